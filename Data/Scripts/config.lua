@@ -1,0 +1,2 @@
+-- Game configuration, run before main.lua.
+GAME_TITLE = "Kavo sample"

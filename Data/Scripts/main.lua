@@ -1,0 +1,2 @@
+-- The sample game: grows with the engine.
+print ( GAME_TITLE .. ": engine started" )

@@ -1,0 +1,24 @@
+# Flags shared by every target of the project.
+add_compile_options(
+  -Wall -Wextra -Wno-unused-parameter
+  -ffp-contract=off        # exact single-precision arithmetic: no fused multiply-add
+  -fno-fast-math
+)
+
+if(KGE_SANITIZE)
+  set(KGE_SANITIZER_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=undefined
+                          -fno-omit-frame-pointer)
+  add_compile_options(${KGE_SANITIZER_FLAGS})
+  add_link_options(${KGE_SANITIZER_FLAGS})
+endif()
+
+# Adds a static library made of every source file in the calling folder and below.
+# The folder's parent (src/ or the project root) is the include root, so headers
+# are reached as "zlcore/zl_mem.h", "uslscore/USClock.h" and so on.
+function(kge_add_library name)
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS
+       ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  add_library(${name} STATIC ${sources})
+  get_filename_component(include_root ${CMAKE_CURRENT_SOURCE_DIR} DIRECTORY)
+  target_include_directories(${name} PUBLIC ${include_root})
+endfunction()

@@ -1,0 +1,53 @@
+# Every Debian dependency is found here, once; targets link only what they use.
+find_package(PkgConfig REQUIRED)
+find_package(Threads REQUIRED)
+find_package(OpenGL REQUIRED)
+find_package(GLUT REQUIRED)
+find_package(GLEW REQUIRED)
+find_package(ZLIB REQUIRED)
+find_package(PNG REQUIRED)
+find_package(JPEG REQUIRED)
+find_package(CURL REQUIRED)
+find_package(OpenSSL REQUIRED)
+find_package(SQLite3 REQUIRED)
+find_package(Protobuf REQUIRED)
+
+pkg_check_modules(LUAJIT REQUIRED IMPORTED_TARGET luajit)
+pkg_check_modules(JANSSON REQUIRED IMPORTED_TARGET jansson)
+pkg_check_modules(TINYXML REQUIRED IMPORTED_TARGET tinyxml)
+pkg_check_modules(CARES REQUIRED IMPORTED_TARGET libcares)
+pkg_check_modules(LIBEVENT REQUIRED IMPORTED_TARGET libevent_pthreads)
+
+add_library(kge::luajit ALIAS PkgConfig::LUAJIT)
+add_library(kge::jansson ALIAS PkgConfig::JANSSON)
+add_library(kge::tinyxml ALIAS PkgConfig::TINYXML)
+add_library(kge::cares ALIAS PkgConfig::CARES)
+add_library(kge::libevent ALIAS PkgConfig::LIBEVENT)
+
+# The Debian Lua 5.1 modules. Their pkg-config files pull in PUC Lua, so the
+# static archives are linked directly and LuaJIT supplies every lua_* symbol.
+function(kge_find_lua_module var libname)
+  find_library(${var} NAMES lib${libname}.a REQUIRED)
+endfunction()
+kge_find_lua_module(KGE_LUA_SOCKET_LIB lua5.1-socket)
+kge_find_lua_module(KGE_LUA_MIME_LIB lua5.1-mime)
+kge_find_lua_module(KGE_LUA_LFS_LIB lua5.1-filesystem)
+kge_find_lua_module(KGE_LUA_SQLITE_LIB lua5.1-sql-sqlite3)
+kge_find_lua_module(KGE_LUA_CURL_LIB lua5.1-curl)
+
+add_library(kge_lua_modules INTERFACE)
+add_library(kge::lua_modules ALIAS kge_lua_modules)
+target_link_libraries(kge_lua_modules INTERFACE
+  ${KGE_LUA_SOCKET_LIB} ${KGE_LUA_MIME_LIB} ${KGE_LUA_LFS_LIB}
+  ${KGE_LUA_SQLITE_LIB} ${KGE_LUA_CURL_LIB}
+  SQLite::SQLite3 CURL::libcurl kge::luajit)
+
+# The folder holding LuaSocket's Lua-side modules, embedded at build time.
+find_path(KGE_LUASOCKET_LUA_DIR socket.lua PATHS /usr/share/lua/5.1 REQUIRED)
+
+if(KGE_BUILD_TESTS)
+  find_package(GTest REQUIRED)
+endif()
+if(KGE_BUILD_BENCH)
+  find_package(benchmark REQUIRED)
+endif()
