@@ -1,0 +1,17 @@
+#ifndef US_STREAM_WRITER_H
+#define US_STREAM_WRITER_H
+
+#include "uslscore/USStream.h"
+
+//================================================================//
+// USStreamWriter
+//================================================================//
+// Encodes into another stream (not owned) while writing; closing completes the output.
+class USStreamWriter : public USStream {
+public:
+
+	virtual void    Close       () = 0;
+	virtual bool    Open        ( USStream* stream ) = 0;
+};
+
+#endif
