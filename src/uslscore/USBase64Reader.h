@@ -32,11 +32,11 @@ public:
 	USBase64Reader              () = default;
 	~USBase64Reader             () override;
 
-	bool        HasBadInput         () const { return this->mBadInput; }
 	// Also takes the decoded length, so the reader can tell where the data ends.
 	bool        Open                ( USStream* stream, u32 length );
 
 	void        Close               () override;
+	bool        HasFailed           () const override { return this->mBadInput; }
 	bool        Open                ( USStream* stream ) override;
 
 	u32         GetCaps             () override { return this->mInputStream ? CAN_READ | CAN_SEEK : 0; }

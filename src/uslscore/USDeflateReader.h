@@ -58,10 +58,10 @@ public:
 	USDeflateReader& operator = ( const USDeflateReader& ) = delete;
 	~USDeflateReader            () override;
 
-	bool        HasBadInput         () const { return this->mBadInput; }
 	void        SetWindowBits       ( int windowBits ) { this->mWindowBits = windowBits; }
 
 	void        Close               () override;
+	bool        HasFailed           () const override { return this->mBadInput; }
 	bool        Open                ( USStream* stream ) override;
 
 	u32         GetCaps             () override { return this->mInputStream ? CAN_READ | CAN_SEEK : 0; }

@@ -36,12 +36,11 @@ public:
 	USDeflateWriter& operator = ( const USDeflateWriter& ) = delete;
 	~USDeflateWriter            () override;
 
-	// True once the output refused bytes or deflate failed.
-	bool        HasFailed           () const { return this->mFailed; }
 	void        SetCompressionLevel ( int level ) { this->mCompressionLevel = level; }
 	void        SetWindowBits       ( int windowBits ) { this->mWindowBits = windowBits; }
 
 	void        Close               () override;
+	bool        HasFailed           () const override { return this->mFailed; }
 	bool        Open                ( USStream* stream ) override;
 
 	u32         GetCaps             () override { return this->mOutputStream ? CAN_WRITE : 0; }

@@ -11,6 +11,9 @@ class USStreamReader : public USStream {
 public:
 
 	virtual void    Close       () = 0;
+	// True once the input could not be decoded in full: the data read so far is
+	// all there is.
+	virtual bool    HasFailed   () const { return false; }
 	virtual bool    Open        ( USStream* stream ) = 0;
 };
 

@@ -11,6 +11,8 @@ class USStreamWriter : public USStream {
 public:
 
 	virtual void    Close       () = 0;
+	// True once the output refused bytes or the encoder failed.
+	virtual bool    HasFailed   () const { return false; }
 	virtual bool    Open        ( USStream* stream ) = 0;
 };
 

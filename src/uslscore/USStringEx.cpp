@@ -40,7 +40,7 @@ u32 USStringEx::Base64Decode ( void* buffer, u32 size ) const {
 	USBase64Reader reader;
 	reader.Open ( &text );
 	u32 decoded = reader.ReadBytes ( buffer, size );
-	return reader.HasBadInput () ? 0 : decoded;
+	return reader.HasFailed () ? 0 : decoded;
 }
 
 //----------------------------------------------------------------//

@@ -65,7 +65,7 @@ TEST ( USBase64Reader, ReadsOneGroupAtATimeAndSeeks ) {
 	EXPECT_EQ ( reader.ReadBytes ( &byte, 1 ), 1u );
 	EXPECT_EQ ( byte, 65 );
 	EXPECT_EQ ( reader.ReadBytes ( &byte, 1 ), 0u );
-	EXPECT_FALSE ( reader.HasBadInput ());
+	EXPECT_FALSE ( reader.HasFailed ());
 
 	std::string longer = "xxYWJjZGVmZ2g=";     // after two bytes that are not part of it
 	input.SetBuffer ( &longer [ 0 ], ( u32 )longer.size (), ( u32 )longer.size ());

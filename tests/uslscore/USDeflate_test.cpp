@@ -152,7 +152,7 @@ TEST_F ( DeflateReading, VisitsInAnyOrderReadTheRightBytes ) {
 	for ( const Visit& v : visits ) {
 		EXPECT_EQ ( this->ReadAt ( v.mPosition, v.mSize ), this->Expected ( v.mPosition, v.mSize )) << v.mPosition;
 	}
-	EXPECT_FALSE ( this->mReader.HasBadInput ());
+	EXPECT_FALSE ( this->mReader.HasFailed ());
 }
 
 TEST_F ( DeflateReading, TheEndIsFoundAndReadsStopThere ) {
@@ -175,7 +175,7 @@ TEST ( USDeflateReader, DataEndingOnABlockBoundary ) {
 	ASSERT_TRUE ( reader.Open ( &input ));
 	EXPECT_EQ ( output.WriteStream ( reader ), bytes.size ());
 	EXPECT_TRUE ( reader.IsAtEnd ());
-	EXPECT_FALSE ( reader.HasBadInput ());
+	EXPECT_FALSE ( reader.HasFailed ());
 }
 
 TEST ( USDeflateReader, CorruptOrTruncatedDataEndsTheStreamWithAReport ) {
@@ -194,7 +194,7 @@ TEST ( USDeflateReader, CorruptOrTruncatedDataEndsTheStreamWithAReport ) {
 		u32 read = output.WriteStream ( reader );
 		std::string report = testing::internal::GetCapturedStdout ();
 		testing::internal::GetCapturedStderr ();
-		EXPECT_TRUE ( reader.HasBadInput ());
+		EXPECT_TRUE ( reader.HasFailed ());
 		EXPECT_LT ( read, bytes.size ());
 		EXPECT_EQ ( reader.GetLength (), read );
 		EXPECT_NE ( report.find ( "zpipe: invalid or incomplete deflate data" ), std::string::npos );
