@@ -73,7 +73,7 @@ private:
 
 public:
 
-	static const u32        REPORT_POOL_LIMIT = 256;
+	static constexpr u32     REPORT_POOL_LIMIT = 256;
 
 	USHashedString          GetName         () const { return this->mName; }
 	bool                    IsEnabled       () const { return this->mEnabled.load (); }

@@ -10,7 +10,7 @@ class USProfileEntry :
 	public USProfileEntryBase {
 public:
 
-	static const u32    HISTORY_SIZE = 32;
+	static constexpr u32 HISTORY_SIZE = 32;
 
 	float               mShareOfParent = 0.0f;
 	float               mShareOfFrame = 0.0f;
@@ -40,7 +40,7 @@ class USProfileReport :
 	public USProfileReportBase {
 public:
 
-	static const u32    PRUNE_AFTER_UPDATES = 32;
+	static constexpr u32 PRUNE_AFTER_UPDATES = 32;
 
 private:
 

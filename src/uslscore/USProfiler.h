@@ -30,7 +30,7 @@ public:
 class USProfiler {
 public:
 
-	static const u32        MAX_CONTEXTS = 8;
+	static constexpr u32     MAX_CONTEXTS = 8;
 
 private:
 

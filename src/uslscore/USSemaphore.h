@@ -16,8 +16,8 @@ private:
 
 public:
 
-	static const u32    INFINITE_WAIT   = 0xFFFFFFFF;
-	static const u32    MAX_COUNT       = 0x7fffffff;
+	static constexpr u32 INFINITE_WAIT   = 0xFFFFFFFF;
+	static constexpr u32 MAX_COUNT       = 0x7fffffff;
 
 	void                Signal          ( u32 count );
 	// Takes one count, waiting up to the given milliseconds; false on time-out.

@@ -16,7 +16,7 @@ class USThreadImpl {
 public:
 
 	struct Platform;
-	static const u32 STILL_ACTIVE = 259;
+	static constexpr u32 STILL_ACTIVE = 259;
 
 private:
 

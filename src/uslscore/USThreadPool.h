@@ -16,9 +16,9 @@ public:
 
 	typedef void ( *Callback )( USThreadPool& pool, void* userData );
 
-	static const u32    kMaxThreadNameLength    = 32;   // bytes, with the terminator
-	static const u32    MIN_WORKERS             = 2;
-	static const u32    MAX_WORKERS             = 8;
+	static constexpr u32 kMaxThreadNameLength    = 32;   // bytes, with the terminator
+	static constexpr u32 MIN_WORKERS             = 2;
+	static constexpr u32 MAX_WORKERS             = 8;
 
 private:
 
