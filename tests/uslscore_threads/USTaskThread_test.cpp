@@ -35,6 +35,10 @@ struct TestTask : public USTask < TestTask > {
 
 std::atomic < int > TestTask::sAlive { 0 };
 
+struct MarkerTask : public USTask < MarkerTask > {
+	void Execute () override {}
+};
+
 // Owns the task thread and receives every completion.
 class USTaskThreadTest : public ::testing::Test {
 public:
@@ -52,7 +56,7 @@ public:
 		ManualClock::Advance ( task->mPublishMicroseconds );
 	}
 
-	void OnDrained ( TestTask* ) { this->mDrained.Signal ( 1 ); }
+	void OnDrained ( MarkerTask* ) { this->mDrained.Signal ( 1 ); }
 
 	TestTask* Push ( const char* name, s32 priority, u64 publishMilliseconds = 0 ) {
 		TestTask* task = this->Make ( name, priority );
@@ -75,12 +79,12 @@ public:
 	// Tasks run in push order, so once a later task has published on the task
 	// thread every earlier one sits in its publish list.
 	void WaitUntilExecuted () {
-		TestTask* marker = this->Make ( "marker", USTaskBase::PRIORITY_ON_TASK_THREAD );
+		MarkerTask* marker = new MarkerTask ();
+		marker->mThread = &this->mThread;
+		marker->mPriority = USTaskBase::PRIORITY_ON_TASK_THREAD;
 		marker->SetCallback ( this, &USTaskThreadTest::OnDrained );
 		marker->Start ();
 		this->mDrained.Wait ( USSemaphore::INFINITE_WAIT );
-		std::lock_guard < std::mutex > lock ( this->mEventsMutex );
-		this->mEvents.pop_back ();
 	}
 
 	Events TakeEvents () {
