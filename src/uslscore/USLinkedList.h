@@ -24,7 +24,6 @@ public:
 
 	TYPE&                       Item        () { return this->mItem; }
 	USLinkedList < TYPE >*      GetList     () const { return this->mList; }
-	USLinkedListNode*           Next        () const { return this->mNext; }
 
 	explicit USLinkedListNode ( const TYPE& item ) : mItem ( item ) {}
 	USLinkedListNode ( const USLinkedListNode& ) = delete;
@@ -64,7 +63,6 @@ public:
 
 	//----------------------------------------------------------------//
 	u32     Count       () const { return this->mCount; }
-	Node*   Head        () const { return this->mHead; }
 	bool    IsEmpty     () const { return this->mCount == 0; }
 
 	//----------------------------------------------------------------//

@@ -75,7 +75,6 @@ public:
 
 	static constexpr u32     REPORT_POOL_LIMIT = 256;
 
-	USHashedString          GetName         () const { return this->mName; }
 	bool                    IsEnabled       () const { return this->mEnabled.load (); }
 
 	                        USProfileContext    ( const USHashedString& name, bool isMain );

@@ -31,7 +31,6 @@ private:
 
 public:
 
-	USHashedString      GetName         () const { return this->mThread.GetName (); }
 	void                Publish         ();
 	void                PushTask        ( USTaskBase& task );
 	void                Stop            ();
