@@ -20,7 +20,8 @@ const DefaultMessage sDefaults [ KGELogMessages::TOTAL ] = {
 	{ "KGE_NewIsUnsupported", "", KGELogMgr::LOG_ERROR, "Method 'new' is unsupported. Instances of this class are created by the engine or through another interface." },
 	{ "KGE_ParamTypeMismatch", "", KGELogMgr::LOG_ERROR, "Param type mismatch: check function call" },
 	{ "KGE_ParamTypeMismatch_DSS", "DSS", KGELogMgr::LOG_ERROR, "Param type mismatch at position %d: expected a '%s' but got a '%s'" },
-	{ "KGEAction_Profile_PSFF", "PSFF", KGELogMgr::LOG_STATUS, "KGEAction::Update(%p: %s [%s]) step %.2f ms took %.2f ms" },
+	// Its format takes two strings, one more than its name says.
+	{ "KGEAction_Profile_PSFF", "PSSFF", KGELogMgr::LOG_STATUS, "KGEAction::Update(%p: %s [%s]) step %.2f ms took %.2f ms" },
 	{ "KGEBox2DBody_InvalidVertexCount_D", "D", KGELogMgr::LOG_ERROR, "BOX2D ERROR: Vertex count %d is invalid (less than 3 or greater than max)" },
 	{ "KGEBox2DBody_MissingInstance", "", KGELogMgr::LOG_ERROR, "BOX2D ERROR: Attempt to access missing Box2D body instance" },
 	{ "KGEBox2DFixture_MissingInstance", "", KGELogMgr::LOG_ERROR, "BOX2D ERROR: Attempt to access missing Box2D fixture instance" },
