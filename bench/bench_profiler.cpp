@@ -1,0 +1,98 @@
+// The cost of one profiled zone (an enter and leave pair through the scope
+// guard), with profiling on and off, against the baseline of two raw clock
+// reads, the least a timed zone can cost. Ratios are printed at the end.
+
+#include "uslscore/USClock.h"
+#include "uslscore/USProfilerScope.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+
+namespace {
+
+const USHashedString sZone ( "bench zone" );
+
+// Profiling on records every zone in the frame: the frame is closed and
+// its report fed now and then, outside the timing.
+const int kZonesPerFrame = 4096;
+
+//----------------------------------------------------------------//
+void TwoClockReads ( benchmark::State& state ) {
+	for ( auto _ : state ) {
+		u64 start;
+		u64 end;
+		USClock::GetTicks ( start );
+		USClock::GetTicks ( end );
+		benchmark::DoNotOptimize ( end - start );
+	}
+}
+
+//----------------------------------------------------------------//
+void ZonePair ( benchmark::State& state, bool profiling ) {
+
+	USProfiler& profiler = USProfiler::Get ();
+	if ( profiling ) {
+		profiler.EnableProfiling ( true );
+	}
+	profiler.BeginFrame ();
+
+	int zones = 0;
+	for ( auto _ : state ) {
+		{
+			USProfilerScope scope ( sZone );
+		}
+		if ( ++zones == kZonesPerFrame ) {
+			state.PauseTiming ();
+			profiler.BeginFrame ();
+			zones = 0;
+			state.ResumeTiming ();
+		}
+	}
+
+	profiler.EndFrame ();
+	if ( profiling ) {
+		profiler.EnableProfiling ( false );
+	}
+}
+
+void ZonePairOff ( benchmark::State& state ) { ZonePair ( state, false ); }
+void ZonePairOn ( benchmark::State& state ) { ZonePair ( state, true ); }
+
+BENCHMARK ( TwoClockReads );
+BENCHMARK ( ZonePairOff );
+BENCHMARK ( ZonePairOn );
+
+// Shows every run as usual and keeps each one's time per iteration.
+class RatioReporter :
+	public benchmark::ConsoleReporter {
+public:
+
+	std::map < std::string, double > mTimes;
+
+	void ReportRuns ( const std::vector < Run >& runs ) override {
+		for ( const Run& run : runs ) {
+			this->mTimes [ run.benchmark_name ()] = run.GetAdjustedRealTime ();
+		}
+		benchmark::ConsoleReporter::ReportRuns ( runs );
+	}
+};
+
+} // namespace
+
+int main ( int argc, char** argv ) {
+
+	benchmark::Initialize ( &argc, argv );
+	RatioReporter reporter;
+	benchmark::RunSpecifiedBenchmarks ( &reporter );
+
+	double baseline = reporter.mTimes [ "TwoClockReads" ];
+	if ( baseline > 0.0 ) {
+		printf ( "\nzone pair, profiling off / two clock reads: %.2f\n", reporter.mTimes [ "ZonePairOff" ] / baseline );
+		printf ( "zone pair, profiling on  / two clock reads: %.2f\n", reporter.mTimes [ "ZonePairOn" ] / baseline );
+	}
+	benchmark::Shutdown ();
+	return 0;
+}

@@ -1,0 +1,108 @@
+#ifndef KGE_LOG_MGR_H
+#define KGE_LOG_MGR_H
+
+#include "kgecore/KGEGlobals.h"
+#include "kgecore/KGELogFormat.h"
+
+#include <lua.hpp>
+
+#include <cstdarg>
+#include <cstdio>
+#include <map>
+#include <string>
+
+// Receives every printed line, without its newline.
+typedef void ( *KGELogHook )( const char* line );
+
+//================================================================//
+// KGELogMgr
+//================================================================//
+// The context's log: leveled lines to the log hook, standard output and an
+// optional log file, the table of numbered messages, and the switch for the
+// type-letter check of Lua bindings.
+class KGELogMgr :
+	public virtual KGEObject {
+private:
+
+	struct Message {
+		u32             mLevel;
+		std::string     mFormat;
+	};
+
+	std::map < u32, Message >   mMessages;
+	u32                         mLevel = LOG_STATUS;
+	FILE*                       mFile = stdout;
+	bool                        mIsFileOpen = false;
+	bool                        mTypeCheckLuaParams = true;
+
+	static KGELogHook           sLogHook;
+
+public:
+
+	enum {
+		LOG_NONE,
+		LOG_ERROR,
+		LOG_WARNING,
+		LOG_STATUS,
+	};
+
+	static constexpr size_t STACK_LINE_SIZE = 256;
+	static constexpr const char* SEPARATOR = "----------------------------------------------------------------\n";
+
+	//----------------------------------------------------------------//
+	// lines
+	void            PrintIfLevelV           ( u32 level, const char* format, va_list args );
+	void            PrintV                  ( const char* format, va_list args );
+	static KGELogHook SetLogHook            ( KGELogHook hook );
+
+	// entry points for the rest of the engine; each drops the line without a log manager
+	static void     Log                     ( u32 level, const char* format, ... ) __attribute__ (( format ( printf, 2, 3 )));
+	static void     LogForState             ( lua_State* state, u32 level, const char* format, ... ) __attribute__ (( format ( printf, 3, 4 )));
+	static void     Print                   ( const char* format, ... ) __attribute__ (( format ( printf, 1, 2 )));
+
+	template < typename... ARGS >
+	static void LogMessage ( lua_State* state, u32 id, ARGS... args ) {
+		KGELogMgr* logMgr = KGEGlobals::Find < KGELogMgr >();
+		if ( logMgr ) {
+			logMgr->LogMessageArgs ( state, id, args... );
+		}
+	}
+
+	template < typename... ARGS >
+	static void LogMessageAlways ( lua_State* state, u32 id, ARGS... args ) {
+		KGELogMgr* logMgr = KGEGlobals::Get < KGELogMgr >();
+		if ( logMgr ) {
+			logMgr->LogMessageArgs ( state, id, args... );
+		}
+	}
+
+	template < typename... ARGS >
+	void LogMessageArgs ( lua_State* state, u32 id, ARGS... args ) {
+		const KGELogArg list [] = { KGELogArg ( args )..., KGELogArg () };
+		this->LogMessageV ( state, id, list, ( u32 )sizeof... ( ARGS ));
+	}
+
+	// messages
+	const char*     GetMessageFormat        ( u32 id ) const;
+	bool            IsFormatAllowed         ( u32 id, const char* format ) const;
+	void            LogMessageV             ( lua_State* state, u32 id, const KGELogArg* args, u32 count );
+	void            RegisterMessage         ( u32 id, u32 level, const char* format );
+
+	// log file
+	void            CloseFile               ();
+	FILE*           GetFile                 () const { return this->mFile; }
+	bool            IsFileOpen              () const { return this->mIsFileOpen; }
+	bool            OpenFile                ( const char* filename );
+
+	// settings
+	u32             GetLogLevel             () const { return this->mLevel; }
+	bool            IsTypeCheckLuaParams    () const { return this->mTypeCheckLuaParams; }
+	void            SetLogLevel             ( u32 level ) { this->mLevel = level; }
+	void            SetTypeCheckLuaParams   ( bool check ) { this->mTypeCheckLuaParams = check; }
+
+	                KGELogMgr               ();
+	                ~KGELogMgr              () override;
+	const char*     TypeName                () const override { return "KGELogMgr"; }
+};
+
+#endif

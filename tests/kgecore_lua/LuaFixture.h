@@ -1,0 +1,77 @@
+#ifndef TESTS_KGECORE_LUA_LUA_FIXTURE_H
+#define TESTS_KGECORE_LUA_LUA_FIXTURE_H
+
+#include "kgecore/KGELogMessages.h"
+#include "kgecore/KGELogMgr.h"
+#include "kgecore/KGELuaRuntime.h"
+#include "support/AssertCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+// What the host's error report and the log hook received.
+struct LuaReports {
+	struct ErrorReport {
+		std::string     mMessage;
+		int             mLevel;
+	};
+	static std::vector < ErrorReport >& Errors () { static std::vector < ErrorReport > errors; return errors; }
+	static std::vector < std::string >& Lines () { static std::vector < std::string > lines; return lines; }
+
+	static void OnError ( const char* message, lua_State* state, int level ) {
+		Errors ().push_back ({ message, level });
+	}
+	static void OnLine ( const char* line ) {
+		Lines ().push_back ( line );
+	}
+};
+
+// A context holding an open runtime with its "kge" table and a log manager
+// with the default messages, as the engine's start-up makes them.
+class LuaFixture : public ::testing::Test {
+protected:
+
+	KGEGlobals*         mContext = nullptr;
+	KGELuaRuntime*      mRuntime = nullptr;
+	KGELogMgr*          mLogMgr = nullptr;
+	KGELuaState         mState;
+
+	void SetUp () override {
+		LuaReports::Errors ().clear ();
+		LuaReports::Lines ().clear ();
+		KGELuaRuntime::SetErrorTracebackFunc ( LuaReports::OnError );
+		KGELogMgr::SetLogHook ( LuaReports::OnLine );
+
+		mContext = KGEGlobalsRegistry::Create ();
+		mRuntime = KGEGlobals::GetOrCreate < KGELuaRuntime >();
+		mLogMgr = KGEGlobals::GetOrCreate < KGELogMgr >();
+		mRuntime->Open ();
+		mRuntime->RegisterLuaRuntimeTable ( "kge" );
+		KGELogMessages::RegisterDefaults ( *mLogMgr );
+		mState = mRuntime->GetMainState ();
+	}
+
+	void TearDown () override {
+		KGEGlobalsRegistry::Delete ( mContext );
+		KGELuaRuntime::SetErrorTracebackFunc ( nullptr );
+		KGELogMgr::SetLogHook ( nullptr );
+	}
+
+	void ForceCollect () {
+		lua_gc ( mState, LUA_GCCOLLECT, 0 );
+	}
+
+	// Runs source text with no arguments or results; answers the status.
+	int Run ( const std::string& source ) {
+		return mState.RunString ( source.data (), source.size (), 0, 0 );
+	}
+
+	// Runs source text that returns one value, left on the stack.
+	int Eval ( const std::string& source ) {
+		return mState.RunString ( source.data (), source.size (), 0, 1 );
+	}
+};
+
+#endif
