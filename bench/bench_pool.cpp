@@ -2,6 +2,7 @@
 // medium blocks with interleaved frees; prints the pool's time as a ratio of
 // the heap's, measured in the same run.
 
+#include "RatioReporter.h"
 #include "zlcore/zl_tlsf.h"
 #include "zlcore/zl_types.h"
 
@@ -9,8 +10,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <map>
-#include <string>
 #include <vector>
 
 namespace {
@@ -67,16 +66,6 @@ void MixedSizes ( benchmark::State& state ) {
 
 BENCHMARK_TEMPLATE ( MixedSizes, Heap );
 BENCHMARK_TEMPLATE ( MixedSizes, Pool );
-
-// Keeps each run's time per iteration so the ratio can be printed at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-	std::map < std::string, double > mTimes;
-	void ReportRuns ( const std::vector < Run >& runs ) override {
-		for ( const Run& run : runs ) mTimes [ run.benchmark_name ()] = run.GetAdjustedRealTime ();
-		benchmark::ConsoleReporter::ReportRuns ( runs );
-	}
-};
 
 } // namespace
 
