@@ -13,8 +13,8 @@
 class USRand {
 public:
 
-	static const int    MAX = 32767;
-	static const u32    DEFAULT_SEED = 1;     // the state before any Seed
+	static constexpr int    MAX = 32767;
+	static constexpr u32    DEFAULT_SEED = 1;    // the state before any Seed
 
 	// The next value, 0 to MAX.
 	static int          Next        ();

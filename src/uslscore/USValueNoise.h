@@ -10,8 +10,8 @@
 class USValueNoise {
 public:
 
-	static const int    TABLE_SIZE = 512;
-	static const int    TABLE_PERIOD = TABLE_SIZE - 1;  // the last entry is only a right neighbour
+	static constexpr int    TABLE_SIZE = 512;
+	static constexpr int    TABLE_PERIOD = TABLE_SIZE - 1;  // the last entry is only a right neighbour
 
 private:
 
