@@ -4,10 +4,13 @@
 #include "uslscore/USColorVec.h"
 #include "uslscore/USPixel.h"
 
+#include <cstddef>
 #include <cstring>
 #include <vector>
 
 namespace {
+
+static_assert ( sizeof ( USColorVec ) == 4 * sizeof ( float ) && offsetof ( USColorVec, mR ) == 0, "USColorVec layout: r, g, b, a" );
 
 u32 Bytes ( u32 r, u32 g, u32 b, u32 a ) {
 	return r | ( g << 8 ) | ( b << 16 ) | ( a << 24 );

@@ -280,6 +280,20 @@ const EdgeCase kCases [] = {
 		EXPECT_FALSE ( USFrustum::ClipEdgeToXYPlane ( V3 ( 0, 0, 2 ), V3 ( 2, 4, 0 ), point ));  // b may not
 	}},
 
+	{ "SingularViewMatrixGivesNoPlaneTest", [] {
+		USMatrix4x4 zero;
+		for ( float& v : zero.m ) v = 0;
+		USFrustum frustum;
+		frustum.Init ( zero );      // every corner divides by w = 0
+		EXPECT_FALSE ( frustum.mUsePlanes );
+		frustum.Cull ( CubeAt ( V3 ( 0, 0, 0 ), 1 ));
+		frustum.CullPoint ( V3 ( 0, 0, 0 ));
+		USRect footprint;
+		USAffine3D identity;
+		identity.Ident ();
+		EXPECT_FALSE ( frustum.GetPlaneFootprint ( identity, footprint ));
+	}},
+
 	{ "QuadAreaOfDegenerateFaceIsZero", [] {
 		EXPECT_NEAR ( USFrustum::QuadArea ( V3 ( 0, 0, 0 ), V3 ( 2, 0, 0 ), V3 ( 2, 3, 0 ), V3 ( 0, 3, 0 )), 6.0f, 1e-5f );
 		float flat = USFrustum::QuadArea ( V3 ( 0, 0, 0 ), V3 ( 1, 0, 0 ), V3 ( 3, 0, 0 ), V3 ( 7, 0, 0 ));

@@ -11,9 +11,21 @@
 #include "uslscore/USQuad.h"
 #include "uslscore/USRect.h"
 
+#include <cstddef>
 #include <cstring>
 
 namespace {
+
+// Callers copy these records as arrays of floats: no padding, fields in order.
+static_assert ( sizeof ( USRect ) == 4 * sizeof ( float ), "USRect layout" );
+static_assert ( sizeof ( USBox ) == 6 * sizeof ( float ) && offsetof ( USBox, mMax ) == 3 * sizeof ( float ), "USBox layout" );
+static_assert ( sizeof ( USQuad ) == 8 * sizeof ( float ), "USQuad layout" );
+static_assert ( sizeof ( USAffine3D ) == 12 * sizeof ( float ), "USAffine3D layout" );
+static_assert ( sizeof ( USMatrix4x4 ) == 16 * sizeof ( float ), "USMatrix4x4 layout" );
+static_assert ( sizeof ( USPrism ) == 12 * sizeof ( float ), "USPrism layout" );
+static_assert ( sizeof ( USParallelogram3D ) == 9 * sizeof ( float ), "USParallelogram3D layout" );
+static_assert ( sizeof ( USPlaneEquation2D ) == 3 * sizeof ( float ), "USPlaneEquation2D layout" );
+static_assert ( sizeof ( USPlaneEquation3D ) == 4 * sizeof ( float ), "USPlaneEquation3D layout" );
 
 USBox Box ( Vec3 min, Vec3 max ) {
 	USBox box;

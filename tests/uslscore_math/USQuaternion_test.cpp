@@ -5,8 +5,11 @@
 #include "uslscore/USQuaternion.h"
 
 #include <cmath>
+#include <cstddef>
 
 namespace {
+
+static_assert ( sizeof ( USQuaternion ) == 4 * sizeof ( float ) && offsetof ( USQuaternion, mW ) == 0, "USQuaternion layout: w, x, y, z" );
 
 USQuaternion Quat ( float w, float x, float y, float z ) {
 	USQuaternion q;
