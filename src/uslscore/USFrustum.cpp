@@ -57,8 +57,11 @@ const float sClipCorners [ USFrustum::TOTAL_POINTS ][ 3 ] = {
 //================================================================//
 
 //----------------------------------------------------------------//
-// The planes are flipped to put the reference point (m12, m13, m14), the
-// translation column not divided by m15, on their negative side. When the
+// The planes are flipped to put a point inside the frustum on their negative
+// side: the image of the clip-space centre, (m12, m13, m14) divided by m15. The
+// undivided column lies outside the frustum for some cameras (one at the origin
+// with its near plane beyond 1 unit), which would turn the near plane inward
+// and cull everything; it is kept only when m15 is not positive. When the
 // frustum fills at least 95 % of its bounds the bounds alone are tested.
 void USFrustum::Init ( const USMatrix4x4& invViewProj ) {
 
@@ -73,6 +76,10 @@ void USFrustum::Init ( const USMatrix4x4& invViewProj ) {
 	}
 
 	USMetaVec3D < float > reference = { invViewProj.m [ 12 ], invViewProj.m [ 13 ], invViewProj.m [ 14 ]};
+	float w = invViewProj.m [ 15 ];
+	if ( w > 0.0f ) {
+		reference.Init ( reference.mX / w, reference.mY / w, reference.mZ / w );
+	}
 	for ( u32 i = 0; i < TOTAL_PLANES; ++i ) {
 		const PlaneCorners& corners = sPlaneCorners [ i ];
 		USPlaneEquation3D& plane = this->mPlanes [ i ];

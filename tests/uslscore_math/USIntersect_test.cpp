@@ -46,9 +46,9 @@ USFrustum OrthoFrustum () {
 	return frustum;
 }
 
-// A camera at the origin looking down -z: 90 degrees, square, near 0.5, far 10.
-USFrustum PerspectiveFrustum () {
-	float n = 0.5f, f = 10.0f;
+// A camera at the origin looking down -z: 90 degrees, square, near n, far 10.
+USFrustum PerspectiveFrustum ( float n = 0.5f ) {
+	float f = 10.0f;
 	USMatrix4x4 proj;
 	proj.Ident ();
 	proj.m [ 0 ] = 1;       // cot ( 45° )
@@ -255,6 +255,19 @@ const EdgeCase kCases [] = {
 		EXPECT_FALSE ( frustum.CullParallelogram ( shape ));
 		shape.InitXY ( rect, -12 );
 		EXPECT_TRUE ( frustum.CullParallelogram ( shape ));
+	}},
+
+	{ "NearPlaneBeyondOneUnitKeepsTheInside", [] {
+		// The undivided translation column, (0, 0, -1) here, lies between the
+		// camera and the near plane; the planes must still face outward.
+		USFrustum frustum = PerspectiveFrustum ( 2 );
+		EXPECT_TRUE ( frustum.mUsePlanes );
+		EXPECT_FALSE ( frustum.Cull ( CubeAt ( V3 ( 0, 0, -5 ), 0.1f )));
+		EXPECT_FALSE ( frustum.CullPoint ( V3 ( 0, 0, -5 )));
+		EXPECT_TRUE ( frustum.CullPoint ( V3 ( 0, 0, -1.5f )));    // in front of the near plane
+		for ( const USPlaneEquation3D& plane : frustum.mPlanes ) {
+			EXPECT_LT ( USDistance::SignedToPlane ( V3 ( 0, 0, -5 ), plane ), 0.0f );
+		}
 	}},
 
 	{ "PlaneFootprint", [] {
