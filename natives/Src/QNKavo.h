@@ -12,7 +12,7 @@ class QNKavo {
 public:
 
 	// Paths this long or longer are never redirected.
-	static const size_t MAX_REMAP_PATH = 384;
+	static constexpr size_t MAX_REMAP_PATH = 384;
 
 	//----------------------------------------------------------------//
 	static bool     RemapAssetPath      ( const char* path, std::string* out );

@@ -20,7 +20,7 @@ class ZLFileSystem {
 public:
 
 	// The longest path AffirmPath creates.
-	static const size_t MAX_AFFIRM_PATH = 260;
+	static constexpr size_t MAX_AFFIRM_PATH = 260;
 
 private:
 

@@ -12,9 +12,9 @@
 // The end record of a zip or "PACK" archive.
 struct ZLZipArchiveHeader {
 
-	static const u32 SIGNATURE_ZIP  = 0x06054b50;
-	static const u32 SIGNATURE_PACK = 0x4b434150;
-	static const size_t SIZE        = 22;
+	static constexpr u32 SIGNATURE_ZIP  = 0x06054b50;
+	static constexpr u32 SIGNATURE_PACK = 0x4b434150;
+	static constexpr size_t SIZE        = 22;
 
 	u32     mSignature;
 	u16     mDiskNumber;
@@ -35,9 +35,9 @@ struct ZLZipArchiveHeader {
 // A central-directory file header.
 struct ZLZipFileHeader {
 
-	static const u32 SIGNATURE      = 0x02014b50;
-	static const u32 SIGNATURE_ALT  = 0x02010304;
-	static const size_t SIZE        = 46;
+	static constexpr u32 SIGNATURE      = 0x02014b50;
+	static constexpr u32 SIGNATURE_ALT  = 0x02010304;
+	static constexpr size_t SIZE        = 46;
 
 	u32     mSignature;
 	u16     mVersionMadeBy;
@@ -67,9 +67,9 @@ struct ZLZipFileHeader {
 // A local file header, just before an entry's name and data.
 struct ZLZipEntryHeader {
 
-	static const u32 SIGNATURE      = 0x04034b50;
-	static const u32 SIGNATURE_ALT  = 0x04030201;
-	static const size_t SIZE        = 30;
+	static constexpr u32 SIGNATURE      = 0x04034b50;
+	static constexpr u32 SIGNATURE_ALT  = 0x04030201;
+	static constexpr size_t SIZE        = 30;
 
 	u32     mSignature;
 	u16     mVersionNeeded;
@@ -135,7 +135,7 @@ public:
 
 	// The name key of "PACK" entries whose local header offset has a low byte
 	// below 0x80; every writer of such archives uses the same byte.
-	static const u8     PACK_NAME_KEY = 0x5a;
+	static constexpr u8     PACK_NAME_KEY = 0x5a;
 
 	//----------------------------------------------------------------//
 	ZLZipDirEntry*      FindDir         ( const char* path );

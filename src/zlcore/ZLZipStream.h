@@ -18,10 +18,10 @@ struct ZLZipFileEntry;
 class ZLZipStream {
 public:
 
-	static const u32 BLOCK_SIZE         = 2048;
-	static const u32 INPUT_BUFFER_SIZE  = 4096;
-	static const u32 MAX_WHOLE_SIZE     = 8192;
-	static const u32 UNGET_STACK_SIZE   = 32;
+	static constexpr u32 BLOCK_SIZE         = 2048;
+	static constexpr u32 INPUT_BUFFER_SIZE  = 4096;
+	static constexpr u32 MAX_WHOLE_SIZE     = 8192;
+	static constexpr u32 UNGET_STACK_SIZE   = 32;
 
 private:
 

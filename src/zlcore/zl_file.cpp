@@ -194,7 +194,7 @@ ZLFile* zl_freopen ( const char* filename, const char* mode, ZLFile* file ) {
 	if ( mode && mode [ 0 ] == 'r' && ZLFileSystem::Get ().RemapPath ( filename, remapped )) {
 		filename = remapped.c_str ();
 	}
-	FILE* stream = file->mFile ? freopen ( filename, mode, file->mFile ) : nullptr;
+	FILE* stream = file->mFile ? zl_sys_freopen ( filename, mode, file->mFile ) : nullptr;
 	if ( stream ) {
 		file->mFile = stream;
 		return file;

@@ -27,6 +27,8 @@ int         zl_sys_mkdir            ( const char* path );
 int         zl_sys_rmdir            ( const char* path );
 int         zl_sys_stat             ( const char* path, ZLSysStat& info );
 
+// As freopen; a failure also releases the stream, whose handle is then gone.
+FILE*       zl_sys_freopen          ( const char* path, const char* mode, FILE* file );
 FILE*       zl_sys_popen            ( const char* command, const char* mode );
 int         zl_sys_pclose           ( FILE* file );
 int         zl_sys_fileno           ( FILE* file );

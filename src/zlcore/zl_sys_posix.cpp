@@ -49,8 +49,18 @@ int zl_sys_stat ( const char* path, ZLSysStat& info ) {
 }
 
 //================================================================//
-// pipes and temporary files
+// reopening, pipes and temporary files
 //================================================================//
+
+//----------------------------------------------------------------//
+// glibc leaves a stream that failed to reopen closed but allocated; closing
+// it once more only frees it.
+FILE* zl_sys_freopen ( const char* path, const char* mode, FILE* file ) {
+
+	FILE* result = freopen ( path, mode, file );
+	if ( !result ) fclose ( file );
+	return result;
+}
 
 //----------------------------------------------------------------//
 FILE* zl_sys_popen ( const char* command, const char* mode ) {
