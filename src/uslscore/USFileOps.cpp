@@ -46,13 +46,14 @@ bool CopyEntries ( const std::string& destination ) {
 }
 
 //----------------------------------------------------------------//
+// Links are listed as files and removed as links: what they point at stays.
 void DeleteEntries ( bool deleteFiles, bool recurse ) {
 
 	ZLDIR* dir = zl_dir_open ();
 	while ( zl_dir_read_entry ( dir )) {
 		const char* name = zl_dir_entry_name ( dir );
 		bool isDir = zl_dir_entry_is_subdir ( dir ) != 0;
-		if ( !isDir && deleteFiles ) USFileOps::DeleteFile ( name );
+		if ( !isDir && deleteFiles ) zl_remove ( name );
 		if ( isDir && recurse && !IsDotEntry ( name )) USFileOps::DeleteDirectory ( name, deleteFiles, recurse );
 	}
 	zl_dir_close ( dir );
