@@ -80,7 +80,7 @@ bool ZLZipStream::FullyLoad () {
 	if ( inflateInit2 ( &stream, -MAX_WBITS ) != Z_OK ) return false;
 
 	u8 input [ INPUT_BUFFER_SIZE ];
-	u32 remaining = this->mEntry->mCompressedSize;
+	u32 remaining = this->mEntry.mCompressedSize;
 	stream.next_out = ( Bytef* )this->mBuffer;
 	stream.avail_out = ( uInt )this->mBufferSize;
 
@@ -108,7 +108,7 @@ bool ZLZipStream::FullyLoad () {
 
 //----------------------------------------------------------------//
 u32 ZLZipStream::GetSize () const {
-	return this->mEntry->mUncompressedSize;
+	return this->mEntry.mUncompressedSize;
 }
 
 //----------------------------------------------------------------//
@@ -124,7 +124,7 @@ u32 ZLZipStream::Inflate ( u8* out ) {
 
 	while ( this->mStream.avail_out ) {
 		if ( this->mStream.avail_in == 0 ) {
-			u32 count = std::min ( this->mInputBufferSize, this->mEntry->mCompressedSize - this->mCompressedCursor );
+			u32 count = std::min ( this->mInputBufferSize, this->mEntry.mCompressedSize - this->mCompressedCursor );
 			if ( count ) count = ( u32 )fread ( this->mData, 1, count, this->mFile );
 			if ( !count ) break;
 			this->mCompressedCursor += count;
@@ -143,7 +143,7 @@ u32 ZLZipStream::Inflate ( u8* out ) {
 // One allocation holds the input buffer and the two cache blocks.
 bool ZLZipStream::InitBuffers () {
 
-	this->mInputBufferSize = std::min ( this->mEntry->mCompressedSize, INPUT_BUFFER_SIZE );
+	this->mInputBufferSize = std::min ( this->mEntry.mCompressedSize, INPUT_BUFFER_SIZE );
 	this->mBufferSize = ( size_t )this->mInputBufferSize + 2 * BLOCK_SIZE;
 	this->mBuffer = zl_malloc ( this->mBufferSize );
 	if ( !this->mBuffer ) return false;
@@ -183,9 +183,10 @@ ZLZipStream* ZLZipStream::Open ( ZLZipArchive* archive, const char* path ) {
 }
 
 //----------------------------------------------------------------//
-bool ZLZipStream::OpenEntry ( ZLZipArchive& archive, ZLZipFileEntry& entry ) {
+bool ZLZipStream::OpenEntry ( const ZLZipArchive& archive, const ZLZipFileEntry& entry ) {
 
-	this->mEntry = &entry;
+	this->mEntry = entry;
+	this->mEntry.mNext = nullptr;
 
 	// Every stream has its own handle, so streams may be read on different threads.
 	this->mFile = fopen ( archive.GetFilename ().c_str (), "rb" );
@@ -314,7 +315,6 @@ int ZLZipStream::UnGetChar ( u8 c ) {
 //----------------------------------------------------------------//
 ZLZipStream::ZLZipStream () :
 	mFile ( nullptr ),
-	mEntry ( nullptr ),
 	mBaseAddr ( 0 ),
 	mCompressedCursor ( 0 ),
 	mUncompressedCursor ( 0 ),

@@ -1,20 +1,19 @@
 #ifndef ZL_ZIP_STREAM_H
 #define ZL_ZIP_STREAM_H
 
+#include "zlcore/ZLZipArchive.h"
 #include "zlcore/zl_types.h"
 
 #include <cstdio>
 #include <zlib.h>
-
-class ZLZipArchive;
-struct ZLZipFileEntry;
 
 //================================================================//
 // ZLZipStream
 //================================================================//
 // Reads the bytes of one archive entry. Stored entries are read straight from
 // the archive file; small deflated entries are inflated whole when opened;
-// larger ones are inflated on demand into two cached blocks.
+// larger ones are inflated on demand into two cached blocks. A stream keeps its
+// own copy of the entry and its own file handle, so it outlives an unmount.
 class ZLZipStream {
 public:
 
@@ -33,7 +32,7 @@ private:
 	};
 
 	FILE*               mFile;
-	ZLZipFileEntry*     mEntry;
+	ZLZipFileEntry      mEntry;
 	u32                 mBaseAddr;
 	u32                 mCompressedCursor;
 	u32                 mUncompressedCursor;
@@ -56,7 +55,7 @@ private:
 	bool        FullyLoad           ();
 	u32         Inflate             ( u8* out );
 	bool        InitBuffers         ();
-	bool        OpenEntry           ( ZLZipArchive& archive, ZLZipFileEntry& entry );
+	bool        OpenEntry           ( const ZLZipArchive& archive, const ZLZipFileEntry& entry );
 	void        ResetZipStream      ();
 
 	ZLZipStream ();

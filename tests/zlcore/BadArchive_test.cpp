@@ -93,6 +93,7 @@ TEST_F ( BadArchiveTest, DamagedArchivesDoNotMount ) {
 		EXPECT_NE ( report.find ( "ZLZipArchive: cannot read" ), std::string::npos ) << damage.mWhat;
 		EXPECT_EQ ( zl_fopen ( "data/small.txt", "rb" ), nullptr ) << damage.mWhat;
 	}
+	EXPECT_EQ ( zl_mount_virtual ( "data", mTemp.Path ().c_str ()), -1 );        // a folder
 }
 
 TEST_F ( BadArchiveTest, DamagedEntriesDoNotOpenWhileTheirNeighboursDo ) {

@@ -123,6 +123,19 @@ TEST_F ( ZLFileTest, UngetcStepsBackStoredAndStacksDeflated ) {
 	zl_fclose ( deflated );
 }
 
+TEST_F ( ZLFileTest, OpenFilesOutliveTheirMount ) {
+	ZLFile* streamed = zl_fopen ( "data/deflated/big.txt", "rb" );
+	ZLFile* stored = zl_fopen ( "data/stored/ten.bin", "rb" );
+	ASSERT_TRUE ( streamed && stored );
+	ASSERT_EQ ( zl_mount_virtual ( "data", nullptr ), 0 );
+
+	EXPECT_EQ ( zl_fseek ( streamed, 19999, SEEK_SET ), 0 );
+	EXPECT_EQ ( zl_fgetc ( streamed ), 'z' );
+	EXPECT_EQ ( zl_fgetc ( stored ), '0' );
+	zl_fclose ( streamed );
+	zl_fclose ( stored );
+}
+
 TEST_F ( ZLFileTest, ArchiveFilesRefuseWritesQuietly ) {
 	ASSERT_TRUE ( mTemp.Write ( "data/stored/ten.bin", "real" ));   // a real file under the mount
 	const char* modes [] = { "w", "a", "wb", "a+" };
