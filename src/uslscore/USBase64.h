@@ -10,7 +10,7 @@
 class USBase64 {
 public:
 
-	static const u32 INVALID_GROUP = 0xffffffff;
+	static constexpr u32 INVALID_GROUP = 0xffffffff;
 
 	// Writes 4 characters for 1 to 3 bytes, padded with '='.
 	static void     EncodeGroup     ( const u8* bytes, u32 count, char* group );

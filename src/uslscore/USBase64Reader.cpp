@@ -1,6 +1,8 @@
 #include "uslscore/USBase64Reader.h"
 #include "uslscore/USBase64.h"
 
+#include "zlcore/zl_file.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -54,7 +56,7 @@ void USBase64Reader::LoadGroup ( u32 group ) {
 	u32 count = USBase64::DecodeGroup ( characters, this->mGroup );
 	if ( count == USBase64::INVALID_GROUP ) {
 		if ( !this->mBadInput ) {
-			printf ( "USBase64Reader: invalid base64 text at offset %u\n", ( u32 )position );
+			zl_printf ( "USBase64Reader: invalid base64 text at offset %u\n", ( u32 )position );
 		}
 		this->mBadInput = true;
 		return;

@@ -22,7 +22,7 @@ private:
 	u32         mGroupCount = 0;
 	bool        mBadInput = false;
 
-	static const u32 NO_GROUP = 0xffffffff;
+	static constexpr u32 NO_GROUP = 0xffffffff;
 
 	void        LoadGroup           ( u32 group );
 

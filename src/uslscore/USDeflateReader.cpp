@@ -2,6 +2,8 @@
 #include "uslscore/USZip.h"
 #include "zlcore/zl_mem.h"
 
+#include "zlcore/zl_file.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -187,5 +189,5 @@ int USDeflateReader::SetCursor ( u32 offset ) {
 // The data ends where the error was met; truncated data counts as bad data.
 void USDeflateReader::StopWithError ( const char* message ) {
 	this->mBadInput = true;
-	printf ( "%s\n", message );
+	zl_printf ( "%s\n", message );
 }

@@ -16,8 +16,8 @@
 class USDeflateReader : public USStreamReader {
 public:
 
-	static const int DEFAULT_WINDOW_BITS = -15;
-	static const u32 BLOCK_SIZE = 2048;
+	static constexpr int DEFAULT_WINDOW_BITS = -15;
+	static constexpr u32 BLOCK_SIZE = 2048;
 
 private:
 
@@ -28,7 +28,7 @@ private:
 		u8*     mData;
 	};
 
-	static const u32 NO_BLOCK = 0xffffffff;
+	static constexpr u32 NO_BLOCK = 0xffffffff;
 
 	USStream*   mInputStream = nullptr;
 	u32         mInputBase = 0;         // the input's cursor at open

@@ -1,6 +1,8 @@
 #include "uslscore/USDeflateWriter.h"
 #include "uslscore/USZip.h"
 
+#include "zlcore/zl_file.h"
+
 #include <cstdio>
 
 //================================================================//
@@ -42,7 +44,7 @@ u32 USDeflateWriter::Deflate ( const void* buffer, u32 size, int flush ) {
 		if ( ret != Z_OK ) {
 			if ( ret != Z_STREAM_END ) {
 				this->mFailed = true;
-				printf ( "%s\n", USZip::GetErrorString ( ret ));
+				zl_printf ( "%s\n", USZip::GetErrorString ( ret ));
 			}
 			break;
 		}

@@ -13,9 +13,9 @@
 class USDeflateWriter : public USStreamWriter {
 public:
 
-	static const int DEFAULT_LEVEL = 9;
-	static const int DEFAULT_WINDOW_BITS = -15;
-	static const u32 BLOCK_SIZE = 2048;
+	static constexpr int DEFAULT_LEVEL = 9;
+	static constexpr int DEFAULT_WINDOW_BITS = -15;
+	static constexpr u32 BLOCK_SIZE = 2048;
 
 private:
 

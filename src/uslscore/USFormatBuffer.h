@@ -15,7 +15,7 @@
 class USFormatBuffer {
 public:
 
-	static const u32 STACK_SIZE = 1024;
+	static constexpr u32 STACK_SIZE = 1024;
 
 private:
 

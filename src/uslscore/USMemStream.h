@@ -11,7 +11,7 @@
 class USMemStream : public USStream {
 public:
 
-	static const u32 DEFAULT_CHUNK_SIZE = 2048;
+	static constexpr u32 DEFAULT_CHUNK_SIZE = 2048;
 
 protected:
 

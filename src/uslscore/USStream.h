@@ -20,8 +20,8 @@ public:
 		CAN_SEEK    = 0x04,
 	};
 
-	static const u32 UNKNOWN_LENGTH = 0xffffffff;
-	static const u32 COPY_BLOCK_SIZE = 1024;
+	static constexpr u32 UNKNOWN_LENGTH = 0xffffffff;
+	static constexpr u32 COPY_BLOCK_SIZE = 1024;
 
 	//----------------------------------------------------------------//
 	virtual void    Flush                   ();

@@ -2,6 +2,7 @@
 #include "uslscore/USByteStream.h"
 #include "uslscore/USMemStream.h"
 #include "zlcore/ZLAssert.h"
+#include "zlcore/zl_file.h"
 
 #include <cstdio>
 #include <zlib.h>
@@ -95,7 +96,7 @@ int USZip::DeflateStream ( USStream& input, USStream& output, int level ) {
 //----------------------------------------------------------------//
 const char* USZip::GetErrorString ( int code ) {
 
-	fputs ( "zpipe: ", stderr );
+	zl_fputs ( "zpipe: ", zl_stderr );
 
 	switch ( code ) {
 		case Z_VERSION_ERROR:   return "zpipe: zlib version mismatch!";
@@ -103,8 +104,8 @@ const char* USZip::GetErrorString ( int code ) {
 		case Z_DATA_ERROR:      return "zpipe: invalid or incomplete deflate data";
 		case Z_STREAM_ERROR:    return "zpipe: invalid compression level";
 		case Z_ERRNO:
-			if ( ferror ( stdin )) return "zpipe: error reading stdin";
-			if ( ferror ( stdout )) return "zpipe: error writing stdout";
+			if ( zl_ferror ( zl_stdin )) return "zpipe: error reading stdin";
+			if ( zl_ferror ( zl_stdout )) return "zpipe: error writing stdout";
 			break;
 	}
 	return "zpipe: ok";

@@ -15,9 +15,9 @@ class USStream;
 class USZip {
 public:
 
-	static const int DEFLATE_WINDOW_BITS = -15;
-	static const int DEFLATE_MEM_LEVEL = 7;
-	static const u32 BUFFER_SIZE = 16384;
+	static constexpr int DEFLATE_WINDOW_BITS = -15;
+	static constexpr int DEFLATE_MEM_LEVEL = 7;
+	static constexpr u32 BUFFER_SIZE = 16384;
 
 	static int          Deflate             ( const void* bytes, u32 size, USLeanArray < u8 >& out, int level );
 	static int          DeflateStream       ( USStream& input, USStream& output, int level );

@@ -3,6 +3,7 @@
 #include "uslscore/USDeflateWriter.h"
 #include "uslscore/USMemStream.h"
 #include "uslscore/USZip.h"
+#include "zlcore/zl_file.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -99,11 +100,13 @@ TEST ( USZip, ErrorStrings ) {
 		{ -3, "zpipe: invalid or incomplete deflate data" }, { -2, "zpipe: invalid compression level" },
 		{ 0, "zpipe: ok" }, { -5, "zpipe: ok" },
 	};
+	zl_init ();     // the prefix goes to the file layer's standard error
 	for ( const Case& c : cases ) {
 		testing::internal::CaptureStderr ();
 		EXPECT_STREQ ( USZip::GetErrorString ( c.mCode ), c.mText );
 		EXPECT_EQ ( testing::internal::GetCapturedStderr (), "zpipe: " );
 	}
+	zl_cleanup ();
 }
 
 //================================================================//
