@@ -1,9 +1,7 @@
 #include "uslscore/USBase64Reader.h"
 #include "uslscore/USBase64.h"
-
 #include "zlcore/zl_file.h"
 
-#include <cstdio>
 #include <cstring>
 
 //================================================================//

@@ -1,10 +1,8 @@
 #include "uslscore/USDeflateReader.h"
 #include "uslscore/USZip.h"
+#include "zlcore/zl_file.h"
 #include "zlcore/zl_mem.h"
 
-#include "zlcore/zl_file.h"
-
-#include <cstdio>
 #include <cstring>
 
 //================================================================//

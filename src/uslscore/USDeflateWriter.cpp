@@ -1,9 +1,6 @@
 #include "uslscore/USDeflateWriter.h"
 #include "uslscore/USZip.h"
-
 #include "zlcore/zl_file.h"
-
-#include <cstdio>
 
 //================================================================//
 // USDeflateWriter
