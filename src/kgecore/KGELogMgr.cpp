@@ -24,6 +24,14 @@ void WithLogMgr ( FUNC func ) {
 //================================================================//
 
 //----------------------------------------------------------------//
+// Checks are on unless the context's log manager turned them off.
+bool KGELogMgr::CheckBindingArgs ( KGELuaState& state, const char* letters ) {
+	KGELogMgr* logMgr = KGEGlobals::Find < KGELogMgr >();
+	if ( logMgr && !logMgr->mTypeCheckLuaParams ) return true;
+	return state.CheckArgTypes ( 1, letters, true );
+}
+
+//----------------------------------------------------------------//
 void KGELogMgr::CloseFile () {
 
 	if ( !this->mIsFileOpen ) return;
@@ -48,7 +56,7 @@ bool KGELogMgr::IsFormatAllowed ( u32 id, const char* format ) const {
 //----------------------------------------------------------------//
 KGELogMgr::KGELogMgr () {
 	RTTI_BEGIN
-		RTTI_EXTEND ( KGEObject )
+		RTTI_EXTEND ( KGELuaObject )
 	RTTI_END
 }
 
@@ -181,4 +189,111 @@ KGELogHook KGELogMgr::SetLogHook ( KGELogHook hook ) {
 	KGELogHook previous = sLogHook;
 	sLogHook = hook;
 	return previous;
+}
+
+//================================================================//
+// KGELogMgr: Lua class
+//================================================================//
+
+//----------------------------------------------------------------//
+void KGELogMgr::RegisterClassTable ( KGELuaState& state ) {
+
+	state.SetConstant ( -1, "LOG_NONE", LOG_NONE );
+	state.SetConstant ( -1, "LOG_ERROR", LOG_ERROR );
+	state.SetConstant ( -1, "LOG_WARNING", LOG_WARNING );
+	state.SetConstant ( -1, "LOG_STATUS", LOG_STATUS );
+	KGELogMessages::RegisterConstants ( state );
+
+	static const luaL_Reg functions [] = {
+		{ "closeFile", _closeFile },
+		{ "isDebugBuild", _isDebugBuild },
+		{ "log", _log },
+		{ "openFile", _openFile },
+		{ "registerLogMessage", _registerLogMessage },
+		{ "setLogLevel", _setLogLevel },
+		{ "setTypeCheckLuaParams", _setTypeCheckLuaParams },
+		{ nullptr, nullptr },
+	};
+	luaL_register ( state, nullptr, functions );
+}
+
+//----------------------------------------------------------------//
+// lua: KGELogMgr.closeFile ()
+int KGELogMgr::_closeFile ( lua_State* L ) {
+	KGE_LUA_SETUP_SINGLETON ( KGELogMgr, "" )
+
+	self->CloseFile ();
+	return 0;
+}
+
+//----------------------------------------------------------------//
+// lua: KGELogMgr.isDebugBuild ()
+int KGELogMgr::_isDebugBuild ( lua_State* L ) {
+	KGE_LUA_SETUP_CLASS ( "" )
+
+	state.PushBool ( false );
+	return 1;
+}
+
+//----------------------------------------------------------------//
+// lua: KGELogMgr.log ( text )
+// Checked whatever the type-check flag says; the text is never a format.
+int KGELogMgr::_log ( lua_State* L ) {
+	KGE_LUA_SETUP_SINGLETON ( KGELogMgr, "" )
+
+	if ( !state.CheckArgTypes ( 1, "S", true )) return 0;
+	KGELogMgr::Print ( "%s", state.ValueOr < const char* >( 1, "" ));
+	return 0;
+}
+
+//----------------------------------------------------------------//
+// lua: KGELogMgr.openFile ( filename )
+// Checked whatever the type-check flag says.
+int KGELogMgr::_openFile ( lua_State* L ) {
+	KGE_LUA_SETUP_SINGLETON ( KGELogMgr, "" )
+
+	if ( !state.CheckArgTypes ( 1, "S", true )) return 0;
+	self->OpenFile ( state.ValueOr < const char* >( 1, "" ));
+	return 0;
+}
+
+//----------------------------------------------------------------//
+// lua: KGELogMgr.registerLogMessage ( id, [format], [level] )
+// Checked whatever the type-check flag says. Native code fills the format
+// with native arguments, so a script's format must take exactly what the
+// message carries; an empty format removes the message.
+int KGELogMgr::_registerLogMessage ( lua_State* L ) {
+	KGE_LUA_SETUP_SINGLETON ( KGELogMgr, "" )
+
+	if ( !state.CheckArgTypes ( 1, "N", true )) return 0;
+
+	u32 id = state.ValueOr < u32 >( 1, 0 );
+	const char* format = state.ValueOr < const char* >( 2, "" );
+	u32 level = state.ValueOr < u32 >( 3, LOG_STATUS );
+
+	if ( format [ 0 ] && !self->IsFormatAllowed ( id, format )) {
+		KGELogMgr::Log ( LOG_ERROR, "Log message %u not registered: its format must take the arguments '%s' in order, and no %%n",
+			id, KGELogMessages::ArgLetters ( id ));
+		return 0;
+	}
+	self->RegisterMessage ( id, level, format );
+	return 0;
+}
+
+//----------------------------------------------------------------//
+// lua: KGELogMgr.setLogLevel ( [level] )
+int KGELogMgr::_setLogLevel ( lua_State* L ) {
+	KGE_LUA_SETUP_SINGLETON ( KGELogMgr, "" )
+
+	self->SetLogLevel ( state.ValueOr < u32 >( 1, LOG_NONE ));
+	return 0;
+}
+
+//----------------------------------------------------------------//
+// lua: KGELogMgr.setTypeCheckLuaParams ( [check] )
+int KGELogMgr::_setTypeCheckLuaParams ( lua_State* L ) {
+	KGE_LUA_SETUP_SINGLETON ( KGELogMgr, "" )
+
+	self->SetTypeCheckLuaParams ( state.ValueOr < bool >( 1, false ));
+	return 0;
 }
