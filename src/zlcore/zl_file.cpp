@@ -1,0 +1,478 @@
+#include "zlcore/zl_file.h"
+#include "zlcore/ZLFileSystem.h"
+#include "zlcore/ZLZipArchive.h"
+#include "zlcore/ZLZipStream.h"
+#include "zlcore/zl_mem.h"
+#include "zlcore/zl_sys.h"
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+ZLFile* zl_stdin = nullptr;
+ZLFile* zl_stdout = nullptr;
+ZLFile* zl_stderr = nullptr;
+
+namespace {
+
+//----------------------------------------------------------------//
+ZLFile* NewFile () {
+
+	ZLFile* file = static_cast < ZLFile* >( zl_malloc ( sizeof ( ZLFile )));
+	if ( !file ) return nullptr;
+	file->mIsArchive = false;
+	file->mFile = nullptr;
+	return file;
+}
+
+//----------------------------------------------------------------//
+ZLFile* WrapFile ( FILE* stream ) {
+
+	if ( !stream ) return nullptr;
+	ZLFile* file = NewFile ();
+	if ( file ) file->SetFile ( stream );
+	return file;
+}
+
+//----------------------------------------------------------------//
+// Frees a ZLFile whose handle is already gone; a standard stream's global
+// forgets it.
+void FreeFile ( ZLFile* file ) {
+
+	if ( file == zl_stdin ) zl_stdin = nullptr;
+	if ( file == zl_stdout ) zl_stdout = nullptr;
+	if ( file == zl_stderr ) zl_stderr = nullptr;
+	zl_free ( file );
+}
+
+//----------------------------------------------------------------//
+bool IsReal ( ZLFile* file ) {
+	return file && !file->mIsArchive && file->mFile;
+}
+
+//----------------------------------------------------------------//
+ZLZipStream* ArchiveOf ( ZLFile* file ) {
+	return ( file && file->mIsArchive ) ? file->mZip : nullptr;
+}
+
+//----------------------------------------------------------------//
+void DetachStandardFile ( ZLFile*& file, bool flush ) {
+
+	if ( !file ) return;
+	if ( flush && IsReal ( file )) fflush ( file->mFile );
+	zl_free ( file );
+	file = nullptr;
+}
+
+} // namespace
+
+//================================================================//
+// ZLFile
+//================================================================//
+
+//----------------------------------------------------------------//
+int ZLFile::Close () {
+
+	int result = 0;
+	if ( this->mIsArchive ) {
+		delete this->mZip;
+	}
+	else if ( this->mFile ) {
+		result = fclose ( this->mFile );
+	}
+	this->mIsArchive = false;
+	this->mFile = nullptr;
+	return result;
+}
+
+//----------------------------------------------------------------//
+// Paths held by a mount open only for reading, and only from the archive: a
+// real file of the same name is never used in its place.
+int ZLFile::Open ( const char* path, const char* mode ) {
+
+	if ( !path || !mode ) return -1;
+	ZLFileSystem& fileSystem = ZLFileSystem::Get ();
+
+	std::string remapped;
+	if ( mode [ 0 ] == 'r' && fileSystem.RemapPath ( path, remapped )) {
+		path = remapped.c_str ();
+	}
+
+	std::string absolute = fileSystem.GetAbsoluteFilePath ( path );
+	ZLVirtualPath* mount = fileSystem.FindBestVirtualPath ( absolute.c_str ());
+
+	if ( !mount ) {
+		FILE* stream = fopen ( absolute.c_str (), mode );
+		if ( !stream ) return -1;
+		this->mIsArchive = false;
+		this->mFile = stream;
+		return 0;
+	}
+
+	if ( mode [ 0 ] != 'r' ) return -1;
+	ZLZipStream* zip = ZLZipStream::Open ( mount->GetArchive (), mount->GetLocalPath ( absolute.c_str ()));
+	if ( !zip ) return -1;
+	this->mIsArchive = true;
+	this->mZip = zip;
+	return 0;
+}
+
+//----------------------------------------------------------------//
+void ZLFile::SetFile ( FILE* file ) {
+
+	if ( this->mIsArchive ) {
+		delete this->mZip;
+	}
+	else if ( this->mFile ) {
+		fflush ( this->mFile );
+	}
+	this->mIsArchive = false;
+	this->mFile = file;
+}
+
+//================================================================//
+// set-up
+//================================================================//
+
+//----------------------------------------------------------------//
+void zl_init () {
+
+	ZLFileSystem::Get ().Init ();
+	zl_stderr = WrapFile ( stderr );
+	zl_stdin = WrapFile ( stdin );
+	zl_stdout = WrapFile ( stdout );
+}
+
+//----------------------------------------------------------------//
+// The C runtime's standard streams stay open.
+void zl_cleanup () {
+
+	ZLFileSystem::Get ().Cleanup ();
+	DetachStandardFile ( zl_stderr, true );
+	DetachStandardFile ( zl_stdin, false );
+	DetachStandardFile ( zl_stdout, true );
+}
+
+//================================================================//
+// opening and closing
+//================================================================//
+
+//----------------------------------------------------------------//
+ZLFile* zl_fopen ( const char* filename, const char* mode ) {
+
+	ZLFile* file = NewFile ();
+	if ( file && file->Open ( filename, mode ) != 0 ) {
+		zl_free ( file );
+		return nullptr;
+	}
+	return file;
+}
+
+//----------------------------------------------------------------//
+int zl_fopen_s ( ZLFile** file, const char* filename, const char* mode ) {
+
+	if ( !file ) return EINVAL;
+	*file = zl_fopen ( filename, mode );
+	return errno;
+}
+
+//----------------------------------------------------------------//
+// As with the C runtime, a failure closes the file: the handle is gone.
+ZLFile* zl_freopen ( const char* filename, const char* mode, ZLFile* file ) {
+
+	if ( !file ) return nullptr;
+
+	if ( file->mIsArchive ) {
+		file->Close ();
+		if ( file->Open ( filename, mode ) == 0 ) return file;
+		FreeFile ( file );
+		return nullptr;
+	}
+
+	std::string remapped;
+	if ( mode && mode [ 0 ] == 'r' && ZLFileSystem::Get ().RemapPath ( filename, remapped )) {
+		filename = remapped.c_str ();
+	}
+	FILE* stream = file->mFile ? zl_sys_freopen ( filename, mode, file->mFile ) : nullptr;
+	if ( stream ) {
+		file->mFile = stream;
+		return file;
+	}
+	FreeFile ( file );
+	return nullptr;
+}
+
+//----------------------------------------------------------------//
+int zl_fclose ( ZLFile* file ) {
+
+	if ( !file ) return 0;
+	int result = file->Close ();
+	FreeFile ( file );
+	return result;
+}
+
+//================================================================//
+// state
+//================================================================//
+
+//----------------------------------------------------------------//
+int zl_feof ( ZLFile* file ) {
+
+	if ( ZLZipStream* zip = ArchiveOf ( file )) return zip->IsAtEnd () ? 1 : 0;
+	return IsReal ( file ) ? feof ( file->mFile ) : 0;
+}
+
+//----------------------------------------------------------------//
+int zl_ferror ( ZLFile* file ) {
+	return IsReal ( file ) ? ferror ( file->mFile ) : 0;
+}
+
+//----------------------------------------------------------------//
+void zl_clearerr ( ZLFile* file ) {
+	if ( IsReal ( file )) clearerr ( file->mFile );
+}
+
+//----------------------------------------------------------------//
+int zl_fflush ( ZLFile* file ) {
+	return IsReal ( file ) ? fflush ( file->mFile ) : 0;
+}
+
+//================================================================//
+// reading
+//================================================================//
+
+//----------------------------------------------------------------//
+int zl_fgetc ( ZLFile* file ) {
+
+	if ( ZLZipStream* zip = ArchiveOf ( file )) {
+		u8 c;
+		return zip->Read ( &c, 1 ) == 1 ? c : EOF;
+	}
+	return IsReal ( file ) ? fgetc ( file->mFile ) : EOF;
+}
+
+//----------------------------------------------------------------//
+int zl_getc ( ZLFile* file ) {
+	return zl_fgetc ( file );
+}
+
+//----------------------------------------------------------------//
+// From an archive: up to a newline (kept), a NUL (dropped) or length - 1 bytes.
+char* zl_fgets ( char* string, int length, ZLFile* file ) {
+
+	if ( !string ) return nullptr;
+
+	if ( ZLZipStream* zip = ArchiveOf ( file )) {
+		if ( length < 2 ) return nullptr;
+
+		int stored = 0;
+		bool consumed = false;
+		u8 c;
+		while ( stored < length - 1 && zip->Read ( &c, 1 ) == 1 ) {
+			consumed = true;
+			if ( c == 0 ) break;
+			string [ stored++ ] = ( char )c;
+			if ( c == '\n' ) break;
+		}
+		string [ stored ] = 0;
+		return consumed ? string : nullptr;
+	}
+	return ( IsReal ( file ) && length > 0 ) ? fgets ( string, length, file->mFile ) : nullptr;
+}
+
+//----------------------------------------------------------------//
+size_t zl_fread ( void* buffer, size_t size, size_t count, ZLFile* file ) {
+
+	if ( !buffer ) return 0;
+
+	if ( ZLZipStream* zip = ArchiveOf ( file )) {
+		if ( !size ) return 0;
+		size_t total = count > SIZE_MAX / size ? SIZE_MAX : size * count;
+		return zip->Read ( buffer, total ) / size;
+	}
+	return IsReal ( file ) ? fread ( buffer, size, count, file->mFile ) : 0;
+}
+
+//----------------------------------------------------------------//
+int zl_ungetc ( int c, ZLFile* file ) {
+
+	if ( ZLZipStream* zip = ArchiveOf ( file )) {
+		return c == EOF ? -1 : zip->UnGetChar (( u8 )c );
+	}
+	return IsReal ( file ) ? ungetc ( c, file->mFile ) : -1;
+}
+
+//================================================================//
+// writing: archive files take nothing
+//================================================================//
+
+//----------------------------------------------------------------//
+size_t zl_fwrite ( const void* data, size_t size, size_t count, ZLFile* file ) {
+	return ( IsReal ( file ) && data ) ? fwrite ( data, size, count, file->mFile ) : 0;
+}
+
+//----------------------------------------------------------------//
+int zl_fputc ( int c, ZLFile* file ) {
+	return IsReal ( file ) ? fputc ( c, file->mFile ) : EOF;
+}
+
+//----------------------------------------------------------------//
+int zl_putc ( int c, ZLFile* file ) {
+	return zl_fputc ( c, file );
+}
+
+//----------------------------------------------------------------//
+int zl_fputs ( const char* string, ZLFile* file ) {
+	return ( IsReal ( file ) && string ) ? fputs ( string, file->mFile ) : EOF;
+}
+
+//----------------------------------------------------------------//
+int zl_fprintf ( ZLFile* file, const char* format, ... ) {
+
+	va_list args;
+	va_start ( args, format );
+	int result = zl_vfprintf ( file, format, args );
+	va_end ( args );
+	return result;
+}
+
+//----------------------------------------------------------------//
+int zl_vfprintf ( ZLFile* file, const char* format, va_list arg ) {
+	return ( IsReal ( file ) && format ) ? vfprintf ( file->mFile, format, arg ) : -1;
+}
+
+//================================================================//
+// position
+//================================================================//
+
+//----------------------------------------------------------------//
+int zl_fseek ( ZLFile* file, long offset, int origin ) {
+
+	if ( ZLZipStream* zip = ArchiveOf ( file )) return zip->Seek ( offset, origin );
+	return IsReal ( file ) ? fseek ( file->mFile, offset, origin ) : -1;
+}
+
+//----------------------------------------------------------------//
+// Offsets are 32-bit throughout the layer.
+int zl_fseeki64 ( ZLFile* file, s64 offset, int origin ) {
+	return zl_fseek ( file, ( long )( s32 )( u32 )( offset & 0xffffffff ), origin );
+}
+
+//----------------------------------------------------------------//
+long zl_ftell ( ZLFile* file ) {
+
+	if ( ZLZipStream* zip = ArchiveOf ( file )) return ( long )zip->Tell ();
+	return IsReal ( file ) ? ftell ( file->mFile ) : -1;
+}
+
+//----------------------------------------------------------------//
+// Unlike the C runtime's rewind, the error indicator stays.
+void zl_rewind ( ZLFile* file ) {
+	zl_fseek ( file, 0, SEEK_SET );
+}
+
+//================================================================//
+// buffering and descriptors
+//================================================================//
+
+//----------------------------------------------------------------//
+int zl_fileno ( ZLFile* file ) {
+	return IsReal ( file ) ? zl_sys_fileno ( file->mFile ) : -1;
+}
+
+//----------------------------------------------------------------//
+void zl_setbuf ( ZLFile* file, char* buffer ) {
+	if ( IsReal ( file )) setbuf ( file->mFile, buffer );
+}
+
+//----------------------------------------------------------------//
+int zl_setvbuf ( ZLFile* file, char* buffer, int mode, size_t size ) {
+	if ( IsReal ( file )) setvbuf ( file->mFile, buffer, mode, size );
+	return 0;
+}
+
+//================================================================//
+// pipes and temporary files
+//================================================================//
+
+//----------------------------------------------------------------//
+ZLFile* zl_popen ( const char* command, const char* mode ) {
+	return ( command && mode ) ? WrapFile ( zl_sys_popen ( command, mode )) : nullptr;
+}
+
+//----------------------------------------------------------------//
+int zl_pclose ( ZLFile* file ) {
+
+	if ( !IsReal ( file )) return -1;
+	int result = zl_sys_pclose ( file->mFile );
+	FreeFile ( file );
+	return result;
+}
+
+//----------------------------------------------------------------//
+ZLFile* zl_tmpfile () {
+	return WrapFile ( tmpfile ());
+}
+
+//----------------------------------------------------------------//
+// The file is made when the name is chosen, so no other process can take the
+// name in between.
+char* zl_tmpnam ( char* string ) {
+
+	static char sName [ L_tmpnam ];
+	static const char TEMPLATE [] = "/tmp/zlXXXXXX";
+	static_assert ( sizeof ( TEMPLATE ) <= L_tmpnam, "temporary names fit L_tmpnam" );
+
+	char* name = string ? string : sName;
+	memcpy ( name, TEMPLATE, sizeof ( TEMPLATE ));
+	return zl_sys_make_temp_file ( name ) ? name : nullptr;
+}
+
+//================================================================//
+// unsupported
+//================================================================//
+
+//----------------------------------------------------------------//
+int zl_fgetpos ( ZLFile* file, fpos_t* position ) {
+	return -1;
+}
+
+//----------------------------------------------------------------//
+int zl_fsetpos ( ZLFile* file, const fpos_t* position ) {
+	return -1;
+}
+
+//----------------------------------------------------------------//
+wint_t zl_fgetwc ( ZLFile* file ) {
+	return ( wint_t )-1;
+}
+
+//================================================================//
+// printing
+//================================================================//
+
+//----------------------------------------------------------------//
+int zl_printf ( const char* format, ... ) {
+
+	va_list args;
+	va_start ( args, format );
+	int result = vprintf ( format, args );
+	va_end ( args );
+	return result;
+}
+
+//----------------------------------------------------------------//
+int zl_fprintf_or_stdout ( ZLFile* file, const char* format, ... ) {
+
+	va_list args;
+	va_start ( args, format );
+	int result = zl_vfprintf_or_stdout ( file, format, args );
+	va_end ( args );
+	return result;
+}
+
+//----------------------------------------------------------------//
+int zl_vfprintf_or_stdout ( ZLFile* file, const char* format, va_list arg ) {
+	return file ? zl_vfprintf ( file, format, arg ) : vprintf ( format, arg );
+}

@@ -1,0 +1,97 @@
+#ifndef ZL_FILE_H
+#define ZL_FILE_H
+
+#include "zlcore/zl_dir.h"
+#include "zlcore/zl_types.h"
+
+#include <cstdarg>
+#include <cstddef>
+#include <cstdio>
+#include <cwchar>
+
+class ZLZipStream;
+
+//================================================================//
+// ZLFile
+//================================================================//
+// A file opened through the file layer: a C runtime stream on a real file, or
+// a read-only stream on one entry of a mounted archive. Allocated with
+// zl_malloc, freed by zl_fclose.
+struct ZLFile {
+
+	bool                mIsArchive;
+	union {
+		FILE*           mFile;
+		ZLZipStream*    mZip;
+	};
+
+	//----------------------------------------------------------------//
+	int         Open            ( const char* path, const char* mode );
+	int         Close           ();
+	void        SetFile         ( FILE* file );
+};
+
+// The file layer's stand-ins for the C runtime's stdio functions, with the
+// same signatures and results. Every one accepts a null ZLFile and answers its
+// failure value. Archive files are read-only and never report stream errors.
+extern "C" {
+
+extern ZLFile* zl_stdin;
+extern ZLFile* zl_stdout;
+extern ZLFile* zl_stderr;
+
+void        zl_init                 ();
+void        zl_cleanup              ();
+
+ZLFile*     zl_fopen                ( const char* filename, const char* mode );
+int         zl_fopen_s              ( ZLFile** file, const char* filename, const char* mode );
+ZLFile*     zl_freopen              ( const char* filename, const char* mode, ZLFile* file );
+int         zl_fclose               ( ZLFile* file );
+
+int         zl_feof                 ( ZLFile* file );
+int         zl_ferror               ( ZLFile* file );
+void        zl_clearerr             ( ZLFile* file );
+int         zl_fflush               ( ZLFile* file );
+
+int         zl_fgetc                ( ZLFile* file );
+int         zl_getc                 ( ZLFile* file );
+char*       zl_fgets                ( char* string, int length, ZLFile* file );
+size_t      zl_fread                ( void* buffer, size_t size, size_t count, ZLFile* file );
+int         zl_ungetc               ( int c, ZLFile* file );
+int         zl_fscanf               ( ZLFile* file, const char* format, ... );
+
+size_t      zl_fwrite               ( const void* data, size_t size, size_t count, ZLFile* file );
+int         zl_fputc                ( int c, ZLFile* file );
+int         zl_putc                 ( int c, ZLFile* file );
+int         zl_fputs                ( const char* string, ZLFile* file );
+int         zl_fprintf              ( ZLFile* file, const char* format, ... );
+int         zl_vfprintf             ( ZLFile* file, const char* format, va_list arg );
+
+int         zl_fseek                ( ZLFile* file, long offset, int origin );
+int         zl_fseeki64             ( ZLFile* file, s64 offset, int origin );
+long        zl_ftell                ( ZLFile* file );
+void        zl_rewind               ( ZLFile* file );
+
+int         zl_fileno               ( ZLFile* file );
+void        zl_setbuf               ( ZLFile* file, char* buffer );
+int         zl_setvbuf              ( ZLFile* file, char* buffer, int mode, size_t size );
+
+ZLFile*     zl_popen                ( const char* command, const char* mode );
+int         zl_pclose               ( ZLFile* file );
+ZLFile*     zl_tmpfile              ();
+char*       zl_tmpnam               ( char* string );
+
+// Unsupported: they do nothing and answer -1.
+int         zl_fgetpos              ( ZLFile* file, fpos_t* position );
+int         zl_fsetpos              ( ZLFile* file, const fpos_t* position );
+wint_t      zl_fgetwc               ( ZLFile* file );
+
+// The engine's plain console print, to the process's standard output.
+int         zl_printf               ( const char* format, ... );
+// To the file, or to standard output when the file is null.
+int         zl_fprintf_or_stdout    ( ZLFile* file, const char* format, ... );
+int         zl_vfprintf_or_stdout   ( ZLFile* file, const char* format, va_list arg );
+
+}
+
+#endif

@@ -1,0 +1,45 @@
+#ifndef ZL_SYS_H
+#define ZL_SYS_H
+
+#include "zlcore/zl_types.h"
+
+#include <cstdio>
+#include <string>
+
+// The file layer's door to the operating system: the calls the C runtime does
+// not standardise (working directory, directories, file status, pipes,
+// temporary names and directory enumeration). One implementation per platform
+// (zl_sys_posix.cpp). Failures answer -1 (or false / null) with errno set.
+
+struct ZLSysStat {
+	bool    mIsDir;
+	s64     mTimeChanged;
+	s64     mTimeModified;
+	s64     mTimeAccessed;
+	s64     mSize;
+};
+
+struct ZLSysDir;
+
+bool        zl_sys_getcwd           ( std::string& path );
+int         zl_sys_chdir            ( const char* path );
+int         zl_sys_mkdir            ( const char* path );
+int         zl_sys_rmdir            ( const char* path );
+int         zl_sys_stat             ( const char* path, ZLSysStat& info );
+
+// As freopen; a failure also releases the stream, whose handle is then gone.
+FILE*       zl_sys_freopen          ( const char* path, const char* mode, FILE* file );
+FILE*       zl_sys_popen            ( const char* command, const char* mode );
+int         zl_sys_pclose           ( FILE* file );
+int         zl_sys_fileno           ( FILE* file );
+
+// Creates a new empty file from a template ending in "XXXXXX", whose last six
+// characters are replaced by the name chosen.
+bool        zl_sys_make_temp_file   ( char* pathTemplate );
+
+// Lists one directory, "." and ".." included.
+ZLSysDir*   zl_sys_dir_open         ( const char* path );
+bool        zl_sys_dir_next         ( ZLSysDir* dir, std::string& name, bool& isDir );
+void        zl_sys_dir_close        ( ZLSysDir* dir );
+
+#endif

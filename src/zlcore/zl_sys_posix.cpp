@@ -1,0 +1,132 @@
+#include "zlcore/zl_sys.h"
+
+#include <dirent.h>
+#include <limits.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+//================================================================//
+// working directory, directories and status
+//================================================================//
+
+//----------------------------------------------------------------//
+bool zl_sys_getcwd ( std::string& path ) {
+
+	char buffer [ PATH_MAX ];
+	if ( !getcwd ( buffer, sizeof ( buffer ))) return false;
+	path = buffer;
+	return true;
+}
+
+//----------------------------------------------------------------//
+int zl_sys_chdir ( const char* path ) {
+	return chdir ( path ) == 0 ? 0 : -1;
+}
+
+//----------------------------------------------------------------//
+int zl_sys_mkdir ( const char* path ) {
+	return mkdir ( path, 0777 ) == 0 ? 0 : -1;
+}
+
+//----------------------------------------------------------------//
+int zl_sys_rmdir ( const char* path ) {
+	return rmdir ( path ) == 0 ? 0 : -1;
+}
+
+//----------------------------------------------------------------//
+int zl_sys_stat ( const char* path, ZLSysStat& info ) {
+
+	struct stat status;
+	if ( stat ( path, &status ) != 0 ) return -1;
+
+	info.mIsDir = S_ISDIR ( status.st_mode );
+	info.mTimeChanged = ( s64 )status.st_ctime;
+	info.mTimeModified = ( s64 )status.st_mtime;
+	info.mTimeAccessed = ( s64 )status.st_atime;
+	info.mSize = ( s64 )status.st_size;
+	return 0;
+}
+
+//================================================================//
+// reopening, pipes and temporary files
+//================================================================//
+
+//----------------------------------------------------------------//
+// glibc leaves a stream that failed to reopen closed but allocated; closing
+// it once more only frees it.
+FILE* zl_sys_freopen ( const char* path, const char* mode, FILE* file ) {
+
+	FILE* result = freopen ( path, mode, file );
+	if ( !result ) fclose ( file );
+	return result;
+}
+
+//----------------------------------------------------------------//
+FILE* zl_sys_popen ( const char* command, const char* mode ) {
+	return popen ( command, mode );
+}
+
+//----------------------------------------------------------------//
+int zl_sys_pclose ( FILE* file ) {
+	return pclose ( file );
+}
+
+//----------------------------------------------------------------//
+int zl_sys_fileno ( FILE* file ) {
+	return fileno ( file );
+}
+
+//----------------------------------------------------------------//
+bool zl_sys_make_temp_file ( char* pathTemplate ) {
+
+	int fd = mkstemp ( pathTemplate );
+	if ( fd < 0 ) return false;
+	close ( fd );
+	return true;
+}
+
+//================================================================//
+// directory enumeration
+//================================================================//
+
+struct ZLSysDir {
+	DIR*            mHandle;
+	std::string     mPath;
+};
+
+//----------------------------------------------------------------//
+ZLSysDir* zl_sys_dir_open ( const char* path ) {
+
+	DIR* handle = opendir ( path );
+	if ( !handle ) return nullptr;
+	return new ZLSysDir { handle, path };
+}
+
+//----------------------------------------------------------------//
+bool zl_sys_dir_next ( ZLSysDir* dir, std::string& name, bool& isDir ) {
+
+	if ( !dir ) return false;
+	dirent* entry = readdir ( dir->mHandle );
+	if ( !entry ) return false;
+
+	name = entry->d_name;
+	if ( entry->d_type != DT_UNKNOWN ) {
+		isDir = entry->d_type == DT_DIR;
+		return true;
+	}
+	// Some file systems leave the type open. A link is listed as a link, never
+	// as the directory it points at, so a recursive walk stays in its tree.
+	struct stat status;
+	std::string full = dir->mPath + "/" + name;
+	isDir = lstat ( full.c_str (), &status ) == 0 && S_ISDIR ( status.st_mode );
+	return true;
+}
+
+//----------------------------------------------------------------//
+void zl_sys_dir_close ( ZLSysDir* dir ) {
+
+	if ( !dir ) return;
+	closedir ( dir->mHandle );
+	delete dir;
+}

@@ -1,0 +1,65 @@
+#ifndef TESTS_FILE_SYSTEM_FIXTURE_H
+#define TESTS_FILE_SYSTEM_FIXTURE_H
+
+#include "support/TempDir.h"
+#include "support/TestArchiveWriter.h"
+#include "zlcore/ZLFileSystem.h"
+#include "zlcore/zl_file.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <climits>
+#include <string>
+
+// Each test runs with the file layer set up and the engine's working path in
+// a fresh temporary folder; the process's own directory is put back after.
+class FileSystemFixture : public ::testing::Test {
+protected:
+
+	TempDir         mTemp;
+	std::string     mProcessDir;
+
+	static std::string ProcessDir () {
+		char buffer [ PATH_MAX ];
+		return getcwd ( buffer, sizeof ( buffer )) ? buffer : "";
+	}
+
+	void SetUp () override {
+		ASSERT_FALSE ( mTemp.Path ().empty ());
+		mProcessDir = ProcessDir ();
+		zl_init ();
+		ASSERT_EQ ( zl_chdir ( mTemp.Path ().c_str ()), 0 );
+	}
+
+	void TearDown () override {
+		ZLFileSystem::Get ().SetPathRemapCallback ( nullptr );
+		zl_cleanup ();
+		EXPECT_EQ ( chdir ( mProcessDir.c_str ()), 0 );
+	}
+
+	// Writes an archive into the temporary folder; answers its absolute path.
+	std::string WriteArchive ( const std::string& name, const TestArchiveWriter& writer,
+		TestArchiveWriter::Kind kind = TestArchiveWriter::ZIP ) {
+		EXPECT_TRUE ( mTemp.Write ( name, writer.Build ( kind )));
+		return mTemp.Path ( name );
+	}
+
+	std::string WorkingPath () {
+		return ZLFileSystem::Get ().GetWorkingPath ();
+	}
+
+	// The whole content of a file read through the file layer.
+	static std::string ReadAll ( const char* path ) {
+		std::string bytes;
+		ZLFile* file = zl_fopen ( path, "rb" );
+		if ( !file ) return "<missing>";
+		char buffer [ 1000 ];
+		for ( size_t count; ( count = zl_fread ( buffer, 1, sizeof ( buffer ), file )) > 0; ) bytes.append ( buffer, count );
+		zl_fclose ( file );
+		return bytes;
+	}
+};
+
+#endif

@@ -1,0 +1,98 @@
+#include "support/TempDir.h"
+#include "support/TestArchiveWriter.h"
+#include "zlcore/ZLZipArchive.h"
+#include "zlcore/ZLZipStream.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace {
+
+// Text that deflates but not to nothing: a small linear congruential sequence.
+std::string Pattern ( size_t size ) {
+	std::string bytes ( size, '\0' );
+	u32 state = 12345;
+	for ( size_t i = 0; i < size; ++i ) {
+		state = state * 1103515245u + 12345u;
+		bytes [ i ] = ( char )( 'a' + (( state >> 16 ) % 8 ));
+	}
+	return bytes;
+}
+
+class ZLZipStreamTest : public ::testing::Test {
+protected:
+
+	TempDir         mTemp;
+	ZLZipArchive    mArchive;
+
+	void SetUp () override {
+		TestArchiveWriter writer;
+		writer.AddFile ( "whole.txt", Pattern ( 8192 )).AddFile ( "streamed.txt", Pattern ( 8193 ))
+			.AddFile ( "long.txt", Pattern ( 20000 )).AddFile ( "stored.bin", Pattern ( 5000 ), false );
+		ASSERT_TRUE ( mTemp.Write ( "a.zip", writer.Build ()));
+		ASSERT_EQ ( mArchive.Open ( mTemp.Path ( "a.zip" ).c_str ()), 0 );
+	}
+
+	std::unique_ptr < ZLZipStream > Open ( const char* name ) {
+		return std::unique_ptr < ZLZipStream >( ZLZipStream::Open ( &mArchive, name ));
+	}
+
+	static int ByteAt ( ZLZipStream& stream, long position ) {
+		u8 c = 0;
+		if ( stream.Seek ( position, SEEK_SET ) != 0 || stream.Read ( &c, 1 ) != 1 ) return -1;
+		return c;
+	}
+};
+
+TEST_F ( ZLZipStreamTest, SmallEntriesLoadWholeAndLargerOnesStream ) {
+	auto whole = this->Open ( "whole.txt" );
+	auto streamed = this->Open ( "streamed.txt" );
+	ASSERT_TRUE ( whole && streamed );
+	EXPECT_TRUE ( whole->IsFullyLoaded ());
+	EXPECT_FALSE ( streamed->IsFullyLoaded ());
+
+	for ( ZLZipStream* stream : { whole.get (), streamed.get () }) {
+		std::string expected = Pattern ( stream->GetSize ());
+		std::string read ( expected.size () + 10, '\0' );
+		size_t total = 0;
+		// Uneven pieces cross block edges.
+		for ( size_t count; ( count = stream->Read ( &read [ total ], 777 )) > 0; ) total += count;
+		EXPECT_EQ ( total, expected.size ());
+		EXPECT_EQ ( read.substr ( 0, total ), expected );
+		EXPECT_TRUE ( stream->IsAtEnd ());
+	}
+}
+
+TEST_F ( ZLZipStreamTest, OnlyBackwardSeeksPastTheCacheReinflate ) {
+	auto stream = this->Open ( "long.txt" );
+	ASSERT_TRUE ( stream );
+	std::string expected = Pattern ( 20000 );
+
+	EXPECT_EQ ( ByteAt ( *stream, 5000 ), ( u8 )expected [ 5000 ]);
+	EXPECT_EQ ( stream->GetLastInflatedBlock (), 2 );
+	EXPECT_EQ ( ByteAt ( *stream, 3000 ), ( u8 )expected [ 3000 ]);        // block 1 is cached
+	EXPECT_EQ ( stream->GetLastInflatedBlock (), 2 );
+	EXPECT_EQ ( ByteAt ( *stream, 100 ), ( u8 )expected [ 100 ]);          // back to the start
+	EXPECT_EQ ( stream->GetLastInflatedBlock (), 0 );
+	EXPECT_EQ ( ByteAt ( *stream, 19999 ), ( u8 )expected [ 19999 ]);
+	EXPECT_EQ ( stream->Seek ( 1, SEEK_END ), -1 );
+	EXPECT_EQ ( stream->Tell (), 20000u );
+}
+
+TEST_F ( ZLZipStreamTest, StoredEntriesReadStraightFromTheFile ) {
+	auto stream = this->Open ( "STORED.BIN" );
+	ASSERT_TRUE ( stream );
+	std::string expected = Pattern ( 5000 );
+	EXPECT_FALSE ( stream->IsFullyLoaded ());
+	EXPECT_EQ ( ByteAt ( *stream, 4999 ), ( u8 )expected [ 4999 ]);
+	EXPECT_EQ ( ByteAt ( *stream, 7 ), ( u8 )expected [ 7 ]);
+	EXPECT_EQ ( stream->UnGetChar ( '#' ), 0 );
+	EXPECT_EQ ( stream->Tell (), 7u );
+	EXPECT_EQ ( ByteAt ( *stream, 7 ), ( u8 )expected [ 7 ]);
+	EXPECT_EQ ( this->Open ( "nothing.bin" ), nullptr );
+	EXPECT_EQ ( ZLZipStream::Open ( nullptr, "stored.bin" ), nullptr );
+}
+
+} // namespace
