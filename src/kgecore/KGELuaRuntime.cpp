@@ -1,6 +1,7 @@
 #include "kgecore/KGELuaRuntime.h"
 #include "kgecore/KGEGlobals.h"
 #include "kgecore/KGELogMgr.h"
+#include "kgecore/KGELuaFileLib.h"
 #include "kgecore/KGELuaObject.h"
 #include "uslscore/USClock.h"
 #include "zlcore/zl_mem.h"
@@ -168,6 +169,7 @@ void KGELuaRuntime::RegisterLuaRuntimeTable ( const char* name ) {
 
 	KGELuaStateGuard state ( this->mMainState );
 	state.OpenStandardLibs ();
+	KGELuaFileLib::Install ( state );
 	state.RegisterModuleFunction ( KGELuaRuntime::OpenRuntimeModule, name, true );
 
 	state.PushFunction ( KGELuaRuntime::_traceback );
