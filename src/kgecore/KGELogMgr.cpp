@@ -1,6 +1,7 @@
 #include "kgecore/KGELogMgr.h"
 #include "kgecore/KGELogMessages.h"
 #include "kgecore/KGELuaRuntime.h"
+#include "zlcore/zl_file.h"
 #include "zlcore/zl_mem.h"
 
 KGELogHook KGELogMgr::sLogHook = nullptr;
@@ -36,8 +37,9 @@ void KGELogMgr::CloseFile () {
 
 	if ( !this->mIsFileOpen ) return;
 
-	fflush ( this->mFile );
-	fclose ( this->mFile );
+	zl_fflush ( this->mLogFile );
+	zl_fclose ( this->mLogFile );
+	this->mLogFile = nullptr;
 	this->mFile = stdout;
 	this->mIsFileOpen = false;
 }
@@ -106,15 +108,20 @@ void KGELogMgr::LogMessageV ( lua_State* state, u32 id, const KGELogArg* args, u
 }
 
 //----------------------------------------------------------------//
+// Opened through the file layer, so the name follows the engine's working
+// path. Files opened for writing are never archive entries, so the C stream
+// serves the reports that write to the log file.
 bool KGELogMgr::OpenFile ( const char* filename ) {
 
-	FILE* file = filename ? fopen ( filename, "w" ) : nullptr;
+	ZLFile* file = zl_fopen ( filename, "w" );
 	if ( !file ) return false;
+	KGE_ASSERT ( !file->mIsArchive );
 
 	this->CloseFile ();
-	this->mFile = file;
+	this->mLogFile = file;
+	this->mFile = file->mFile;
 	this->mIsFileOpen = true;
-	setvbuf ( file, nullptr, _IONBF, 0 );
+	zl_setvbuf ( file, nullptr, _IONBF, 0 );
 	return true;
 }
 

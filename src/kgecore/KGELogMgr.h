@@ -11,6 +11,8 @@
 #include <map>
 #include <string>
 
+struct ZLFile;
+
 // Receives every printed line, without its newline.
 typedef void ( *KGELogHook )( const char* line );
 
@@ -32,6 +34,7 @@ private:
 	std::map < u32, Message >   mMessages;
 	u32                         mLevel = LOG_STATUS;
 	FILE*                       mFile = stdout;
+	ZLFile*                     mLogFile = nullptr;     // the open log file, through the file layer
 	bool                        mIsFileOpen = false;
 	bool                        mTypeCheckLuaParams = true;
 

@@ -105,6 +105,9 @@ TEST_F ( KGELuaFileLibTest, RelativePathsFollowTheEngineWorkingPath ) {
 	Script ( "assert ( os.remove ( 'moved.txt' ))" );
 	EXPECT_FALSE ( mTemp.Exists ( "sub/moved.txt" ));
 
+	Script ( "KGELogMgr.openFile ( 'log.txt' ) KGELogMgr.log ( 'logged' ) KGELogMgr.closeFile ()" );
+	EXPECT_EQ ( mTemp.Read ( "sub/log.txt" ), "logged\n" );
+
 	ASSERT_EQ ( zl_chdir ( "../game/scripts" ), 0 );
 	Script ( "assert ( io.open ( 'mod.lua' ):read ( '*a' ) == 'return { value = 7 }' and dofile ( 'mod.lua' ).value == 7 )" );
 
