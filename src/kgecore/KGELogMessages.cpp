@@ -98,6 +98,18 @@ int KGELogMessages::NewIsUnsupported ( lua_State* L ) {
 }
 
 //----------------------------------------------------------------//
+bool KGELogMessages::ReadCount ( KGELuaState& state, int index, u32& count ) {
+
+	double value = state.ValueOr < double >( index, 0.0 );
+	if ( !(( value >= 0.0 ) && ( value <= ( double )0xffffffff ))) {
+		KGELogMgr::LogForState ( state, KGELogMgr::LOG_ERROR, "Count %g is out of range [0, 4294967295]; nothing reserved\n", value );
+		return false;
+	}
+	count = state.ValueOr < u32 >( index, 0 );
+	return true;
+}
+
+//----------------------------------------------------------------//
 void KGELogMessages::RegisterConstants ( KGELuaState& state ) {
 	for ( u32 id = 0; id < TOTAL; ++id ) {
 		state.SetConstant ( -1, sDefaults [ id ].mName, id );
