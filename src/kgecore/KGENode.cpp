@@ -1,7 +1,9 @@
 #include "kgecore/KGENode.h"
+#include "kgecore/KGEEaseDriver.h"
 #include "kgecore/KGELogMessages.h"
 #include "kgecore/KGELogMgr.h"
 #include "kgecore/KGENodeMgr.h"
+#include "kgecore/KGENumberArgs.h"
 #include "uslscore/USAffine3D.h"
 #include "uslscore/USColorVec.h"
 
@@ -122,6 +124,15 @@ u32 KGENode::GetAttrFlags ( u32 attrID ) {
 	KGEAttrValue value;
 	this->ApplyAttr ( attrID, value, ATTR_OP_CHECK );
 	return value.GetFlags ();
+}
+
+//----------------------------------------------------------------//
+float KGENode::GetAttrFloat ( u32 attrID, float fallback ) {
+
+	if ( attrID == NULL_ATTR ) return fallback;
+	KGEAttrValue value;
+	this->ApplyAttr ( attrID, value, ATTR_OP_GET );
+	return value.GetValue ( fallback );
 }
 
 //----------------------------------------------------------------//
@@ -308,7 +319,9 @@ void KGENode::RegisterInterfaceTable ( KGELuaState& state ) {
 		{ "forceUpdate",        _forceUpdate },
 		{ "getAttr",            _getAttr },
 		{ "getAttrLink",        _getAttrLink },
+		{ "moveAttr",           _moveAttr },
 		{ "scheduleUpdate",     _scheduleUpdate },
+		{ "seekAttr",           _seekAttr },
 		{ "setAttr",            _setAttr },
 		{ "setAttrLink",        _setAttrLink },
 		{ "setNodeLink",        _setNodeLink },
@@ -374,11 +387,49 @@ int KGENode::_getAttrLink ( lua_State* L ) {
 }
 
 //----------------------------------------------------------------//
+// lua: driver = node:moveAttr ( attrID, delta, length, [ easeType ])
+// lua: driver = node:seekAttr ( attrID, goal, length, [ easeType ])
+// One started driver with one link, whatever the change.
+int KGENode::PushEaseAttr ( lua_State* L, bool seek ) {
+	KGE_LUA_SETUP ( KGENode, "UNNN" )
+	if ( !KGENumberArgs::AreFinite ( state, 2, 5 )) return 0;
+
+	u32 attrID = state.ValueOr < u32 >( 2, 0 );
+	if ( !self->CheckAttrExists ( attrID )) {
+		KGELogMgr::LogMessage ( L, KGENode_AttributeNotFound );
+		return 0;
+	}
+	u32 easeType = state.ValueOr < u32 >( 5, USEase::SMOOTH );
+	if ( !KGEEaseDriver::CheckEaseType ( L, easeType )) return 0;
+
+	float value = state.ValueOr < float >( 3, 0.0f );
+	float delta = seek ? value - self->GetAttrFloat ( attrID, 0.0f ) : value;
+
+	KGEEaseDriver* driver = new KGEEaseDriver ();
+	driver->ReserveLinks ( 1 );
+	driver->SetLink ( 0, self, attrID, delta, easeType );
+	driver->SetSpan ( state.ValueOr < float >( 4, 0.0f ));
+	driver->Start ();
+	state.PushObject ( driver );
+	return 1;
+}
+
+//----------------------------------------------------------------//
+int KGENode::_moveAttr ( lua_State* L ) {
+	return PushEaseAttr ( L, false );
+}
+
+//----------------------------------------------------------------//
 // lua: node:scheduleUpdate ()
 int KGENode::_scheduleUpdate ( lua_State* L ) {
 	KGE_LUA_SETUP ( KGENode, "U" )
 	self->ScheduleUpdate ();
 	return 0;
+}
+
+//----------------------------------------------------------------//
+int KGENode::_seekAttr ( lua_State* L ) {
+	return PushEaseAttr ( L, true );
 }
 
 //----------------------------------------------------------------//

@@ -36,6 +36,7 @@ private:
 	KGENodeLink*    FindAttrLink            ( u32 attrID );
 	KGENodeLink*    FindNodeLink            ( KGENode& source );
 	void            ReorderAfterLink        ( KGENode& source );
+	static int      PushEaseAttr            ( lua_State* L, bool seek );
 	void            RemoveLink              ( KGENodeLink& link );
 
 	//----------------------------------------------------------------//
@@ -44,7 +45,9 @@ private:
 	static int      _forceUpdate            ( lua_State* L );
 	static int      _getAttr                ( lua_State* L );
 	static int      _getAttrLink            ( lua_State* L );
+	static int      _moveAttr               ( lua_State* L );
 	static int      _scheduleUpdate         ( lua_State* L );
+	static int      _seekAttr               ( lua_State* L );
 	static int      _setAttr                ( lua_State* L );
 	static int      _setAttrLink            ( lua_State* L );
 	static int      _setNodeLink            ( lua_State* L );
@@ -95,6 +98,8 @@ public:
 	void            DepNodeUpdate           ();
 	void            ForceUpdate             ();
 	u32             GetAttrFlags            ( u32 attrID );
+	// The float value of the attribute; the fallback for any other value.
+	float           GetAttrFloat            ( u32 attrID, float fallback );
 	USAffine3D*     GetLinkedTransform      ( u32 attrID, USAffine3D* fallback );
 	USColorVec*     GetLinkedColor          ( u32 attrID, USColorVec* fallback );
 	u32             GetState                () const { return this->mState; }
