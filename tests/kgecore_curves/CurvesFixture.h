@@ -1,10 +1,28 @@
 #ifndef TESTS_CURVES_FIXTURE_H
 #define TESTS_CURVES_FIXTURE_H
 
+#include "kgecore/KGEAnimCurve.h"
+#include "kgecore/KGEAnimCurveQuat.h"
+#include "kgecore/KGEAnimCurveVec.h"
 #include "kgecore/KGENode.h"
 #include "kgecore/KGENodeMgr.h"
 #include "kgecore/KGEScriptNode.h"
 #include "support/LuaScriptFixture.h"
+
+//================================================================//
+// Held
+//================================================================//
+// A native object the test holds with one retain.
+template < typename TYPE >
+struct Held {
+	TYPE* mObject;
+	Held () : mObject ( new TYPE ()) { mObject->Retain (); }
+	~Held () { mObject->Release (); }
+	Held ( const Held& ) = delete;
+	Held& operator = ( const Held& ) = delete;
+	TYPE* operator -> () const { return mObject; }
+	TYPE& operator * () const { return *mObject; }
+};
 
 //================================================================//
 // CurvesFixture
@@ -21,6 +39,9 @@ protected:
 		mNodeMgr = KGEGlobals::GetOrCreate < KGENodeMgr >();
 		RegisterClass < KGENode >();
 		RegisterClass < KGEScriptNode >();
+		RegisterClass < KGEAnimCurve >();
+		RegisterClass < KGEAnimCurveQuat >();
+		RegisterClass < KGEAnimCurveVec >();
 	}
 
 	void Update () {
