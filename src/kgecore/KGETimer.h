@@ -96,6 +96,7 @@ public:
 	u32             GetMode                 () const { return this->mMode; }
 	float           GetNormalizedTime       () const;
 	float           GetSpeed                () const { return this->mSpeed; }
+	float           GetStartTime            () const { return this->mStartTime; }
 	float           GetTime                 () const;
 	float           GetTimesExecuted        () const { return this->mTimesExecuted; }
 	void            SetCurve                ( KGELuaObject* curve );

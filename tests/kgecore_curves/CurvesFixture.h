@@ -1,12 +1,15 @@
 #ifndef TESTS_CURVES_FIXTURE_H
 #define TESTS_CURVES_FIXTURE_H
 
+#include "kgecore/KGEActionMgr.h"
+#include "kgecore/KGEAnim.h"
 #include "kgecore/KGEAnimCurve.h"
 #include "kgecore/KGEAnimCurveQuat.h"
 #include "kgecore/KGEAnimCurveVec.h"
 #include "kgecore/KGENode.h"
 #include "kgecore/KGENodeMgr.h"
 #include "kgecore/KGEScriptNode.h"
+#include "kgecore/KGETransform.h"
 #include "support/LuaScriptFixture.h"
 
 //================================================================//
@@ -27,16 +30,24 @@ struct Held {
 //================================================================//
 // CurvesFixture
 //================================================================//
-// A context with a node manager and the node classes published to Lua.
-// Update runs one pass of the node manager, as one simulation step does.
+// A context with a node manager, an action manager and the classes of
+// nodes, curves and animations published to Lua. Update runs one pass of the
+// node manager; Step runs the actions and then the nodes, as one simulation
+// step does.
 class CurvesFixture : public LuaScriptFixture {
 protected:
 
 	KGENodeMgr*     mNodeMgr = nullptr;
+	KGEActionMgr*   mActionMgr = nullptr;
 
 	void SetUp () override {
 		LuaScriptFixture::SetUp ();
 		mNodeMgr = KGEGlobals::GetOrCreate < KGENodeMgr >();
+		mActionMgr = KGEGlobals::GetOrCreate < KGEActionMgr >();
+		RegisterClass < KGEAction >();
+		RegisterClass < KGETimer >();
+		RegisterClass < KGEAnim >();
+		RegisterClass < KGETransform >();
 		RegisterClass < KGENode >();
 		RegisterClass < KGEScriptNode >();
 		RegisterClass < KGEAnimCurve >();
@@ -45,6 +56,11 @@ protected:
 	}
 
 	void Update () {
+		mNodeMgr->OnUpdate ();
+	}
+
+	void Step ( float step ) {
+		mActionMgr->Update ( step );
 		mNodeMgr->OnUpdate ();
 	}
 
