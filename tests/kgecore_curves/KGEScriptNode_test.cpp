@@ -105,6 +105,27 @@ TEST_F ( KGEScriptNodeTest, ALinkedNodeSeesItsSourceAfterTheSourceUpdated ) {
 }
 
 //----------------------------------------------------------------//
+// Linked to a transform's world x, the node hears of every move after the
+// transform has built its matrices.
+TEST_F ( KGEScriptNodeTest, ALinkedNodeFollowsATransform ) {
+
+	Script ( R"(
+		heard = {}
+		transform = KGETransform.new ()
+		node = KGEScriptNode.new ()
+		node:reserveAttrs ( 1 )
+		node:setCallback ( function ( self ) table.insert ( heard, self:getAttr ( 0 )) end )
+		node:setAttrLink ( 0, transform, KGETransform.ATTR_WORLD_X_LOC )
+		transform:setAttr ( KGETransform.ATTR_X_LOC, 3 )
+	)" );
+	Update ();
+	Script ( "transform:setAttr ( KGETransform.ATTR_X_LOC, 8 )" );
+	Update ();
+	Update ();
+	EXPECT_EQ ( Text ( "table.concat ( heard, ',' )" ), "3,8" );
+}
+
+//----------------------------------------------------------------//
 // A failing callback is reported; the pass goes on with the next node.
 TEST_F ( KGEScriptNodeTest, AnErrorInTheCallbackIsReportedAndThePassGoesOn ) {
 
