@@ -72,7 +72,8 @@ public:
 // A context with the node and action managers and the animation classes.
 // Scripts drive it with step ( seconds ): one simulation step, the action
 // tree then the node updates; logged ( text ) tells whether a log line or
-// error report since clearLog () held the text.
+// error report since clearLog () held the text. The helpers of helpers.lua
+// are loaded.
 class AnimFixture : public LuaScriptFixture {
 protected:
 
@@ -94,6 +95,7 @@ protected:
 		lua_register ( mState, "step", LuaStep );
 		lua_register ( mState, "logged", LuaLogged );
 		lua_register ( mState, "clearLog", LuaClearLog );
+		ScriptFile ( "helpers.lua" );
 	}
 
 	static void Step ( float step ) {

@@ -2,13 +2,7 @@
 
 namespace {
 
-class KGEEaseDriverTest : public AnimFixture {
-protected:
-	void SetUp () override {
-		AnimFixture::SetUp ();
-		ScriptFile ( "record.lua" );
-	}
-};
+typedef AnimFixture KGEEaseDriverTest;
 
 //----------------------------------------------------------------//
 // Plain links add eased differences; the last step of a span brings the

@@ -6,10 +6,6 @@ namespace {
 
 class KGETimerTest : public AnimFixture {
 protected:
-	void SetUp () override {
-		AnimFixture::SetUp ();
-		ScriptFile ( "record.lua" );
-	}
 
 	double Number ( const std::string& expression ) {
 		double value = NAN;

@@ -1,3 +1,5 @@
+-- Helpers of the animation scripts.
+
 -- Records a timer's events as words: BEGIN0, END0, LOOP1 (with the times
 -- executed), K2 (a key, counted from 1) and STOP.
 function record ( timer )
