@@ -97,6 +97,7 @@ public:
 	u32             GetAttrFlags            ( u32 attrID );
 	USAffine3D*     GetLinkedTransform      ( u32 attrID, USAffine3D* fallback );
 	USColorVec*     GetLinkedColor          ( u32 attrID, USColorVec* fallback );
+	KGENode*        GetNextListed           () const { return this->mNext; }
 	u32             GetState                () const { return this->mState; }
 	KGENodeLink*    GetPullLinks            () { return this->mPullLinks; }
 	KGENodeLink*    GetPushLinks            () { return this->mPushLinks; }
