@@ -1,4 +1,5 @@
 #include "kgecore/KGEActionMgr.h"
+#include "kgecore/KGEInputMgr.h"
 #include "kgecore/KGELogMgr.h"
 #include "kgecore/KGELuaRuntime.h"
 #include "kgecore/KGENodeMgr.h"
@@ -166,6 +167,11 @@ double KGESim::Step ( double step, u32 count ) {
 	float actionStep = ( float )step;
 
 	for ( u32 i = 0; i < count; ++i ) {
+
+		KGEInputMgr* inputMgr = KGEGlobals::Get < KGEInputMgr >();
+		if ( inputMgr ) {
+			inputMgr->Update ();
+		}
 
 		KGEActionMgr* actionMgr = KGEGlobals::Get < KGEActionMgr >();
 		if ( actionMgr ) {

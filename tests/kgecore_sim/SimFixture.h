@@ -4,6 +4,7 @@
 #include "kgecore/KGEAction.h"
 #include "kgecore/KGEActionMgr.h"
 #include "kgecore/KGECoroutine.h"
+#include "kgecore/KGEInputMgr.h"
 #include "kgecore/KGENode.h"
 #include "kgecore/KGENodeMgr.h"
 #include "kgecore/KGESim.h"
@@ -110,6 +111,7 @@ protected:
 	void SetUp () override {
 		USClock::SetSource ( &TestClock::Source ());
 		LuaScriptFixture::SetUp ();
+		KGEGlobals::GetOrCreate < KGEInputMgr >();
 		mNodeMgr = KGEGlobals::GetOrCreate < KGENodeMgr >();
 		mActionMgr = KGEGlobals::GetOrCreate < KGEActionMgr >();
 		mSim = KGEGlobals::GetOrCreate < KGESim >();
