@@ -759,7 +759,7 @@ int KGESim::_setStep ( lua_State* L ) {
 
 	double step = state.ValueOr < double >( 1, 1.0 / DEFAULT_STEPS_PER_SECOND );
 	if ( !self->SetStep ( step )) {
-		KGELogMgr::Log ( KGELogMgr::LOG_ERROR, "KGESim.setStep: the step must be a positive number of seconds, not %g\n", step );
+		KGELogMgr::Log ( KGELogMgr::LOG_ERROR, "KGESim.setStep: the step must be a positive number of seconds, not %g", step );
 	}
 	return 0;
 }
