@@ -23,7 +23,8 @@ struct TestClock {
 	static constexpr u64 FREQUENCY = 60000;
 
 	static u64& Ticks () { static u64 ticks = 1000000; return ticks; }
-	static bool Read ( u64& ticks ) { ticks = Ticks (); return true; }
+	static u64& TicksPerRead () { static u64 ticks = 0; return ticks; }
+	static bool Read ( u64& ticks ) { ticks = Ticks (); Ticks () += TicksPerRead (); return true; }
 	static u64 Frequency () { return FREQUENCY; }
 
 	static void Advance ( double seconds ) { Ticks () += ( u64 )llround ( seconds * FREQUENCY ); }
@@ -109,6 +110,7 @@ protected:
 	KGESim*         mSim = nullptr;
 
 	void SetUp () override {
+		TestClock::TicksPerRead () = 0;
 		USClock::SetSource ( &TestClock::Source ());
 		LuaScriptFixture::SetUp ();
 		KGEGlobals::GetOrCreate < KGEInputMgr >();
