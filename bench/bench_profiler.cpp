@@ -2,14 +2,13 @@
 // guard), with profiling on and off, against the baseline of two raw clock
 // reads, the least a timed zone can cost. Ratios are printed at the end.
 
+#include "RatioReporter.h"
 #include "uslscore/USClock.h"
 #include "uslscore/USProfilerScope.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <map>
-#include <string>
 
 namespace {
 
@@ -64,21 +63,6 @@ void ZonePairOn ( benchmark::State& state ) { ZonePair ( state, true ); }
 BENCHMARK ( TwoClockReads );
 BENCHMARK ( ZonePairOff );
 BENCHMARK ( ZonePairOn );
-
-// Shows every run as usual and keeps each one's time per iteration.
-class RatioReporter :
-	public benchmark::ConsoleReporter {
-public:
-
-	std::map < std::string, double > mTimes;
-
-	void ReportRuns ( const std::vector < Run >& runs ) override {
-		for ( const Run& run : runs ) {
-			this->mTimes [ run.benchmark_name ()] = run.GetAdjustedRealTime ();
-		}
-		benchmark::ConsoleReporter::ReportRuns ( runs );
-	}
-};
 
 } // namespace
 

@@ -1,27 +1,136 @@
 #include "zlcore/zl_mem.h"
+#include "zlcore/zl_tlsf.h"
 
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <mutex>
 #include <new>
+
+struct ZLTlsfPool {
+	tlsf_t          mTlsf;
+	char*           mMemory;
+	size_t          mSize;
+	ZLTlsfPool*     mNext;      // every live pool, so a block finds its own
+};
+
+namespace {
+
+// Constant-initialised, so allocations made before static constructors run see them.
+std::atomic < ZLTlsfPool* > sInstalled { nullptr };
+std::atomic < ZLTlsfPool* > sPools { nullptr };
+std::mutex sPoolsMutex;
+
+ZLTlsfPool* PoolOf ( void* ptr ) {
+	char* bytes = static_cast < char* >( ptr );
+	for ( ZLTlsfPool* pool = sPools.load ( std::memory_order_acquire ); pool; pool = pool->mNext ) {
+		if ( bytes >= pool->mMemory && bytes < pool->mMemory + pool->mSize ) return pool;
+	}
+	return nullptr;
+}
+
+} // namespace
 
 //================================================================//
 // allocation
 //================================================================//
 
 void* zl_malloc ( size_t size ) {
-	return malloc ( size );
+	ZLTlsfPool* pool = sInstalled.load ( std::memory_order_relaxed );
+	return pool ? tlsf_malloc ( pool->mTlsf, size ) : malloc ( size );
 }
 
 void* zl_calloc ( size_t count, size_t size ) {
-	return calloc ( count, size );
+	ZLTlsfPool* pool = sInstalled.load ( std::memory_order_relaxed );
+	if ( !pool ) return calloc ( count, size );
+	if ( size && count > SIZE_MAX / size ) return nullptr;
+	void* ptr = tlsf_malloc ( pool->mTlsf, count * size );
+	if ( ptr ) memset ( ptr, 0, count * size );
+	return ptr;
 }
 
+// A block keeps to the allocator that gave it: a C heap block stays on the C
+// heap even while a pool is installed, since its old size is not known here.
 void* zl_realloc ( void* ptr, size_t size ) {
-	return realloc ( ptr, size );
+	if ( !ptr ) return zl_malloc ( size );
+	ZLTlsfPool* pool = PoolOf ( ptr );
+	return pool ? tlsf_realloc ( pool->mTlsf, ptr, size ) : realloc ( ptr, size );
 }
 
 void zl_free ( void* ptr ) {
-	free ( ptr );
+	if ( !ptr ) return;
+	ZLTlsfPool* pool = PoolOf ( ptr );
+	if ( pool ) {
+		tlsf_free ( pool->mTlsf, ptr );
+	}
+	else {
+		free ( ptr );
+	}
+}
+
+//================================================================//
+// pool
+//================================================================//
+
+// Record and memory come from the C runtime, never from an installed pool.
+ZLTlsfPool* zl_tlsf_create_pool ( size_t bytes ) {
+	if ( bytes < tlsf_pool_size_min () || bytes > tlsf_pool_size_max ()) {
+		tlsf_create ( nullptr, bytes ); // refuses the size before touching memory, and says so
+		return nullptr;
+	}
+	ZLTlsfPool* pool = static_cast < ZLTlsfPool* >( malloc ( sizeof ( ZLTlsfPool )));
+	char* memory = static_cast < char* >( malloc ( bytes ));
+	tlsf_t tlsf = pool && memory ? tlsf_create ( memory, bytes ) : nullptr;
+	if ( !tlsf ) {
+		free ( memory );
+		free ( pool );
+		return nullptr;
+	}
+	pool->mTlsf = tlsf;
+	pool->mMemory = memory;
+	pool->mSize = bytes;
+
+	std::lock_guard < std::mutex > lock ( sPoolsMutex );
+	pool->mNext = sPools.load ( std::memory_order_relaxed );
+	sPools.store ( pool, std::memory_order_release );
+	return pool;
+}
+
+void zl_tlsf_destroy_pool ( ZLTlsfPool* pool ) {
+	if ( !pool ) return;
+	ZLTlsfPool* installed = pool;
+	sInstalled.compare_exchange_strong ( installed, nullptr );
+	{
+		std::lock_guard < std::mutex > lock ( sPoolsMutex );
+		ZLTlsfPool* head = sPools.load ( std::memory_order_relaxed );
+		if ( head == pool ) {
+			sPools.store ( pool->mNext, std::memory_order_release );
+		}
+		else {
+			for ( ZLTlsfPool* cursor = head; cursor; cursor = cursor->mNext ) {
+				if ( cursor->mNext == pool ) {
+					cursor->mNext = pool->mNext;
+					break;
+				}
+			}
+		}
+	}
+	tlsf_destroy ( pool->mTlsf );
+	free ( pool->mMemory );
+	free ( pool );
+}
+
+ZLTlsfPool* zl_tlsf_get_pool () {
+	return sInstalled.load ();
+}
+
+void zl_tlsf_set_pool ( ZLTlsfPool* pool ) {
+	sInstalled.store ( pool );
+}
+
+void* zl_tlsf_get_handle ( ZLTlsfPool* pool ) {
+	return pool ? pool->mTlsf : nullptr;
 }
 
 //================================================================//

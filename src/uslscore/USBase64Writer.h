@@ -1,0 +1,35 @@
+#ifndef US_BASE64_WRITER_H
+#define US_BASE64_WRITER_H
+
+#include "uslscore/USStreamWriter.h"
+
+//================================================================//
+// USBase64Writer
+//================================================================//
+// Writes base64 text for the bytes written to it; closing writes the last,
+// padded group.
+class USBase64Writer : public USStreamWriter {
+private:
+
+	USStream*   mOutputStream = nullptr;
+	u32         mCursor = 0;        // bytes accepted
+	u8          mGroup [ 3 ];
+
+	bool        WriteGroup          ( u32 count );
+
+public:
+
+	//----------------------------------------------------------------//
+	USBase64Writer              () = default;
+	~USBase64Writer             () override;
+
+	void        Close               () override;
+	bool        Open                ( USStream* stream ) override;
+
+	u32         GetCaps             () override { return this->mOutputStream ? CAN_WRITE : 0; }
+	u32         GetCursor           () override { return this->mCursor; }
+	u32         GetLength           () override { return this->mCursor; }
+	u32         WriteBytes          ( const void* buffer, u32 size ) override;
+};
+
+#endif
