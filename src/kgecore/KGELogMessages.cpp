@@ -1,5 +1,6 @@
 #include "kgecore/KGELogMessages.h"
 #include "kgecore/KGELogMgr.h"
+#include "uslscore/USFileOps.h"
 
 namespace {
 
@@ -45,6 +46,15 @@ const DefaultMessage sDefaults [ KGELogMessages::TOTAL ] = {
 //----------------------------------------------------------------//
 const char* KGELogMessages::ArgLetters ( u32 id ) {
 	return id < TOTAL ? sDefaults [ id ].mLetters : "";
+}
+
+//----------------------------------------------------------------//
+// Reports the absolute form of the path, as the remap hook would read it.
+bool KGELogMessages::CheckFileExists ( const char* path, lua_State* state ) {
+
+	if ( USFileOps::CheckFileExists ( path, false )) return true;
+	KGELogMgr::LogMessage ( state, KGE_FileNotFound_S, USFileOps::GetAbsoluteFilePath ( path, true ));
+	return false;
 }
 
 //----------------------------------------------------------------//

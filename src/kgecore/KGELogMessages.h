@@ -43,6 +43,7 @@ public:
 	//----------------------------------------------------------------//
 	// The argument letters of an engine message id; empty for any other id.
 	static const char*  ArgLetters          ( u32 id );
+	static bool         CheckFileExists     ( const char* path, lua_State* state );
 	static bool         CheckIndex          ( u32 index, u32 size, lua_State* state );
 	static bool         CheckIndexPlusOne   ( u32 index, u32 size, lua_State* state );
 	static bool         CheckReserved       ( u32 index, u32 size, lua_State* state );

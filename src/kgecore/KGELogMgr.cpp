@@ -1,6 +1,7 @@
 #include "kgecore/KGELogMgr.h"
 #include "kgecore/KGELogMessages.h"
 #include "kgecore/KGELuaRuntime.h"
+#include "zlcore/zl_file.h"
 #include "zlcore/zl_mem.h"
 
 KGELogHook KGELogMgr::sLogHook = nullptr;
@@ -24,12 +25,21 @@ void WithLogMgr ( FUNC func ) {
 //================================================================//
 
 //----------------------------------------------------------------//
+// Checks are on unless the context's log manager turned them off.
+bool KGELogMgr::CheckBindingArgs ( KGELuaState& state, const char* letters ) {
+	KGELogMgr* logMgr = KGEGlobals::Find < KGELogMgr >();
+	if ( logMgr && !logMgr->mTypeCheckLuaParams ) return true;
+	return state.CheckArgTypes ( 1, letters, true );
+}
+
+//----------------------------------------------------------------//
 void KGELogMgr::CloseFile () {
 
 	if ( !this->mIsFileOpen ) return;
 
-	fflush ( this->mFile );
-	fclose ( this->mFile );
+	zl_fflush ( this->mLogFile );
+	zl_fclose ( this->mLogFile );
+	this->mLogFile = nullptr;
 	this->mFile = stdout;
 	this->mIsFileOpen = false;
 }
@@ -48,7 +58,7 @@ bool KGELogMgr::IsFormatAllowed ( u32 id, const char* format ) const {
 //----------------------------------------------------------------//
 KGELogMgr::KGELogMgr () {
 	RTTI_BEGIN
-		RTTI_EXTEND ( KGEObject )
+		RTTI_EXTEND ( KGELuaObject )
 	RTTI_END
 }
 
@@ -98,15 +108,20 @@ void KGELogMgr::LogMessageV ( lua_State* state, u32 id, const KGELogArg* args, u
 }
 
 //----------------------------------------------------------------//
+// Opened through the file layer, so the name follows the engine's working
+// path. Files opened for writing are never archive entries, so the C stream
+// serves the reports that write to the log file.
 bool KGELogMgr::OpenFile ( const char* filename ) {
 
-	FILE* file = filename ? fopen ( filename, "w" ) : nullptr;
+	ZLFile* file = zl_fopen ( filename, "w" );
 	if ( !file ) return false;
+	KGE_ASSERT ( !file->mIsArchive );
 
 	this->CloseFile ();
-	this->mFile = file;
+	this->mLogFile = file;
+	this->mFile = file->mFile;
 	this->mIsFileOpen = true;
-	setvbuf ( file, nullptr, _IONBF, 0 );
+	zl_setvbuf ( file, nullptr, _IONBF, 0 );
 	return true;
 }
 
@@ -181,4 +196,111 @@ KGELogHook KGELogMgr::SetLogHook ( KGELogHook hook ) {
 	KGELogHook previous = sLogHook;
 	sLogHook = hook;
 	return previous;
+}
+
+//================================================================//
+// KGELogMgr: Lua class
+//================================================================//
+
+//----------------------------------------------------------------//
+void KGELogMgr::RegisterClassTable ( KGELuaState& state ) {
+
+	state.SetConstant ( -1, "LOG_NONE", LOG_NONE );
+	state.SetConstant ( -1, "LOG_ERROR", LOG_ERROR );
+	state.SetConstant ( -1, "LOG_WARNING", LOG_WARNING );
+	state.SetConstant ( -1, "LOG_STATUS", LOG_STATUS );
+	KGELogMessages::RegisterConstants ( state );
+
+	static const luaL_Reg functions [] = {
+		{ "closeFile", _closeFile },
+		{ "isDebugBuild", _isDebugBuild },
+		{ "log", _log },
+		{ "openFile", _openFile },
+		{ "registerLogMessage", _registerLogMessage },
+		{ "setLogLevel", _setLogLevel },
+		{ "setTypeCheckLuaParams", _setTypeCheckLuaParams },
+		{ nullptr, nullptr },
+	};
+	luaL_register ( state, nullptr, functions );
+}
+
+//----------------------------------------------------------------//
+// lua: KGELogMgr.closeFile ()
+int KGELogMgr::_closeFile ( lua_State* L ) {
+	KGE_LUA_SETUP_SINGLETON ( KGELogMgr, "" )
+
+	self->CloseFile ();
+	return 0;
+}
+
+//----------------------------------------------------------------//
+// lua: KGELogMgr.isDebugBuild ()
+int KGELogMgr::_isDebugBuild ( lua_State* L ) {
+	KGE_LUA_SETUP_CLASS ( "" )
+
+	state.PushBool ( false );
+	return 1;
+}
+
+//----------------------------------------------------------------//
+// lua: KGELogMgr.log ( text )
+// Checked whatever the type-check flag says; the text is never a format.
+int KGELogMgr::_log ( lua_State* L ) {
+	KGE_LUA_SETUP_SINGLETON ( KGELogMgr, "" )
+
+	if ( !state.CheckArgTypes ( 1, "S", true )) return 0;
+	KGELogMgr::Print ( "%s", state.ValueOr < const char* >( 1, "" ));
+	return 0;
+}
+
+//----------------------------------------------------------------//
+// lua: KGELogMgr.openFile ( filename )
+// Checked whatever the type-check flag says.
+int KGELogMgr::_openFile ( lua_State* L ) {
+	KGE_LUA_SETUP_SINGLETON ( KGELogMgr, "" )
+
+	if ( !state.CheckArgTypes ( 1, "S", true )) return 0;
+	self->OpenFile ( state.ValueOr < const char* >( 1, "" ));
+	return 0;
+}
+
+//----------------------------------------------------------------//
+// lua: KGELogMgr.registerLogMessage ( id, [format], [level] )
+// Checked whatever the type-check flag says. Native code fills the format
+// with native arguments, so a script's format must take exactly what the
+// message carries; an empty format removes the message.
+int KGELogMgr::_registerLogMessage ( lua_State* L ) {
+	KGE_LUA_SETUP_SINGLETON ( KGELogMgr, "" )
+
+	if ( !state.CheckArgTypes ( 1, "N", true )) return 0;
+
+	u32 id = state.ValueOr < u32 >( 1, 0 );
+	const char* format = state.ValueOr < const char* >( 2, "" );
+	u32 level = state.ValueOr < u32 >( 3, LOG_STATUS );
+
+	if ( format [ 0 ] && !self->IsFormatAllowed ( id, format )) {
+		KGELogMgr::Log ( LOG_ERROR, "Log message %u not registered: its format must take the arguments '%s' in order, and no %%n",
+			id, KGELogMessages::ArgLetters ( id ));
+		return 0;
+	}
+	self->RegisterMessage ( id, level, format );
+	return 0;
+}
+
+//----------------------------------------------------------------//
+// lua: KGELogMgr.setLogLevel ( [level] )
+int KGELogMgr::_setLogLevel ( lua_State* L ) {
+	KGE_LUA_SETUP_SINGLETON ( KGELogMgr, "" )
+
+	self->SetLogLevel ( state.ValueOr < u32 >( 1, LOG_NONE ));
+	return 0;
+}
+
+//----------------------------------------------------------------//
+// lua: KGELogMgr.setTypeCheckLuaParams ( [check] )
+int KGELogMgr::_setTypeCheckLuaParams ( lua_State* L ) {
+	KGE_LUA_SETUP_SINGLETON ( KGELogMgr, "" )
+
+	self->SetTypeCheckLuaParams ( state.ValueOr < bool >( 1, false ));
+	return 0;
 }

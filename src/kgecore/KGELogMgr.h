@@ -1,8 +1,8 @@
 #ifndef KGE_LOG_MGR_H
 #define KGE_LOG_MGR_H
 
-#include "kgecore/KGEGlobals.h"
 #include "kgecore/KGELogFormat.h"
+#include "kgecore/KGELuaClass.h"
 
 #include <lua.hpp>
 
@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <map>
 #include <string>
+
+struct ZLFile;
 
 // Receives every printed line, without its newline.
 typedef void ( *KGELogHook )( const char* line );
@@ -21,7 +23,7 @@ typedef void ( *KGELogHook )( const char* line );
 // optional log file, the table of numbered messages, and the switch for the
 // type-letter check of Lua bindings.
 class KGELogMgr :
-	public virtual KGEObject {
+	public KGEGlobalClass < KGELogMgr, KGELuaObject > {
 private:
 
 	struct Message {
@@ -32,12 +34,24 @@ private:
 	std::map < u32, Message >   mMessages;
 	u32                         mLevel = LOG_STATUS;
 	FILE*                       mFile = stdout;
+	ZLFile*                     mLogFile = nullptr;     // the open log file, through the file layer
 	bool                        mIsFileOpen = false;
 	bool                        mTypeCheckLuaParams = true;
 
 	static KGELogHook           sLogHook;
 
+	//----------------------------------------------------------------//
+	static int      _closeFile              ( lua_State* L );
+	static int      _isDebugBuild           ( lua_State* L );
+	static int      _log                    ( lua_State* L );
+	static int      _openFile               ( lua_State* L );
+	static int      _registerLogMessage     ( lua_State* L );
+	static int      _setLogLevel            ( lua_State* L );
+	static int      _setTypeCheckLuaParams  ( lua_State* L );
+
 public:
+
+	KGE_LUA_SINGLETON_CLASS ( KGELogMgr )
 
 	enum {
 		LOG_NONE,
@@ -94,15 +108,54 @@ public:
 	bool            IsFileOpen              () const { return this->mIsFileOpen; }
 	bool            OpenFile                ( const char* filename );
 
+	// the first steps of every Lua binding: false, or null, when it must
+	// return no values
+	static bool     CheckBindingArgs        ( KGELuaState& state, const char* letters );
+	template < typename TYPE >
+	static TYPE* BindingSelf ( KGELuaState& state, const char* letters ) {
+		if ( !CheckBindingArgs ( state, letters )) return nullptr;
+		return state.GetObjectArg < TYPE >( 1, true );
+	}
+
 	// settings
 	u32             GetLogLevel             () const { return this->mLevel; }
 	bool            IsTypeCheckLuaParams    () const { return this->mTypeCheckLuaParams; }
 	void            SetLogLevel             ( u32 level ) { this->mLevel = level; }
 	void            SetTypeCheckLuaParams   ( bool check ) { this->mTypeCheckLuaParams = check; }
 
+	void            RegisterClassTable      ( KGELuaState& state ) override;
+
 	                KGELogMgr               ();
 	                ~KGELogMgr              () override;
-	const char*     TypeName                () const override { return "KGELogMgr"; }
 };
+
+// Every Lua-callable function opens with one of these: it builds `state` on L,
+// tests the arguments against the type letters while type checks are on and
+// fetches what the function works on; on any failure it returns no values.
+//
+//     // lua: prop:setIndex ( index )
+//     int KGEProp::_setIndex ( lua_State* L ) {
+//         KGE_LUA_SETUP ( KGEProp, "UN" )
+//         self->SetIndex ( state.ValueOr < u32 >( 2, 1 ));
+//         return 0;
+//     }
+
+// A method: self is the object of argument 1, as the given type.
+#define KGE_LUA_SETUP(type, letters) \
+	KGELuaState state ( L ); \
+	type* self = KGELogMgr::BindingSelf < type >( state, letters ); \
+	if ( !self ) return 0;
+
+// A class function of a singleton class: self is the context's singleton.
+#define KGE_LUA_SETUP_SINGLETON(type, letters) \
+	KGELuaState state ( L ); \
+	if ( !KGELogMgr::CheckBindingArgs ( state, letters )) return 0; \
+	type* self = KGEGlobals::Find < type >(); \
+	if ( !self ) return 0;
+
+// A class function working on no object.
+#define KGE_LUA_SETUP_CLASS(letters) \
+	KGELuaState state ( L ); \
+	if ( !KGELogMgr::CheckBindingArgs ( state, letters )) return 0;
 
 #endif

@@ -1,8 +1,12 @@
 #include "kgecore/KGELuaRuntime.h"
 #include "kgecore/KGEGlobals.h"
+#include "kgecore/KGELogMgr.h"
+#include "kgecore/KGELuaFileLib.h"
+#include "kgecore/KGELuaObject.h"
 #include "uslscore/USClock.h"
 #include "zlcore/zl_mem.h"
 
+#include <cctype>
 #include <cstring>
 #include <vector>
 
@@ -13,6 +17,39 @@ KGEErrorTracebackFunc sErrorTraceback = nullptr;
 //----------------------------------------------------------------//
 FILE* OrStdout ( FILE* file ) {
 	return file ? file : stdout;
+}
+
+//----------------------------------------------------------------//
+// A run of letters, digits and underscores: written after a '.' in a path.
+bool IsPlainName ( const char* text, size_t length ) {
+	if ( length == 0 ) return false;
+	for ( size_t i = 0; i < length; ++i ) {
+		unsigned char c = ( unsigned char )text [ i ];
+		if ( !( isalnum ( c ) || c == '_' )) return false;
+	}
+	return true;
+}
+
+//----------------------------------------------------------------//
+// The path of the value stored under the key at the index.
+std::string KeyPath ( lua_State* L, const std::string& path, int key ) {
+
+	if ( lua_type ( L, key ) == LUA_TSTRING ) {
+		size_t length = 0;
+		const char* name = lua_tolstring ( L, key, &length );
+		std::string text ( name, length );
+		return IsPlainName ( name, length ) ? path + "." + text : path + "[\"" + text + "\"]";
+	}
+
+	// The global tostring, protected: a key's __tostring may fail.
+	lua_getglobal ( L, "tostring" );
+	lua_pushvalue ( L, key > 0 ? key : key - 1 );
+	std::string text = "?";
+	if ( lua_pcall ( L, 1, 1, 0 ) == 0 && lua_type ( L, -1 ) == LUA_TSTRING ) {
+		text = lua_tostring ( L, -1 );
+	}
+	lua_pop ( L, 1 );
+	return path + "[" + text + "]";
 }
 
 //----------------------------------------------------------------//
@@ -76,6 +113,12 @@ void KGELuaRuntime::CloseVM () {
 }
 
 //----------------------------------------------------------------//
+KGELuaRuntime* KGELuaRuntime::FindOpen () {
+	KGELuaRuntime* runtime = KGEGlobals::Find < KGELuaRuntime >();
+	return runtime && runtime->IsOpen () ? runtime : nullptr;
+}
+
+//----------------------------------------------------------------//
 KGEErrorTracebackFunc KGELuaRuntime::GetErrorTracebackFunc () {
 	return sErrorTraceback;
 }
@@ -126,6 +169,7 @@ void KGELuaRuntime::RegisterLuaRuntimeTable ( const char* name ) {
 
 	KGELuaStateGuard state ( this->mMainState );
 	state.OpenStandardLibs ();
+	KGELuaFileLib::Install ( state );
 	state.RegisterModuleFunction ( KGELuaRuntime::OpenRuntimeModule, name, true );
 
 	state.PushFunction ( KGELuaRuntime::_traceback );
@@ -269,8 +313,57 @@ void KGELuaRuntime::ReportHistogram ( FILE* file ) {
 }
 
 //----------------------------------------------------------------//
+// Walks the value on top of the stack once, writing every path by which it
+// reaches one of the objects.
+void KGELuaRuntime::FindRefPath ( int visited, const std::string& path, FILE* file, const std::vector < KGEObject* >& objects, u32 depth ) {
+
+	lua_State* L = this->mMainState;
+	int type = lua_type ( L, -1 );
+	if ( type != LUA_TTABLE && type != LUA_TFUNCTION && type != LUA_TUSERDATA ) return;
+
+	lua_pushvalue ( L, -1 );
+	lua_rawget ( L, visited );
+	bool seen = !lua_isnil ( L, -1 );
+	lua_pop ( L, 1 );
+	if ( seen || depth >= MAX_REF_PATH_DEPTH || !lua_checkstack ( L, 8 )) return;
+
+	lua_pushvalue ( L, -1 );
+	lua_pushboolean ( L, 1 );
+	lua_rawset ( L, visited );
+	int value = lua_gettop ( L );
+
+	if ( type == LUA_TTABLE ) {
+		lua_pushnil ( L );
+		while ( lua_next ( L, value )) {
+			this->FindRefPath ( visited, KeyPath ( L, path, -2 ), file, objects, depth + 1 );
+			lua_pop ( L, 1 );
+		}
+	}
+	else if ( type == LUA_TFUNCTION ) {
+		for ( int i = 1; const char* name = lua_getupvalue ( L, value, i ); ++i ) {
+			this->FindRefPath ( visited, path + "(" + name + ")", file, objects, depth + 1 );
+			lua_pop ( L, 1 );
+		}
+		return;
+	}
+	else {
+		KGELuaObject* found = this->mMainState.RawObjectAt ( value );
+		for ( KGEObject* object : objects ) {
+			if ( found && object == static_cast < KGEObject* >( found )) {
+				fprintf ( file, "\tLua Ref: %s = %s <%p>\n", path.c_str (), object->TypeName (), ( void* )object );
+			}
+		}
+	}
+
+	if ( lua_getmetatable ( L, value )) {
+		this->FindRefPath ( visited, path + "~mt", file, objects, depth + 1 );
+		lua_pop ( L, 1 );
+	}
+}
+
+//----------------------------------------------------------------//
 // Objects are grouped by the traceback that created them.
-void KGELuaRuntime::ReportLeaks ( FILE* file ) {
+void KGELuaRuntime::ReportLeaks ( FILE* file, bool showLuaRefs ) {
 
 	file = OrStdout ( file );
 	this->ForceFullCollect ();
@@ -291,6 +384,14 @@ void KGELuaRuntime::ReportLeaks ( FILE* file ) {
 				lastName = name;
 			}
 			fprintf ( file, "\t(%6d) %p\n", ( int )object->GetRefCount (), ( void* )object );
+		}
+		if ( showLuaRefs && this->IsOpen ()) {
+			KGELuaStateGuard state ( this->mMainState );
+			lua_newtable ( state );
+			int visited = state.StackTop ();
+			lua_pushvalue ( state, LUA_GLOBALSINDEX );
+			this->FindRefPath ( visited, "_G", file, group.second, 0 );
+			fprintf ( file, "%s\n", group.first.c_str ());
 		}
 		fflush ( file );
 	}
@@ -342,6 +443,25 @@ int KGELuaRuntime::_debugCall ( lua_State* L ) {
 }
 
 //----------------------------------------------------------------//
+// lua: kge.deleteLuaData ( object )
+// Destroys the object at once; its userdata then reports the missing
+// instance. An object native code still retains is refused: its holders
+// would be left with a freed object.
+int KGELuaRuntime::_deleteLuaData ( lua_State* L ) {
+
+	KGELuaState state ( L );
+	KGELuaObject* object = state.GetObjectArg < KGELuaObject >( 1, false );
+	if ( !object ) return 0;
+
+	if ( object->GetRefCount () > 0 ) {
+		KGELogMgr::Log ( KGELogMgr::LOG_ERROR, "kge.deleteLuaData: refused, the %s is still held by native code", object->TypeName ());
+		return 0;
+	}
+	delete object;
+	return 0;
+}
+
+//----------------------------------------------------------------//
 // lua: kge.dump ( name, value, [flag] )
 int KGELuaRuntime::_dump ( lua_State* L ) {
 	KGELuaState state ( L );
@@ -386,6 +506,7 @@ int KGELuaRuntime::OpenRuntimeModule ( lua_State* L ) {
 
 	static const luaL_Reg functions [] = {
 		{ "debugCall", _debugCall },
+		{ "deleteLuaData", _deleteLuaData },
 		{ "dump", _dump },
 		{ "dumpStack", _dumpStack },
 		{ "traceback", _traceback },

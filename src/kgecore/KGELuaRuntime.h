@@ -7,6 +7,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 // The host's error report: message, the state that raised it, the traceback level.
 typedef void ( *KGEErrorTracebackFunc )( const char* message, lua_State* state, int level );
@@ -40,11 +41,13 @@ private:
 	//----------------------------------------------------------------//
 	static void*    Alloc                   ( void* userdata, void* block, size_t oldSize, size_t newSize );
 	void            CloseVM                 ();
+	void            FindRefPath             ( int visited, const std::string& path, FILE* file, const std::vector < KGEObject* >& objects, u32 depth );
 	void            RecordTraceback         ( KGEObject* object );
 	static int      Panic                   ( lua_State* state );
 
 	//----------------------------------------------------------------//
 	static int      _debugCall              ( lua_State* L );
+	static int      _deleteLuaData          ( lua_State* L );
 	static int      _dump                   ( lua_State* L );
 	static int      _dumpStack              ( lua_State* L );
 	static int      _traceback              ( lua_State* L );
@@ -57,6 +60,8 @@ public:
 	void                Close                   ();
 	KGELuaStateGuard    Open                    ();
 	void                RegisterLuaRuntimeTable ( const char* name );
+	// The current context's runtime while its VM is open, else null.
+	static KGELuaRuntime* FindOpen              ();
 	bool                IsOpen                  () const { return this->mMainState.IsValid (); }
 	KGELuaState&        GetMainState            () { return this->mMainState; }
 	KGELuaStateGuard    ScopedState             ();
@@ -88,8 +93,12 @@ public:
 	void            ForceFullCollect        ();
 	void            PushHistogram           ( KGELuaState& state );
 	void            ReportHistogram         ( FILE* file );
-	void            ReportLeaks             ( FILE* file );
+	void            ReportLeaks             ( FILE* file, bool showLuaRefs );
 	void            ReportTracebacks        ( FILE* file );
+
+	// Reference paths are not followed deeper than this, so a long chain of
+	// tables can't exhaust the native stack.
+	static constexpr u32 MAX_REF_PATH_DEPTH = 200;
 
 	// garbage collection within a budget of microseconds
 	void            CollectGarbage          ( s32 budget );

@@ -1,6 +1,7 @@
 #include "kgecore/KGELuaState.h"
 #include "kgecore/KGELogMgr.h"
 #include "kgecore/KGELogMessages.h"
+#include "kgecore/KGELuaObject.h"
 #include "kgecore/KGELuaRuntime.h"
 
 #include <cmath>
@@ -453,6 +454,15 @@ KGELuaObject* KGELuaState::RawObjectAt ( int index ) const {
 	lua_pop ( this->mState, 2 );
 
 	return isHandle ? *( KGELuaObject** )lua_touserdata ( this->mState, absIndex ) : nullptr;
+}
+
+//----------------------------------------------------------------//
+void KGELuaState::PushObject ( KGELuaObject* object ) {
+	if ( object ) {
+		object->PushUserdata ( *this );
+		return;
+	}
+	this->PushNil ();
 }
 
 //----------------------------------------------------------------//

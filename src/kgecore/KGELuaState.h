@@ -73,6 +73,9 @@ public:
 	TYPE            ValueOr                 ( int index, TYPE fallback ) const;
 
 	// objects
+	// Defined in KGELuaObject.h, with the class it casts from.
+	template < typename TYPE >
+	TYPE*           GetObjectArg            ( int index, bool report );
 	KGELuaObject*   RawObjectAt             ( int index ) const;
 	void            PushObjectHandle        ( KGELuaObject* object );
 
@@ -85,6 +88,7 @@ public:
 	void            PushInt                 ( s32 value );
 	void            PushLightUserdata       ( void* ptr );
 	void            PushNil                 ();
+	void            PushObject              ( KGELuaObject* object );
 	bool            PushRef                 ( KGELuaRef& ref );
 	void            PushString              ( const char* text );
 	void            PushU16                 ( u16 value );

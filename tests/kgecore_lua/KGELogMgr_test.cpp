@@ -1,4 +1,4 @@
-#include "LuaFixture.h"
+#include "support/LuaFixture.h"
 
 #include <cstdio>
 #include <fstream>

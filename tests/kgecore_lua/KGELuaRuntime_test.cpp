@@ -1,4 +1,4 @@
-#include "LuaFixture.h"
+#include "support/LuaFixture.h"
 #include "uslscore/USClock.h"
 
 #include <cstdio>
@@ -260,10 +260,10 @@ TEST_F ( KGELuaRuntimeReportTest, LeaksAreGroupedByCreationTraceback ) {
 
 	mRuntime->SetAllocTracebacksEnabled ( true );
 	ASSERT_EQ ( Run ( "for i = 1, 2 do makeProbe ( 'Probe' ) end\nmakeProbe ( 'Other' )" ), 0 );
-	EXPECT_EQ ( mRuntime->GetObjectCount (), 3 );
+	EXPECT_EQ ( mRuntime->GetObjectCount (), 4 ) << "the three probes and the log manager";
 
 	std::FILE* file = std::tmpfile ();
-	mRuntime->ReportLeaks ( file );
+	mRuntime->ReportLeaks ( file, false );
 	std::string report = ReadBack ( file );
 
 	const std::string loopTrace = "stack traceback:\n\t[string \"for i = 1, 2 do makeProbe ( 'Probe' ) end...\"]:1 in main chunk\n";
@@ -293,13 +293,14 @@ TEST_F ( KGELuaRuntimeReportTest, HistogramCountsOnlyObjectsMadeWhileTracking ) 
 	EXPECT_TRUE ( mState.IsNilAt ( -1 ));
 	mState.SetStackTop ( 0 );
 
+	// Counted but not tracked: the log manager and this probe.
 	ASSERT_EQ ( Run ( "makeProbe ( 'Early' )" ), 0 );
 	mRuntime->SetObjectTrackingEnabled ( true );
 	ASSERT_EQ ( Run ( "makeProbe ( 'Probe' ) makeProbe ( 'Probe' ) makeProbe ( 'Alpha' )" ), 0 );
 
 	mRuntime->ReportHistogram ( file );
 	EXPECT_EQ ( ReadBack ( file ),
-		"tracking 3 of 4 allocated KGEObjects\n"
+		"tracking 3 of 5 allocated KGEObjects\n"
 		"Alpha                            1 (33.33% of 3)\n"
 		"Probe                            2 (66.67% of 3)\n" );
 

@@ -1,5 +1,5 @@
-#ifndef TESTS_KGECORE_LUA_LUA_FIXTURE_H
-#define TESTS_KGECORE_LUA_LUA_FIXTURE_H
+#ifndef TESTS_LUA_FIXTURE_H
+#define TESTS_LUA_FIXTURE_H
 
 #include "kgecore/KGELogMessages.h"
 #include "kgecore/KGELogMgr.h"

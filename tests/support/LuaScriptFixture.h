@@ -1,0 +1,61 @@
+#ifndef TESTS_LUA_SCRIPT_FIXTURE_H
+#define TESTS_LUA_SCRIPT_FIXTURE_H
+
+#include "kgecore/KGELuaClass.h"
+#include "support/LuaFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+// A context as start-up leaves it for scripts: the runtime with its "kge"
+// table and the KGELogMgr class published. Tests publish the classes they
+// need with RegisterClass and run script text, reading what it printed.
+class LuaScriptFixture : public LuaFixture {
+protected:
+
+	void SetUp () override {
+		LuaFixture::SetUp ();
+		RegisterClass < KGELogMgr >();
+	}
+
+	template < typename TYPE >
+	void RegisterClass () {
+		KGERegisterLuaClass < TYPE >();
+	}
+
+	// The messages the error report received, one per line.
+	static std::string ReportedErrors () {
+		std::string text;
+		for ( const LuaReports::ErrorReport& report : LuaReports::Errors ()) {
+			text += report.mMessage + "\n";
+		}
+		return text;
+	}
+
+	// Runs a script that must finish without error (its asserts hold).
+	void Script ( const std::string& source ) {
+		EXPECT_EQ ( Run ( source ), 0 ) << ReportedErrors ();
+		mState.SetStackTop ( 0 );
+	}
+
+	// Runs a script; answers what it and the engine wrote to standard output.
+	std::string Output ( const std::string& source ) {
+		testing::internal::CaptureStdout ();
+		Run ( source );
+		mState.SetStackTop ( 0 );
+		return testing::internal::GetCapturedStdout ();
+	}
+
+	// The Lua value of an expression, converted by tostring.
+	std::string Text ( const std::string& expression ) {
+		std::string text = "<error>";
+		if ( Eval ( "return tostring ( " + expression + " )" ) == 0 ) {
+			text = mState.ValueOr < std::string >( -1, "<not a string>" );
+		}
+		mState.SetStackTop ( 0 );
+		return text;
+	}
+};
+
+#endif
