@@ -1,6 +1,7 @@
 #include "aku/AKU.h"
 #include "aku/AKU-input.h"
 #include "kgecore/KGEGlobals.h"
+#include "kgecore/KGELuaFileLib.h"
 #include "kgecore/KGELogMgr.h"
 #include "kgecore/KGELuaRuntime.h"
 #include "kgecore/KGESystem.h"
@@ -68,55 +69,8 @@ void NoSimStepChanged ( double ) {}
 void NoShowCursor ( bool ) {}
 
 //================================================================//
-// script loading through the file layer
+// scripts
 //================================================================//
-
-struct FileReader {
-	ZLFile*     mFile;
-	char        mBuffer [ 4096 ];
-};
-
-//----------------------------------------------------------------//
-const char* ReadFileChunk ( lua_State* L, void* data, size_t* size ) {
-	FileReader* reader = ( FileReader* )data;
-	*size = zl_fread ( reader->mBuffer, 1, sizeof ( reader->mBuffer ), reader->mFile );
-	return *size ? reader->mBuffer : nullptr;
-}
-
-//----------------------------------------------------------------//
-// Compiles a script file as the Lua library's loader does (a first line
-// beginning with '#' is skipped), reading through the file layer so mounted
-// archives and the path remap apply. Leaves the chunk or the error message.
-int LoadScriptFile ( lua_State* L, const char* filename ) {
-
-	FileReader reader;
-	reader.mFile = zl_fopen ( filename, "rb" );
-	if ( !reader.mFile ) {
-		lua_pushfstring ( L, "cannot open %s", filename );
-		return LUA_ERRFILE;
-	}
-
-	int c = zl_fgetc ( reader.mFile );
-	if ( c == '#' ) {
-		while (( c = zl_fgetc ( reader.mFile )) != EOF && c != '\n' );
-	}
-	else if ( c != EOF ) {
-		zl_ungetc ( c, reader.mFile );
-	}
-
-	lua_pushfstring ( L, "@%s", filename );
-	int status = lua_load ( L, ReadFileChunk, &reader, lua_tostring ( L, -1 ));
-	bool failed = zl_ferror ( reader.mFile ) != 0;
-	zl_fclose ( reader.mFile );
-	lua_remove ( L, -2 );
-
-	if ( failed && status == 0 ) {
-		lua_pop ( L, 1 );
-		lua_pushfstring ( L, "cannot read %s", filename );
-		return LUA_ERRFILE;
-	}
-	return status;
-}
 
 //----------------------------------------------------------------//
 // A compiled chunk runs under the engine's error report; a compile error is reported instead.
@@ -348,7 +302,7 @@ void AKURunScript ( const char* filename ) {
 	}
 	KGELuaStateGuard state ( AKUGetLuaState ());
 	if ( state.IsNull ()) return;
-	RunLoaded ( state, LoadScriptFile ( state, filename ));
+	RunLoaded ( state, KGELuaFileLib::LoadFile ( state, filename, nullptr ));
 }
 
 //----------------------------------------------------------------//

@@ -68,6 +68,15 @@ void            AKURunScript                    ( const char* filename );
 void            AKURunString                    ( const char* script );
 
 //================================================================//
+// simulation and screen
+//================================================================//
+double          AKUGetSimStep                   ();
+void            AKUPause                        ( bool pause );
+void            AKUUpdate                       ();
+void            AKUSetScreenDpi                 ( int dpi );
+void            AKUSetScreenSize                ( int width, int height );
+
+//================================================================//
 // input configuration (device and sensor indices are 8-bit)
 //================================================================//
 void            AKUSetInputConfigurationName    ( const char* name );
