@@ -1,12 +1,17 @@
 #include "aku/AKU.h"
 #include "aku/AKU-input.h"
+#include "kgecore/KGEEnvironment.h"
 #include "kgecore/KGEGlobals.h"
 #include "kgecore/KGELuaFileLib.h"
 #include "kgecore/KGELogMgr.h"
 #include "kgecore/KGELuaRuntime.h"
+#include "kgecore/KGESim.h"
 #include "kgecore/KGESystem.h"
+#include "uslscore/USProfiler.h"
 #include "uslscore/USFileOps.h"
+#include "zlcore/ZLAssert.h"
 #include "zlcore/zl_file.h"
+#include "zlcore/zl_mem.h"
 
 #include <cstdlib>
 #include <map>
@@ -257,8 +262,23 @@ void AKUSetShowCursorCallback ( AKUShowCursorFunc func ) {
 }
 
 //================================================================//
-// files
+// memory pool and files
 //================================================================//
+
+//----------------------------------------------------------------//
+void AKUDestroyMemoryPool () {
+	ZLTlsfPool* pool = zl_tlsf_get_pool ();
+	zl_tlsf_set_pool ( nullptr );
+	if ( pool ) {
+		zl_tlsf_destroy_pool ( pool );
+	}
+}
+
+//----------------------------------------------------------------//
+void AKUInitMemoryPool ( size_t size ) {
+	KGE_ASSERT_FATAL ( !zl_tlsf_get_pool ());
+	zl_tlsf_set_pool ( zl_tlsf_create_pool ( size ));
+}
 
 //----------------------------------------------------------------//
 char* AKUGetWorkingDirectory ( char* buffer, int size ) {
@@ -310,6 +330,42 @@ void AKURunString ( const char* script ) {
 	KGELuaStateGuard state ( AKUGetLuaState ());
 	if ( state.IsNull () || !script ) return;
 	RunLoaded ( state, luaL_loadstring ( state, script ));
+}
+
+//================================================================//
+// simulation and screen
+//================================================================//
+
+//----------------------------------------------------------------//
+// The simulation keeps no step of its own yet: this is its default rate of 60 steps a second.
+double AKUGetSimStep () {
+	return 1.0 / 60.0;
+}
+
+//----------------------------------------------------------------//
+void AKUSetScreenDpi ( int dpi ) {
+	KGEEnvironment* environment = KGEEnvironment::Find ();
+	if ( environment ) {
+		environment->SetValue ( "screenDpi", ( u32 )dpi );
+	}
+}
+
+//----------------------------------------------------------------//
+void AKUSetScreenSize ( int width, int height ) {
+	KGEEnvironment* environment = KGEEnvironment::Find ();
+	if ( environment ) {
+		environment->SetValue ( "horizontalResolution", ( u32 )width );
+		environment->SetValue ( "verticalResolution", ( u32 )height );
+	}
+}
+
+//----------------------------------------------------------------//
+void AKUUpdate () {
+	USProfiler::Get ().BeginFrame ();
+	KGESim* sim = KGESim::Find ();
+	if ( sim ) {
+		sim->Update ();
+	}
 }
 
 //================================================================//

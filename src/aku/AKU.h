@@ -53,8 +53,11 @@ void            AKUSetShowCursorCallback        ( AKUShowCursorFunc func );
 void            AKUDefaultErrorTraceback        ( const char* message, lua_State* L, int level );
 
 //================================================================//
-// files
+// memory pool and files
 //================================================================//
+// Serves every engine allocation from a pool of the size; a pool must not be installed yet.
+void            AKUInitMemoryPool               ( size_t size );
+void            AKUDestroyMemoryPool            ();
 char*           AKUGetWorkingDirectory          ( char* buffer, int size );
 int             AKUSetWorkingDirectory          ( const char* path );
 int             AKUMountVirtualDirectory        ( const char* virtualPath, const char* archive );
@@ -71,7 +74,6 @@ void            AKURunString                    ( const char* script );
 // simulation and screen
 //================================================================//
 double          AKUGetSimStep                   ();
-void            AKUPause                        ( bool pause );
 void            AKUUpdate                       ();
 void            AKUSetScreenDpi                 ( int dpi );
 void            AKUSetScreenSize                ( int width, int height );

@@ -1,6 +1,7 @@
 #include "aku/AKU.h"
 #include "aku/AKU-input.h"
 #include "kgecore/KGEGlobals.h"
+#include "zlcore/zl_mem.h"
 
 #include <gtest/gtest.h>
 
@@ -179,4 +180,28 @@ TEST ( AKUInput, DevicesAndSensorsAreKeptByNumberAndOutOfRangeIsIgnored ) {
 
 	AKUDeleteContext ( AKUGetContext ());
 	EXPECT_EQ ( AKUGetInputConfiguration (), nullptr );
+}
+
+//================================================================//
+// memory pool
+//================================================================//
+
+//----------------------------------------------------------------//
+TEST ( AKUMemoryPool, ServesAllocationsUntilDestroyed ) {
+	AKUInitMemoryPool ( 1 << 20 );
+	ZLTlsfPool* pool = zl_tlsf_get_pool ();
+	ASSERT_NE ( pool, nullptr );
+	zl_free ( zl_malloc ( 64 ));
+	AKUDestroyMemoryPool ();
+	EXPECT_EQ ( zl_tlsf_get_pool (), nullptr );
+	AKUDestroyMemoryPool ();                // nothing installed: nothing happens
+}
+
+//----------------------------------------------------------------//
+TEST ( AKUMemoryPoolDeathTest, ASecondPoolIsRefused ) {
+	GTEST_FLAG_SET ( death_test_style, "threadsafe" );
+	EXPECT_DEATH ({
+		AKUInitMemoryPool ( 1 << 20 );
+		AKUInitMemoryPool ( 1 << 20 );
+	}, "!zl_tlsf_get_pool \\(\\)" );
 }
