@@ -81,18 +81,18 @@ void ChangeDirectory ( const char* path ) {
 	AKUSetWorkingDirectory ( path );
 }
 
+#ifdef KGE_DEV_BUILD
 //----------------------------------------------------------------//
 void StartDebugger ( const char* instanceName ) {
-	#ifdef KGE_DEV_BUILD
-		ScriptDebuggerInit ( AKUGetLuaState (), instanceName );
-		KGELogMgr::SetLogHook ( ScriptDebuggerLog );
-	#endif
+	ScriptDebuggerInit ( AKUGetLuaState (), instanceName );
+	KGELogMgr::SetLogHook ( ScriptDebuggerLog );
 }
+#endif
 
 //----------------------------------------------------------------//
 // Options are compared whole and case-sensitively. "-s", "--debug" and "--cwd"
 // take the next argument whatever it is, and are ignored as the last one.
-// Answers whether "--debug" started the debugger.
+// Answers whether "--debug" started the debugger (never in the release build).
 bool RunArguments ( int argc, char** argv, const char*& lastScript ) {
 
 	bool debuggerStarted = false;
@@ -215,9 +215,13 @@ int HostMain ( int argc, char** argv ) {
 
 	const char* lastScript = nullptr;
 	bool debuggerStarted = RunArguments ( argc, argv, lastScript );
-	if ( !debuggerStarted ) {
-		StartDebugger ( nullptr );
-	}
+	#ifdef KGE_DEV_BUILD
+		if ( !debuggerStarted ) {
+			StartDebugger ( nullptr );
+		}
+	#else
+		( void )debuggerStarted;
+	#endif
 
 	if ( lastScript && sLiveReload ) {
 		FolderWatcherInit ( lastScript );

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Runs one start-up case of a host program in a fresh temporary folder with no
-# display: host_cases.sh <program> <case>. Fails with the differences found.
+# Runs one start-up case of a host program in a fresh temporary folder:
+# host_cases.sh <program> <case>. Every case but with_display runs with no
+# display. Fails with the differences found; answers 77 (skipped) when
+# with_display finds no display.
 set -u
 program=$1
 name=$2
@@ -10,7 +12,11 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
 work=$(pwd -P)
-unset DISPLAY
+if [ "$name" = with_display ]; then
+	[ -n "${DISPLAY:-}" ] || exit 77
+else
+	unset DISPLAY
+fi
 
 NO_DISPLAY="No display found: scripts run without a window"
 failed=0
@@ -184,6 +190,13 @@ debug_option)
 	run --debug --cwd marker.lua
 	expect_out "marker ran"
 	expect_err
+	;;
+
+with_display)
+	# freeglut starts, the scripts run, and without a window the main loop is skipped
+	run -s 'print ( "with a display" )'
+	expect_out "with a display"
+	[ ! -s "$work/err.txt" ] || fail "standard error: $(head -c 2000 "$work/err.txt")"
 	;;
 
 *)
