@@ -8,6 +8,7 @@
 #include "kgecore/KGELogMgr.h"
 #include "kgecore/KGELuaRuntime.h"
 #include "kgecore/KGENodeMgr.h"
+#include "kgecore/KGEParticleCallbackPlugin.h"
 #include "kgecore/KGESim.h"
 #include "kgecore/KGEStandInClasses.h"
 #include "uslscore/USRand.h"
