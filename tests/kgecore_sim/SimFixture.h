@@ -9,32 +9,7 @@
 #include "kgecore/KGENodeMgr.h"
 #include "kgecore/KGESim.h"
 #include "support/LuaScriptFixture.h"
-#include "uslscore/USClock.h"
-
-#include <cmath>
-
-//================================================================//
-// TestClock
-//================================================================//
-// A device clock that moves only when a test moves it; one tick is 1/60000 s,
-// so one default step is 1000 ticks.
-struct TestClock {
-
-	static constexpr u64 FREQUENCY = 60000;
-
-	static u64& Ticks () { static u64 ticks = 1000000; return ticks; }
-	static u64& TicksPerRead () { static u64 ticks = 0; return ticks; }
-	static bool Read ( u64& ticks ) { ticks = Ticks (); Ticks () += TicksPerRead (); return true; }
-	static u64 Frequency () { return FREQUENCY; }
-
-	static void Advance ( double seconds ) { Ticks () += ( u64 )llround ( seconds * FREQUENCY ); }
-	static void AdvanceSteps ( double steps ) { Advance ( steps / 60.0 ); }
-
-	static const USClockSource& Source () {
-		static const USClockSource source = { Read, Frequency };
-		return source;
-	}
-};
+#include "support/TestClock.h"
 
 //================================================================//
 // TestNode
@@ -110,8 +85,7 @@ protected:
 	KGESim*         mSim = nullptr;
 
 	void SetUp () override {
-		TestClock::TicksPerRead () = 0;
-		USClock::SetSource ( &TestClock::Source ());
+		TestClock::Install ();
 		LuaScriptFixture::SetUp ();
 		KGEGlobals::GetOrCreate < KGEInputMgr >();
 		mNodeMgr = KGEGlobals::GetOrCreate < KGENodeMgr >();
@@ -132,7 +106,7 @@ protected:
 			KGEAction::SetPausedByType ( type, false );
 			KGEAction::SetTimeScaleByType ( type, 1.0f );
 		}
-		USClock::SetSource ( nullptr );
+		TestClock::Uninstall ();
 	}
 
 	// One host frame that took the given number of default steps.
