@@ -57,10 +57,6 @@ class KGESensor : public KGELuaObject {
 	KGE_STAND_IN_BASE_BODY ( KGESensor, RTTI_EXTEND ( KGELuaObject ))
 };
 
-class KGESerializerBase : public KGELuaObject {
-	KGE_STAND_IN_BASE_BODY ( KGESerializerBase, RTTI_EXTEND ( KGELuaObject ))
-};
-
 class KGEParticlePlugin : public KGELuaObject {
 	KGE_STAND_IN_BASE_BODY ( KGEParticlePlugin, RTTI_EXTEND ( KGELuaObject ))
 };
@@ -99,13 +95,6 @@ KGE_STAND_IN_FACTORY ( KGEPointerSensor, KGESensor )
 KGE_STAND_IN_FACTORY ( KGETouchSensor, KGESensor )
 KGE_STAND_IN_FACTORY ( KGEWheelSensor, KGESensor )
 KGE_STAND_IN_FACTORY ( KGEInputDevice, KGELuaObject )
-
-//================================================================//
-// serialization
-//================================================================//
-
-KGE_STAND_IN_FACTORY ( KGESerializer, KGESerializerBase )
-KGE_STAND_IN_FACTORY ( KGEDeserializer, KGESerializerBase )
 
 //================================================================//
 // graphics device and GPU resources
