@@ -1,10 +1,13 @@
 #ifndef KGE_STAND_IN_CLASSES_H
 #define KGE_STAND_IN_CLASSES_H
 
+#include "kgecore/KGEColor.h"
 #include "kgecore/KGECoroutine.h"
 #include "kgecore/KGEEventSource.h"
 #include "kgecore/KGELuaClass.h"
 #include "kgecore/KGENode.h"
+#include "kgecore/KGETimer.h"
+#include "kgecore/KGETransform.h"
 
 // Engine classes whose subsystems are not built yet. Each exists under its own
 // name, Lua form and bases so that the start-up list registers the whole Lua
@@ -45,10 +48,6 @@
 // bases
 //================================================================//
 
-class KGETransformBase : public virtual KGENode {
-	KGE_STAND_IN_BASE_BODY ( KGETransformBase, RTTI_EXTEND ( KGENode ))
-};
-
 class KGEAnimCurveBase : public virtual KGENode {
 	KGE_STAND_IN_BASE_BODY ( KGEAnimCurveBase, RTTI_EXTEND ( KGENode ))
 };
@@ -65,20 +64,11 @@ class KGEParticlePlugin : public KGELuaObject {
 // simulation, actions, nodes and animation
 //================================================================//
 
-KGE_STAND_IN_FACTORY ( KGETimer, KGEAction )
-
-class KGEColor : public virtual KGENode {
-	KGE_STAND_IN_BODY ( KGEColor, KGELuaFactoryClass, RTTI_EXTEND ( KGENode ))
-};
-
 KGE_STAND_IN_FACTORY ( KGEAnim, KGETimer )
 KGE_STAND_IN_FACTORY ( KGEAnimCurve, KGEAnimCurveBase )
 KGE_STAND_IN_FACTORY ( KGEAnimCurveQuat, KGEAnimCurveBase )
 KGE_STAND_IN_FACTORY ( KGEAnimCurveVec, KGEAnimCurveBase )
-KGE_STAND_IN_FACTORY ( KGEEaseDriver, KGETimer )
-KGE_STAND_IN_SINGLETON ( KGEEaseType, KGELuaObject )
 KGE_STAND_IN_FACTORY ( KGEScriptNode, KGENode )
-KGE_STAND_IN_FACTORY ( KGETransform, KGETransformBase )
 KGE_STAND_IN_FACTORY ( KGELayerBridge, KGETransform )
 
 //================================================================//
@@ -126,8 +116,25 @@ KGE_STAND_IN_SINGLETON ( KGEDebugLines, KGELuaObject )
 KGE_STAND_IN_SINGLETON ( KGERenderMgr, KGELuaObject )
 KGE_STAND_IN_GLOBAL ( KGEPartitionResultMgr )
 
+// Joins its two node bases: the transform answers first and keeps its own
+// setParent.
 class KGEProp : public KGETransform, public KGEColor {
 	KGE_STAND_IN_BODY ( KGEProp, KGELuaFactoryClass, RTTI_EXTEND ( KGETransform ) RTTI_EXTEND ( KGEColor ))
+	bool ApplyAttr ( u32 attrID, KGEAttrValue& value, u32 op ) override {
+		return KGETransform::ApplyAttr ( attrID, value, op ) || KGEColor::ApplyAttr ( attrID, value, op );
+	}
+	void OnDepNodeUpdate () override {
+		KGETransform::OnDepNodeUpdate ();
+		KGEColor::OnDepNodeUpdate ();
+	}
+	void RegisterClassTable ( KGELuaState& state ) override {
+		KGETransform::RegisterClassTable ( state );
+		KGEColor::RegisterClassTable ( state );
+	}
+	void RegisterInterfaceTable ( KGELuaState& state ) override {
+		KGEColor::RegisterInterfaceTable ( state );
+		KGETransform::RegisterInterfaceTable ( state );
+	}
 };
 
 KGE_STAND_IN_FACTORY ( KGELayer, KGEProp )

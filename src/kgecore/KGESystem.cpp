@@ -1,6 +1,9 @@
 #include "kgecore/KGESystem.h"
 #include "kgecore/KGEActionMgr.h"
+#include "kgecore/KGEColor.h"
 #include "kgecore/KGEDeserializer.h"
+#include "kgecore/KGEEaseDriver.h"
+#include "kgecore/KGEEaseType.h"
 #include "kgecore/KGEEnvironment.h"
 #include "kgecore/KGEFoo.h"
 #include "kgecore/KGEFooMgr.h"
@@ -13,6 +16,8 @@
 #include "kgecore/KGESerializer.h"
 #include "kgecore/KGESim.h"
 #include "kgecore/KGEStandInClasses.h"
+#include "kgecore/KGETimer.h"
+#include "kgecore/KGETransform.h"
 #include "uslscore/USRand.h"
 #include "zlcore/zl_file.h"
 

@@ -3,9 +3,11 @@
 
 #include "kgecore/KGEActionMgr.h"
 #include "kgecore/KGEColor.h"
+#include "kgecore/KGEDeserializer.h"
 #include "kgecore/KGEEaseDriver.h"
 #include "kgecore/KGEEaseType.h"
 #include "kgecore/KGENodeMgr.h"
+#include "kgecore/KGESerializer.h"
 #include "kgecore/KGETimerKeys.h"
 #include "kgecore/KGETransform.h"
 #include "support/LuaScriptFixture.h"

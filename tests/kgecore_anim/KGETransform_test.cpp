@@ -200,35 +200,40 @@ TEST_F ( KGETransformTest, BillboardKeepsThePivot ) {
 }
 
 //----------------------------------------------------------------//
-// Only the planar placement is kept; missing keys read as 0, scales as 1.
+// Only the planar placement is kept; missing keys read as 0, scales as 1,
+// and reading schedules nothing.
 TEST_F ( KGETransformTest, SerializedKeys ) {
 
-	KGETransform& transform = Make ();
-	transform.SetLoc ( 1.5f, -2.0f, 9.0f );
-	transform.SetPiv ( 0.25f, 0.5f, 9.0f );
-	transform.SetScl ( 2.0f, 3.0f, 9.0f );
-	transform.SetRot ( 9.0f, 9.0f, 45.0f );
+	RegisterClass < KGESerializer >();
+	RegisterClass < KGEDeserializer >();
 
-	// the serializer's own state plays no part in these keys
-	alignas ( 16 ) char unused [ 64 ] = {};
-	KGESerializer& serializer = reinterpret_cast < KGESerializer& >( unused );
-	KGEDeserializer& deserializer = reinterpret_cast < KGEDeserializer& >( unused );
+	Script ( R"(
+		local transform = KGETransform.new ()
+		transform:setLoc ( 1.5, -2, 9 )
+		transform:setPiv ( 0.25, 0.5, 9 )
+		transform:setScl ( 2, 3, 9 )
+		transform:setRot ( 9, 9, 45 )
+		local text = KGESerializer.serializeToString ( transform )
+		for _, key in ipairs { 'mDegrees', 'mLoc.mX', 'mLoc.mY', 'mPiv.mX', 'mPiv.mY', 'mScale.mX', 'mScale.mY' } do
+			assert ( text:find ( key, 1, true ), key )
+		end
+		assert ( not text:find ( 'mZ', 1, true ), text )
 
-	lua_newtable ( mState );
-	transform.WriteSerialized ( mState, serializer );
-	lua_setglobal ( mState, "written" );
-	Script ( "local keys = {} for k, v in pairs ( written ) do keys [ #keys + 1 ] = k .. '=' .. v end table.sort ( keys ) "
-		"assert ( table.concat ( keys, ' ' ) == 'mDegrees=45 mLoc.mX=1.5 mLoc.mY=-2 mPiv.mX=0.25 mPiv.mY=0.5 mScale.mX=2 mScale.mY=3' )" );
+		local copy = assert ( loadstring ( text )) ()
+		local function same ( a, b, c, x, y, z ) return a == x and b == y and c == z end
+		assert ( same ( 1.5, -2, 0, copy:getLoc ()))
+		assert ( same ( 0.25, 0.5, 0, copy:getPiv ()))
+		assert ( same ( 2, 3, 1, copy:getScl ()))
+		assert ( same ( 0, 0, 45, copy:getRot ()))
 
-	KGETransform& read = Make ();
-	Eval ( "return { [ 'mLoc.mX' ] = 7, mDegrees = 30, [ 'mPiv.mY' ] = 'x' }" );
-	read.ReadSerialized ( mState, deserializer );
-	mState.SetStackTop ( 0 );
-	EXPECT_VEC_NEAR ( read.GetLoc (), 7.0f, 0.0f, 0.0f );
-	EXPECT_VEC_NEAR ( read.GetPiv (), 0.0f, 0.0f, 0.0f );
-	EXPECT_VEC_NEAR ( read.GetScl (), 1.0f, 1.0f, 1.0f );
-	EXPECT_EQ ( read.GetRot ().mZ, 30.0f );
-	EXPECT_EQ ( read.GetState (), KGENode::STATE_IDLE );
+		read = KGETransform.new ()
+		KGEDeserializer.new ():initObject ( read, nil, { [ 'mLoc.mX' ] = 7, mDegrees = 30, [ 'mPiv.mY' ] = 'x' })
+		assert ( same ( 7, 0, 0, read:getLoc ()))
+		assert ( same ( 0, 0, 0, read:getPiv ()))
+		assert ( same ( 1, 1, 1, read:getScl ()))
+		assert ( same ( 0, 0, 30, read:getRot ()))
+	)" );
+	EXPECT_EQ ( Global < KGETransform >( "read" )->GetState (), KGENode::STATE_IDLE );
 }
 
 //----------------------------------------------------------------//
