@@ -17,6 +17,8 @@ public:
 	static bool     ReadProcessCounters     ( u64& virtualBytes, u64& residentBytes );
 	static bool     ReadAvailableMemory     ( u64& bytes );
 
+	// The whole text of a system status table such as /proc/meminfo.
+	static bool     ReadStatusTable         ( const char* path, std::string& text );
 	// The figure of a "Key:   123 kB" line of a status table, in bytes.
 	static bool     ParseKibibyteField      ( const std::string& text, const char* key, u64& bytes );
 };
