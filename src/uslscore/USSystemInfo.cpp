@@ -83,9 +83,9 @@ std::string USSystemInfo::GetUDID () {
 //----------------------------------------------------------------//
 // The line reads "MemAvailable:   123456 kB"; anything else leaves the figure unknown.
 bool USSystemInfo::ParseAvailableMemory ( const std::string& text, u32& megabytes ) {
-	u64 bytes;
-	if ( !USProcessMemory::ParseKibibyteField ( text, "MemAvailable:", bytes )) return false;
-	u64 mebibytes = bytes >> 20;
+	u64 kibibytes;
+	if ( !USProcessMemory::ParseKibibytes ( text, "MemAvailable:", kibibytes )) return false;
+	u64 mebibytes = kibibytes >> 10;
 	megabytes = mebibytes > 0xffffffffull ? 0xffffffffu : ( u32 )mebibytes;
 	return true;
 }
