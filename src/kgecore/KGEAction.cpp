@@ -28,7 +28,7 @@ bool KGEAction::Attach ( KGEAction* parent ) {
 	if ( parent == oldParent ) return true;
 
 	if ( parent && this->IsAncestorOrSelf ( parent )) {
-		KGELogMgr::Log ( KGELogMgr::LOG_ERROR, "KGEAction: refused to attach a %s under itself or one of its descendants\n", this->TypeName ());
+		KGELogMgr::Log ( KGELogMgr::LOG_ERROR, "KGEAction: refused to attach a %s under itself or one of its descendants", this->TypeName ());
 		return false;
 	}
 
@@ -404,7 +404,7 @@ int KGEAction::_setType ( lua_State* L ) {
 
 	u32 type = state.ValueOr < u32 >( 2, ACTIONTYPE_GAMEPLAY );
 	if ( type >= TOTAL_ACTIONTYPES ) {
-		KGELogMgr::Log ( KGELogMgr::LOG_ERROR, "KGEAction:setType: unknown action type %u\n", type );
+		KGELogMgr::Log ( KGELogMgr::LOG_ERROR, "KGEAction:setType: unknown action type %u", type );
 		return 0;
 	}
 	self->mActionType = ( u8 )type;

@@ -2,6 +2,19 @@
 #include "kgecore/KGEActionMgr.h"
 #include "kgecore/KGELogMgr.h"
 
+#include <algorithm>
+
+namespace {
+
+//----------------------------------------------------------------//
+// The switches read their last argument, so dot and colon calls agree; with
+// no argument this is an empty slot, which reads as the default.
+int LastArg ( KGELuaState& state ) {
+	return std::max ( state.StackTop (), 1 );
+}
+
+} // namespace
+
 //================================================================//
 // KGEActionMgr
 //================================================================//
@@ -98,7 +111,7 @@ int KGEActionMgr::_pauseByType ( lua_State* L ) {
 // lua: KGEActionMgr.setProfilingEnabled ( [ enable ])
 int KGEActionMgr::_setProfilingEnabled ( lua_State* L ) {
 	KGE_LUA_SETUP_SINGLETON ( KGEActionMgr, "" )
-	self->mProfilingEnabled = state.ValueOr < bool >( state.StackTop (), false );
+	self->mProfilingEnabled = state.ValueOr < bool >( LastArg ( state ), false );
 	return 0;
 }
 
@@ -107,7 +120,7 @@ int KGEActionMgr::_setProfilingEnabled ( lua_State* L ) {
 // Anything but an action leaves no root; the next use makes a fresh one.
 int KGEActionMgr::_setRoot ( lua_State* L ) {
 	KGE_LUA_SETUP_SINGLETON ( KGEActionMgr, "" )
-	self->SetRoot ( state.GetObjectArg < KGEAction >( state.StackTop (), false ));
+	self->SetRoot ( state.GetObjectArg < KGEAction >( LastArg ( state ), false ));
 	return 0;
 }
 
@@ -115,7 +128,7 @@ int KGEActionMgr::_setRoot ( lua_State* L ) {
 // lua: KGEActionMgr.setThreadInfoEnabled ( [ enable ])
 int KGEActionMgr::_setThreadInfoEnabled ( lua_State* L ) {
 	KGE_LUA_SETUP_SINGLETON ( KGEActionMgr, "" )
-	self->mThreadInfoEnabled = state.ValueOr < bool >( state.StackTop (), false );
+	self->mThreadInfoEnabled = state.ValueOr < bool >( LastArg ( state ), false );
 	return 0;
 }
 

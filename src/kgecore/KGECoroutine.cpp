@@ -259,7 +259,7 @@ int KGECoroutine::_run ( lua_State* L ) {
 	KGE_LUA_SETUP ( KGECoroutine, "UF" )
 
 	if ( !lua_isfunction ( L, 2 )) {
-		KGELogMgr::Log ( KGELogMgr::LOG_ERROR, "KGECoroutine:run: expected a function but got a %s\n", luaL_typename ( L, 2 ));
+		KGELogMgr::Log ( KGELogMgr::LOG_ERROR, "KGECoroutine:run: expected a function but got a %s", luaL_typename ( L, 2 ));
 		return 0;
 	}
 

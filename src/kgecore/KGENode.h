@@ -102,6 +102,7 @@ public:
 	float           GetAttrFloat            ( u32 attrID, float fallback );
 	USAffine3D*     GetLinkedTransform      ( u32 attrID, USAffine3D* fallback );
 	USColorVec*     GetLinkedColor          ( u32 attrID, USColorVec* fallback );
+	KGENode*        GetNextListed           () const { return this->mNext; }
 	u32             GetState                () const { return this->mState; }
 	KGENodeLink*    GetPullLinks            () { return this->mPullLinks; }
 	KGENodeLink*    GetPushLinks            () { return this->mPushLinks; }

@@ -1,4 +1,5 @@
 #include "kgecore/KGEActionMgr.h"
+#include "kgecore/KGEInputMgr.h"
 #include "kgecore/KGELogMgr.h"
 #include "kgecore/KGELuaRuntime.h"
 #include "kgecore/KGENodeMgr.h"
@@ -166,6 +167,11 @@ double KGESim::Step ( double step, u32 count ) {
 	float actionStep = ( float )step;
 
 	for ( u32 i = 0; i < count; ++i ) {
+
+		KGEInputMgr* inputMgr = KGEGlobals::Get < KGEInputMgr >();
+		if ( inputMgr ) {
+			inputMgr->Update ();
+		}
 
 		KGEActionMgr* actionMgr = KGEGlobals::Get < KGEActionMgr >();
 		if ( actionMgr ) {
@@ -753,7 +759,7 @@ int KGESim::_setStep ( lua_State* L ) {
 
 	double step = state.ValueOr < double >( 1, 1.0 / DEFAULT_STEPS_PER_SECOND );
 	if ( !self->SetStep ( step )) {
-		KGELogMgr::Log ( KGELogMgr::LOG_ERROR, "KGESim.setStep: the step must be a positive number of seconds, not %g\n", step );
+		KGELogMgr::Log ( KGELogMgr::LOG_ERROR, "KGESim.setStep: the step must be a positive number of seconds, not %g", step );
 	}
 	return 0;
 }

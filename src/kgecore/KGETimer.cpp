@@ -144,6 +144,10 @@ void KGETimer::FireKeyframes ( float t0, float t1, bool inclusive ) {
 		}
 	}
 	else {
+		// at the last key's time the lookup names the key before it
+		if (( i + 1 < keys->CountKeys ()) && ( keys->GetKeyTime (( u32 )i + 1 ) <= t0 )) {
+			++i;
+		}
 		for ( ; ( i >= 0 ) && ( i < keys->CountKeys ()); --i ) {
 			float keyTime = keys->GetKeyTime (( u32 )i );
 			if ((( t1 < keyTime ) && ( keyTime <= t0 )) || ( inclusive && ( keyTime <= t1 ))) {

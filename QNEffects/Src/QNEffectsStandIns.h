@@ -1,0 +1,11 @@
+#ifndef QN_EFFECTS_STAND_INS_H
+#define QN_EFFECTS_STAND_INS_H
+
+#include "kgecore/KGEStandIn.h"
+
+// The effects engine's scriptable classes until the effects engine is built.
+KGE_STAND_IN_SINGLETON ( QNEffects, KGELuaObject )
+KGE_STAND_IN_FACTORY ( QNParticleSystem, KGELuaObject )
+KGE_STAND_IN_FACTORY ( QNParticleSystemData, KGELuaObject )
+
+#endif

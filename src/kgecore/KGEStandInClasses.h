@@ -1,0 +1,180 @@
+#ifndef KGE_STAND_IN_CLASSES_H
+#define KGE_STAND_IN_CLASSES_H
+
+#include "kgecore/KGEColor.h"
+#include "kgecore/KGECoroutine.h"
+#include "kgecore/KGEEventSource.h"
+#include "kgecore/KGELuaClass.h"
+#include "kgecore/KGENode.h"
+#include "kgecore/KGEStandIn.h"
+#include "kgecore/KGETimer.h"
+#include "kgecore/KGETransform.h"
+
+// Engine classes whose subsystems are not built yet. Each exists under its own
+// name, Lua form and bases so that the start-up list registers the whole Lua
+// API; the class built later replaces its line here and keeps its place in
+// the start-up list.
+
+//================================================================//
+// bases
+//================================================================//
+
+class KGEAnimCurveBase : public virtual KGENode {
+	KGE_STAND_IN_BASE_BODY ( KGEAnimCurveBase, RTTI_EXTEND ( KGENode ))
+};
+
+class KGESensor : public KGELuaObject {
+	KGE_STAND_IN_BASE_BODY ( KGESensor, RTTI_EXTEND ( KGELuaObject ))
+};
+
+class KGEParticlePlugin : public KGELuaObject {
+	KGE_STAND_IN_BASE_BODY ( KGEParticlePlugin, RTTI_EXTEND ( KGELuaObject ))
+};
+
+//================================================================//
+// simulation, actions, nodes and animation
+//================================================================//
+
+KGE_STAND_IN_FACTORY ( KGEAnim, KGETimer )
+KGE_STAND_IN_FACTORY ( KGEAnimCurve, KGEAnimCurveBase )
+KGE_STAND_IN_FACTORY ( KGEAnimCurveQuat, KGEAnimCurveBase )
+KGE_STAND_IN_FACTORY ( KGEAnimCurveVec, KGEAnimCurveBase )
+KGE_STAND_IN_FACTORY ( KGEScriptNode, KGENode )
+KGE_STAND_IN_FACTORY ( KGELayerBridge, KGETransform )
+
+//================================================================//
+// input
+//================================================================//
+
+KGE_STAND_IN_FACTORY ( KGEButtonSensor, KGESensor )
+KGE_STAND_IN_FACTORY ( KGECompassSensor, KGESensor )
+KGE_STAND_IN_FACTORY ( KGEJoystickSensor, KGESensor )
+KGE_STAND_IN_FACTORY ( KGEKeyboardSensor, KGESensor )
+KGE_STAND_IN_FACTORY ( KGELocationSensor, KGESensor )
+KGE_STAND_IN_FACTORY ( KGEMotionSensor, KGESensor )
+KGE_STAND_IN_FACTORY ( KGEPointerSensor, KGESensor )
+KGE_STAND_IN_FACTORY ( KGETouchSensor, KGESensor )
+KGE_STAND_IN_FACTORY ( KGEWheelSensor, KGESensor )
+KGE_STAND_IN_FACTORY ( KGEInputDevice, KGELuaObject )
+
+//================================================================//
+// graphics device and GPU resources
+//================================================================//
+
+KGE_STAND_IN_SINGLETON ( KGEGfxDevice, KGEGlobalEventSource )
+KGE_STAND_IN_SINGLETON ( KGEShaderMgr, KGELuaObject )
+KGE_STAND_IN_GLOBAL ( KGEVertexFormatMgr )
+
+KGE_STAND_IN_FACTORY ( KGEFrameBuffer, KGELuaObject )
+KGE_STAND_IN_FACTORY ( KGEGpuProfileReportBox, KGELuaObject )
+KGE_STAND_IN_FACTORY ( KGEImage, KGELuaObject )
+KGE_STAND_IN_FACTORY ( KGEImageTexture, KGELuaObject )
+KGE_STAND_IN_FACTORY ( KGEIndexBuffer, KGELuaObject )
+KGE_STAND_IN_FACTORY ( KGEMaterial, KGELuaObject )
+KGE_STAND_IN_FACTORY ( KGEMultiTexture, KGELuaObject )
+KGE_STAND_IN_FACTORY ( KGEProfileReportBox, KGELuaObject )
+KGE_STAND_IN_FACTORY ( KGEShader, KGELuaObject )
+KGE_STAND_IN_FACTORY ( KGETexture, KGELuaObject )
+KGE_STAND_IN_FACTORY ( KGEVertexBuffer, KGELuaObject )
+KGE_STAND_IN_FACTORY ( KGEVertexFormat, KGELuaObject )
+
+//================================================================//
+// scene rendering
+//================================================================//
+
+KGE_STAND_IN_SINGLETON ( KGEDraw, KGELuaObject )
+KGE_STAND_IN_SINGLETON ( KGEDebugLines, KGELuaObject )
+KGE_STAND_IN_SINGLETON ( KGERenderMgr, KGELuaObject )
+KGE_STAND_IN_GLOBAL ( KGEPartitionResultMgr )
+
+// Joins its two node bases: the transform answers first and keeps its own
+// setParent.
+class KGEProp : public KGETransform, public KGEColor {
+	KGE_STAND_IN_BODY ( KGEProp, KGELuaFactoryClass, RTTI_EXTEND ( KGETransform ) RTTI_EXTEND ( KGEColor ))
+	bool ApplyAttr ( u32 attrID, KGEAttrValue& value, u32 op ) override {
+		return KGETransform::ApplyAttr ( attrID, value, op ) || KGEColor::ApplyAttr ( attrID, value, op );
+	}
+	void OnDepNodeUpdate () override {
+		KGETransform::OnDepNodeUpdate ();
+		KGEColor::OnDepNodeUpdate ();
+	}
+	void RegisterClassTable ( KGELuaState& state ) override {
+		KGETransform::RegisterClassTable ( state );
+		KGEColor::RegisterClassTable ( state );
+	}
+	void RegisterInterfaceTable ( KGELuaState& state ) override {
+		KGEColor::RegisterInterfaceTable ( state );
+		KGETransform::RegisterInterfaceTable ( state );
+	}
+};
+
+KGE_STAND_IN_FACTORY ( KGELayer, KGEProp )
+KGE_STAND_IN_FACTORY ( KGEBoundsDeck, KGELuaObject )
+KGE_STAND_IN_FACTORY ( KGECamera, KGELuaObject )
+KGE_STAND_IN_FACTORY ( KGECameraAnchor2D, KGELuaObject )
+KGE_STAND_IN_FACTORY ( KGECameraFitter2D, KGELuaObject )
+KGE_STAND_IN_FACTORY ( KGEDeckRemapper, KGELuaObject )
+KGE_STAND_IN_FACTORY ( KGEGfxQuad2D, KGELuaObject )
+KGE_STAND_IN_FACTORY ( KGEGfxQuadDeck2D, KGELuaObject )
+KGE_STAND_IN_FACTORY ( KGEGfxQuadListDeck2D, KGELuaObject )
+KGE_STAND_IN_FACTORY ( KGEGrid, KGELuaObject )
+KGE_STAND_IN_FACTORY ( KGEGridDeck2D, KGELuaObject )
+KGE_STAND_IN_FACTORY ( KGEGridSpace, KGELuaObject )
+KGE_STAND_IN_FACTORY ( KGEMesh, KGELuaObject )
+KGE_STAND_IN_FACTORY ( KGEMeshDeck, KGELuaObject )
+KGE_STAND_IN_FACTORY ( KGEPartition, KGELuaObject )
+KGE_STAND_IN_FACTORY ( KGEScissorRect, KGELuaObject )
+KGE_STAND_IN_FACTORY ( KGEScriptDeck, KGELuaObject )
+KGE_STAND_IN_FACTORY ( KGESkinnedMesh, KGELuaObject )
+KGE_STAND_IN_FACTORY ( KGEStretchPatch2D, KGELuaObject )
+KGE_STAND_IN_FACTORY ( KGESurfaceDeck2D, KGELuaObject )
+KGE_STAND_IN_FACTORY ( KGETileDeck2D, KGELuaObject )
+KGE_STAND_IN_FACTORY ( KGEViewport, KGELuaObject )
+
+//================================================================//
+// text and fonts
+//================================================================//
+
+KGE_STAND_IN_FACTORY ( KGEBitmapFontReader, KGELuaObject )
+KGE_STAND_IN_FACTORY ( KGEFont, KGELuaObject )
+KGE_STAND_IN_FACTORY ( KGEGlyphCache, KGELuaObject )
+KGE_STAND_IN_FACTORY ( KGEStaticGlyphCache, KGELuaObject )
+KGE_STAND_IN_FACTORY ( KGETextBox, KGELuaObject )
+KGE_STAND_IN_FACTORY ( KGETextBundle, KGELuaObject )
+KGE_STAND_IN_FACTORY ( KGETextStyle, KGELuaObject )
+
+//================================================================//
+// data, streams, files and networking
+//================================================================//
+
+KGE_STAND_IN_GLOBAL ( KGECurlMultiMgr )
+KGE_STAND_IN_SINGLETON ( KGEXmlParser, KGELuaObject )
+KGE_STAND_IN_SINGLETON ( KGEJsonParser, KGELuaObject )
+KGE_STAND_IN_SINGLETON ( KGEFileSystem, KGELuaObject )
+
+KGE_STAND_IN_FACTORY ( KGEDataBuffer, KGELuaObject )
+KGE_STAND_IN_FACTORY ( KGEDataBufferStream, KGELuaObject )
+KGE_STAND_IN_FACTORY ( KGEDataIOAction, KGELuaObject )
+KGE_STAND_IN_FACTORY ( KGEFileStream, KGELuaObject )
+KGE_STAND_IN_FACTORY ( KGEHttpTaskCurl, KGELuaObject )
+KGE_STAND_IN_FACTORY ( KGEMemStream, KGELuaObject )
+KGE_STAND_IN_FACTORY ( KGEParser, KGELuaObject )
+KGE_STAND_IN_FACTORY ( KGEStreamReader, KGELuaObject )
+KGE_STAND_IN_FACTORY ( KGEStreamWriter, KGELuaObject )
+
+//================================================================//
+// particles and path finding
+//================================================================//
+
+KGE_STAND_IN_FACTORY ( KGEGridPathGraph, KGELuaObject )
+KGE_STAND_IN_FACTORY ( KGEParticleDistanceEmitter, KGELuaObject )
+KGE_STAND_IN_FACTORY ( KGEParticleForce, KGELuaObject )
+KGE_STAND_IN_FACTORY ( KGEParticlePexPlugin, KGEParticlePlugin )
+KGE_STAND_IN_FACTORY ( KGEParticleScript, KGELuaObject )
+KGE_STAND_IN_FACTORY ( KGEParticleState, KGELuaObject )
+KGE_STAND_IN_FACTORY ( KGEParticleSystem, KGELuaObject )
+KGE_STAND_IN_FACTORY ( KGEParticleTimedEmitter, KGELuaObject )
+KGE_STAND_IN_FACTORY ( KGEPathFinder, KGELuaObject )
+KGE_STAND_IN_FACTORY ( KGEPathTerrainDeck, KGELuaObject )
+
+#endif
