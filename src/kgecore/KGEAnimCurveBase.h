@@ -102,9 +102,7 @@ public:
 	u32             GetKeyCount             () const { return this->mKeys.Size (); }
 	float           GetLength               () const;
 	void            GetSpan                 ( KGEAnimKeySpan& span, float time ) const;
-	float           GetTime                 () const { return this->mTime; }
 	void            GetValueAt              ( KGEAttrValue& attr, float time ) const;
-	u32             GetWrapMode             () const { return this->mWrapMode; }
 	void            ReserveKeys             ( u32 total );
 	void            SetKey                  ( u32 index, float time, u32 mode, float weight );
 	void            SetWrapMode             ( u32 mode ) { this->mWrapMode = mode; }

@@ -7,7 +7,6 @@
 #include "kgecore/KGELuaClass.h"
 #include "kgecore/KGENode.h"
 #include "kgecore/KGEStandIn.h"
-#include "kgecore/KGETimer.h"
 #include "kgecore/KGETransform.h"
 
 // Engine classes whose subsystems are not built yet. Each exists under its own
@@ -19,10 +18,6 @@
 // bases
 //================================================================//
 
-class KGEAnimCurveBase : public virtual KGENode {
-	KGE_STAND_IN_BASE_BODY ( KGEAnimCurveBase, RTTI_EXTEND ( KGENode ))
-};
-
 class KGESensor : public KGELuaObject {
 	KGE_STAND_IN_BASE_BODY ( KGESensor, RTTI_EXTEND ( KGELuaObject ))
 };
@@ -30,17 +25,6 @@ class KGESensor : public KGELuaObject {
 class KGEParticlePlugin : public KGELuaObject {
 	KGE_STAND_IN_BASE_BODY ( KGEParticlePlugin, RTTI_EXTEND ( KGELuaObject ))
 };
-
-//================================================================//
-// simulation, actions, nodes and animation
-//================================================================//
-
-KGE_STAND_IN_FACTORY ( KGEAnim, KGETimer )
-KGE_STAND_IN_FACTORY ( KGEAnimCurve, KGEAnimCurveBase )
-KGE_STAND_IN_FACTORY ( KGEAnimCurveQuat, KGEAnimCurveBase )
-KGE_STAND_IN_FACTORY ( KGEAnimCurveVec, KGEAnimCurveBase )
-KGE_STAND_IN_FACTORY ( KGEScriptNode, KGENode )
-KGE_STAND_IN_FACTORY ( KGELayerBridge, KGETransform )
 
 //================================================================//
 // input
