@@ -11,7 +11,7 @@
 // (t [ id ] = listener); native code calls the listener when the event
 // happens. Where the listener table lives is up to the two forms below.
 class KGEEventSource :
-	public KGELuaObject {
+	public virtual KGELuaObject {
 protected:
 
 	//----------------------------------------------------------------//

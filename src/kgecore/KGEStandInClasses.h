@@ -1,0 +1,210 @@
+#ifndef KGE_STAND_IN_CLASSES_H
+#define KGE_STAND_IN_CLASSES_H
+
+#include "kgecore/KGEEventSource.h"
+#include "kgecore/KGELuaClass.h"
+
+// Engine classes whose subsystems are not built yet. Each exists under its own
+// name, Lua form and bases so that the start-up list registers the whole Lua
+// API; the class built later replaces its line here and keeps its place in
+// the start-up list.
+
+// What every stand-in declares: its name, its Lua binding, and a constructor
+// that records its direct bases with the type records.
+#define KGE_STAND_IN_BODY(type, binding, links) \
+	public: \
+	KGE_LUA_CLASS ( type, binding ) \
+	type () { RTTI_BEGIN links RTTI_END }
+
+// A base with no Lua class of its own.
+#define KGE_STAND_IN_BASE_BODY(type, links) \
+	public: \
+	const char* TypeName () const override { return #type; } \
+	type () { RTTI_BEGIN links RTTI_END }
+
+#define KGE_STAND_IN_FACTORY(type, super) \
+	class type : public super { \
+		KGE_STAND_IN_BODY ( type, KGELuaFactoryClass, RTTI_EXTEND ( super )) \
+	};
+
+#define KGE_STAND_IN_SINGLETON(type, super) \
+	class type : public KGEGlobalClass < type, super > { \
+		KGE_STAND_IN_BODY ( type, KGELuaSingletonClass, RTTI_EXTEND ( super )) \
+	};
+
+// A per-context global without a Lua class.
+#define KGE_STAND_IN_GLOBAL(type) \
+	class type : public virtual KGEObject { \
+	public: \
+		const char* TypeName () const override { return #type; } \
+	};
+
+//================================================================//
+// bases
+//================================================================//
+
+class KGENode : public virtual KGELuaObject {
+	KGE_STAND_IN_BASE_BODY ( KGENode, RTTI_EXTEND ( KGELuaObject ))
+};
+
+// Event sources hold their Lua base as a plain base, so no class can join
+// them with another Lua object sharing that base: until they share it, the
+// blocker has no Lua base and the timer is no node.
+class KGEBlocker {
+public:
+	virtual ~KGEBlocker () {}
+};
+
+class KGETransformBase : public virtual KGENode {
+	KGE_STAND_IN_BASE_BODY ( KGETransformBase, RTTI_EXTEND ( KGENode ))
+};
+
+class KGEAnimCurveBase : public virtual KGENode {
+	KGE_STAND_IN_BASE_BODY ( KGEAnimCurveBase, RTTI_EXTEND ( KGENode ))
+};
+
+class KGESerializerBase : public KGELuaObject {
+	KGE_STAND_IN_BASE_BODY ( KGESerializerBase, RTTI_EXTEND ( KGELuaObject ))
+};
+
+class KGEParticlePlugin : public KGELuaObject {
+	KGE_STAND_IN_BASE_BODY ( KGEParticlePlugin, RTTI_EXTEND ( KGELuaObject ))
+};
+
+//================================================================//
+// simulation, actions, nodes and animation
+//================================================================//
+
+class KGEAction : public KGEBlocker, public KGEInstanceEventSource {
+	KGE_STAND_IN_BODY ( KGEAction, KGELuaFactoryClass, RTTI_EXTEND ( KGEBlocker ) RTTI_EXTEND ( KGEInstanceEventSource ))
+};
+
+KGE_STAND_IN_FACTORY ( KGETimer, KGEAction )
+
+class KGEColor : public virtual KGENode {
+	KGE_STAND_IN_BODY ( KGEColor, KGELuaFactoryClass, RTTI_EXTEND ( KGENode ))
+};
+
+KGE_STAND_IN_FACTORY ( KGEAnim, KGETimer )
+KGE_STAND_IN_FACTORY ( KGEAnimCurve, KGEAnimCurveBase )
+KGE_STAND_IN_FACTORY ( KGEAnimCurveQuat, KGEAnimCurveBase )
+KGE_STAND_IN_FACTORY ( KGEAnimCurveVec, KGEAnimCurveBase )
+KGE_STAND_IN_FACTORY ( KGECoroutine, KGEAction )
+KGE_STAND_IN_FACTORY ( KGEEaseDriver, KGETimer )
+KGE_STAND_IN_SINGLETON ( KGEEaseType, KGELuaObject )
+KGE_STAND_IN_FACTORY ( KGEScriptNode, KGENode )
+KGE_STAND_IN_FACTORY ( KGETransform, KGETransformBase )
+KGE_STAND_IN_FACTORY ( KGELayerBridge, KGETransform )
+
+//================================================================//
+// serialization
+//================================================================//
+
+KGE_STAND_IN_FACTORY ( KGESerializer, KGESerializerBase )
+KGE_STAND_IN_FACTORY ( KGEDeserializer, KGESerializerBase )
+
+//================================================================//
+// graphics device and GPU resources
+//================================================================//
+
+KGE_STAND_IN_SINGLETON ( KGEGfxDevice, KGEGlobalEventSource )
+KGE_STAND_IN_SINGLETON ( KGEShaderMgr, KGELuaObject )
+KGE_STAND_IN_GLOBAL ( KGEVertexFormatMgr )
+
+KGE_STAND_IN_FACTORY ( KGEFrameBuffer, KGELuaObject )
+KGE_STAND_IN_FACTORY ( KGEGpuProfileReportBox, KGELuaObject )
+KGE_STAND_IN_FACTORY ( KGEImage, KGELuaObject )
+KGE_STAND_IN_FACTORY ( KGEImageTexture, KGELuaObject )
+KGE_STAND_IN_FACTORY ( KGEIndexBuffer, KGELuaObject )
+KGE_STAND_IN_FACTORY ( KGEMaterial, KGELuaObject )
+KGE_STAND_IN_FACTORY ( KGEMultiTexture, KGELuaObject )
+KGE_STAND_IN_FACTORY ( KGEProfileReportBox, KGELuaObject )
+KGE_STAND_IN_FACTORY ( KGEShader, KGELuaObject )
+KGE_STAND_IN_FACTORY ( KGETexture, KGELuaObject )
+KGE_STAND_IN_FACTORY ( KGEVertexBuffer, KGELuaObject )
+KGE_STAND_IN_FACTORY ( KGEVertexFormat, KGELuaObject )
+
+//================================================================//
+// scene rendering
+//================================================================//
+
+KGE_STAND_IN_SINGLETON ( KGEDraw, KGELuaObject )
+KGE_STAND_IN_SINGLETON ( KGEDebugLines, KGELuaObject )
+KGE_STAND_IN_SINGLETON ( KGERenderMgr, KGELuaObject )
+KGE_STAND_IN_GLOBAL ( KGEPartitionResultMgr )
+
+class KGEProp : public KGETransform, public KGEColor {
+	KGE_STAND_IN_BODY ( KGEProp, KGELuaFactoryClass, RTTI_EXTEND ( KGETransform ) RTTI_EXTEND ( KGEColor ))
+};
+
+KGE_STAND_IN_FACTORY ( KGELayer, KGEProp )
+KGE_STAND_IN_FACTORY ( KGEBoundsDeck, KGELuaObject )
+KGE_STAND_IN_FACTORY ( KGECamera, KGELuaObject )
+KGE_STAND_IN_FACTORY ( KGECameraAnchor2D, KGELuaObject )
+KGE_STAND_IN_FACTORY ( KGECameraFitter2D, KGELuaObject )
+KGE_STAND_IN_FACTORY ( KGEDeckRemapper, KGELuaObject )
+KGE_STAND_IN_FACTORY ( KGEGfxQuad2D, KGELuaObject )
+KGE_STAND_IN_FACTORY ( KGEGfxQuadDeck2D, KGELuaObject )
+KGE_STAND_IN_FACTORY ( KGEGfxQuadListDeck2D, KGELuaObject )
+KGE_STAND_IN_FACTORY ( KGEGrid, KGELuaObject )
+KGE_STAND_IN_FACTORY ( KGEGridDeck2D, KGELuaObject )
+KGE_STAND_IN_FACTORY ( KGEGridSpace, KGELuaObject )
+KGE_STAND_IN_FACTORY ( KGEMesh, KGELuaObject )
+KGE_STAND_IN_FACTORY ( KGEMeshDeck, KGELuaObject )
+KGE_STAND_IN_FACTORY ( KGEPartition, KGELuaObject )
+KGE_STAND_IN_FACTORY ( KGEScissorRect, KGELuaObject )
+KGE_STAND_IN_FACTORY ( KGEScriptDeck, KGELuaObject )
+KGE_STAND_IN_FACTORY ( KGESkinnedMesh, KGELuaObject )
+KGE_STAND_IN_FACTORY ( KGEStretchPatch2D, KGELuaObject )
+KGE_STAND_IN_FACTORY ( KGESurfaceDeck2D, KGELuaObject )
+KGE_STAND_IN_FACTORY ( KGETileDeck2D, KGELuaObject )
+KGE_STAND_IN_FACTORY ( KGEViewport, KGELuaObject )
+
+//================================================================//
+// text and fonts
+//================================================================//
+
+KGE_STAND_IN_FACTORY ( KGEBitmapFontReader, KGELuaObject )
+KGE_STAND_IN_FACTORY ( KGEFont, KGELuaObject )
+KGE_STAND_IN_FACTORY ( KGEGlyphCache, KGELuaObject )
+KGE_STAND_IN_FACTORY ( KGEStaticGlyphCache, KGELuaObject )
+KGE_STAND_IN_FACTORY ( KGETextBox, KGELuaObject )
+KGE_STAND_IN_FACTORY ( KGETextBundle, KGELuaObject )
+KGE_STAND_IN_FACTORY ( KGETextStyle, KGELuaObject )
+
+//================================================================//
+// data, streams, files and networking
+//================================================================//
+
+KGE_STAND_IN_GLOBAL ( KGECurlMultiMgr )
+KGE_STAND_IN_SINGLETON ( KGEXmlParser, KGELuaObject )
+KGE_STAND_IN_SINGLETON ( KGEJsonParser, KGELuaObject )
+KGE_STAND_IN_SINGLETON ( KGEFileSystem, KGELuaObject )
+
+KGE_STAND_IN_FACTORY ( KGEDataBuffer, KGELuaObject )
+KGE_STAND_IN_FACTORY ( KGEDataBufferStream, KGELuaObject )
+KGE_STAND_IN_FACTORY ( KGEDataIOAction, KGELuaObject )
+KGE_STAND_IN_FACTORY ( KGEFileStream, KGELuaObject )
+KGE_STAND_IN_FACTORY ( KGEHttpTaskCurl, KGELuaObject )
+KGE_STAND_IN_FACTORY ( KGEMemStream, KGELuaObject )
+KGE_STAND_IN_FACTORY ( KGEParser, KGELuaObject )
+KGE_STAND_IN_FACTORY ( KGEStreamReader, KGELuaObject )
+KGE_STAND_IN_FACTORY ( KGEStreamWriter, KGELuaObject )
+
+//================================================================//
+// particles and path finding
+//================================================================//
+
+KGE_STAND_IN_FACTORY ( KGEGridPathGraph, KGELuaObject )
+KGE_STAND_IN_FACTORY ( KGEParticleCallbackPlugin, KGEParticlePlugin )
+KGE_STAND_IN_FACTORY ( KGEParticleDistanceEmitter, KGELuaObject )
+KGE_STAND_IN_FACTORY ( KGEParticleForce, KGELuaObject )
+KGE_STAND_IN_FACTORY ( KGEParticlePexPlugin, KGEParticlePlugin )
+KGE_STAND_IN_FACTORY ( KGEParticleScript, KGELuaObject )
+KGE_STAND_IN_FACTORY ( KGEParticleState, KGELuaObject )
+KGE_STAND_IN_FACTORY ( KGEParticleSystem, KGELuaObject )
+KGE_STAND_IN_FACTORY ( KGEParticleTimedEmitter, KGELuaObject )
+KGE_STAND_IN_FACTORY ( KGEPathFinder, KGELuaObject )
+KGE_STAND_IN_FACTORY ( KGEPathTerrainDeck, KGELuaObject )
+
+#endif

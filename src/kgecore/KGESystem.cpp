@@ -1,0 +1,218 @@
+#include "kgecore/KGESystem.h"
+#include "kgecore/KGEActionMgr.h"
+#include "kgecore/KGEButtonSensor.h"
+#include "kgecore/KGECompassSensor.h"
+#include "kgecore/KGEEnvironment.h"
+#include "kgecore/KGEFoo.h"
+#include "kgecore/KGEFooMgr.h"
+#include "kgecore/KGEInputMgr.h"
+#include "kgecore/KGEJoystickSensor.h"
+#include "kgecore/KGEKeyboardSensor.h"
+#include "kgecore/KGELocationSensor.h"
+#include "kgecore/KGELogMessages.h"
+#include "kgecore/KGELogMgr.h"
+#include "kgecore/KGELuaRuntime.h"
+#include "kgecore/KGEMotionSensor.h"
+#include "kgecore/KGENodeMgr.h"
+#include "kgecore/KGEPointerSensor.h"
+#include "kgecore/KGESim.h"
+#include "kgecore/KGEStandInClasses.h"
+#include "kgecore/KGETouchSensor.h"
+#include "kgecore/KGEWheelSensor.h"
+#include "uslscore/USRand.h"
+#include "zlcore/zl_file.h"
+
+#include <curl/curl.h>
+
+#include <ctime>
+
+namespace {
+
+//================================================================//
+// the engine's Lua classes
+//================================================================//
+
+struct ClassEntry {
+	const char*     mName;
+	void            ( *mRegister )();
+};
+
+#define KGE_CLASS_ENTRY(type) { #type, KGERegisterLuaClass < type > }
+
+// The map of the engine's Lua API. Scripts may rely on this order: a class
+// registered later can replace a global published earlier.
+const ClassEntry sClasses [] = {
+	KGE_CLASS_ENTRY ( KGEAction ),
+	KGE_CLASS_ENTRY ( KGEActionMgr ),
+	KGE_CLASS_ENTRY ( KGEAnim ),
+	KGE_CLASS_ENTRY ( KGEAnimCurve ),
+	KGE_CLASS_ENTRY ( KGEAnimCurveQuat ),
+	KGE_CLASS_ENTRY ( KGEAnimCurveVec ),
+	KGE_CLASS_ENTRY ( KGEBitmapFontReader ),
+	KGE_CLASS_ENTRY ( KGEBoundsDeck ),
+	KGE_CLASS_ENTRY ( KGEButtonSensor ),
+	KGE_CLASS_ENTRY ( KGECamera ),
+	KGE_CLASS_ENTRY ( KGECameraAnchor2D ),
+	KGE_CLASS_ENTRY ( KGECameraFitter2D ),
+	KGE_CLASS_ENTRY ( KGEColor ),
+	KGE_CLASS_ENTRY ( KGECompassSensor ),
+	KGE_CLASS_ENTRY ( KGECoroutine ),
+	KGE_CLASS_ENTRY ( KGEDataBuffer ),
+	KGE_CLASS_ENTRY ( KGEDataBufferStream ),
+	KGE_CLASS_ENTRY ( KGEDataIOAction ),
+	KGE_CLASS_ENTRY ( KGEDebugLines ),
+	KGE_CLASS_ENTRY ( KGEDeckRemapper ),
+	KGE_CLASS_ENTRY ( KGEDeserializer ),
+	KGE_CLASS_ENTRY ( KGEDraw ),
+	KGE_CLASS_ENTRY ( KGEGlyphCache ),
+	KGE_CLASS_ENTRY ( KGEEnvironment ),
+	KGE_CLASS_ENTRY ( KGEEaseDriver ),
+	KGE_CLASS_ENTRY ( KGEEaseType ),
+	KGE_CLASS_ENTRY ( KGEFileStream ),
+	KGE_CLASS_ENTRY ( KGEFileSystem ),
+	KGE_CLASS_ENTRY ( KGEFoo ),
+	KGE_CLASS_ENTRY ( KGEFooMgr ),
+	KGE_CLASS_ENTRY ( KGEFont ),
+	KGE_CLASS_ENTRY ( KGEFrameBuffer ),
+	KGE_CLASS_ENTRY ( KGEGfxDevice ),
+	KGE_CLASS_ENTRY ( KGEGfxQuad2D ),
+	KGE_CLASS_ENTRY ( KGEGfxQuadDeck2D ),
+	KGE_CLASS_ENTRY ( KGEGfxQuadListDeck2D ),
+	KGE_CLASS_ENTRY ( KGEGrid ),
+	KGE_CLASS_ENTRY ( KGEGridDeck2D ),
+	KGE_CLASS_ENTRY ( KGEGridSpace ),
+	KGE_CLASS_ENTRY ( KGEGridPathGraph ),
+	KGE_CLASS_ENTRY ( KGEGpuProfileReportBox ),
+	KGE_CLASS_ENTRY ( KGEImage ),
+	KGE_CLASS_ENTRY ( KGEImageTexture ),
+	KGE_CLASS_ENTRY ( KGEIndexBuffer ),
+	KGE_CLASS_ENTRY ( KGEInputDevice ),
+	KGE_CLASS_ENTRY ( KGEInputMgr ),
+	KGE_CLASS_ENTRY ( KGEJoystickSensor ),
+	KGE_CLASS_ENTRY ( KGEJsonParser ),
+	KGE_CLASS_ENTRY ( KGEKeyboardSensor ),
+	KGE_CLASS_ENTRY ( KGELayer ),
+	KGE_CLASS_ENTRY ( KGELayerBridge ),
+	KGE_CLASS_ENTRY ( KGELocationSensor ),
+	KGE_CLASS_ENTRY ( KGELogMgr ),
+	KGE_CLASS_ENTRY ( KGEMaterial ),
+	KGE_CLASS_ENTRY ( KGEMemStream ),
+	KGE_CLASS_ENTRY ( KGEMesh ),
+	KGE_CLASS_ENTRY ( KGEMeshDeck ),
+	KGE_CLASS_ENTRY ( KGEMotionSensor ),
+	KGE_CLASS_ENTRY ( KGEMultiTexture ),
+	KGE_CLASS_ENTRY ( KGEParser ),
+	KGE_CLASS_ENTRY ( KGEParticleCallbackPlugin ),
+	KGE_CLASS_ENTRY ( KGEParticleDistanceEmitter ),
+	KGE_CLASS_ENTRY ( KGEParticleForce ),
+	KGE_CLASS_ENTRY ( KGEParticlePexPlugin ),
+	KGE_CLASS_ENTRY ( KGEParticleScript ),
+	KGE_CLASS_ENTRY ( KGEParticleState ),
+	KGE_CLASS_ENTRY ( KGEParticleSystem ),
+	KGE_CLASS_ENTRY ( KGEParticleTimedEmitter ),
+	KGE_CLASS_ENTRY ( KGEPartition ),
+	KGE_CLASS_ENTRY ( KGEPathFinder ),
+	KGE_CLASS_ENTRY ( KGEPathTerrainDeck ),
+	KGE_CLASS_ENTRY ( KGEPointerSensor ),
+	KGE_CLASS_ENTRY ( KGEProfileReportBox ),
+	KGE_CLASS_ENTRY ( KGEProp ),
+	KGE_CLASS_ENTRY ( KGERenderMgr ),
+	KGE_CLASS_ENTRY ( KGEScissorRect ),
+	KGE_CLASS_ENTRY ( KGEScriptDeck ),
+	KGE_CLASS_ENTRY ( KGEScriptNode ),
+	KGE_CLASS_ENTRY ( KGESerializer ),
+	KGE_CLASS_ENTRY ( KGEShader ),
+	KGE_CLASS_ENTRY ( KGEShaderMgr ),
+	KGE_CLASS_ENTRY ( KGESim ),
+	KGE_CLASS_ENTRY ( KGESkinnedMesh ),
+	KGE_CLASS_ENTRY ( KGEStaticGlyphCache ),
+	KGE_CLASS_ENTRY ( KGEStreamReader ),
+	KGE_CLASS_ENTRY ( KGEStreamWriter ),
+	KGE_CLASS_ENTRY ( KGEStretchPatch2D ),
+	KGE_CLASS_ENTRY ( KGESurfaceDeck2D ),
+	KGE_CLASS_ENTRY ( KGETextBundle ),
+	KGE_CLASS_ENTRY ( KGETextBox ),
+	KGE_CLASS_ENTRY ( KGETextStyle ),
+	KGE_CLASS_ENTRY ( KGETexture ),
+	KGE_CLASS_ENTRY ( KGETileDeck2D ),
+	KGE_CLASS_ENTRY ( KGETimer ),
+	KGE_CLASS_ENTRY ( KGETouchSensor ),
+	KGE_CLASS_ENTRY ( KGETransform ),
+	KGE_CLASS_ENTRY ( KGEVertexBuffer ),
+	KGE_CLASS_ENTRY ( KGEVertexFormat ),
+	KGE_CLASS_ENTRY ( KGEViewport ),
+	KGE_CLASS_ENTRY ( KGEWheelSensor ),
+	KGE_CLASS_ENTRY ( KGEXmlParser ),
+	KGE_CLASS_ENTRY ( KGEHttpTaskCurl ),
+};
+
+//----------------------------------------------------------------//
+// Created in this order: the runtime takes the lowest slot, so the context
+// releases it after every other global. No Lua state exists yet.
+void CreateCoreGlobals () {
+
+	KGEGlobals::GetOrCreateChecked < KGELuaRuntime >();
+	KGEGlobals::GetOrCreateChecked < KGELogMgr >();
+	KGEGlobals::GetOrCreateChecked < KGEGfxDevice >();
+	KGEGlobals::GetOrCreateChecked < KGECurlMultiMgr >();
+	KGEGlobals::GetOrCreateChecked < KGEXmlParser >();
+	KGEGlobals::GetOrCreateChecked < KGEActionMgr >();
+	KGEGlobals::GetOrCreateChecked < KGEInputMgr >();
+	KGEGlobals::GetOrCreateChecked < KGENodeMgr >();
+	KGEGlobals::GetOrCreateChecked < KGEDraw >();
+	KGEGlobals::GetOrCreateChecked < KGEDebugLines >();
+	KGEGlobals::GetOrCreateChecked < KGEPartitionResultMgr >();
+	KGEGlobals::GetOrCreateChecked < KGESim >();
+	KGEGlobals::GetOrCreateChecked < KGERenderMgr >();
+	KGEGlobals::GetOrCreateChecked < KGEVertexFormatMgr >();
+	KGEGlobals::GetOrCreateChecked < KGEShaderMgr >();
+}
+
+} // namespace
+
+//================================================================//
+// kgecore
+//================================================================//
+
+//----------------------------------------------------------------//
+u32 kgecore::CountLuaClasses () {
+	return ( u32 )( sizeof ( sClasses ) / sizeof ( sClasses [ 0 ]));
+}
+
+//----------------------------------------------------------------//
+const char* kgecore::GetLuaClassName ( u32 index ) {
+	return index < CountLuaClasses () ? sClasses [ index ].mName : nullptr;
+}
+
+//----------------------------------------------------------------//
+void kgecore::InitGlobals ( KGEGlobals* globals ) {
+
+	KGEGlobalsRegistry::SetCurrent ( globals );
+	CreateCoreGlobals ();
+
+	KGELuaRuntime* runtime = KGEGlobals::Get < KGELuaRuntime >();
+	runtime->Open ();
+	runtime->RegisterLuaRuntimeTable ( "kge" );
+	KGELogMessages::RegisterDefaults ( *KGEGlobals::Get < KGELogMgr >());
+
+	for ( const ClassEntry& entry : sClasses ) {
+		entry.mRegister ();
+	}
+	KGEGlobals::Get < KGEEnvironment >()->DetectEnvironment ();
+}
+
+//----------------------------------------------------------------//
+void kgecore::SystemFinalize () {
+
+	KGEGlobalsRegistry::DeleteAll ();
+	curl_global_cleanup ();
+	zl_cleanup ();
+}
+
+//----------------------------------------------------------------//
+void kgecore::SystemInit () {
+
+	USRand::Seed (( u32 )time ( nullptr ));
+	zl_init ();
+	curl_global_init ( CURL_GLOBAL_ALL );
+}
