@@ -196,7 +196,6 @@ KGE_STAND_IN_FACTORY ( KGEStreamWriter, KGELuaObject )
 //================================================================//
 
 KGE_STAND_IN_FACTORY ( KGEGridPathGraph, KGELuaObject )
-KGE_STAND_IN_FACTORY ( KGEParticleCallbackPlugin, KGEParticlePlugin )
 KGE_STAND_IN_FACTORY ( KGEParticleDistanceEmitter, KGELuaObject )
 KGE_STAND_IN_FACTORY ( KGEParticleForce, KGELuaObject )
 KGE_STAND_IN_FACTORY ( KGEParticlePexPlugin, KGEParticlePlugin )

@@ -14,6 +14,7 @@
 #include "kgecore/KGELuaRuntime.h"
 #include "kgecore/KGEMotionSensor.h"
 #include "kgecore/KGENodeMgr.h"
+#include "kgecore/KGEParticleCallbackPlugin.h"
 #include "kgecore/KGEPointerSensor.h"
 #include "kgecore/KGESim.h"
 #include "kgecore/KGEStandInClasses.h"

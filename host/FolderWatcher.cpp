@@ -1,0 +1,13 @@
+#include "FolderWatcher.h"
+
+//----------------------------------------------------------------//
+void FolderWatcherInit ( const char* lastScript ) {
+}
+
+//----------------------------------------------------------------//
+void FolderWatcherPoll () {
+}
+
+//----------------------------------------------------------------//
+void FolderWatcherShutdown () {
+}

@@ -1,0 +1,247 @@
+#include "Host.h"
+#include "FolderWatcher.h"
+#include "HostDisplay.h"
+#include "HostWindow.h"
+
+#include "QNEffects/Src/AKUQNEffects.h"
+#include "aku/AKU.h"
+#include "aku/AKU-particles.h"
+#include "kgeext-fmod-designer/AKU-fmod-designer.h"
+#include "natives/Src/AKUQNKavo.h"
+#include "zlcore/zl_file.h"
+
+#ifdef KGE_DEV_BUILD
+	#include "debugger/Src/ScriptDebugger.h"
+	#include "kgecore/KGELogMgr.h"
+#endif
+
+#include <GL/freeglut.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+bool sLiveReload = false;
+
+const char* const DATA_ARCHIVE      = "data.pck";
+const char* const DATA_FOLDER       = "Data";
+const char* const DATA_FOLDER_UP    = "../../Data";
+const char* const CONFIG_SCRIPT     = "Data/Scripts/config.lua";
+const char* const MAIN_SCRIPT       = "Data/Scripts/main.lua";
+
+//----------------------------------------------------------------//
+bool IsOption ( const char* arg, const char* option ) {
+	return strcmp ( arg, option ) == 0;
+}
+
+//----------------------------------------------------------------//
+bool PathIs ( const char* path, bool directory ) {
+	ZLSTAT filestat;
+	return zl_stat ( path, &filestat ) == 0 && filestat.mExists && (( filestat.mIsDir != 0 ) == directory );
+}
+
+//----------------------------------------------------------------//
+// With no arguments, the game's data decides what runs. A packed game is
+// mounted where the default scripts look for it.
+void ChooseDefaultArguments ( int& argc, char**& argv ) {
+
+	static char* withArchive [] = { nullptr, ( char* )"-p", ( char* )CONFIG_SCRIPT, ( char* )MAIN_SCRIPT };
+	static char* withFolder [] = { nullptr, ( char* )CONFIG_SCRIPT, ( char* )MAIN_SCRIPT };
+
+	if ( argc != 1 ) return;
+
+	if ( PathIs ( DATA_ARCHIVE, false )) {
+		AKUMountVirtualDirectory ( "Data/", DATA_ARCHIVE );     // the archive reader reports a bad one
+		withArchive [ 0 ] = argv [ 0 ];
+		argc = 4;
+		argv = withArchive;
+		return;
+	}
+
+	bool found = PathIs ( DATA_FOLDER, true );
+	if ( !found && PathIs ( DATA_FOLDER_UP, true )) {
+		AKUSetWorkingDirectory ( "../.." );
+		found = true;
+	}
+	if ( found ) {
+		withFolder [ 0 ] = argv [ 0 ];
+		argc = 3;
+		argv = withFolder;
+	}
+}
+
+//----------------------------------------------------------------//
+// The message is written as it stands, without a newline; the change is tried anyway.
+void ChangeDirectory ( const char* path ) {
+	if ( !PathIs ( path, true )) {
+		zl_fprintf ( zl_stderr, "--cwd: directory %s does not exist", path );
+	}
+	AKUSetWorkingDirectory ( path );
+}
+
+#ifdef KGE_DEV_BUILD
+//----------------------------------------------------------------//
+void StartDebugger ( const char* instanceName ) {
+	ScriptDebuggerInit ( AKUGetLuaState (), instanceName );
+	KGELogMgr::SetLogHook ( ScriptDebuggerLog );
+}
+#endif
+
+//----------------------------------------------------------------//
+// Options are compared whole and case-sensitively. "-s", "--debug" and "--cwd"
+// take the next argument whatever it is, and are ignored as the last one.
+// Answers whether "--debug" started the debugger (never in the release build).
+bool RunArguments ( int argc, char** argv, const char*& lastScript ) {
+
+	bool debuggerStarted = false;
+	lastScript = nullptr;
+
+	for ( int i = 1; i < argc; ++i ) {
+
+		const char* arg = argv [ i ];
+		const char* value = ( i + 1 < argc ) ? argv [ i + 1 ] : nullptr;
+
+		if ( IsOption ( arg, "-e" )) {
+			sLiveReload = true;
+		}
+		else if ( IsOption ( arg, "-s" )) {
+			if ( value ) {
+				AKURunString ( value );
+				++i;
+			}
+		}
+		else if ( IsOption ( arg, "--debug" )) {
+			if ( value ) {
+				#ifdef KGE_DEV_BUILD
+					if ( !debuggerStarted ) {
+						StartDebugger ( value );
+						debuggerStarted = true;
+					}
+				#endif
+				++i;
+			}
+		}
+		else if ( IsOption ( arg, "--cwd" )) {
+			if ( value ) {
+				ChangeDirectory ( value );
+				++i;
+			}
+		}
+		else if ( arg [ 0 ] != '-' ) {
+			AKURunScript ( arg );
+			lastScript = arg;
+		}
+	}
+	return debuggerStarted;
+}
+
+//----------------------------------------------------------------//
+void ConfigureInput () {
+
+	AKUSetInputConfigurationName ( "AKUGlut" );
+	AKUReserveInputDevices ( 1 );
+	AKUSetInputDevice ( 0, "device" );
+	AKUReserveInputDeviceSensors ( 0, 7 );
+	AKUSetInputDeviceKeyboard ( 0, 0, "keyboard" );
+	AKUSetInputDevicePointer ( 0, 1, "pointer" );
+	AKUSetInputDeviceButton ( 0, 2, "mouseLeft" );
+	AKUSetInputDeviceButton ( 0, 3, "mouseMiddle" );
+	AKUSetInputDeviceButton ( 0, 4, "mouseRight" );
+	AKUSetInputDeviceButton ( 0, 5, "mouseScrollUp" );
+	AKUSetInputDeviceButton ( 0, 6, "mouseScrollDown" );
+}
+
+} // namespace
+
+//================================================================//
+// Host
+//================================================================//
+
+//----------------------------------------------------------------//
+bool HostIsLiveReloadOn () {
+	return sLiveReload;
+}
+
+//----------------------------------------------------------------//
+void HostInitContext ( int argc, char** argv ) {
+
+	if ( AKUGetContext () != 0 ) {
+		AKUDeleteContext ( AKUGetContext ());
+	}
+	AKUCreateContext ();
+
+	AKUQNEffectsInit ();
+	AKUQNKavoInit ();
+	AKUFmodDesignerInit ();
+
+	AKUOpenCryptoLibrary ();
+	AKUOpenCurlLibrary ();
+	AKUOpenFileSystemLibrary ();
+	AKUOpenSocketLibrary ();
+	AKUOpenSqlLibrary ();
+
+	RegisterTestPreset ();
+	ConfigureInput ();
+
+	AKUSetEnterFullscreenCallback ( HostEnterFullscreen );
+	AKUSetExitFullscreenCallback ( HostExitFullscreen );
+	AKUSetOpenWindowCallback ( HostOpenWindow );
+	AKUSetShowCursorCallback ( HostShowCursor );
+	#ifdef KGE_DEV_BUILD
+		AKUSetErrorTracebackCallback ( ScriptDebuggerOnError );
+	#endif
+}
+
+//----------------------------------------------------------------//
+// Registered first, so it runs after every later exit handler, AKUFinalize among them.
+int HostMain ( int argc, char** argv ) {
+
+	atexit ( HostShutdown );
+
+	bool display = HostProbeDisplay ();
+	HostSetDisplayAvailable ( display );
+	if ( display ) {
+		glutInit ( &argc, argv );
+	}
+	else {
+		fprintf ( stderr, "No display found: scripts run without a window\n" );
+	}
+
+	AKUInitialize ();
+	ChooseDefaultArguments ( argc, argv );
+	HostInitContext ( argc, argv );
+
+	const char* lastScript = nullptr;
+	bool debuggerStarted = RunArguments ( argc, argv, lastScript );
+	#ifdef KGE_DEV_BUILD
+		if ( !debuggerStarted ) {
+			StartDebugger ( nullptr );
+		}
+	#else
+		( void )debuggerStarted;
+	#endif
+
+	if ( lastScript && sLiveReload ) {
+		FolderWatcherInit ( lastScript );
+	}
+
+	if ( HostIsWindowOpened ()) {
+		glutTimerFunc ( 0, HostOnFrame, 0 );
+		glutMainLoop ();
+	}
+
+	#ifdef KGE_DEV_BUILD
+		ScriptDebuggerShutdown ();
+	#endif
+	return 0;
+}
+
+//----------------------------------------------------------------//
+void HostShutdown () {
+	AKUFinalize ();
+	if ( sLiveReload ) {
+		FolderWatcherShutdown ();
+	}
+}

@@ -1,0 +1,451 @@
+#include "aku/AKU.h"
+#include "aku/AKU-input.h"
+#include "kgecore/KGEEnvironment.h"
+#include "kgecore/KGEGlobals.h"
+#include "kgecore/KGELuaFileLib.h"
+#include "kgecore/KGELogMgr.h"
+#include "kgecore/KGELuaRuntime.h"
+#include "kgecore/KGESim.h"
+#include "kgecore/KGESystem.h"
+#include "uslscore/USProfiler.h"
+#include "uslscore/USFileOps.h"
+#include "zlcore/ZLAssert.h"
+#include "zlcore/zl_file.h"
+#include "zlcore/zl_mem.h"
+
+#include <cstdlib>
+#include <map>
+
+namespace {
+
+//================================================================//
+// AKUContext
+//================================================================//
+struct AKUContext {
+	AKUEnterFullscreenModeFunc  mEnterFullscreenModeFunc = nullptr;
+	AKUErrorTracebackFunc       mErrorTracebackFunc = nullptr;
+	AKUExitFullscreenModeFunc   mExitFullscreenModeFunc = nullptr;
+	AKUOpenWindowFunc           mOpenWindowFunc = nullptr;
+	AKUSimStepChangedFunc       mSimStepChangedFunc = nullptr;
+	AKUShowCursorFunc           mShowCursorFunc = nullptr;
+	KGEGlobals*                 mGlobals = nullptr;
+	int                         mUserData = 0;
+	AKUInputConfig              mInput;
+};
+
+typedef std::map < int, AKUContext* > AKUContextMap;
+
+bool            sUninitialized = true;
+AKUContextMap*  sContextMap = nullptr;
+int             sLastContextID = 0;
+int             sContextID = 0;
+AKUContext*     sContext = nullptr;
+
+//----------------------------------------------------------------//
+AKUContext* FindContext ( int id ) {
+	if ( !sContextMap ) return nullptr;
+	AKUContextMap::iterator found = sContextMap->find ( id );
+	return found != sContextMap->end () ? found->second : nullptr;
+}
+
+//----------------------------------------------------------------//
+void DeleteContextRecord ( AKUContext* context ) {
+	if ( context->mGlobals ) {
+		KGEGlobalsRegistry::Delete ( context->mGlobals );
+	}
+	delete context;
+}
+
+//----------------------------------------------------------------//
+// The engine reports every script error here; the context decides who hears it.
+void ReportErrorTraceback ( const char* message, lua_State* L, int level ) {
+	AKUErrorTracebackFunc func = AKUGetErrorTracebackCallback ();
+	if ( func ) {
+		func ( message, L, level );
+	}
+}
+
+//----------------------------------------------------------------//
+// The do-nothing defaults answered without a context.
+void NoEnterFullscreen ( bool ) {}
+void NoExitFullscreen () {}
+void NoOpenWindow ( const char*, int, int ) {}
+void NoSimStepChanged ( double ) {}
+void NoShowCursor ( bool ) {}
+
+//================================================================//
+// scripts
+//================================================================//
+
+//----------------------------------------------------------------//
+// A compiled chunk runs under the engine's error report; a compile error is reported instead.
+void RunLoaded ( KGELuaState& state, int status ) {
+	if ( state.ReportError ( nullptr, status )) return;
+	state.DebugCall ( 0, 0 );
+}
+
+//================================================================//
+// input configuration
+//================================================================//
+
+//----------------------------------------------------------------//
+AKUInputDeviceConfig* FindDevice ( u8 deviceID ) {
+	if ( !sContext || deviceID >= sContext->mInput.mDevices.size ()) return nullptr;
+	return &sContext->mInput.mDevices [ deviceID ];
+}
+
+//----------------------------------------------------------------//
+void SetSensor ( u8 deviceID, u8 sensorID, const char* name, u32 type ) {
+	AKUInputDeviceConfig* device = FindDevice ( deviceID );
+	if ( !device || !device->mIsSet || sensorID >= device->mSensors.size ()) return;
+	AKUInputSensorConfig& sensor = device->mSensors [ sensorID ];
+	sensor.mIsSet = true;
+	sensor.mType = type;
+	sensor.mName = name ? name : "";
+}
+
+} // namespace
+
+//================================================================//
+// contexts
+//================================================================//
+
+//----------------------------------------------------------------//
+int AKUCreateContext () {
+
+	AKUInitialize ();
+
+	AKUContext* context = new AKUContext ();
+	sLastContextID += 1;
+	sContextID = sLastContextID;
+	sContext = context;
+	( *sContextMap )[ sContextID ] = context;
+
+	context->mUserData = 0;
+	context->mGlobals = KGEGlobalsRegistry::Create ();
+	kgecore::InitGlobals ( context->mGlobals );
+	context->mErrorTracebackFunc = AKUDefaultErrorTraceback;
+	return sContextID;
+}
+
+//----------------------------------------------------------------//
+void AKUDeleteContext ( int id ) {
+
+	AKUSetContext ( id );
+	if ( sContext ) {
+		DeleteContextRecord ( sContext );
+		sContextMap->erase ( sContextID );
+		sContext = nullptr;
+	}
+	AKUSetContext ( 0 );
+}
+
+//----------------------------------------------------------------//
+void AKUFinalize () {
+
+	if ( sContextMap ) {
+		for ( AKUContextMap::value_type& entry : *sContextMap ) {
+			DeleteContextRecord ( entry.second );
+		}
+		delete sContextMap;
+		sContextMap = nullptr;
+		sContextID = 0;
+		sContext = nullptr;
+	}
+
+	if ( !sUninitialized ) {
+		KGELuaRuntime::SetErrorTracebackFunc ( nullptr );
+		kgecore::SystemFinalize ();
+		sUninitialized = true;
+	}
+}
+
+//----------------------------------------------------------------//
+int AKUGetContext () {
+	return sContextID;
+}
+
+//----------------------------------------------------------------//
+int AKUGetContextUserData () {
+	return sContext ? sContext->mUserData : 0;
+}
+
+//----------------------------------------------------------------//
+void AKUInitialize () {
+
+	if ( !sUninitialized ) return;
+
+	kgecore::SystemInit ();
+	KGELuaRuntime::SetErrorTracebackFunc ( ReportErrorTraceback );
+	sContextMap = new AKUContextMap ();
+	atexit ( AKUFinalize );
+	sUninitialized = false;
+}
+
+//----------------------------------------------------------------//
+void AKUSetContext ( int id ) {
+
+	if ( sContextID == id ) return;
+
+	sContextID = id;
+	sContext = FindContext ( id );
+	KGEGlobalsRegistry::SetCurrent ( sContext ? sContext->mGlobals : nullptr );
+}
+
+//----------------------------------------------------------------//
+void AKUSetContextUserData ( int userData ) {
+	if ( sContext ) {
+		sContext->mUserData = userData;
+	}
+}
+
+//================================================================//
+// host callbacks
+//================================================================//
+
+//----------------------------------------------------------------//
+void AKUDefaultErrorTraceback ( const char* message, lua_State* L, int level ) {
+	zl_printf ( "%s\n", message ? message : "" );
+	if ( !L ) return;
+	KGELuaStateGuard state ( L );
+	state.WriteStackTrace ( nullptr, level );
+}
+
+//----------------------------------------------------------------//
+AKUEnterFullscreenModeFunc AKUGetEnterFullscreenCallback () {
+	return sContext ? sContext->mEnterFullscreenModeFunc : NoEnterFullscreen;
+}
+
+AKUErrorTracebackFunc AKUGetErrorTracebackCallback () {
+	return sContext ? sContext->mErrorTracebackFunc : AKUDefaultErrorTraceback;
+}
+
+AKUExitFullscreenModeFunc AKUGetExitFullscreenCallback () {
+	return sContext ? sContext->mExitFullscreenModeFunc : NoExitFullscreen;
+}
+
+AKUOpenWindowFunc AKUGetOpenWindowCallback () {
+	return sContext ? sContext->mOpenWindowFunc : NoOpenWindow;
+}
+
+AKUSimStepChangedFunc AKUGetSimStepChangedCallback () {
+	return sContext ? sContext->mSimStepChangedFunc : NoSimStepChanged;
+}
+
+AKUShowCursorFunc AKUGetShowCursorCallback () {
+	return sContext ? sContext->mShowCursorFunc : NoShowCursor;
+}
+
+//----------------------------------------------------------------//
+void AKUSetEnterFullscreenCallback ( AKUEnterFullscreenModeFunc func ) {
+	if ( sContext ) sContext->mEnterFullscreenModeFunc = func;
+}
+
+void AKUSetErrorTracebackCallback ( AKUErrorTracebackFunc func ) {
+	if ( sContext ) sContext->mErrorTracebackFunc = func;
+}
+
+void AKUSetExitFullscreenCallback ( AKUExitFullscreenModeFunc func ) {
+	if ( sContext ) sContext->mExitFullscreenModeFunc = func;
+}
+
+void AKUSetOpenWindowCallback ( AKUOpenWindowFunc func ) {
+	if ( sContext ) sContext->mOpenWindowFunc = func;
+}
+
+void AKUSetSimStepChangedCallback ( AKUSimStepChangedFunc func ) {
+	if ( sContext ) sContext->mSimStepChangedFunc = func;
+}
+
+void AKUSetShowCursorCallback ( AKUShowCursorFunc func ) {
+	if ( sContext ) sContext->mShowCursorFunc = func;
+}
+
+//================================================================//
+// memory pool and files
+//================================================================//
+
+//----------------------------------------------------------------//
+void AKUDestroyMemoryPool () {
+	ZLTlsfPool* pool = zl_tlsf_get_pool ();
+	zl_tlsf_set_pool ( nullptr );
+	if ( pool ) {
+		zl_tlsf_destroy_pool ( pool );
+	}
+}
+
+//----------------------------------------------------------------//
+void AKUInitMemoryPool ( size_t size ) {
+	KGE_ASSERT_FATAL ( !zl_tlsf_get_pool ());
+	zl_tlsf_set_pool ( zl_tlsf_create_pool ( size ));
+}
+
+//----------------------------------------------------------------//
+char* AKUGetWorkingDirectory ( char* buffer, int size ) {
+	return size > 0 ? zl_getcwd ( buffer, ( size_t )size ) : nullptr;
+}
+
+//----------------------------------------------------------------//
+int AKUSetWorkingDirectory ( const char* path ) {
+	return zl_chdir ( path );
+}
+
+//----------------------------------------------------------------//
+int AKUMountVirtualDirectory ( const char* virtualPath, const char* archive ) {
+	return zl_mount_virtual ( virtualPath, archive );
+}
+
+//================================================================//
+// scripting
+//================================================================//
+
+//----------------------------------------------------------------//
+lua_State* AKUGetLuaState () {
+	KGELuaRuntime* runtime = KGEGlobals::Find < KGELuaRuntime >();
+	return runtime ? runtime->ScopedState ().GetState () : nullptr;
+}
+
+//----------------------------------------------------------------//
+void AKURunData ( const void* data, size_t size ) {
+	if ( size == 0 ) return;
+	KGELuaStateGuard state ( AKUGetLuaState ());
+	if ( state.IsNull ()) return;
+	state.RunString ( data, size, 0, 0 );
+}
+
+//----------------------------------------------------------------//
+void AKURunScript ( const char* filename ) {
+
+	if ( !filename || !USFileOps::CheckFileExists ( filename, true )) {
+		KGELogMgr::Print ( "Couldn't find script: %s", filename ? filename : "" );
+		return;
+	}
+	KGELuaStateGuard state ( AKUGetLuaState ());
+	if ( state.IsNull ()) return;
+	RunLoaded ( state, KGELuaFileLib::LoadFile ( state, filename, nullptr ));
+}
+
+//----------------------------------------------------------------//
+void AKURunString ( const char* script ) {
+	KGELuaStateGuard state ( AKUGetLuaState ());
+	if ( state.IsNull () || !script ) return;
+	RunLoaded ( state, luaL_loadstring ( state, script ));
+}
+
+//================================================================//
+// simulation and screen
+//================================================================//
+
+//----------------------------------------------------------------//
+// The simulation keeps no step of its own yet: this is its default rate of 60 steps a second.
+double AKUGetSimStep () {
+	return 1.0 / 60.0;
+}
+
+//----------------------------------------------------------------//
+void AKUSetScreenDpi ( int dpi ) {
+	KGEEnvironment* environment = KGEEnvironment::Find ();
+	if ( environment ) {
+		environment->SetValue ( "screenDpi", ( u32 )dpi );
+	}
+}
+
+//----------------------------------------------------------------//
+void AKUSetScreenSize ( int width, int height ) {
+	KGEEnvironment* environment = KGEEnvironment::Find ();
+	if ( environment ) {
+		environment->SetValue ( "horizontalResolution", ( u32 )width );
+		environment->SetValue ( "verticalResolution", ( u32 )height );
+	}
+}
+
+//----------------------------------------------------------------//
+void AKUUpdate () {
+	USProfiler::Get ().BeginFrame ();
+	KGESim* sim = KGESim::Find ();
+	if ( sim ) {
+		sim->Update ();
+	}
+}
+
+//================================================================//
+// input configuration
+//================================================================//
+
+//----------------------------------------------------------------//
+const AKUInputConfig* AKUGetInputConfiguration () {
+	return sContext ? &sContext->mInput : nullptr;
+}
+
+//----------------------------------------------------------------//
+void AKUReserveInputDevices ( u8 total ) {
+	if ( !sContext ) return;
+	sContext->mInput.mDevices.clear ();
+	sContext->mInput.mDevices.resize ( total );
+}
+
+//----------------------------------------------------------------//
+void AKUReserveInputDeviceSensors ( u8 deviceID, u8 total ) {
+	AKUInputDeviceConfig* device = FindDevice ( deviceID );
+	if ( !device || !device->mIsSet ) return;
+	device->mSensors.clear ();
+	device->mSensors.resize ( total );
+}
+
+//----------------------------------------------------------------//
+void AKUSetInputConfigurationName ( const char* name ) {
+	if ( sContext ) {
+		sContext->mInput.mName = name ? name : "";
+	}
+}
+
+//----------------------------------------------------------------//
+// A device set again starts over with no sensors, as a new device does.
+void AKUSetInputDevice ( u8 deviceID, const char* name ) {
+	AKUInputDeviceConfig* device = FindDevice ( deviceID );
+	if ( !device ) return;
+	*device = AKUInputDeviceConfig ();
+	device->mIsSet = true;
+	device->mName = name ? name : "";
+}
+
+//----------------------------------------------------------------//
+void AKUSetInputDeviceActive ( u8 deviceID, bool active ) {
+	AKUInputDeviceConfig* device = FindDevice ( deviceID );
+	if ( device && device->mIsSet ) {
+		device->mActive = active;
+	}
+}
+
+//----------------------------------------------------------------//
+void AKUSetInputDeviceButton ( u8 deviceID, u8 sensorID, const char* name ) {
+	SetSensor ( deviceID, sensorID, name, AKU_SENSOR_BUTTON );
+}
+
+void AKUSetInputDeviceCompass ( u8 deviceID, u8 sensorID, const char* name ) {
+	SetSensor ( deviceID, sensorID, name, AKU_SENSOR_COMPASS );
+}
+
+void AKUSetInputDeviceKeyboard ( u8 deviceID, u8 sensorID, const char* name ) {
+	SetSensor ( deviceID, sensorID, name, AKU_SENSOR_KEYBOARD );
+}
+
+void AKUSetInputDeviceLevel ( u8 deviceID, u8 sensorID, const char* name ) {
+	SetSensor ( deviceID, sensorID, name, AKU_SENSOR_LEVEL );
+}
+
+void AKUSetInputDeviceLocation ( u8 deviceID, u8 sensorID, const char* name ) {
+	SetSensor ( deviceID, sensorID, name, AKU_SENSOR_LOCATION );
+}
+
+void AKUSetInputDevicePointer ( u8 deviceID, u8 sensorID, const char* name ) {
+	SetSensor ( deviceID, sensorID, name, AKU_SENSOR_POINTER );
+}
+
+void AKUSetInputDeviceTouch ( u8 deviceID, u8 sensorID, const char* name ) {
+	SetSensor ( deviceID, sensorID, name, AKU_SENSOR_TOUCH );
+}
+
+void AKUSetInputDeviceWheel ( u8 deviceID, u8 sensorID, const char* name ) {
+	SetSensor ( deviceID, sensorID, name, AKU_SENSOR_WHEEL );
+}

@@ -1,0 +1,107 @@
+#ifndef AKU_H
+#define AKU_H
+
+#include "zlcore/zl_types.h"
+
+#include <lua.hpp>
+
+#include <cstddef>
+
+// The interface between a host program and the engine: contexts, the host's
+// callbacks, scripts, the working directory, input configuration and the Lua
+// extension libraries. Everything runs on the main thread.
+
+//================================================================//
+// host callbacks
+//================================================================//
+typedef void ( *AKUEnterFullscreenModeFunc )    ( bool gameMode );
+typedef void ( *AKUErrorTracebackFunc )         ( const char* message, lua_State* L, int level );
+typedef void ( *AKUExitFullscreenModeFunc )     ();
+typedef void ( *AKUOpenWindowFunc )             ( const char* title, int width, int height );
+typedef void ( *AKUSimStepChangedFunc )         ( double step );
+typedef void ( *AKUShowCursorFunc )             ( bool visible );
+
+//================================================================//
+// contexts
+//================================================================//
+void            AKUInitialize                   ();
+void            AKUFinalize                     ();
+int             AKUCreateContext                ();
+void            AKUDeleteContext                ( int id );
+int             AKUGetContext                   ();
+void            AKUSetContext                   ( int id );
+int             AKUGetContextUserData           ();
+void            AKUSetContextUserData           ( int userData );
+
+// Getters answer the slot as stored (null when never set) while a context is
+// current, and a do-nothing default without one.
+AKUEnterFullscreenModeFunc  AKUGetEnterFullscreenCallback   ();
+AKUErrorTracebackFunc       AKUGetErrorTracebackCallback    ();
+AKUExitFullscreenModeFunc   AKUGetExitFullscreenCallback    ();
+AKUOpenWindowFunc           AKUGetOpenWindowCallback        ();
+AKUSimStepChangedFunc       AKUGetSimStepChangedCallback    ();
+AKUShowCursorFunc           AKUGetShowCursorCallback        ();
+
+void            AKUSetEnterFullscreenCallback   ( AKUEnterFullscreenModeFunc func );
+void            AKUSetErrorTracebackCallback    ( AKUErrorTracebackFunc func );
+void            AKUSetExitFullscreenCallback    ( AKUExitFullscreenModeFunc func );
+void            AKUSetOpenWindowCallback        ( AKUOpenWindowFunc func );
+void            AKUSetSimStepChangedCallback    ( AKUSimStepChangedFunc func );
+void            AKUSetShowCursorCallback        ( AKUShowCursorFunc func );
+
+// Prints the message, then the Lua stack traceback from the level, to standard output.
+void            AKUDefaultErrorTraceback        ( const char* message, lua_State* L, int level );
+
+//================================================================//
+// memory pool and files
+//================================================================//
+// Serves every engine allocation from a pool of the size; a pool must not be installed yet.
+void            AKUInitMemoryPool               ( size_t size );
+void            AKUDestroyMemoryPool            ();
+char*           AKUGetWorkingDirectory          ( char* buffer, int size );
+int             AKUSetWorkingDirectory          ( const char* path );
+int             AKUMountVirtualDirectory        ( const char* virtualPath, const char* archive );
+
+//================================================================//
+// scripting
+//================================================================//
+lua_State*      AKUGetLuaState                  ();
+void            AKURunData                      ( const void* data, size_t size );
+void            AKURunScript                    ( const char* filename );
+void            AKURunString                    ( const char* script );
+
+//================================================================//
+// simulation and screen
+//================================================================//
+double          AKUGetSimStep                   ();
+void            AKUUpdate                       ();
+void            AKUSetScreenDpi                 ( int dpi );
+void            AKUSetScreenSize                ( int width, int height );
+
+//================================================================//
+// input configuration (device and sensor indices are 8-bit)
+//================================================================//
+void            AKUSetInputConfigurationName    ( const char* name );
+void            AKUReserveInputDevices          ( u8 total );
+void            AKUSetInputDevice               ( u8 deviceID, const char* name );
+void            AKUSetInputDeviceActive         ( u8 deviceID, bool active );
+void            AKUReserveInputDeviceSensors    ( u8 deviceID, u8 total );
+void            AKUSetInputDeviceButton         ( u8 deviceID, u8 sensorID, const char* name );
+void            AKUSetInputDeviceCompass        ( u8 deviceID, u8 sensorID, const char* name );
+void            AKUSetInputDeviceKeyboard       ( u8 deviceID, u8 sensorID, const char* name );
+void            AKUSetInputDeviceLevel          ( u8 deviceID, u8 sensorID, const char* name );
+void            AKUSetInputDeviceLocation       ( u8 deviceID, u8 sensorID, const char* name );
+void            AKUSetInputDevicePointer        ( u8 deviceID, u8 sensorID, const char* name );
+void            AKUSetInputDeviceTouch          ( u8 deviceID, u8 sensorID, const char* name );
+void            AKUSetInputDeviceWheel          ( u8 deviceID, u8 sensorID, const char* name );
+
+//================================================================//
+// Lua extension libraries, opened in the current context's main state
+//================================================================//
+void            AKUOpenCryptoLibrary            ();
+void            AKUOpenCurlLibrary              ();
+void            AKUOpenFileSystemLibrary        ();
+void            AKUOpenSocketLibrary            ();
+void            AKUOpenSqlLibrary               ();
+
+#endif

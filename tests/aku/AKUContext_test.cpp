@@ -1,0 +1,207 @@
+#include "aku/AKU.h"
+#include "aku/AKU-input.h"
+#include "kgecore/KGEGlobals.h"
+#include "zlcore/zl_mem.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace {
+
+// Context ids and the interface's own state are process-wide, so the checks
+// that need a fresh process run in a re-executed copy of this program.
+class AKUFreshProcess : public ::testing::Test {
+protected:
+	void SetUp () override {
+		GTEST_FLAG_SET ( death_test_style, "threadsafe" );
+	}
+};
+
+void ExitWith ( bool passed ) {
+	std::exit ( passed ? 0 : 1 );
+}
+
+} // namespace
+
+//----------------------------------------------------------------//
+TEST_F ( AKUFreshProcess, IdsCountFromOneAndAreNeverReused ) {
+	EXPECT_EXIT ({
+		int first = AKUCreateContext ();      // initialises on its own
+		int second = AKUCreateContext ();
+		AKUDeleteContext ( first );
+		int third = AKUCreateContext ();
+		ExitWith ( first == 1 && second == 2 && third == 3 && AKUGetContext () == 3 );
+	}, ::testing::ExitedWithCode ( 0 ), "" );
+}
+
+//----------------------------------------------------------------//
+TEST_F ( AKUFreshProcess, FinalizeTwiceDoesNothingTheSecondTime ) {
+	EXPECT_EXIT ({
+		AKUCreateContext ();
+		AKUCreateContext ();
+		AKUFinalize ();
+		bool cleared = AKUGetContext () == 0 && KGEGlobalsRegistry::GetCurrent () == nullptr;
+		AKUFinalize ();
+		bool stillCleared = AKUGetContext () == 0;
+		int again = AKUCreateContext ();      // a new start after finalizing
+		ExitWith ( cleared && stillCleared && again == 3 && AKUGetLuaState () != nullptr );
+	}, ::testing::ExitedWithCode ( 0 ), "" );
+}
+
+//================================================================//
+// contexts in one process
+//================================================================//
+
+//----------------------------------------------------------------//
+TEST ( AKUContext, DeletingAContextThatIsNotCurrentLeavesNoneCurrent ) {
+	int first = AKUCreateContext ();
+	int second = AKUCreateContext ();
+	ASSERT_EQ ( AKUGetContext (), second );
+
+	AKUDeleteContext ( first );
+	EXPECT_EQ ( AKUGetContext (), 0 );
+	EXPECT_EQ ( KGEGlobalsRegistry::GetCurrent (), nullptr );
+
+	AKUSetContext ( second );
+	EXPECT_NE ( KGEGlobalsRegistry::GetCurrent (), nullptr );
+	AKUDeleteContext ( second );
+}
+
+//----------------------------------------------------------------//
+TEST ( AKUContext, SettingTheCurrentIdAgainKeepsTheGlobalsSelected ) {
+	int id = AKUCreateContext ();
+	KGEGlobals* globals = KGEGlobalsRegistry::GetCurrent ();
+	KGEGlobalsRegistry::SetCurrent ( nullptr );
+
+	AKUSetContext ( id );                   // already current: nothing is re-selected
+	EXPECT_EQ ( KGEGlobalsRegistry::GetCurrent (), nullptr );
+
+	KGEGlobalsRegistry::SetCurrent ( globals );
+	AKUDeleteContext ( id );
+}
+
+//----------------------------------------------------------------//
+TEST ( AKUContext, AnUnknownIdIsRememberedWithNoContext ) {
+	int id = AKUCreateContext ();
+	AKUSetContext ( id + 100 );
+	EXPECT_EQ ( AKUGetContext (), id + 100 );
+	EXPECT_EQ ( KGEGlobalsRegistry::GetCurrent (), nullptr );
+	EXPECT_EQ ( AKUGetLuaState (), nullptr );
+	AKUDeleteContext ( id );
+}
+
+//----------------------------------------------------------------//
+TEST ( AKUContext, UserDataBelongsToTheCurrentContext ) {
+	int first = AKUCreateContext ();
+	AKUSetContextUserData ( 42 );
+	int second = AKUCreateContext ();
+	EXPECT_EQ ( AKUGetContextUserData (), 0 );
+	AKUSetContext ( first );
+	EXPECT_EQ ( AKUGetContextUserData (), 42 );
+	AKUSetContext ( 0 );
+	EXPECT_EQ ( AKUGetContextUserData (), 0 );
+	AKUSetContextUserData ( 7 );            // no context: nothing stored
+	AKUDeleteContext ( first );
+	AKUDeleteContext ( second );
+}
+
+//----------------------------------------------------------------//
+void OpenWindowStub ( const char*, int, int ) {}
+
+TEST ( AKUContext, CallbackSlotsAreStoredPerContextWithDefaultsWithout ) {
+	int id = AKUCreateContext ();
+	EXPECT_EQ ( AKUGetErrorTracebackCallback (), AKUDefaultErrorTraceback );
+	EXPECT_EQ ( AKUGetOpenWindowCallback (), nullptr );
+	EXPECT_EQ ( AKUGetShowCursorCallback (), nullptr );
+	AKUSetOpenWindowCallback ( OpenWindowStub );
+	EXPECT_EQ ( AKUGetOpenWindowCallback (), OpenWindowStub );
+
+	AKUSetContext ( 0 );
+	AKUSetOpenWindowCallback ( nullptr );   // no context: nothing stored
+	EXPECT_EQ ( AKUGetErrorTracebackCallback (), AKUDefaultErrorTraceback );
+	ASSERT_NE ( AKUGetEnterFullscreenCallback (), nullptr );
+	ASSERT_NE ( AKUGetExitFullscreenCallback (), nullptr );
+	ASSERT_NE ( AKUGetOpenWindowCallback (), nullptr );
+	ASSERT_NE ( AKUGetSimStepChangedCallback (), nullptr );
+	ASSERT_NE ( AKUGetShowCursorCallback (), nullptr );
+	AKUGetEnterFullscreenCallback ()( true );
+	AKUGetExitFullscreenCallback ()();
+	AKUGetOpenWindowCallback ()( "title", 320, 480 );
+	AKUGetSimStepChangedCallback ()( 0.5 );
+	AKUGetShowCursorCallback ()( false );
+
+	AKUSetContext ( id );
+	EXPECT_EQ ( AKUGetOpenWindowCallback (), OpenWindowStub );
+	AKUDeleteContext ( id );
+}
+
+//----------------------------------------------------------------//
+TEST ( AKUContext, RunDataOfLengthZeroRunsNothing ) {
+	AKUCreateContext ();
+	lua_State* L = AKUGetLuaState ();
+	int top = lua_gettop ( L );
+	AKURunData ( "", 0 );
+	AKURunData ( "ranData = true", 14 );
+	lua_getglobal ( L, "ranData" );
+	EXPECT_TRUE ( lua_toboolean ( L, -1 ));
+	lua_settop ( L, top );
+	AKUDeleteContext ( AKUGetContext ());
+}
+
+//================================================================//
+// input configuration
+//================================================================//
+
+//----------------------------------------------------------------//
+TEST ( AKUInput, DevicesAndSensorsAreKeptByNumberAndOutOfRangeIsIgnored ) {
+	AKUCreateContext ();
+	AKUSetInputConfigurationName ( "AKUGlut" );
+	AKUReserveInputDevices ( 1 );
+	AKUSetInputDevice ( 0, "device" );
+	AKUSetInputDevice ( 1, "beyond" );
+	AKUReserveInputDeviceSensors ( 0, 2 );
+	AKUSetInputDeviceKeyboard ( 0, 0, "keyboard" );
+	AKUSetInputDeviceButton ( 0, 1, "mouseLeft" );
+	AKUSetInputDeviceWheel ( 0, 2, "beyond" );
+	AKUSetInputDeviceActive ( 0, false );
+
+	const AKUInputConfig* config = AKUGetInputConfiguration ();
+	ASSERT_NE ( config, nullptr );
+	EXPECT_EQ ( config->mName, "AKUGlut" );
+	ASSERT_EQ ( config->mDevices.size (), 1u );
+	const AKUInputDeviceConfig& device = config->mDevices [ 0 ];
+	EXPECT_EQ ( device.mName, "device" );
+	EXPECT_FALSE ( device.mActive );
+	ASSERT_EQ ( device.mSensors.size (), 2u );
+	EXPECT_EQ ( device.mSensors [ 0 ].mType, ( u32 )AKU_SENSOR_KEYBOARD );
+	EXPECT_EQ ( device.mSensors [ 0 ].mName, "keyboard" );
+	EXPECT_EQ ( device.mSensors [ 1 ].mType, ( u32 )AKU_SENSOR_BUTTON );
+
+	AKUDeleteContext ( AKUGetContext ());
+	EXPECT_EQ ( AKUGetInputConfiguration (), nullptr );
+}
+
+//================================================================//
+// memory pool
+//================================================================//
+
+//----------------------------------------------------------------//
+TEST ( AKUMemoryPool, ServesAllocationsUntilDestroyed ) {
+	AKUInitMemoryPool ( 1 << 20 );
+	ZLTlsfPool* pool = zl_tlsf_get_pool ();
+	ASSERT_NE ( pool, nullptr );
+	zl_free ( zl_malloc ( 64 ));
+	AKUDestroyMemoryPool ();
+	EXPECT_EQ ( zl_tlsf_get_pool (), nullptr );
+	AKUDestroyMemoryPool ();                // nothing installed: nothing happens
+}
+
+//----------------------------------------------------------------//
+TEST ( AKUMemoryPoolDeathTest, ASecondPoolIsRefused ) {
+	GTEST_FLAG_SET ( death_test_style, "threadsafe" );
+	EXPECT_DEATH ({
+		AKUInitMemoryPool ( 1 << 20 );
+		AKUInitMemoryPool ( 1 << 20 );
+	}, "!zl_tlsf_get_pool \\(\\)" );
+}

@@ -1,0 +1,207 @@
+#!/usr/bin/env bash
+# Runs one start-up case of a host program in a fresh temporary folder:
+# host_cases.sh <program> <case>. Every case but with_display runs with no
+# display. Fails with the differences found; answers 77 (skipped) when
+# with_display finds no display.
+set -u
+program=$1
+name=$2
+flavour=$(basename "$program")
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work" || exit 1
+work=$(pwd -P)
+if [ "$name" = with_display ]; then
+	[ -n "${DISPLAY:-}" ] || exit 77
+else
+	unset DISPLAY
+fi
+
+NO_DISPLAY="No display found: scripts run without a window"
+failed=0
+
+fail () {
+	echo "FAIL: $*"
+	failed=1
+}
+
+# run <arguments...>: standard output in out.txt, standard error in err.txt
+run () {
+	"$program" "$@" > "$work/out.txt" 2> "$work/err.txt"
+	local status=$?
+	[ "$status" -eq 0 ] || fail "exit status $status"
+}
+
+# The whole standard output, one argument per line.
+expect_out () {
+	if [ "$#" -eq 0 ]; then : > "$work/want.txt"; else printf '%s\n' "$@" > "$work/want.txt"; fi
+	cmp -s "$work/want.txt" "$work/out.txt" || fail "standard output differs:$(diff "$work/want.txt" "$work/out.txt" | head -c 2000)"
+}
+
+# The whole standard error after the no-display notice, taken as it stands (no newline added).
+expect_err () {
+	printf '%s\n%s' "$NO_DISPLAY" "${1-}" > "$work/want.txt"
+	cmp -s "$work/want.txt" "$work/err.txt" || fail "standard error differs: $(head -c 2000 "$work/err.txt")"
+}
+
+has_line () {
+	grep -qxF -- "$1" "$work/out.txt" || fail "no output line: $1"
+}
+
+lacks () {
+	! grep -qF -- "$1" "$work/out.txt" || fail "unexpected output: $1"
+}
+
+marker () {
+	mkdir -p "$(dirname "$1")"
+	printf 'print ( "%s" )\n' "$2" > "$1"
+}
+
+case "$name" in
+
+cwd_missing)
+	run --cwd nowhere
+	expect_out
+	expect_err "--cwd: directory nowhere does not exist"
+	run --cwd
+	expect_err
+	;;
+
+empty_argument)
+	run ""
+	expect_out "Couldn't find script: "
+	expect_err
+	;;
+
+string_option)
+	run -s 'print ( "from text" )' -s
+	expect_out "from text"
+	expect_err
+	;;
+
+string_takes_option_value)
+	marker marker.lua "marker ran"
+	run -s -e marker.lua
+	has_line "-- [string \"-e\"]:1: unexpected symbol near '-'"
+	has_line "marker ran"
+	expect_err
+	;;
+
+options_are_case_sensitive)
+	mkdir sub
+	run -S 'print ( 1 )' --CWD sub -E --Debug
+	expect_out "Couldn't find script: print ( 1 )" "Couldn't find script: sub"
+	expect_err
+	;;
+
+cwd_splits_scripts)
+	marker first.lua "old folder"
+	marker sub/second.lua "new folder"
+	run first.lua --cwd sub second.lua first.lua
+	expect_out "old folder" "new folder" "Couldn't find script: first.lua"
+	expect_err
+	;;
+
+default_archive)
+	marker pack/Scripts/config.lua "config from archive"
+	marker pack/Scripts/main.lua "main from archive"
+	( cd pack && cmake -E tar cf ../data.pck --format=zip Scripts ) || fail "cannot make the archive"
+	rm -rf pack
+	run
+	expect_out "config from archive" "main from archive"
+	expect_err
+	;;
+
+default_folder)
+	marker Data/Scripts/config.lua "config from folder"
+	marker Data/Scripts/main.lua "main from folder"
+	run
+	expect_out "config from folder" "main from folder"
+	expect_err
+	;;
+
+default_folder_up)
+	marker Data/Scripts/config.lua "config from two folders up"
+	printf 'print ( lfs.currentdir ())\n' > Data/Scripts/main.lua
+	mkdir -p game/bin
+	cd game/bin || exit 1
+	run
+	expect_out "config from two folders up" "$work"
+	expect_err
+	;;
+
+default_bad_archive)
+	echo "not an archive" > data.pck
+	run
+	expect_out "ZLZipArchive: cannot read '$work/data.pck': no end record" \
+		"Couldn't find script: Data/Scripts/config.lua" "Couldn't find script: Data/Scripts/main.lua"
+	expect_err
+	;;
+
+default_nothing)
+	run
+	expect_out
+	expect_err
+	;;
+
+failing_script_goes_on)
+	printf 'local function explode ()\n\terror ( "boom" )\nend\nexplode ()\n' > bad.lua
+	marker good.lua "next script ran"
+	run bad.lua good.lua
+	if [ "$flavour" = kavogame ]; then
+		# the release build's default report: the message, then the Lua stack traceback
+		has_line "bad.lua:2: boom"
+		has_line "stack traceback:"
+		grep -q "bad.lua:4" "$work/out.txt" || fail "the traceback does not reach the calling line"
+	fi
+	[ "$(tail -n 1 "$work/out.txt")" = "next script ran" ] || fail "the next script did not run last"
+	expect_err
+	;;
+
+lfs_follows_cwd)
+	mkdir sub
+	run --cwd sub -s 'print ( lfs.currentdir ())'
+	expect_out "$work/sub"
+	expect_err
+	;;
+
+missing_and_folder_scripts)
+	mkdir folder
+	ln -s nowhere dangling.lua
+	run missing.lua folder dangling.lua -s 'print ( "still running" )'
+	expect_out "Couldn't find script: missing.lua" "Couldn't find script: folder" \
+		"Couldn't find script: dangling.lua" "still running"
+	expect_err
+	;;
+
+long_arguments)
+	long=$(head -c 100000 /dev/zero | tr '\0' 'x')
+	run "$long" --cwd "$long" -s "print ( #'$long' )"
+	expect_out "Couldn't find script: $long" "100000"
+	expect_err "--cwd: directory $long does not exist"
+	;;
+
+debug_option)
+	marker marker.lua "marker ran"
+	run --debug name marker.lua --debug
+	expect_out "marker ran"
+	expect_err
+	run --debug --cwd marker.lua
+	expect_out "marker ran"
+	expect_err
+	;;
+
+with_display)
+	# freeglut starts, the scripts run, and without a window the main loop is skipped
+	run -s 'print ( "with a display" )'
+	expect_out "with a display"
+	[ ! -s "$work/err.txt" ] || fail "standard error: $(head -c 2000 "$work/err.txt")"
+	;;
+
+*)
+	fail "unknown case $name"
+	;;
+esac
+
+exit "$failed"
