@@ -72,6 +72,14 @@ void NoOpenWindow ( const char*, int, int ) {}
 void NoSimStepChanged ( double ) {}
 void NoShowCursor ( bool ) {}
 
+// How the simulation reaches the current context's window and step callbacks.
+const KGESimHost sSimHost = {
+	AKUGetEnterFullscreenCallback,
+	AKUGetExitFullscreenCallback,
+	AKUGetOpenWindowCallback,
+	AKUGetSimStepChangedCallback,
+};
+
 //================================================================//
 // scripts
 //================================================================//
@@ -134,6 +142,7 @@ void AKUFinalize () {
 
 	if ( !sUninitialized ) {
 		KGELuaRuntime::SetErrorTracebackFunc ( nullptr );
+		KGESim::SetHost ( nullptr );
 		kgecore::SystemFinalize ();
 		sUninitialized = true;
 	}
@@ -156,6 +165,7 @@ void AKUInitialize () {
 
 	kgecore::SystemInit ();
 	KGELuaRuntime::SetErrorTracebackFunc ( ReportErrorTraceback );
+	KGESim::SetHost ( &sSimHost );
 	KGEPointerSensor::SetShowCursorGetter ( AKUGetShowCursorCallback );
 	sContextMap = new AKUContextMap ();
 	atexit ( AKUFinalize );
@@ -317,9 +327,19 @@ void AKURunString ( const char* script ) {
 //================================================================//
 
 //----------------------------------------------------------------//
-// The simulation keeps no step of its own yet: this is its default rate of 60 steps a second.
+// Without a simulation this is its default rate of 60 steps a second.
 double AKUGetSimStep () {
-	return 1.0 / 60.0;
+	KGESim* sim = KGESim::Find ();
+	return sim ? sim->GetStep () : 1.0 / KGESim::DEFAULT_STEPS_PER_SECOND;
+}
+
+//----------------------------------------------------------------//
+// Resuming makes the next update restart the clock, so the paused time is dropped.
+void AKUPause ( bool pause ) {
+	KGESim* sim = KGESim::Find ();
+	if ( sim ) {
+		sim->Pause ( pause );
+	}
 }
 
 //----------------------------------------------------------------//

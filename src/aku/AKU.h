@@ -74,6 +74,7 @@ void            AKURunString                    ( const char* script );
 // simulation and screen
 //================================================================//
 double          AKUGetSimStep                   ();
+void            AKUPause                        ( bool pause );
 void            AKUUpdate                       ();
 void            AKUSetScreenDpi                 ( int dpi );
 void            AKUSetScreenSize                ( int width, int height );

@@ -1,8 +1,10 @@
 #ifndef KGE_STAND_IN_CLASSES_H
 #define KGE_STAND_IN_CLASSES_H
 
+#include "kgecore/KGECoroutine.h"
 #include "kgecore/KGEEventSource.h"
 #include "kgecore/KGELuaClass.h"
+#include "kgecore/KGENode.h"
 
 // Engine classes whose subsystems are not built yet. Each exists under its own
 // name, Lua form and bases so that the start-up list registers the whole Lua
@@ -43,28 +45,12 @@
 // bases
 //================================================================//
 
-class KGENode : public virtual KGELuaObject {
-	KGE_STAND_IN_BASE_BODY ( KGENode, RTTI_EXTEND ( KGELuaObject ))
-};
-
-// Event sources hold their Lua base as a plain base, so no class can join
-// them with another Lua object sharing that base: until they share it, the
-// blocker has no Lua base and the timer is no node.
-class KGEBlocker {
-public:
-	virtual ~KGEBlocker () {}
-};
-
 class KGETransformBase : public virtual KGENode {
 	KGE_STAND_IN_BASE_BODY ( KGETransformBase, RTTI_EXTEND ( KGENode ))
 };
 
 class KGEAnimCurveBase : public virtual KGENode {
 	KGE_STAND_IN_BASE_BODY ( KGEAnimCurveBase, RTTI_EXTEND ( KGENode ))
-};
-
-class KGESerializerBase : public KGELuaObject {
-	KGE_STAND_IN_BASE_BODY ( KGESerializerBase, RTTI_EXTEND ( KGELuaObject ))
 };
 
 class KGEParticlePlugin : public KGELuaObject {
@@ -74,10 +60,6 @@ class KGEParticlePlugin : public KGELuaObject {
 //================================================================//
 // simulation, actions, nodes and animation
 //================================================================//
-
-class KGEAction : public KGEBlocker, public KGEInstanceEventSource {
-	KGE_STAND_IN_BODY ( KGEAction, KGELuaFactoryClass, RTTI_EXTEND ( KGEBlocker ) RTTI_EXTEND ( KGEInstanceEventSource ))
-};
 
 KGE_STAND_IN_FACTORY ( KGETimer, KGEAction )
 
@@ -89,19 +71,11 @@ KGE_STAND_IN_FACTORY ( KGEAnim, KGETimer )
 KGE_STAND_IN_FACTORY ( KGEAnimCurve, KGEAnimCurveBase )
 KGE_STAND_IN_FACTORY ( KGEAnimCurveQuat, KGEAnimCurveBase )
 KGE_STAND_IN_FACTORY ( KGEAnimCurveVec, KGEAnimCurveBase )
-KGE_STAND_IN_FACTORY ( KGECoroutine, KGEAction )
 KGE_STAND_IN_FACTORY ( KGEEaseDriver, KGETimer )
 KGE_STAND_IN_SINGLETON ( KGEEaseType, KGELuaObject )
 KGE_STAND_IN_FACTORY ( KGEScriptNode, KGENode )
 KGE_STAND_IN_FACTORY ( KGETransform, KGETransformBase )
 KGE_STAND_IN_FACTORY ( KGELayerBridge, KGETransform )
-
-//================================================================//
-// serialization
-//================================================================//
-
-KGE_STAND_IN_FACTORY ( KGESerializer, KGESerializerBase )
-KGE_STAND_IN_FACTORY ( KGEDeserializer, KGESerializerBase )
 
 //================================================================//
 // graphics device and GPU resources

@@ -24,6 +24,7 @@ public:
 
 	TYPE&                       Item        () { return this->mItem; }
 	USLinkedList < TYPE >*      GetList     () const { return this->mList; }
+	USLinkedListNode*           Next        () const { return this->mNext; }
 
 	explicit USLinkedListNode ( const TYPE& item ) : mItem ( item ) {}
 	USLinkedListNode ( const USLinkedListNode& ) = delete;
@@ -63,6 +64,7 @@ public:
 
 	//----------------------------------------------------------------//
 	u32     Count       () const { return this->mCount; }
+	Node*   Head        () const { return this->mHead; }
 	bool    IsEmpty     () const { return this->mCount == 0; }
 
 	//----------------------------------------------------------------//

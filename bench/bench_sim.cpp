@@ -1,0 +1,201 @@
+// The cost of the simulation's machinery against plain code doing the same
+// work, measured in one run: a node method called from Lua against a bare
+// native function of the same arity, and one simulation step over 10^4
+// scheduled nodes and 10^4 running actions against plain C++ loops.
+
+#include "RatioReporter.h"
+#include "kgecore/KGEAction.h"
+#include "kgecore/KGEActionMgr.h"
+#include "kgecore/KGEInputMgr.h"
+#include "kgecore/KGELogMessages.h"
+#include "kgecore/KGELogMgr.h"
+#include "kgecore/KGELuaRuntime.h"
+#include "kgecore/KGENode.h"
+#include "kgecore/KGENodeMgr.h"
+#include "kgecore/KGESim.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+namespace {
+
+const u32 COUNT = 10000;
+const u32 CALLS = 100000;
+
+//================================================================//
+// the engine's side
+//================================================================//
+
+class BenchNode :
+	public KGENode {
+public:
+	KGE_LUA_FACTORY_CLASS ( BenchNode )
+	float mX = 0.0f;
+	u32 mUpdates = 0;
+
+	void OnDepNodeUpdate () override { ++this->mUpdates; }
+
+	bool ApplyAttr ( u32 attrID, KGEAttrValue& value, u32 op ) override {
+		if ( !IsAttrOf < BenchNode >( attrID ) || AttrIndex ( attrID ) != 0 ) return KGENode::ApplyAttr ( attrID, value, op );
+		this->mX = value.ApplyFloat ( this->mX, op, ATTR_FLAG_READ | ATTR_FLAG_WRITE );
+		return true;
+	}
+};
+
+class BenchAction :
+	public KGEAction {
+public:
+	KGENode* mNode = nullptr;
+	void OnUpdate ( float step ) override { this->mNode->ScheduleUpdate (); }
+	bool IsDone () override { return false; }
+};
+
+// A context with the simulation's singletons and its Lua classes.
+struct Engine {
+	KGEGlobals* mContext = KGEGlobalsRegistry::Create ();
+	KGELuaRuntime* mRuntime = KGEGlobals::GetOrCreate < KGELuaRuntime >();
+
+	Engine () {
+		mRuntime->Open ();
+		mRuntime->RegisterLuaRuntimeTable ( "kge" );
+		KGELogMessages::RegisterDefaults ( *KGEGlobals::GetOrCreate < KGELogMgr >());
+		KGEGlobals::GetOrCreate < KGEInputMgr >();
+		KGEGlobals::GetOrCreate < KGEActionMgr >();
+		KGEGlobals::GetOrCreate < KGENodeMgr >();
+		KGEGlobals::GetOrCreate < KGESim >();
+		KGERegisterLuaClass < BenchNode >();
+	}
+	~Engine () { KGEGlobalsRegistry::Delete ( mContext ); }
+
+	void Run ( const char* source ) {
+		KGELuaState& state = mRuntime->GetMainState ();
+		state.RunString ( source, strlen ( source ), 0, 0 );
+	}
+};
+
+//----------------------------------------------------------------//
+// lua: value = bare ( node, attrID ), the same arity with no binding work
+int Bare ( lua_State* L ) {
+	lua_pushnumber ( L, lua_tonumber ( L, 2 ));
+	return 1;
+}
+
+void LuaCall ( benchmark::State& state, const char* loop ) {
+	Engine engine;
+	lua_register ( engine.mRuntime->GetMainState (), "bare", Bare );
+	engine.Run ( "node = BenchNode.new ()\n" );
+	std::string source = std::string ( "local node, f, id = node, node.getAttr, " ) + std::to_string ( KGENode::AttrID < BenchNode >( 0 )) + "\n" + loop;
+	for ( auto _ : state ) {
+		engine.Run ( source.c_str ());
+	}
+	state.SetItemsProcessed ( state.iterations () * CALLS );
+}
+
+void NodeMethodFromLua ( benchmark::State& state ) {
+	LuaCall ( state, "for i = 1, 100000 do f ( node, id ) end" );
+}
+
+void BareFunctionFromLua ( benchmark::State& state ) {
+	LuaCall ( state, "local f = bare for i = 1, 100000 do f ( node, id ) end" );
+}
+
+//----------------------------------------------------------------//
+// Each action schedules its own node; the step runs the tree, then the nodes.
+void EngineStep ( benchmark::State& state ) {
+	Engine engine;
+	std::vector < BenchNode* > nodes;
+	for ( u32 i = 0; i < COUNT; ++i ) {
+		BenchNode* node = new BenchNode ();
+		node->Retain ();
+		BenchAction* action = new BenchAction ();
+		action->mNode = node;
+		action->Start ();
+		nodes.push_back ( node );
+	}
+	KGESim* sim = KGEGlobals::Get < KGESim >();
+	sim->Step ( sim->GetStep (), 1 );
+
+	for ( auto _ : state ) {
+		sim->Step ( sim->GetStep (), 1 );
+	}
+	for ( BenchNode* node : nodes ) {
+		node->Release ();
+	}
+	state.SetItemsProcessed ( state.iterations () * COUNT );
+}
+
+//================================================================//
+// the plain side: the same updates through virtual calls and a queue
+//================================================================//
+
+struct PlainNode {
+	u32 mUpdates = 0;
+	bool mScheduled = false;
+	virtual ~PlainNode () {}
+	virtual void Update () { ++this->mUpdates; }
+};
+
+struct PlainAction {
+	PlainNode* mNode;
+	float mThrottle = 1.0f;
+	virtual ~PlainAction () {}
+	virtual void Update ( float step, std::vector < PlainNode* >& queue ) {
+		benchmark::DoNotOptimize ( step * this->mThrottle );
+		if ( !this->mNode->mScheduled ) {
+			this->mNode->mScheduled = true;
+			queue.push_back ( this->mNode );
+		}
+	}
+};
+
+void PlainStep ( benchmark::State& state ) {
+	std::vector < std::unique_ptr < PlainNode >> nodes;
+	std::vector < std::unique_ptr < PlainAction >> actions;
+	for ( u32 i = 0; i < COUNT; ++i ) {
+		nodes.emplace_back ( new PlainNode ());
+		actions.emplace_back ( new PlainAction ());
+		actions.back ()->mNode = nodes.back ().get ();
+	}
+	std::vector < PlainNode* > queue;
+	queue.reserve ( COUNT );
+
+	for ( auto _ : state ) {
+		for ( auto& action : actions ) {
+			action->Update ( 1.0f / 60.0f, queue );
+		}
+		for ( PlainNode* node : queue ) {
+			node->Update ();
+			node->mScheduled = false;
+		}
+		queue.clear ();
+	}
+	state.SetItemsProcessed ( state.iterations () * COUNT );
+}
+
+BENCHMARK ( NodeMethodFromLua );
+BENCHMARK ( BareFunctionFromLua );
+BENCHMARK ( EngineStep );
+BENCHMARK ( PlainStep );
+
+} // namespace
+
+int main ( int argc, char** argv ) {
+	benchmark::Initialize ( &argc, argv );
+	RatioReporter reporter;
+	benchmark::RunSpecifiedBenchmarks ( &reporter );
+
+	double method = reporter.mTimes [ "NodeMethodFromLua" ];
+	double bare = reporter.mTimes [ "BareFunctionFromLua" ];
+	if ( method > 0.0 && bare > 0.0 ) {
+		printf ( "node method / bare lua_CFunction call time ratio: %.2f\n", method / bare );
+	}
+	double engine = reporter.mTimes [ "EngineStep" ];
+	double plain = reporter.mTimes [ "PlainStep" ];
+	if ( engine > 0.0 && plain > 0.0 ) {
+		printf ( "simulation step / plain C++ loops time ratio: %.2f\n", engine / plain );
+	}
+	return 0;
+}

@@ -1,0 +1,24 @@
+#ifndef US_PROCESS_MEMORY_H
+#define US_PROCESS_MEMORY_H
+
+#include "zlcore/zl_types.h"
+
+#include <string>
+
+//================================================================//
+// USProcessMemory
+//================================================================//
+// The process's memory counters and the memory the system still has to give,
+// in bytes. Each read answers false when the system gives nothing.
+class USProcessMemory {
+public:
+
+	// Committed virtual bytes and resident bytes of this process.
+	static bool     ReadProcessCounters     ( u64& virtualBytes, u64& residentBytes );
+	static bool     ReadAvailableMemory     ( u64& bytes );
+
+	// The figure of a "Key:   123 kB" line of a status table, in bytes.
+	static bool     ParseKibibyteField      ( const std::string& text, const char* key, u64& bytes );
+};
+
+#endif

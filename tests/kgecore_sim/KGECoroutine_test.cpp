@@ -1,0 +1,237 @@
+#include "SimFixture.h"
+
+namespace {
+
+class KGECoroutineTest : public SimFixture {
+protected:
+
+	void Step ( float step ) {
+		mActionMgr->Update ( step );
+	}
+};
+
+//----------------------------------------------------------------//
+// The first resume gets the run arguments (in a zero step); every yield
+// then returns the step of the update that resumes it.
+TEST_F ( KGECoroutineTest, ResumesOnceAStepWithTheStep ) {
+	Script (
+		"got = {}\n"
+		"co = KGECoroutine.new ()\n"
+		"co:run ( function ( a, b )\n"
+		"    got [ #got + 1 ] = a + b\n"
+		"    while true do got [ #got + 1 ] = coroutine.yield ( 'ignored', 'values' ) end\n"
+		"end, 1, 2 )\n" );
+	Step ( 0.5f );
+	Step ( 0.25f );
+	Step ( 0.125f );
+	EXPECT_EQ ( Text ( "table.concat ( got, ' ' )" ), "3 0.25 0.125" );
+
+	Script ( "thread = co:getLuaCoroutine ()\n" );
+	lua_getglobal ( mState, "thread" );
+	lua_State* thread = lua_tothread ( mState, -1 );
+	ASSERT_NE ( thread, nullptr );
+	EXPECT_EQ ( lua_gettop ( thread ), 0 ) << "yielded values don't pile up";
+	mState.SetStackTop ( 0 );
+}
+
+//----------------------------------------------------------------//
+// A function that returns at once is resumed once and stops, keeping its
+// finished thread.
+TEST_F ( KGECoroutineTest, ReturningStopsAndKeepsTheThread ) {
+	Script (
+		"runs, stops = 0, 0\n"
+		"co = KGECoroutine.new ()\n"
+		"co:setListener ( KGEAction.EVENT_STOP, function ( c ) assert ( c == co ) stops = stops + 1 end )\n"
+		"co:run ( function () runs = runs + 1 end )\n"
+		"assert ( co:isBusy ())\n" );
+	Step ( 0.1f );
+	Step ( 0.1f );
+	Script (
+		"assert ( runs == 1 and stops == 1 )\n"
+		"assert ( not co:isBusy () and not co:isDone ())\n"
+		"local thread, err = co:getLuaCoroutine ()\n"
+		"assert ( coroutine.status ( thread ) == 'dead' and err == nil )\n" );
+}
+
+//----------------------------------------------------------------//
+struct ErrorCase {
+	const char*     mRaise;
+	const char*     mReported;
+};
+
+class KGECoroutineErrors :
+	public KGECoroutineTest,
+	public ::testing::WithParamInterface < ErrorCase > {};
+
+// The host's report gets the message, the script's traceback function is
+// called with it, and the coroutine keeps the dead thread and the value.
+TEST_P ( KGECoroutineErrors, AreReportedAndStopTheCoroutine ) {
+	Script (
+		"traced = nil\n"
+		"KGESim.setTraceback ( function ( message ) traced = message end )\n"
+		"co = KGECoroutine.new ()\n"
+		"co:run ( function () coroutine.yield () " + std::string ( GetParam ().mRaise ) + " end )\n" );
+	Step ( 0.1f );
+	ASSERT_TRUE ( LuaReports::Errors ().empty ());
+	Step ( 0.1f );
+
+	ASSERT_EQ ( LuaReports::Errors ().size (), 1u );
+	EXPECT_NE ( LuaReports::Errors ()[ 0 ].mMessage.find ( GetParam ().mReported ), std::string::npos ) << LuaReports::Errors ()[ 0 ].mMessage;
+	EXPECT_EQ ( LuaReports::Errors ()[ 0 ].mLevel, 0 );
+	EXPECT_EQ ( Text ( "traced" ), LuaReports::Errors ()[ 0 ].mMessage );
+	Script (
+		"assert ( not co:isActive ())\n"
+		"local thread, err = co:getLuaCoroutine ()\n"
+		"assert ( coroutine.status ( thread ) == 'dead' and err ~= nil )\n" );
+}
+
+INSTANTIATE_TEST_SUITE_P ( Values, KGECoroutineErrors, ::testing::Values (
+	ErrorCase { "error ( 'boom' )", "]:4: boom" },
+	ErrorCase { "error ( {} )", "<nil error>" }
+));
+
+//----------------------------------------------------------------//
+TEST_F ( KGECoroutineTest, PausedCoroutinesAreNotResumed ) {
+	Script (
+		"runs = 0\n"
+		"co = KGECoroutine.new ()\n"
+		"co:run ( function () while true do runs = runs + 1 coroutine.yield () end end )\n" );
+	Step ( 0.1f );
+	Script ( "co:pause ()\n" );
+	Step ( 0.1f );
+	Script ( "co:pause ( false )\n" );
+	KGEAction::SetPausedByType ( KGEAction::ACTIONTYPE_GAMEPLAY, true );
+	Step ( 0.1f );
+	KGEAction::SetPausedByType ( KGEAction::ACTIONTYPE_GAMEPLAY, false );
+	Step ( 0.1f );
+	EXPECT_EQ ( Text ( "runs" ), "2" );
+}
+
+//----------------------------------------------------------------//
+// A coroutine waits on an action until it leaves the tree, then resumes
+// with the step of that update.
+TEST_F ( KGECoroutineTest, BlockOnActionWaitsUntilTheActionLeaves ) {
+	Script (
+		"log = {}\n"
+		"worker = KGECoroutine.new ()\n"
+		"worker:run ( function () coroutine.yield () coroutine.yield () log [ #log + 1 ] = 'worker done' end )\n"
+		"waiter = KGECoroutine.new ()\n"
+		"waiter:run ( function ()\n"
+		"    assert ( KGECoroutine.currentThread () == waiter )\n"
+		"    local step = KGECoroutine.blockOnAction ( worker )\n"
+		"    log [ #log + 1 ] = 'waiter resumed'\n"
+		"    step = coroutine.yield ()\n"
+		"    log [ #log + 1 ] = step\n"
+		"end )\n"
+		"assert ( select ( '#', KGECoroutine.currentThread ()) == 0 )\n"
+		"KGECoroutine.blockOnAction ( worker )\n" );
+	for ( u32 i = 0; i < 4; ++i ) {
+		Step ( 0.5f );
+	}
+	EXPECT_EQ ( Text ( "table.concat ( log, ', ' )" ), "worker done, waiter resumed, 0.5" );
+}
+
+//----------------------------------------------------------------//
+// A coroutine started inside another action's update has its first resume
+// in the same step, in a later pass.
+TEST_F ( KGECoroutineTest, StartedInsideAnUpdateRunsInTheSameStep ) {
+	Script (
+		"log = {}\n"
+		"outer = KGECoroutine.new ()\n"
+		"outer:run ( function ()\n"
+		"    coroutine.yield ()\n"
+		"    local inner = KGECoroutine.new ()\n"
+		"    inner:run ( function ( x ) log [ #log + 1 ] = x end, 'inner' )\n"
+		"    log [ #log + 1 ] = 'outer'\n"
+		"end )\n" );
+	Step ( 0.1f );
+	Step ( 0.1f );
+	EXPECT_EQ ( Text ( "table.concat ( log, ', ' )" ), "outer, inner" );
+	EXPECT_EQ ( mActionMgr->GetTotalPasses (), 2u );
+}
+
+//----------------------------------------------------------------//
+// With type checks off, "run" still needs a function: it logs and does nothing.
+TEST_F ( KGECoroutineTest, RunWithoutAFunctionDoesNothing ) {
+	mLogMgr->SetTypeCheckLuaParams ( false );
+	Script (
+		"co = KGECoroutine.new ()\n"
+		"co:run ( 5, 1 )\n"
+		"co:run ()\n"
+		"assert ( not co:isActive ())\n" );
+	EXPECT_EQ ( LuaReports::Lines ().size (), 2u );
+	Step ( 0.1f );
+}
+
+//----------------------------------------------------------------//
+// Deleting a running coroutine from inside itself would free it under the
+// tree walk: refused.
+TEST_F ( KGECoroutineTest, DeletingItselfInsideItsUpdateIsRefused ) {
+	Script (
+		"done = false\n"
+		"co = KGECoroutine.new ()\n"
+		"co:run ( function () kge.deleteLuaData ( co ) coroutine.yield () done = true end )\n" );
+	Step ( 0.1f );
+	Step ( 0.1f );
+	EXPECT_EQ ( Text ( "done" ), "true" );
+	EXPECT_EQ ( LuaReports::Lines ().size (), 1u );
+}
+
+//----------------------------------------------------------------//
+TEST_F ( KGECoroutineTest, RunAgainReplacesTheThread ) {
+	static lua_State* sCreator = nullptr;
+	static int sCreated = 0;
+	KGECoroutine::SetThreadCreatedHook ([]( lua_State* state, int index ) {
+		sCreator = state;
+		sCreated += lua_isthread ( state, index ) ? 1 : 0;
+	});
+	Script (
+		"log = {}\n"
+		"co = KGECoroutine.new ()\n"
+		"assert ( co:setName ( 'worker' ) == 'worker' )\n"
+		"co:run ( function () log [ #log + 1 ] = 'first' coroutine.yield () log [ #log + 1 ] = 'never' end )\n" );
+	Step ( 0.1f );
+	Script ( "co:run ( function () log [ #log + 1 ] = 'second' end )\n" );
+	Step ( 0.1f );
+	KGECoroutine::SetThreadCreatedHook ( nullptr );
+
+	EXPECT_EQ ( Text ( "table.concat ( log, ', ' )" ), "first, second" );
+	EXPECT_EQ ( sCreated, 2 );
+	EXPECT_EQ ( sCreator, mState.GetState ());
+}
+
+//----------------------------------------------------------------//
+// Only the process's first coroutine is named "main()"; checked in a fresh
+// process, where no coroutine ran before.
+TEST_F ( KGECoroutineTest, TheFirstCoroutineIsNamedMain ) {
+	GTEST_FLAG_SET ( death_test_style, "threadsafe" );
+	EXPECT_EXIT ({
+		Script (
+			"first = KGECoroutine.new ()\n"
+			"first:run ( function () end )\n"
+			"second = KGECoroutine.new ()\n"
+			"second:run ( function () end )\n" );
+		lua_getglobal ( mState, "first" );
+		lua_getglobal ( mState, "second" );
+		KGECoroutine* first = mState.GetObjectArg < KGECoroutine >( -2, false );
+		KGECoroutine* second = mState.GetObjectArg < KGECoroutine >( -1, false );
+		bool named = std::string ( first->GetProfilerName ().GetText ()) == "main()" && !second->GetProfilerName ().GetText ()[ 0 ];
+		_exit ( named ? 0 : 1 );
+	}, ::testing::ExitedWithCode ( 0 ), "" );
+}
+
+//----------------------------------------------------------------//
+TEST_F ( KGECoroutineTest, ThreadInfoNamesTheFunctionBySource ) {
+	mActionMgr->SetThreadInfoEnabled ( true );
+	Script (
+		"co = KGECoroutine.new ()\n"
+		"co:run ( function () end )\n" );
+	lua_getglobal ( mState, "co" );
+	std::string info;
+	mState.GetObjectArg < KGECoroutine >( -1, false )->GetDebugInfo ( info );
+	mState.SetStackTop ( 0 );
+	EXPECT_EQ ( info.rfind ( "Lua:", 0 ), 0u ) << info;
+	EXPECT_NE ( info.find ( ":2" ), std::string::npos ) << info;
+}
+
+} // namespace

@@ -1,0 +1,388 @@
+#include "SimFixture.h"
+
+#include <csignal>
+#include <cstdlib>
+
+namespace {
+
+//================================================================//
+// StepCounter
+//================================================================//
+// Counts the action updates, one per simulation step, and can make each
+// step cost device time.
+class StepCounter :
+	public KGEAction {
+public:
+	u32             mUpdates = 0;
+	double          mCostInSteps = 0.0;
+
+	void OnUpdate ( float step ) override {
+		++this->mUpdates;
+		TestClock::AdvanceSteps ( this->mCostInSteps );
+	}
+	bool IsDone () override { return false; }
+};
+
+u32 sPostSteps = 0;
+void CountPostStep ( void* ) { ++sPostSteps; }
+
+class KGESimTest : public SimFixture {
+protected:
+
+	StepCounter*    mCounter = nullptr;
+
+	void SetUp () override {
+		SimFixture::SetUp ();
+		mCounter = new StepCounter ();
+		mCounter->Retain ();
+		mCounter->Start ();
+		sPostSteps = 0;
+		mSim->AddUpdateCallback ( false, CountPostStep, nullptr );
+	}
+
+	void TearDown () override {
+		mCounter->Detach ();
+		mCounter->Release ();
+		SimFixture::TearDown ();
+	}
+
+	double Pending () const {
+		return ( mSim->GetRealTime () - mSim->GetSimTime ()) / mSim->GetStep ();
+	}
+};
+
+//----------------------------------------------------------------//
+// A fresh simulation's first update runs one zero-length step.
+TEST_F ( KGESimTest, TheFirstUpdateRunsOneZeroStep ) {
+	Frame ( 5.0 );
+	EXPECT_EQ ( mCounter->mUpdates, 1u );
+	EXPECT_EQ ( mSim->GetSimTime (), 0.0 );
+	EXPECT_EQ ( mSim->GetRealTime (), 0.0 );
+	EXPECT_EQ ( mSim->GetLoopState (), ( u32 )KGESim::LOOP_STATE_RUNNING );
+	EXPECT_EQ ( sPostSteps, 1u );
+}
+
+//----------------------------------------------------------------//
+struct LoopCase {
+	const char*     mName;
+	u32             mFlags;
+	double          mDelta;         // the frame after the first, in steps
+	double          mCostInSteps;   // device time each step takes
+	double          mTimerError;
+	u32             mSteps;         // steps taken by that frame
+	double          mSimSteps;      // simulated time the frame added, in steps
+	double          mPending;       // real time not yet simulated afterwards, in steps
+};
+
+class KGESimLoop :
+	public KGESimTest,
+	public ::testing::WithParamInterface < LoopCase > {};
+
+TEST_P ( KGESimLoop, TakesTheStepsItShould ) {
+	const LoopCase& c = GetParam ();
+	mSim->ClearLoopFlags ( 0xffffffff );
+	mSim->SetLoopFlags ( c.mFlags );
+	mSim->SetTimerError ( c.mTimerError );
+	Frame ( 0.0 );
+	mCounter->mCostInSteps = c.mCostInSteps;
+	u32 before = mCounter->mUpdates;
+	double simBefore = SimSteps ();
+
+	Frame ( c.mDelta );
+	EXPECT_EQ ( mCounter->mUpdates - before, c.mSteps );
+	EXPECT_NEAR ( SimSteps () - simBefore, c.mSimSteps, 1e-9 );
+	EXPECT_NEAR ( Pending (), c.mPending, 1e-9 );
+}
+
+const u32 DEFAULT = KGESim::LOOP_FLAGS_DEFAULT;
+
+INSTANTIATE_TEST_SUITE_P ( Frames, KGESimLoop, ::testing::Values (
+	LoopCase { "CheapStepsTakeWhatIsPending",   DEFAULT,    3.5,    0.0,    0.0,    3,  3.0,    0.5 },
+	LoopCase { "CostlyStepsStopAtTheBudget",    DEFAULT,    3.5,    1.5,    0.0,    2,  2.0,    1.5 },
+	LoopCase { "ALongDelayTakesOneStep",        DEFAULT,    11.0,   0.0,    0.0,    1,  1.0,    0.0 },
+	LoopCase { "LongDelayBeforeBoost",          DEFAULT | KGESim::SIM_LOOP_ALLOW_BOOST, 11.0, 0.0, 0.0, 1, 1.0, 0.0 },
+	LoopCase { "BoostTakesTheWholeGap",         KGESim::SIM_LOOP_ALLOW_BOOST, 6.0, 0.0, 0.0, 1, 6.0, 0.0 },
+	LoopCase { "ForcedStepWithoutSurplus",      KGESim::SIM_LOOP_FORCE_STEP | KGESim::SIM_LOOP_NO_SURPLUS, 0.0, 0.0, 0.0, 1, 1.0, 0.0 },
+	LoopCase { "ForcedStepRunsAhead",           KGESim::SIM_LOOP_FORCE_STEP, 0.0, 0.0, 0.0, 1, 1.0, -2.0 },
+	LoopCase { "NoDeficitDropsWholeSteps",      KGESim::SIM_LOOP_NO_DEFICIT, 2.5, 0.0, 0.0, 1, 1.0, 0.0 },
+	LoopCase { "SnapsDownWithinTheTimerError",  DEFAULT,    1.05,   0.0,    0.1,    1,  1.0,    0.0 },
+	LoopCase { "SnapsUpWithinTheTimerError",    DEFAULT,    1.95,   0.0,    0.1,    2,  2.0,    0.0 },
+	LoopCase { "KeepsDeltasOutsideTheError",    DEFAULT,    1.5,    0.0,    0.1,    1,  1.0,    0.5 }
+), []( const ::testing::TestParamInfo < LoopCase >& info ) { return std::string ( info.param.mName ); });
+
+//----------------------------------------------------------------//
+// A multiplier of 0 moves no time, so only the budget ends the spin: the
+// calls themselves use it up.
+TEST_F ( KGESimTest, AZeroStepMultiplierIsBoundedByTheBudget ) {
+	Frame ( 0.0 );
+	u32 before = mCounter->mUpdates;
+	mSim->SetStepMultiplier ( 0 );
+	TestClock::TicksPerRead () = 10;
+
+	Frame ( 3.0 );
+	EXPECT_EQ ( mCounter->mUpdates, before );
+	EXPECT_EQ ( mSim->GetSimTime (), 0.0 );
+	EXPECT_GE ( mSim->GetLastFrameTime (), 2.0 / 60.0 );
+}
+
+//----------------------------------------------------------------//
+// A paused loop steps nothing and runs no post-step callback; resuming runs
+// one zero step and drops the paused time.
+TEST_F ( KGESimTest, PausingDropsThePausedTime ) {
+	Frame ( 0.0 );
+	Frame ( 2.5 );
+	ASSERT_EQ ( mCounter->mUpdates, 3u );
+	u32 posts = sPostSteps;
+	u32 updates = mCounter->mUpdates;
+
+	mSim->Pause ( true );
+	mSim->Pause ( true );
+	Frame ( 3.0 );
+	Frame ( 3.0 );
+	EXPECT_EQ ( sPostSteps, posts );
+	EXPECT_EQ ( mCounter->mUpdates, updates );
+	EXPECT_NEAR ( SimSteps (), 2.0, 1e-9 );
+
+	mSim->Pause ( false );
+	EXPECT_EQ ( mSim->GetLoopState (), ( u32 )KGESim::LOOP_STATE_RESET );
+	Frame ( 1.5 );
+	EXPECT_EQ ( mCounter->mUpdates, updates + 1 );
+	EXPECT_NEAR ( SimSteps (), 2.0, 1e-9 ) << "no catch-up";
+	EXPECT_EQ ( sPostSteps, posts + 1 );
+
+	mSim->Pause ( false );
+	EXPECT_EQ ( mSim->GetLoopState (), ( u32 )KGESim::LOOP_STATE_RUNNING );
+}
+
+//----------------------------------------------------------------//
+TEST_F ( KGESimTest, TheResetFlagIsTakenOnceWhenNotPaused ) {
+	Frame ( 0.0 );
+	Frame ( 2.5 );
+	mSim->Pause ( true );
+	mSim->SetLoopFlags ( KGESim::SIM_LOOP_RESET_CLOCK );
+	Frame ( 1.0 );
+	EXPECT_TRUE ( mSim->GetLoopFlags () & KGESim::SIM_LOOP_RESET_CLOCK ) << "kept while paused";
+
+	mSim->Pause ( false );
+	mSim->SetLoopFlags ( KGESim::SIM_LOOP_RESET_CLOCK );
+	Frame ( 0.0 );
+	EXPECT_FALSE ( mSim->GetLoopFlags () & KGESim::SIM_LOOP_RESET_CLOCK );
+	EXPECT_EQ ( Pending (), 0.0 );
+}
+
+//----------------------------------------------------------------//
+TEST_F ( KGESimTest, FrameRateSamplesOnlyPositiveDeltas ) {
+	mSim->MeasureFrameDelta ();
+	u32 index = mSim->GetFrameRateIndex ();
+	EXPECT_EQ ( mSim->MeasureFrameDelta (), 0.0 );
+	EXPECT_EQ ( mSim->GetFrameRateIndex (), index );
+
+	TestClock::AdvanceSteps ( 1.0 );
+	mSim->MeasureFrameDelta ();
+	TestClock::AdvanceSteps ( 1.0 );
+	mSim->MeasureFrameDelta ();
+	EXPECT_FLOAT_EQ ( mSim->GetFrameRate (), 4.0f ) << "two samples of 60 over a ring of 30";
+}
+
+//----------------------------------------------------------------//
+TEST_F ( KGESimTest, UpdateCallbacksAreUniquePerFunction ) {
+	EXPECT_FALSE ( mSim->AddUpdateCallback ( false, CountPostStep, this ));
+	EXPECT_TRUE ( mSim->AddUpdateCallback ( true, CountPostStep, nullptr ));
+	EXPECT_TRUE ( mSim->RemoveUpdateCallback ( true, CountPostStep ));
+	EXPECT_FALSE ( mSim->RemoveUpdateCallback ( true, CountPostStep ));
+}
+
+//----------------------------------------------------------------//
+// Steps run the action tree, then the node updates.
+TEST_F ( KGESimTest, NodesUpdateAfterTheActions ) {
+
+	struct Scheduler : public KGEAction {
+		KGENode* mNode = nullptr;
+		void OnUpdate ( float step ) override { this->mNode->ScheduleUpdate (); }
+		bool IsDone () override { return false; }
+	};
+
+	TestNode* node = new TestNode ();
+	node->Retain ();
+	Scheduler* scheduler = new Scheduler ();
+	scheduler->mNode = node;
+	scheduler->Start ();
+
+	mSim->Step ( mSim->GetStep (), 2 );
+	EXPECT_EQ ( node->mUpdates, 2u );
+	EXPECT_EQ ( node->GetState (), KGENode::STATE_IDLE );
+
+	scheduler->Stop ();
+	node->Release ();
+}
+
+//================================================================//
+// Lua
+//================================================================//
+
+//----------------------------------------------------------------//
+TEST_F ( KGESimTest, LuaConstantsAndLoopFlagArithmetic ) {
+	Script (
+		"assert ( KGESim.EVENT_FINALIZE == 0 and KGESim.SIM_LOOP_FORCE_STEP == 1 and KGESim.SIM_LOOP_ALLOW_BOOST == 2 )\n"
+		"assert ( KGESim.SIM_LOOP_ALLOW_SPIN == 4 and KGESim.SIM_LOOP_NO_DEFICIT == 8 and KGESim.SIM_LOOP_NO_SURPLUS == 16 )\n"
+		"assert ( KGESim.SIM_LOOP_LONG_DELAY == nil and KGESim.SIM_LOOP_RESET_CLOCK == 64 and KGESim.SIM_LOOP_ALLOW_SOAK == 128 )\n"
+		"assert ( KGESim.LOOP_FLAGS_DEFAULT == 36 and KGESim.LOOP_FLAGS_FIXED == 25 )\n"
+		"assert ( KGESim.LOOP_FLAGS_MULTISTEP == 20 and KGESim.LOOP_FLAGS_SOAK == 160 )\n"
+		"assert ( KGESim.DEFAULT_STEPS_PER_SECOND == 60 and KGESim.DEFAULT_BOOST_THRESHOLD == 3 )\n"
+		"assert ( KGESim.DEFAULT_LONG_DELAY_THRESHOLD == 10 and KGESim.DEFAULT_CPU_BUDGET == 2 and KGESim.DEFAULT_STEP_MULTIPLIER == 1 )\n"
+		"assert ( KGESim.getLoopFlags () == KGESim.LOOP_FLAGS_DEFAULT )\n"
+		"KGESim.setLoopFlags ( KGESim.SIM_LOOP_FORCE_STEP )\n"
+		"KGESim.setLoopFlags ( 4 )\n"
+		"assert ( KGESim.getLoopFlags () == 37 )\n"
+		"KGESim.clearLoopFlags ( 32 )\n"
+		"assert ( KGESim.getLoopFlags () == 5 )\n"
+		"KGESim.clearLoopFlags ()\n"
+		"assert ( KGESim.getLoopFlags () == 0 )\n"
+		"assert ( KGESim.getClassName () == 'KGESim' )\n" );
+}
+
+//----------------------------------------------------------------//
+double sChangedStep = 0.0;
+u32 sStepChanges = 0;
+void OnStepChanged ( double step ) { sChangedStep = step; ++sStepChanges; }
+KGESimHost::SimStepChangedFunc GetStepChanged () { return OnStepChanged; }
+
+// Only a positive finite step is taken; an unchanged one calls nothing.
+TEST_F ( KGESimTest, LuaSetStepRefusesStepsThatCantBe ) {
+	static const KGESimHost host = { nullptr, nullptr, nullptr, GetStepChanged };
+	KGESim::SetHost ( &host );
+	sStepChanges = 0;
+	Script (
+		"KGESim.setStep ( 0 )\n"
+		"KGESim.setStep ( -0.5 )\n"
+		"KGESim.setStep ( 0 / 0 )\n"
+		"KGESim.setStep ( 1 / 0 )\n"
+		"assert ( KGESim.getStep () == 1 / 60 )\n"
+		"KGESim.setStep ( 1 / 60 )\n"
+		"KGESim.setStep ( 0.05 )\n"
+		"assert ( KGESim.getStep () == 0.05 )\n"
+		"assert ( math.abs ( KGESim.timeToFrames ( 0.5 ) - 10 ) < 1e-6 and KGESim.framesToTime ( 4 ) == 0.2 )\n" );
+	KGESim::SetHost ( nullptr );
+	EXPECT_EQ ( LuaReports::Lines ().size (), 4u );
+	EXPECT_EQ ( sStepChanges, 1u );
+	EXPECT_EQ ( sChangedStep, 0.05 );
+}
+
+//----------------------------------------------------------------//
+std::string sWindow;
+void OnOpenWindow ( const char* title, int width, int height ) { sWindow = std::string ( title ) + " " + std::to_string ( width ) + "x" + std::to_string ( height ); }
+KGESimHost::OpenWindowFunc GetOpenWindow () { return OnOpenWindow; }
+bool sFullscreen = true;
+void OnEnterFullscreen ( bool gameMode ) { sFullscreen = gameMode; }
+KGESimHost::EnterFullscreenFunc GetEnterFullscreen () { return OnEnterFullscreen; }
+
+TEST_F ( KGESimTest, LuaWindowRequestsGoToTheHost ) {
+	Script ( "KGESim.openWindow ( 'nobody listens' )\nKGESim.enterFullscreenMode ()\nKGESim.exitFullscreenMode ()\n" );
+
+	static const KGESimHost host = { GetEnterFullscreen, nullptr, GetOpenWindow, nullptr };
+	KGESim::SetHost ( &host );
+	Script (
+		"KGESim.openWindow ( 'game', 640, 960 )\n"
+		"KGESim.openWindow ( 5, 1, 1 )\n"
+		"KGESim.enterFullscreenMode ()\n"
+		"KGESim.exitFullscreenMode ()\n" );
+	EXPECT_EQ ( sWindow, "game 640x960" );
+	EXPECT_FALSE ( sFullscreen );
+
+	mLogMgr->SetTypeCheckLuaParams ( false );
+	Script ( "KGESim.openWindow ( 'small' )\n" );
+	KGESim::SetHost ( nullptr );
+	EXPECT_EQ ( sWindow, "small 320x480" );
+}
+
+//----------------------------------------------------------------//
+TEST_F ( KGESimTest, LuaPauseTimerAndTime ) {
+	Frame ( 0.0 );
+	Frame ( 2.5 );
+	Script (
+		"elapsed = KGESim.getElapsedTime ()\n"
+		"assert ( math.abs ( elapsed - 2 / 60 ) < 1e-9 and math.abs ( KGESim.getElapsedFrames () - 2 ) < 1e-9 )\n"
+		"KGESim.pauseTimer ( false )\n" );
+	EXPECT_EQ ( mSim->GetLoopState (), ( u32 )KGESim::LOOP_STATE_RUNNING );
+	Script ( "KGESim.pauseTimer ()\n" );
+	EXPECT_EQ ( mSim->GetLoopState (), ( u32 )KGESim::LOOP_STATE_PAUSED );
+	Frame ( 3.0 );
+	Script (
+		"assert ( KGESim.getElapsedTime () == elapsed )\n"
+		"local rate, last = KGESim.getPerformance ()\n"
+		"assert ( rate > 0 and last >= 0 )\n"
+		"local d = { KGESim.getDateTime () }\n"
+		"assert ( #d == 6 and d [ 2 ] >= 1 and d [ 2 ] <= 12 and d [ 3 ] >= 2000 )\n" );
+}
+
+//----------------------------------------------------------------//
+// The unit's first letter divides every figure; anything else divides by 1.
+TEST_F ( KGESimTest, LuaMemoryUsage ) {
+	Script (
+		"local b = KGESim.getMemoryUsage ()\n"
+		"local k = KGESim.getMemoryUsage ( 'kilo' )\n"
+		"local m = KGESim.getMemoryUsage ( 'M' )\n"
+		"local n = KGESim.getMemoryUsage ( 1024 )\n"
+		"assert ( b.lua > 0 and b._luagc_count > 0 and b.texture == 0 and b.total == b.lua )\n"
+		"assert ( b._sys_vs > 0 and b._sys_rss > 0 and b._sys_avail > 0 )\n"
+		"assert ( math.abs ( k._sys_vs - b._sys_vs / 1024 ) < 1024 and m._sys_vs < k._sys_vs )\n"
+		"assert ( math.abs ( n.total - b.total ) < b.total / 2 )\n" );
+}
+
+//----------------------------------------------------------------//
+TEST_F ( KGESimTest, LuaTypeChecksRefuseWrongArguments ) {
+	Script (
+		"assert ( select ( '#', KGESim.framesToTime ( 'x' )) == 0 )\n"
+		"KGESim.setGcConstantDuration ( 'x' )\n"
+		"KGESim.setGcFrameMaxDuration ( 500 )\n"
+		"KGESim.profileEnterScope ( 'scripted' )\n"
+		"KGESim.profileLeaveScope ( 'scripted' )\n"
+		"assert ( type ( KGESim.profileGetDuration ()) == 'table' )\n"
+		"assert ( KGESim.getHistogram () == nil )\n"
+		"KGESim.setHistogramEnabled ( true )\n"
+		"assert ( type ( KGESim.getHistogram ()) == 'table' and KGESim.getLuaObjectCount () > 0 )\n"
+		"KGESim.forceGarbageCollection ()\n"
+		"KGESim.enableMemoryTracking ( true, true )\n"
+		"KGESim.clearMemoryEvents ()\n"
+		"KGESim.dumpMemoryLeaks ( 'leaks.txt' )\n" );
+	EXPECT_EQ ( LuaReports::Errors ().size (), 2u ) << "two type mismatches";
+}
+
+//----------------------------------------------------------------//
+// The finalize listener hears of the context's end.
+bool sFinalized = false;
+int MarkFinalized ( lua_State* ) { sFinalized = true; return 0; }
+
+TEST_F ( KGESimTest, LuaFinalizeListenerRunsWhenTheContextEnds ) {
+	sFinalized = false;
+	lua_register ( mState, "markFinalized", MarkFinalized );
+	Script ( "KGESim.setListener ( KGESim.EVENT_FINALIZE, function () markFinalized () end )\n" );
+	mCounter->Detach ();
+	mCounter->Release ();
+	mCounter = new StepCounter ();
+	mCounter->Retain ();
+	KGEGlobalsRegistry::Delete ( mContext );
+	mContext = KGEGlobalsRegistry::Create ();
+	EXPECT_TRUE ( sFinalized );
+}
+
+//----------------------------------------------------------------//
+// exit runs the exit handlers, crash ends the process at once without them.
+void SayGoodbye () { fprintf ( stderr, "exit handlers ran\n" ); }
+
+TEST_F ( KGESimTest, LuaExitAndCrashEndTheProcess ) {
+	GTEST_FLAG_SET ( death_test_style, "threadsafe" );
+	EXPECT_EXIT ({
+		atexit ( SayGoodbye );
+		Run ( "KGESim.exit ()" );
+		_exit ( 3 );
+	}, ::testing::ExitedWithCode ( 0 ), "exit handlers ran" );
+
+	EXPECT_EXIT ({
+		atexit ( SayGoodbye );
+		Run ( "KGESim.crash ()" );
+		_exit ( 3 );
+	}, ::testing::KilledBySignal ( SIGABRT ), "^$" );
+}
+
+} // namespace
