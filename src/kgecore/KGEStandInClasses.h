@@ -5,41 +5,12 @@
 #include "kgecore/KGEEventSource.h"
 #include "kgecore/KGELuaClass.h"
 #include "kgecore/KGENode.h"
+#include "kgecore/KGEStandIn.h"
 
 // Engine classes whose subsystems are not built yet. Each exists under its own
 // name, Lua form and bases so that the start-up list registers the whole Lua
 // API; the class built later replaces its line here and keeps its place in
 // the start-up list.
-
-// What every stand-in declares: its name, its Lua binding, and a constructor
-// that records its direct bases with the type records.
-#define KGE_STAND_IN_BODY(type, binding, links) \
-	public: \
-	KGE_LUA_CLASS ( type, binding ) \
-	type () { RTTI_BEGIN links RTTI_END }
-
-// A base with no Lua class of its own.
-#define KGE_STAND_IN_BASE_BODY(type, links) \
-	public: \
-	const char* TypeName () const override { return #type; } \
-	type () { RTTI_BEGIN links RTTI_END }
-
-#define KGE_STAND_IN_FACTORY(type, super) \
-	class type : public super { \
-		KGE_STAND_IN_BODY ( type, KGELuaFactoryClass, RTTI_EXTEND ( super )) \
-	};
-
-#define KGE_STAND_IN_SINGLETON(type, super) \
-	class type : public KGEGlobalClass < type, super > { \
-		KGE_STAND_IN_BODY ( type, KGELuaSingletonClass, RTTI_EXTEND ( super )) \
-	};
-
-// A per-context global without a Lua class.
-#define KGE_STAND_IN_GLOBAL(type) \
-	class type : public virtual KGEObject { \
-	public: \
-		const char* TypeName () const override { return #type; } \
-	};
 
 //================================================================//
 // bases

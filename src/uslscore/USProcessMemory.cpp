@@ -10,7 +10,7 @@
 
 //----------------------------------------------------------------//
 // Only a key at the start of a line counts, followed by a number and "kB".
-bool USProcessMemory::ParseKibibyteField ( const std::string& text, const char* key, u64& bytes ) {
+bool USProcessMemory::ParseKibibytes ( const std::string& text, const char* key, u64& kibibytes ) {
 
 	size_t at = 0;
 	while (( at = text.find ( key, at )) != std::string::npos ) {
@@ -25,11 +25,20 @@ bool USProcessMemory::ParseKibibyteField ( const std::string& text, const char* 
 
 	char* end = nullptr;
 	errno = 0;
-	unsigned long long kibibytes = strtoull ( start, &end, 10 );
-	if ( errno == ERANGE || kibibytes > ( ~0ull >> 10 )) return false;
+	unsigned long long figure = strtoull ( start, &end, 10 );
+	if ( errno == ERANGE ) return false;
 	while ( *end == ' ' || *end == '\t' ) ++end;
 	if ( strncmp ( end, "kB", 2 ) != 0 ) return false;
 
-	bytes = ( u64 )kibibytes << 10;
+	kibibytes = figure;
+	return true;
+}
+
+//----------------------------------------------------------------//
+bool USProcessMemory::ParseKibibyteField ( const std::string& text, const char* key, u64& bytes ) {
+
+	u64 kibibytes;
+	if ( !ParseKibibytes ( text, key, kibibytes ) || kibibytes > ( ~0ull >> 10 )) return false;
+	bytes = kibibytes << 10;
 	return true;
 }

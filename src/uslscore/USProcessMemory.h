@@ -17,7 +17,10 @@ public:
 	static bool     ReadProcessCounters     ( u64& virtualBytes, u64& residentBytes );
 	static bool     ReadAvailableMemory     ( u64& bytes );
 
-	// The figure of a "Key:   123 kB" line of a status table, in bytes.
+	// The whole text of a system status table such as /proc/meminfo.
+	static bool     ReadStatusTable         ( const char* path, std::string& text );
+	// The figure of a "Key:   123 kB" line of a status table, as written and in bytes.
+	static bool     ParseKibibytes          ( const std::string& text, const char* key, u64& kibibytes );
 	static bool     ParseKibibyteField      ( const std::string& text, const char* key, u64& bytes );
 };
 

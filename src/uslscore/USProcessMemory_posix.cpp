@@ -2,10 +2,8 @@
 
 #include <cstdio>
 
-namespace {
-
 //----------------------------------------------------------------//
-bool ReadWholeFile ( const char* path, std::string& text ) {
+bool USProcessMemory::ReadStatusTable ( const char* path, std::string& text ) {
 
 	FILE* file = fopen ( path, "r" );
 	if ( !file ) return false;
@@ -20,8 +18,6 @@ bool ReadWholeFile ( const char* path, std::string& text ) {
 	return result;
 }
 
-} // namespace
-
 //================================================================//
 // USProcessMemory
 //================================================================//
@@ -29,13 +25,13 @@ bool ReadWholeFile ( const char* path, std::string& text ) {
 //----------------------------------------------------------------//
 bool USProcessMemory::ReadAvailableMemory ( u64& bytes ) {
 	std::string text;
-	return ReadWholeFile ( "/proc/meminfo", text ) && ParseKibibyteField ( text, "MemAvailable:", bytes );
+	return USProcessMemory::ReadStatusTable ( "/proc/meminfo", text ) && ParseKibibyteField ( text, "MemAvailable:", bytes );
 }
 
 //----------------------------------------------------------------//
 bool USProcessMemory::ReadProcessCounters ( u64& virtualBytes, u64& residentBytes ) {
 	std::string text;
-	if ( !ReadWholeFile ( "/proc/self/status", text )) return false;
+	if ( !USProcessMemory::ReadStatusTable ( "/proc/self/status", text )) return false;
 	u64 size = 0;
 	u64 resident = 0;
 	if ( !ParseKibibyteField ( text, "VmSize:", size ) || !ParseKibibyteField ( text, "VmRSS:", resident )) return false;

@@ -1,4 +1,5 @@
 #include "uslscore/USSystemInfo.h"
+#include "uslscore/USProcessMemory.h"
 
 #include <atomic>
 #include <cerrno>
@@ -82,27 +83,9 @@ std::string USSystemInfo::GetUDID () {
 //----------------------------------------------------------------//
 // The line reads "MemAvailable:   123456 kB"; anything else leaves the figure unknown.
 bool USSystemInfo::ParseAvailableMemory ( const std::string& text, u32& megabytes ) {
-	static const char* KEY = "MemAvailable:";
-
-	size_t at = 0;
-	while (( at = text.find ( KEY, at )) != std::string::npos ) {
-		if ( at == 0 || text [ at - 1 ] == '\n' ) break;
-		at += 1;
-	}
-	if ( at == std::string::npos ) return false;
-
-	const char* start = text.c_str () + at + strlen ( KEY );
-	while ( *start == ' ' || *start == '\t' ) ++start;
-	if ( *start < '0' || *start > '9' ) return false;
-
-	char* end = nullptr;
-	errno = 0;
-	unsigned long long kibibytes = strtoull ( start, &end, 10 );
-	if ( errno == ERANGE ) return false;
-	while ( *end == ' ' || *end == '\t' ) ++end;
-	if ( strncmp ( end, "kB", 2 ) != 0 ) return false;
-
-	unsigned long long mebibytes = kibibytes >> 10;
+	u64 kibibytes;
+	if ( !USProcessMemory::ParseKibibytes ( text, "MemAvailable:", kibibytes )) return false;
+	u64 mebibytes = kibibytes >> 10;
 	megabytes = mebibytes > 0xffffffffull ? 0xffffffffu : ( u32 )mebibytes;
 	return true;
 }

@@ -1,4 +1,5 @@
 #include "uslscore/USSystemInfo.h"
+#include "uslscore/USProcessMemory.h"
 
 #include <arpa/inet.h>
 #include <ifaddrs.h>
@@ -98,16 +99,7 @@ bool ReadKernelRelease ( std::string& release ) {
 
 //----------------------------------------------------------------//
 bool ReadMemoryInfo ( std::string& text ) {
-	FILE* file = fopen ( "/proc/meminfo", "r" );
-	if ( !file ) return false;
-	char buffer [ 1024 ];
-	size_t size;
-	while (( size = fread ( buffer, 1, sizeof ( buffer ), file )) > 0 ) {
-		text.append ( buffer, size );
-	}
-	bool result = !ferror ( file );
-	fclose ( file );
-	return result;
+	return USProcessMemory::ReadStatusTable ( "/proc/meminfo", text );
 }
 
 //----------------------------------------------------------------//
