@@ -23,10 +23,6 @@ class KGEAnimCurveBase : public virtual KGENode {
 	KGE_STAND_IN_BASE_BODY ( KGEAnimCurveBase, RTTI_EXTEND ( KGENode ))
 };
 
-class KGESensor : public KGELuaObject {
-	KGE_STAND_IN_BASE_BODY ( KGESensor, RTTI_EXTEND ( KGELuaObject ))
-};
-
 class KGEParticlePlugin : public KGELuaObject {
 	KGE_STAND_IN_BASE_BODY ( KGEParticlePlugin, RTTI_EXTEND ( KGELuaObject ))
 };
@@ -41,21 +37,6 @@ KGE_STAND_IN_FACTORY ( KGEAnimCurveQuat, KGEAnimCurveBase )
 KGE_STAND_IN_FACTORY ( KGEAnimCurveVec, KGEAnimCurveBase )
 KGE_STAND_IN_FACTORY ( KGEScriptNode, KGENode )
 KGE_STAND_IN_FACTORY ( KGELayerBridge, KGETransform )
-
-//================================================================//
-// input
-//================================================================//
-
-KGE_STAND_IN_FACTORY ( KGEButtonSensor, KGESensor )
-KGE_STAND_IN_FACTORY ( KGECompassSensor, KGESensor )
-KGE_STAND_IN_FACTORY ( KGEJoystickSensor, KGESensor )
-KGE_STAND_IN_FACTORY ( KGEKeyboardSensor, KGESensor )
-KGE_STAND_IN_FACTORY ( KGELocationSensor, KGESensor )
-KGE_STAND_IN_FACTORY ( KGEMotionSensor, KGESensor )
-KGE_STAND_IN_FACTORY ( KGEPointerSensor, KGESensor )
-KGE_STAND_IN_FACTORY ( KGETouchSensor, KGESensor )
-KGE_STAND_IN_FACTORY ( KGEWheelSensor, KGESensor )
-KGE_STAND_IN_FACTORY ( KGEInputDevice, KGELuaObject )
 
 //================================================================//
 // graphics device and GPU resources
