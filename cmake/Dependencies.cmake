@@ -20,6 +20,8 @@ pkg_check_modules(CARES REQUIRED IMPORTED_TARGET libcares)
 pkg_check_modules(LIBEVENT REQUIRED IMPORTED_TARGET libevent_pthreads)
 
 add_library(kge::luajit ALIAS PkgConfig::LUAJIT)
+# LuaJIT's own compiler: the engine's start-up chunk is built into its bytecode.
+find_program(LUAJIT luajit REQUIRED)
 add_library(kge::jansson ALIAS PkgConfig::JANSSON)
 add_library(kge::tinyxml ALIAS PkgConfig::TINYXML)
 add_library(kge::cares ALIAS PkgConfig::CARES)

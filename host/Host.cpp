@@ -6,6 +6,7 @@
 #include "QNEffects/Src/AKUQNEffects.h"
 #include "aku/AKU.h"
 #include "aku/AKU-particles.h"
+#include "kgecore/KGEStartupScript.h"
 #include "kgeext-fmod-designer/AKU-fmod-designer.h"
 #include "natives/Src/AKUQNKavo.h"
 #include "zlcore/zl_file.h"
@@ -192,6 +193,8 @@ void HostInitContext ( int argc, char** argv ) {
 	#ifdef KGE_DEV_BUILD
 		AKUSetErrorTracebackCallback ( ScriptDebuggerOnError );
 	#endif
+
+	AKURunData ( gKGEStartupScript, gKGEStartupScriptSize );
 }
 
 //----------------------------------------------------------------//

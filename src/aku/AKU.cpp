@@ -1,10 +1,10 @@
 #include "aku/AKU.h"
-#include "aku/AKU-input.h"
 #include "kgecore/KGEEnvironment.h"
 #include "kgecore/KGEGlobals.h"
 #include "kgecore/KGELuaFileLib.h"
 #include "kgecore/KGELogMgr.h"
 #include "kgecore/KGELuaRuntime.h"
+#include "kgecore/KGEPointerSensor.h"
 #include "kgecore/KGESim.h"
 #include "kgecore/KGESystem.h"
 #include "uslscore/USProfiler.h"
@@ -30,7 +30,6 @@ struct AKUContext {
 	AKUShowCursorFunc           mShowCursorFunc = nullptr;
 	KGEGlobals*                 mGlobals = nullptr;
 	int                         mUserData = 0;
-	AKUInputConfig              mInput;
 };
 
 typedef std::map < int, AKUContext* > AKUContextMap;
@@ -90,26 +89,6 @@ const KGESimHost sSimHost = {
 void RunLoaded ( KGELuaState& state, int status ) {
 	if ( state.ReportError ( nullptr, status )) return;
 	state.DebugCall ( 0, 0 );
-}
-
-//================================================================//
-// input configuration
-//================================================================//
-
-//----------------------------------------------------------------//
-AKUInputDeviceConfig* FindDevice ( u8 deviceID ) {
-	if ( !sContext || deviceID >= sContext->mInput.mDevices.size ()) return nullptr;
-	return &sContext->mInput.mDevices [ deviceID ];
-}
-
-//----------------------------------------------------------------//
-void SetSensor ( u8 deviceID, u8 sensorID, const char* name, u32 type ) {
-	AKUInputDeviceConfig* device = FindDevice ( deviceID );
-	if ( !device || !device->mIsSet || sensorID >= device->mSensors.size ()) return;
-	AKUInputSensorConfig& sensor = device->mSensors [ sensorID ];
-	sensor.mIsSet = true;
-	sensor.mType = type;
-	sensor.mName = name ? name : "";
 }
 
 } // namespace
@@ -187,6 +166,7 @@ void AKUInitialize () {
 	kgecore::SystemInit ();
 	KGELuaRuntime::SetErrorTracebackFunc ( ReportErrorTraceback );
 	KGESim::SetHost ( &sSimHost );
+	KGEPointerSensor::SetShowCursorGetter ( AKUGetShowCursorCallback );
 	sContextMap = new AKUContextMap ();
 	atexit ( AKUFinalize );
 	sUninitialized = false;
@@ -386,86 +366,4 @@ void AKUUpdate () {
 	if ( sim ) {
 		sim->Update ();
 	}
-}
-
-//================================================================//
-// input configuration
-//================================================================//
-
-//----------------------------------------------------------------//
-const AKUInputConfig* AKUGetInputConfiguration () {
-	return sContext ? &sContext->mInput : nullptr;
-}
-
-//----------------------------------------------------------------//
-void AKUReserveInputDevices ( u8 total ) {
-	if ( !sContext ) return;
-	sContext->mInput.mDevices.clear ();
-	sContext->mInput.mDevices.resize ( total );
-}
-
-//----------------------------------------------------------------//
-void AKUReserveInputDeviceSensors ( u8 deviceID, u8 total ) {
-	AKUInputDeviceConfig* device = FindDevice ( deviceID );
-	if ( !device || !device->mIsSet ) return;
-	device->mSensors.clear ();
-	device->mSensors.resize ( total );
-}
-
-//----------------------------------------------------------------//
-void AKUSetInputConfigurationName ( const char* name ) {
-	if ( sContext ) {
-		sContext->mInput.mName = name ? name : "";
-	}
-}
-
-//----------------------------------------------------------------//
-// A device set again starts over with no sensors, as a new device does.
-void AKUSetInputDevice ( u8 deviceID, const char* name ) {
-	AKUInputDeviceConfig* device = FindDevice ( deviceID );
-	if ( !device ) return;
-	*device = AKUInputDeviceConfig ();
-	device->mIsSet = true;
-	device->mName = name ? name : "";
-}
-
-//----------------------------------------------------------------//
-void AKUSetInputDeviceActive ( u8 deviceID, bool active ) {
-	AKUInputDeviceConfig* device = FindDevice ( deviceID );
-	if ( device && device->mIsSet ) {
-		device->mActive = active;
-	}
-}
-
-//----------------------------------------------------------------//
-void AKUSetInputDeviceButton ( u8 deviceID, u8 sensorID, const char* name ) {
-	SetSensor ( deviceID, sensorID, name, AKU_SENSOR_BUTTON );
-}
-
-void AKUSetInputDeviceCompass ( u8 deviceID, u8 sensorID, const char* name ) {
-	SetSensor ( deviceID, sensorID, name, AKU_SENSOR_COMPASS );
-}
-
-void AKUSetInputDeviceKeyboard ( u8 deviceID, u8 sensorID, const char* name ) {
-	SetSensor ( deviceID, sensorID, name, AKU_SENSOR_KEYBOARD );
-}
-
-void AKUSetInputDeviceLevel ( u8 deviceID, u8 sensorID, const char* name ) {
-	SetSensor ( deviceID, sensorID, name, AKU_SENSOR_LEVEL );
-}
-
-void AKUSetInputDeviceLocation ( u8 deviceID, u8 sensorID, const char* name ) {
-	SetSensor ( deviceID, sensorID, name, AKU_SENSOR_LOCATION );
-}
-
-void AKUSetInputDevicePointer ( u8 deviceID, u8 sensorID, const char* name ) {
-	SetSensor ( deviceID, sensorID, name, AKU_SENSOR_POINTER );
-}
-
-void AKUSetInputDeviceTouch ( u8 deviceID, u8 sensorID, const char* name ) {
-	SetSensor ( deviceID, sensorID, name, AKU_SENSOR_TOUCH );
-}
-
-void AKUSetInputDeviceWheel ( u8 deviceID, u8 sensorID, const char* name ) {
-	SetSensor ( deviceID, sensorID, name, AKU_SENSOR_WHEEL );
 }

@@ -97,6 +97,34 @@ void            AKUSetInputDeviceTouch          ( u8 deviceID, u8 sensorID, cons
 void            AKUSetInputDeviceWheel          ( u8 deviceID, u8 sensorID, const char* name );
 
 //================================================================//
+// input events, queued for the next simulation step; an event that fits
+// no device or sensor of its type is dropped
+//================================================================//
+void            AKUEnqueueButtonEvent           ( u8 deviceID, u8 sensorID, bool down );
+void            AKUEnqueueCompassEvent          ( u8 deviceID, u8 sensorID, float heading );
+void            AKUEnqueueKeyboardEvent         ( u8 deviceID, u8 sensorID, int keyID, bool down );
+void            AKUEnqueueKeyboardShiftEvent    ( u8 deviceID, u8 sensorID, bool down );
+void            AKUEnqueueKeyboardControlEvent  ( u8 deviceID, u8 sensorID, bool down );
+void            AKUEnqueueKeyboardAltEvent      ( u8 deviceID, u8 sensorID, bool down );
+// F1 to F12 for 1 to 12
+void            AKUEnqueueKeyboardFunctionKeyEvent ( u8 deviceID, u8 sensorID, int n, bool down );
+void            AKUEnqueueKeyboardLeftEvent     ( u8 deviceID, u8 sensorID, bool down );
+void            AKUEnqueueKeyboardUpEvent       ( u8 deviceID, u8 sensorID, bool down );
+void            AKUEnqueueKeyboardRightEvent    ( u8 deviceID, u8 sensorID, bool down );
+void            AKUEnqueueKeyboardDownEvent     ( u8 deviceID, u8 sensorID, bool down );
+void            AKUEnqueueKeyboardPageUpEvent   ( u8 deviceID, u8 sensorID, bool down );
+void            AKUEnqueueKeyboardPageDownEvent ( u8 deviceID, u8 sensorID, bool down );
+void            AKUEnqueueKeyboardHomeEvent     ( u8 deviceID, u8 sensorID, bool down );
+void            AKUEnqueueKeyboardEndEvent      ( u8 deviceID, u8 sensorID, bool down );
+void            AKUEnqueueKeyboardInsertEvent   ( u8 deviceID, u8 sensorID, bool down );
+void            AKUEnqueueLevelEvent            ( u8 deviceID, u8 sensorID, float x, float y, float z );
+void            AKUEnqueueLocationEvent         ( u8 deviceID, u8 sensorID, double longitude, double latitude, double altitude, float hAccuracy, float vAccuracy, float speed );
+void            AKUEnqueuePointerEvent          ( u8 deviceID, u8 sensorID, int x, int y );
+void            AKUEnqueueTouchEvent            ( u8 deviceID, u8 sensorID, int touchID, bool down, float x, float y );
+void            AKUEnqueueTouchCancel           ( u8 deviceID, u8 sensorID );
+void            AKUEnqueueWheelEvent            ( u8 deviceID, u8 sensorID, float value );
+
+//================================================================//
 // Lua extension libraries, opened in the current context's main state
 //================================================================//
 void            AKUOpenCryptoLibrary            ();

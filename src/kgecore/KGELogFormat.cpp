@@ -6,11 +6,11 @@
 namespace {
 
 //================================================================//
-// Spec
+// Conversion
 //================================================================//
 // One parsed conversion: the text it spans in the format and the parts that
 // are rebuilt for the argument's real type (length modifiers are dropped).
-struct Spec {
+struct Conversion {
 	const char*     mStart = nullptr;
 	const char*     mEnd = nullptr;
 	std::string     mFlagsWidthPrecision;
@@ -28,7 +28,7 @@ char KindOf ( char conversion ) {
 }
 
 //----------------------------------------------------------------//
-// Reads digits into the spec; false when there are more than the limit.
+// Reads digits into the conversion; false when there are more than the limit.
 bool ReadDigits ( const char*& cursor, std::string& out ) {
 	u32 count = 0;
 	for ( ; *cursor >= '0' && *cursor <= '9'; ++cursor, ++count ) {
@@ -39,66 +39,66 @@ bool ReadDigits ( const char*& cursor, std::string& out ) {
 
 //----------------------------------------------------------------//
 // Parses the conversion starting at the '%' under cursor. Answers false for a
-// malformed or refused one; spec.mEnd is then just past what was read.
-bool ParseSpec ( const char* cursor, Spec& spec ) {
+// malformed or refused one; conversion.mEnd is then just past what was read.
+bool ParseConversion ( const char* cursor, Conversion& conversion ) {
 
-	spec = Spec ();
-	spec.mStart = cursor++;
+	conversion = Conversion ();
+	conversion.mStart = cursor++;
 
 	while ( *cursor && strchr ( "-+ #0", *cursor )) {
-		spec.mFlagsWidthPrecision += *cursor++;
+		conversion.mFlagsWidthPrecision += *cursor++;
 	}
-	bool digitsOK = ReadDigits ( cursor, spec.mFlagsWidthPrecision );
+	bool digitsOK = ReadDigits ( cursor, conversion.mFlagsWidthPrecision );
 	if ( *cursor == '.' ) {
-		spec.mFlagsWidthPrecision += *cursor++;
-		digitsOK = ReadDigits ( cursor, spec.mFlagsWidthPrecision ) && digitsOK;
+		conversion.mFlagsWidthPrecision += *cursor++;
+		digitsOK = ReadDigits ( cursor, conversion.mFlagsWidthPrecision ) && digitsOK;
 	}
 	u32 modifiers = 0;
 	for ( ; *cursor && strchr ( "hlLqjzt", *cursor ); ++cursor ) {
 		++modifiers;
 	}
-	spec.mConversion = *cursor;
-	spec.mKind = KindOf ( spec.mConversion );
-	spec.mEnd = *cursor ? cursor + 1 : cursor;
-	return digitsOK && modifiers <= 2 && spec.mKind;
+	conversion.mConversion = *cursor;
+	conversion.mKind = KindOf ( conversion.mConversion );
+	conversion.mEnd = *cursor ? cursor + 1 : cursor;
+	return digitsOK && modifiers <= 2 && conversion.mKind;
 }
 
 //----------------------------------------------------------------//
 template < typename TYPE >
-void AppendFormatted ( std::string& out, const std::string& spec, TYPE value ) {
+void AppendFormatted ( std::string& out, const std::string& conversion, TYPE value ) {
 	char buffer [ 64 ];
-	int length = snprintf ( buffer, sizeof ( buffer ), spec.c_str (), value );
+	int length = snprintf ( buffer, sizeof ( buffer ), conversion.c_str (), value );
 	if ( length < 0 ) return;
 	if (( size_t )length < sizeof ( buffer )) {
 		out.append ( buffer, ( size_t )length );
 		return;
 	}
 	std::string large (( size_t )length + 1, '\0' );
-	snprintf ( &large [ 0 ], large.size (), spec.c_str (), value );
+	snprintf ( &large [ 0 ], large.size (), conversion.c_str (), value );
 	out.append ( large.c_str (), ( size_t )length );
 }
 
 //----------------------------------------------------------------//
-void AppendArg ( std::string& out, const Spec& spec, const KGELogArg& arg ) {
+void AppendArg ( std::string& out, const Conversion& conversion, const KGELogArg& arg ) {
 
-	std::string base = "%" + spec.mFlagsWidthPrecision;
+	std::string base = "%" + conversion.mFlagsWidthPrecision;
 
-	switch ( spec.mKind ) {
+	switch ( conversion.mKind ) {
 		case 'D':
-			if ( spec.mConversion == 'c' ) {
+			if ( conversion.mConversion == 'c' ) {
 				AppendFormatted ( out, base + 'c', ( int )arg.mInt );
 			}
-			else if ( spec.mConversion == 'd' || spec.mConversion == 'i' ) {
-				AppendFormatted ( out, base + "ll" + spec.mConversion, ( long long )arg.mInt );
+			else if ( conversion.mConversion == 'd' || conversion.mConversion == 'i' ) {
+				AppendFormatted ( out, base + "ll" + conversion.mConversion, ( long long )arg.mInt );
 			}
 			else {
 				// A 32-bit argument keeps its 32-bit unsigned meaning, as printf gives it.
 				u64 value = arg.mWide ? ( u64 )arg.mInt : ( u64 )( u32 )arg.mInt;
-				AppendFormatted ( out, base + "ll" + spec.mConversion, ( unsigned long long )value );
+				AppendFormatted ( out, base + "ll" + conversion.mConversion, ( unsigned long long )value );
 			}
 			break;
 		case 'F':
-			AppendFormatted ( out, base + spec.mConversion, arg.mFloat );
+			AppendFormatted ( out, base + conversion.mConversion, arg.mFloat );
 			break;
 		case 'S':
 			AppendFormatted ( out, base + 's', arg.mString ? arg.mString : "(null)" );
@@ -134,15 +134,15 @@ std::string KGELogFormat::Format ( const char* format, const KGELogArg* args, u3
 			continue;
 		}
 
-		Spec spec;
-		bool valid = ParseSpec ( cursor, spec );
-		if ( valid && next < count && args [ next ].mKind == spec.mKind ) {
-			AppendArg ( out, spec, args [ next++ ]);
+		Conversion conversion;
+		bool valid = ParseConversion ( cursor, conversion );
+		if ( valid && next < count && args [ next ].mKind == conversion.mKind ) {
+			AppendArg ( out, conversion, args [ next++ ]);
 		}
 		else {
-			out.append ( spec.mStart, ( size_t )( spec.mEnd - spec.mStart ));
+			out.append ( conversion.mStart, ( size_t )( conversion.mEnd - conversion.mStart ));
 		}
-		cursor = spec.mEnd;
+		cursor = conversion.mEnd;
 	}
 	return out;
 }
@@ -166,11 +166,11 @@ bool KGELogFormat::Matches ( const char* format, const char* letters ) {
 			continue;
 		}
 
-		Spec spec;
-		if ( !ParseSpec ( cursor, spec )) return false;
-		if ( used >= available || letters [ used ] != spec.mKind ) return false;
+		Conversion conversion;
+		if ( !ParseConversion ( cursor, conversion )) return false;
+		if ( used >= available || letters [ used ] != conversion.mKind ) return false;
 		++used;
-		cursor = spec.mEnd;
+		cursor = conversion.mEnd;
 	}
 	return true;
 }

@@ -18,28 +18,9 @@
 // bases
 //================================================================//
 
-class KGESensor : public KGELuaObject {
-	KGE_STAND_IN_BASE_BODY ( KGESensor, RTTI_EXTEND ( KGELuaObject ))
-};
-
 class KGEParticlePlugin : public KGELuaObject {
 	KGE_STAND_IN_BASE_BODY ( KGEParticlePlugin, RTTI_EXTEND ( KGELuaObject ))
 };
-
-//================================================================//
-// input
-//================================================================//
-
-KGE_STAND_IN_FACTORY ( KGEButtonSensor, KGESensor )
-KGE_STAND_IN_FACTORY ( KGECompassSensor, KGESensor )
-KGE_STAND_IN_FACTORY ( KGEJoystickSensor, KGESensor )
-KGE_STAND_IN_FACTORY ( KGEKeyboardSensor, KGESensor )
-KGE_STAND_IN_FACTORY ( KGELocationSensor, KGESensor )
-KGE_STAND_IN_FACTORY ( KGEMotionSensor, KGESensor )
-KGE_STAND_IN_FACTORY ( KGEPointerSensor, KGESensor )
-KGE_STAND_IN_FACTORY ( KGETouchSensor, KGESensor )
-KGE_STAND_IN_FACTORY ( KGEWheelSensor, KGESensor )
-KGE_STAND_IN_FACTORY ( KGEInputDevice, KGELuaObject )
 
 //================================================================//
 // graphics device and GPU resources

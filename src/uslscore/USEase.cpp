@@ -3,8 +3,8 @@
 namespace {
 
 //----------------------------------------------------------------//
-double Power ( float base, u32 exponent ) {
-	double result = 1.0;
+long double Power ( float base, u32 exponent ) {
+	long double result = 1.0;
 	for ( u32 i = 0; i < exponent; ++i ) {
 		result *= base;
 	}
@@ -13,14 +13,14 @@ double Power ( float base, u32 exponent ) {
 
 //----------------------------------------------------------------//
 // 1 - (t - 1)^n: fast out of the start, settling into the end.
-double EaseIn ( float t, u32 exponent ) {
+long double EaseIn ( float t, u32 exponent ) {
 	float e = t - 1.0f;
 	return 1.0 - Power ( e, exponent );
 }
 
 //----------------------------------------------------------------//
 // Slow out of the start and into the end, symmetric about t = 0.5.
-double Smooth ( float t, u32 exponent ) {
+long double Smooth ( float t, u32 exponent ) {
 	if ( t < 0.5f ) {
 		float p = t * 2.0f;
 		return 0.5 * Power ( p, exponent );
@@ -31,8 +31,8 @@ double Smooth ( float t, u32 exponent ) {
 
 //----------------------------------------------------------------//
 // c0 + c1 t + c2 t^2 + ... by Horner's rule.
-double Polynomial ( float t, const double* coefficients, u32 count ) {
-	double result = 0.0;
+long double Polynomial ( float t, const long double* coefficients, u32 count ) {
+	long double result = 0.0;
 	for ( u32 i = count; i-- > 0; ) {
 		result = ( result * t ) + coefficients [ i ];
 	}
@@ -49,11 +49,11 @@ double Polynomial ( float t, const double* coefficients, u32 count ) {
 float USEase::Curve ( u32 type, float t ) {
 
 	// coefficients from t^0 up
-	static const double elasticIn [] = { 0.0, 15.0, -67.0, 126.0, -106.0, 33.0 };
-	static const double elasticOut [] = { 0.0, 0.0, -5.0, 32.0, -59.0, 33.0 };
-	static const double backEaseIn [] = { 0.0, 8.0, -15.0, 10.0, -2.0 };
-	static const double backEaseOut [] = { 0.0, 0.0, -3.0, 2.0, 2.0 };
-	static const double smallElasticIn [] = { 0.0, 1.25, 14.595, -44.685, 45.5825, -15.7425 };
+	static const long double elasticIn [] = { 0.0, 15.0, -67.0, 126.0, -106.0, 33.0 };
+	static const long double elasticOut [] = { 0.0, 0.0, -5.0, 32.0, -59.0, 33.0 };
+	static const long double backEaseIn [] = { 0.0, 8.0, -15.0, 10.0, -2.0 };
+	static const long double backEaseOut [] = { 0.0, 0.0, -3.0, 2.0, 2.0 };
+	static const long double smallElasticIn [] = { 0.0, 1.25, 14.595, -44.685, 45.5825, -15.7425 };
 
 	switch ( type ) {
 		case EASE_IN:           return ( float )EaseIn ( t, 4 );

@@ -1,5 +1,7 @@
 #include "aku/AKU.h"
-#include "aku/AKU-input.h"
+#include "kgecore/KGEInputMgr.h"
+#include "kgecore/KGELuaState.h"
+#include "kgecore/KGESensor.h"
 #include "kgecore/KGEGlobals.h"
 #include "zlcore/zl_mem.h"
 
@@ -166,20 +168,55 @@ TEST ( AKUInput, DevicesAndSensorsAreKeptByNumberAndOutOfRangeIsIgnored ) {
 	AKUSetInputDeviceWheel ( 0, 2, "beyond" );
 	AKUSetInputDeviceActive ( 0, false );
 
-	const AKUInputConfig* config = AKUGetInputConfiguration ();
-	ASSERT_NE ( config, nullptr );
-	EXPECT_EQ ( config->mName, "AKUGlut" );
-	ASSERT_EQ ( config->mDevices.size (), 1u );
-	const AKUInputDeviceConfig& device = config->mDevices [ 0 ];
-	EXPECT_EQ ( device.mName, "device" );
-	EXPECT_FALSE ( device.mActive );
-	ASSERT_EQ ( device.mSensors.size (), 2u );
-	EXPECT_EQ ( device.mSensors [ 0 ].mType, ( u32 )AKU_SENSOR_KEYBOARD );
-	EXPECT_EQ ( device.mSensors [ 0 ].mName, "keyboard" );
-	EXPECT_EQ ( device.mSensors [ 1 ].mType, ( u32 )AKU_SENSOR_BUTTON );
+	KGEInputMgr* inputMgr = KGEInputMgr::Find ();
+	ASSERT_NE ( inputMgr, nullptr );
+	ASSERT_NE ( inputMgr->GetDevice ( 0 ), nullptr );
+	EXPECT_EQ ( inputMgr->GetDevice ( 0 )->GetName (), "device" );
+	EXPECT_FALSE ( inputMgr->GetDevice ( 0 )->IsActive ());
+	EXPECT_EQ ( inputMgr->GetDevice ( 1 ), nullptr );
+	ASSERT_NE ( inputMgr->GetSensor ( 0, 1 ), nullptr );
+	EXPECT_EQ ( inputMgr->GetSensor ( 0, 0 )->GetType (), ( u32 )KGESensor::KEYBOARD );
+	EXPECT_EQ ( inputMgr->GetSensor ( 0, 1 )->GetName (), "mouseLeft" );
+	EXPECT_EQ ( inputMgr->GetSensor ( 0, 2 ), nullptr );
 
 	AKUDeleteContext ( AKUGetContext ());
-	EXPECT_EQ ( AKUGetInputConfiguration (), nullptr );
+	AKUSetInputDevice ( 0, "no context" );
+	AKUEnqueueButtonEvent ( 0, 1, true );
+}
+
+//----------------------------------------------------------------//
+// Each named key reaches the keyboard sensor with its code.
+TEST ( AKUInput, NamedKeysEnqueueTheirCodes ) {
+	AKUCreateContext ();
+	AKUReserveInputDevices ( 1 );
+	AKUSetInputDevice ( 0, "device" );
+	AKUReserveInputDeviceSensors ( 0, 1 );
+	AKUSetInputDeviceKeyboard ( 0, 0, "keyboard" );
+	AKURunString ( "keys = {} KGEInputMgr.device.keyboard:setCallback ( function ( key ) table.insert ( keys, key ) end )" );
+
+	AKUEnqueueKeyboardEvent ( 0, 0, 'a', true );
+	AKUEnqueueKeyboardShiftEvent ( 0, 0, true );
+	AKUEnqueueKeyboardControlEvent ( 0, 0, true );
+	AKUEnqueueKeyboardAltEvent ( 0, 0, true );
+	AKUEnqueueKeyboardFunctionKeyEvent ( 0, 0, 5, true );
+	AKUEnqueueKeyboardLeftEvent ( 0, 0, true );
+	AKUEnqueueKeyboardUpEvent ( 0, 0, true );
+	AKUEnqueueKeyboardRightEvent ( 0, 0, true );
+	AKUEnqueueKeyboardDownEvent ( 0, 0, true );
+	AKUEnqueueKeyboardPageUpEvent ( 0, 0, true );
+	AKUEnqueueKeyboardPageDownEvent ( 0, 0, true );
+	AKUEnqueueKeyboardHomeEvent ( 0, 0, true );
+	AKUEnqueueKeyboardEndEvent ( 0, 0, true );
+	AKUEnqueueKeyboardInsertEvent ( 0, 0, true );
+	AKUEnqueueButtonEvent ( 0, 0, true );
+	KGEInputMgr::Find ()->Update ();
+
+	KGELuaState state ( AKUGetLuaState ());
+	AKURunString ( "keys = table.concat ( keys, ' ' )" );
+	lua_getglobal ( state, "keys" );
+	EXPECT_STREQ ( lua_tostring ( state, -1 ), "97 256 257 258 263 271 272 273 274 275 276 277 278 279" );
+	lua_pop ( state, 1 );
+	AKUDeleteContext ( AKUGetContext ());
 }
 
 //================================================================//

@@ -67,12 +67,21 @@ TEST_F ( KGESystemTest, ClassesRegisterInTheirFixedOrder ) {
 	EXPECT_EQ ( kgecore::GetLuaClassName ( count ), nullptr );
 }
 
+// Input devices and sensors come only from the host: their "new" gives nothing.
+bool IsMadeByTheEngineOnly ( const std::string& name ) {
+	return name == "KGEInputDevice" || ( name.size () > 6 && name.compare ( name.size () - 6, 6, "Sensor" ) == 0 );
+}
+
 TEST_F ( KGESystemTest, EveryClassIsAGlobalOfItsForm ) {
 	for ( const ClassForm& form : sExpected ) {
 		std::string name = form.mName;
 		EXPECT_EQ ( Text ( "type ( " + name + " )" ), form.mSingleton ? "userdata" : "table" ) << name;
 		EXPECT_EQ ( Text ( name + ".getClassName ()" ), name );
-		if ( !form.mSingleton ) {
+		if ( form.mSingleton ) continue;
+		if ( IsMadeByTheEngineOnly ( name )) {
+			EXPECT_EQ ( Text ( "select ( '#', " + name + ".new ())" ), "0" ) << name;
+		}
+		else {
 			EXPECT_EQ ( Text ( name + ".new ():getClassName ()" ), name );
 		}
 	}
