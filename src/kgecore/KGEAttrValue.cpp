@@ -10,7 +10,7 @@ float KGEAttrValue::ApplyFloat ( float attr, u32 op, u32 flags ) {
 	this->mFlags = flags;
 	switch ( op ) {
 		case ATTR_OP_ADD:
-			return attr + this->GetValue ( attr );
+			return this->IsType < float >() ? attr + this->GetValue ( attr ) : attr;
 		case ATTR_OP_GET:
 			this->SetValue ( attr );
 			return attr;

@@ -45,8 +45,12 @@ private:
 		this->mFlags = flags;
 		switch ( op ) {
 			case ATTR_OP_ADD: {
+				// A value of another type adds nothing (reading it as the
+				// attribute's own value would double the attribute).
 				TYPE sum = attr;
-				sum.Add ( this->GetValue ( attr ));
+				if ( this->IsType < TYPE >()) {
+					sum.Add ( this->GetValue ( attr ));
+				}
 				return sum;
 			}
 			case ATTR_OP_GET:

@@ -159,7 +159,7 @@ TEST_F ( KGETransformTest, VectorAndQuaternionAttributes ) {
 	KGEAttrValue value;
 	value.SetValue ( 1.0f );
 	transform.ApplyAttr ( TransformAttr ( KGETransform::ATTR_TRANSLATE ), value, ATTR_OP_ADD );
-	EXPECT_VEC_NEAR ( transform.GetLoc (), 2.0f, 4.0f, 6.0f );     // a float adds the vector to itself
+	EXPECT_VEC_NEAR ( transform.GetLoc (), 1.0f, 2.0f, 3.0f );     // a float adds nothing to a vector
 
 	KGEAttrValue rotation;
 	transform.ApplyAttr ( TransformAttr ( KGETransform::ATTR_ROTATE_QUAT ), rotation, ATTR_OP_GET );

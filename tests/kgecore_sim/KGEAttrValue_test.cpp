@@ -39,7 +39,7 @@ TEST_P ( KGEAttrValueFloat, AppliesTheOperation ) {
 
 INSTANTIATE_TEST_SUITE_P ( Ops, KGEAttrValueFloat, ::testing::Values (
 	FloatCase { ATTR_OP_ADD,    true,   7.0f,   true,   2.0f },
-	FloatCase { ATTR_OP_ADD,    false,  10.0f,  false,  -1.0f },     // no value reads as the attribute
+	FloatCase { ATTR_OP_ADD,    false,  5.0f,   false,  -1.0f },     // no value adds nothing
 	FloatCase { ATTR_OP_GET,    false,  5.0f,   true,   5.0f },
 	FloatCase { ATTR_OP_SET,    true,   2.0f,   true,   2.0f },
 	FloatCase { ATTR_OP_SET,    false,  5.0f,   false,  -1.0f },
@@ -48,15 +48,15 @@ INSTANTIATE_TEST_SUITE_P ( Ops, KGEAttrValueFloat, ::testing::Values (
 ));
 
 //----------------------------------------------------------------//
-// A carried value of another type reads as the attribute's own value.
-TEST ( KGEAttrValue, AddingAFloatToAVectorDoublesIt ) {
+// A carried value of another type changes nothing.
+TEST ( KGEAttrValue, AddingAFloatToAVectorLeavesIt ) {
 	KGEAttrValue value;
 	value.SetValue ( 1.5f );
 	KGEAttrVec3D vec { 1.0f, 2.0f, 3.0f };
 	KGEAttrVec3D sum = value.ApplyVector ( vec, ATTR_OP_ADD, ATTR_FLAG_WRITE );
-	EXPECT_EQ ( sum.mX, 2.0f );
-	EXPECT_EQ ( sum.mY, 4.0f );
-	EXPECT_EQ ( sum.mZ, 6.0f );
+	EXPECT_EQ ( sum.mX, 1.0f );
+	EXPECT_EQ ( sum.mY, 2.0f );
+	EXPECT_EQ ( sum.mZ, 3.0f );
 	EXPECT_EQ ( value.ApplyVector ( vec, ATTR_OP_SET, ATTR_FLAG_WRITE ).mZ, 3.0f );
 }
 
