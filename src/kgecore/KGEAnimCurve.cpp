@@ -7,8 +7,18 @@
 //================================================================//
 
 //----------------------------------------------------------------//
+float KGEAnimCurve::AddCycles ( const float& value, float cycle ) const {
+	return value + ( cycle * this->GetValueRange ());
+}
+
+//----------------------------------------------------------------//
 void KGEAnimCurve::ApplyValueAttrOp ( KGEAttrValue& attr, u32 op ) {
 	this->mValue = attr.ApplyFloat ( this->mValue, op, ATTR_FLAG_READ | ATTR_FLAG_WRITE );
+}
+
+//----------------------------------------------------------------//
+float KGEAnimCurve::BlendSamples ( const KGEAnimCurveKey& key, const float& from, const float& to, float t ) const {
+	return USEase::InterpolateBlend ( key.mMode, from, to, t, key.mWeight );
 }
 
 //----------------------------------------------------------------//
@@ -22,33 +32,6 @@ float KGEAnimCurve::GetSample ( u32 index ) const {
 }
 
 //----------------------------------------------------------------//
-void KGEAnimCurve::GetValue ( KGEAttrValue& attr, const KGEAnimKeySpan& span ) const {
-	attr.SetValue ( this->GetValue ( span ));
-}
-
-//----------------------------------------------------------------//
-float KGEAnimCurve::GetValue ( float time ) const {
-	KGEAnimKeySpan span;
-	this->GetSpan ( span, time );
-	return this->GetValue ( span );
-}
-
-//----------------------------------------------------------------//
-// A span naming no key (a curve without keys) is worth 0.
-float KGEAnimCurve::GetValue ( const KGEAnimKeySpan& span ) const {
-
-	if ( span.mKeyID < 0 ) return 0.0f;
-
-	u32 id = ( u32 )span.mKeyID;
-	float value = this->mSamples [ id ];
-	if ( span.mTime > 0.0f ) {
-		const KGEAnimCurveKey& key = this->mKeys [ id ];
-		value = USEase::InterpolateBlend ( key.mMode, value, this->mSamples [ id + 1 ], span.mTime, key.mWeight );
-	}
-	return value + ( span.mCycle * this->GetValueRange ());
-}
-
-//----------------------------------------------------------------//
 float KGEAnimCurve::GetValueRange () const {
 	u32 total = this->mSamples.Size ();
 	if (( this->mKeys.Size () < 2 ) || ( total < 2 )) return 0.0f;
@@ -56,12 +39,8 @@ float KGEAnimCurve::GetValueRange () const {
 }
 
 //----------------------------------------------------------------//
-void KGEAnimCurve::GetZero ( KGEAttrValue& attr ) const {
-	attr.SetValue ( 0.0f );
-}
-
-//----------------------------------------------------------------//
-KGEAnimCurve::KGEAnimCurve () {
+KGEAnimCurve::KGEAnimCurve () :
+	KGEAnimCurveSampled ( 0.0f ) {
 	RTTI_BEGIN
 		RTTI_EXTEND ( KGEAnimCurveBase )
 		RTTI_EXTEND ( KGETimerKeys )
@@ -70,17 +49,6 @@ KGEAnimCurve::KGEAnimCurve () {
 
 //----------------------------------------------------------------//
 KGEAnimCurve::~KGEAnimCurve () {
-}
-
-//----------------------------------------------------------------//
-void KGEAnimCurve::ReserveSamples ( u32 total ) {
-	ReserveZeroed ( this->mSamples, total, 0.0f );
-}
-
-//----------------------------------------------------------------//
-void KGEAnimCurve::SetSample ( u32 index, float value ) {
-	if ( index >= this->mSamples.Size ()) return;
-	this->mSamples [ index ] = value;
 }
 
 //================================================================//

@@ -1,7 +1,7 @@
 #ifndef KGE_ANIM_CURVE_H
 #define KGE_ANIM_CURVE_H
 
-#include "kgecore/KGEAnimCurveBase.h"
+#include "kgecore/KGEAnimCurveSampled.h"
 #include "kgecore/KGETimerKeys.h"
 
 //================================================================//
@@ -10,12 +10,15 @@
 // A curve of floats: each key's sample eased towards the next by the key's
 // mode and weight. A timer given the curve reports the keys it passes.
 class KGEAnimCurve :
-	public KGEAnimCurveBase,
+	public KGEAnimCurveSampled < float >,
 	public KGETimerKeys {
 private:
 
-	USLeanArray < float >   mSamples;
 	float                   mValue = 0.0f;
+
+	//----------------------------------------------------------------//
+	float           AddCycles               ( const float& value, float cycle ) const override;
+	float           BlendSamples            ( const KGEAnimCurveKey& key, const float& from, const float& to, float t ) const override;
 
 	//----------------------------------------------------------------//
 	static int      _getValueAtTime         ( lua_State* L );
@@ -29,9 +32,6 @@ public:
 	//----------------------------------------------------------------//
 	void            ApplyValueAttrOp        ( KGEAttrValue& attr, u32 op ) override;
 	void            GetDelta                ( KGEAttrValue& attr, const KGEAnimKeySpan& span0, const KGEAnimKeySpan& span1 ) const override;
-	void            GetValue                ( KGEAttrValue& attr, const KGEAnimKeySpan& span ) const override;
-	void            GetZero                 ( KGEAttrValue& attr ) const override;
-	void            ReserveSamples          ( u32 total ) override;
 
 	// the keys a timer reads
 	u32             CountKeys               () override { return this->GetKeyCount (); }
@@ -41,10 +41,7 @@ public:
 
 	using           KGEAnimCurveBase::FindKey;
 	float           GetSample               ( u32 index ) const;
-	float           GetValue                ( float time ) const;
-	float           GetValue                ( const KGEAnimKeySpan& span ) const;
 	float           GetValueRange           () const;
-	void            SetSample               ( u32 index, float value );
 
 	void            RegisterInterfaceTable  ( KGELuaState& state ) override;
 

@@ -2,19 +2,31 @@
 #include "kgecore/KGELogMgr.h"
 #include "uslscore/USEase.h"
 
-namespace {
-
-const USQuaternion sZero = { 0.0f, 0.0f, 0.0f, 0.0f };
-
-} // namespace
-
 //================================================================//
 // KGEAnimCurveQuat
 //================================================================//
 
 //----------------------------------------------------------------//
+// Cycles add whole ranges without normalizing.
+USQuaternion KGEAnimCurveQuat::AddCycles ( const USQuaternion& value, float cycle ) const {
+	if ( cycle == 0.0f ) return value;
+	USQuaternion range = this->GetValueRange ();
+	range.Scale ( cycle );
+	USQuaternion sum = value;
+	sum.Add ( range );
+	return sum;
+}
+
+//----------------------------------------------------------------//
 void KGEAnimCurveQuat::ApplyValueAttrOp ( KGEAttrValue& attr, u32 op ) {
 	this->mValue = attr.ApplyQuaternion ( this->mValue, op, ATTR_FLAG_READ | ATTR_FLAG_WRITE );
+}
+
+//----------------------------------------------------------------//
+USQuaternion KGEAnimCurveQuat::BlendSamples ( const KGEAnimCurveKey& key, const USQuaternion& from, const USQuaternion& to, float t ) const {
+	USQuaternion value = from;
+	value.Slerp ( from, to, USEase::CurveBlend ( key.mMode, t, key.mWeight ));
+	return value;
 }
 
 //----------------------------------------------------------------//
@@ -26,50 +38,14 @@ void KGEAnimCurveQuat::GetDelta ( KGEAttrValue& attr, const KGEAnimKeySpan& span
 }
 
 //----------------------------------------------------------------//
-void KGEAnimCurveQuat::GetValue ( KGEAttrValue& attr, const KGEAnimKeySpan& span ) const {
-	attr.SetValue ( this->GetValue ( span ));
-}
-
-//----------------------------------------------------------------//
-USQuaternion KGEAnimCurveQuat::GetValue ( float time ) const {
-	KGEAnimKeySpan span;
-	this->GetSpan ( span, time );
-	return this->GetValue ( span );
-}
-
-//----------------------------------------------------------------//
-// A span naming no key (a curve without keys) is worth the zero quaternion.
-// Cycles add whole ranges without normalizing.
-USQuaternion KGEAnimCurveQuat::GetValue ( const KGEAnimKeySpan& span ) const {
-
-	if ( span.mKeyID < 0 ) return sZero;
-
-	u32 id = ( u32 )span.mKeyID;
-	USQuaternion value = this->mSamples [ id ];
-	if ( span.mTime > 0.0f ) {
-		const KGEAnimCurveKey& key = this->mKeys [ id ];
-		value.Slerp ( this->mSamples [ id ], this->mSamples [ id + 1 ], USEase::CurveBlend ( key.mMode, span.mTime, key.mWeight ));
-	}
-	if ( span.mCycle != 0.0f ) {
-		USQuaternion range = this->GetValueRange ();
-		range.Scale ( span.mCycle );
-		value.Add ( range );
-	}
-	return value;
-}
-
-//----------------------------------------------------------------//
 USQuaternion KGEAnimCurveQuat::GetValueRange () const {
-	return this->SampleRange ( this->mSamples, sZero );
+	return this->SampleRange ( this->mSamples, this->mZero );
 }
 
 //----------------------------------------------------------------//
-void KGEAnimCurveQuat::GetZero ( KGEAttrValue& attr ) const {
-	attr.SetValue ( sZero );
-}
-
-//----------------------------------------------------------------//
-KGEAnimCurveQuat::KGEAnimCurveQuat () {
+// The zero quaternion is what a curve without keys is worth.
+KGEAnimCurveQuat::KGEAnimCurveQuat () :
+	KGEAnimCurveSampled ({ 0.0f, 0.0f, 0.0f, 0.0f }) {
 	RTTI_BEGIN
 		RTTI_EXTEND ( KGEAnimCurveBase )
 	RTTI_END
@@ -77,11 +53,6 @@ KGEAnimCurveQuat::KGEAnimCurveQuat () {
 
 //----------------------------------------------------------------//
 KGEAnimCurveQuat::~KGEAnimCurveQuat () {
-}
-
-//----------------------------------------------------------------//
-void KGEAnimCurveQuat::ReserveSamples ( u32 total ) {
-	ReserveZeroed ( this->mSamples, total, sZero );
 }
 
 //----------------------------------------------------------------//

@@ -1,7 +1,7 @@
 #ifndef KGE_ANIM_CURVE_QUAT_H
 #define KGE_ANIM_CURVE_QUAT_H
 
-#include "kgecore/KGEAnimCurveBase.h"
+#include "kgecore/KGEAnimCurveSampled.h"
 
 //================================================================//
 // KGEAnimCurveQuat
@@ -9,11 +9,14 @@
 // A curve of rotations, kept as quaternions made from Euler angles and
 // blended by spherical interpolation along the eased fraction.
 class KGEAnimCurveQuat :
-	public KGEAnimCurveBase {
+	public KGEAnimCurveSampled < USQuaternion > {
 private:
 
-	USLeanArray < USQuaternion >    mSamples;
 	USQuaternion                    mValue { 1.0f, 0.0f, 0.0f, 0.0f };
+
+	//----------------------------------------------------------------//
+	USQuaternion    AddCycles               ( const USQuaternion& value, float cycle ) const override;
+	USQuaternion    BlendSamples            ( const KGEAnimCurveKey& key, const USQuaternion& from, const USQuaternion& to, float t ) const override;
 
 	//----------------------------------------------------------------//
 	static int      _getValueAtTime         ( lua_State* L );
@@ -26,12 +29,7 @@ public:
 	//----------------------------------------------------------------//
 	void            ApplyValueAttrOp        ( KGEAttrValue& attr, u32 op ) override;
 	void            GetDelta                ( KGEAttrValue& attr, const KGEAnimKeySpan& span0, const KGEAnimKeySpan& span1 ) const override;
-	void            GetValue                ( KGEAttrValue& attr, const KGEAnimKeySpan& span ) const override;
-	void            GetZero                 ( KGEAttrValue& attr ) const override;
-	void            ReserveSamples          ( u32 total ) override;
 
-	USQuaternion    GetValue                ( float time ) const;
-	USQuaternion    GetValue                ( const KGEAnimKeySpan& span ) const;
 	USQuaternion    GetValueRange           () const;
 	// The angles are degrees.
 	void            SetSample               ( u32 index, float x, float y, float z );

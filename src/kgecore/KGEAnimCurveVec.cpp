@@ -2,19 +2,30 @@
 #include "kgecore/KGELogMgr.h"
 #include "uslscore/USEase.h"
 
-namespace {
-
-const KGEAttrVec3D sZero = { 0.0f, 0.0f, 0.0f };
-
-} // namespace
-
 //================================================================//
 // KGEAnimCurveVec
 //================================================================//
 
 //----------------------------------------------------------------//
+KGEAttrVec3D KGEAnimCurveVec::AddCycles ( const KGEAttrVec3D& value, float cycle ) const {
+	if ( cycle == 0.0f ) return value;
+	KGEAttrVec3D sum = value;
+	sum.Add ( this->GetValueRange () * cycle );
+	return sum;
+}
+
+//----------------------------------------------------------------//
 void KGEAnimCurveVec::ApplyValueAttrOp ( KGEAttrValue& attr, u32 op ) {
 	this->mValue = attr.ApplyVector ( this->mValue, op, ATTR_FLAG_READ | ATTR_FLAG_WRITE );
+}
+
+//----------------------------------------------------------------//
+KGEAttrVec3D KGEAnimCurveVec::BlendSamples ( const KGEAnimCurveKey& key, const KGEAttrVec3D& from, const KGEAttrVec3D& to, float t ) const {
+	return {
+		USEase::InterpolateBlend ( key.mMode, from.mX, to.mX, t, key.mWeight ),
+		USEase::InterpolateBlend ( key.mMode, from.mY, to.mY, t, key.mWeight ),
+		USEase::InterpolateBlend ( key.mMode, from.mZ, to.mZ, t, key.mWeight ),
+	};
 }
 
 //----------------------------------------------------------------//
@@ -23,50 +34,13 @@ void KGEAnimCurveVec::GetDelta ( KGEAttrValue& attr, const KGEAnimKeySpan& span0
 }
 
 //----------------------------------------------------------------//
-void KGEAnimCurveVec::GetValue ( KGEAttrValue& attr, const KGEAnimKeySpan& span ) const {
-	attr.SetValue ( this->GetValue ( span ));
-}
-
-//----------------------------------------------------------------//
-KGEAttrVec3D KGEAnimCurveVec::GetValue ( float time ) const {
-	KGEAnimKeySpan span;
-	this->GetSpan ( span, time );
-	return this->GetValue ( span );
-}
-
-//----------------------------------------------------------------//
-// A span naming no key (a curve without keys) is worth the zero vector.
-KGEAttrVec3D KGEAnimCurveVec::GetValue ( const KGEAnimKeySpan& span ) const {
-
-	if ( span.mKeyID < 0 ) return sZero;
-
-	u32 id = ( u32 )span.mKeyID;
-	KGEAttrVec3D value = this->mSamples [ id ];
-	if ( span.mTime > 0.0f ) {
-		const KGEAnimCurveKey& key = this->mKeys [ id ];
-		const KGEAttrVec3D& next = this->mSamples [ id + 1 ];
-		value.mX = USEase::InterpolateBlend ( key.mMode, value.mX, next.mX, span.mTime, key.mWeight );
-		value.mY = USEase::InterpolateBlend ( key.mMode, value.mY, next.mY, span.mTime, key.mWeight );
-		value.mZ = USEase::InterpolateBlend ( key.mMode, value.mZ, next.mZ, span.mTime, key.mWeight );
-	}
-	if ( span.mCycle != 0.0f ) {
-		value.Add ( this->GetValueRange () * span.mCycle );
-	}
-	return value;
-}
-
-//----------------------------------------------------------------//
 KGEAttrVec3D KGEAnimCurveVec::GetValueRange () const {
-	return this->SampleRange ( this->mSamples, sZero );
+	return this->SampleRange ( this->mSamples, this->mZero );
 }
 
 //----------------------------------------------------------------//
-void KGEAnimCurveVec::GetZero ( KGEAttrValue& attr ) const {
-	attr.SetValue ( sZero );
-}
-
-//----------------------------------------------------------------//
-KGEAnimCurveVec::KGEAnimCurveVec () {
+KGEAnimCurveVec::KGEAnimCurveVec () :
+	KGEAnimCurveSampled ({ 0.0f, 0.0f, 0.0f }) {
 	RTTI_BEGIN
 		RTTI_EXTEND ( KGEAnimCurveBase )
 	RTTI_END
@@ -74,17 +48,6 @@ KGEAnimCurveVec::KGEAnimCurveVec () {
 
 //----------------------------------------------------------------//
 KGEAnimCurveVec::~KGEAnimCurveVec () {
-}
-
-//----------------------------------------------------------------//
-void KGEAnimCurveVec::ReserveSamples ( u32 total ) {
-	ReserveZeroed ( this->mSamples, total, sZero );
-}
-
-//----------------------------------------------------------------//
-void KGEAnimCurveVec::SetSample ( u32 index, const KGEAttrVec3D& value ) {
-	if ( index >= this->mSamples.Size ()) return;
-	this->mSamples [ index ] = value;
 }
 
 //================================================================//

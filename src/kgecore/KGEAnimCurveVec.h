@@ -1,18 +1,21 @@
 #ifndef KGE_ANIM_CURVE_VEC_H
 #define KGE_ANIM_CURVE_VEC_H
 
-#include "kgecore/KGEAnimCurveBase.h"
+#include "kgecore/KGEAnimCurveSampled.h"
 
 //================================================================//
 // KGEAnimCurveVec
 //================================================================//
 // A curve of 3-vectors, each component eased like a float curve's sample.
 class KGEAnimCurveVec :
-	public KGEAnimCurveBase {
+	public KGEAnimCurveSampled < KGEAttrVec3D > {
 private:
 
-	USLeanArray < KGEAttrVec3D >    mSamples;
 	KGEAttrVec3D                    mValue { 0.0f, 0.0f, 0.0f };
+
+	//----------------------------------------------------------------//
+	KGEAttrVec3D    AddCycles               ( const KGEAttrVec3D& value, float cycle ) const override;
+	KGEAttrVec3D    BlendSamples            ( const KGEAnimCurveKey& key, const KGEAttrVec3D& from, const KGEAttrVec3D& to, float t ) const override;
 
 	//----------------------------------------------------------------//
 	static int      _getValueAtTime         ( lua_State* L );
@@ -25,14 +28,8 @@ public:
 	//----------------------------------------------------------------//
 	void            ApplyValueAttrOp        ( KGEAttrValue& attr, u32 op ) override;
 	void            GetDelta                ( KGEAttrValue& attr, const KGEAnimKeySpan& span0, const KGEAnimKeySpan& span1 ) const override;
-	void            GetValue                ( KGEAttrValue& attr, const KGEAnimKeySpan& span ) const override;
-	void            GetZero                 ( KGEAttrValue& attr ) const override;
-	void            ReserveSamples          ( u32 total ) override;
 
-	KGEAttrVec3D    GetValue                ( float time ) const;
-	KGEAttrVec3D    GetValue                ( const KGEAnimKeySpan& span ) const;
 	KGEAttrVec3D    GetValueRange           () const;
-	void            SetSample               ( u32 index, const KGEAttrVec3D& value );
 
 	void            RegisterInterfaceTable  ( KGELuaState& state ) override;
 
