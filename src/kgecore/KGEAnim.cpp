@@ -9,6 +9,24 @@
 //----------------------------------------------------------------//
 // Absolute links take the curve's value at t; relative links wait for a step.
 void KGEAnim::Apply ( float t ) {
+	this->ApplyLinks ( t, t, false );
+}
+
+//----------------------------------------------------------------//
+void KGEAnim::ApplyDelta ( float t0, float t1 ) {
+
+	if ( t0 == t1 ) {
+		this->Apply ( t0 );
+		return;
+	}
+	this->ApplyLinks ( t0, t1, true );
+}
+
+//----------------------------------------------------------------//
+// Absolute links take the curve's value at t1; relative links add the change
+// from t0 to t1 when asked to. One value record serves the whole pass; each
+// curve writes its own type.
+void KGEAnim::ApplyLinks ( float t0, float t1, bool addDeltas ) {
 
 	KGEAttrValue value;
 	for ( u32 i = 0; i < this->mTotalLinks; ++i ) {
@@ -19,37 +37,12 @@ void KGEAnim::Apply ( float t ) {
 		if ( !this->GetLive ( link, curve, target )) continue;
 
 		if ( !link.mRelative ) {
-			curve->GetValueAt ( value, t );
-			target->ApplyAttr ( link.mAttrID, value, ATTR_OP_SET );
-		}
-		target->ScheduleUpdate ();
-	}
-}
-
-//----------------------------------------------------------------//
-// One value record serves the whole pass; each curve writes its own type.
-void KGEAnim::ApplyDelta ( float t0, float t1 ) {
-
-	if ( t0 == t1 ) {
-		this->Apply ( t0 );
-		return;
-	}
-
-	KGEAttrValue value;
-	for ( u32 i = 0; i < this->mTotalLinks; ++i ) {
-
-		KGEAnimAttrLink& link = this->mLinks [ i ];
-		KGEAnimCurveBase* curve;
-		KGENode* target;
-		if ( !this->GetLive ( link, curve, target )) continue;
-
-		if ( link.mRelative ) {
-			curve->GetDeltaBetween ( value, t0, t1 );
-			target->ApplyAttr ( link.mAttrID, value, ATTR_OP_ADD );
-		}
-		else {
 			curve->GetValueAt ( value, t1 );
 			target->ApplyAttr ( link.mAttrID, value, ATTR_OP_SET );
+		}
+		else if ( addDeltas ) {
+			curve->GetDeltaBetween ( value, t0, t1 );
+			target->ApplyAttr ( link.mAttrID, value, ATTR_OP_ADD );
 		}
 		target->ScheduleUpdate ();
 	}

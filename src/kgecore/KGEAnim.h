@@ -37,6 +37,7 @@ private:
 	u32                                     mTotalLinks = 0;
 
 	//----------------------------------------------------------------//
+	void            ApplyLinks              ( float t0, float t1, bool addDeltas );
 	// The link's curve and target, or false when either is missing.
 	bool            GetLive                 ( KGEAnimAttrLink& link, KGEAnimCurveBase*& curve, KGENode*& target );
 
