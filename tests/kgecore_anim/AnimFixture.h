@@ -1,16 +1,14 @@
 #ifndef TESTS_ANIM_FIXTURE_H
 #define TESTS_ANIM_FIXTURE_H
 
-#include "kgecore/KGEActionMgr.h"
 #include "kgecore/KGEColor.h"
 #include "kgecore/KGEDeserializer.h"
 #include "kgecore/KGEEaseDriver.h"
 #include "kgecore/KGEEaseType.h"
-#include "kgecore/KGENodeMgr.h"
 #include "kgecore/KGESerializer.h"
 #include "kgecore/KGETimerKeys.h"
 #include "kgecore/KGETransform.h"
-#include "support/LuaScriptFixture.h"
+#include "support/NodeScriptFixture.h"
 
 #include <fstream>
 #include <sstream>
@@ -76,16 +74,11 @@ public:
 // tree then the node updates; logged ( text ) tells whether a log line or
 // error report since clearLog () held the text. The helpers of helpers.lua
 // are loaded.
-class AnimFixture : public LuaScriptFixture {
+class AnimFixture : public NodeScriptFixture {
 protected:
 
-	KGEActionMgr*   mActionMgr = nullptr;
-	KGENodeMgr*     mNodeMgr = nullptr;
-
 	void SetUp () override {
-		LuaScriptFixture::SetUp ();
-		mNodeMgr = KGEGlobals::GetOrCreate < KGENodeMgr >();
-		mActionMgr = KGEGlobals::GetOrCreate < KGEActionMgr >();
+		NodeScriptFixture::SetUp ();
 		RegisterClass < KGENode >();
 		RegisterClass < KGEAction >();
 		RegisterClass < KGETimer >();
@@ -100,26 +93,13 @@ protected:
 		ScriptFile ( "helpers.lua" );
 	}
 
-	static void Step ( float step ) {
-		KGEGlobals::Get < KGEActionMgr >()->Update ( step );
-		KGEGlobals::Get < KGENodeMgr >()->OnUpdate ();
-	}
-
 	static int LuaStep ( lua_State* L ) {
 		Step (( float )luaL_optnumber ( L, 1, 0.0 ));
 		return 0;
 	}
 
 	static int LuaLogged ( lua_State* L ) {
-		std::string text = luaL_checkstring ( L, 1 );
-		bool found = false;
-		for ( const std::string& line : LuaReports::Lines ()) {
-			found = found || ( line.find ( text ) != std::string::npos );
-		}
-		for ( const LuaReports::ErrorReport& report : LuaReports::Errors ()) {
-			found = found || ( report.mMessage.find ( text ) != std::string::npos );
-		}
-		lua_pushboolean ( L, found );
+		lua_pushboolean ( L, Logged ( luaL_checkstring ( L, 1 )));
 		return 1;
 	}
 
@@ -136,14 +116,6 @@ protected:
 		std::stringstream text;
 		text << file.rdbuf ();
 		Script ( text.str ());
-	}
-
-	template < typename TYPE >
-	TYPE* Global ( const char* name ) {
-		lua_getglobal ( mState, name );
-		TYPE* object = mState.GetObjectArg < TYPE >( -1, false );
-		mState.SetStackTop ( 0 );
-		return object;
 	}
 };
 
