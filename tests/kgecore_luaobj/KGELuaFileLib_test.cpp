@@ -1,30 +1,18 @@
 #include "kgecore/KGELogMessages.h"
-#include "support/LuaScriptFixture.h"
-#include "support/TempDir.h"
+#include "support/TempFolderScriptFixture.h"
 #include "support/TestArchiveWriter.h"
 #include "zlcore/ZLFileSystem.h"
-#include "zlcore/zl_file.h"
-
-#include <unistd.h>
-
-#include <climits>
 
 namespace {
 
 // Scripts run with the file layer's working path in a fresh temporary
 // folder holding notes.txt, and an archive mounted as the folder game/.
-class KGELuaFileLibTest : public LuaScriptFixture {
+class KGELuaFileLibTest : public TempFolderScriptFixture {
 protected:
 
-	TempDir         mTemp;
-	std::string     mProcessDir;
-
 	void SetUp () override {
-		char buffer [ PATH_MAX ];
-		mProcessDir = getcwd ( buffer, sizeof ( buffer )) ? buffer : "";
-		zl_init ();
-		ASSERT_EQ ( zl_chdir ( mTemp.Path ().c_str ()), 0 );
-		LuaScriptFixture::SetUp ();
+		TempFolderScriptFixture::SetUp ();
+		if ( HasFatalFailure ()) return;
 
 		ASSERT_TRUE ( mTemp.Write ( "notes.txt", "first\nsecond\n42 7.5\nlast" ));
 		TestArchiveWriter archive;
@@ -33,12 +21,6 @@ protected:
 		archive.AddFile ( "data.txt", "alpha\nbeta\ngamma\n", false );
 		ASSERT_TRUE ( mTemp.Write ( "game.zip", archive.Build ()));
 		ASSERT_EQ ( zl_mount_virtual ( "game", mTemp.Path ( "game.zip" ).c_str ()), 0 );
-	}
-
-	void TearDown () override {
-		LuaScriptFixture::TearDown ();
-		zl_cleanup ();
-		EXPECT_EQ ( chdir ( mProcessDir.c_str ()), 0 );
 	}
 };
 

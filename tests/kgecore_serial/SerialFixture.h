@@ -6,13 +6,8 @@
 #include "kgecore/KGEFooMgr.h"
 #include "kgecore/KGELogMgr.h"
 #include "kgecore/KGESerializer.h"
-#include "support/LuaScriptFixture.h"
-#include "support/TempDir.h"
-#include "zlcore/zl_file.h"
+#include "support/TempFolderScriptFixture.h"
 
-#include <unistd.h>
-
-#include <climits>
 #include <string>
 
 //================================================================//
@@ -108,30 +103,18 @@ public:
 //================================================================//
 // Scripts run with the serializer classes, the sample classes and the probe
 // published, and the file layer's working path in a fresh temporary folder.
-class SerialFixture : public LuaScriptFixture {
+class SerialFixture : public TempFolderScriptFixture {
 protected:
 
-	TempDir         mTemp;
-	std::string     mProcessDir;
-
 	void SetUp () override {
-		char buffer [ PATH_MAX ];
-		mProcessDir = getcwd ( buffer, sizeof ( buffer )) ? buffer : "";
-		zl_init ();
-		ASSERT_EQ ( zl_chdir ( mTemp.Path ().c_str ()), 0 );
-		LuaScriptFixture::SetUp ();
+		TempFolderScriptFixture::SetUp ();
+		if ( HasFatalFailure ()) return;
 		RegisterClass < KGESerializer >();
 		RegisterClass < KGEDeserializer >();
 		RegisterClass < KGEFoo >();
 		RegisterClass < KGEFooMgr >();
 		RegisterClass < SerialProbe >();
 		Script ( sHelpers );
-	}
-
-	void TearDown () override {
-		LuaScriptFixture::TearDown ();
-		zl_cleanup ();
-		EXPECT_EQ ( chdir ( mProcessDir.c_str ()), 0 );
 	}
 
 	// Globals the test scripts share: a round trip through the text, and a
