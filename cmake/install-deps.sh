@@ -6,7 +6,7 @@ set -euo pipefail
 PACKAGES=(
   g++ cmake ninja-build pkg-config
   libluajit-5.1-dev luajit
-  freeglut3-dev libglew-dev libgl1-mesa-dev libglu1-mesa-dev libgl1-mesa-dri
+  freeglut3-dev libx11-dev libglew-dev libgl1-mesa-dev libglu1-mesa-dev libgl1-mesa-dri
   zlib1g-dev libpng-dev libjpeg62-turbo-dev
   libjansson-dev libtinyxml-dev
   libcurl4-openssl-dev libc-ares-dev libssl-dev
