@@ -4,6 +4,7 @@
 #include "kgecore/KGELuaFileLib.h"
 #include "kgecore/KGELuaObject.h"
 #include "uslscore/USClock.h"
+#include "uslscore/USProfilerScope.h"
 #include "zlcore/zl_mem.h"
 
 #include <cctype>
@@ -422,8 +423,15 @@ void KGELuaRuntime::CollectGarbage ( s32 budget ) {
 
 	if ( budget <= 0 || !this->IsOpen ()) return;
 
+	static const USHashedString sZone ( "KGELuaRuntime::CollectGarbage" );
+	static const USHashedString sStepZone ( "luaC_step" );
+	USProfilerScope scope ( sZone );
+
+	// The collector can't call back into the engine, so each step the engine
+	// takes is its own "luaC_step" zone.
 	u64 start = Now ();
 	do {
+		USProfilerScope stepScope ( sStepZone );
 		lua_gc ( this->mMainState, LUA_GCSTEP, 0 );
 	} while ( MicrosecondsSince ( start ) < ( u32 )budget );
 }

@@ -1,7 +1,10 @@
 #include "support/LuaFixture.h"
 #include "uslscore/USClock.h"
+#include "uslscore/USProfiler.h"
 
 #include <cstdio>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -136,6 +139,35 @@ TEST_F ( KGELuaRuntimeGCTest, BudgetedCollectionStopsWithinOneStepOfTheBudget ) 
 
 	EXPECT_EQ ( TimeCollection ( 0, 100 ), 0u ) << "a budget of 0 does nothing";
 	EXPECT_EQ ( TimeCollection ( -5, 100 ), 0u ) << "nor does a negative one";
+}
+
+// The collection is one zone, and each step the engine drives is a zone inside it.
+TEST_F ( KGELuaRuntimeGCTest, CollectionAndItsStepsAreProfilerZones ) {
+
+	struct Lister {
+		static u32 Visit ( USProfileEntryBase& base, void* userData ) {
+			USProfileEntry& entry = static_cast < USProfileEntry& >( base );
+			static_cast < std::vector < std::string >* >( userData )->push_back (
+				std::to_string ( entry.mDepth ) + ":" + entry.mName.GetText ());
+			return USProfileReportBase::VISIT_CONTINUE;
+		}
+	};
+
+	USProfiler& profiler = USProfiler::Get ();
+	profiler.EnableProfiling ( true );
+	profiler.BeginFrame ();
+	TimeCollection ( 1000, 300 );
+	profiler.BeginFrame ();
+
+	std::vector < std::string > zones;
+	USProfileReport* report = profiler.LockProfileReport ( 0 );
+	ASSERT_NE ( report, nullptr );
+	report->VisitEntries ( Lister::Visit, &zones );
+	profiler.UnlockProfileReport ( 0 );
+	profiler.EndFrame ();
+	profiler.EnableProfiling ( false );
+
+	EXPECT_EQ ( zones, ( std::vector < std::string > { "1:KGELuaRuntime::CollectGarbage", "2:luaC_step" }));
 }
 
 TEST_F ( KGELuaRuntimeGCTest, BudgetedStepsReclaimGarbage ) {
