@@ -1,0 +1,55 @@
+-- Calls every function of every engine class, on an instance and on the class,
+-- with argument lists of the wrong kinds. Each call may refuse or raise a Lua
+-- error; none may crash the program.
+
+local SKIP = {
+	exit = true, crash = true,                                  -- end the process on purpose
+	openWindow = true, enterFullscreenMode = true, exitFullscreenMode = true,
+	extend = true,                                              -- publishes globals while we walk them
+}
+
+local BAD_ARGUMENTS = {
+	{}, { nil }, { 1 }, { -1 }, { 0 / 0 }, { 1 / 0 }, { -1 / 0 }, { 2 ^ 40 }, { -2 ^ 31 },
+	{ "a" }, { "" }, { {} }, { true }, { function () end }, { coroutine.create ( function () end ) },
+	{ 1, 2, 3, 4, 5, 6, 7, 8 }, { "x", "y", "z" }, { {}, {}, {} }, { 1, "a", {}, true, nil, 0 / 0 },
+}
+
+local function collectFunctions ( from, into )
+	if type ( from ) ~= "table" then return end
+	for name, fn in pairs ( from ) do
+		if type ( fn ) == "function" and type ( name ) == "string" and not SKIP [ name ] and not name:match ( "^__" ) then
+			into [ #into + 1 ] = fn
+		end
+	end
+end
+
+local classNames = {}
+for name in pairs ( _G ) do
+	if type ( name ) == "string" and name:match ( "^KGE" ) then classNames [ #classNames + 1 ] = name end
+end
+table.sort ( classNames )
+
+local calls = 0
+for _, name in ipairs ( classNames ) do
+	local class = _G [ name ]
+	local functions = {}
+	local instance = class
+	if type ( class ) == "table" and type ( class.new ) == "function" then
+		local ok, object = pcall ( class.new )
+		if ok and object ~= nil then instance = object end
+		local ok2, interface = pcall ( class.getInterfaceTable )
+		if ok2 then collectFunctions ( interface, functions ) end
+	end
+	collectFunctions ( type ( class ) == "userdata" and getmetatable ( class ) or class, functions )
+
+	for _, fn in ipairs ( functions ) do
+		for _, arguments in ipairs ( BAD_ARGUMENTS ) do
+			pcall ( fn, instance, unpack ( arguments, 1, table.maxn ( arguments )))
+			pcall ( fn, unpack ( arguments, 1, table.maxn ( arguments )))
+			calls = calls + 2
+		end
+	end
+end
+
+collectgarbage ()
+print ( string.format ( "bad arguments: %d calls over %d classes, no crash", calls, #classNames ))
