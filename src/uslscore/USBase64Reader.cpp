@@ -15,24 +15,22 @@ USBase64Reader::~USBase64Reader () {
 
 //----------------------------------------------------------------//
 void USBase64Reader::Close () {
-	this->mInputStream = nullptr;
-	this->mInputBase = 0;
-	this->mCursor = 0;
-	this->mLength = 0;
-	this->mMaxCursor = 0;
+	this->DetachInput ();
 	this->mGroupNumber = NO_GROUP;
 	this->mGroupCount = 0;
-	this->mBadInput = false;
 }
 
 //----------------------------------------------------------------//
-u32 USBase64Reader::GetLength () {
-	return this->mLength > this->mMaxCursor ? this->mLength : this->mMaxCursor;
-}
+u32 USBase64Reader::DecodeAtCursor ( const u8*& data ) {
 
-//----------------------------------------------------------------//
-bool USBase64Reader::IsAtEnd () {
-	return this->mLength && this->mCursor >= this->mLength;
+	u32 group = this->mCursor / 3;
+	if ( group != this->mGroupNumber ) {
+		this->LoadGroup ( group );
+	}
+
+	u32 offset = this->mCursor % 3;
+	data = this->mGroup + offset;
+	return this->mGroupCount > offset ? this->mGroupCount - offset : 0;
 }
 
 //----------------------------------------------------------------//
@@ -71,46 +69,8 @@ bool USBase64Reader::Open ( USStream* stream ) {
 bool USBase64Reader::Open ( USStream* stream, u32 length ) {
 	this->Close ();
 	if ( !stream ) return false;
-	this->mInputStream = stream;
-	this->mInputBase = stream->GetCursor ();
+	this->AttachInput ( *stream );
 	this->mLength = length;
+	this->mLengthKnown = length != 0;
 	return true;
-}
-
-//----------------------------------------------------------------//
-u32 USBase64Reader::ReadBytes ( void* buffer, u32 size ) {
-
-	if ( !this->mInputStream ) return 0;
-
-	u8* bytes = static_cast < u8* >( buffer );
-	u32 copied = 0;
-	while ( copied < size ) {
-
-		u32 group = this->mCursor / 3;
-		if ( group != this->mGroupNumber ) {
-			this->LoadGroup ( group );
-		}
-
-		u32 offset = this->mCursor % 3;
-		u32 available = this->mGroupCount > offset ? this->mGroupCount - offset : 0;
-		u32 span = size - copied < available ? size - copied : available;
-		if ( !span ) break;
-
-		memcpy ( bytes + copied, this->mGroup + offset, span );
-		copied += span;
-		this->mCursor += span;
-
-		if ( this->mGroupCount < 3 ) break;
-	}
-
-	if ( this->mMaxCursor < this->mCursor ) {
-		this->mMaxCursor = this->mCursor;
-	}
-	return copied;
-}
-
-//----------------------------------------------------------------//
-int USBase64Reader::SetCursor ( u32 offset ) {
-	this->mCursor = offset;
-	return 0;
 }

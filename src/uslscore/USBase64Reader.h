@@ -12,18 +12,13 @@
 class USBase64Reader : public USStreamReader {
 private:
 
-	USStream*   mInputStream = nullptr;
-	u32         mInputBase = 0;         // the input's cursor at open
-	u32         mCursor = 0;
-	u32         mLength = 0;            // 0 when not given
-	u32         mMaxCursor = 0;
 	u8          mGroup [ 3 ];
 	u32         mGroupNumber = NO_GROUP;
 	u32         mGroupCount = 0;
-	bool        mBadInput = false;
 
 	static constexpr u32 NO_GROUP = 0xffffffff;
 
+	u32         DecodeAtCursor      ( const u8*& data ) override;
 	void        LoadGroup           ( u32 group );
 
 public:
@@ -32,19 +27,12 @@ public:
 	USBase64Reader              () = default;
 	~USBase64Reader             () override;
 
-	// Also takes the decoded length, so the reader can tell where the data ends.
+	// Also takes the decoded length (0 when not given), so the reader can tell
+	// where the data ends.
 	bool        Open                ( USStream* stream, u32 length );
 
 	void        Close               () override;
-	bool        HasFailed           () const override { return this->mBadInput; }
 	bool        Open                ( USStream* stream ) override;
-
-	u32         GetCaps             () override { return this->mInputStream ? CAN_READ | CAN_SEEK : 0; }
-	u32         GetCursor           () override { return this->mCursor; }
-	u32         GetLength           () override;
-	bool        IsAtEnd             () override;
-	u32         ReadBytes           ( void* buffer, u32 size ) override;
-	int         SetCursor           ( u32 offset ) override;
 };
 
 #endif

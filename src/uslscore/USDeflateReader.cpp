@@ -3,8 +3,6 @@
 #include "zlcore/zl_file.h"
 #include "zlcore/zl_mem.h"
 
-#include <cstring>
-
 //================================================================//
 // USDeflateReader
 //================================================================//
@@ -24,13 +22,27 @@ void USDeflateReader::Close () {
 	zl_free ( this->mCache );
 	this->mInputBuffer = nullptr;
 	this->mCache = nullptr;
-	this->mInputStream = nullptr;
-	this->mCursor = 0;
-	this->mLength = 0;
-	this->mLengthKnown = false;
-	this->mMaxCursor = 0;
+	this->DetachInput ();
 	this->mNextBlock = 0;
-	this->mBadInput = false;
+}
+
+//----------------------------------------------------------------//
+u32 USDeflateReader::DecodeAtCursor ( const u8*& data ) {
+
+	u32 block = this->mCursor / BLOCK_SIZE;
+	CacheSlot& slot = this->mSlots [ block % 2 ];
+	if ( slot.mBlock != block ) {
+		this->FillSlot ( slot, block );
+	}
+
+	if ( this->mLengthKnown && this->mCursor >= this->mLength ) {
+		this->mCursor = this->mLength;
+		return 0;
+	}
+
+	u32 offset = this->mCursor - slot.mStart;
+	data = slot.mData + offset;
+	return slot.mCount > offset ? slot.mCount - offset : 0;
 }
 
 //----------------------------------------------------------------//
@@ -47,11 +59,6 @@ void USDeflateReader::FillSlot ( CacheSlot& slot, u32 block ) {
 		this->InflateBlock ( other, this->mNextBlock );
 	}
 	this->InflateBlock ( slot, block );
-}
-
-//----------------------------------------------------------------//
-u32 USDeflateReader::GetLength () {
-	return this->mLengthKnown && this->mLength > this->mMaxCursor ? this->mLength : this->mMaxCursor;
 }
 
 //----------------------------------------------------------------//
@@ -94,11 +101,6 @@ void USDeflateReader::InflateBlock ( CacheSlot& slot, u32 block ) {
 }
 
 //----------------------------------------------------------------//
-bool USDeflateReader::IsAtEnd () {
-	return this->mLengthKnown && this->mCursor >= this->mLength;
-}
-
-//----------------------------------------------------------------//
 bool USDeflateReader::Open ( USStream* stream ) {
 
 	this->Close ();
@@ -115,48 +117,11 @@ bool USDeflateReader::Open ( USStream* stream ) {
 		return false;
 	}
 
-	this->mInputStream = stream;
-	this->mInputBase = stream->GetCursor ();
+	this->AttachInput ( *stream );
 	for ( u32 i = 0; i < 2; ++i ) {
 		this->mSlots [ i ] = { NO_BLOCK, 0, 0, this->mCache + i * BLOCK_SIZE };
 	}
 	return true;
-}
-
-//----------------------------------------------------------------//
-u32 USDeflateReader::ReadBytes ( void* buffer, u32 size ) {
-
-	if ( !this->mInputStream ) return 0;
-
-	u8* bytes = static_cast < u8* >( buffer );
-	u32 copied = 0;
-	while ( copied < size ) {
-
-		u32 block = this->mCursor / BLOCK_SIZE;
-		CacheSlot& slot = this->mSlots [ block % 2 ];
-		if ( slot.mBlock != block ) {
-			this->FillSlot ( slot, block );
-		}
-
-		if ( this->mLengthKnown && this->mCursor >= this->mLength ) {
-			this->mCursor = this->mLength;
-			break;
-		}
-
-		u32 offset = this->mCursor - slot.mStart;
-		u32 available = slot.mCount > offset ? slot.mCount - offset : 0;
-		u32 span = size - copied < available ? size - copied : available;
-		if ( !span ) break;
-
-		memcpy ( bytes + copied, slot.mData + offset, span );
-		copied += span;
-		this->mCursor += span;
-	}
-
-	if ( this->mMaxCursor < this->mCursor ) {
-		this->mMaxCursor = this->mCursor;
-	}
-	return copied;
 }
 
 //----------------------------------------------------------------//
@@ -175,12 +140,6 @@ void USDeflateReader::ResetZipStream () {
 	if ( this->mZStreamOpen ) inflateEnd ( &this->mZStream );
 	this->mZStreamOpen = false;
 	this->StopWithError ( "USDeflateReader: cannot go back to the start of the deflate data" );
-}
-
-//----------------------------------------------------------------//
-int USDeflateReader::SetCursor ( u32 offset ) {
-	this->mCursor = offset;
-	return 0;
 }
 
 //----------------------------------------------------------------//

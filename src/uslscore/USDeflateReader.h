@@ -30,12 +30,6 @@ private:
 
 	static constexpr u32 NO_BLOCK = 0xffffffff;
 
-	USStream*   mInputStream = nullptr;
-	u32         mInputBase = 0;         // the input's cursor at open
-	u32         mCursor = 0;
-	u32         mLength = 0;            // valid once mLengthKnown
-	bool        mLengthKnown = false;
-	u32         mMaxCursor = 0;
 	z_stream    mZStream = {};
 	bool        mZStreamOpen = false;
 	int         mWindowBits = DEFAULT_WINDOW_BITS;
@@ -43,8 +37,8 @@ private:
 	u8*         mCache = nullptr;
 	CacheSlot   mSlots [ 2 ];
 	u32         mNextBlock = 0;         // the block the inflater produces next
-	bool        mBadInput = false;
 
+	u32         DecodeAtCursor      ( const u8*& data ) override;
 	void        FillSlot            ( CacheSlot& slot, u32 block );
 	void        InflateBlock        ( CacheSlot& slot, u32 block );
 	void        ResetZipStream      ();
@@ -61,15 +55,7 @@ public:
 	void        SetWindowBits       ( int windowBits ) { this->mWindowBits = windowBits; }
 
 	void        Close               () override;
-	bool        HasFailed           () const override { return this->mBadInput; }
 	bool        Open                ( USStream* stream ) override;
-
-	u32         GetCaps             () override { return this->mInputStream ? CAN_READ | CAN_SEEK : 0; }
-	u32         GetCursor           () override { return this->mCursor; }
-	u32         GetLength           () override;
-	bool        IsAtEnd             () override;
-	u32         ReadBytes           ( void* buffer, u32 size ) override;
-	int         SetCursor           ( u32 offset ) override;
 };
 
 #endif
