@@ -11,8 +11,6 @@
 class USBase64Writer : public USStreamWriter {
 private:
 
-	USStream*   mOutputStream = nullptr;
-	u32         mCursor = 0;        // bytes accepted
 	u8          mGroup [ 3 ];
 
 	bool        WriteGroup          ( u32 count );
@@ -26,9 +24,6 @@ public:
 	void        Close               () override;
 	bool        Open                ( USStream* stream ) override;
 
-	u32         GetCaps             () override { return this->mOutputStream ? CAN_WRITE : 0; }
-	u32         GetCursor           () override { return this->mCursor; }
-	u32         GetLength           () override { return this->mCursor; }
 	u32         WriteBytes          ( const void* buffer, u32 size ) override;
 };
 

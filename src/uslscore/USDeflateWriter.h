@@ -9,7 +9,7 @@
 // USDeflateWriter
 //================================================================//
 // Deflates the bytes written to it into another stream; closing writes the end
-// of the deflate data. Cursor and length count the bytes accepted.
+// of the deflate data.
 class USDeflateWriter : public USStreamWriter {
 public:
 
@@ -19,12 +19,9 @@ public:
 
 private:
 
-	USStream*   mOutputStream = nullptr;
-	u32         mCursor = 0;
 	z_stream    mZStream = {};
 	int         mCompressionLevel = DEFAULT_LEVEL;
 	int         mWindowBits = DEFAULT_WINDOW_BITS;
-	bool        mFailed = false;
 
 	u32         Deflate             ( const void* buffer, u32 size, int flush );
 
@@ -40,12 +37,8 @@ public:
 	void        SetWindowBits       ( int windowBits ) { this->mWindowBits = windowBits; }
 
 	void        Close               () override;
-	bool        HasFailed           () const override { return this->mFailed; }
 	bool        Open                ( USStream* stream ) override;
 
-	u32         GetCaps             () override { return this->mOutputStream ? CAN_WRITE : 0; }
-	u32         GetCursor           () override { return this->mCursor; }
-	u32         GetLength           () override { return this->mCursor; }
 	u32         WriteBytes          ( const void* buffer, u32 size ) override;
 };
 
