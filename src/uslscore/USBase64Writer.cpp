@@ -22,6 +22,7 @@ void USBase64Writer::Close () {
 //----------------------------------------------------------------//
 bool USBase64Writer::Open ( USStream* stream ) {
 	this->Close ();
+	this->mFailed = false;
 	this->mOutputStream = stream;
 	return stream != nullptr;
 }
@@ -30,7 +31,9 @@ bool USBase64Writer::Open ( USStream* stream ) {
 bool USBase64Writer::WriteGroup ( u32 count ) {
 	char characters [ 4 ];
 	USBase64::EncodeGroup ( this->mGroup, count, characters );
-	return this->mOutputStream->WriteBytes ( characters, 4 ) == 4;
+	bool written = this->mOutputStream->WriteBytes ( characters, 4 ) == 4;
+	this->mFailed = this->mFailed || !written;
+	return written;
 }
 
 //----------------------------------------------------------------//

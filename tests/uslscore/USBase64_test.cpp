@@ -87,11 +87,15 @@ TEST ( USBase64Writer, CountsOnlyTheBytesWhoseGroupWasWritten ) {
 	output.SetBuffer ( room, sizeof ( room ), 0 );
 	USBase64Writer writer;
 	ASSERT_TRUE ( writer.Open ( &output ));
+	EXPECT_FALSE ( writer.HasFailed ());
 	EXPECT_EQ ( writer.WriteBytes ( "abcdef", 6 ), 3u );
+	EXPECT_TRUE ( writer.HasFailed ());             // the output refused the second group
 	EXPECT_EQ ( writer.GetLength (), 3u );
 	EXPECT_EQ ( std::string ( room, 4 ), "YWJj" );
 	writer.Close ();
 	EXPECT_EQ ( writer.GetCaps (), 0u );
+	ASSERT_TRUE ( writer.Open ( &output ));
+	EXPECT_FALSE ( writer.HasFailed ());            // a new output starts clean
 }
 
 } // namespace
