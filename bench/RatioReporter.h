@@ -3,6 +3,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
@@ -20,6 +21,16 @@ public:
 			this->mTimes [ run.benchmark_name ()] = run.GetAdjustedRealTime ();
 		}
 		benchmark::ConsoleReporter::ReportRuns ( runs );
+	}
+
+	// Prints "label: ratio" of two runs' times, the ratio multiplied by scale
+	// (to compare per-item times); nothing when either run is missing.
+	void PrintRatio ( const char* label, const char* numerator, const char* denominator, double scale = 1.0 ) {
+		double top = this->mTimes [ numerator ];
+		double bottom = this->mTimes [ denominator ];
+		if ( top > 0.0 && bottom > 0.0 ) {
+			printf ( "%s: %.2f\n", label, top / bottom * scale );
+		}
 	}
 };
 

@@ -8,7 +8,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
@@ -73,11 +72,7 @@ int main ( int argc, char** argv ) {
 	benchmark::Initialize ( &argc, argv );
 	RatioReporter reporter;
 	benchmark::RunSpecifiedBenchmarks ( &reporter );
-	double heap = reporter.mTimes [ "MixedSizes<Heap>" ];
-	double pool = reporter.mTimes [ "MixedSizes<Pool>" ];
-	if ( heap > 0.0 && pool > 0.0 ) {
-		printf ( "TLSF pool / C heap time ratio: %.2f\n", pool / heap );
-	}
+	reporter.PrintRatio ( "TLSF pool / C heap time ratio", "MixedSizes<Pool>", "MixedSizes<Heap>" );
 	benchmark::Shutdown ();
 	return 0;
 }

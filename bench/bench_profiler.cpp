@@ -8,7 +8,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 
 namespace {
 
@@ -72,11 +71,8 @@ int main ( int argc, char** argv ) {
 	RatioReporter reporter;
 	benchmark::RunSpecifiedBenchmarks ( &reporter );
 
-	double baseline = reporter.mTimes [ "TwoClockReads" ];
-	if ( baseline > 0.0 ) {
-		printf ( "\nzone pair, profiling off / two clock reads: %.2f\n", reporter.mTimes [ "ZonePairOff" ] / baseline );
-		printf ( "zone pair, profiling on  / two clock reads: %.2f\n", reporter.mTimes [ "ZonePairOn" ] / baseline );
-	}
+	reporter.PrintRatio ( "zone pair, profiling off / two clock reads", "ZonePairOff", "TwoClockReads" );
+	reporter.PrintRatio ( "zone pair, profiling on  / two clock reads", "ZonePairOn", "TwoClockReads" );
 	benchmark::Shutdown ();
 	return 0;
 }

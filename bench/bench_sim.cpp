@@ -16,7 +16,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -187,15 +186,7 @@ int main ( int argc, char** argv ) {
 	RatioReporter reporter;
 	benchmark::RunSpecifiedBenchmarks ( &reporter );
 
-	double method = reporter.mTimes [ "NodeMethodFromLua" ];
-	double bare = reporter.mTimes [ "BareFunctionFromLua" ];
-	if ( method > 0.0 && bare > 0.0 ) {
-		printf ( "node method / bare lua_CFunction call time ratio: %.2f\n", method / bare );
-	}
-	double engine = reporter.mTimes [ "EngineStep" ];
-	double plain = reporter.mTimes [ "PlainStep" ];
-	if ( engine > 0.0 && plain > 0.0 ) {
-		printf ( "simulation step / plain C++ loops time ratio: %.2f\n", engine / plain );
-	}
+	reporter.PrintRatio ( "node method / bare lua_CFunction call time ratio", "NodeMethodFromLua", "BareFunctionFromLua" );
+	reporter.PrintRatio ( "simulation step / plain C++ loops time ratio", "EngineStep", "PlainStep" );
 	return 0;
 }

@@ -120,11 +120,9 @@ int main ( int argc, char** argv ) {
 	benchmark::RunSpecifiedBenchmarks ( &reporter );
 
 	// Times per byte read, against inflating from memory.
-	double baseline = reporter.mTimes [ "InflateFromMemory" ] / ENTRY_SIZE;
-	if ( baseline > 0.0 ) {
-		printf ( "\nsequential zl_fread / zlib from memory: %.2f\n", reporter.mTimes [ "SequentialReads" ] / ENTRY_SIZE / baseline );
-		printf ( "random 4 KiB zl_fread / zlib from memory: %.2f\n", reporter.mTimes [ "RandomReads" ] / ( RANDOM_READS * PIECE ) / baseline );
-	}
+	reporter.PrintRatio ( "sequential zl_fread / zlib from memory", "SequentialReads", "InflateFromMemory" );
+	reporter.PrintRatio ( "random 4 KiB zl_fread / zlib from memory", "RandomReads", "InflateFromMemory",
+		( double )ENTRY_SIZE / ( RANDOM_READS * PIECE ));
 	benchmark::Shutdown ();
 	return 0;
 }
