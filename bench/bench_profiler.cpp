@@ -3,8 +3,8 @@
 // reads, the least a timed zone can cost. Ratios are printed at the end.
 
 #include "RatioReporter.h"
-#include "uslscore/USClock.h"
-#include "uslscore/USProfilerScope.h"
+#include "uslscore/system/USClock.h"
+#include "uslscore/profile/USProfilerScope.h"
 
 #include <benchmark/benchmark.h>
 

@@ -4,15 +4,15 @@
 // scheduled nodes and 10^4 running actions against plain C++ loops.
 
 #include "RatioReporter.h"
-#include "kgecore/KGEAction.h"
-#include "kgecore/KGEActionMgr.h"
-#include "kgecore/KGEInputMgr.h"
-#include "kgecore/KGELogMessages.h"
-#include "kgecore/KGELogMgr.h"
-#include "kgecore/KGELuaRuntime.h"
-#include "kgecore/KGENode.h"
-#include "kgecore/KGENodeMgr.h"
-#include "kgecore/KGESim.h"
+#include "kgecore/sim/KGEAction.h"
+#include "kgecore/sim/KGEActionMgr.h"
+#include "kgecore/input/KGEInputMgr.h"
+#include "kgecore/core/KGELogMessages.h"
+#include "kgecore/core/KGELogMgr.h"
+#include "kgecore/lua/KGELuaRuntime.h"
+#include "kgecore/sim/KGENode.h"
+#include "kgecore/sim/KGENodeMgr.h"
+#include "kgecore/sim/KGESim.h"
 
 #include <benchmark/benchmark.h>
 

@@ -5,7 +5,7 @@
 #include "RatioReporter.h"
 #include "support/TempDir.h"
 #include "support/TestArchiveWriter.h"
-#include "uslscore/USFileOps.h"
+#include "uslscore/system/USFileOps.h"
 #include "zlcore/zl_file.h"
 
 #include <benchmark/benchmark.h>

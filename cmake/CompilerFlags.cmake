@@ -14,7 +14,7 @@ endif()
 
 # Adds a static library made of every source file in the calling folder and below.
 # The folder's parent (src/ or the project root) is the include root, so headers
-# are reached as "zlcore/zl_mem.h", "uslscore/USClock.h" and so on.
+# are reached as "zlcore/zl_mem.h", "uslscore/system/USClock.h" and so on.
 function(kge_add_library name)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)

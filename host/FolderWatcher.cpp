@@ -2,7 +2,7 @@
 #include "FolderWatcherSystem.h"
 
 #include "aku/AKU.h"
-#include "uslscore/USClock.h"
+#include "uslscore/system/USClock.h"
 
 #include <cstdio>
 #include <map>

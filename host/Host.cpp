@@ -6,14 +6,14 @@
 #include "QNEffects/Src/AKUQNEffects.h"
 #include "aku/AKU.h"
 #include "aku/AKU-particles.h"
-#include "kgecore/KGEStartupScript.h"
+#include "kgecore/lua/KGEStartupScript.h"
 #include "kgeext-fmod-designer/AKU-fmod-designer.h"
 #include "natives/Src/AKUQNKavo.h"
 #include "zlcore/zl_file.h"
 
 #ifdef KGE_DEV_BUILD
 	#include "debugger/Src/ScriptDebugger.h"
-	#include "kgecore/KGELogMgr.h"
+	#include "kgecore/core/KGELogMgr.h"
 #endif
 
 #include <GL/freeglut.h>

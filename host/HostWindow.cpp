@@ -3,7 +3,7 @@
 #include "Host.h"
 
 #include "aku/AKU.h"
-#include "kgecore/KGELogMgr.h"
+#include "kgecore/core/KGELogMgr.h"
 #include "kgeext-fmod-designer/AKU-fmod-designer.h"
 
 #ifdef KGE_DEV_BUILD

@@ -1,5 +1,5 @@
 #include "natives/Src/QNKavo.h"
-#include "uslscore/USFileOps.h"
+#include "uslscore/system/USFileOps.h"
 
 #include <cctype>
 #include <cstring>

@@ -1,7 +1,7 @@
 #include "aku/AKU.h"
-#include "kgecore/KGEInputMgr.h"
-#include "kgecore/KGEKeyboardSensor.h"
-#include "kgecore/KGESensor.h"
+#include "kgecore/input/KGEInputMgr.h"
+#include "kgecore/input/KGEKeyboardSensor.h"
+#include "kgecore/input/KGESensor.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "aku/AKU.h"
 #include "aku/AKU-luamodules.h"
-#include "kgecore/KGELuaState.h"
+#include "kgecore/lua/KGELuaState.h"
 #include "luacrypto/lcrypto.h"
-#include "uslscore/USFileOps.h"
+#include "uslscore/system/USFileOps.h"
 #include "zlcore/zl_dir.h"
 
 #include <string>

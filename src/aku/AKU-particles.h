@@ -1,7 +1,7 @@
 #ifndef AKU_PARTICLES_H
 #define AKU_PARTICLES_H
 
-#include "kgecore/KGEParticleCallbackPlugin.h"
+#include "kgecore/particles/KGEParticleCallbackPlugin.h"
 
 #include <lua.hpp>
 

@@ -1,7 +1,7 @@
 #ifndef KGE_STAND_IN_H
 #define KGE_STAND_IN_H
 
-#include "kgecore/KGELuaClass.h"
+#include "kgecore/lua/KGELuaClass.h"
 
 // Declares scriptable classes whose subsystems are not built yet: each exists
 // under its own name, Lua form and bases until its own file replaces it.

@@ -1,13 +1,13 @@
 #ifndef KGE_STAND_IN_CLASSES_H
 #define KGE_STAND_IN_CLASSES_H
 
-#include "kgecore/KGEColor.h"
-#include "kgecore/KGECoroutine.h"
-#include "kgecore/KGEEventSource.h"
-#include "kgecore/KGELuaClass.h"
-#include "kgecore/KGENode.h"
+#include "kgecore/scene/KGEColor.h"
+#include "kgecore/sim/KGECoroutine.h"
+#include "kgecore/core/KGEEventSource.h"
+#include "kgecore/lua/KGELuaClass.h"
+#include "kgecore/sim/KGENode.h"
 #include "kgecore/KGEStandIn.h"
-#include "kgecore/KGETransform.h"
+#include "kgecore/scene/KGETransform.h"
 
 // Engine classes whose subsystems are not built yet. Each exists under its own
 // name, Lua form and bases so that the start-up list registers the whole Lua

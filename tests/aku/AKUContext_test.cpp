@@ -1,8 +1,8 @@
 #include "aku/AKU.h"
-#include "kgecore/KGEInputMgr.h"
-#include "kgecore/KGELuaState.h"
-#include "kgecore/KGESensor.h"
-#include "kgecore/KGEGlobals.h"
+#include "kgecore/input/KGEInputMgr.h"
+#include "kgecore/lua/KGELuaState.h"
+#include "kgecore/input/KGESensor.h"
+#include "kgecore/core/KGEGlobals.h"
 #include "zlcore/zl_mem.h"
 
 #include <gtest/gtest.h>

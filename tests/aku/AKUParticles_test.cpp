@@ -1,6 +1,6 @@
 #include "aku/AKU.h"
 #include "aku/AKU-particles.h"
-#include "kgecore/KGELuaState.h"
+#include "kgecore/lua/KGELuaState.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "FolderWatcher.h"
 #include "aku/AKU.h"
 #include "support/TempDir.h"
-#include "uslscore/USClock.h"
+#include "uslscore/system/USClock.h"
 
 #include <gtest/gtest.h>
 

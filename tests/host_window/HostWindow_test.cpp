@@ -2,8 +2,8 @@
 #include "HostWindow.h"
 
 #include "aku/AKU.h"
-#include "kgecore/KGEInputMgr.h"
-#include "kgecore/KGELuaState.h"
+#include "kgecore/input/KGEInputMgr.h"
+#include "kgecore/lua/KGELuaState.h"
 
 #include <GL/freeglut.h>
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 #include "SimTestHost.h"
-#include "kgecore/KGESim.h"
+#include "kgecore/sim/KGESim.h"
 
 #include <gtest/gtest.h>
 

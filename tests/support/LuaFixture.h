@@ -1,9 +1,9 @@
 #ifndef TESTS_LUA_FIXTURE_H
 #define TESTS_LUA_FIXTURE_H
 
-#include "kgecore/KGELogMessages.h"
-#include "kgecore/KGELogMgr.h"
-#include "kgecore/KGELuaRuntime.h"
+#include "kgecore/core/KGELogMessages.h"
+#include "kgecore/core/KGELogMgr.h"
+#include "kgecore/lua/KGELuaRuntime.h"
 #include "support/AssertCapture.h"
 
 #include <gtest/gtest.h>

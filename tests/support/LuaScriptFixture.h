@@ -1,7 +1,7 @@
 #ifndef TESTS_LUA_SCRIPT_FIXTURE_H
 #define TESTS_LUA_SCRIPT_FIXTURE_H
 
-#include "kgecore/KGELuaClass.h"
+#include "kgecore/lua/KGELuaClass.h"
 #include "support/LuaFixture.h"
 
 #include <gtest/gtest.h>

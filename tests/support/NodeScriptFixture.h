@@ -1,8 +1,8 @@
 #ifndef TESTS_NODE_SCRIPT_FIXTURE_H
 #define TESTS_NODE_SCRIPT_FIXTURE_H
 
-#include "kgecore/KGEActionMgr.h"
-#include "kgecore/KGENodeMgr.h"
+#include "kgecore/sim/KGEActionMgr.h"
+#include "kgecore/sim/KGENodeMgr.h"
 #include "support/LuaScriptFixture.h"
 
 #include <string>

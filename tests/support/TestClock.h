@@ -1,7 +1,7 @@
 #ifndef TESTS_TEST_CLOCK_H
 #define TESTS_TEST_CLOCK_H
 
-#include "uslscore/USClock.h"
+#include "uslscore/system/USClock.h"
 
 #include <cmath>
 

@@ -1,0 +1,239 @@
+#include "kgecore/anim/KGEEaseDriver.h"
+#include "kgecore/core/KGELogMessages.h"
+#include "kgecore/core/KGELogMgr.h"
+#include "kgecore/lua/KGENumberArgs.h"
+
+#include <algorithm>
+#include <cmath>
+
+//================================================================//
+// KGEEaseDriver
+//================================================================//
+
+//----------------------------------------------------------------//
+// Plain links add the eased change between the two times (plus one whole
+// change per cycle, so CONTINUE modes keep moving); source links ease from
+// the start value towards the source's latest value.
+void KGEEaseDriver::ApplyLink ( KGEEaseDriverLink& link, float c0, float t0, float c1, float t1 ) {
+
+	KGENode* target = link.mTarget.Get ();
+	if ( !target ) return;
+
+	KGENode* source = link.mSource.Get ();
+	float start = link.mStartValue;
+	float delta = 0.0f;
+
+	if ( !source ) {
+		float change = link.mEndValue - start;
+		if ( change == 0.0f ) return;
+		float before = start + ( change * c0 ) + USEase::Interpolate ( link.mEaseType, 0.0f, change, t0 );
+		float after = start + ( change * c1 ) + USEase::Interpolate ( link.mEaseType, 0.0f, change, t1 );
+		delta = after - before;
+	}
+	else {
+		if ( this->GetDirection () <= 0.0f ) return;
+		float before = USEase::Interpolate ( link.mEaseType, start, link.mEndValue, c0 >= 1.0f ? 1.0f : t0 );
+		link.mEndValue = source->GetAttrFloat ( link.mSourceAttrID, link.mEndValue );
+		float after = USEase::Interpolate ( link.mEaseType, start, link.mEndValue, c1 >= 1.0f ? 1.0f : t1 );
+		delta = after - before;
+	}
+
+	// a value that is no number never reaches an attribute
+	if (( delta == 0.0f ) || !std::isfinite ( delta )) return;
+
+	KGEAttrValue value;
+	value.SetValue ( delta );
+	target->ApplyAttr ( link.mTargetAttrID, value, ATTR_OP_ADD );
+	target->ScheduleUpdate ();
+}
+
+//----------------------------------------------------------------//
+bool KGEEaseDriver::CheckEaseType ( lua_State* L, u32 easeType ) {
+
+	if ( USEase::IsValidType ( easeType )) return true;
+	KGELogMgr::LogForState ( L, KGELogMgr::LOG_ERROR, "Unknown ease type %u\n", easeType );
+	return false;
+}
+
+//----------------------------------------------------------------//
+// The position within the current cycle, 0 to 1.
+float KGEEaseDriver::GetCycleTime () const {
+	float t = this->GetNormalizedTime () - this->GetCycle ();
+	return std::min ( std::max ( t, 0.0f ), 1.0f );
+}
+
+//----------------------------------------------------------------//
+KGEEaseDriver::KGEEaseDriver () {
+	RTTI_BEGIN
+		RTTI_EXTEND ( KGETimer )
+	RTTI_END
+}
+
+//----------------------------------------------------------------//
+// A new driver's first update has step 0 and moves nothing.
+void KGEEaseDriver::OnUpdate ( float step ) {
+
+	float c0 = this->GetCycle ();
+	float t0 = this->GetCycleTime ();
+
+	KGETimer::OnUpdate ( step );
+	if ( step == 0.0f ) return;
+
+	float c1 = this->GetCycle ();
+	float t1 = this->GetCycleTime ();
+
+	for ( u32 i = 0; i < this->mLinks.Size (); ++i ) {
+		this->ApplyLink ( this->mLinks [ i ], c0, t0, c1, t1 );
+	}
+}
+
+//----------------------------------------------------------------//
+int KGEEaseDriver::PushMove ( KGELuaState& state, KGENode& target, const Channel* channels, u32 count, bool seek ) {
+
+	count = std::min ( count, MAX_CHANNELS );
+	int lengthIndex = ( int )count + 2;
+	if ( !KGENumberArgs::AreFinite ( state, 2, lengthIndex + 1 )) return 0;
+
+	float length = state.ValueOr < float >( lengthIndex, 0.0f );
+	u32 easeType = state.ValueOr < u32 >( lengthIndex + 1, USEase::SMOOTH );
+	if (( length > 0.0f ) && !CheckEaseType ( state, easeType )) return 0;
+
+	float changes [ MAX_CHANNELS ];
+	for ( u32 i = 0; i < count; ++i ) {
+		const Channel& channel = channels [ i ];
+		float arg = state.ValueOr < float >(( int )i + 2, seek ? channel.mDefaultGoal : 0.0f );
+		changes [ i ] = seek ? arg - *channel.mField : arg;
+		if ( length <= 0.0f ) {
+			*channel.mField = seek ? arg : *channel.mField + arg;
+		}
+	}
+
+	if ( length <= 0.0f ) {
+		target.ScheduleUpdate ();
+		return 0;
+	}
+
+	KGEEaseDriver* driver = new KGEEaseDriver ();
+	if ( driver->SetMoveLinks ( target, channels, changes, count, easeType )) {
+		driver->SetSpan ( length );
+		driver->Start ();
+	}
+	state.PushObject ( driver );
+	return 1;
+}
+
+//----------------------------------------------------------------//
+void KGEEaseDriver::ReserveLinks ( u32 count ) {
+	this->mLinks.Clear ();
+	this->mLinks.Resize ( count );
+}
+
+//----------------------------------------------------------------//
+void KGEEaseDriver::SetLink ( u32 index, KGENode* target, u32 attrID, float change, u32 easeType ) {
+
+	KGEEaseDriverLink* link = this->GetLink ( index );
+	if ( !link ) return;
+
+	link->mSource.Set ( nullptr );
+	link->mSourceAttrID = KGENode::NULL_ATTR;
+	link->mTarget.Set ( target );
+	link->mTargetAttrID = attrID;
+	link->mStartValue = 0.0f;
+	link->mEndValue = change;
+	link->mEaseType = easeType;
+}
+
+//----------------------------------------------------------------//
+void KGEEaseDriver::SetLinkFromSource ( u32 index, KGENode* target, u32 attrID, KGENode* source, u32 sourceAttrID, u32 easeType ) {
+
+	KGEEaseDriverLink* link = this->GetLink ( index );
+	if ( !link ) return;
+
+	link->mSource.Set ( source );
+	link->mSourceAttrID = sourceAttrID;
+	link->mTarget.Set ( target );
+	link->mTargetAttrID = attrID;
+	link->mStartValue = target ? target->GetAttrFloat ( attrID, 0.0f ) : 0.0f;
+	link->mEndValue = source ? source->GetAttrFloat ( sourceAttrID, 0.0f ) : 0.0f;
+	link->mEaseType = easeType;
+}
+
+//----------------------------------------------------------------//
+u32 KGEEaseDriver::SetMoveLinks ( KGENode& target, const Channel* channels, const float* changes, u32 count, u32 easeType ) {
+
+	u32 total = ( u32 )std::count_if ( changes, changes + count, []( float change ) { return change != 0.0f; });
+	if ( !total ) return 0;
+
+	this->ReserveLinks ( total );
+	u32 link = 0;
+	for ( u32 i = 0; i < count; ++i ) {
+		if ( changes [ i ] != 0.0f ) {
+			this->SetLink ( link++, &target, channels [ i ].mAttrID, changes [ i ], easeType );
+		}
+	}
+	return total;
+}
+
+//================================================================//
+// KGEEaseDriver: Lua
+//================================================================//
+
+//----------------------------------------------------------------//
+void KGEEaseDriver::RegisterInterfaceTable ( KGELuaState& state ) {
+
+	KGETimer::RegisterInterfaceTable ( state );
+
+	static const luaL_Reg methods [] = {
+		{ "reserveLinks",       _reserveLinks },
+		{ "setLink",            _setLink },
+		{ nullptr, nullptr },
+	};
+	luaL_register ( state, nullptr, methods );
+}
+
+//----------------------------------------------------------------//
+// lua: driver:reserveLinks ( [ count ])
+int KGEEaseDriver::_reserveLinks ( lua_State* L ) {
+	KGE_LUA_SETUP ( KGEEaseDriver, "UN" )
+	if ( !KGENumberArgs::AreFinite ( state, 2, 2 )) return 0;
+
+	double count = state.ValueOr < double >( 2, 0.0 );
+	if (( count < 0.0 ) || ( count > MAX_LINKS )) {
+		KGELogMgr::LogForState ( L, KGELogMgr::LOG_ERROR, "KGEEaseDriver:reserveLinks: %g links are out of the range [0, %u]\n", count, MAX_LINKS );
+		return 0;
+	}
+	self->ReserveLinks (( u32 )count );
+	return 0;
+}
+
+//----------------------------------------------------------------//
+// lua: driver:setLink ( index, target, attrID, [ change, [ easeType ]])
+// lua: driver:setLink ( index, target, attrID, source, [ sourceAttrID, [ easeType ]])
+int KGEEaseDriver::_setLink ( lua_State* L ) {
+	KGE_LUA_SETUP ( KGEEaseDriver, "UNUN" )
+
+	KGENode* target = state.GetObjectArg < KGENode >( 3, true );
+	if ( !target ) return 0;
+
+	KGENode* source = state.GetObjectArg < KGENode >( 5, false );
+	int firstNumber = source ? 6 : 5;
+	if ( !KGENumberArgs::AreFinite ( state, 2, 2 ) || !KGENumberArgs::AreFinite ( state, 4, 4 ) || !KGENumberArgs::AreFinite ( state, firstNumber, 7 )) return 0;
+
+	u32 index = state.ValueOr < u32 >( 2, 1 ) - 1;
+	if ( index >= self->mLinks.Size ()) {
+		KGELogMgr::LogMessage ( L, KGE_IndexOutOfRange_DDD, ( int )index + 1, 1, ( int )self->mLinks.Size ());
+		return 0;
+	}
+
+	u32 attrID = state.ValueOr < u32 >( 4, 0 );
+	u32 easeType = state.ValueOr < u32 >( source ? 7 : 6, USEase::SMOOTH );
+	if ( !CheckEaseType ( L, easeType )) return 0;
+
+	if ( source ) {
+		self->SetLinkFromSource ( index, target, attrID, source, state.ValueOr < u32 >( 6, KGENode::NULL_ATTR ), easeType );
+	}
+	else {
+		self->SetLink ( index, target, attrID, state.ValueOr < float >( 5, 0.0f ), easeType );
+	}
+	return 0;
+}

@@ -1,0 +1,69 @@
+#ifndef KGE_EASE_DRIVER_H
+#define KGE_EASE_DRIVER_H
+
+#include "kgecore/anim/KGEEaseDriverLink.h"
+#include "kgecore/anim/KGETimer.h"
+#include "uslscore/util/USLeanArray.h"
+
+//================================================================//
+// KGEEaseDriver
+//================================================================//
+// A timer that moves node attributes by eased amounts. Every step it adds to
+// each attribute the change of its eased value since the last step, so that
+// several drivers, and scripts, can move one attribute at the same time.
+class KGEEaseDriver :
+	public KGETimer {
+public:
+
+	// One float attribute that a node's move and seek methods work on, in
+	// the order of their arguments.
+	struct Channel {
+		u32         mAttrID;
+		float*      mField;
+		float       mDefaultGoal;
+	};
+
+	static constexpr u32 MAX_CHANNELS = 16;
+	// reserveLinks refuses more: a move needs one link per attribute
+	static constexpr u32 MAX_LINKS = 0x10000;
+
+private:
+
+	USLeanArray < KGEEaseDriverLink > mLinks;
+
+	//----------------------------------------------------------------//
+	void            ApplyLink               ( KGEEaseDriverLink& link, float c0, float t0, float c1, float t1 );
+	float           GetCycleTime            () const;
+
+	//----------------------------------------------------------------//
+	static int      _reserveLinks           ( lua_State* L );
+	static int      _setLink                ( lua_State* L );
+
+public:
+
+	KGE_LUA_FACTORY_CLASS ( KGEEaseDriver )
+
+	//----------------------------------------------------------------//
+	void            OnUpdate                ( float step ) override;
+
+	// Logs and answers false for a type outside the ease curves.
+	static bool     CheckEaseType           ( lua_State* L, u32 easeType );
+	u32             CountLinks              () const { return this->mLinks.Size (); }
+	KGEEaseDriverLink* GetLink              ( u32 index ) { return index < this->mLinks.Size () ? &this->mLinks [ index ] : nullptr; }
+	// lua: node:moveXxx ( changes..., length, mode ) or node:seekXxx ( goals..., length, mode )
+	// The values start at argument 2. With a length above 0 a started driver
+	// is pushed (a driver without links, unstarted, when nothing changes);
+	// otherwise the fields change at once and the node is scheduled.
+	static int      PushMove                ( KGELuaState& state, KGENode& target, const Channel* channels, u32 count, bool seek );
+	void            ReserveLinks            ( u32 count );
+	void            SetLink                 ( u32 index, KGENode* target, u32 attrID, float change, u32 easeType );
+	void            SetLinkFromSource       ( u32 index, KGENode* target, u32 attrID, KGENode* source, u32 sourceAttrID, u32 easeType );
+	// One link per change that is not 0; none leaves the links as they were.
+	u32             SetMoveLinks            ( KGENode& target, const Channel* channels, const float* changes, u32 count, u32 easeType );
+
+	void            RegisterInterfaceTable  ( KGELuaState& state ) override;
+
+	                KGEEaseDriver           ();
+};
+
+#endif

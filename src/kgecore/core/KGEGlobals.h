@@ -1,0 +1,139 @@
+#ifndef KGE_GLOBALS_H
+#define KGE_GLOBALS_H
+
+#include "kgecore/core/KGEObject.h"
+#include "uslscore/util/USLeanArray.h"
+#include "zlcore/ZLAssert.h"
+
+class KGEGlobals;
+
+//================================================================//
+// KGEGlobalsFinalizer
+//================================================================//
+// Base of objects that must hear of their context's end. Made and destroyed
+// while their context is current.
+class KGEGlobalsFinalizer {
+private:
+
+	friend class KGEGlobals;
+	KGEGlobalsFinalizer*    mNext = nullptr;
+
+public:
+
+	virtual void    OnGlobalsFinalize       () {}
+	virtual void    OnGlobalsRestore        () {}
+	virtual void    OnGlobalsRetire         () {}
+
+	                KGEGlobalsFinalizer     ();
+	virtual         ~KGEGlobalsFinalizer    ();
+};
+
+//================================================================//
+// KGEGlobalsSlot
+//================================================================//
+struct KGEGlobalsSlot {
+	KGEObject*      mObject = nullptr;  // the context's retain
+	void*           mPtr = nullptr;     // the global as its own class
+};
+
+//================================================================//
+// KGEGlobals
+//================================================================//
+// One context's singletons, reached by a process-wide type index per class.
+class KGEGlobals {
+private:
+
+	friend class KGEGlobalsFinalizer;
+
+	USLeanArray < KGEGlobalsSlot >  mSlots;
+	KGEGlobalsFinalizer*            mFinalizers = nullptr;
+
+	static u32                      sTypeCount;
+
+	//----------------------------------------------------------------//
+	void        AffirmSlots         ( u32 index );
+	void*       FindSlot            ( u32 index ) const;
+	void        SetSlot             ( u32 index, KGEObject* object, void* ptr );
+
+public:
+
+	static constexpr u32 SLOT_CHUNK = 32;
+
+	//----------------------------------------------------------------//
+	template < typename TYPE >
+	static u32 TypeIndex () {
+		static u32 index = sTypeCount++;
+		return index;
+	}
+
+	//----------------------------------------------------------------//
+	template < typename TYPE >
+	static TYPE* Find () {
+		KGEGlobals* globals = KGEGlobals::Current ();
+		return globals ? static_cast < TYPE* >( globals->FindSlot ( TypeIndex < TYPE >())) : nullptr;
+	}
+
+	//----------------------------------------------------------------//
+	template < typename TYPE >
+	static bool Has () {
+		return Find < TYPE >() != nullptr;
+	}
+
+	//----------------------------------------------------------------//
+	template < typename TYPE >
+	static TYPE* Get () {
+		TYPE* global = Find < TYPE >();
+		KGE_ASSERT ( global );
+		return global;
+	}
+
+	//----------------------------------------------------------------//
+	// The context holds one retain on each global it creates.
+	template < typename TYPE >
+	static TYPE* GetOrCreate () {
+		KGEGlobals* globals = KGEGlobals::Current ();
+		if ( !globals ) return nullptr;
+		u32 index = TypeIndex < TYPE >();
+		void* found = globals->FindSlot ( index );
+		if ( found ) return static_cast < TYPE* >( found );
+
+		TYPE* global = new TYPE ();
+		KGEObject* object = static_cast < KGEObject* >( global );
+		object->Retain ();
+		globals->SetSlot ( index, object, global );
+		return global;
+	}
+
+	//----------------------------------------------------------------//
+	template < typename TYPE >
+	static TYPE* GetOrCreateChecked () {
+		TYPE* global = GetOrCreate < TYPE >();
+		KGE_ASSERT ( global );
+		return global;
+	}
+
+	//----------------------------------------------------------------//
+	static KGEGlobals*  Current         ();
+	u32                 CountSlots      () const { return this->mSlots.Size (); }
+
+	                    KGEGlobals      () = default;
+	                    KGEGlobals      ( const KGEGlobals& ) = delete;
+	KGEGlobals&         operator =      ( const KGEGlobals& ) = delete;
+	                    ~KGEGlobals     ();
+};
+
+//================================================================//
+// KGEGlobalsRegistry
+//================================================================//
+// Every live context of the process and the current one.
+class KGEGlobalsRegistry {
+public:
+
+	static KGEGlobals*  Create          ();
+	static void         Delete          ( KGEGlobals* globals );
+	static void         DeleteAll       ();
+	static KGEGlobals*  GetCurrent      ();
+	static void         SetCurrent      ( KGEGlobals* globals );
+};
+
+#endif

@@ -1,0 +1,306 @@
+#include "kgecore/core/KGELogMgr.h"
+#include "kgecore/core/KGELogMessages.h"
+#include "kgecore/lua/KGELuaRuntime.h"
+#include "zlcore/zl_file.h"
+#include "zlcore/zl_mem.h"
+
+KGELogHook KGELogMgr::sLogHook = nullptr;
+
+namespace {
+
+//----------------------------------------------------------------//
+// Runs a formatting entry point against the context's log manager, if any.
+template < typename FUNC >
+void WithLogMgr ( FUNC func ) {
+	KGELogMgr* logMgr = KGEGlobals::Find < KGELogMgr >();
+	if ( logMgr ) {
+		func ( *logMgr );
+	}
+}
+
+} // namespace
+
+//================================================================//
+// KGELogMgr
+//================================================================//
+
+//----------------------------------------------------------------//
+// Checks are on unless the context's log manager turned them off.
+bool KGELogMgr::CheckBindingArgs ( KGELuaState& state, const char* letters ) {
+	KGELogMgr* logMgr = KGEGlobals::Find < KGELogMgr >();
+	if ( logMgr && !logMgr->mTypeCheckLuaParams ) return true;
+	return state.CheckArgTypes ( 1, letters, true );
+}
+
+//----------------------------------------------------------------//
+void KGELogMgr::CloseFile () {
+
+	if ( !this->mIsFileOpen ) return;
+
+	zl_fflush ( this->mLogFile );
+	zl_fclose ( this->mLogFile );
+	this->mLogFile = nullptr;
+	this->mFile = stdout;
+	this->mIsFileOpen = false;
+}
+
+//----------------------------------------------------------------//
+const char* KGELogMgr::GetMessageFormat ( u32 id ) const {
+	auto it = this->mMessages.find ( id );
+	return it == this->mMessages.end () ? nullptr : it->second.mFormat.c_str ();
+}
+
+//----------------------------------------------------------------//
+bool KGELogMgr::IsFormatAllowed ( u32 id, const char* format ) const {
+	return KGELogFormat::Matches ( format, KGELogMessages::ArgLetters ( id ));
+}
+
+//----------------------------------------------------------------//
+KGELogMgr::KGELogMgr () {
+	RTTI_BEGIN
+		RTTI_EXTEND ( KGELuaObject )
+	RTTI_END
+}
+
+//----------------------------------------------------------------//
+KGELogMgr::~KGELogMgr () {
+	this->CloseFile ();
+}
+
+//----------------------------------------------------------------//
+void KGELogMgr::Log ( u32 level, const char* format, ... ) {
+	va_list args;
+	va_start ( args, format );
+	WithLogMgr ([ & ]( KGELogMgr& logMgr ) { logMgr.PrintIfLevelV ( level, format, args ); });
+	va_end ( args );
+}
+
+//----------------------------------------------------------------//
+void KGELogMgr::LogForState ( lua_State* state, u32 level, const char* format, ... ) {
+	va_list args;
+	va_start ( args, format );
+	WithLogMgr ([ & ]( KGELogMgr& logMgr ) { logMgr.PrintIfLevelV ( level, format, args ); });
+	va_end ( args );
+}
+
+//----------------------------------------------------------------//
+// With a state, the text goes to the host's error report (which adds the Lua
+// traceback) after a separator on the ordinary route.
+void KGELogMgr::LogMessageV ( lua_State* state, u32 id, const KGELogArg* args, u32 count ) {
+
+	if ( this->mLevel == LOG_NONE ) return;
+
+	auto it = this->mMessages.find ( id );
+	if ( it == this->mMessages.end () || it->second.mLevel > this->mLevel ) return;
+
+	std::string text = KGELogFormat::Format ( it->second.mFormat.c_str (), args, count );
+
+	if ( !state ) {
+		KGELogMgr::Print ( "%s", text.c_str ());
+		return;
+	}
+
+	KGELogMgr::Print ( "%s", SEPARATOR );
+	KGEErrorTracebackFunc report = KGELuaRuntime::GetErrorTracebackFunc ();
+	if ( report ) {
+		report ( text.c_str (), state, 0 );
+	}
+}
+
+//----------------------------------------------------------------//
+// Opened through the file layer, so the name follows the engine's working
+// path. Files opened for writing are never archive entries, so the C stream
+// serves the reports that write to the log file.
+bool KGELogMgr::OpenFile ( const char* filename ) {
+
+	ZLFile* file = zl_fopen ( filename, "w" );
+	if ( !file ) return false;
+	KGE_ASSERT ( !file->mIsArchive );
+
+	this->CloseFile ();
+	this->mLogFile = file;
+	this->mFile = file->mFile;
+	this->mIsFileOpen = true;
+	zl_setvbuf ( file, nullptr, _IONBF, 0 );
+	return true;
+}
+
+//----------------------------------------------------------------//
+void KGELogMgr::Print ( const char* format, ... ) {
+	va_list args;
+	va_start ( args, format );
+	WithLogMgr ([ & ]( KGELogMgr& logMgr ) { logMgr.PrintV ( format, args ); });
+	va_end ( args );
+}
+
+//----------------------------------------------------------------//
+void KGELogMgr::PrintIfLevelV ( u32 level, const char* format, va_list args ) {
+	if ( level <= this->mLevel ) {
+		this->PrintV ( format, args );
+	}
+}
+
+//----------------------------------------------------------------//
+// Short lines are formatted on the stack; longer ones in a block of their own.
+void KGELogMgr::PrintV ( const char* format, va_list args ) {
+
+	va_list measure;
+	va_copy ( measure, args );
+	int length = vsnprintf ( nullptr, 0, format, measure );
+	va_end ( measure );
+	if ( length < 0 ) return;
+
+	char stackLine [ STACK_LINE_SIZE ];
+	size_t size = ( size_t )length + 2;
+	char* line = size <= STACK_LINE_SIZE ? stackLine : ( char* )zl_malloc ( size );
+	if ( !line ) return;
+
+	va_list write;
+	va_copy ( write, args );
+	vsnprintf ( line, size, format, write );
+	va_end ( write );
+
+	if ( sLogHook ) {
+		sLogHook ( line );
+	}
+
+	line [ length ] = '\n';
+	line [ length + 1 ] = '\0';
+
+	fputs ( line, stdout );
+	fflush ( stdout );
+
+	if ( this->mFile != stdout ) {
+		fputs ( line, this->mFile );
+	}
+
+	if ( line != stackLine ) {
+		zl_free ( line );
+	}
+}
+
+//----------------------------------------------------------------//
+void KGELogMgr::RegisterMessage ( u32 id, u32 level, const char* format ) {
+
+	if ( !format || !format [ 0 ]) {
+		this->mMessages.erase ( id );
+		return;
+	}
+	Message& message = this->mMessages [ id ];
+	message.mLevel = level;
+	message.mFormat = format;
+}
+
+//----------------------------------------------------------------//
+KGELogHook KGELogMgr::SetLogHook ( KGELogHook hook ) {
+	KGELogHook previous = sLogHook;
+	sLogHook = hook;
+	return previous;
+}
+
+//================================================================//
+// KGELogMgr: Lua class
+//================================================================//
+
+//----------------------------------------------------------------//
+void KGELogMgr::RegisterClassTable ( KGELuaState& state ) {
+
+	state.SetConstant ( -1, "LOG_NONE", LOG_NONE );
+	state.SetConstant ( -1, "LOG_ERROR", LOG_ERROR );
+	state.SetConstant ( -1, "LOG_WARNING", LOG_WARNING );
+	state.SetConstant ( -1, "LOG_STATUS", LOG_STATUS );
+	KGELogMessages::RegisterConstants ( state );
+
+	static const luaL_Reg functions [] = {
+		{ "closeFile", _closeFile },
+		{ "isDebugBuild", _isDebugBuild },
+		{ "log", _log },
+		{ "openFile", _openFile },
+		{ "registerLogMessage", _registerLogMessage },
+		{ "setLogLevel", _setLogLevel },
+		{ "setTypeCheckLuaParams", _setTypeCheckLuaParams },
+		{ nullptr, nullptr },
+	};
+	luaL_register ( state, nullptr, functions );
+}
+
+//----------------------------------------------------------------//
+// lua: KGELogMgr.closeFile ()
+int KGELogMgr::_closeFile ( lua_State* L ) {
+	KGE_LUA_SETUP_SINGLETON ( KGELogMgr, "" )
+
+	self->CloseFile ();
+	return 0;
+}
+
+//----------------------------------------------------------------//
+// lua: KGELogMgr.isDebugBuild ()
+int KGELogMgr::_isDebugBuild ( lua_State* L ) {
+	KGE_LUA_SETUP_CLASS ( "" )
+
+	state.PushBool ( false );
+	return 1;
+}
+
+//----------------------------------------------------------------//
+// lua: KGELogMgr.log ( text )
+// Checked whatever the type-check flag says; the text is never a format.
+int KGELogMgr::_log ( lua_State* L ) {
+	KGE_LUA_SETUP_SINGLETON ( KGELogMgr, "" )
+
+	if ( !state.CheckArgTypes ( 1, "S", true )) return 0;
+	KGELogMgr::Print ( "%s", state.ValueOr < const char* >( 1, "" ));
+	return 0;
+}
+
+//----------------------------------------------------------------//
+// lua: KGELogMgr.openFile ( filename )
+// Checked whatever the type-check flag says.
+int KGELogMgr::_openFile ( lua_State* L ) {
+	KGE_LUA_SETUP_SINGLETON ( KGELogMgr, "" )
+
+	if ( !state.CheckArgTypes ( 1, "S", true )) return 0;
+	self->OpenFile ( state.ValueOr < const char* >( 1, "" ));
+	return 0;
+}
+
+//----------------------------------------------------------------//
+// lua: KGELogMgr.registerLogMessage ( id, [format], [level] )
+// Checked whatever the type-check flag says. Native code fills the format
+// with native arguments, so a script's format must take exactly what the
+// message carries; an empty format removes the message.
+int KGELogMgr::_registerLogMessage ( lua_State* L ) {
+	KGE_LUA_SETUP_SINGLETON ( KGELogMgr, "" )
+
+	if ( !state.CheckArgTypes ( 1, "N", true )) return 0;
+
+	u32 id = state.ValueOr < u32 >( 1, 0 );
+	const char* format = state.ValueOr < const char* >( 2, "" );
+	u32 level = state.ValueOr < u32 >( 3, LOG_STATUS );
+
+	if ( format [ 0 ] && !self->IsFormatAllowed ( id, format )) {
+		KGELogMgr::Log ( LOG_ERROR, "Log message %u not registered: its format must take the arguments '%s' in order, and no %%n",
+			id, KGELogMessages::ArgLetters ( id ));
+		return 0;
+	}
+	self->RegisterMessage ( id, level, format );
+	return 0;
+}
+
+//----------------------------------------------------------------//
+// lua: KGELogMgr.setLogLevel ( [level] )
+int KGELogMgr::_setLogLevel ( lua_State* L ) {
+	KGE_LUA_SETUP_SINGLETON ( KGELogMgr, "" )
+
+	self->SetLogLevel ( state.ValueOr < u32 >( 1, LOG_NONE ));
+	return 0;
+}
+
+//----------------------------------------------------------------//
+// lua: KGELogMgr.setTypeCheckLuaParams ( [check] )
+int KGELogMgr::_setTypeCheckLuaParams ( lua_State* L ) {
+	KGE_LUA_SETUP_SINGLETON ( KGELogMgr, "" )
+
+	self->SetTypeCheckLuaParams ( state.ValueOr < bool >( 1, false ));
+	return 0;
+}

@@ -1,0 +1,161 @@
+#ifndef KGE_LOG_MGR_H
+#define KGE_LOG_MGR_H
+
+#include "kgecore/core/KGELogFormat.h"
+#include "kgecore/lua/KGELuaClass.h"
+
+#include <lua.hpp>
+
+#include <cstdarg>
+#include <cstdio>
+#include <map>
+#include <string>
+
+struct ZLFile;
+
+// Receives every printed line, without its newline.
+typedef void ( *KGELogHook )( const char* line );
+
+//================================================================//
+// KGELogMgr
+//================================================================//
+// The context's log: leveled lines to the log hook, standard output and an
+// optional log file, the table of numbered messages, and the switch for the
+// type-letter check of Lua bindings.
+class KGELogMgr :
+	public KGEGlobalClass < KGELogMgr, KGELuaObject > {
+private:
+
+	struct Message {
+		u32             mLevel;
+		std::string     mFormat;
+	};
+
+	std::map < u32, Message >   mMessages;
+	u32                         mLevel = LOG_STATUS;
+	FILE*                       mFile = stdout;
+	ZLFile*                     mLogFile = nullptr;     // the open log file, through the file layer
+	bool                        mIsFileOpen = false;
+	bool                        mTypeCheckLuaParams = true;
+
+	static KGELogHook           sLogHook;
+
+	//----------------------------------------------------------------//
+	static int      _closeFile              ( lua_State* L );
+	static int      _isDebugBuild           ( lua_State* L );
+	static int      _log                    ( lua_State* L );
+	static int      _openFile               ( lua_State* L );
+	static int      _registerLogMessage     ( lua_State* L );
+	static int      _setLogLevel            ( lua_State* L );
+	static int      _setTypeCheckLuaParams  ( lua_State* L );
+
+public:
+
+	KGE_LUA_SINGLETON_CLASS ( KGELogMgr )
+
+	enum {
+		LOG_NONE,
+		LOG_ERROR,
+		LOG_WARNING,
+		LOG_STATUS,
+	};
+
+	static constexpr size_t STACK_LINE_SIZE = 256;
+	static constexpr const char* SEPARATOR = "----------------------------------------------------------------\n";
+
+	//----------------------------------------------------------------//
+	// lines
+	void            PrintIfLevelV           ( u32 level, const char* format, va_list args );
+	void            PrintV                  ( const char* format, va_list args );
+	static KGELogHook SetLogHook            ( KGELogHook hook );
+
+	// entry points for the rest of the engine; each drops the line without a log manager
+	static void     Log                     ( u32 level, const char* format, ... ) __attribute__ (( format ( printf, 2, 3 )));
+	static void     LogForState             ( lua_State* state, u32 level, const char* format, ... ) __attribute__ (( format ( printf, 3, 4 )));
+	static void     Print                   ( const char* format, ... ) __attribute__ (( format ( printf, 1, 2 )));
+
+	template < typename... ARGS >
+	static void LogMessage ( lua_State* state, u32 id, ARGS... args ) {
+		KGELogMgr* logMgr = KGEGlobals::Find < KGELogMgr >();
+		if ( logMgr ) {
+			logMgr->LogMessageArgs ( state, id, args... );
+		}
+	}
+
+	template < typename... ARGS >
+	static void LogMessageAlways ( lua_State* state, u32 id, ARGS... args ) {
+		KGELogMgr* logMgr = KGEGlobals::Get < KGELogMgr >();
+		if ( logMgr ) {
+			logMgr->LogMessageArgs ( state, id, args... );
+		}
+	}
+
+	template < typename... ARGS >
+	void LogMessageArgs ( lua_State* state, u32 id, ARGS... args ) {
+		const KGELogArg list [] = { KGELogArg ( args )..., KGELogArg () };
+		this->LogMessageV ( state, id, list, ( u32 )sizeof... ( ARGS ));
+	}
+
+	// messages
+	const char*     GetMessageFormat        ( u32 id ) const;
+	bool            IsFormatAllowed         ( u32 id, const char* format ) const;
+	void            LogMessageV             ( lua_State* state, u32 id, const KGELogArg* args, u32 count );
+	void            RegisterMessage         ( u32 id, u32 level, const char* format );
+
+	// log file
+	void            CloseFile               ();
+	FILE*           GetFile                 () const { return this->mFile; }
+	bool            IsFileOpen              () const { return this->mIsFileOpen; }
+	bool            OpenFile                ( const char* filename );
+
+	// the first steps of every Lua binding: false, or null, when it must
+	// return no values
+	static bool     CheckBindingArgs        ( KGELuaState& state, const char* letters );
+	template < typename TYPE >
+	static TYPE* BindingSelf ( KGELuaState& state, const char* letters ) {
+		if ( !CheckBindingArgs ( state, letters )) return nullptr;
+		return state.GetObjectArg < TYPE >( 1, true );
+	}
+
+	// settings
+	u32             GetLogLevel             () const { return this->mLevel; }
+	bool            IsTypeCheckLuaParams    () const { return this->mTypeCheckLuaParams; }
+	void            SetLogLevel             ( u32 level ) { this->mLevel = level; }
+	void            SetTypeCheckLuaParams   ( bool check ) { this->mTypeCheckLuaParams = check; }
+
+	void            RegisterClassTable      ( KGELuaState& state ) override;
+
+	                KGELogMgr               ();
+	                ~KGELogMgr              () override;
+};
+
+// Every Lua-callable function opens with one of these: it builds `state` on L,
+// tests the arguments against the type letters while type checks are on and
+// fetches what the function works on; on any failure it returns no values.
+//
+//     // lua: prop:setIndex ( index )
+//     int KGEProp::_setIndex ( lua_State* L ) {
+//         KGE_LUA_SETUP ( KGEProp, "UN" )
+//         self->SetIndex ( state.ValueOr < u32 >( 2, 1 ));
+//         return 0;
+//     }
+
+// A method: self is the object of argument 1, as the given type.
+#define KGE_LUA_SETUP(type, letters) \
+	KGELuaState state ( L ); \
+	type* self = KGELogMgr::BindingSelf < type >( state, letters ); \
+	if ( !self ) return 0;
+
+// A class function of a singleton class: self is the context's singleton.
+#define KGE_LUA_SETUP_SINGLETON(type, letters) \
+	KGELuaState state ( L ); \
+	if ( !KGELogMgr::CheckBindingArgs ( state, letters )) return 0; \
+	type* self = KGEGlobals::Find < type >(); \
+	if ( !self ) return 0;
+
+// A class function working on no object.
+#define KGE_LUA_SETUP_CLASS(letters) \
+	KGELuaState state ( L ); \
+	if ( !KGELogMgr::CheckBindingArgs ( state, letters )) return 0;
+
+#endif

@@ -1,0 +1,65 @@
+#include "kgecore/input/KGEPointerSensor.h"
+#include "kgecore/core/KGELogMgr.h"
+#include "uslscore/stream/USStream.h"
+
+KGEPointerSensor::ShowCursorGetter KGEPointerSensor::sShowCursorGetter = nullptr;
+
+//================================================================//
+// KGEPointerSensor
+//================================================================//
+
+//----------------------------------------------------------------//
+KGEPointerSensor::KGEPointerSensor () {
+	RTTI_BEGIN
+		RTTI_EXTEND ( KGESensor )
+	RTTI_END
+}
+
+//----------------------------------------------------------------//
+void KGEPointerSensor::ParseEvent ( USStream& eventStream ) {
+
+	this->mX = eventStream.Read < s32 >( 0 );
+	this->mY = eventStream.Read < s32 >( 0 );
+	this->InvokeCallback ({ ( double )this->mX, ( double )this->mY });
+}
+
+//----------------------------------------------------------------//
+void KGEPointerSensor::RegisterInterfaceTable ( KGELuaState& state ) {
+
+	KGESensor::RegisterInterfaceTable ( state );
+
+	static const luaL_Reg functions [] = {
+		{ "getLoc", _getLoc },
+		{ "show", _show },
+		{ nullptr, nullptr },
+	};
+	luaL_register ( state, nullptr, functions );
+}
+
+//----------------------------------------------------------------//
+void KGEPointerSensor::SetShowCursorGetter ( ShowCursorGetter getter ) {
+	sShowCursorGetter = getter;
+}
+
+//================================================================//
+// KGEPointerSensor: Lua functions
+//================================================================//
+
+//----------------------------------------------------------------//
+// lua: pointer:getLoc ()
+int KGEPointerSensor::_getLoc ( lua_State* L ) {
+	KGE_LUA_SETUP ( KGEPointerSensor, "U" )
+	return PushNumbers ( state, { ( double )self->mX, ( double )self->mY });
+}
+
+//----------------------------------------------------------------//
+// lua: pointer:show ( visible ) -- no value hides the cursor
+int KGEPointerSensor::_show ( lua_State* L ) {
+	KGE_LUA_SETUP ( KGEPointerSensor, "U" )
+
+	ShowCursorFunc show = sShowCursorGetter ? sShowCursorGetter () : nullptr;
+	if ( show ) {
+		show ( state.ValueOr < bool >( 2, false ));
+	}
+	return 0;
+}

@@ -1,0 +1,217 @@
+#include "kgecore/lua/KGELuaClass.h"
+
+namespace {
+
+//----------------------------------------------------------------//
+// Pushes a function that answers a copy of the value at the index.
+void PushValueFunction ( KGELuaState& state, int index ) {
+	state.PushCopy ( index );
+	lua_pushcclosure ( state, [] ( lua_State* L ) {
+		lua_pushvalue ( L, lua_upvalueindex ( 1 ));
+		return 1;
+	}, 1 );
+}
+
+//----------------------------------------------------------------//
+// Publishes the value at the index as the global named by the string at
+// nameIndex, or as the global "" when that is no string.
+void PublishGlobal ( KGELuaState& state, int nameIndex, int index ) {
+	std::string name = state.ValueOr < std::string >( nameIndex, "" );
+	state.PushCopy ( index );
+	lua_setfield ( state, LUA_GLOBALSINDEX, name.c_str ());
+}
+
+} // namespace
+
+//================================================================//
+// KGELuaClass
+//================================================================//
+
+//----------------------------------------------------------------//
+KGELuaClass::~KGELuaClass () {
+	this->mInterfaceTable.Clear ();
+	this->mClassTable.Clear ();
+}
+
+//----------------------------------------------------------------//
+// Both tables are kept by the binding; the class table is also the global.
+void KGELuaClass::BindFactoryClass ( KGELuaObject& prototype, KGELuaState& state ) {
+
+	KGELuaStateGuard guard ( state );
+
+	lua_newtable ( state );
+	int interfaceTable = state.StackTop ();
+	prototype.KGELuaObject::RegisterInterfaceTable ( state );
+	prototype.RegisterInterfaceTable ( state );
+	this->mInterfaceTable.HoldStrong ( state, interfaceTable );
+
+	lua_newtable ( state );
+	int classTable = state.StackTop ();
+	this->RegisterClassFuncs ( state );
+	prototype.RegisterClassTable ( state );
+	SetFactoryFuncs ( state, classTable, interfaceTable );
+	this->mClassTable.HoldStrong ( state, classTable );
+
+	lua_setfield ( state, LUA_GLOBALSINDEX, prototype.TypeName ());
+}
+
+//----------------------------------------------------------------//
+// The global is a userdata of the singleton whose metatable is the class table.
+void KGELuaClass::BindSingletonClass ( KGELuaObject& singleton, KGELuaState& state ) {
+
+	KGELuaStateGuard guard ( state );
+
+	state.PushObjectHandle ( &singleton );
+	int userdata = state.StackTop ();
+
+	lua_newtable ( state );
+	int classTable = state.StackTop ();
+	this->RegisterClassFuncs ( state );
+	singleton.RegisterClassTable ( state );
+	SetSingletonFuncs ( state, userdata, classTable );
+	this->mClassTable.HoldStrong ( state, classTable );
+
+	state.PushCopy ( classTable );
+	lua_setmetatable ( state, userdata );
+	state.PushCopy ( userdata );
+	lua_setfield ( state, LUA_GLOBALSINDEX, singleton.TypeName ());
+
+	lua_newtable ( state );
+	lua_newtable ( state );
+	lua_setmetatable ( state, -2 );
+	singleton.mMemberTable.HoldStrong ( state, -1 );
+}
+
+//----------------------------------------------------------------//
+KGELuaStateGuard KGELuaClass::OpenState () {
+	KGELuaRuntime* runtime = KGELuaRuntime::FindOpen ();
+	return runtime ? runtime->ScopedState () : KGELuaStateGuard ();
+}
+
+//----------------------------------------------------------------//
+// "extend" over the class and interface tables, and "getInterfaceTable".
+void KGELuaClass::SetFactoryFuncs ( KGELuaState& state, int classTable, int interfaceTable ) {
+
+	state.PushCopy ( classTable );
+	state.PushCopy ( interfaceTable );
+	lua_pushcclosure ( state, LuaExtend, 2 );
+	lua_setfield ( state, classTable, "extend" );
+
+	PushValueFunction ( state, interfaceTable );
+	lua_setfield ( state, classTable, "getInterfaceTable" );
+}
+
+//----------------------------------------------------------------//
+// The class table serves the singleton's global as its fields and methods.
+void KGELuaClass::SetSingletonFuncs ( KGELuaState& state, int userdata, int classTable ) {
+
+	state.PushCopy ( classTable );
+	lua_setfield ( state, classTable, "__index" );
+	state.PushCopy ( classTable );
+	lua_setfield ( state, classTable, "__newindex" );
+
+	state.PushCopy ( userdata );
+	state.PushCopy ( classTable );
+	lua_pushcclosure ( state, LuaExtendSingleton, 2 );
+	lua_setfield ( state, classTable, "extend" );
+}
+
+//================================================================//
+// KGELuaClass: Lua functions
+//================================================================//
+
+//----------------------------------------------------------------//
+// lua: Class.extend ( name, [initializer] )
+// The new class copies the class and interface tables; its instances are
+// made by the super class's "new" and then answer with the new interface.
+// The class is published even when the initializer fails.
+int KGELuaClass::LuaExtend ( lua_State* L ) {
+
+	enum { NAME = 1, INIT, SUPER_CLASS, SUPER_INTERFACE, CLASS, INTERFACE };
+
+	KGELuaState state ( L );
+	state.SetStackTop ( INIT );
+	state.PushCopy ( lua_upvalueindex ( 1 ));
+	state.PushCopy ( lua_upvalueindex ( 2 ));
+
+	state.CopyTable ( SUPER_CLASS );
+	PushValueFunction ( state, NAME );
+	lua_setfield ( state, CLASS, "getClassName" );
+
+	state.CopyTable ( SUPER_INTERFACE );
+	PushValueFunction ( state, CLASS );
+	lua_setfield ( state, INTERFACE, "getClass" );
+	PushValueFunction ( state, NAME );
+	lua_setfield ( state, INTERFACE, "getClassName" );
+
+	state.PushCopy ( INTERFACE );
+	state.PushField ( SUPER_CLASS, "new" );
+	lua_pushcclosure ( state, LuaNewSubclassInstance, 2 );
+	lua_setfield ( state, CLASS, "new" );
+
+	SetFactoryFuncs ( state, CLASS, INTERFACE );
+
+	if ( state.IsOfType ( INIT, LUA_TFUNCTION )) {
+		for ( int index : { INIT, INTERFACE, CLASS, SUPER_INTERFACE, SUPER_CLASS }) {
+			state.PushCopy ( index );
+		}
+		state.DebugCall ( 4, 0 );
+	}
+
+	PublishGlobal ( state, NAME, CLASS );
+	return 0;
+}
+
+//----------------------------------------------------------------//
+// lua: Singleton.extend ( name, [initializer] )
+// A second userdata of the same singleton, with a copy of the class table.
+int KGELuaClass::LuaExtendSingleton ( lua_State* L ) {
+
+	enum { NAME = 1, INIT, SUPER_USERDATA, SUPER_CLASS, USERDATA, CLASS };
+
+	KGELuaState state ( L );
+	state.SetStackTop ( INIT );
+	state.PushCopy ( lua_upvalueindex ( 1 ));
+	state.PushCopy ( lua_upvalueindex ( 2 ));
+
+	state.PushObjectHandle ( state.RawObjectAt ( SUPER_USERDATA ));
+	state.CopyTable ( SUPER_CLASS );
+	PushValueFunction ( state, NAME );
+	lua_setfield ( state, CLASS, "getClassName" );
+	SetSingletonFuncs ( state, USERDATA, CLASS );
+
+	if ( state.IsOfType ( INIT, LUA_TFUNCTION )) {
+		for ( int index : { INIT, CLASS, SUPER_CLASS }) {
+			state.PushCopy ( index );
+		}
+		state.DebugCall ( 2, 0 );
+	}
+
+	state.PushCopy ( CLASS );
+	lua_setmetatable ( state, USERDATA );
+	PublishGlobal ( state, NAME, USERDATA );
+	return 0;
+}
+
+//----------------------------------------------------------------//
+// lua: Subclass.new ()
+// Runs the super class's creator, then swaps the instance's interface.
+int KGELuaClass::LuaNewSubclassInstance ( lua_State* L ) {
+
+	KGELuaState state ( L );
+	state.PushCopy ( lua_upvalueindex ( 2 ));
+	if ( !state.IsOfType ( -1, LUA_TFUNCTION )) return 0;
+	if ( state.DebugCall ( 0, 1 ) != 0 ) return 0;
+
+	if ( state.RawObjectAt ( -1 ) && lua_getmetatable ( state, -1 )) {
+		if ( lua_getmetatable ( state, -1 )) {
+			state.PushCopy ( lua_upvalueindex ( 1 ));
+			lua_setmetatable ( state, -2 );
+			state.PushCopy ( lua_upvalueindex ( 1 ));
+			lua_setfield ( state, -2, "__index" );
+			state.PopValues ( 1 );
+		}
+		state.PopValues ( 1 );
+	}
+	return 1;
+}

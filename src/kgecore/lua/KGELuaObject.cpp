@@ -1,0 +1,491 @@
+#include "kgecore/lua/KGELuaObject.h"
+#include "kgecore/core/KGELogMgr.h"
+#include "kgecore/lua/KGELuaClass.h"
+#include "kgecore/lua/KGELuaRuntime.h"
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+//----------------------------------------------------------------//
+// The engine userdata at the index stops holding its object.
+void ClearObjectHandle ( lua_State* L, int index ) {
+	*( KGELuaObject** )lua_touserdata ( L, index ) = nullptr;
+}
+
+} // namespace
+
+//================================================================//
+// KGELuaObject: construction
+//================================================================//
+
+//----------------------------------------------------------------//
+KGELuaObject::KGELuaObject () {
+	RTTI_BEGIN
+		RTTI_EXTEND ( RTTIBase )
+	RTTI_END
+
+	KGELuaRuntime* runtime = KGEGlobals::Find < KGELuaRuntime >();
+	if ( runtime ) {
+		runtime->RegisterObject ( this );
+	}
+}
+
+//----------------------------------------------------------------//
+KGELuaObject::~KGELuaObject () {
+
+	KGELuaRuntime* runtime = KGEGlobals::Find < KGELuaRuntime >();
+	if ( runtime ) {
+		runtime->ForgetAllocTraceback ( this );
+		this->DetachUserdata ();
+		runtime->UnregisterObject ( this );
+	}
+	this->mUserdata.Clear ();
+	this->mMemberTable.Clear ();
+}
+
+//----------------------------------------------------------------//
+KGELuaClass* KGELuaObject::GetLuaClass () {
+	KGE_ASSERT ( false );
+	return nullptr;
+}
+
+//----------------------------------------------------------------//
+void KGELuaObject::ReadSerialized ( KGELuaState& state, KGEDeserializer& deserializer ) {
+}
+
+//----------------------------------------------------------------//
+void KGELuaObject::RegisterClassTable ( KGELuaState& state ) {
+}
+
+//----------------------------------------------------------------//
+void KGELuaObject::RegisterInterfaceTable ( KGELuaState& state ) {
+
+	static const luaL_Reg functions [] = {
+		{ "getClass", _getClass },
+		{ "getClassName", _getClassName },
+		{ "setInterface", _setInterface },
+		{ nullptr, nullptr },
+	};
+	luaL_register ( state, nullptr, functions );
+}
+
+//----------------------------------------------------------------//
+void KGELuaObject::WriteSerialized ( KGELuaState& state, KGESerializer& serializer ) {
+}
+
+//================================================================//
+// KGELuaObject: lifetime
+//================================================================//
+
+//----------------------------------------------------------------//
+// Once native code lets go, scripts alone keep the object alive.
+void KGELuaObject::OnRelease ( u32 count ) {
+
+	if ( count > 0 ) return;
+
+	if ( this->mUserdata.IsNil ()) {
+		delete this;
+		return;
+	}
+	this->mUserdata.MakeWeak ();
+}
+
+//----------------------------------------------------------------//
+// A weak userdata stays weak when native code retains the object again.
+void KGELuaObject::OnRetain ( u32 count ) {
+}
+
+//================================================================//
+// KGELuaObject: the Lua face
+//================================================================//
+
+//----------------------------------------------------------------//
+// Makes the table at the index a member table: it reads and writes itself
+// and carries the collector hook and the printer.
+void KGELuaObject::BindMemberTable ( KGELuaState& state, int index ) {
+
+	int absIndex = state.AbsoluteIndex ( index );
+
+	lua_pushvalue ( state, absIndex );
+	lua_setfield ( state, absIndex, "__index" );
+	lua_pushvalue ( state, absIndex );
+	lua_setfield ( state, absIndex, "__newindex" );
+	lua_pushcfunction ( state, LuaGC );
+	lua_setfield ( state, absIndex, "__gc" );
+	lua_pushcfunction ( state, LuaToString );
+	lua_setfield ( state, absIndex, "__tostring" );
+}
+
+//----------------------------------------------------------------//
+// Leaves the new userdata on the stack.
+void KGELuaObject::CreateUserdata ( KGELuaState& state ) {
+
+	KGE_ASSERT ( this->mUserdata.IsNil ());
+	KGELuaClass* type = this->GetLuaClass ();
+	KGE_ASSERT ( type );
+
+	int top = state.StackTop ();
+	state.PushObjectHandle ( this );
+
+	lua_newtable ( state );
+	this->BindMemberTable ( state, -1 );
+	lua_pushvalue ( state, -1 );
+	lua_setmetatable ( state, -3 );
+	this->mMemberTable.HoldWeak ( state, -1 );
+
+	lua_newtable ( state );
+	lua_pushvalue ( state, -1 );
+	lua_setmetatable ( state, -3 );
+
+	if ( type ) {
+		type->PushInterfaceTable ( state );
+		if ( lua_istable ( state, -1 )) {
+			lua_pushvalue ( state, -1 );
+			lua_setmetatable ( state, -3 );
+			lua_setfield ( state, -2, "__index" );
+		}
+	}
+
+	state.SetStackTop ( top + 1 );
+	this->mUserdata.Hold ( state, -1, this->GetRefCount () == 0 );
+	KGE_ASSERT ( !lua_isnil ( state, -1 ));
+}
+
+//----------------------------------------------------------------//
+// Later script access to the userdata reaches the missing-object report.
+void KGELuaObject::DetachUserdata () {
+
+	if ( this->mUserdata.IsNil ()) return;
+
+	KGELuaRuntime* runtime = KGELuaRuntime::FindOpen ();
+	if ( !runtime ) return;
+
+	KGELuaStateGuard state = runtime->ScopedState ();
+	if ( this->mUserdata.Push ( state )) {
+		ClearObjectHandle ( state, -1 );
+		lua_newtable ( state );
+		for ( const char* name : { "__index", "__newindex", "__tostring" }) {
+			lua_pushcfunction ( state, MissingObjectHandler );
+			lua_setfield ( state, -2, name );
+		}
+		lua_setmetatable ( state, -2 );
+	}
+	this->mUserdata.Clear ();
+}
+
+//----------------------------------------------------------------//
+bool KGELuaObject::IsSingleton () {
+	KGELuaClass* type = this->GetLuaClass ();
+	return type && type->IsSingleton ();
+}
+
+//----------------------------------------------------------------//
+void KGELuaObject::MakeUserdataStrong () {
+	this->mUserdata.MakeStrong ();
+}
+
+//----------------------------------------------------------------//
+int KGELuaObject::MissingObjectHandler ( lua_State* L ) {
+
+	printf ( "----------------------------------------------------------------\n" );
+	printf ( "ERROR: Attempt to access missing object instance.\n" );
+	KGELuaState ( L ).WriteStackTrace ( nullptr, 1 );
+	printf ( "\n" );
+	return 0;
+}
+
+//----------------------------------------------------------------//
+// A weak userdata the collector already took is made anew, after a full
+// collection has run its finalizer. The object is held across that
+// collection: a finalizer must not free an object that is being pushed.
+void KGELuaObject::PushUserdata ( KGELuaState& state ) {
+
+	bool wasSet = !this->mUserdata.IsNil ();
+	if ( this->mUserdata.Push ( state )) return;
+	state.PopValues ( 1 );
+
+	KGELuaRuntime* runtime = KGELuaRuntime::FindOpen ();
+	if ( wasSet && runtime ) {
+		printf ( "Attempt to access KGELuaObject userdata tagged for garbage collection; running a full cycle of GC prior to reallocation.\n" );
+		this->Retain ();
+		runtime->ForceFullCollect ();
+		this->CreateUserdata ( state );
+		this->Release ();
+	}
+	else {
+		this->CreateUserdata ( state );
+	}
+	KGE_ASSERT ( !lua_isnil ( state, -1 ));
+}
+
+//----------------------------------------------------------------//
+KGELuaStateGuard KGELuaObject::PushUserdataScoped () {
+
+	KGELuaRuntime* runtime = KGELuaRuntime::FindOpen ();
+	if ( !runtime ) return KGELuaStateGuard ();
+
+	KGELuaStateGuard state = runtime->ScopedState ();
+	this->PushUserdata ( state );
+	return state;
+}
+
+//----------------------------------------------------------------//
+// Gives the instance a new member table (the deserializer's), keeping its
+// private table.
+void KGELuaObject::SetMemberTable ( KGELuaState& state, int index ) {
+
+	KGE_ASSERT ( !this->IsSingleton ());
+	KGE_ASSERT ( !this->mUserdata.IsNil ());
+	KGE_ASSERT ( !this->mMemberTable.IsNil ());
+
+	int absIndex = state.AbsoluteIndex ( index );
+	if ( !lua_istable ( state, absIndex )) return;
+
+	KGELuaStateGuard guard ( state );
+	this->PushPrivateTable ( state );
+	bool result = lua_istable ( state, -1 );
+	KGE_ASSERT ( result );
+	if ( !result ) return;
+	if ( !this->mUserdata.Push ( state )) return;
+
+	this->BindMemberTable ( state, absIndex );
+	lua_pushvalue ( state, -2 );
+	lua_setmetatable ( state, absIndex );
+	lua_pushvalue ( state, absIndex );
+	lua_setmetatable ( state, -2 );
+	this->mMemberTable.HoldWeak ( state, absIndex );
+}
+
+//================================================================//
+// KGELuaObject: tables
+//================================================================//
+
+//----------------------------------------------------------------//
+void KGELuaObject::PushLuaClassTable ( KGELuaState& state ) {
+
+	KGELuaClass* type = this->GetLuaClass ();
+	if ( type ) {
+		type->PushClassTable ( state );
+		return;
+	}
+	state.PushNil ();
+}
+
+//----------------------------------------------------------------//
+void KGELuaObject::PushMemberTable ( KGELuaState& state ) {
+	KGE_ASSERT ( !this->mMemberTable.IsNil ());
+	this->mMemberTable.Push ( state );
+}
+
+//----------------------------------------------------------------//
+// Pushes nil when the object has no Lua face.
+void KGELuaObject::PushPrivateTable ( KGELuaState& state ) {
+
+	KGE_ASSERT ( !this->mMemberTable.IsNil ());
+	if ( !this->mMemberTable.Push ( state )) return;
+
+	bool result = lua_getmetatable ( state, -1 ) != 0;
+	KGE_ASSERT ( result );
+	if ( !result ) {
+		state.PushNil ();
+	}
+	lua_remove ( state, -2 );
+}
+
+//================================================================//
+// KGELuaObject: values kept on the object
+//================================================================//
+
+//----------------------------------------------------------------//
+void KGELuaObject::ClearMemberRef ( KGELuaMemberRef& ref ) {
+
+	KGELuaRuntime* runtime = KGELuaRuntime::FindOpen ();
+	if ( runtime && this->HasMemberRef ( ref ) && !this->mMemberTable.IsNil ()) {
+		KGELuaStateGuard state = runtime->ScopedState ();
+		this->PushPrivateTable ( state );
+		if ( lua_istable ( state, -1 )) {
+			luaL_unref ( state, -1, ref.mRefID );
+		}
+	}
+	ref.mRefID = LUA_NOREF;
+}
+
+//----------------------------------------------------------------//
+// A ref made in an earlier Lua face becomes none.
+bool KGELuaObject::HasMemberRef ( KGELuaMemberRef& ref ) {
+	if ( ref.mFace != this->mFace ) {
+		ref.mRefID = LUA_NOREF;
+	}
+	return !ref.IsNil ();
+}
+
+//----------------------------------------------------------------//
+bool KGELuaObject::PushMemberRef ( KGELuaState& state, KGELuaMemberRef& ref ) {
+
+	if ( !this->HasMemberRef ( ref ) || this->mMemberTable.IsNil ()) {
+		state.PushNil ();
+		return false;
+	}
+	this->PushPrivateTable ( state );
+	if ( !lua_istable ( state, -1 )) return false;
+
+	lua_rawgeti ( state, -1, ref.mRefID );
+	lua_remove ( state, -2 );
+	return true;
+}
+
+//----------------------------------------------------------------//
+void KGELuaObject::SetMemberRef ( KGELuaState& state, int index, KGELuaMemberRef& ref ) {
+
+	int absIndex = state.AbsoluteIndex ( index );
+	this->PushPrivateTable ( state );
+	if ( !lua_istable ( state, -1 )) {
+		state.PopValues ( 1 );
+		return;
+	}
+	if ( this->HasMemberRef ( ref )) {
+		luaL_unref ( state, -1, ref.mRefID );
+	}
+	lua_pushvalue ( state, absIndex );
+	ref.mRefID = luaL_ref ( state, -2 );
+	ref.mFace = this->mFace;
+	state.PopValues ( 1 );
+}
+
+//================================================================//
+// KGELuaObject: held objects
+//================================================================//
+
+//----------------------------------------------------------------//
+void KGELuaObject::ReleaseMember ( KGELuaObject* other ) {
+
+	if ( !other ) return;
+
+	KGELuaRuntime* runtime = KGELuaRuntime::FindOpen ();
+	if ( runtime && this->HasMemberRef ( this->mRetainedMembers )) {
+		KGELuaStateGuard state = runtime->ScopedState ();
+		// A member without a userdata is not in the table.
+		if ( this->PushMemberRef ( state, this->mRetainedMembers ) && lua_istable ( state, -1 ) && other->mUserdata.Push ( state )) {
+			lua_pushnil ( state );
+			lua_rawset ( state, -3 );
+		}
+	}
+	other->Release ();
+}
+
+//----------------------------------------------------------------//
+void KGELuaObject::RetainMember ( KGELuaObject* other ) {
+
+	if ( !other ) return;
+	other->Retain ();
+
+	KGELuaRuntime* runtime = KGELuaRuntime::FindOpen ();
+	if ( !runtime || this->mMemberTable.IsNil ()) return;
+
+	KGELuaStateGuard state = runtime->ScopedState ();
+	if ( !this->HasMemberRef ( this->mRetainedMembers )) {
+		lua_newtable ( state );
+		this->SetMemberRef ( state, -1, this->mRetainedMembers );
+		state.PopValues ( 1 );
+	}
+	if ( !this->PushMemberRef ( state, this->mRetainedMembers ) || !lua_istable ( state, -1 )) return;
+
+	other->PushUserdata ( state );
+	lua_pushvalue ( state, -1 );
+	lua_rawset ( state, -3 );
+}
+
+//================================================================//
+// KGELuaObject: Lua functions
+//================================================================//
+
+//----------------------------------------------------------------//
+// lua: obj:getClass ()
+int KGELuaObject::_getClass ( lua_State* L ) {
+
+	KGELuaState state ( L );
+	KGELuaObject* self = state.GetObjectArg < KGELuaObject >( 1, false );
+	if ( !self ) return 0;
+
+	self->PushLuaClassTable ( state );
+	return 1;
+}
+
+//----------------------------------------------------------------//
+// lua: obj:getClassName ()
+int KGELuaObject::_getClassName ( lua_State* L ) {
+
+	KGELuaState state ( L );
+	KGELuaObject* self = state.GetObjectArg < KGELuaObject >( 1, false );
+	if ( !self ) return 0;
+
+	state.PushString ( self->TypeName ());
+	return 1;
+}
+
+//----------------------------------------------------------------//
+// lua: obj:setInterface ( interface )
+// Anything but a table is refused even with type checks off: it would become
+// the metatable that every method lookup of the object goes through.
+int KGELuaObject::_setInterface ( lua_State* L ) {
+	KGE_LUA_SETUP ( KGELuaObject, "UT" )
+
+	if ( !state.IsOfType ( 2, LUA_TTABLE )) return 0;
+
+	self->PushPrivateTable ( state );
+	if ( !lua_istable ( state, -1 )) return 0;
+
+	lua_pushvalue ( state, 2 );
+	lua_setmetatable ( state, -2 );
+	lua_pushvalue ( state, 2 );
+	lua_setfield ( state, -2, "__index" );
+	return 0;
+}
+
+//----------------------------------------------------------------//
+// The collector's hook: the object goes with its userdata unless native code
+// still retains it; then it lives on without a Lua face. The userdata lets go
+// of the object first, so a script that calls the hook itself leaves a
+// userdata that holds nothing rather than one that points at freed memory.
+int KGELuaObject::LuaGC ( lua_State* L ) {
+
+	KGELuaState state ( L );
+	KGELuaObject* object = state.RawObjectAt ( 1 );
+	if ( !object ) return 0;
+	ClearObjectHandle ( state, 1 );
+
+	bool unretained = object->GetRefCount () == 0;
+	object->ClearMemberRef ( object->mRetainedMembers );
+	object->mUserdata.Clear ();
+	object->mMemberTable.Clear ();
+	++object->mFace;
+
+	KGELuaRuntime* runtime = KGEGlobals::Find < KGELuaRuntime >();
+	if ( runtime ) {
+		runtime->ForgetAllocTraceback ( object );
+	}
+	if ( unretained ) {
+		delete object;
+	}
+	return 0;
+}
+
+//----------------------------------------------------------------//
+int KGELuaObject::LuaToString ( lua_State* L ) {
+
+	KGELuaState state ( L );
+	KGELuaObject* object = state.RawObjectAt ( 1 );
+	if ( !object ) return 0;
+
+	std::string name = object->TypeName ();
+	if ( state.PushMethod ( 1, "getClassName" ) && state.DebugCall ( 1, 1 ) == 0 ) {
+		if ( lua_type ( state, -1 ) == LUA_TSTRING ) {
+			name = lua_tostring ( state, -1 );
+		}
+		state.PopValues ( 1 );
+	}
+	lua_pushfstring ( state, "%p <%s>", ( void* )object, name.c_str ());
+	return 1;
+}

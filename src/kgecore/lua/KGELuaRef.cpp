@@ -1,0 +1,240 @@
+#include "kgecore/lua/KGELuaRef.h"
+#include "kgecore/core/KGEGlobals.h"
+#include "kgecore/lua/KGELuaRuntime.h"
+#include "zlcore/ZLAssert.h"
+
+namespace {
+
+//----------------------------------------------------------------//
+// The context's runtime while its VM is open; references outliving it only reset.
+KGELuaRuntime* OpenRuntime () {
+	KGELuaRuntime* runtime = KGEGlobals::Find < KGELuaRuntime >();
+	return runtime && runtime->IsOpen () ? runtime : nullptr;
+}
+
+} // namespace
+
+//================================================================//
+// KGELuaRefTable
+//================================================================//
+
+//----------------------------------------------------------------//
+// Refills the free stack with the next chunk of ids, lowest on top.
+u32 KGELuaRefTable::AllocId () {
+
+	if ( this->mRefIDStackTop == 0 ) {
+		u32 currentSize = this->mFreeIDs.Size ();
+		KGE_ASSERT_FATAL ( currentSize <= ( MAX_REF_ID - REFID_CHUNK_SIZE ));
+
+		this->mFreeIDs.Clear ();
+		this->mFreeIDs.Resize ( currentSize + REFID_CHUNK_SIZE );
+		for ( u32 i = 0; i < REFID_CHUNK_SIZE; ++i ) {
+			this->mFreeIDs [ i ] = currentSize + REFID_CHUNK_SIZE - i;
+		}
+		this->mRefIDStackTop = REFID_CHUNK_SIZE;
+	}
+	return this->mFreeIDs [ --this->mRefIDStackTop ];
+}
+
+//----------------------------------------------------------------//
+void KGELuaRefTable::Clear ( lua_State* state ) {
+
+	if ( this->mTableID != LUA_NOREF && state ) {
+		luaL_unref ( state, LUA_REGISTRYINDEX, this->mTableID );
+	}
+	this->mTableID = LUA_NOREF;
+	this->mFreeIDs.Clear ();
+	this->mRefIDStackTop = 0;
+}
+
+//----------------------------------------------------------------//
+void KGELuaRefTable::Init ( lua_State* state, bool weak ) {
+
+	lua_newtable ( state );
+	if ( weak ) {
+		lua_newtable ( state );
+		lua_pushstring ( state, "kv" );
+		lua_setfield ( state, -2, "__mode" );
+		lua_setmetatable ( state, -2 );
+	}
+	this->mTableID = luaL_ref ( state, LUA_REGISTRYINDEX );
+}
+
+//----------------------------------------------------------------//
+void KGELuaRefTable::InitStrong ( lua_State* state ) {
+	this->Init ( state, false );
+}
+
+//----------------------------------------------------------------//
+void KGELuaRefTable::InitWeak ( lua_State* state ) {
+	this->Init ( state, true );
+}
+
+//----------------------------------------------------------------//
+void KGELuaRefTable::PushTable ( lua_State* state ) {
+	lua_rawgeti ( state, LUA_REGISTRYINDEX, this->mTableID );
+}
+
+//----------------------------------------------------------------//
+void KGELuaRefTable::PushValue ( lua_State* state, u32 id ) {
+
+	KGE_ASSERT ( this->mTableID != LUA_NOREF );
+	if ( this->mTableID == LUA_NOREF ) {
+		lua_pushnil ( state );
+		return;
+	}
+	this->PushTable ( state );
+	lua_rawgeti ( state, -1, ( int )id );
+	lua_remove ( state, -2 );
+}
+
+//----------------------------------------------------------------//
+u32 KGELuaRefTable::Ref ( lua_State* state, int index ) {
+
+	KGE_ASSERT_FATAL ( this->mTableID != LUA_NOREF );
+
+	int absIndex = index < 0 ? lua_gettop ( state ) + index + 1 : index;
+	u32 id = this->AllocId ();
+
+	this->PushTable ( state );
+	lua_pushvalue ( state, absIndex );
+	lua_rawseti ( state, -2, ( int )id );
+	lua_pop ( state, 1 );
+	return id;
+}
+
+//----------------------------------------------------------------//
+// An id this table never handed out (one held across a restart of the VM)
+// is refused: the free stack only has room for ids it gave.
+void KGELuaRefTable::Unref ( lua_State* state, u32 id ) {
+
+	KGE_ASSERT ( this->mTableID != LUA_NOREF );
+	bool known = id > 0 && id <= this->mFreeIDs.Size () && this->mRefIDStackTop < this->mFreeIDs.Size ();
+	KGE_ASSERT ( known );
+	if ( this->mTableID == LUA_NOREF || !known ) return;
+
+	this->PushTable ( state );
+	lua_pushnil ( state );
+	lua_rawseti ( state, -2, ( int )id );
+	lua_pop ( state, 1 );
+
+	this->mFreeIDs [ this->mRefIDStackTop++ ] = id;
+}
+
+//================================================================//
+// KGELuaRef
+//================================================================//
+
+//----------------------------------------------------------------//
+void KGELuaRef::Alias ( const KGELuaRef& other ) {
+	this->Clear ();
+	this->mID = other.mID;
+	this->mWeak = other.mWeak;
+	this->mOwns = false;
+}
+
+//----------------------------------------------------------------//
+void KGELuaRef::Clear () {
+
+	KGELuaRuntime* runtime = OpenRuntime ();
+	if ( runtime && this->mID != LUA_NOREF && this->mOwns ) {
+		KGELuaStateGuard state = runtime->ScopedState ();
+		runtime->GetRefTable ( this->mWeak ).Unref ( state, ( u32 )this->mID );
+	}
+	this->mID = LUA_NOREF;
+	this->mOwns = false;
+}
+
+//----------------------------------------------------------------//
+void KGELuaRef::Hold ( KGELuaState& state, int index, bool weak ) {
+
+	this->Clear ();
+	this->mWeak = weak;
+	if ( lua_isnil ( state, index )) return;
+
+	KGELuaRuntime* runtime = OpenRuntime ();
+	KGE_ASSERT ( runtime );
+	if ( !runtime ) return;
+
+	this->mID = ( s32 )runtime->GetRefTable ( weak ).Ref ( state, index );
+	this->mOwns = true;
+}
+
+//----------------------------------------------------------------//
+void KGELuaRef::HoldStrong ( KGELuaState& state, int index ) {
+	this->Hold ( state, index, false );
+}
+
+//----------------------------------------------------------------//
+void KGELuaRef::HoldWeak ( KGELuaState& state, int index ) {
+	this->Hold ( state, index, true );
+}
+
+//----------------------------------------------------------------//
+void KGELuaRef::MakeStrong () {
+	if ( this->mWeak && !this->IsNil ()) {
+		this->Move ( false );
+	}
+}
+
+//----------------------------------------------------------------//
+void KGELuaRef::MakeWeak () {
+	if ( !this->mWeak && !this->IsNil ()) {
+		this->Move ( true );
+	}
+}
+
+//----------------------------------------------------------------//
+// Moves the id to the other table, keeping the value.
+void KGELuaRef::Move ( bool weak ) {
+
+	bool wasWeak = this->mWeak;
+	this->mWeak = weak;
+
+	KGELuaRuntime* runtime = OpenRuntime ();
+	if ( !runtime ) return;
+
+	KGELuaStateGuard state = runtime->ScopedState ();
+	KGELuaRefTable& from = runtime->GetRefTable ( wasWeak );
+	from.PushValue ( state, ( u32 )this->mID );
+	from.Unref ( state, ( u32 )this->mID );
+	this->mID = ( s32 )runtime->GetRefTable ( weak ).Ref ( state, -1 );
+}
+
+//----------------------------------------------------------------//
+// A weak value that was collected reads as nil and empties the reference.
+bool KGELuaRef::Push ( KGELuaState& state ) {
+
+	KGELuaRuntime* runtime = OpenRuntime ();
+	if ( this->IsNil () || !runtime ) {
+		lua_pushnil ( state );
+		return false;
+	}
+
+	runtime->GetRefTable ( this->mWeak ).PushValue ( state, ( u32 )this->mID );
+	if ( !lua_isnil ( state, -1 )) return true;
+
+	this->Clear ();
+	return false;
+}
+
+//----------------------------------------------------------------//
+KGELuaStateGuard KGELuaRef::PushScoped () {
+
+	KGE_ASSERT ( !this->IsNil ());
+	KGELuaRuntime* runtime = OpenRuntime ();
+	if ( !runtime ) return KGELuaStateGuard ();
+
+	KGELuaStateGuard state = runtime->ScopedState ();
+	this->Push ( state );
+	return state;
+}
+
+//----------------------------------------------------------------//
+void KGELuaRef::Take ( KGELuaRef& other ) {
+	this->Clear ();
+	this->mID = other.mID;
+	this->mOwns = other.mOwns;
+	this->mWeak = other.mWeak;
+	other.mOwns = false;
+}

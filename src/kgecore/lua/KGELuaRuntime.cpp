@@ -1,0 +1,527 @@
+#include "kgecore/lua/KGELuaRuntime.h"
+#include "kgecore/core/KGEGlobals.h"
+#include "kgecore/core/KGELogMgr.h"
+#include "kgecore/lua/KGELuaFileLib.h"
+#include "kgecore/lua/KGELuaObject.h"
+#include "uslscore/system/USClock.h"
+#include "uslscore/profile/USProfilerScope.h"
+#include "zlcore/zl_mem.h"
+
+#include <cctype>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+KGEErrorTracebackFunc sErrorTraceback = nullptr;
+
+//----------------------------------------------------------------//
+FILE* OrStdout ( FILE* file ) {
+	return file ? file : stdout;
+}
+
+//----------------------------------------------------------------//
+// A run of letters, digits and underscores: written after a '.' in a path.
+bool IsPlainName ( const char* text, size_t length ) {
+	if ( length == 0 ) return false;
+	for ( size_t i = 0; i < length; ++i ) {
+		unsigned char c = ( unsigned char )text [ i ];
+		if ( !( isalnum ( c ) || c == '_' )) return false;
+	}
+	return true;
+}
+
+//----------------------------------------------------------------//
+// The path of the value stored under the key at the index.
+std::string KeyPath ( lua_State* L, const std::string& path, int key ) {
+
+	if ( lua_type ( L, key ) == LUA_TSTRING ) {
+		size_t length = 0;
+		const char* name = lua_tolstring ( L, key, &length );
+		std::string text ( name, length );
+		return IsPlainName ( name, length ) ? path + "." + text : path + "[\"" + text + "\"]";
+	}
+
+	// The global tostring, protected: a key's __tostring may fail.
+	lua_getglobal ( L, "tostring" );
+	lua_pushvalue ( L, key > 0 ? key : key - 1 );
+	std::string text = "?";
+	if ( lua_pcall ( L, 1, 1, 0 ) == 0 && lua_type ( L, -1 ) == LUA_TSTRING ) {
+		text = lua_tostring ( L, -1 );
+	}
+	lua_pop ( L, 1 );
+	return path + "[" + text + "]";
+}
+
+//----------------------------------------------------------------//
+u64 Now () {
+	u64 ticks = 0;
+	USClock::GetTicks ( ticks );
+	return ticks;
+}
+
+//----------------------------------------------------------------//
+// Limits are compared as unsigned 32-bit microseconds.
+u32 MicrosecondsSince ( u64 start ) {
+	u64 now = Now ();
+	return ( u32 )USClock::TicksToMicroseconds ( now > start ? now - start : 0 );
+}
+
+} // namespace
+
+//================================================================//
+// KGELuaRuntime: VM lifetime
+//================================================================//
+
+//----------------------------------------------------------------//
+// Each VM counts into the runtime that made it, whichever context is current.
+// A failed allocation leaves the count as it was: Lua keeps the old block.
+void* KGELuaRuntime::Alloc ( void* userdata, void* block, size_t oldSize, size_t newSize ) {
+
+	KGELuaRuntime* runtime = static_cast < KGELuaRuntime* >( userdata );
+
+	if ( newSize == 0 ) {
+		runtime->mAllocatedBytes -= ( s64 )oldSize;
+		zl_free ( block );
+		return nullptr;
+	}
+
+	if ( runtime->mAllocLogEnabled ) {
+		printf ( "Lua alloc: %d\n", ( int )newSize );
+	}
+	void* result = zl_realloc ( block, newSize );
+	if ( result ) {
+		runtime->mAllocatedBytes += ( s64 )newSize - ( s64 )oldSize;
+	}
+	return result;
+}
+
+//----------------------------------------------------------------//
+void KGELuaRuntime::Close () {
+	this->CloseVM ();
+}
+
+//----------------------------------------------------------------//
+void KGELuaRuntime::CloseVM () {
+
+	if ( !this->IsOpen ()) return;
+
+	this->mTracebackHandler.Clear ();
+	this->mTracebackFunc.Clear ();
+	this->mWeakRefTable.Clear ( this->mMainState );
+	lua_close ( this->mMainState );
+	this->mMainState = KGELuaState ();
+}
+
+//----------------------------------------------------------------//
+KGELuaRuntime* KGELuaRuntime::FindOpen () {
+	KGELuaRuntime* runtime = KGEGlobals::Find < KGELuaRuntime >();
+	return runtime && runtime->IsOpen () ? runtime : nullptr;
+}
+
+//----------------------------------------------------------------//
+KGEErrorTracebackFunc KGELuaRuntime::GetErrorTracebackFunc () {
+	return sErrorTraceback;
+}
+
+//----------------------------------------------------------------//
+KGELuaRuntime::KGELuaRuntime () {
+	RTTI_BEGIN
+		RTTI_EXTEND ( KGEObject )
+	RTTI_END
+}
+
+//----------------------------------------------------------------//
+KGELuaRuntime::~KGELuaRuntime () {
+	if ( this->IsOpen ()) {
+		lua_gc ( this->mMainState, LUA_GCCOLLECT, 0 );
+		this->CloseVM ();
+	}
+}
+
+//----------------------------------------------------------------//
+KGELuaStateGuard KGELuaRuntime::Open () {
+
+	this->CloseVM ();
+
+	lua_State* state = lua_newstate ( KGELuaRuntime::Alloc, this );
+	KGE_ASSERT ( state );
+	if ( !state ) return KGELuaStateGuard ();
+
+	this->mMainState = KGELuaState ( state );
+	lua_atpanic ( state, KGELuaRuntime::Panic );
+	this->mWeakRefTable.InitWeak ( state );
+	this->mStrongRefTable.InitStrong ( state );
+	return KGELuaStateGuard ( this->mMainState );
+}
+
+//----------------------------------------------------------------//
+int KGELuaRuntime::Panic ( lua_State* state ) {
+	KGELuaState ( state ).WriteStackTrace ( nullptr, 1 );
+	const char* message = lua_tostring ( state, -1 );
+	fprintf ( stderr, "PANIC: unprotected error in call to Lua API (%s)\n", message ? message : "?" );
+	return 0;
+}
+
+//----------------------------------------------------------------//
+void KGELuaRuntime::RegisterLuaRuntimeTable ( const char* name ) {
+
+	if ( !this->IsOpen ()) return;
+
+	KGELuaStateGuard state ( this->mMainState );
+	state.OpenStandardLibs ();
+	KGELuaFileLib::Install ( state );
+	state.RegisterModuleFunction ( KGELuaRuntime::OpenRuntimeModule, name, true );
+
+	state.PushFunction ( KGELuaRuntime::_traceback );
+	this->mTracebackHandler.HoldStrong ( state, -1 );
+	state.PopValues ( 1 );
+}
+
+//----------------------------------------------------------------//
+void KGELuaRuntime::RegisterModule ( const char* name, lua_CFunction loader, bool loadNow ) {
+	if ( this->IsOpen ()) {
+		this->mMainState.RegisterModuleFunction ( loader, name, loadNow );
+	}
+}
+
+//----------------------------------------------------------------//
+KGELuaStateGuard KGELuaRuntime::ScopedState () {
+	return KGELuaStateGuard ( this->mMainState );
+}
+
+//----------------------------------------------------------------//
+KGEErrorTracebackFunc KGELuaRuntime::SetErrorTracebackFunc ( KGEErrorTracebackFunc func ) {
+	KGEErrorTracebackFunc previous = sErrorTraceback;
+	sErrorTraceback = func;
+	return previous;
+}
+
+//----------------------------------------------------------------//
+void KGELuaRuntime::SetPath ( const char* path ) {
+	if ( this->IsOpen ()) {
+		this->mMainState.SetPackagePath ( path );
+	}
+}
+
+//================================================================//
+// KGELuaRuntime: live objects
+//================================================================//
+
+//----------------------------------------------------------------//
+void KGELuaRuntime::ClearAllocTracebacks () {
+	this->mAllocTracebacks.clear ();
+}
+
+//----------------------------------------------------------------//
+void KGELuaRuntime::ForgetAllocTraceback ( KGEObject* object ) {
+	if ( object ) {
+		this->mAllocTracebacks.erase ( object );
+	}
+}
+
+//----------------------------------------------------------------//
+void KGELuaRuntime::RecordAllocTraceback ( KGEObject* object ) {
+	if ( object && this->IsOpen () && this->mAllocTracebacksEnabled ) {
+		this->mAllocTracebacks [ object ] = this->mMainState.GetStackTrace ( 1, true );
+	}
+}
+
+//----------------------------------------------------------------//
+void KGELuaRuntime::RegisterObject ( KGEObject* object ) {
+	++this->mObjectCount;
+	if ( this->mTrackingEnabled && object ) {
+		this->mTrackedObjects.insert ( object );
+	}
+	this->RecordAllocTraceback ( object );
+}
+
+//----------------------------------------------------------------//
+void KGELuaRuntime::SetObjectTrackingEnabled ( bool enabled ) {
+	this->mTrackingEnabled = enabled;
+	if ( !enabled ) {
+		this->mTrackedObjects.clear ();
+	}
+}
+
+//----------------------------------------------------------------//
+void KGELuaRuntime::UnregisterObject ( KGEObject* object ) {
+	--this->mObjectCount;
+	if ( this->mTrackingEnabled ) {
+		this->mTrackedObjects.erase ( object );
+	}
+}
+
+//================================================================//
+// KGELuaRuntime: reports
+//================================================================//
+
+//----------------------------------------------------------------//
+void KGELuaRuntime::BuildHistogram ( std::map < std::string, u32 >& histogram ) {
+	for ( KGEObject* object : this->mTrackedObjects ) {
+		histogram [ object->TypeName ()] += 1;
+	}
+}
+
+//----------------------------------------------------------------//
+// Finalizers can free further objects, so collect until nothing changes.
+void KGELuaRuntime::ForceFullCollect () {
+
+	if ( !this->IsOpen ()) return;
+
+	s64 bytes;
+	s32 objects;
+	do {
+		bytes = this->mAllocatedBytes;
+		objects = this->mObjectCount;
+		lua_gc ( this->mMainState, LUA_GCCOLLECT, 0 );
+	} while ( bytes != this->mAllocatedBytes || objects != this->mObjectCount );
+}
+
+//----------------------------------------------------------------//
+void KGELuaRuntime::PushHistogram ( KGELuaState& state ) {
+
+	if ( !this->mTrackingEnabled ) {
+		state.PushNil ();
+		return;
+	}
+
+	std::map < std::string, u32 > histogram;
+	this->BuildHistogram ( histogram );
+
+	lua_newtable ( state );
+	for ( auto& entry : histogram ) {
+		state.PushU32 ( entry.second );
+		lua_setfield ( state, -2, entry.first.c_str ());
+	}
+}
+
+//----------------------------------------------------------------//
+void KGELuaRuntime::ReportHistogram ( FILE* file ) {
+
+	if ( !this->mTrackingEnabled ) return;
+	file = OrStdout ( file );
+
+	std::map < std::string, u32 > histogram;
+	this->BuildHistogram ( histogram );
+
+	int tracked = ( int )this->mTrackedObjects.size ();
+	fprintf ( file, "tracking %d of %d allocated KGEObjects\n", tracked, this->mObjectCount );
+	for ( auto& entry : histogram ) {
+		float percent = ( float )entry.second / ( float )tracked * 100.0f;
+		fprintf ( file, "%-32.32s %d (%.2f%% of %d)\n", entry.first.c_str (), ( int )entry.second, percent, tracked );
+	}
+}
+
+//----------------------------------------------------------------//
+// Walks the value on top of the stack once, writing every path by which it
+// reaches one of the objects.
+void KGELuaRuntime::FindRefPath ( int visited, const std::string& path, FILE* file, const std::vector < KGEObject* >& objects, u32 depth ) {
+
+	lua_State* L = this->mMainState;
+	int type = lua_type ( L, -1 );
+	if ( type != LUA_TTABLE && type != LUA_TFUNCTION && type != LUA_TUSERDATA ) return;
+
+	lua_pushvalue ( L, -1 );
+	lua_rawget ( L, visited );
+	bool seen = !lua_isnil ( L, -1 );
+	lua_pop ( L, 1 );
+	if ( seen || depth >= MAX_REF_PATH_DEPTH || !lua_checkstack ( L, 8 )) return;
+
+	lua_pushvalue ( L, -1 );
+	lua_pushboolean ( L, 1 );
+	lua_rawset ( L, visited );
+	int value = lua_gettop ( L );
+
+	if ( type == LUA_TTABLE ) {
+		lua_pushnil ( L );
+		while ( lua_next ( L, value )) {
+			this->FindRefPath ( visited, KeyPath ( L, path, -2 ), file, objects, depth + 1 );
+			lua_pop ( L, 1 );
+		}
+	}
+	else if ( type == LUA_TFUNCTION ) {
+		for ( int i = 1; const char* name = lua_getupvalue ( L, value, i ); ++i ) {
+			this->FindRefPath ( visited, path + "(" + name + ")", file, objects, depth + 1 );
+			lua_pop ( L, 1 );
+		}
+		return;
+	}
+	else {
+		KGELuaObject* found = this->mMainState.RawObjectAt ( value );
+		for ( KGEObject* object : objects ) {
+			if ( found && object == static_cast < KGEObject* >( found )) {
+				fprintf ( file, "\tLua Ref: %s = %s <%p>\n", path.c_str (), object->TypeName (), ( void* )object );
+			}
+		}
+	}
+
+	if ( lua_getmetatable ( L, value )) {
+		this->FindRefPath ( visited, path + "~mt", file, objects, depth + 1 );
+		lua_pop ( L, 1 );
+	}
+}
+
+//----------------------------------------------------------------//
+// Objects are grouped by the traceback that created them.
+void KGELuaRuntime::ReportLeaks ( FILE* file, bool showLuaRefs ) {
+
+	file = OrStdout ( file );
+	this->ForceFullCollect ();
+
+	std::map < std::string, std::vector < KGEObject* >> groups;
+	for ( auto& entry : this->mAllocTracebacks ) {
+		groups [ entry.second ].push_back ( entry.first );
+	}
+
+	fprintf ( file, "-- BEGIN LUA OBJECT LEAKS --\n" );
+	for ( auto& group : groups ) {
+		const char* lastName = group.second.front ()->TypeName ();
+		fprintf ( file, "Allocation: %lu x %s\n%s\n", ( unsigned long )group.second.size (), lastName, group.first.c_str ());
+		for ( KGEObject* object : group.second ) {
+			const char* name = object->TypeName ();
+			if ( strcmp ( name, lastName ) != 0 ) {
+				fprintf ( file, "Allocation: %s\n", name );
+				lastName = name;
+			}
+			fprintf ( file, "\t(%6d) %p\n", ( int )object->GetRefCount (), ( void* )object );
+		}
+		if ( showLuaRefs && this->IsOpen ()) {
+			KGELuaStateGuard state ( this->mMainState );
+			lua_newtable ( state );
+			int visited = state.StackTop ();
+			lua_pushvalue ( state, LUA_GLOBALSINDEX );
+			this->FindRefPath ( visited, "_G", file, group.second, 0 );
+			fprintf ( file, "%s\n", group.first.c_str ());
+		}
+		fflush ( file );
+	}
+	fprintf ( file, "-- END LUA LEAKS --\n" );
+}
+
+//----------------------------------------------------------------//
+void KGELuaRuntime::ReportTracebacks ( FILE* file ) {
+
+	file = OrStdout ( file );
+	this->ForceFullCollect ();
+
+	fprintf ( file, "-- LUA OBJECT LEAK REPORT ------------\n" );
+	for ( auto& entry : this->mAllocTracebacks ) {
+		fputs ( entry.second.c_str (), file );
+	}
+	fprintf ( file, "-- END LEAK REPORT (Total Objects: %d) ---------\n", ( int )this->mAllocTracebacks.size ());
+}
+
+//================================================================//
+// KGELuaRuntime: garbage collection
+//================================================================//
+
+//----------------------------------------------------------------//
+// The VM's collector can't call back into the engine here, so the engine drives
+// the incremental steps itself: at least one, then more while the budget lasts.
+void KGELuaRuntime::CollectGarbage ( s32 budget ) {
+
+	if ( budget <= 0 || !this->IsOpen ()) return;
+
+	static const USHashedString sZone ( "KGELuaRuntime::CollectGarbage" );
+	static const USHashedString sStepZone ( "luaC_step" );
+	USProfilerScope scope ( sZone );
+
+	// The collector can't call back into the engine, so each step the engine
+	// takes is its own "luaC_step" zone.
+	u64 start = Now ();
+	do {
+		USProfilerScope stepScope ( sStepZone );
+		lua_gc ( this->mMainState, LUA_GCSTEP, 0 );
+	} while ( MicrosecondsSince ( start ) < ( u32 )budget );
+}
+
+//================================================================//
+// KGELuaRuntime: the "kge" table
+//================================================================//
+
+//----------------------------------------------------------------//
+// lua: kge.debugCall ( ..., func )
+int KGELuaRuntime::_debugCall ( lua_State* L ) {
+	KGELuaState state ( L );
+	if ( state.StackTop () > 0 ) {
+		state.DebugCall ( 0, 0 );
+	}
+	return 0;
+}
+
+//----------------------------------------------------------------//
+// lua: kge.deleteLuaData ( object )
+// Destroys the object at once; its userdata then reports the missing
+// instance. An object native code still retains is refused: its holders
+// would be left with a freed object.
+int KGELuaRuntime::_deleteLuaData ( lua_State* L ) {
+
+	KGELuaState state ( L );
+	KGELuaObject* object = state.GetObjectArg < KGELuaObject >( 1, false );
+	if ( !object ) return 0;
+
+	if ( object->GetRefCount () > 0 ) {
+		KGELogMgr::Log ( KGELogMgr::LOG_ERROR, "kge.deleteLuaData: refused, the %s is still held by native code", object->TypeName ());
+		return 0;
+	}
+	delete object;
+	return 0;
+}
+
+//----------------------------------------------------------------//
+// lua: kge.dump ( name, value, [flag] )
+int KGELuaRuntime::_dump ( lua_State* L ) {
+	KGELuaState state ( L );
+	state.CheckArgTypes ( 1, "S.", true );
+	return 0;
+}
+
+//----------------------------------------------------------------//
+// lua: kge.dumpStack ( [flag] )
+int KGELuaRuntime::_dumpStack ( lua_State* L ) {
+	return 0;
+}
+
+//----------------------------------------------------------------//
+// lua: kge.traceback ( message )
+// The error handler of every protected call the engine makes.
+int KGELuaRuntime::_traceback ( lua_State* L ) {
+
+	KGELuaState state ( L );
+	int type = lua_type ( L, 1 );
+	std::string message = ( type == LUA_TSTRING || type == LUA_TNUMBER ) ? lua_tostring ( L, 1 ) : "";
+
+	if ( sErrorTraceback ) {
+		sErrorTraceback ( message.c_str (), L, 1 );
+	}
+
+	KGELuaRuntime* runtime = KGEGlobals::Find < KGELuaRuntime >();
+	if ( runtime && !runtime->mTracebackFunc.IsNil ()) {
+		if ( runtime->mTracebackFunc.Push ( state )) {
+			state.PushString ( message.c_str ());
+			state.DebugCall ( 1, 0 );
+		}
+		else {
+			state.PopValues ( 1 );
+		}
+	}
+	return 0;
+}
+
+//----------------------------------------------------------------//
+int KGELuaRuntime::OpenRuntimeModule ( lua_State* L ) {
+
+	static const luaL_Reg functions [] = {
+		{ "debugCall", _debugCall },
+		{ "deleteLuaData", _deleteLuaData },
+		{ "dump", _dump },
+		{ "dumpStack", _dumpStack },
+		{ "traceback", _traceback },
+		{ nullptr, nullptr },
+	};
+
+	const char* name = luaL_optstring ( L, 1, "kge" );
+	luaL_register ( L, name, functions );
+	return 1;
+}

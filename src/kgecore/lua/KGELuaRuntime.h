@@ -1,0 +1,111 @@
+#ifndef KGE_LUA_RUNTIME_H
+#define KGE_LUA_RUNTIME_H
+
+#include "kgecore/lua/KGELuaRef.h"
+#include "kgecore/core/KGEObject.h"
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+// The host's error report: message, the state that raised it, the traceback level.
+typedef void ( *KGEErrorTracebackFunc )( const char* message, lua_State* state, int level );
+
+//================================================================//
+// KGELuaRuntime
+//================================================================//
+// Owns one context's Lua virtual machine: counted allocation, the panic
+// handler, the registry tables behind every KGELuaRef, the traceback handler
+// of every protected call, the "kge" table, the live-object registry with its
+// reports, and garbage collection held to a time budget.
+class KGELuaRuntime :
+	public virtual KGEObject {
+private:
+
+	bool                                mTrackingEnabled = false;
+	std::set < KGEObject* >             mTrackedObjects;
+	bool                                mAllocTracebacksEnabled = false;
+	std::map < KGEObject*, std::string > mAllocTracebacks;
+
+	KGELuaRefTable                      mWeakRefTable;
+	KGELuaRefTable                      mStrongRefTable;
+	KGELuaRef                           mTracebackHandler;
+	KGELuaRef                           mTracebackFunc;
+	KGELuaState                         mMainState;
+
+	s64                                 mAllocatedBytes = 0;
+	s32                                 mObjectCount = 0;
+	bool                                mAllocLogEnabled = false;
+
+	//----------------------------------------------------------------//
+	static void*    Alloc                   ( void* userdata, void* block, size_t oldSize, size_t newSize );
+	void            CloseVM                 ();
+	void            FindRefPath             ( int visited, const std::string& path, FILE* file, const std::vector < KGEObject* >& objects, u32 depth );
+	void            RecordTraceback         ( KGEObject* object );
+	static int      Panic                   ( lua_State* state );
+
+	//----------------------------------------------------------------//
+	static int      _debugCall              ( lua_State* L );
+	static int      _deleteLuaData          ( lua_State* L );
+	static int      _dump                   ( lua_State* L );
+	static int      _dumpStack              ( lua_State* L );
+	static int      _traceback              ( lua_State* L );
+	static int      OpenRuntimeModule       ( lua_State* L );
+
+public:
+
+	//----------------------------------------------------------------//
+	// VM lifetime
+	void                Close                   ();
+	KGELuaStateGuard    Open                    ();
+	void                RegisterLuaRuntimeTable ( const char* name );
+	// The current context's runtime while its VM is open, else null.
+	static KGELuaRuntime* FindOpen              ();
+	bool                IsOpen                  () const { return this->mMainState.IsValid (); }
+	KGELuaState&        GetMainState            () { return this->mMainState; }
+	KGELuaStateGuard    ScopedState             ();
+	KGELuaRef&          TracebackFuncRef        () { return this->mTracebackFunc; }
+	KGELuaRef&          TracebackHandlerRef     () { return this->mTracebackHandler; }
+	s64                 GetAllocatedBytes       () const { return this->mAllocatedBytes; }
+	void                SetAllocLogEnabled      ( bool enabled ) { this->mAllocLogEnabled = enabled; }
+	void                RegisterModule          ( const char* name, lua_CFunction loader, bool loadNow );
+	void                SetPath                 ( const char* path );
+
+	KGELuaRefTable&     GetRefTable             ( bool weak ) { return weak ? this->mWeakRefTable : this->mStrongRefTable; }
+
+	// the host's error report, shared by the whole process
+	static KGEErrorTracebackFunc GetErrorTracebackFunc ();
+	static KGEErrorTracebackFunc SetErrorTracebackFunc ( KGEErrorTracebackFunc func );
+
+	// live objects
+	void            ClearAllocTracebacks    ();
+	void            ForgetAllocTraceback    ( KGEObject* object );
+	s32             GetObjectCount          () const { return this->mObjectCount; }
+	void            RecordAllocTraceback    ( KGEObject* object );
+	void            RegisterObject          ( KGEObject* object );
+	void            SetAllocTracebacksEnabled ( bool enabled ) { this->mAllocTracebacksEnabled = enabled; }
+	void            SetObjectTrackingEnabled ( bool enabled );
+	void            UnregisterObject        ( KGEObject* object );
+
+	// reports
+	void            BuildHistogram          ( std::map < std::string, u32 >& histogram );
+	void            ForceFullCollect        ();
+	void            PushHistogram           ( KGELuaState& state );
+	void            ReportHistogram         ( FILE* file );
+	void            ReportLeaks             ( FILE* file, bool showLuaRefs );
+	void            ReportTracebacks        ( FILE* file );
+
+	// Reference paths are not followed deeper than this, so a long chain of
+	// tables can't exhaust the native stack.
+	static constexpr u32 MAX_REF_PATH_DEPTH = 200;
+
+	// garbage collection within a budget of microseconds
+	void            CollectGarbage          ( s32 budget );
+
+	                KGELuaRuntime           ();
+	                ~KGELuaRuntime          () override;
+	const char*     TypeName                () const override { return "KGELuaRuntime"; }
+};
+
+#endif

@@ -1,0 +1,840 @@
+#include "kgecore/lua/KGELuaState.h"
+#include "kgecore/core/KGELogMgr.h"
+#include "kgecore/core/KGELogMessages.h"
+#include "kgecore/lua/KGELuaObject.h"
+#include "kgecore/lua/KGELuaRuntime.h"
+
+#include <cmath>
+#include <cstdint>
+
+namespace {
+
+//----------------------------------------------------------------//
+// Marks the userdata that hold engine objects: their environment is this
+// registry table, so a foreign userdata (a file handle, say) is never read as one.
+char sObjectHandleKey;
+
+void PushObjectHandleMarker ( lua_State* L ) {
+	lua_pushlightuserdata ( L, &sObjectHandleKey );
+	lua_rawget ( L, LUA_REGISTRYINDEX );
+	if ( lua_istable ( L, -1 )) return;
+	lua_pop ( L, 1 );
+	lua_newtable ( L );
+	lua_pushlightuserdata ( L, &sObjectHandleKey );
+	lua_pushvalue ( L, -2 );
+	lua_rawset ( L, LUA_REGISTRYINDEX );
+}
+
+//----------------------------------------------------------------//
+// Truncates toward zero; NaN reads as 0 and numbers beyond the range saturate,
+// where a plain conversion would be undefined.
+s64 TruncateToS64 ( double value ) {
+	if ( std::isnan ( value )) return 0;
+	if ( value >= 9223372036854775808.0 ) return INT64_MAX;
+	if ( value < -9223372036854775808.0 ) return INT64_MIN;
+	return ( s64 )value;
+}
+
+//----------------------------------------------------------------//
+u64 TruncateToU64 ( double value ) {
+	if ( value >= 0.0 && value < 18446744073709551616.0 ) return ( u64 )value;
+	return ( u64 )TruncateToS64 ( value );
+}
+
+struct TypeLetter {
+	char        mLetter;
+	int         mType;
+	const char* mName;
+};
+
+// 'U' also accepts a table standing for an object.
+const TypeLetter sTypeLetters [] = {
+	{ 'B', LUA_TBOOLEAN, "boolean" },
+	{ 'C', LUA_TTHREAD, "coroutine" },
+	{ 'F', LUA_TFUNCTION, "function" },
+	{ 'L', LUA_TLIGHTUSERDATA, "lightuserdata" },
+	{ 'N', LUA_TNUMBER, "number" },
+	{ 'S', LUA_TSTRING, "string" },
+	{ 'T', LUA_TTABLE, "table" },
+	{ 'U', LUA_TUSERDATA, "userdata" },
+};
+
+//----------------------------------------------------------------//
+const TypeLetter* FindTypeLetter ( char letter ) {
+	for ( const TypeLetter& entry : sTypeLetters ) {
+		if ( entry.mLetter == letter ) return &entry;
+	}
+	return nullptr;
+}
+
+//----------------------------------------------------------------//
+bool LetterAccepts ( const TypeLetter& entry, int type ) {
+	return type == entry.mType || ( entry.mLetter == 'U' && type == LUA_TTABLE );
+}
+
+//----------------------------------------------------------------//
+// Tables and userdata with a metatable: indexing anything else would raise a
+// Lua error through native code.
+bool IsIndexable ( lua_State* L, int absIndex ) {
+	if ( lua_istable ( L, absIndex )) return true;
+	if ( lua_type ( L, absIndex ) != LUA_TUSERDATA || !lua_getmetatable ( L, absIndex )) return false;
+	lua_pop ( L, 1 );
+	return true;
+}
+
+//----------------------------------------------------------------//
+bool HasLevel ( lua_State* L, int level ) {
+	lua_Debug ar;
+	return lua_getstack ( L, level, &ar ) != 0;
+}
+
+//----------------------------------------------------------------//
+// The deepest level that exists, found by doubling then halving: a walk
+// level by level would cost the square of a deep stack.
+int DeepestLevel ( lua_State* L, int from ) {
+	int low = from;
+	int step = 1;
+	while ( HasLevel ( L, low + step )) {
+		low += step;
+		step *= 2;
+	}
+	int high = low + step;     // missing
+	while ( high - low > 1 ) {
+		int middle = low + ( high - low ) / 2;
+		if ( HasLevel ( L, middle )) {
+			low = middle;
+		}
+		else {
+			high = middle;
+		}
+	}
+	return low;
+}
+
+//----------------------------------------------------------------//
+void AppendStackEntry ( lua_State* L, lua_Debug& ar, std::string& out ) {
+
+	lua_getinfo ( L, "Snl", &ar );
+	out += ar.short_src;
+	if ( ar.currentline > 0 ) {
+		out += ":" + std::to_string ( ar.currentline );
+	}
+	if ( ar.namewhat && *ar.namewhat ) {
+		out += " in function '";
+		out += ar.name ? ar.name : "?";
+		out += "'";
+	}
+	else if ( *ar.what == 'm' ) {
+		out += " in main chunk";
+	}
+	else if ( *ar.what == 'C' || *ar.what == 't' ) {
+		out += " ?";
+	}
+	else {
+		out += " in function <";
+		out += ar.short_src;
+		out += ":" + std::to_string ( ar.linedefined ) + ">";
+	}
+}
+
+} // namespace
+
+//================================================================//
+// KGELuaState: stack
+//================================================================//
+
+//----------------------------------------------------------------//
+int KGELuaState::AbsoluteIndex ( int index ) const {
+	return index < 0 ? lua_gettop ( this->mState ) + index + 1 : index;
+}
+
+//----------------------------------------------------------------//
+void KGELuaState::MoveToTop ( int index ) {
+	int absIndex = this->AbsoluteIndex ( index );
+	lua_pushvalue ( this->mState, absIndex );
+	lua_remove ( this->mState, absIndex );
+}
+
+//----------------------------------------------------------------//
+void KGELuaState::OpenStandardLibs () {
+	luaL_openlibs ( this->mState );
+}
+
+//----------------------------------------------------------------//
+void KGELuaState::PopValues ( int count ) {
+	lua_settop ( this->mState, -( count + 1 ));
+}
+
+//----------------------------------------------------------------//
+void KGELuaState::PushCopy ( int index ) {
+	lua_pushvalue ( this->mState, index );
+}
+
+//----------------------------------------------------------------//
+int KGELuaState::Resume ( int argCount ) {
+	return lua_resume ( this->mState, argCount );
+}
+
+//----------------------------------------------------------------//
+void KGELuaState::SetStackTop ( int top ) {
+	lua_settop ( this->mState, top );
+}
+
+//----------------------------------------------------------------//
+int KGELuaState::StackTop () const {
+	return lua_gettop ( this->mState );
+}
+
+//================================================================//
+// KGELuaState: type tests
+//================================================================//
+
+//----------------------------------------------------------------//
+bool KGELuaState::CheckArgTypes ( int start, const char* letters, bool report ) {
+
+	if ( !letters ) return true;
+	start = this->AbsoluteIndex ( start );
+	int top = lua_gettop ( this->mState );
+
+	for ( int i = 0; letters [ i ]; ++i ) {
+		const TypeLetter* entry = FindTypeLetter ( letters [ i ]);
+		if ( !entry ) continue;
+
+		int position = start + i;
+		int type = position <= top ? lua_type ( this->mState, position ) : LUA_TNIL;
+		if ( LetterAccepts ( *entry, type )) continue;
+
+		if ( report ) {
+			KGELogMgr::LogMessage ( this->mState, KGE_ParamTypeMismatch_DSS, position, entry->mName, KGELuaState::LuaTypeName ( type ));
+		}
+		return false;
+	}
+	return true;
+}
+
+//----------------------------------------------------------------//
+bool KGELuaState::IsNilAt ( int index ) const {
+	return lua_isnil ( this->mState, index );
+}
+
+//----------------------------------------------------------------//
+bool KGELuaState::IsOfType ( int index, int type ) const {
+	return lua_type ( this->mState, index ) == type;
+}
+
+//----------------------------------------------------------------//
+bool KGELuaState::IsTableOrUserdata ( int index ) const {
+	int type = lua_type ( this->mState, index );
+	return type == LUA_TTABLE || type == LUA_TUSERDATA;
+}
+
+//----------------------------------------------------------------//
+const char* KGELuaState::LuaTypeName ( int type ) {
+	switch ( type ) {
+		case LUA_TNONE:             return "none";
+		case LUA_TNIL:              return "nil";
+		case LUA_TBOOLEAN:          return "boolean";
+		case LUA_TLIGHTUSERDATA:    return "lightuserdata";
+		case LUA_TNUMBER:           return "number";
+		case LUA_TSTRING:           return "string";
+		case LUA_TTABLE:            return "table";
+		case LUA_TFUNCTION:         return "function";
+		case LUA_TUSERDATA:         return "userdata";
+		case LUA_TTHREAD:           return "coroutine";
+	}
+	return "unknown";
+}
+
+//================================================================//
+// KGELuaState: fields
+//================================================================//
+
+//----------------------------------------------------------------//
+void KGELuaState::ClearField ( int index, const char* name ) {
+	int absIndex = this->AbsoluteIndex ( index );
+	if ( !IsIndexable ( this->mState, absIndex )) return;
+	lua_pushnil ( this->mState );
+	lua_setfield ( this->mState, absIndex, name );
+}
+
+//----------------------------------------------------------------//
+void* KGELuaState::FieldAsPointer ( int index, const char* name, void* fallback ) {
+	if ( !this->PushFieldOfType ( index, name, LUA_TLIGHTUSERDATA )) return fallback;
+	void* ptr = lua_touserdata ( this->mState, -1 );
+	lua_pop ( this->mState, 1 );
+	return ptr;
+}
+
+//----------------------------------------------------------------//
+std::string KGELuaState::FieldAsString ( int index, const char* name, const char* fallback ) {
+	return this->FieldAsStringOr ( index, name, fallback ? fallback : "" );
+}
+
+//----------------------------------------------------------------//
+std::string KGELuaState::FieldAsStringOr ( int index, const char* name, const std::string& fallback ) {
+	if ( !this->PushFieldOfType ( index, name, LUA_TSTRING )) return fallback;
+	size_t length = 0;
+	const char* text = lua_tolstring ( this->mState, -1, &length );
+	std::string result ( text, length );
+	lua_pop ( this->mState, 1 );
+	return result;
+}
+
+//----------------------------------------------------------------//
+std::string KGELuaState::FieldAtAsString ( int index, int key, const char* fallback ) {
+	return this->FieldAtAsStringOr ( index, key, fallback ? fallback : "" );
+}
+
+//----------------------------------------------------------------//
+std::string KGELuaState::FieldAtAsStringOr ( int index, int key, const std::string& fallback ) {
+	if ( !this->PushFieldOfTypeAt ( index, key, LUA_TSTRING )) return fallback;
+	size_t length = 0;
+	const char* text = lua_tolstring ( this->mState, -1, &length );
+	std::string result ( text, length );
+	lua_pop ( this->mState, 1 );
+	return result;
+}
+
+//----------------------------------------------------------------//
+bool KGELuaState::HasField ( int index, const char* name ) {
+	this->PushField ( index, name );
+	bool has = !lua_isnil ( this->mState, -1 );
+	lua_pop ( this->mState, 1 );
+	return has;
+}
+
+//----------------------------------------------------------------//
+bool KGELuaState::HasFieldAt ( int index, int key ) {
+	this->PushFieldAt ( index, key );
+	bool has = !lua_isnil ( this->mState, -1 );
+	lua_pop ( this->mState, 1 );
+	return has;
+}
+
+//----------------------------------------------------------------//
+bool KGELuaState::IsFieldOfType ( int index, const char* name, int type ) {
+	this->PushField ( index, name );
+	bool match = lua_type ( this->mState, -1 ) == type;
+	lua_pop ( this->mState, 1 );
+	return match;
+}
+
+//----------------------------------------------------------------//
+bool KGELuaState::IsFieldOfTypeAt ( int index, int key, int type ) {
+	this->PushFieldAt ( index, key );
+	bool match = lua_type ( this->mState, -1 ) == type;
+	lua_pop ( this->mState, 1 );
+	return match;
+}
+
+//----------------------------------------------------------------//
+void KGELuaState::PushField ( int index, const char* name ) {
+	int absIndex = this->AbsoluteIndex ( index );
+	if ( IsIndexable ( this->mState, absIndex )) {
+		lua_getfield ( this->mState, absIndex, name );
+		return;
+	}
+	lua_pushnil ( this->mState );
+}
+
+//----------------------------------------------------------------//
+void KGELuaState::PushFieldAt ( int index, int key ) {
+	int absIndex = this->AbsoluteIndex ( index );
+	if ( IsIndexable ( this->mState, absIndex )) {
+		lua_pushinteger ( this->mState, key );
+		lua_gettable ( this->mState, absIndex );
+		return;
+	}
+	lua_pushnil ( this->mState );
+}
+
+//----------------------------------------------------------------//
+bool KGELuaState::PushFieldOfType ( int index, const char* name, int type ) {
+	this->PushField ( index, name );
+	if ( lua_type ( this->mState, -1 ) == type ) return true;
+	lua_pop ( this->mState, 1 );
+	return false;
+}
+
+//----------------------------------------------------------------//
+bool KGELuaState::PushFieldOfTypeAt ( int index, int key, int type ) {
+	this->PushFieldAt ( index, key );
+	if ( lua_type ( this->mState, -1 ) == type ) return true;
+	lua_pop ( this->mState, 1 );
+	return false;
+}
+
+//----------------------------------------------------------------//
+bool KGELuaState::PushMethod ( int index, const char* name ) {
+	int absIndex = this->AbsoluteIndex ( index );
+	if ( !this->PushFieldOfType ( absIndex, name, LUA_TFUNCTION )) return false;
+	lua_pushvalue ( this->mState, absIndex );
+	return true;
+}
+
+//----------------------------------------------------------------//
+void KGELuaState::SetConstant ( int index, const char* name, u32 value ) {
+	int absIndex = this->AbsoluteIndex ( index );
+	if ( !IsIndexable ( this->mState, absIndex )) return;
+	lua_pushnumber ( this->mState, value );
+	lua_setfield ( this->mState, absIndex, name );
+}
+
+//================================================================//
+// KGELuaState: typed reads
+//================================================================//
+
+#define KGE_LUA_NUMBER_READ(type, conversion) \
+	template <> type KGELuaState::ValueOr < type >( int index, type fallback ) const { \
+		if ( lua_type ( this->mState, index ) != LUA_TNUMBER ) return fallback; \
+		double value = lua_tonumber ( this->mState, index ); \
+		return conversion; \
+	}
+
+KGE_LUA_NUMBER_READ ( double, value )
+KGE_LUA_NUMBER_READ ( float, ( float )value )
+KGE_LUA_NUMBER_READ ( s8, ( s8 )( u8 )TruncateToS64 ( value ))
+KGE_LUA_NUMBER_READ ( u8, ( u8 )TruncateToS64 ( value ))
+KGE_LUA_NUMBER_READ ( s16, ( s16 )( u16 )TruncateToS64 ( value ))
+KGE_LUA_NUMBER_READ ( u16, ( u16 )TruncateToS64 ( value ))
+KGE_LUA_NUMBER_READ ( s32, ( s32 )( u32 )TruncateToS64 ( value ))
+KGE_LUA_NUMBER_READ ( u32, ( u32 )TruncateToS64 ( value ))
+KGE_LUA_NUMBER_READ ( s64, TruncateToS64 ( value ))
+KGE_LUA_NUMBER_READ ( u64, TruncateToU64 ( value ))
+
+#undef KGE_LUA_NUMBER_READ
+
+//----------------------------------------------------------------//
+template <> bool KGELuaState::ValueOr < bool >( int index, bool fallback ) const {
+	if ( lua_type ( this->mState, index ) != LUA_TBOOLEAN ) return fallback;
+	return lua_toboolean ( this->mState, index ) != 0;
+}
+
+//----------------------------------------------------------------//
+template <> const char* KGELuaState::ValueOr < const char* >( int index, const char* fallback ) const {
+	if ( lua_type ( this->mState, index ) != LUA_TSTRING ) return fallback;
+	return lua_tostring ( this->mState, index );
+}
+
+//----------------------------------------------------------------//
+template <> std::string KGELuaState::ValueOr < std::string >( int index, std::string fallback ) const {
+	if ( lua_type ( this->mState, index ) != LUA_TSTRING ) return fallback;
+	size_t length = 0;
+	const char* text = lua_tolstring ( this->mState, index, &length );
+	return std::string ( text, length );
+}
+
+//----------------------------------------------------------------//
+template <> void* KGELuaState::ValueOr < void* >( int index, void* fallback ) const {
+	if ( lua_type ( this->mState, index ) != LUA_TLIGHTUSERDATA ) return fallback;
+	return lua_touserdata ( this->mState, index );
+}
+
+//----------------------------------------------------------------//
+template <> const void* KGELuaState::ValueOr < const void* >( int index, const void* fallback ) const {
+	if ( lua_type ( this->mState, index ) != LUA_TLIGHTUSERDATA ) return fallback;
+	return lua_touserdata ( this->mState, index );
+}
+
+//================================================================//
+// KGELuaState: objects
+//================================================================//
+
+//----------------------------------------------------------------//
+KGELuaObject* KGELuaState::RawObjectAt ( int index ) const {
+
+	if ( lua_type ( this->mState, index ) != LUA_TUSERDATA ) return nullptr;
+	if ( lua_objlen ( this->mState, index ) < sizeof ( KGELuaObject* )) return nullptr;
+
+	int absIndex = this->AbsoluteIndex ( index );
+	lua_getfenv ( this->mState, absIndex );
+	lua_pushlightuserdata ( this->mState, &sObjectHandleKey );
+	lua_rawget ( this->mState, LUA_REGISTRYINDEX );
+	bool isHandle = lua_istable ( this->mState, -1 ) && lua_rawequal ( this->mState, -1, -2 );
+	lua_pop ( this->mState, 2 );
+
+	return isHandle ? *( KGELuaObject** )lua_touserdata ( this->mState, absIndex ) : nullptr;
+}
+
+//----------------------------------------------------------------//
+void KGELuaState::PushObject ( KGELuaObject* object ) {
+	if ( object ) {
+		object->PushUserdata ( *this );
+		return;
+	}
+	this->PushNil ();
+}
+
+//----------------------------------------------------------------//
+void KGELuaState::PushObjectHandle ( KGELuaObject* object ) {
+	KGELuaObject** handle = ( KGELuaObject** )lua_newuserdata ( this->mState, sizeof ( KGELuaObject* ));
+	*handle = object;
+	PushObjectHandleMarker ( this->mState );
+	lua_setfenv ( this->mState, -2 );
+}
+
+//================================================================//
+// KGELuaState: pushes
+//================================================================//
+
+//----------------------------------------------------------------//
+void KGELuaState::PushBool ( bool value ) {
+	lua_pushboolean ( this->mState, value ? 1 : 0 );
+}
+
+//----------------------------------------------------------------//
+void KGELuaState::PushBytes ( const void* bytes, size_t length ) {
+	lua_pushlstring ( this->mState, ( const char* )bytes, length );
+}
+
+//----------------------------------------------------------------//
+void KGELuaState::PushDouble ( double value ) {
+	lua_pushnumber ( this->mState, value );
+}
+
+//----------------------------------------------------------------//
+void KGELuaState::PushFloat ( float value ) {
+	lua_pushnumber ( this->mState, value );
+}
+
+//----------------------------------------------------------------//
+void KGELuaState::PushFunction ( lua_CFunction func ) {
+	lua_pushcfunction ( this->mState, func );
+}
+
+//----------------------------------------------------------------//
+void KGELuaState::PushInt ( s32 value ) {
+	lua_pushnumber ( this->mState, value );
+}
+
+//----------------------------------------------------------------//
+void KGELuaState::PushLightUserdata ( void* ptr ) {
+	lua_pushlightuserdata ( this->mState, ptr );
+}
+
+//----------------------------------------------------------------//
+void KGELuaState::PushNil () {
+	lua_pushnil ( this->mState );
+}
+
+//----------------------------------------------------------------//
+bool KGELuaState::PushRef ( KGELuaRef& ref ) {
+	return ref.Push ( *this );
+}
+
+//----------------------------------------------------------------//
+void KGELuaState::PushString ( const char* text ) {
+	lua_pushstring ( this->mState, text );
+}
+
+//----------------------------------------------------------------//
+void KGELuaState::PushU16 ( u16 value ) {
+	lua_pushnumber ( this->mState, value );
+}
+
+//----------------------------------------------------------------//
+void KGELuaState::PushU32 ( u32 value ) {
+	lua_pushnumber ( this->mState, value );
+}
+
+//----------------------------------------------------------------//
+void KGELuaState::PushU64 ( u64 value ) {
+	lua_pushnumber ( this->mState, ( double )value );
+}
+
+//================================================================//
+// KGELuaState: references
+//================================================================//
+
+//----------------------------------------------------------------//
+KGELuaRef KGELuaState::StrongRefAt ( int index ) {
+	KGELuaRef ref;
+	ref.HoldStrong ( *this, index );
+	return ref;
+}
+
+//----------------------------------------------------------------//
+KGELuaRef KGELuaState::WeakRefAt ( int index ) {
+	KGELuaRef ref;
+	ref.HoldWeak ( *this, index );
+	return ref;
+}
+
+//================================================================//
+// KGELuaState: tables
+//================================================================//
+
+//----------------------------------------------------------------//
+int KGELuaState::BeginTableIteration ( int index ) {
+	int absIndex = this->AbsoluteIndex ( index );
+	lua_pushnil ( this->mState );
+	lua_pushnil ( this->mState );
+	lua_pushnil ( this->mState );
+	return absIndex;
+}
+
+//----------------------------------------------------------------//
+void KGELuaState::CopyTable ( int index ) {
+
+	int source = this->AbsoluteIndex ( index );
+	if ( !lua_istable ( this->mState, source )) {
+		lua_pushnil ( this->mState );
+		return;
+	}
+
+	lua_newtable ( this->mState );
+	int copy = lua_gettop ( this->mState );
+	lua_pushnil ( this->mState );
+	while ( lua_next ( this->mState, source )) {
+		lua_pushvalue ( this->mState, -2 );
+		lua_insert ( this->mState, -2 );
+		lua_rawset ( this->mState, copy );
+	}
+	if ( lua_getmetatable ( this->mState, source )) {
+		lua_setmetatable ( this->mState, copy );
+	}
+}
+
+//----------------------------------------------------------------//
+// Leaves key, key copy and value at -3, -2 and -1 while entries remain.
+bool KGELuaState::NextTableEntry ( int tableIndex ) {
+	lua_pop ( this->mState, 2 );
+	if ( !lua_next ( this->mState, tableIndex )) return false;
+	lua_pushvalue ( this->mState, -2 );
+	lua_insert ( this->mState, -2 );
+	return true;
+}
+
+//================================================================//
+// KGELuaState: modules and paths
+//================================================================//
+
+//----------------------------------------------------------------//
+void KGELuaState::LoadModuleFromString ( const void* bytes, size_t length, const char* name, bool loadNow ) {
+
+	KGELuaStateGuard guard ( *this );
+	lua_getglobal ( this->mState, "loadstring" );
+	lua_pushlstring ( this->mState, ( const char* )bytes, length );
+	if ( this->DebugCall ( 1, 1 ) == 0 ) {
+		this->RegisterModuleLoader ( -1, name, loadNow );
+	}
+}
+
+//----------------------------------------------------------------//
+void KGELuaState::RegisterModuleFunction ( lua_CFunction func, const char* name, bool loadNow ) {
+	KGELuaStateGuard guard ( *this );
+	lua_pushcfunction ( this->mState, func );
+	this->RegisterModuleLoader ( -1, name, loadNow );
+}
+
+//----------------------------------------------------------------//
+void KGELuaState::RegisterModuleLoader ( int index, const char* name, bool loadNow ) {
+
+	int loader = this->AbsoluteIndex ( index );
+	KGELuaStateGuard guard ( *this );
+
+	lua_getglobal ( this->mState, "package" );
+	if ( !lua_istable ( this->mState, -1 )) return;
+	int package = lua_gettop ( this->mState );
+
+	lua_getfield ( this->mState, package, "preload" );
+	if ( lua_istable ( this->mState, -1 )) {
+		lua_pushvalue ( this->mState, loader );
+		lua_setfield ( this->mState, -2, name );
+	}
+
+	if ( !loadNow ) return;
+
+	lua_getfield ( this->mState, package, "loaded" );
+	if ( !lua_istable ( this->mState, -1 )) return;
+	lua_pushvalue ( this->mState, loader );
+	lua_pushstring ( this->mState, name );
+	lua_pcall ( this->mState, 1, 1, 0 );       // on failure the error value is what is stored
+	lua_setfield ( this->mState, -2, name );
+}
+
+//----------------------------------------------------------------//
+void KGELuaState::SetPackagePath ( const char* path ) {
+	KGELuaStateGuard guard ( *this );
+	lua_getglobal ( this->mState, "package" );
+	if ( !lua_istable ( this->mState, -1 )) return;
+	lua_pushstring ( this->mState, path );
+	lua_setfield ( this->mState, -2, "path" );
+}
+
+//================================================================//
+// KGELuaState: calls
+//================================================================//
+
+//----------------------------------------------------------------//
+// The handler reports the error, so a failed call leaves nothing behind.
+int KGELuaState::DebugCall ( int argCount, int resultCount ) {
+
+	int top = lua_gettop ( this->mState );
+	KGE_ASSERT ( argCount >= 0 && top > argCount );
+	if ( argCount < 0 || top <= argCount ) return LUA_ERRRUN;
+
+	KGELuaRuntime* runtime = KGEGlobals::Find < KGELuaRuntime >();
+	if ( !runtime || runtime->TracebackHandlerRef ().IsNil ()) {
+		lua_call ( this->mState, argCount, resultCount );
+		return 0;
+	}
+
+	int handler = top - argCount;
+	runtime->TracebackHandlerRef ().Push ( *this );
+	lua_insert ( this->mState, handler );
+
+	int status = lua_pcall ( this->mState, argCount, resultCount, handler );
+	if ( status ) {
+		lua_settop ( this->mState, handler - 1 );
+	}
+	else {
+		lua_remove ( this->mState, handler );
+	}
+	return status;
+}
+
+//----------------------------------------------------------------//
+int KGELuaState::RunString ( const void* bytes, size_t length, int argCount, int resultCount ) {
+
+	lua_getglobal ( this->mState, "loadstring" );
+	lua_pushlstring ( this->mState, ( const char* )bytes, length );
+	int status = this->DebugCall ( 1, 1 );
+	if ( status ) {
+		lua_pop ( this->mState, argCount );
+		return status;
+	}
+	if ( argCount > 0 ) {
+		lua_insert ( this->mState, -( argCount + 1 ));
+	}
+	return this->DebugCall ( argCount, resultCount );
+}
+
+//================================================================//
+// KGELuaState: errors and tracebacks
+//================================================================//
+
+//----------------------------------------------------------------//
+// Long stacks keep their first levels and their last ten, with "..." between.
+void KGELuaState::BuildStackTrace ( int level, std::string& out, bool header ) {
+
+	static const int FIRST_PART_END = 12;
+	static const int LAST_PART_SIZE = 10;
+
+	if ( header ) {
+		out += "stack traceback:";
+	}
+
+	bool firstPart = true;
+	int written = 0;
+	lua_Debug ar;
+
+	while ( lua_getstack ( this->mState, level, &ar )) {
+
+		if ( firstPart && level >= FIRST_PART_END ) {
+			firstPart = false;
+			if ( HasLevel ( this->mState, level + LAST_PART_SIZE + 1 )) {
+				out += header ? "\n\t..." : "\n...";
+				int deepest = DeepestLevel ( this->mState, level );
+				level = deepest - LAST_PART_SIZE + 1;
+				lua_getstack ( this->mState, level, &ar );
+			}
+		}
+
+		if ( header ) {
+			out += "\n\t";
+		}
+		else if ( written ) {
+			out += "\n";
+		}
+		AppendStackEntry ( this->mState, ar, out );
+		++written;
+		++level;
+	}
+
+	if ( header ) {
+		out += "\n";
+	}
+}
+
+//----------------------------------------------------------------//
+std::string KGELuaState::GetStackTrace ( int level, bool header ) {
+	std::string out;
+	this->BuildStackTrace ( level, out, header );
+	return out;
+}
+
+//----------------------------------------------------------------//
+void KGELuaState::ReportBadCast ( int index, const char* typeName ) {
+	KGELogMgr::LogMessage ( this->mState, KGE_BadCast_DS, this->AbsoluteIndex ( index ), typeName );
+}
+
+//----------------------------------------------------------------//
+bool KGELuaState::ReportError ( FILE* file, int status ) {
+
+	if ( status == 0 ) return false;
+	if ( lua_gettop ( this->mState ) == 0 ) return true;
+
+	if ( lua_type ( this->mState, -1 ) == LUA_TSTRING || lua_type ( this->mState, -1 ) == LUA_TNUMBER ) {
+		const char* text = lua_tostring ( this->mState, -1 );
+		fprintf ( file ? file : stdout, "-- %s\n", text );
+		KGEErrorTracebackFunc report = KGELuaRuntime::GetErrorTracebackFunc ();
+		if ( report ) {
+			report ( text, this->mState, 1 );
+		}
+	}
+	lua_pop ( this->mState, 1 );
+	return true;
+}
+
+//----------------------------------------------------------------//
+void KGELuaState::WriteStackTrace ( FILE* file, int level ) {
+	std::string trace = this->GetStackTrace ( level, true );
+	fputs ( trace.c_str (), file ? file : stdout );
+}
+
+//================================================================//
+// KGELuaStateGuard
+//================================================================//
+
+//----------------------------------------------------------------//
+void KGELuaStateGuard::KeepAll () {
+	this->mRestoreTop = this->mState ? lua_gettop ( this->mState ) : 0;
+}
+
+//----------------------------------------------------------------//
+void KGELuaStateGuard::KeepTo ( int index ) {
+	this->mRestoreTop = this->AbsoluteIndex ( index );
+}
+
+//----------------------------------------------------------------//
+KGELuaStateGuard::KGELuaStateGuard ( lua_State* state ) :
+	KGELuaState ( state ) {
+	this->KeepAll ();
+}
+
+//----------------------------------------------------------------//
+KGELuaStateGuard::KGELuaStateGuard ( const KGELuaState& state ) :
+	KGELuaState ( state.GetState ()) {
+	this->KeepAll ();
+}
+
+//----------------------------------------------------------------//
+KGELuaStateGuard::KGELuaStateGuard ( KGELuaStateGuard&& other ) {
+	this->Take ( other );
+}
+
+//----------------------------------------------------------------//
+KGELuaStateGuard::~KGELuaStateGuard () {
+	if ( this->mState && lua_gettop ( this->mState ) != this->mRestoreTop ) {
+		lua_settop ( this->mState, this->mRestoreTop );
+	}
+}
+
+//----------------------------------------------------------------//
+void KGELuaStateGuard::Take ( KGELuaStateGuard& other ) {
+	this->mState = other.mState;
+	this->mRestoreTop = other.mRestoreTop;
+	other.mState = nullptr;
+	other.mRestoreTop = 0;
+}

@@ -1,0 +1,572 @@
+#include "kgecore/core/KGELogMgr.h"
+#include "kgecore/lua/KGENumberArgs.h"
+#include "kgecore/scene/KGETransform.h"
+#include "uslscore/profile/USProfilerScope.h"
+
+#include <cmath>
+
+namespace {
+
+// degrees to radians, as a float
+constexpr float DEGREES_TO_RADIANS = ( float )0.01745329238474369;
+
+//----------------------------------------------------------------//
+float& Component ( KGEAttrVec3D& vector, u32 component ) {
+	switch ( component ) {
+		case 0:     return vector.mX;
+		case 1:     return vector.mY;
+	}
+	return vector.mZ;
+}
+
+//----------------------------------------------------------------//
+// Scales each axis column of the matrix to length 1; a zero column stays
+// zero rather than turning into NaN.
+void NormalizeAxes ( USAffine3D& mtx, KGEAttrVec3D* axes ) {
+	for ( u32 i = 0; i < 3; ++i ) {
+		float* column = &mtx.m [ i * 3 ];
+		axes [ i ] = { column [ 0 ], column [ 1 ], column [ 2 ]};
+		if ( axes [ i ].LengthSquared () > 0.0f ) {
+			axes [ i ].Normalize ();
+		}
+		column [ 0 ] = axes [ i ].mX;
+		column [ 1 ] = axes [ i ].mY;
+		column [ 2 ] = axes [ i ].mZ;
+	}
+}
+
+//----------------------------------------------------------------//
+float ReadNumberField ( KGELuaState& state, const char* key, float fallback ) {
+	lua_getfield ( state, -1, key );
+	float value = state.ValueOr < float >( -1, fallback );
+	state.PopValues ( 1 );
+	return value;
+}
+
+//----------------------------------------------------------------//
+void WriteNumberField ( KGELuaState& state, const char* key, float value ) {
+	state.PushFloat ( value );
+	lua_setfield ( state, -2, key );
+}
+
+} // namespace
+
+//================================================================//
+// KGETransform
+//================================================================//
+
+//----------------------------------------------------------------//
+// Float writes only store the value: the writer schedules the update.
+bool KGETransform::ApplyAttr ( u32 attrID, KGEAttrValue& value, u32 op ) {
+
+	if ( !IsAttrOf < KGETransform >( attrID )) return KGETransformBase::ApplyAttr ( attrID, value, op );
+
+	const u32 readWrite = ATTR_FLAG_READ | ATTR_FLAG_WRITE;
+	u32 index = AttrIndex ( attrID );
+
+	if ( index < ATTR_ROTATE_QUAT ) {
+		float& field = this->FloatAttr ( index );
+		field = value.ApplyFloat ( field, op, readWrite );
+		return true;
+	}
+
+	if ( index == ATTR_ROTATE_QUAT ) {
+		USQuaternion rotation;
+		rotation.FromEuler ( this->mRot.mX, this->mRot.mY, this->mRot.mZ );
+		rotation = value.ApplyQuaternion ( rotation, op, readWrite );
+		if (( op == ATTR_OP_ADD ) || ( op == ATTR_OP_SET )) {
+			rotation.ToEuler ( this->mRot.mX, this->mRot.mY, this->mRot.mZ );
+		}
+		return true;
+	}
+
+	if ( index == ATTR_TRANSLATE ) {
+		this->mLoc = value.ApplyVector ( this->mLoc, op, readWrite );
+		return true;
+	}
+	// the inherit and offset targets are read through their links only
+	return false;
+}
+
+//----------------------------------------------------------------//
+// A parent, the first link present of: the whole matrix, its location and
+// rotation, its placement of the location alone.
+void KGETransform::ApplyInheritance ( USAffine3D& mtx ) {
+
+	if ( USAffine3D* parent = this->LinkedTransform ( INHERIT_TRANSFORM )) {
+		mtx.Multiply ( mtx, *parent );
+		return;
+	}
+
+	if ( USAffine3D* parent = this->LinkedTransform ( INHERIT_LOCROT )) {
+		USAffine3D locRot = *parent;
+		KGEAttrVec3D axes [ 3 ];
+		NormalizeAxes ( locRot, axes );
+		float skew = std::fabs ( axes [ 0 ].Dot ( axes [ 1 ])) + std::fabs ( axes [ 0 ].Dot ( axes [ 2 ])) + std::fabs ( axes [ 1 ].Dot ( axes [ 2 ]));
+		if ( skew > 0.1f ) {
+			// z × x keeps the handedness of the built matrices
+			KGEAttrVec3D yAxis = axes [ 2 ];
+			yAxis.Cross ( axes [ 0 ]);
+			locRot.m [ 3 ] = yAxis.mX;
+			locRot.m [ 4 ] = yAxis.mY;
+			locRot.m [ 5 ] = yAxis.mZ;
+		}
+		mtx.Multiply ( mtx, locRot );
+		return;
+	}
+
+	if ( USAffine3D* parent = this->LinkedTransform ( INHERIT_LOC )) {
+		KGEAttrVec3D loc = this->mLoc;
+		parent->Transform ( loc );
+		mtx.m [ 9 ] = loc.mX;
+		mtx.m [ 10 ] = loc.mY;
+		mtx.m [ 11 ] = loc.mZ;
+	}
+}
+
+//----------------------------------------------------------------//
+// A whole offset matrix applies last; otherwise the axes take the offset
+// scale and the translation the offset location.
+void KGETransform::ApplyOffset ( USAffine3D& mtx ) {
+
+	if ( USAffine3D* offset = this->LinkedTransform ( OFFSET_TRANSFORM )) {
+		mtx.Multiply ( mtx, *offset );
+		return;
+	}
+
+	USAffine3D* scaleSource = this->LinkedTransform ( OFFSET_SCL );
+	USAffine3D* locSource = this->LinkedTransform ( OFFSET_LOC );
+	KGEAttrVec3D scale = scaleSource ? scaleSource->GetScale () : KGEAttrVec3D { 1.0f, 1.0f, 1.0f };
+	KGEAttrVec3D loc = locSource ? locSource->GetTranslation () : KGEAttrVec3D { 0.0f, 0.0f, 0.0f };
+
+	for ( u32 row = 0; row < 3; ++row ) {
+		mtx.m [ row ] *= scale.mX;
+		mtx.m [ 3 + row ] *= scale.mY;
+		mtx.m [ 6 + row ] *= scale.mZ;
+		mtx.m [ 9 + row ] += Component ( loc, row );
+	}
+}
+
+//----------------------------------------------------------------//
+void KGETransform::BuildTransforms () {
+
+	static const USHashedString sZone ( "KGETransform::BuildTransforms" );
+	USProfilerScope scope ( sZone );
+
+	float& rz = this->mRot.mZ;
+	if ( rz >= 360.0f ) {
+		rz = std::fmod ( rz, 360.0f );
+	}
+	else if ( rz < 0.0f ) {
+		rz = std::fmod ( rz, 360.0f ) + 360.0f;
+	}
+
+	USAffine3D mtx;
+	mtx.SetScaleRotateTranslate (
+		this->mScale.mX, this->mScale.mY, this->mScale.mZ,
+		this->mRot.mX * DEGREES_TO_RADIANS, this->mRot.mY * DEGREES_TO_RADIANS, rz * DEGREES_TO_RADIANS,
+		this->mLoc.mX, this->mLoc.mY, this->mLoc.mZ
+	);
+
+	// the shear acts on model coordinates first
+	const float* s = this->mShear;
+	USAffine3D shear = {{ 1.0f, s [ 0 ], s [ 1 ], s [ 2 ], 1.0f, s [ 3 ], s [ 4 ], s [ 5 ], 1.0f, 0.0f, 0.0f, 0.0f }};
+	mtx.Multiply ( shear, mtx );
+
+	if ( this->mAttachedMtx ) {
+		mtx.Multiply ( mtx, *this->mAttachedMtx );
+	}
+
+	this->ApplyInheritance ( mtx );
+	this->ApplyOffset ( mtx );
+
+	if (( this->mPiv.mX != 0.0f ) || ( this->mPiv.mY != 0.0f ) || ( this->mPiv.mZ != 0.0f )) {
+		USAffine3D pivot = {{ 1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f, -this->mPiv.mX, -this->mPiv.mY, -this->mPiv.mZ }};
+		mtx.Multiply ( pivot, mtx );
+	}
+
+	this->mLocalToWorldMtx = mtx;
+	this->mWorldToLocalMtx.Inverse ( mtx );
+}
+
+//----------------------------------------------------------------//
+// The float attributes by index: pivot, location, rotation, scale.
+float& KGETransform::FloatAttr ( u32 index ) {
+
+	static const VectorField sFields [] = { &KGETransform::mPiv, &KGETransform::mLoc, &KGETransform::mRot, &KGETransform::mScale };
+	return Component ( this->*sFields [( index / 3 ) % 4 ], index % 3 );
+}
+
+//----------------------------------------------------------------//
+void KGETransform::GetBillboardMtx ( USAffine3D& out, const USAffine3D& billboard ) const {
+
+	USAffine3D rotScale = this->mLocalToWorldMtx;
+	rotScale.m [ 9 ] = rotScale.m [ 10 ] = rotScale.m [ 11 ] = 0.0f;
+
+	KGEAttrVec3D worldPivot = this->mPiv;
+	this->mLocalToWorldMtx.Transform ( worldPivot );
+
+	out.Multiply ( rotScale, billboard );
+
+	KGEAttrVec3D pivot = this->mPiv;
+	out.Transform ( pivot );
+	out.m [ 9 ] = worldPivot.mX - pivot.mX;
+	out.m [ 10 ] = worldPivot.mY - pivot.mY;
+	out.m [ 11 ] = worldPivot.mZ - pivot.mZ;
+}
+
+//----------------------------------------------------------------//
+KGETransform::KGETransform () {
+	RTTI_BEGIN
+		RTTI_EXTEND ( KGETransformBase )
+	RTTI_END
+}
+
+//----------------------------------------------------------------//
+// The matrix linked to one of the inherit or offset attributes, if any.
+USAffine3D* KGETransform::LinkedTransform ( u32 index ) {
+	return this->GetLinkedTransform ( AttrID < KGETransform >( index ), nullptr );
+}
+
+//----------------------------------------------------------------//
+void KGETransform::OnDepNodeUpdate () {
+	this->BuildTransforms ();
+}
+
+//----------------------------------------------------------------//
+// Missing keys read as 0, the scales as 1; nothing is scheduled.
+void KGETransform::ReadSerialized ( KGELuaState& state, KGEDeserializer& deserializer ) {
+
+	if ( !state.IsOfType ( -1, LUA_TTABLE )) return;
+
+	this->mPiv.mX = ReadNumberField ( state, "mPiv.mX", 0.0f );
+	this->mPiv.mY = ReadNumberField ( state, "mPiv.mY", 0.0f );
+	this->mLoc.mX = ReadNumberField ( state, "mLoc.mX", 0.0f );
+	this->mLoc.mY = ReadNumberField ( state, "mLoc.mY", 0.0f );
+	this->mScale.mX = ReadNumberField ( state, "mScale.mX", 1.0f );
+	this->mScale.mY = ReadNumberField ( state, "mScale.mY", 1.0f );
+	this->mRot.mZ = ReadNumberField ( state, "mDegrees", 0.0f );
+}
+
+//----------------------------------------------------------------//
+// The placement in the plane only: z components, x and y rotation and
+// shear are not kept.
+void KGETransform::WriteSerialized ( KGELuaState& state, KGESerializer& serializer ) {
+
+	if ( !state.IsOfType ( -1, LUA_TTABLE )) return;
+
+	WriteNumberField ( state, "mPiv.mX", this->mPiv.mX );
+	WriteNumberField ( state, "mPiv.mY", this->mPiv.mY );
+	WriteNumberField ( state, "mLoc.mX", this->mLoc.mX );
+	WriteNumberField ( state, "mLoc.mY", this->mLoc.mY );
+	WriteNumberField ( state, "mScale.mX", this->mScale.mX );
+	WriteNumberField ( state, "mScale.mY", this->mScale.mY );
+	WriteNumberField ( state, "mDegrees", this->mRot.mZ );
+}
+
+//================================================================//
+// KGETransform: Lua
+//================================================================//
+
+//----------------------------------------------------------------//
+void KGETransform::RegisterClassTable ( KGELuaState& state ) {
+
+	KGETransformBase::RegisterClassTable ( state );
+
+	static const char* const sNames [ TOTAL_ATTRIBUTES ] = {
+		"ATTR_X_PIV", "ATTR_Y_PIV", "ATTR_Z_PIV",
+		"ATTR_X_LOC", "ATTR_Y_LOC", "ATTR_Z_LOC",
+		"ATTR_X_ROT", "ATTR_Y_ROT", "ATTR_Z_ROT",
+		"ATTR_X_SCL", "ATTR_Y_SCL", "ATTR_Z_SCL",
+		"ATTR_ROTATE_QUAT", "ATTR_TRANSLATE",
+		"INHERIT_LOC", "INHERIT_LOCROT", "INHERIT_TRANSFORM",
+		"OFFSET_LOC", "OFFSET_SCL", "OFFSET_TRANSFORM",
+	};
+	for ( u32 index = 0; index < TOTAL_ATTRIBUTES; ++index ) {
+		state.SetConstant ( -1, sNames [ index ], AttrID < KGETransform >( index ));
+	}
+}
+
+//----------------------------------------------------------------//
+void KGETransform::RegisterInterfaceTable ( KGELuaState& state ) {
+
+	KGETransformBase::RegisterInterfaceTable ( state );
+
+	static const luaL_Reg methods [] = {
+		{ "addLoc",             _addLoc },
+		{ "addPiv",             _addPiv },
+		{ "addRot",             _addRot },
+		{ "addScl",             _addScl },
+		{ "getLoc",             _getLoc },
+		{ "getPiv",             _getPiv },
+		{ "getRot",             _getRot },
+		{ "getScl",             _getScl },
+		{ "modelToWorld",       _modelToWorld },
+		{ "move",               _move },
+		{ "moveLoc",            _moveLoc },
+		{ "movePiv",            _movePiv },
+		{ "moveRot",            _moveRot },
+		{ "moveScl",            _moveScl },
+		{ "seek",               _seek },
+		{ "seekLoc",            _seekLoc },
+		{ "seekPiv",            _seekPiv },
+		{ "seekRot",            _seekRot },
+		{ "seekScl",            _seekScl },
+		{ "setLoc",             _setLoc },
+		{ "setParent",          _setParent },
+		{ "setPiv",             _setPiv },
+		{ "setRot",             _setRot },
+		{ "setScl",             _setScl },
+		{ "setShearByX",        _setShearByX },
+		{ "setShearByY",        _setShearByY },
+		{ "setShearByZ",        _setShearByZ },
+		{ "worldToModel",       _worldToModel },
+		{ nullptr, nullptr },
+	};
+	luaL_register ( state, nullptr, methods );
+}
+
+//----------------------------------------------------------------//
+// lua: transform:addXxx ( [ dx, [ dy, [ dz ]]])
+int KGETransform::AddVector ( lua_State* L, VectorField field ) {
+	KGE_LUA_SETUP ( KGETransform, "U" )
+	if ( !KGENumberArgs::AreFinite ( state, 2, 4 )) return 0;
+
+	KGEAttrVec3D& vector = self->*field;
+	vector.mX += state.ValueOr < float >( 2, 0.0f );
+	vector.mY += state.ValueOr < float >( 3, 0.0f );
+	vector.mZ += state.ValueOr < float >( 4, 0.0f );
+	self->ScheduleUpdate ();
+	return 0;
+}
+
+//----------------------------------------------------------------//
+// lua: x, y, z = transform:getXxx ()
+int KGETransform::GetVector ( lua_State* L, VectorField field ) {
+	KGE_LUA_SETUP ( KGETransform, "U" )
+
+	const KGEAttrVec3D& vector = self->*field;
+	state.PushFloat ( vector.mX );
+	state.PushFloat ( vector.mY );
+	state.PushFloat ( vector.mZ );
+	return 3;
+}
+
+//----------------------------------------------------------------//
+// lua: x, y, z = transform:modelToWorld ( [ x, [ y, [ z ]]]) and worldToModel
+int KGETransform::MapPoint ( lua_State* L, bool toWorld ) {
+	KGE_LUA_SETUP ( KGETransform, "U" )
+	if ( !KGENumberArgs::AreFinite ( state, 2, 4 )) return 0;
+
+	KGEAttrVec3D point = { state.ValueOr < float >( 2, 0.0f ), state.ValueOr < float >( 3, 0.0f ), state.ValueOr < float >( 4, 0.0f )};
+	( toWorld ? self->mLocalToWorldMtx : self->mWorldToLocalMtx ).Transform ( point );
+	state.PushFloat ( point.mX );
+	state.PushFloat ( point.mY );
+	state.PushFloat ( point.mZ );
+	return 3;
+}
+
+//----------------------------------------------------------------//
+// The float attributes first ... first + count - 1, in argument order.
+int KGETransform::MoveAttrs ( lua_State* L, u32 first, u32 count, bool seek ) {
+	KGE_LUA_SETUP ( KGETransform, "U" )
+
+	KGEEaseDriver::Channel channels [ ATTR_ROTATE_QUAT ];
+	for ( u32 i = 0; i < count; ++i ) {
+		u32 index = first + i;
+		channels [ i ] = { AttrID < KGETransform >( index ), &self->FloatAttr ( index ), index >= ATTR_X_SCL ? 1.0f : 0.0f };
+	}
+	return KGEEaseDriver::PushMove ( state, *self, channels, count, seek );
+}
+
+//----------------------------------------------------------------//
+// lua: transform:setShearByX ( [ s0, [ s1 ]]) and the y and z forms
+int KGETransform::SetShearPair ( lua_State* L, u32 first ) {
+	KGE_LUA_SETUP ( KGETransform, "U" )
+	if ( !KGENumberArgs::AreFinite ( state, 2, 3 )) return 0;
+
+	self->SetShear ( first, state.ValueOr < float >( 2, 0.0f ));
+	self->SetShear ( first + 1, state.ValueOr < float >( 3, 0.0f ));
+	self->ScheduleUpdate ();
+	return 0;
+}
+
+//----------------------------------------------------------------//
+// lua: transform:setXxx ( [ x, [ y, [ z ]]])
+// An argument that is not a number stores nothing.
+int KGETransform::SetVector ( lua_State* L, VectorField field ) {
+	KGE_LUA_SETUP ( KGETransform, "U" )
+	if ( !KGENumberArgs::AreFinite ( state, 2, 4 )) return 0;
+
+	( self->*field ).Init ( state.ValueOr < float >( 2, 0.0f ), state.ValueOr < float >( 3, 0.0f ), state.ValueOr < float >( 4, 0.0f ));
+	self->ScheduleUpdate ();
+	return 0;
+}
+
+//----------------------------------------------------------------//
+int KGETransform::_addLoc ( lua_State* L ) {
+	return AddVector ( L, &KGETransform::mLoc );
+}
+
+//----------------------------------------------------------------//
+int KGETransform::_addPiv ( lua_State* L ) {
+	return AddVector ( L, &KGETransform::mPiv );
+}
+
+//----------------------------------------------------------------//
+int KGETransform::_addRot ( lua_State* L ) {
+	return AddVector ( L, &KGETransform::mRot );
+}
+
+//----------------------------------------------------------------//
+// lua: transform:addScl ( [ dx, [ dy, [ dz ]]])
+// dy defaults to dx, dz to 0.
+int KGETransform::_addScl ( lua_State* L ) {
+	KGE_LUA_SETUP ( KGETransform, "U" )
+	if ( !KGENumberArgs::AreFinite ( state, 2, 4 )) return 0;
+
+	float dx = state.ValueOr < float >( 2, 0.0f );
+	self->mScale.mX += dx;
+	self->mScale.mY += state.ValueOr < float >( 3, dx );
+	self->mScale.mZ += state.ValueOr < float >( 4, 0.0f );
+	self->ScheduleUpdate ();
+	return 0;
+}
+
+//----------------------------------------------------------------//
+int KGETransform::_getLoc ( lua_State* L ) {
+	return GetVector ( L, &KGETransform::mLoc );
+}
+
+//----------------------------------------------------------------//
+int KGETransform::_getPiv ( lua_State* L ) {
+	return GetVector ( L, &KGETransform::mPiv );
+}
+
+//----------------------------------------------------------------//
+int KGETransform::_getRot ( lua_State* L ) {
+	return GetVector ( L, &KGETransform::mRot );
+}
+
+//----------------------------------------------------------------//
+int KGETransform::_getScl ( lua_State* L ) {
+	return GetVector ( L, &KGETransform::mScale );
+}
+
+//----------------------------------------------------------------//
+int KGETransform::_modelToWorld ( lua_State* L ) {
+	return MapPoint ( L, true );
+}
+
+//----------------------------------------------------------------//
+// lua: driver = transform:move ( dx, dy, dz, rx, ry, rz, sx, sy, sz, [ length, [ easeType ]])
+int KGETransform::_move ( lua_State* L ) {
+	return MoveAttrs ( L, ATTR_X_LOC, 9, false );
+}
+
+//----------------------------------------------------------------//
+// lua: driver = transform:moveLoc ( dx, dy, dz, [ length, [ easeType ]]), and the other moves
+int KGETransform::_moveLoc ( lua_State* L ) {
+	return MoveAttrs ( L, ATTR_X_LOC, 3, false );
+}
+
+//----------------------------------------------------------------//
+int KGETransform::_movePiv ( lua_State* L ) {
+	return MoveAttrs ( L, ATTR_X_PIV, 3, false );
+}
+
+//----------------------------------------------------------------//
+int KGETransform::_moveRot ( lua_State* L ) {
+	return MoveAttrs ( L, ATTR_X_ROT, 3, false );
+}
+
+//----------------------------------------------------------------//
+int KGETransform::_moveScl ( lua_State* L ) {
+	return MoveAttrs ( L, ATTR_X_SCL, 3, false );
+}
+
+//----------------------------------------------------------------//
+// lua: driver = transform:seek ( x, y, z, rx, ry, rz, sx, sy, sz, [ length, [ easeType ]])
+int KGETransform::_seek ( lua_State* L ) {
+	return MoveAttrs ( L, ATTR_X_LOC, 9, true );
+}
+
+//----------------------------------------------------------------//
+// lua: driver = transform:seekLoc ( x, y, z, [ length, [ easeType ]]), and the other seeks
+int KGETransform::_seekLoc ( lua_State* L ) {
+	return MoveAttrs ( L, ATTR_X_LOC, 3, true );
+}
+
+//----------------------------------------------------------------//
+int KGETransform::_seekPiv ( lua_State* L ) {
+	return MoveAttrs ( L, ATTR_X_PIV, 3, true );
+}
+
+//----------------------------------------------------------------//
+int KGETransform::_seekRot ( lua_State* L ) {
+	return MoveAttrs ( L, ATTR_X_ROT, 3, true );
+}
+
+//----------------------------------------------------------------//
+int KGETransform::_seekScl ( lua_State* L ) {
+	return MoveAttrs ( L, ATTR_X_SCL, 3, true );
+}
+
+//----------------------------------------------------------------//
+int KGETransform::_setLoc ( lua_State* L ) {
+	return SetVector ( L, &KGETransform::mLoc );
+}
+
+//----------------------------------------------------------------//
+// lua: transform:setParent ( [ parent ])
+// Anything but a node removes the parent; the call schedules nothing.
+int KGETransform::_setParent ( lua_State* L ) {
+	KGE_LUA_SETUP ( KGETransform, "U" )
+
+	KGENode* parent = state.GetObjectArg < KGENode >( 2, true );
+	self->SetAttrLink ( AttrID < KGETransform >( INHERIT_TRANSFORM ), parent, AttrID < KGETransformBase >( TRANSFORM_TRAIT ));
+	return 0;
+}
+
+//----------------------------------------------------------------//
+int KGETransform::_setPiv ( lua_State* L ) {
+	return SetVector ( L, &KGETransform::mPiv );
+}
+
+//----------------------------------------------------------------//
+int KGETransform::_setRot ( lua_State* L ) {
+	return SetVector ( L, &KGETransform::mRot );
+}
+
+//----------------------------------------------------------------//
+// lua: transform:setScl ( [ x, [ y, [ z ]]])
+// y and z default to x.
+int KGETransform::_setScl ( lua_State* L ) {
+	KGE_LUA_SETUP ( KGETransform, "U" )
+	if ( !KGENumberArgs::AreFinite ( state, 2, 4 )) return 0;
+
+	float x = state.ValueOr < float >( 2, 0.0f );
+	self->SetScl ( x, state.ValueOr < float >( 3, x ), state.ValueOr < float >( 4, x ));
+	self->ScheduleUpdate ();
+	return 0;
+}
+
+//----------------------------------------------------------------//
+int KGETransform::_setShearByX ( lua_State* L ) {
+	return SetShearPair ( L, 0 );
+}
+
+//----------------------------------------------------------------//
+int KGETransform::_setShearByY ( lua_State* L ) {
+	return SetShearPair ( L, 2 );
+}
+
+//----------------------------------------------------------------//
+int KGETransform::_setShearByZ ( lua_State* L ) {
+	return SetShearPair ( L, 4 );
+}
+
+//----------------------------------------------------------------//
+int KGETransform::_worldToModel ( lua_State* L ) {
+	return MapPoint ( L, false );
+}

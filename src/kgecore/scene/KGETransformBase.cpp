@@ -1,0 +1,146 @@
+#include "kgecore/core/KGELogMgr.h"
+#include "kgecore/scene/KGETransformBase.h"
+
+#include <cmath>
+
+namespace {
+
+//----------------------------------------------------------------//
+USMetaVec3D < float > Column ( const USAffine3D& mtx, u32 column ) {
+	const float* m = &mtx.m [ column * 3 ];
+	return { m [ 0 ], m [ 1 ], m [ 2 ]};
+}
+
+} // namespace
+
+//================================================================//
+// KGETransformBase
+//================================================================//
+
+//----------------------------------------------------------------//
+// Every attribute reads only; ADD and SET change nothing.
+bool KGETransformBase::ApplyAttr ( u32 attrID, KGEAttrValue& value, u32 op ) {
+
+	if ( !IsAttrOf < KGETransformBase >( attrID )) return KGENode::ApplyAttr ( attrID, value, op );
+
+	const USAffine3D& mtx = this->mLocalToWorldMtx;
+	u32 index = AttrIndex ( attrID );
+
+	switch ( index ) {
+		case ATTR_WORLD_X_LOC:
+		case ATTR_WORLD_Y_LOC:
+		case ATTR_WORLD_Z_LOC:
+			value.ApplyFloat ( mtx.m [ 9 + index - ATTR_WORLD_X_LOC ], op, ATTR_FLAG_READ );
+			return true;
+		case ATTR_WORLD_Z_ROT:
+			value.ApplyFloat ( this->GetWorldRot (), op, ATTR_FLAG_READ );
+			return true;
+		case ATTR_WORLD_X_SCL:
+		case ATTR_WORLD_Y_SCL:
+		case ATTR_WORLD_Z_SCL:
+			value.ApplyFloat ( Column ( mtx, index - ATTR_WORLD_X_SCL ).Length (), op, ATTR_FLAG_READ );
+			return true;
+		case TRANSFORM_TRAIT:
+		case OFFSET_TRANSFORM_TRAIT:
+			value.ApplyPointer ( &this->mLocalToWorldMtx, op, ATTR_FLAG_READ );
+			return true;
+	}
+	return false;
+}
+
+//----------------------------------------------------------------//
+float KGETransformBase::GetWorldRot () const {
+	float radians = ( float )std::atan2 ( this->mLocalToWorldMtx.m [ 0 ], this->mLocalToWorldMtx.m [ 1 ]);
+	return ( float )( radians * 57.29577951308232 );
+}
+
+//----------------------------------------------------------------//
+KGETransformBase::KGETransformBase () {
+	RTTI_BEGIN
+		RTTI_EXTEND ( KGENode )
+	RTTI_END
+
+	this->mLocalToWorldMtx.Ident ();
+	this->mWorldToLocalMtx.Ident ();
+}
+
+//================================================================//
+// KGETransformBase: Lua
+//================================================================//
+
+//----------------------------------------------------------------//
+void KGETransformBase::RegisterClassTable ( KGELuaState& state ) {
+
+	state.SetConstant ( -1, "ATTR_WORLD_X_LOC", AttrID < KGETransformBase >( ATTR_WORLD_X_LOC ));
+	state.SetConstant ( -1, "ATTR_WORLD_Y_LOC", AttrID < KGETransformBase >( ATTR_WORLD_Y_LOC ));
+	state.SetConstant ( -1, "ATTR_WORLD_Z_LOC", AttrID < KGETransformBase >( ATTR_WORLD_Z_LOC ));
+	state.SetConstant ( -1, "ATTR_WORLD_Z_ROT", AttrID < KGETransformBase >( ATTR_WORLD_Z_ROT ));
+	state.SetConstant ( -1, "ATTR_WORLD_X_SCL", AttrID < KGETransformBase >( ATTR_WORLD_X_SCL ));
+	state.SetConstant ( -1, "ATTR_WORLD_Y_SCL", AttrID < KGETransformBase >( ATTR_WORLD_Y_SCL ));
+	state.SetConstant ( -1, "ATTR_WORLD_Z_SCL", AttrID < KGETransformBase >( ATTR_WORLD_Z_SCL ));
+	state.SetConstant ( -1, "TRANSFORM_TRAIT", AttrID < KGETransformBase >( TRANSFORM_TRAIT ));
+	state.SetConstant ( -1, "OFFSET_TRANSFORM_TRAIT", AttrID < KGETransformBase >( OFFSET_TRANSFORM_TRAIT ));
+}
+
+//----------------------------------------------------------------//
+void KGETransformBase::RegisterInterfaceTable ( KGELuaState& state ) {
+
+	KGENode::RegisterInterfaceTable ( state );
+
+	static const luaL_Reg methods [] = {
+		{ "getWorldDir",        _getWorldDir },
+		{ "getWorldLoc",        _getWorldLoc },
+		{ "getWorldRot",        _getWorldRot },
+		{ "getWorldScl",        _getWorldScl },
+		{ nullptr, nullptr },
+	};
+	luaL_register ( state, nullptr, methods );
+}
+
+//----------------------------------------------------------------//
+// lua: x, y, z = transform:getWorldDir ()
+// The x axis at length 1; a zero axis stays zero.
+int KGETransformBase::_getWorldDir ( lua_State* L ) {
+	KGE_LUA_SETUP ( KGETransformBase, "U" )
+
+	USMetaVec3D < float > axis = Column ( self->mLocalToWorldMtx, 0 );
+	if ( axis.LengthSquared () > 0.0f ) {
+		axis.Normalize ();
+	}
+	state.PushFloat ( axis.mX );
+	state.PushFloat ( axis.mY );
+	state.PushFloat ( axis.mZ );
+	return 3;
+}
+
+//----------------------------------------------------------------//
+// lua: x, y, z = transform:getWorldLoc ()
+int KGETransformBase::_getWorldLoc ( lua_State* L ) {
+	KGE_LUA_SETUP ( KGETransformBase, "U" )
+
+	const float* m = self->mLocalToWorldMtx.m;
+	state.PushFloat ( m [ 9 ]);
+	state.PushFloat ( m [ 10 ]);
+	state.PushFloat ( m [ 11 ]);
+	return 3;
+}
+
+//----------------------------------------------------------------//
+// lua: degrees = transform:getWorldRot ()
+int KGETransformBase::_getWorldRot ( lua_State* L ) {
+	KGE_LUA_SETUP ( KGETransformBase, "U" )
+	state.PushFloat ( self->GetWorldRot ());
+	return 1;
+}
+
+//----------------------------------------------------------------//
+// lua: x, y, z = transform:getWorldScl ()
+int KGETransformBase::_getWorldScl ( lua_State* L ) {
+	KGE_LUA_SETUP ( KGETransformBase, "U" )
+
+	USMetaVec3D < float > scale = self->mLocalToWorldMtx.GetScale ();
+	state.PushFloat ( scale.mX );
+	state.PushFloat ( scale.mY );
+	state.PushFloat ( scale.mZ );
+	return 3;
+}

@@ -1,0 +1,59 @@
+#ifndef KGE_TRANSFORM_BASE_H
+#define KGE_TRANSFORM_BASE_H
+
+#include "kgecore/sim/KGENode.h"
+#include "uslscore/math/USAffine3D.h"
+
+//================================================================//
+// KGETransformBase
+//================================================================//
+// The two matrices every placed object has, local-to-world and its inverse,
+// published with a few values read from them as read-only attributes. The
+// derived class builds them in its dependency update. It has no Lua class
+// of its own; its constants and methods come with every derived class.
+class KGETransformBase :
+	public virtual KGENode {
+protected:
+
+	USAffine3D      mLocalToWorldMtx;
+	USAffine3D      mWorldToLocalMtx;
+
+private:
+
+	//----------------------------------------------------------------//
+	static int      _getWorldDir            ( lua_State* L );
+	static int      _getWorldLoc            ( lua_State* L );
+	static int      _getWorldRot            ( lua_State* L );
+	static int      _getWorldScl            ( lua_State* L );
+
+public:
+
+	enum {
+		ATTR_WORLD_X_LOC,
+		ATTR_WORLD_Y_LOC,
+		ATTR_WORLD_Z_LOC,
+		ATTR_WORLD_Z_ROT,
+		ATTR_WORLD_X_SCL,
+		ATTR_WORLD_Y_SCL,
+		ATTR_WORLD_Z_SCL,
+		TRANSFORM_TRAIT,
+		OFFSET_TRANSFORM_TRAIT,
+		TOTAL_ATTRIBUTES,
+	};
+
+	//----------------------------------------------------------------//
+	bool                ApplyAttr               ( u32 attrID, KGEAttrValue& value, u32 op ) override;
+	const USAffine3D&   GetLocalToWorldMtx      () const { return this->mLocalToWorldMtx; }
+	const USAffine3D&   GetWorldToLocalMtx      () const { return this->mWorldToLocalMtx; }
+	// Degrees from atan2 ( m0, m1 ): 90 for an unrotated transform, 90 - θ
+	// for one turned by θ about z.
+	float               GetWorldRot             () const;
+	const char*         TypeName                () const override { return "KGETransformBase"; }
+
+	void                RegisterClassTable      ( KGELuaState& state ) override;
+	void                RegisterInterfaceTable  ( KGELuaState& state ) override;
+
+	                    KGETransformBase        ();
+};
+
+#endif

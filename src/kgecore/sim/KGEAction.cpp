@@ -1,0 +1,448 @@
+#include "kgecore/sim/KGEAction.h"
+#include "kgecore/sim/KGEActionMgr.h"
+#include "kgecore/core/KGELogMessages.h"
+#include "kgecore/core/KGELogMgr.h"
+#include "uslscore/system/USClock.h"
+
+bool KGEAction::sPausedByType [ TOTAL_ACTIONTYPES ] = { false, false };
+float KGEAction::sTimeScaleByType [ TOTAL_ACTIONTYPES ] = { 1.0f, 1.0f };
+
+namespace {
+
+// Updates at least this long are logged while the action manager profiles.
+constexpr double SLOW_UPDATE_SECONDS = 0.005;
+
+} // namespace
+
+//================================================================//
+// KGEAction
+//================================================================//
+
+//----------------------------------------------------------------//
+// Moves the action in the tree. Moving between parents runs neither OnStop
+// nor OnStart, but releases whatever waits on the action. An action can't go
+// under itself or its own subtree: the tree would loop forever.
+bool KGEAction::Attach ( KGEAction* parent ) {
+
+	KGEAction* oldParent = this->mParent;
+	if ( parent == oldParent ) return true;
+
+	if ( parent && this->IsAncestorOrSelf ( parent )) {
+		KGELogMgr::Log ( KGELogMgr::LOG_ERROR, "KGEAction: refused to attach a %s under itself or one of its descendants", this->TypeName ());
+		return false;
+	}
+
+	this->Retain ();
+	if ( parent ) {
+		parent->RetainMember ( this );
+	}
+
+	if ( oldParent ) {
+		this->LeaveParent ();
+	}
+
+	if ( parent ) {
+		parent->mChildren.PushBack ( this->mLink );
+		this->mParent = parent;
+		if ( !oldParent ) {
+			KGEActionMgr* actionMgr = KGEGlobals::Find < KGEActionMgr >();
+			this->mNew = true;
+			this->mPass = actionMgr ? actionMgr->NextPass () : 0;
+			if ( !this->mIsPaused ) {
+				this->OnStart ();
+			}
+		}
+	}
+	else {
+		this->OnStop ();
+	}
+
+	this->Release ();
+	return true;
+}
+
+//----------------------------------------------------------------//
+void KGEAction::ClearChildren () {
+
+	while ( ChildLink* link = this->mChildren.Head ()) {
+		link->Item ()->Attach ( nullptr );
+	}
+}
+
+//----------------------------------------------------------------//
+float KGEAction::GetTimeScaleByType ( u32 type ) {
+	return type < TOTAL_ACTIONTYPES ? sTimeScaleByType [ type ] : 1.0f;
+}
+
+//----------------------------------------------------------------//
+void KGEAction::GetDebugInfo ( std::string& info ) {
+	info = this->TypeName ();
+}
+
+//----------------------------------------------------------------//
+// Whether the action is this one or lies in its subtree.
+bool KGEAction::IsAncestorOrSelf ( const KGEAction* action ) const {
+
+	for ( ; action; action = action->mParent ) {
+		if ( action == this ) return true;
+	}
+	return false;
+}
+
+//----------------------------------------------------------------//
+bool KGEAction::IsBusy () {
+	return this->IsActive () && !this->IsDone ();
+}
+
+//----------------------------------------------------------------//
+bool KGEAction::IsCurrent () const {
+	KGEActionMgr* actionMgr = KGEGlobals::Find < KGEActionMgr >();
+	return actionMgr && ( actionMgr->GetCurrentAction () == this );
+}
+
+//----------------------------------------------------------------//
+bool KGEAction::IsDone () {
+	return this->mChildren.IsEmpty ();
+}
+
+//----------------------------------------------------------------//
+bool KGEAction::IsPaused () const {
+	return this->mIsPaused || IsPausedByType ( this->mActionType );
+}
+
+//----------------------------------------------------------------//
+bool KGEAction::IsPausedByType ( u32 type ) {
+	return type < TOTAL_ACTIONTYPES ? sPausedByType [ type ] : false;
+}
+
+//----------------------------------------------------------------//
+KGEAction::KGEAction () {
+	RTTI_BEGIN
+		RTTI_EXTEND ( KGEBlocker )
+		RTTI_EXTEND ( KGEInstanceEventSource )
+	RTTI_END
+}
+
+//----------------------------------------------------------------//
+// Children are stopped; the action leaves its parent's list without OnStop
+// and without touching the parent's Lua hold.
+KGEAction::~KGEAction () {
+
+	this->ClearChildren ();
+	if ( this->mParent ) {
+		this->mParent->mChildren.Remove ( this->mLink );
+		this->mParent = nullptr;
+	}
+}
+
+//----------------------------------------------------------------//
+// Takes the action out of its parent's children. A child loop of the parent
+// that was about to visit this action moves on to the next child, whose hold
+// it takes over.
+void KGEAction::LeaveParent () {
+
+	KGEAction* parent = this->mParent;
+
+	if ( parent->mChildIt == &this->mLink ) {
+		parent->mChildIt = this->mLink.Next ();
+		if ( parent->mChildIt ) {
+			parent->mChildIt->Item ()->Retain ();
+		}
+		this->Release ();
+	}
+	parent->mChildren.Remove ( this->mLink );
+
+	this->UnblockSelf ();
+	this->UnblockAll ();
+
+	this->mParent = nullptr;
+	parent->ReleaseMember ( this );
+}
+
+//----------------------------------------------------------------//
+void KGEAction::OnStart () {
+}
+
+//----------------------------------------------------------------//
+void KGEAction::OnStop () {
+
+	KGELuaRuntime* runtime = KGELuaRuntime::FindOpen ();
+	if ( !runtime ) return;
+
+	KGELuaStateGuard state = runtime->ScopedState ();
+	if ( this->PushListenerAndSelf ( EVENT_STOP, state )) {
+		state.DebugCall ( 1, 0 );
+	}
+}
+
+//----------------------------------------------------------------//
+// A released waiter runs a zero step in a later pass of the running update.
+void KGEAction::OnUnblock () {
+
+	KGEActionMgr* actionMgr = KGEGlobals::Find < KGEActionMgr >();
+	if ( actionMgr ) {
+		this->mNew = true;
+		this->mPass = actionMgr->NextPass ();
+	}
+}
+
+//----------------------------------------------------------------//
+void KGEAction::OnUpdate ( float step ) {
+}
+
+//----------------------------------------------------------------//
+void KGEAction::SetPausedByType ( u32 type, bool paused ) {
+	if ( type < TOTAL_ACTIONTYPES ) {
+		sPausedByType [ type ] = paused;
+	}
+}
+
+//----------------------------------------------------------------//
+void KGEAction::SetTimeScaleByType ( u32 type, float scale ) {
+	if ( type < TOTAL_ACTIONTYPES ) {
+		sTimeScaleByType [ type ] = scale;
+	}
+}
+
+//----------------------------------------------------------------//
+void KGEAction::Start () {
+
+	KGEActionMgr* actionMgr = KGEGlobals::Find < KGEActionMgr >();
+	if ( actionMgr ) {
+		this->Attach ( &actionMgr->AffirmRoot ());
+	}
+	this->mIsPaused = false;
+}
+
+//----------------------------------------------------------------//
+void KGEAction::Stop () {
+
+	if ( this->mParent ) {
+		this->Detach ();
+	}
+	this->mIsPaused = false;
+}
+
+//----------------------------------------------------------------//
+// A paused, blocked or later-pass action is skipped with its whole subtree.
+// A new action runs a zero step and passes it down without the pass test.
+void KGEAction::Update ( float step, u32 pass, bool checkPass ) {
+
+	KGEActionMgr* actionMgr = KGEGlobals::Find < KGEActionMgr >();
+	bool profiling = actionMgr && actionMgr->IsProfilingEnabled ();
+
+	if ( this->IsPaused () || this->IsBlocked () || ( checkPass && ( pass < this->mPass ))) return;
+
+	double start = profiling ? USClock::GetSeconds () : 0.0;
+	float scaled = GetTimeScaleByType ( this->mActionType ) * this->mThrottle * step;
+
+	bool runsOwnUpdate = this->mNew || !checkPass || ( pass == this->mPass );
+	if ( this->mNew ) {
+		scaled = 0.0f;
+		checkPass = false;
+	}
+	if ( runsOwnUpdate ) {
+		if ( actionMgr ) {
+			actionMgr->SetCurrentAction ( this );
+		}
+		this->OnUpdate ( scaled );
+	}
+
+	if ( profiling ) {
+		double elapsed = USClock::GetSeconds () - start;
+		if ( elapsed >= SLOW_UPDATE_SECONDS ) {
+			std::string info;
+			this->GetDebugInfo ( info );
+			KGELogMgr::LogMessage ( nullptr, KGEAction_Profile_PSFF, ( void* )this, this->TypeName (), info.c_str (), ( double )scaled * 1000.0, elapsed * 1000.0 );
+		}
+	}
+
+	this->mPass = 0;
+	this->mNew = false;
+
+	this->UpdateChildren ( scaled, pass, checkPass );
+
+	if ( this->IsDone ()) {
+		this->Detach ();
+	}
+}
+
+//----------------------------------------------------------------//
+// The iterator holds a retain on the next child, so any change an update
+// makes to the tree leaves the walk on live actions. Children attached
+// during the walk are appended and visited by it.
+void KGEAction::UpdateChildren ( float step, u32 pass, bool checkPass ) {
+
+	this->mChildIt = this->mChildren.Head ();
+	if ( this->mChildIt ) {
+		this->mChildIt->Item ()->Retain ();
+	}
+
+	while ( this->mChildIt ) {
+		KGEAction* child = this->mChildIt->Item ();
+		this->mChildIt = this->mChildIt->Next ();
+		if ( this->mChildIt ) {
+			this->mChildIt->Item ()->Retain ();
+		}
+		if ( child->mParent ) {
+			child->Update ( step, pass, checkPass );
+		}
+		child->Release ();
+	}
+}
+
+//================================================================//
+// KGEAction: Lua
+//================================================================//
+
+//----------------------------------------------------------------//
+void KGEAction::RegisterClassTable ( KGELuaState& state ) {
+	state.SetConstant ( -1, "EVENT_STOP", EVENT_STOP );
+	state.SetConstant ( -1, "ACTIONTYPE_GAMEPLAY", ACTIONTYPE_GAMEPLAY );
+	state.SetConstant ( -1, "ACTIONTYPE_UI", ACTIONTYPE_UI );
+}
+
+//----------------------------------------------------------------//
+void KGEAction::RegisterInterfaceTable ( KGELuaState& state ) {
+
+	KGEInstanceEventSource::RegisterInterfaceTable ( state );
+
+	static const luaL_Reg methods [] = {
+		{ "addChild",       _addChild },
+		{ "attach",         _attach },
+		{ "clear",          _clear },
+		{ "detach",         _detach },
+		{ "isActive",       _isActive },
+		{ "isBusy",         _isBusy },
+		{ "isDone",         _isDone },
+		{ "pause",          _pause },
+		{ "setType",        _setType },
+		{ "start",          _start },
+		{ "stop",           _stop },
+		{ "throttle",       _throttle },
+		{ nullptr, nullptr },
+	};
+	luaL_register ( state, nullptr, methods );
+}
+
+//----------------------------------------------------------------//
+// lua: self = action:addChild ( child )
+int KGEAction::_addChild ( lua_State* L ) {
+	KGE_LUA_SETUP ( KGEAction, "UU" )
+	KGEAction* child = state.GetObjectArg < KGEAction >( 2, true );
+	if ( child ) {
+		child->Attach ( self );
+	}
+	lua_pushvalue ( L, 1 );
+	return 1;
+}
+
+//----------------------------------------------------------------//
+// lua: self = action:attach ( [ parent ])
+int KGEAction::_attach ( lua_State* L ) {
+	KGE_LUA_SETUP ( KGEAction, "U" )
+	self->Attach ( state.GetObjectArg < KGEAction >( 2, true ));
+	lua_pushvalue ( L, 1 );
+	return 1;
+}
+
+//----------------------------------------------------------------//
+// lua: self = action:clear ()
+int KGEAction::_clear ( lua_State* L ) {
+	KGE_LUA_SETUP ( KGEAction, "U" )
+	self->ClearChildren ();
+	lua_pushvalue ( L, 1 );
+	return 1;
+}
+
+//----------------------------------------------------------------//
+// lua: self = action:detach ()
+int KGEAction::_detach ( lua_State* L ) {
+	KGE_LUA_SETUP ( KGEAction, "U" )
+	self->Detach ();
+	lua_pushvalue ( L, 1 );
+	return 1;
+}
+
+//----------------------------------------------------------------//
+// lua: active = action:isActive ()
+int KGEAction::_isActive ( lua_State* L ) {
+	KGE_LUA_SETUP ( KGEAction, "U" )
+	state.PushBool ( self->IsActive ());
+	return 1;
+}
+
+//----------------------------------------------------------------//
+// lua: busy = action:isBusy ()
+int KGEAction::_isBusy ( lua_State* L ) {
+	KGE_LUA_SETUP ( KGEAction, "U" )
+	state.PushBool ( self->IsBusy ());
+	return 1;
+}
+
+//----------------------------------------------------------------//
+// lua: done = action:isDone ()
+int KGEAction::_isDone ( lua_State* L ) {
+	KGE_LUA_SETUP ( KGEAction, "U" )
+	state.PushBool ( self->IsDone ());
+	return 1;
+}
+
+//----------------------------------------------------------------//
+// lua: action:pause ( [ paused ])
+int KGEAction::_pause ( lua_State* L ) {
+	KGE_LUA_SETUP ( KGEAction, "U" )
+	self->mIsPaused = state.ValueOr < bool >( 2, true );
+	return 0;
+}
+
+//----------------------------------------------------------------//
+// lua: action:setType ( [ type ])
+// Only the types of the tables are taken; any other keeps the current type.
+int KGEAction::_setType ( lua_State* L ) {
+	KGE_LUA_SETUP ( KGEAction, "UN" )
+
+	u32 type = state.ValueOr < u32 >( 2, ACTIONTYPE_GAMEPLAY );
+	if ( type >= TOTAL_ACTIONTYPES ) {
+		KGELogMgr::Log ( KGELogMgr::LOG_ERROR, "KGEAction:setType: unknown action type %u", type );
+		return 0;
+	}
+	self->mActionType = ( u8 )type;
+	return 0;
+}
+
+//----------------------------------------------------------------//
+// lua: self = action:start ( [ parent ])
+// Without a parent action the action goes under the action manager's root.
+int KGEAction::_start ( lua_State* L ) {
+	KGE_LUA_SETUP ( KGEAction, "U" )
+
+	KGEAction* parent = state.GetObjectArg < KGEAction >( 2, true );
+	if ( parent ) {
+		self->Attach ( parent );
+		self->mIsPaused = false;
+	}
+	else {
+		self->Start ();
+	}
+	lua_pushvalue ( L, 1 );
+	return 1;
+}
+
+//----------------------------------------------------------------//
+// lua: self = action:stop ()
+int KGEAction::_stop ( lua_State* L ) {
+	KGE_LUA_SETUP ( KGEAction, "U" )
+	self->Stop ();
+	lua_pushvalue ( L, 1 );
+	return 1;
+}
+
+//----------------------------------------------------------------//
+// lua: self = action:throttle ( [ factor ])
+int KGEAction::_throttle ( lua_State* L ) {
+	KGE_LUA_SETUP ( KGEAction, "U" )
+	self->mThrottle = state.ValueOr < float >( 2, 1.0f );
+	lua_pushvalue ( L, 1 );
+	return 1;
+}

@@ -1,0 +1,118 @@
+#ifndef KGE_ACTION_H
+#define KGE_ACTION_H
+
+#include "kgecore/sim/KGEBlocker.h"
+#include "kgecore/core/KGEEventSource.h"
+#include "kgecore/lua/KGELuaClass.h"
+#include "uslscore/util/USLinkedList.h"
+
+#include <string>
+
+//================================================================//
+// KGEAction
+//================================================================//
+// A node of the action tree: whatever must work every simulation step. An
+// action updates itself, then its children, scaling the step on the way
+// down; it can be paused alone or by type, throttled, blocked on another
+// action and stopped. A stopped action leaves the tree and tells its
+// EVENT_STOP listener.
+class KGEAction :
+	public KGEBlocker,
+	public KGEInstanceEventSource {
+public:
+
+	typedef USLinkedList < KGEAction* > ChildList;
+	typedef ChildList::Node ChildLink;
+
+	enum {
+		EVENT_STOP,
+	};
+
+	enum {
+		ACTIONTYPE_GAMEPLAY,
+		ACTIONTYPE_UI,
+		TOTAL_ACTIONTYPES,
+	};
+
+private:
+
+	bool            mNew = true;
+	u32             mPass = 0;
+	KGEAction*      mParent = nullptr;
+	ChildList       mChildren;
+	ChildLink       mLink { this };
+	ChildLink*      mChildIt = nullptr;     // the next child to visit while updating
+	u8              mActionType = ACTIONTYPE_GAMEPLAY;
+	float           mThrottle = 1.0f;
+	bool            mIsPaused = false;
+
+	static bool     sPausedByType [ TOTAL_ACTIONTYPES ];
+	static float    sTimeScaleByType [ TOTAL_ACTIONTYPES ];
+
+	//----------------------------------------------------------------//
+	bool            IsAncestorOrSelf        ( const KGEAction* action ) const;
+	void            LeaveParent             ();
+	void            UpdateChildren          ( float step, u32 pass, bool checkPass );
+
+	//----------------------------------------------------------------//
+	static int      _addChild               ( lua_State* L );
+	static int      _attach                 ( lua_State* L );
+	static int      _clear                  ( lua_State* L );
+	static int      _detach                 ( lua_State* L );
+	static int      _isActive               ( lua_State* L );
+	static int      _isBusy                 ( lua_State* L );
+	static int      _isDone                 ( lua_State* L );
+	static int      _pause                  ( lua_State* L );
+	static int      _setType                ( lua_State* L );
+	static int      _start                  ( lua_State* L );
+	static int      _stop                   ( lua_State* L );
+	static int      _throttle               ( lua_State* L );
+
+public:
+
+	KGE_LUA_FACTORY_CLASS ( KGEAction )
+
+	//----------------------------------------------------------------//
+	// in slot order, after OnUnblock
+	void            OnUnblock               () override;
+	virtual void    OnStart                 ();
+	virtual void    OnStop                  ();
+	virtual void    OnUpdate                ( float step );
+	virtual void    GetDebugInfo            ( std::string& info );
+	virtual bool    IsDone                  ();
+
+	bool            Attach                  ( KGEAction* parent );
+	void            ClearChildren           ();
+	void            Detach                  () { this->Attach ( nullptr ); }
+	u8              GetActionType           () const { return this->mActionType; }
+	KGEAction*      GetParent               () const { return this->mParent; }
+	u32             GetPass                 () const { return this->mPass; }
+	float           GetThrottle             () const { return this->mThrottle; }
+	bool            IsActive                () const { return this->mParent != nullptr; }
+	bool            IsBusy                  ();
+	bool            IsCurrent               () const;
+	bool            IsNew                   () const { return this->mNew; }
+	bool            IsPaused                () const;
+	bool            IsPausedFlag            () const { return this->mIsPaused; }
+	u32             CountChildren           () const { return this->mChildren.Count (); }
+	void            SetActionType           ( u8 type ) { this->mActionType = type; }
+	void            SetPaused               ( bool paused ) { this->mIsPaused = paused; }
+	void            SetThrottle             ( float throttle ) { this->mThrottle = throttle; }
+	void            Start                   ();
+	void            Stop                    ();
+	void            Update                  ( float step, u32 pass, bool checkPass );
+
+	void            RegisterClassTable      ( KGELuaState& state ) override;
+	void            RegisterInterfaceTable  ( KGELuaState& state ) override;
+
+	// the process-wide tables by action type; other types are refused
+	static float    GetTimeScaleByType      ( u32 type );
+	static bool     IsPausedByType          ( u32 type );
+	static void     SetPausedByType         ( u32 type, bool paused );
+	static void     SetTimeScaleByType      ( u32 type, float scale );
+
+	                KGEAction               ();
+	                ~KGEAction              () override;
+};
+
+#endif

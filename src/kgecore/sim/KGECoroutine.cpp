@@ -1,0 +1,303 @@
+#include "kgecore/sim/KGEActionMgr.h"
+#include "kgecore/sim/KGECoroutine.h"
+#include "kgecore/core/KGELogMgr.h"
+#include "uslscore/profile/USProfilerScope.h"
+
+#include <optional>
+
+KGECoroutine::ThreadCreatedHook KGECoroutine::sThreadCreatedHook = nullptr;
+bool KGECoroutine::sIsFirstCoroutine = true;
+
+//================================================================//
+// KGECoroutine
+//================================================================//
+
+//----------------------------------------------------------------//
+void KGECoroutine::DropThread () {
+	this->ClearMemberRef ( this->mRef );
+	this->mState = nullptr;
+}
+
+//----------------------------------------------------------------//
+void KGECoroutine::GetDebugInfo ( std::string& info ) {
+	info = this->mDebugInfo;
+}
+
+//----------------------------------------------------------------//
+// Done once no thread is held: a running coroutine leaves the tree when its
+// thread ends, by stopping itself.
+bool KGECoroutine::IsDone () {
+	return !this->HasMemberRef ( this->mRef );
+}
+
+//----------------------------------------------------------------//
+KGECoroutine::KGECoroutine () {
+	RTTI_BEGIN
+		RTTI_EXTEND ( KGEAction )
+	RTTI_END
+}
+
+//----------------------------------------------------------------//
+KGECoroutine::~KGECoroutine () {
+}
+
+//----------------------------------------------------------------//
+// Stopped from inside its own update, the coroutine keeps its thread: the
+// thread may be the one running.
+void KGECoroutine::OnStop () {
+
+	KGEAction::OnStop ();
+	if ( !this->IsCurrent ()) {
+		this->DropThread ();
+	}
+}
+
+//----------------------------------------------------------------//
+void KGECoroutine::OnUpdate ( float step ) {
+
+	static const USHashedString sZone ( "KGECoroutine::OnUpdate" );
+	USProfilerScope scope ( sZone );
+
+	if ( !this->mState || this->IsPaused ()) return;
+
+	// a copy: the script may rename the coroutine while it runs
+	USHashedString name = this->mProfilerName;
+	std::optional < USProfilerScope > namedScope;
+	if ( name.GetText ()[ 0 ]) {
+		namedScope.emplace ( name );
+	}
+
+	int status = this->Resume ( step );
+	if (( status != 0 ) && ( status != LUA_YIELD )) {
+		this->ReportError ( status );
+	}
+
+	if ( !this->IsActive ()) {
+		this->DropThread ();
+	}
+	else if ( status != LUA_YIELD ) {
+		this->Stop ();
+	}
+}
+
+//----------------------------------------------------------------//
+// The error value on the thread's stack goes to the host's error report and
+// the script's traceback function, and is kept for getLuaCoroutine.
+void KGECoroutine::ReportError ( int status ) {
+
+	lua_State* thread = this->mState;
+	int type = lua_type ( thread, -1 );
+	std::string message = (( type == LUA_TSTRING ) || ( type == LUA_TNUMBER )) ? lua_tostring ( thread, -1 ) : "<nil error>";
+
+	KGELuaRuntime* runtime = KGELuaRuntime::FindOpen ();
+	if ( runtime ) {
+		KGELuaStateGuard state = runtime->ScopedState ();
+		lua_pushvalue ( thread, -1 );
+		lua_xmove ( thread, state, 1 );
+		this->SetMemberRef ( state, -1, this->mErrorRef );
+	}
+
+	KGEErrorTracebackFunc report = KGELuaRuntime::GetErrorTracebackFunc ();
+	if ( report ) {
+		report ( message.c_str (), thread, 0 );
+	}
+
+	if ( runtime && !runtime->TracebackFuncRef ().IsNil ()) {
+		KGELuaStateGuard state ( thread );
+		if ( runtime->TracebackFuncRef ().Push ( state )) {
+			state.PushString ( message.c_str ());
+			state.DebugCall ( 1, 0 );
+		}
+	}
+	lua_pop ( thread, 1 );
+}
+
+//----------------------------------------------------------------//
+// The first resume passes the arguments given to run; every later one the
+// step, which becomes the result of the yield that suspended the thread.
+// Values the thread yields or returns are dropped.
+int KGECoroutine::Resume ( float step ) {
+
+	int status;
+	if ( this->mIsFirstRun ) {
+		u32 narg = this->mNarg;
+		this->mNarg = 0;
+		this->mIsFirstRun = false;
+		status = lua_resume ( this->mState, ( int )narg );
+	}
+	else {
+		lua_pushnumber ( this->mState, step );
+		status = lua_resume ( this->mState, 1 );
+	}
+	if (( status == 0 ) || ( status == LUA_YIELD )) {
+		lua_settop ( this->mState, 0 );
+	}
+	return status;
+}
+
+//----------------------------------------------------------------//
+// Names the coroutine by where its function is defined.
+void KGECoroutine::SetDebugInfo ( lua_State* L, int index ) {
+
+	lua_Debug info;
+	bool isNative = lua_iscfunction ( L, index );
+	lua_pushvalue ( L, index );
+	if ( !lua_getinfo ( L, ">Sn", &info )) {
+		this->mDebugInfo.clear ();
+		return;
+	}
+
+	const char* what = info.what ? info.what : "??";
+	const char* source = info.source ? info.source : ( isNative ? "@?" : "@<string>" );
+
+	char buffer [ 512 ];
+	if ( info.name ) {
+		snprintf ( buffer, sizeof ( buffer ), "%s:%s%s:%d", what, info.name, source, info.linedefined );
+	}
+	else {
+		snprintf ( buffer, sizeof ( buffer ), "%s:%s:%d", what, source, info.linedefined );
+	}
+	this->mDebugInfo = buffer;
+}
+
+//----------------------------------------------------------------//
+void KGECoroutine::SetThreadCreatedHook ( ThreadCreatedHook hook ) {
+	sThreadCreatedHook = hook;
+}
+
+//================================================================//
+// KGECoroutine: Lua
+//================================================================//
+
+//----------------------------------------------------------------//
+void KGECoroutine::RegisterClassTable ( KGELuaState& state ) {
+
+	KGEAction::RegisterClassTable ( state );
+
+	static const luaL_Reg functions [] = {
+		{ "blockOnAction",      _blockOnAction },
+		{ "currentThread",      _currentThread },
+		{ nullptr, nullptr },
+	};
+	luaL_register ( state, nullptr, functions );
+}
+
+//----------------------------------------------------------------//
+// Instances also answer the standard create and resume of "coroutine".
+void KGECoroutine::RegisterInterfaceTable ( KGELuaState& state ) {
+
+	KGEAction::RegisterInterfaceTable ( state );
+
+	static const luaL_Reg methods [] = {
+		{ "getLuaCoroutine",    _getLuaCoroutine },
+		{ "run",                _run },
+		{ "setName",            _setName },
+		{ nullptr, nullptr },
+	};
+	luaL_register ( state, nullptr, methods );
+
+	lua_getglobal ( state, "coroutine" );
+	if ( lua_istable ( state, -1 )) {
+		lua_getfield ( state, -1, "create" );
+		lua_setfield ( state, -3, "create" );
+		lua_getfield ( state, -1, "resume" );
+		lua_setfield ( state, -3, "resume" );
+	}
+	state.PopValues ( 1 );
+}
+
+//----------------------------------------------------------------//
+// lua: KGECoroutine.blockOnAction ( action )
+// The running action waits on the given one and its thread yields. Only a
+// coroutine's thread can yield, so the main thread blocks nothing.
+int KGECoroutine::_blockOnAction ( lua_State* L ) {
+
+	KGELuaState state ( L );
+	if ( !state.CheckArgTypes ( 1, "U", true )) return 0;
+
+	KGEActionMgr* actionMgr = KGEGlobals::Find < KGEActionMgr >();
+	KGEAction* current = actionMgr ? actionMgr->GetCurrentAction () : nullptr;
+	KGEAction* blocker = state.GetObjectArg < KGEAction >( 1, true );
+	if ( !current || !blocker ) return 0;
+
+	bool isMainThread = lua_pushthread ( L ) == 1;
+	state.PopValues ( 1 );
+	if ( isMainThread ) return 0;
+
+	current->SetBlocker ( blocker );
+	return lua_yield ( L, 0 );
+}
+
+//----------------------------------------------------------------//
+// lua: action = KGECoroutine.currentThread ()
+int KGECoroutine::_currentThread ( lua_State* L ) {
+
+	KGELuaState state ( L );
+	KGEActionMgr* actionMgr = KGEGlobals::Find < KGEActionMgr >();
+	KGEAction* current = actionMgr ? actionMgr->GetCurrentAction () : nullptr;
+	if ( !current ) return 0;
+	state.PushObject ( current );
+	return 1;
+}
+
+//----------------------------------------------------------------//
+// lua: thread, errorValue = coroutine:getLuaCoroutine ()
+int KGECoroutine::_getLuaCoroutine ( lua_State* L ) {
+	KGE_LUA_SETUP ( KGECoroutine, "U" )
+
+	if ( !self->HasMemberRef ( self->mRef )) return 0;
+	self->PushMemberRef ( state, self->mRef );
+	self->PushMemberRef ( state, self->mErrorRef );
+	return 2;
+}
+
+//----------------------------------------------------------------//
+// lua: coroutine:run ( func, ... )
+// The function and its arguments move onto a new thread, resumed first in
+// the next update; the coroutine starts under the root.
+int KGECoroutine::_run ( lua_State* L ) {
+	KGE_LUA_SETUP ( KGECoroutine, "UF" )
+
+	if ( !lua_isfunction ( L, 2 )) {
+		KGELogMgr::Log ( KGELogMgr::LOG_ERROR, "KGECoroutine:run: expected a function but got a %s", luaL_typename ( L, 2 ));
+		return 0;
+	}
+
+	KGEActionMgr* actionMgr = KGEGlobals::Find < KGEActionMgr >();
+	if ( !actionMgr ) return 0;
+
+	if ( actionMgr->IsThreadInfoEnabled ()) {
+		self->SetDebugInfo ( L, 2 );
+	}
+
+	if ( sIsFirstCoroutine ) {
+		sIsFirstCoroutine = false;
+		self->mProfilerName = USHashedString ( "main()" );
+	}
+
+	self->mNarg = ( u32 )( state.StackTop () - 2 );
+
+	self->mState = lua_newthread ( L );
+	if ( sThreadCreatedHook ) {
+		sThreadCreatedHook ( L, -1 );
+	}
+	self->SetMemberRef ( state, -1, self->mRef );
+	self->ClearMemberRef ( self->mErrorRef );
+	state.PopValues ( 1 );
+
+	lua_xmove ( L, self->mState, ( int )self->mNarg + 1 );
+	self->mIsFirstRun = true;
+
+	self->Start ();
+	return 0;
+}
+
+//----------------------------------------------------------------//
+// lua: name = coroutine:setName ( name )
+int KGECoroutine::_setName ( lua_State* L ) {
+	KGE_LUA_SETUP ( KGECoroutine, "Us" )
+
+	const char* name = state.ValueOr < const char* >( 2, nullptr );
+	self->mProfilerName = name ? USHashedString ( name ) : USHashedString ();
+	return 1;
+}

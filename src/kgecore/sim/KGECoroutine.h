@@ -1,0 +1,69 @@
+#ifndef KGE_COROUTINE_H
+#define KGE_COROUTINE_H
+
+#include "kgecore/sim/KGEAction.h"
+#include "uslscore/util/USHashedString.h"
+
+//================================================================//
+// KGECoroutine
+//================================================================//
+// Runs a Lua function as a Lua thread inside the action tree: every step
+// resumes the thread once with the step; the script yields to wait for the
+// next step, or blocks on another action until that one finishes. Errors in
+// the thread go to the host's error report and stop the coroutine.
+class KGECoroutine :
+	public KGEAction {
+public:
+
+	// Told of every thread "run" creates: the creating state, with the new
+	// thread at the given index.
+	typedef void ( *ThreadCreatedHook )( lua_State* state, int index );
+
+private:
+
+	KGELuaMemberRef     mRef;           // the thread, kept in the private table
+	KGELuaMemberRef     mErrorRef;      // the error value of the last failed resume
+	lua_State*          mState = nullptr;
+	u32                 mNarg = 0;
+	std::string         mDebugInfo;
+	bool                mIsFirstRun = true;
+	USHashedString      mProfilerName;
+
+	static ThreadCreatedHook    sThreadCreatedHook;
+	static bool                 sIsFirstCoroutine;
+
+	//----------------------------------------------------------------//
+	void            DropThread              ();
+	void            ReportError             ( int status );
+	int             Resume                  ( float step );
+	void            SetDebugInfo            ( lua_State* L, int index );
+
+	//----------------------------------------------------------------//
+	static int      _blockOnAction          ( lua_State* L );
+	static int      _currentThread          ( lua_State* L );
+	static int      _getLuaCoroutine        ( lua_State* L );
+	static int      _run                    ( lua_State* L );
+	static int      _setName                ( lua_State* L );
+
+public:
+
+	KGE_LUA_FACTORY_CLASS ( KGECoroutine )
+
+	//----------------------------------------------------------------//
+	void            OnStop                  () override;
+	void            OnUpdate                ( float step ) override;
+	void            GetDebugInfo            ( std::string& info ) override;
+	bool            IsDone                  () override;
+
+	const USHashedString&   GetProfilerName () const { return this->mProfilerName; }
+	lua_State*      GetThreadState          () const { return this->mState; }
+	static void     SetThreadCreatedHook    ( ThreadCreatedHook hook );
+
+	void            RegisterClassTable      ( KGELuaState& state ) override;
+	void            RegisterInterfaceTable  ( KGELuaState& state ) override;
+
+	                KGECoroutine            ();
+	                ~KGECoroutine           () override;
+};
+
+#endif

@@ -1,0 +1,46 @@
+#ifndef KGE_NODE_MGR_H
+#define KGE_NODE_MGR_H
+
+#include "kgecore/core/KGEObject.h"
+
+class KGENode;
+
+//================================================================//
+// KGENodeMgr
+//================================================================//
+// The context's list of nodes waiting for their dependency update, sources
+// ahead of the nodes that pull from them. Only the node operations insert or
+// move nodes. Every listed node is retained until the pass that empties the
+// list. It has no Lua class.
+class KGENodeMgr :
+	public virtual KGEObject {
+private:
+
+	KGENode*        mHead = nullptr;
+	KGENode*        mTail = nullptr;
+
+	//----------------------------------------------------------------//
+	void            Link                    ( KGENode* prev, KGENode& node, KGENode* next );
+	void            ResetList               ();
+	void            Unlink                  ( KGENode& node );
+
+public:
+
+	//----------------------------------------------------------------//
+	KGENode*        GetHead                 () const { return this->mHead; }
+	void            InsertAfter             ( KGENode& after, KGENode& node );
+	void            InsertBefore            ( KGENode& before, KGENode& node );
+	// Whether the first node stands anywhere ahead of the second.
+	bool            IsBefore                ( const KGENode& first, const KGENode& second ) const;
+	// Unlinks a listed node and puts it directly after another; the list keeps its hold.
+	void            MoveAfter               ( KGENode& after, KGENode& node );
+	void            OnUpdate                ();
+	void            PushBack                ( KGENode& node );
+	void            Remove                  ( KGENode& node );
+
+	                KGENodeMgr              ();
+	                ~KGENodeMgr             () override;
+	const char*     TypeName                () const override { return "KGENodeMgr"; }
+};
+
+#endif

@@ -1,0 +1,253 @@
+#include "uslscore/math/USBox.h"
+#include "uslscore/math/USAffine3D.h"
+#include "uslscore/math/USMatrix4x4.h"
+#include "uslscore/math/USPrism.h"
+
+#include <algorithm>
+#include <cmath>
+#include <initializer_list>
+#include <utility>
+
+namespace {
+
+typedef USMetaVec3D < float > Vec3;
+
+// The two axes of a principal plane, as component pointers.
+struct PlaneAxes {
+	float Vec3::*   mFirst;
+	float Vec3::*   mSecond;
+};
+
+PlaneAxes AxesOf ( u32 plane ) {
+	switch ( plane ) {
+		case USBox::PLANE_XZ:   return { &Vec3::mX, &Vec3::mZ };
+		case USBox::PLANE_YZ:   return { &Vec3::mY, &Vec3::mZ };
+		default:                return { &Vec3::mX, &Vec3::mY };
+	}
+}
+
+bool InRange ( float v, float min, float max ) {
+	return ( min <= v ) && ( v <= max );
+}
+
+bool RangesOverlap ( float min0, float max0, float min1, float max1 ) {
+	return !(( max1 < min0 ) || ( min1 > max0 ));
+}
+
+float Clamp ( float v, float min, float max ) {
+	if ( v < min ) return min;
+	if ( v > max ) return max;
+	return v;
+}
+
+// Grows the [ min, max ] of one axis by an edge component of either sign.
+void AddEdge ( float& min, float& max, float edge ) {
+	if ( edge >= 0.0f ) max += edge;
+	else min += edge;
+}
+
+void GrowAxis ( float& min, float& max, float p ) {
+	if ( p < min ) min = p;
+	else if ( p > max ) max = p;
+}
+
+float FitAxis ( float targetMin, float targetMax, float min, float max, float& offset ) {
+	float targetExtent = std::fabs ( targetMax - targetMin );
+	float extent = std::fabs ( max - min );
+	float scale = (( targetExtent == 0.0f ) || ( extent == 0.0f )) ? 1.0f : targetExtent / extent;
+	offset = targetMin - ( scale * min );
+	return scale;
+}
+
+} // namespace
+
+//================================================================//
+// USBox
+//================================================================//
+
+//----------------------------------------------------------------//
+void USBox::Init ( float left, float top, float right, float bottom, float back, float front ) {
+	this->mMin.Init ( left, bottom, back );
+	this->mMax.Init ( right, top, front );
+}
+
+//----------------------------------------------------------------//
+void USBox::InitPoint ( const USMetaVec3D < float >& point ) {
+	this->mMin = point;
+	this->mMax = point;
+}
+
+//----------------------------------------------------------------//
+// Each edge component widens the side its sign points to: the exact bounds of
+// the parallelepiped.
+void USBox::InitFromPrism ( const USPrism& prism ) {
+	this->InitPoint ( prism.mLoc );
+	for ( const USMetaVec3D < float >* edge : { &prism.mXAxis, &prism.mYAxis, &prism.mZAxis }) {
+		AddEdge ( this->mMin.mX, this->mMax.mX, edge->mX );
+		AddEdge ( this->mMin.mY, this->mMax.mY, edge->mY );
+		AddEdge ( this->mMin.mZ, this->mMax.mZ, edge->mZ );
+	}
+}
+
+//----------------------------------------------------------------//
+void USBox::Bless () {
+	if ( this->mMax.mX < this->mMin.mX ) std::swap ( this->mMin.mX, this->mMax.mX );
+	if ( this->mMax.mY < this->mMin.mY ) std::swap ( this->mMin.mY, this->mMax.mY );
+	if ( this->mMax.mZ < this->mMin.mZ ) std::swap ( this->mMin.mZ, this->mMax.mZ );
+}
+
+//----------------------------------------------------------------//
+void USBox::Grow ( const USBox& box ) {
+	this->mMin.Init ( std::min ( this->mMin.mX, box.mMin.mX ), std::min ( this->mMin.mY, box.mMin.mY ), std::min ( this->mMin.mZ, box.mMin.mZ ));
+	this->mMax.Init ( std::max ( this->mMax.mX, box.mMax.mX ), std::max ( this->mMax.mY, box.mMax.mY ), std::max ( this->mMax.mZ, box.mMax.mZ ));
+}
+
+//----------------------------------------------------------------//
+void USBox::GrowToPoint ( const USMetaVec3D < float >& point ) {
+	GrowAxis ( this->mMin.mX, this->mMax.mX, point.mX );
+	GrowAxis ( this->mMin.mY, this->mMax.mY, point.mY );
+	GrowAxis ( this->mMin.mZ, this->mMax.mZ, point.mZ );
+}
+
+//----------------------------------------------------------------//
+void USBox::Inflate ( float d ) {
+	this->mMin.Init ( this->mMin.mX - d, this->mMin.mY - d, this->mMin.mZ - d );
+	this->mMax.Init ( this->mMax.mX + d, this->mMax.mY + d, this->mMax.mZ + d );
+}
+
+//----------------------------------------------------------------//
+void USBox::Offset ( const USMetaVec3D < float >& offset ) {
+	this->mMin.Add ( offset );
+	this->mMax.Add ( offset );
+}
+
+//----------------------------------------------------------------//
+void USBox::Scale ( float s ) {
+	this->mMin.Scale ( s );
+	this->mMax.Scale ( s );
+}
+
+//----------------------------------------------------------------//
+void USBox::ScaleAxes ( const USMetaVec3D < float >& scale ) {
+	this->mMin.Init ( this->mMin.mX * scale.mX, this->mMin.mY * scale.mY, this->mMin.mZ * scale.mZ );
+	this->mMax.Init ( this->mMax.mX * scale.mX, this->mMax.mY * scale.mY, this->mMax.mZ * scale.mZ );
+}
+
+//----------------------------------------------------------------//
+void USBox::Clip ( const USBox& box ) {
+	for ( USMetaVec3D < float >* corner : { &this->mMin, &this->mMax }) {
+		corner->mX = Clamp ( corner->mX, box.mMin.mX, box.mMax.mX );
+		corner->mY = Clamp ( corner->mY, box.mMin.mY, box.mMax.mY );
+		corner->mZ = Clamp ( corner->mZ, box.mMin.mZ, box.mMax.mZ );
+	}
+}
+
+//----------------------------------------------------------------//
+void USBox::Transform ( const USAffine3D& mtx ) {
+	USPrism prism;
+	prism.Init ( *this );
+	prism.Transform ( mtx );
+	this->InitFromPrism ( prism );
+}
+
+//----------------------------------------------------------------//
+void USBox::TransformByMtx4x4 ( const USMatrix4x4& mtx ) {
+	USPrism prism;
+	prism.Init ( *this );
+	prism.TransformByMtx4x4 ( mtx );
+	this->InitFromPrism ( prism );
+}
+
+//----------------------------------------------------------------//
+bool USBox::Contains ( const USMetaVec3D < float >& point ) const {
+	return InRange ( point.mX, this->mMin.mX, this->mMax.mX ) &&
+		InRange ( point.mY, this->mMin.mY, this->mMax.mY ) &&
+		InRange ( point.mZ, this->mMin.mZ, this->mMax.mZ );
+}
+
+//----------------------------------------------------------------//
+bool USBox::ContainsOnPlane ( const USMetaVec3D < float >& point, u32 plane ) const {
+	PlaneAxes axes = AxesOf ( plane );
+	return InRange ( point.*axes.mFirst, this->mMin.*axes.mFirst, this->mMax.*axes.mFirst ) &&
+		InRange ( point.*axes.mSecond, this->mMin.*axes.mSecond, this->mMax.*axes.mSecond );
+}
+
+//----------------------------------------------------------------//
+bool USBox::Overlap ( const USBox& box ) const {
+	return RangesOverlap ( this->mMin.mX, this->mMax.mX, box.mMin.mX, box.mMax.mX ) &&
+		RangesOverlap ( this->mMin.mY, this->mMax.mY, box.mMin.mY, box.mMax.mY ) &&
+		RangesOverlap ( this->mMin.mZ, this->mMax.mZ, box.mMin.mZ, box.mMax.mZ );
+}
+
+//----------------------------------------------------------------//
+bool USBox::OverlapOnPlane ( const USBox& box, u32 plane ) const {
+	PlaneAxes axes = AxesOf ( plane );
+	return RangesOverlap ( this->mMin.*axes.mFirst, this->mMax.*axes.mFirst, box.mMin.*axes.mFirst, box.mMax.*axes.mFirst ) &&
+		RangesOverlap ( this->mMin.*axes.mSecond, this->mMax.*axes.mSecond, box.mMin.*axes.mSecond, box.mMax.*axes.mSecond );
+}
+
+//----------------------------------------------------------------//
+bool USBox::IsPoint () const {
+	return this->mMin == this->mMax;
+}
+
+//----------------------------------------------------------------//
+void USBox::GetCenter ( USMetaVec3D < float >& center ) const {
+	center = this->mMin + (( this->mMax - this->mMin ) * 0.5f );
+}
+
+//----------------------------------------------------------------//
+// On the YZ plane z becomes the rectangle's x.
+USRect USBox::GetRect ( u32 plane ) const {
+	USRect rect;
+	switch ( plane ) {
+		case PLANE_XZ:
+			rect.Init ( this->mMin.mX, this->mMin.mZ, this->mMax.mX, this->mMax.mZ );
+			break;
+		case PLANE_YZ:
+			rect.Init ( this->mMin.mZ, this->mMin.mY, this->mMax.mZ, this->mMax.mY );
+			break;
+		default:
+			rect.Init ( this->mMin.mX, this->mMin.mY, this->mMax.mX, this->mMax.mY );
+			break;
+	}
+	return rect;
+}
+
+//----------------------------------------------------------------//
+float USBox::GetMaxAbsCoordinate () const {
+	float result = 0.0f;
+	for ( float v : { this->mMin.mX, this->mMin.mY, this->mMin.mZ, this->mMax.mX, this->mMax.mY, this->mMax.mZ }) {
+		result = std::max ( result, std::fabs ( v ));
+	}
+	return result;
+}
+
+//----------------------------------------------------------------//
+float USBox::GetRadius () const {
+	USMetaVec3D < float > half = ( this->mMax - this->mMin ) * 0.5f;
+	return half.Length ();
+}
+
+//----------------------------------------------------------------//
+float USBox::GetVolume () const {
+	return ( this->mMax.mX - this->mMin.mX ) * ( this->mMax.mY - this->mMin.mY ) * ( this->mMax.mZ - this->mMin.mZ );
+}
+
+//----------------------------------------------------------------//
+float USBox::GetWidth () const {
+	return std::fabs ( this->mMax.mX - this->mMin.mX );
+}
+
+//----------------------------------------------------------------//
+float USBox::GetDepth () const {
+	return std::fabs ( this->mMax.mZ - this->mMin.mZ );
+}
+
+//----------------------------------------------------------------//
+// A flat axis of either box keeps its scale at 1.
+void USBox::GetFitting ( const USBox& target, USMetaVec3D < float >& offset, USMetaVec3D < float >& scale ) const {
+	scale.mX = FitAxis ( target.mMin.mX, target.mMax.mX, this->mMin.mX, this->mMax.mX, offset.mX );
+	scale.mY = FitAxis ( target.mMin.mY, target.mMax.mY, this->mMin.mY, this->mMax.mY, offset.mY );
+	scale.mZ = FitAxis ( target.mMin.mZ, target.mMax.mZ, this->mMin.mZ, this->mMax.mZ, offset.mZ );
+}

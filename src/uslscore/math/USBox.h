@@ -1,0 +1,63 @@
+#ifndef US_BOX_H
+#define US_BOX_H
+
+#include "uslscore/math/USMetaVec3D.h"
+#include "uslscore/math/USRect.h"
+#include "zlcore/zl_types.h"
+
+class USAffine3D;
+class USMatrix4x4;
+class USPrism;
+
+//================================================================//
+// USBox
+//================================================================//
+// Axis-aligned box: min.x, min.y, min.z, max.x, max.y, max.z. Comparisons are
+// inclusive: a point on a face is contained, boxes sharing a face overlap.
+class USBox {
+public:
+
+	// Principal planes a box or rectangle is viewed on; other codes mean XY.
+	enum {
+		PLANE_XY = 0,
+		PLANE_XZ = 1,
+		PLANE_YZ = 2,
+	};
+
+	USMetaVec3D < float >   mMin;
+	USMetaVec3D < float >   mMax;
+
+	// Note the argument order: it is not the field order.
+	void                    Init                ( float left, float top, float right, float bottom, float back, float front );
+	void                    InitPoint           ( const USMetaVec3D < float >& point );
+	void                    InitFromPrism       ( const USPrism& prism );
+
+	void                    Bless               ();
+	void                    Grow                ( const USBox& box );
+	void                    GrowToPoint         ( const USMetaVec3D < float >& point );
+	void                    Inflate             ( float d );
+	void                    Offset              ( const USMetaVec3D < float >& offset );
+	void                    Scale               ( float s );
+	void                    ScaleAxes           ( const USMetaVec3D < float >& scale );
+	void                    Clip                ( const USBox& box );
+	void                    Transform           ( const USAffine3D& mtx );
+	void                    TransformByMtx4x4   ( const USMatrix4x4& mtx );
+
+	bool                    Contains            ( const USMetaVec3D < float >& point ) const;
+	bool                    ContainsOnPlane     ( const USMetaVec3D < float >& point, u32 plane ) const;
+	bool                    Overlap             ( const USBox& box ) const;
+	bool                    OverlapOnPlane      ( const USBox& box, u32 plane ) const;
+	bool                    IsPoint             () const;
+
+	void                    GetCenter           ( USMetaVec3D < float >& center ) const;
+	USRect                  GetRect             ( u32 plane ) const;
+	float                   GetMaxAbsCoordinate () const;
+	float                   GetRadius           () const;
+	float                   GetVolume           () const;
+	float                   GetWidth            () const;
+	float                   GetDepth            () const;
+	// p × scale + offset maps this box onto the target.
+	void                    GetFitting          ( const USBox& target, USMetaVec3D < float >& offset, USMetaVec3D < float >& scale ) const;
+};
+
+#endif

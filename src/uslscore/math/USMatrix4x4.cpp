@@ -1,0 +1,109 @@
+#include "uslscore/math/USMatrix4x4.h"
+
+namespace {
+
+const float sIdentity [ 16 ] = { 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1 };
+
+} // namespace
+
+//================================================================//
+// USMatrix4x4
+//================================================================//
+
+//----------------------------------------------------------------//
+void USMatrix4x4::Ident () {
+	for ( int i = 0; i < 16; ++i ) this->m [ i ] = sIdentity [ i ];
+}
+
+//----------------------------------------------------------------//
+bool USMatrix4x4::IsIdentity () const {
+	for ( int i = 0; i < 16; ++i ) {
+		if ( this->m [ i ] != sIdentity [ i ]) return false;
+	}
+	return true;
+}
+
+//----------------------------------------------------------------//
+void USMatrix4x4::Transform ( USMetaVec4D < float >& v ) const {
+	const float* m = this->m;
+	float x = v.mX, y = v.mY, z = v.mZ, w = v.mW;
+	v.mX = ( m [ 0 ] * x ) + ( m [ 4 ] * y ) + ( m [ 8 ] * z ) + ( m [ 12 ] * w );
+	v.mY = ( m [ 1 ] * x ) + ( m [ 5 ] * y ) + ( m [ 9 ] * z ) + ( m [ 13 ] * w );
+	v.mZ = ( m [ 2 ] * x ) + ( m [ 6 ] * y ) + ( m [ 10 ] * z ) + ( m [ 14 ] * w );
+	v.mW = ( m [ 3 ] * x ) + ( m [ 7 ] * y ) + ( m [ 11 ] * z ) + ( m [ 15 ] * w );
+}
+
+//----------------------------------------------------------------//
+void USMatrix4x4::TransformPoint ( USMetaVec3D < float >& point ) const {
+	this->TransformVec ( point );
+	point.mX += this->m [ 12 ];
+	point.mY += this->m [ 13 ];
+	point.mZ += this->m [ 14 ];
+}
+
+//----------------------------------------------------------------//
+void USMatrix4x4::TransformVec ( USMetaVec3D < float >& direction ) const {
+	const float* m = this->m;
+	float x = direction.mX, y = direction.mY, z = direction.mZ;
+	direction.mX = ( m [ 0 ] * x ) + ( m [ 4 ] * y ) + ( m [ 8 ] * z );
+	direction.mY = ( m [ 1 ] * x ) + ( m [ 5 ] * y ) + ( m [ 9 ] * z );
+	direction.mZ = ( m [ 2 ] * x ) + ( m [ 6 ] * y ) + ( m [ 10 ] * z );
+}
+
+//----------------------------------------------------------------//
+void USMatrix4x4::Project ( USMetaVec3D < float >& point ) const {
+	USMetaVec4D < float > v = { point.mX, point.mY, point.mZ, 1.0f };
+	this->Transform ( v );
+	point.Init ( v.mX / v.mW, v.mY / v.mW, v.mZ / v.mW );
+}
+
+//----------------------------------------------------------------//
+void USMatrix4x4::Multiply ( const USMatrix4x4& a, const USMatrix4x4& b ) {
+	USMatrix4x4 result;
+	for ( int col = 0; col < 4; ++col ) {
+		for ( int row = 0; row < 4; ++row ) {
+			result.m [ 4 * col + row ] =
+				( b.m [ row ] * a.m [ 4 * col ]) +
+				( b.m [ 4 + row ] * a.m [ 4 * col + 1 ]) +
+				( b.m [ 8 + row ] * a.m [ 4 * col + 2 ]) +
+				( b.m [ 12 + row ] * a.m [ 4 * col + 3 ]);
+		}
+	}
+	*this = result;
+}
+
+//----------------------------------------------------------------//
+// Inverse by cofactors: the adjugate divided by the determinant. The formula
+// holds for either storage order, since transposition commutes with inversion.
+bool USMatrix4x4::Inverse ( const USMatrix4x4& mtx ) {
+
+	const float* m = mtx.m;
+	float inv [ 16 ];
+
+	inv [ 0 ] = m [ 5 ] * m [ 10 ] * m [ 15 ] - m [ 5 ] * m [ 11 ] * m [ 14 ] - m [ 9 ] * m [ 6 ] * m [ 15 ] + m [ 9 ] * m [ 7 ] * m [ 14 ] + m [ 13 ] * m [ 6 ] * m [ 11 ] - m [ 13 ] * m [ 7 ] * m [ 10 ];
+	inv [ 4 ] = -m [ 4 ] * m [ 10 ] * m [ 15 ] + m [ 4 ] * m [ 11 ] * m [ 14 ] + m [ 8 ] * m [ 6 ] * m [ 15 ] - m [ 8 ] * m [ 7 ] * m [ 14 ] - m [ 12 ] * m [ 6 ] * m [ 11 ] + m [ 12 ] * m [ 7 ] * m [ 10 ];
+	inv [ 8 ] = m [ 4 ] * m [ 9 ] * m [ 15 ] - m [ 4 ] * m [ 11 ] * m [ 13 ] - m [ 8 ] * m [ 5 ] * m [ 15 ] + m [ 8 ] * m [ 7 ] * m [ 13 ] + m [ 12 ] * m [ 5 ] * m [ 11 ] - m [ 12 ] * m [ 7 ] * m [ 9 ];
+	inv [ 12 ] = -m [ 4 ] * m [ 9 ] * m [ 14 ] + m [ 4 ] * m [ 10 ] * m [ 13 ] + m [ 8 ] * m [ 5 ] * m [ 14 ] - m [ 8 ] * m [ 6 ] * m [ 13 ] - m [ 12 ] * m [ 5 ] * m [ 10 ] + m [ 12 ] * m [ 6 ] * m [ 9 ];
+	inv [ 1 ] = -m [ 1 ] * m [ 10 ] * m [ 15 ] + m [ 1 ] * m [ 11 ] * m [ 14 ] + m [ 9 ] * m [ 2 ] * m [ 15 ] - m [ 9 ] * m [ 3 ] * m [ 14 ] - m [ 13 ] * m [ 2 ] * m [ 11 ] + m [ 13 ] * m [ 3 ] * m [ 10 ];
+	inv [ 5 ] = m [ 0 ] * m [ 10 ] * m [ 15 ] - m [ 0 ] * m [ 11 ] * m [ 14 ] - m [ 8 ] * m [ 2 ] * m [ 15 ] + m [ 8 ] * m [ 3 ] * m [ 14 ] + m [ 12 ] * m [ 2 ] * m [ 11 ] - m [ 12 ] * m [ 3 ] * m [ 10 ];
+	inv [ 9 ] = -m [ 0 ] * m [ 9 ] * m [ 15 ] + m [ 0 ] * m [ 11 ] * m [ 13 ] + m [ 8 ] * m [ 1 ] * m [ 15 ] - m [ 8 ] * m [ 3 ] * m [ 13 ] - m [ 12 ] * m [ 1 ] * m [ 11 ] + m [ 12 ] * m [ 3 ] * m [ 9 ];
+	inv [ 13 ] = m [ 0 ] * m [ 9 ] * m [ 14 ] - m [ 0 ] * m [ 10 ] * m [ 13 ] - m [ 8 ] * m [ 1 ] * m [ 14 ] + m [ 8 ] * m [ 2 ] * m [ 13 ] + m [ 12 ] * m [ 1 ] * m [ 10 ] - m [ 12 ] * m [ 2 ] * m [ 9 ];
+	inv [ 2 ] = m [ 1 ] * m [ 6 ] * m [ 15 ] - m [ 1 ] * m [ 7 ] * m [ 14 ] - m [ 5 ] * m [ 2 ] * m [ 15 ] + m [ 5 ] * m [ 3 ] * m [ 14 ] + m [ 13 ] * m [ 2 ] * m [ 7 ] - m [ 13 ] * m [ 3 ] * m [ 6 ];
+	inv [ 6 ] = -m [ 0 ] * m [ 6 ] * m [ 15 ] + m [ 0 ] * m [ 7 ] * m [ 14 ] + m [ 4 ] * m [ 2 ] * m [ 15 ] - m [ 4 ] * m [ 3 ] * m [ 14 ] - m [ 12 ] * m [ 2 ] * m [ 7 ] + m [ 12 ] * m [ 3 ] * m [ 6 ];
+	inv [ 10 ] = m [ 0 ] * m [ 5 ] * m [ 15 ] - m [ 0 ] * m [ 7 ] * m [ 13 ] - m [ 4 ] * m [ 1 ] * m [ 15 ] + m [ 4 ] * m [ 3 ] * m [ 13 ] + m [ 12 ] * m [ 1 ] * m [ 7 ] - m [ 12 ] * m [ 3 ] * m [ 5 ];
+	inv [ 14 ] = -m [ 0 ] * m [ 5 ] * m [ 14 ] + m [ 0 ] * m [ 6 ] * m [ 13 ] + m [ 4 ] * m [ 1 ] * m [ 14 ] - m [ 4 ] * m [ 2 ] * m [ 13 ] - m [ 12 ] * m [ 1 ] * m [ 6 ] + m [ 12 ] * m [ 2 ] * m [ 5 ];
+	inv [ 3 ] = -m [ 1 ] * m [ 6 ] * m [ 11 ] + m [ 1 ] * m [ 7 ] * m [ 10 ] + m [ 5 ] * m [ 2 ] * m [ 11 ] - m [ 5 ] * m [ 3 ] * m [ 10 ] - m [ 9 ] * m [ 2 ] * m [ 7 ] + m [ 9 ] * m [ 3 ] * m [ 6 ];
+	inv [ 7 ] = m [ 0 ] * m [ 6 ] * m [ 11 ] - m [ 0 ] * m [ 7 ] * m [ 10 ] - m [ 4 ] * m [ 2 ] * m [ 11 ] + m [ 4 ] * m [ 3 ] * m [ 10 ] + m [ 8 ] * m [ 2 ] * m [ 7 ] - m [ 8 ] * m [ 3 ] * m [ 6 ];
+	inv [ 11 ] = -m [ 0 ] * m [ 5 ] * m [ 11 ] + m [ 0 ] * m [ 7 ] * m [ 9 ] + m [ 4 ] * m [ 1 ] * m [ 11 ] - m [ 4 ] * m [ 3 ] * m [ 9 ] - m [ 8 ] * m [ 1 ] * m [ 7 ] + m [ 8 ] * m [ 3 ] * m [ 5 ];
+	inv [ 15 ] = m [ 0 ] * m [ 5 ] * m [ 10 ] - m [ 0 ] * m [ 6 ] * m [ 9 ] - m [ 4 ] * m [ 1 ] * m [ 10 ] + m [ 4 ] * m [ 2 ] * m [ 9 ] + m [ 8 ] * m [ 1 ] * m [ 6 ] - m [ 8 ] * m [ 2 ] * m [ 5 ];
+
+	float det = ( m [ 0 ] * inv [ 0 ]) + ( m [ 1 ] * inv [ 4 ]) + ( m [ 2 ] * inv [ 8 ]) + ( m [ 3 ] * inv [ 12 ]);
+	if ( det == 0.0f ) {
+		*this = mtx;
+		return false;
+	}
+
+	float invDet = 1.0f / det;
+	for ( int i = 0; i < 16; ++i ) this->m [ i ] = inv [ i ] * invDet;
+	return true;
+}

@@ -1,0 +1,42 @@
+#include "uslscore/math/USRect.h"
+
+#include <cmath>
+#include <utility>
+
+//================================================================//
+// USRect
+//================================================================//
+
+//----------------------------------------------------------------//
+void USRect::Init ( float x0, float y0, float x1, float y1 ) {
+	this->mXMin = x0;
+	this->mXMax = x1;
+	this->mYMin = y0;
+	this->mYMax = y1;
+}
+
+//----------------------------------------------------------------//
+void USRect::InitFromPoints ( const USMetaVec2D < float >* points, u32 count ) {
+	this->Init ( points [ 0 ].mX, points [ 0 ].mY, points [ 0 ].mX, points [ 0 ].mY );
+	for ( u32 i = 1; i < count; ++i ) this->GrowToPoint ( points [ i ]);
+}
+
+//----------------------------------------------------------------//
+void USRect::Bless () {
+	if ( this->mXMax < this->mXMin ) std::swap ( this->mXMin, this->mXMax );
+	if ( this->mYMax < this->mYMin ) std::swap ( this->mYMin, this->mYMax );
+}
+
+//----------------------------------------------------------------//
+void USRect::GrowToPoint ( const USMetaVec2D < float >& point ) {
+	if ( point.mX < this->mXMin ) this->mXMin = point.mX;
+	else if ( point.mX > this->mXMax ) this->mXMax = point.mX;
+
+	if ( point.mY < this->mYMin ) this->mYMin = point.mY;
+	else if ( point.mY > this->mYMax ) this->mYMax = point.mY;
+}
+
+//----------------------------------------------------------------//
+float USRect::Width () const {
+	return std::fabs ( this->mXMax - this->mXMin );
+}

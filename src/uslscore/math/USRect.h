@@ -1,0 +1,28 @@
+#ifndef US_RECT_H
+#define US_RECT_H
+
+#include "uslscore/math/USMetaVec2D.h"
+#include "zlcore/zl_types.h"
+
+//================================================================//
+// USRect
+//================================================================//
+// The pairs need not be ordered until Bless is called. Field order is part of
+// the contract: callers copy a rectangle as four floats.
+class USRect {
+public:
+
+	float   mXMin;
+	float   mXMax;
+	float   mYMin;
+	float   mYMax;
+
+	void    Init            ( float x0, float y0, float x1, float y1 );
+	// The first point, grown by the others; count must be at least 1.
+	void    InitFromPoints  ( const USMetaVec2D < float >* points, u32 count );
+	void    Bless           ();
+	void    GrowToPoint     ( const USMetaVec2D < float >& point );
+	float   Width           () const;
+};
+
+#endif

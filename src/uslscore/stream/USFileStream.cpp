@@ -1,0 +1,121 @@
+#include "uslscore/stream/USFileStream.h"
+#include "uslscore/system/USFileOps.h"
+#include "zlcore/ZLFileSystem.h"
+#include "zlcore/zl_file.h"
+
+#include <string>
+
+namespace {
+
+struct OpenMode {
+	const char*     mExisting;      // the C runtime mode when the file exists
+	const char*     mMissing;       // ... when it does not; null: the open fails
+	bool            mAffirmPath;    // make the directory before creating the file
+	u32             mCaps;
+};
+
+const u32 ALL_CAPS = USStream::CAN_READ | USStream::CAN_WRITE | USStream::CAN_SEEK;
+
+const OpenMode sModes [] = {
+	{ "rb", nullptr, false, USStream::CAN_READ | USStream::CAN_SEEK },     // READ
+	{ "rb+", nullptr, false, ALL_CAPS },                                    // READ_WRITE
+	{ "rb+", "wb+", true, ALL_CAPS },                                       // READ_WRITE_AFFIRM
+	{ "wb+", "wb+", true, ALL_CAPS },                                       // READ_WRITE_NEW
+	{ "rb+", nullptr, false, USStream::CAN_WRITE | USStream::CAN_SEEK },   // WRITE
+};
+
+} // namespace
+
+//================================================================//
+// USFileStream
+//================================================================//
+
+//----------------------------------------------------------------//
+USFileStream::~USFileStream () {
+	this->Close ();
+}
+
+//----------------------------------------------------------------//
+bool USFileStream::Close () {
+	bool closed = true;
+	if ( this->mFile ) {
+		closed = zl_fclose ( this->mFile ) == 0;
+		this->mFile = nullptr;
+	}
+	this->mLength = 0;
+	this->mCaps = 0;
+	return closed;
+}
+
+//----------------------------------------------------------------//
+void USFileStream::Flush () {
+	zl_fflush ( this->mFile );
+}
+
+//----------------------------------------------------------------//
+u32 USFileStream::GetCursor () {
+	return ( u32 )zl_ftell ( this->mFile );
+}
+
+//----------------------------------------------------------------//
+// A file created or truncated by the open starts empty, whatever it held before.
+bool USFileStream::Open ( const char* filename, u32 mode ) {
+
+	this->Close ();
+	if ( !filename || !filename [ 0 ] || mode >= sizeof ( sModes ) / sizeof ( sModes [ 0 ])) return false;
+
+	const OpenMode& openMode = sModes [ mode ];
+	ZLSTAT filestat;
+	bool exists = USFileOps::GetFileStat ( filename, filestat ) && filestat.mExists;
+
+	const char* cmode = exists ? openMode.mExisting : openMode.mMissing;
+	if ( !cmode ) return false;
+
+	bool creates = cmode [ 0 ] == 'w';
+	if ( creates && openMode.mAffirmPath ) {
+		if ( !USFileOps::AffirmPath ( USFileOps::GetPathPart ( filename ).c_str ())) return false;
+	}
+
+	this->mFile = zl_fopen ( filename, cmode );
+	if ( !this->mFile ) return false;
+	this->mCaps = openMode.mCaps;
+
+	std::string remapped;
+	if ( ZLFileSystem::Get ().RemapPath ( filename, remapped )) {
+		exists = USFileOps::GetFileStat ( remapped.c_str (), filestat ) && filestat.mExists;
+	}
+	this->mLength = exists && !creates ? filestat.mSize : 0;
+	return true;
+}
+
+//----------------------------------------------------------------//
+bool USFileStream::OpenRead ( const char* filename ) {
+	return this->Open ( filename, READ );
+}
+
+//----------------------------------------------------------------//
+bool USFileStream::OpenWrite ( const char* filename ) {
+	return this->Open ( filename, READ_WRITE_NEW );
+}
+
+//----------------------------------------------------------------//
+u32 USFileStream::ReadBytes ( void* buffer, u32 size ) {
+	if ( !( this->GetCaps () & CAN_READ )) return 0;
+	return ( u32 )zl_fread ( buffer, 1, size, this->mFile );
+}
+
+//----------------------------------------------------------------//
+int USFileStream::SetCursor ( u32 offset ) {
+	return zl_fseek ( this->mFile, ( long )offset, SEEK_SET ) == 0 ? 0 : -1;
+}
+
+//----------------------------------------------------------------//
+u32 USFileStream::WriteBytes ( const void* buffer, u32 size ) {
+	if ( !( this->GetCaps () & CAN_WRITE )) return 0;
+	u32 written = ( u32 )zl_fwrite ( buffer, 1, size, this->mFile );
+	long cursor = zl_ftell ( this->mFile );
+	if ( cursor > 0 && ( u32 )cursor > this->mLength ) {
+		this->mLength = ( u32 )cursor;
+	}
+	return written;
+}

@@ -1,0 +1,53 @@
+#ifndef US_FILE_STREAM_H
+#define US_FILE_STREAM_H
+
+#include "uslscore/stream/USStream.h"
+
+struct ZLFile;
+
+//================================================================//
+// USFileStream
+//================================================================//
+// A stream over a file of the file layer, so archives mounted as directories
+// and the path remap hook apply.
+class USFileStream : public USStream {
+public:
+
+	enum {
+		READ                = 0,    // "rb"
+		READ_WRITE          = 1,    // "rb+", the file must exist
+		READ_WRITE_AFFIRM   = 2,    // "rb+", or "wb+" after making its directory
+		READ_WRITE_NEW      = 3,    // "wb+" after making its directory
+		WRITE               = 4,    // "rb+" without reading: writes over an existing file
+	};
+
+private:
+
+	ZLFile*     mFile = nullptr;
+	u32         mLength = 0;
+	u32         mCaps = 0;
+
+public:
+
+	//----------------------------------------------------------------//
+	USFileStream                () = default;
+	USFileStream                ( const USFileStream& ) = delete;
+	USFileStream& operator =    ( const USFileStream& ) = delete;
+	~USFileStream               () override;
+
+	// False when the file could not be closed cleanly (buffered bytes lost).
+	bool        Close               ();
+	bool        Open                ( const char* filename, u32 mode );
+	bool        OpenRead            ( const char* filename );
+	bool        OpenWrite           ( const char* filename );
+
+	void        Flush               () override;
+	u32         GetCaps             () override { return this->mFile ? this->mCaps : 0; }
+	u32         GetCursor           () override;
+	u32         GetLength           () override { return this->mLength; }
+	u32         ReadBytes           ( void* buffer, u32 size ) override;
+	int         SetCursor           ( u32 offset ) override;
+	u32         WriteBytes          ( const void* buffer, u32 size ) override;
+};
+
+#endif

@@ -1,0 +1,182 @@
+#include "uslscore/system/USFileOps.h"
+#include "zlcore/ZLFileSystem.h"
+#include "zlcore/zl_file.h"
+
+#include <cstring>
+
+namespace {
+
+//----------------------------------------------------------------//
+bool IsDotEntry ( const char* name ) {
+	return strcmp ( name, "." ) == 0 || strcmp ( name, ".." ) == 0;
+}
+
+//----------------------------------------------------------------//
+// Every byte must reach the destination; a short write is a failed copy.
+bool CopyFile ( const char* source, const char* destination ) {
+
+	ZLFile* in = zl_fopen ( source, "rb" );
+	ZLFile* out = in ? zl_fopen ( destination, "w+b" ) : nullptr;
+	bool result = in && out;
+
+	char buffer [ 4096 ];
+	while ( result ) {
+		size_t count = zl_fread ( buffer, 1, sizeof ( buffer ), in );
+		if ( !count ) break;
+		result = zl_fwrite ( buffer, 1, count, out ) == count;
+	}
+	zl_fclose ( out );
+	zl_fclose ( in );
+	return result;
+}
+
+//----------------------------------------------------------------//
+// Copies each entry of the working directory except "." and "..".
+bool CopyEntries ( const std::string& destination ) {
+
+	ZLDIR* dir = zl_dir_open ();
+	bool result = true;
+	while ( result && zl_dir_read_entry ( dir )) {
+		const char* name = zl_dir_entry_name ( dir );
+		if ( IsDotEntry ( name )) continue;
+		result = USFileOps::Copy ( name, ( destination + name ).c_str ());
+	}
+	zl_dir_close ( dir );
+	return result;
+}
+
+//----------------------------------------------------------------//
+// Links are listed as files and removed as links: what they point at stays.
+void DeleteEntries ( bool deleteFiles, bool recurse ) {
+
+	ZLDIR* dir = zl_dir_open ();
+	while ( zl_dir_read_entry ( dir )) {
+		const char* name = zl_dir_entry_name ( dir );
+		bool isDir = zl_dir_entry_is_subdir ( dir ) != 0;
+		if ( !isDir && deleteFiles ) zl_remove ( name );
+		if ( isDir && recurse && !IsDotEntry ( name )) USFileOps::DeleteDirectory ( name, deleteFiles, recurse );
+	}
+	zl_dir_close ( dir );
+}
+
+} // namespace
+
+//================================================================//
+// USFileOps
+//================================================================//
+
+//----------------------------------------------------------------//
+bool USFileOps::AffirmPath ( const char* path ) {
+	return zl_affirm_path ( path ) == 0;
+}
+
+//----------------------------------------------------------------//
+bool USFileOps::CheckFileExists ( const char* path, bool remap ) {
+
+	std::string remapped;
+	if ( remap && ZLFileSystem::Get ().RemapPath ( path, remapped )) path = remapped.c_str ();
+
+	ZLSTAT filestat;
+	return GetFileStat ( path, filestat ) && filestat.mExists && !filestat.mIsDir;
+}
+
+//----------------------------------------------------------------//
+bool USFileOps::CheckPathExists ( const char* path ) {
+
+	ZLSTAT filestat;
+	return GetFileStat ( path, filestat ) && filestat.mExists && filestat.mIsDir;
+}
+
+//----------------------------------------------------------------//
+bool USFileOps::Copy ( const char* source, const char* destination ) {
+
+	ZLSTAT filestat;
+	if ( !GetFileStat ( source, filestat ) || !filestat.mExists || !destination ) return false;
+	if ( !filestat.mIsDir ) return CopyFile ( source, destination );
+
+	std::string working = GetWorkingDirectory ();
+	std::string target = GetAbsoluteDirectoryPath ( destination );
+	if ( !AffirmPath ( target.c_str ()) || !SetWorkingDirectory ( source )) return false;
+
+	bool result = CopyEntries ( target );
+	SetWorkingDirectory ( working.c_str ());
+	return result;
+}
+
+//----------------------------------------------------------------//
+bool USFileOps::DeleteDirectory ( const char* path, bool deleteFiles, bool recurse ) {
+
+	ZLSTAT filestat;
+	if ( !GetFileStat ( path, filestat ) || !filestat.mExists || !filestat.mIsDir ) return true;
+	if ( zl_rmdir ( path ) == 0 ) return true;
+	if ( !deleteFiles && !recurse ) return false;
+
+	std::string working = GetWorkingDirectory ();
+	std::string absolute = GetAbsoluteDirectoryPath ( path );
+	if ( !SetWorkingDirectory ( absolute.c_str ())) return false;
+
+	DeleteEntries ( deleteFiles, recurse );
+	SetWorkingDirectory ( working.c_str ());
+	return zl_rmdir ( absolute.c_str ()) == 0;
+}
+
+//----------------------------------------------------------------//
+bool USFileOps::DeleteFile ( const char* path ) {
+
+	ZLSTAT filestat;
+	if ( !GetFileStat ( path, filestat ) || !filestat.mExists || filestat.mIsDir ) return true;
+	return zl_remove ( path ) == 0;
+}
+
+//----------------------------------------------------------------//
+std::string USFileOps::GetAbsoluteDirectoryPath ( const char* path ) {
+	return ZLFileSystem::Get ().GetAbsoluteDirPath ( path );
+}
+
+//----------------------------------------------------------------//
+std::string USFileOps::GetAbsoluteFilePath ( const char* path, bool remap ) {
+
+	std::string remapped;
+	if ( remap && ZLFileSystem::Get ().RemapPath ( path, remapped )) path = remapped.c_str ();
+	return ZLFileSystem::Get ().GetAbsoluteFilePath ( path );
+}
+
+//----------------------------------------------------------------//
+bool USFileOps::GetFileStat ( const char* path, ZLSTAT& filestat ) {
+	return zl_stat ( path, &filestat ) == 0;
+}
+
+//----------------------------------------------------------------//
+std::string USFileOps::GetPathPart ( const char* path ) {
+	return ZLFileSystem::Get ().GetPathPart ( path );
+}
+
+//----------------------------------------------------------------//
+std::string USFileOps::GetRelativePath ( const char* path ) {
+	return ZLFileSystem::Get ().GetRelativePath ( path );
+}
+
+//----------------------------------------------------------------//
+std::string USFileOps::GetWorkingDirectory () {
+	return ZLFileSystem::Get ().GetWorkingPath ();
+}
+
+//----------------------------------------------------------------//
+bool USFileOps::MountVirtualDirectory ( const char* path, const char* archive, bool keepOthers ) {
+	return ZLFileSystem::Get ().MountVirtualDirectory ( path, archive, keepOthers ) == 0;
+}
+
+//----------------------------------------------------------------//
+bool USFileOps::Rename ( const char* from, const char* to ) {
+	return zl_rename ( from, to ) == 0;
+}
+
+//----------------------------------------------------------------//
+bool USFileOps::SetWorkingDirectory ( const char* path ) {
+	return zl_chdir ( path ) == 0;
+}
+
+//----------------------------------------------------------------//
+bool USFileOps::UnmountVirtualDirectory ( const char* archive ) {
+	return ZLFileSystem::Get ().UnmountVirtualDirectory ( archive ) == 0;
+}

@@ -1,0 +1,41 @@
+#include "uslscore/system/USProcessMemory.h"
+
+#include <cstdio>
+
+//----------------------------------------------------------------//
+bool USProcessMemory::ReadStatusTable ( const char* path, std::string& text ) {
+
+	FILE* file = fopen ( path, "r" );
+	if ( !file ) return false;
+
+	char buffer [ 1024 ];
+	size_t size;
+	while (( size = fread ( buffer, 1, sizeof ( buffer ), file )) > 0 ) {
+		text.append ( buffer, size );
+	}
+	bool result = !ferror ( file );
+	fclose ( file );
+	return result;
+}
+
+//================================================================//
+// USProcessMemory
+//================================================================//
+
+//----------------------------------------------------------------//
+bool USProcessMemory::ReadAvailableMemory ( u64& bytes ) {
+	std::string text;
+	return USProcessMemory::ReadStatusTable ( "/proc/meminfo", text ) && ParseKibibyteField ( text, "MemAvailable:", bytes );
+}
+
+//----------------------------------------------------------------//
+bool USProcessMemory::ReadProcessCounters ( u64& virtualBytes, u64& residentBytes ) {
+	std::string text;
+	if ( !USProcessMemory::ReadStatusTable ( "/proc/self/status", text )) return false;
+	u64 size = 0;
+	u64 resident = 0;
+	if ( !ParseKibibyteField ( text, "VmSize:", size ) || !ParseKibibyteField ( text, "VmRSS:", resident )) return false;
+	virtualBytes = size;
+	residentBytes = resident;
+	return true;
+}

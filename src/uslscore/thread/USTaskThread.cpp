@@ -1,0 +1,131 @@
+#include "uslscore/thread/USTaskThread.h"
+
+#include "uslscore/system/USClock.h"
+#include "uslscore/profile/USProfiler.h"
+
+//================================================================//
+// USTaskThread
+//================================================================//
+
+//----------------------------------------------------------------//
+// Tasks left behind at destruction are dropped without being run or published.
+void USTaskThread::DeleteTasks ( USTaskList& list ) {
+
+	while ( USTaskList::Node* node = list.PopFront ()) {
+		delete node->Item ();
+	}
+}
+
+//----------------------------------------------------------------//
+void USTaskThread::Finish ( USTaskBase& task ) {
+
+	if ( task.mPriority == USTaskBase::PRIORITY_ON_TASK_THREAD ) {
+		task.Publish ();
+		return;
+	}
+	this->mMutex.Lock ();
+	USTaskList& list = ( task.mPriority == USTaskBase::PRIORITY_BUDGETED ) ? this->mBudgeted : this->mImmediate;
+	list.PushBack ( task.mLink );
+	this->mMutex.Unlock ();
+}
+
+//----------------------------------------------------------------//
+// Publishing runs outside the lock, so a task may push further tasks here.
+void USTaskThread::Publish () {
+
+	double start = USClock::GetSeconds ();
+
+	while ( USTaskBase* task = this->TakeFirst ( this->mImmediate )) {
+		task->Publish ();
+	}
+
+	double elapsed = USClock::GetSeconds () - start;
+	while ( elapsed < this->mLatency ) {
+		USTaskBase* task = this->TakeFirst ( this->mBudgeted );
+		if ( !task ) break;
+		task->Publish ();
+		elapsed = USClock::GetSeconds () - start;
+	}
+}
+
+//----------------------------------------------------------------//
+// Append under the lock, then signal: a woken worker always finds the task.
+void USTaskThread::PushTask ( USTaskBase& task ) {
+
+	this->mMutex.Lock ();
+	this->mPending.PushBack ( task.mLink );
+	this->mMutex.Unlock ();
+
+	this->mSemaphore.Signal ( 1 );
+	this->mThread.Start ( USTaskThread::ThreadMain, this, 0 );
+}
+
+//----------------------------------------------------------------//
+void USTaskThread::Stop () {
+
+	this->mThread.Stop ();
+	this->mSemaphore.Signal ( 1 );
+	this->mThread.Join ();
+}
+
+//----------------------------------------------------------------//
+USTaskBase* USTaskThread::TakeFirst ( USTaskList& list, bool* more ) {
+
+	this->mMutex.Lock ();
+	USTaskList::Node* node = list.PopFront ();
+	if ( more ) {
+		*more = !list.IsEmpty ();
+	}
+	this->mMutex.Unlock ();
+	return node ? node->Item () : nullptr;
+}
+
+//----------------------------------------------------------------//
+// One wake-up runs the burst of tasks queued behind each other; each task
+// after the first takes its own count from the semaphore. A stop ends the
+// burst, leaving the remaining tasks pending.
+void USTaskThread::ThreadMain ( void* param, USThread& thread ) {
+
+	USTaskThread& self = *static_cast < USTaskThread* >( param );
+
+	while ( thread.IsRunning ()) {
+
+		self.mSemaphore.Wait ( USSemaphore::INFINITE_WAIT );
+		if ( !thread.IsRunning ()) break;
+
+		if ( self.mProfile ) {
+			USProfiler::Get ().BeginFrame ();
+		}
+
+		bool more = true;
+		while ( more && thread.IsRunning ()) {
+			USTaskBase* task = self.TakeFirst ( self.mPending, &more );
+			if ( !task ) break;
+			task->Execute ();
+			self.Finish ( *task );
+			if ( more ) {
+				self.mSemaphore.Wait ( 0 );
+			}
+		}
+
+		if ( self.mProfile ) {
+			USProfiler::Get ().EndFrame ();
+		}
+	}
+}
+
+//----------------------------------------------------------------//
+USTaskThread::USTaskThread ( const USHashedString& name, bool profile ) :
+	mProfile ( profile ) {
+
+	this->mThread.SetName ( name );
+}
+
+//----------------------------------------------------------------//
+USTaskThread::~USTaskThread () {
+
+	this->Stop ();
+	this->DeleteTasks ( this->mPending );
+	this->DeleteTasks ( this->mImmediate );
+	this->DeleteTasks ( this->mBudgeted );
+}

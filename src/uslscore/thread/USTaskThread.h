@@ -1,0 +1,44 @@
+#ifndef US_TASK_THREAD_H
+#define US_TASK_THREAD_H
+
+#include "uslscore/thread/USMutex.h"
+#include "uslscore/thread/USSemaphore.h"
+#include "uslscore/thread/USTaskBase.h"
+#include "uslscore/thread/USThread.h"
+
+//================================================================//
+// USTaskThread
+//================================================================//
+// A named thread executing tasks one at a time in push order. Finished tasks
+// wait in two lists for the main thread's publishing step; the platform thread
+// starts with the first push and runs until the task thread is destroyed.
+class USTaskThread {
+private:
+
+	USTaskList      mPending;
+	USTaskList      mImmediate;
+	USTaskList      mBudgeted;
+	USThread        mThread;
+	USMutex         mMutex;         // guards the three lists
+	USSemaphore     mSemaphore;     // counts pushed tasks
+	bool            mProfile;
+	double          mLatency = 0.1; // seconds of budgeted publishing per step
+
+	void                DeleteTasks     ( USTaskList& list );
+	void                Finish          ( USTaskBase& task );
+	static void         ThreadMain      ( void* param, USThread& thread );
+	USTaskBase*         TakeFirst       ( USTaskList& list, bool* more = nullptr );
+
+public:
+
+	void                Publish         ();
+	void                PushTask        ( USTaskBase& task );
+	void                Stop            ();
+
+	                    USTaskThread    ( const USHashedString& name, bool profile );
+	                    USTaskThread    ( const USTaskThread& ) = delete;
+	USTaskThread&       operator =      ( const USTaskThread& ) = delete;
+	                    ~USTaskThread   ();
+};
+
+#endif

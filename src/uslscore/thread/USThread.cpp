@@ -1,0 +1,87 @@
+#include "uslscore/thread/USThread.h"
+
+#include "zlcore/ZLAssert.h"
+
+namespace {
+
+// The current-thread slot: the USThread whose platform thread is running.
+thread_local USThread* sCurrentThread = nullptr;
+
+} // namespace
+
+//================================================================//
+// USThreadImpl
+//================================================================//
+
+//----------------------------------------------------------------//
+bool USThreadImpl::IsRunning () const {
+
+	return this->mThread && ( this->GetExitCode () == STILL_ACTIVE );
+}
+
+//----------------------------------------------------------------//
+USThreadImpl::~USThreadImpl () {
+	this->Close ();
+}
+
+//================================================================//
+// USThread
+//================================================================//
+
+//----------------------------------------------------------------//
+USThread* USThread::GetCurrentThread () {
+	return sCurrentThread;
+}
+
+//----------------------------------------------------------------//
+bool USThread::IsRunning () const {
+	return this->mState.load ( std::memory_order_relaxed ) == STATE_RUNNING;
+}
+
+//----------------------------------------------------------------//
+void USThread::Join () {
+	if ( this->mImpl ) {
+		this->mImpl->Join ();
+	}
+}
+
+//----------------------------------------------------------------//
+// A thread is started at most once. Starting again after Stop only reports:
+// replacing the platform part would lose the first platform thread.
+void USThread::Start ( MainFunc mainFunc, void* param, u32 stackSize ) {
+
+	if ( this->IsRunning ()) return;
+
+	if ( this->mImpl ) {
+		KGE_ASSERT ( !this->mImpl );
+		return;
+	}
+
+	// Set before the platform thread exists, so it sees running from its first line.
+	this->mState.store ( STATE_RUNNING, std::memory_order_relaxed );
+	this->mMainFunc = mainFunc;
+	this->mParam = param;
+
+	this->mImpl = new USThreadImpl ();
+	this->mImpl->Start ( *this, stackSize );
+}
+
+//----------------------------------------------------------------//
+void USThread::Stop () {
+	this->mState.store ( STATE_STOPPING, std::memory_order_relaxed );
+}
+
+//----------------------------------------------------------------//
+u32 USThread::ThreadMain ( USThread& thread ) {
+
+	sCurrentThread = &thread;
+	if ( thread.mMainFunc ) {
+		thread.mMainFunc ( thread.mParam, thread );
+	}
+	return 0;
+}
+
+//----------------------------------------------------------------//
+USThread::~USThread () {
+	delete this->mImpl;
+}

@@ -1,0 +1,87 @@
+#ifndef US_THREAD_H
+#define US_THREAD_H
+
+#include "uslscore/util/USHashedString.h"
+
+#include <atomic>
+
+class USThread;
+
+//================================================================//
+// USThreadImpl
+//================================================================//
+// The platform part of a thread (USThread_posix.cpp). Its exit code reads as
+// STILL_ACTIVE while the platform thread runs and as the main's answer after.
+class USThreadImpl {
+public:
+
+	struct Platform;
+	static constexpr u32 STILL_ACTIVE = 259;
+
+private:
+
+	Platform*       mThread = nullptr;      // null when there is no platform thread
+
+public:
+
+	void            Close               ();
+	u32             GetExitCode         () const;
+	bool            IsRunning           () const;
+	void            Join                ();
+	void            Start               ( USThread& thread, u32 stackSize );
+
+	                USThreadImpl        () = default;
+	                USThreadImpl        ( const USThreadImpl& ) = delete;
+	USThreadImpl&   operator =          ( const USThreadImpl& ) = delete;
+	                ~USThreadImpl       ();
+};
+
+//================================================================//
+// USThread
+//================================================================//
+// A named worker thread running one main function. Stopping is cooperative:
+// the owner calls Stop, wakes the worker through whatever it waits on, then
+// joins it. The state stays running after the main function returns by itself.
+class USThread {
+public:
+
+	typedef void ( *MainFunc )( void* param, USThread& thread );
+
+	enum {
+		STATE_IDLE,
+		STATE_RUNNING,
+		STATE_STOPPING,
+	};
+
+private:
+
+	friend class USThreadImpl;
+
+	std::atomic < int > mState { STATE_IDLE };
+	MainFunc            mMainFunc = nullptr;
+	void*               mParam = nullptr;
+	USThreadImpl*       mImpl = nullptr;
+	USHashedString      mName;
+
+	static u32          ThreadMain          ( USThread& thread );
+
+public:
+
+	static USThread*    GetCurrentThread    ();
+	static void         Sleep               ( bool oneMillisecond );
+
+	const USThreadImpl* GetImpl             () const { return this->mImpl; }
+	USHashedString      GetName             () const { return this->mName; }
+	bool                IsRunning           () const;
+	void                Join                ();
+	void                SetName             ( const USHashedString& name ) { this->mName = name; }
+	void                Start               ( MainFunc mainFunc, void* param, u32 stackSize );
+	void                Stop                ();
+
+	                    USThread            () = default;
+	                    USThread            ( const USThread& ) = delete;
+	USThread&           operator =          ( const USThread& ) = delete;
+	                    ~USThread           ();
+};
+
+#endif

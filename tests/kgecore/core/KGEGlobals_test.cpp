@@ -1,0 +1,136 @@
+#include "kgecore/core/KGEGlobals.h"
+#include "support/AssertCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+std::vector < std::string > sLog;
+
+template < int ID >
+struct Global : public virtual KGEObject {
+	Global () { RTTI_BEGIN RTTI_EXTEND ( KGEObject ) RTTI_END }
+	~Global () override {
+		// A global being destroyed still finds the globals made before it.
+		sLog.push_back ( "release " + std::to_string ( ID )
+			+ ( KGEGlobals::Has < Global < ID >>() ? " self" : "" )
+			+ ( KGEGlobals::Has < Global < 1 >>() ? " sees1" : "" ));
+	}
+};
+
+struct Listener : public KGEGlobalsFinalizer {
+	void OnGlobalsFinalize () override {
+		sLog.push_back ( std::string ( "finalize" ) + ( KGEGlobals::Has < Global < 3 >>() ? " all" : "" ));
+	}
+};
+
+struct Holder : public virtual KGEObject {
+	Listener mListener;
+};
+
+class KGEGlobalsTest : public ::testing::Test {
+protected:
+	void SetUp () override { sLog.clear (); }
+	void TearDown () override { KGEGlobalsRegistry::DeleteAll (); }
+};
+
+TEST_F ( KGEGlobalsTest, GetOrCreateRetainsOnceAndFindsAgain ) {
+	KGEGlobalsRegistry::Create ();
+	EXPECT_FALSE ( KGEGlobals::Has < Global < 1 >>());
+	Global < 1 >* global = KGEGlobals::GetOrCreate < Global < 1 >>();
+	EXPECT_EQ ( global->GetRefCount (), 1u );
+	EXPECT_EQ ( KGEGlobals::GetOrCreateChecked < Global < 1 >>(), global );
+	EXPECT_EQ ( KGEGlobals::Get < Global < 1 >>(), global );
+	EXPECT_EQ ( global->GetRefCount (), 1u );
+}
+
+TEST_F ( KGEGlobalsTest, MissingGlobalAssertsAndAnswersNull ) {
+	KGEGlobalsRegistry::Create ();
+	AssertCapture capture;
+	EXPECT_EQ ( KGEGlobals::Get < Global < 9 >>(), nullptr );
+	EXPECT_EQ ( capture.Expressions (), std::vector < std::string > ({ "global" }));
+}
+
+TEST_F ( KGEGlobalsTest, FindBeyondTheSlotsDoesNotGrow ) {
+	KGEGlobals* globals = KGEGlobalsRegistry::Create ();
+	EXPECT_EQ ( KGEGlobals::Find < Global < 10 >>(), nullptr );
+	EXPECT_FALSE ( KGEGlobals::Has < Global < 11 >>());
+	EXPECT_EQ ( globals->CountSlots (), 0u );
+}
+
+// Fresh classes take consecutive indices, so one of them lands on index 40.
+template < int ID > struct Indexed : public virtual KGEObject {};
+
+struct IndexedEntry {
+	u32     mIndex;
+	void*   ( *mCreate )();
+	bool    ( *mHas )();
+};
+
+template < size_t... I >
+std::vector < IndexedEntry > MakeIndexed ( std::index_sequence < I... >) {
+	return {{ KGEGlobals::TypeIndex < Indexed < I >>(),
+		[]() -> void* { return KGEGlobals::GetOrCreate < Indexed < I >>(); },
+		[]() { return KGEGlobals::Has < Indexed < I >>(); }}... };
+}
+
+TEST_F ( KGEGlobalsTest, IndexFortyGrowsAnEmptyArrayToSixtyFour ) {
+	KGEGlobals* globals = KGEGlobalsRegistry::Create ();
+	std::vector < IndexedEntry > indexed = MakeIndexed ( std::make_index_sequence < 48 >());
+	ASSERT_LE ( indexed.front ().mIndex, 40u );
+	for ( const IndexedEntry& entry : indexed ) {
+		if ( entry.mIndex == 40 ) {
+			ASSERT_NE ( entry.mCreate (), nullptr );
+		}
+	}
+	EXPECT_EQ ( globals->CountSlots (), 64u );
+	for ( const IndexedEntry& entry : indexed ) {
+		EXPECT_EQ ( entry.mHas (), entry.mIndex == 40 ) << entry.mIndex;
+	}
+}
+
+TEST_F ( KGEGlobalsTest, DestructionFinalizesThenReleasesHighestIndexFirst ) {
+	KGEGlobals* globals = KGEGlobalsRegistry::Create ();
+	KGEGlobals::GetOrCreate < Global < 1 >>();
+	KGEGlobals::GetOrCreate < Holder >();
+	KGEGlobals::GetOrCreate < Global < 2 >>();
+	KGEGlobals::GetOrCreate < Global < 3 >>();
+	KGEGlobalsRegistry::Delete ( globals );
+	EXPECT_EQ ( sLog, std::vector < std::string > ({
+		"finalize all", "release 3 sees1", "release 2 sees1", "release 1" }));
+	EXPECT_EQ ( KGEGlobalsRegistry::GetCurrent (), nullptr );
+}
+
+TEST_F ( KGEGlobalsTest, DeletingAnotherContextKeepsTheCurrentOne ) {
+	KGEGlobals* first = KGEGlobalsRegistry::Create ();
+	KGEGlobals* second = KGEGlobalsRegistry::Create ();
+	EXPECT_EQ ( KGEGlobalsRegistry::GetCurrent (), second );
+	KGEGlobalsRegistry::Delete ( first );
+	EXPECT_EQ ( KGEGlobalsRegistry::GetCurrent (), second );
+	KGEGlobalsRegistry::Delete ( second );
+	EXPECT_EQ ( KGEGlobalsRegistry::GetCurrent (), nullptr );
+}
+
+TEST_F ( KGEGlobalsTest, ContextsKeepTheirOwnGlobals ) {
+	KGEGlobals* first = KGEGlobalsRegistry::Create ();
+	Global < 1 >* inFirst = KGEGlobals::GetOrCreate < Global < 1 >>();
+	KGEGlobalsRegistry::Create ();
+	EXPECT_FALSE ( KGEGlobals::Has < Global < 1 >>());
+	KGEGlobalsRegistry::SetCurrent ( first );
+	EXPECT_EQ ( KGEGlobals::Find < Global < 1 >>(), inFirst );
+}
+
+TEST_F ( KGEGlobalsTest, FinalizerWithoutContextAsserts ) {
+	AssertCapture capture;
+	{
+		Listener orphan;
+	}
+	EXPECT_EQ ( capture.Expressions (), std::vector < std::string > ({ "globals", "globals" }));
+	EXPECT_EQ ( KGEGlobals::GetOrCreate < Global < 1 >>(), nullptr );
+}
+
+} // namespace

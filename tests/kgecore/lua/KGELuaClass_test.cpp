@@ -1,0 +1,87 @@
+#include "kgecore/core/KGEFoo.h"
+#include "kgecore/core/KGEFooMgr.h"
+#include "support/LuaScriptFixture.h"
+
+namespace {
+
+class KGELuaClassTest : public LuaScriptFixture {
+protected:
+	void SetUp () override {
+		LuaScriptFixture::SetUp ();
+		RegisterClass < KGEFoo >();
+		RegisterClass < KGEFooMgr >();
+	}
+};
+
+//----------------------------------------------------------------//
+TEST_F ( KGELuaClassTest, FactoryClassesPublishTheirTables ) {
+
+	Script (
+		"assert ( KGEFoo.getClassName () == 'KGEFoo' and getmetatable ( KGEFoo ) == nil )\n"
+		"local foo = KGEFoo.new ()\n"
+		"assert ( foo:getClass () == KGEFoo and foo:getClassName () == 'KGEFoo' )\n"
+		"local interface = KGEFoo.getInterfaceTable ()\n"
+		"assert ( foo.instanceHello == interface.instanceHello and interface.getClass and interface.setInterface )\n"
+		"assert ( KGEFoo.classHello and KGEFoo.extend and KGEFoo.new )\n" );
+}
+
+//----------------------------------------------------------------//
+// Every level of derivation makes the engine class and swaps the interface.
+TEST_F ( KGELuaClassTest, ExtendDerivesOnceAndAgain ) {
+
+	Script (
+		"local got\n"
+		"KGEFoo.extend ( 'MyFoo', function ( ... ) got = { ... } got [ 1 ].shout = function () return 'loud' end end )\n"
+		"assert ( got [ 1 ] == MyFoo.getInterfaceTable () and got [ 2 ] == MyFoo )\n"
+		"assert ( got [ 3 ] == KGEFoo.getInterfaceTable () and got [ 4 ] == KGEFoo and #got == 4 )\n"
+		"local m = MyFoo.new ()\n"
+		"assert ( MyFoo.getClassName () == 'MyFoo' and m:getClassName () == 'MyFoo' and m:getClass () == MyFoo )\n"
+		"assert ( m:shout () == 'loud' and m.instanceHello == KGEFoo.getInterfaceTable ().instanceHello )\n"
+		"local plain = KGEFoo.new ()\n"
+		"assert ( plain.shout == nil and plain:getClassName () == 'KGEFoo' and KGEFoo.getClassName () == 'KGEFoo' )\n"
+		"MyFoo.extend ( 'MyFoo2', function ( interface ) interface.whisper = function () return 'soft' end end )\n"
+		"deep = MyFoo2.new ()\n"
+		"assert ( deep:getClassName () == 'MyFoo2' and deep:getClass () == MyFoo2 )\n"
+		"assert ( deep:shout () == 'loud' and deep:whisper () == 'soft' and MyFoo.new ().whisper == nil )\n" );
+
+	lua_getglobal ( mState, "deep" );
+	EXPECT_NE ( mState.GetObjectArg < KGEFoo >( -1, false ), nullptr ) << "a KGEFoo at the root";
+}
+
+//----------------------------------------------------------------//
+TEST_F ( KGELuaClassTest, ExtendPublishesEvenWhenTheInitializerFails ) {
+
+	Script (
+		"KGEFoo.extend ( 'Broken', function () error ( 'init failed' ) end )\n"
+		"assert ( Broken.new ():getClassName () == 'Broken' )\n"
+		"KGEFoo.extend ( 5 )\n"
+		"assert ( _G [ '' ].getClassName () == 5 )\n" );
+	ASSERT_EQ ( LuaReports::Errors ().size (), 1u );
+	EXPECT_NE ( LuaReports::Errors ()[ 0 ].mMessage.find ( "init failed" ), std::string::npos );
+}
+
+//----------------------------------------------------------------//
+// A singleton's global is a userdata whose metatable is its class table.
+TEST_F ( KGELuaClassTest, SingletonsAreUserdataAndExtendToASecondOne ) {
+
+	Script (
+		"assert ( type ( KGEFooMgr ) == 'userdata' and KGEFooMgr.getClassName () == 'KGEFooMgr' )\n"
+		"KGEFooMgr.count = 1\n"
+		"assert ( rawget ( getmetatable ( KGEFooMgr ), 'count' ) == 1 )\n"
+		"local got\n"
+		"KGEFooMgr.extend ( 'Mgr2', function ( ... ) got = { ... } got [ 1 ].extra = 2 end )\n"
+		"assert ( got [ 1 ] == getmetatable ( Mgr2 ) and got [ 2 ] == getmetatable ( KGEFooMgr ) )\n"
+		"assert ( type ( Mgr2 ) == 'userdata' and Mgr2 ~= KGEFooMgr and Mgr2.getClassName () == 'Mgr2' )\n"
+		"assert ( Mgr2.count == 1 and Mgr2.extra == 2 and KGEFooMgr.extra == nil and Mgr2.singletonHello )\n"
+		"KGEFooMgr.count = 3\n"
+		"assert ( Mgr2.count == 1 )\n" );
+
+	lua_getglobal ( mState, "KGEFooMgr" );
+	lua_getglobal ( mState, "Mgr2" );
+	KGEFooMgr* first = mState.GetObjectArg < KGEFooMgr >( 1, false );
+	EXPECT_NE ( first, nullptr );
+	EXPECT_EQ ( mState.GetObjectArg < KGEFooMgr >( 2, false ), first );
+	EXPECT_EQ ( first, KGEGlobals::Find < KGEFooMgr >());
+}
+
+} // namespace

@@ -1,0 +1,258 @@
+#include "kgecore/core/KGEFoo.h"
+#include "kgecore/core/KGEFooMgr.h"
+#include "support/LuaScriptFixture.h"
+
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+class KGELuaObjectTest : public LuaScriptFixture {
+protected:
+	void SetUp () override {
+		LuaScriptFixture::SetUp ();
+		RegisterClass < KGEFoo >();
+		RegisterClass < KGEFooMgr >();
+	}
+
+	// The native object of a global's userdata.
+	template < typename TYPE = KGEFoo >
+	TYPE* ObjectOf ( const char* global ) {
+		lua_getglobal ( mState, global );
+		TYPE* object = mState.GetObjectArg < TYPE >( -1, false );
+		mState.SetStackTop ( 0 );
+		return object;
+	}
+
+	void Collect () {
+		mRuntime->ForceFullCollect ();
+	}
+};
+
+//----------------------------------------------------------------//
+TEST_F ( KGELuaObjectTest, PrintsItsAddressAndClassName ) {
+
+	Script ( "foo = KGEFoo.new () KGEFoo.extend ( 'MyFoo' ) myFoo = MyFoo.new ()" );
+
+	KGELuaObject* foo = ObjectOf ( "foo" );
+	KGELuaObject* myFoo = ObjectOf ( "myFoo" );
+	std::string expectFoo = lua_pushfstring ( mState, "%p <%s>", ( void* )foo, "KGEFoo" );
+	std::string expectMyFoo = lua_pushfstring ( mState, "%p <%s>", ( void* )myFoo, "MyFoo" );
+	mState.SetStackTop ( 0 );
+
+	EXPECT_EQ ( Text ( "foo" ), expectFoo );
+	EXPECT_EQ ( Text ( "myFoo" ), expectMyFoo );
+}
+
+//----------------------------------------------------------------//
+TEST_F ( KGELuaObjectTest, FieldsAndInterfacesBelongToOneInstance ) {
+
+	Script (
+		"local a, b = KGEFoo.new (), KGEFoo.new ()\n"
+		"a.score = 5\n"
+		"assert ( a.score == 5 and b.score == nil and KGEFoo.score == nil )\n"
+		"a:setInterface ({ greet = function ( self ) return 'hi ' .. self.score end })\n"
+		"assert ( a:greet () == 'hi 5' and a.instanceHello == nil )\n"
+		"assert ( b.greet == nil and b.instanceHello == KGEFoo.getInterfaceTable ().instanceHello )\n" );
+}
+
+//----------------------------------------------------------------//
+// Anything but a table is refused, with the type check on or off.
+TEST_F ( KGELuaObjectTest, SetInterfaceRefusesANonTable ) {
+
+	Script ( "a = KGEFoo.new () a:setInterface ( 5 )" );
+	EXPECT_EQ ( ReportedErrors (), "Param type mismatch at position 2: expected a 'table' but got a 'number'\n" );
+
+	Script (
+		"KGELogMgr.setTypeCheckLuaParams ( false )\n"
+		"a:setInterface ( 'text' ) a:setInterface ()\n"
+		"assert ( a.instanceHello == KGEFoo.getInterfaceTable ().instanceHello )\n" );
+}
+
+//----------------------------------------------------------------//
+TEST_F ( KGELuaObjectTest, UnheldObjectsAreCollectedAndRetainedOnesSurvive ) {
+
+	s32 before = mRuntime->GetObjectCount ();
+	Script ( "KGEFoo.new () kept = KGEFoo.new () kept.mark = 1" );
+	EXPECT_EQ ( mRuntime->GetObjectCount (), before + 2 );
+	Collect ();
+	EXPECT_EQ ( mRuntime->GetObjectCount (), before + 1 ) << "the unreferenced object is deleted";
+
+	KGEFoo* kept = ObjectOf ( "kept" );
+	ASSERT_NE ( kept, nullptr );
+	kept->Retain ();
+	Script ( "kept = nil" );
+	Collect ();
+	EXPECT_EQ ( mRuntime->GetObjectCount (), before + 1 ) << "a natively retained object survives its userdata";
+	EXPECT_FALSE ( kept->HasUserdata ());
+
+	// Its next push makes a fresh Lua face, without the old fields.
+	mState.PushObject ( kept );
+	lua_setglobal ( mState, "again" );
+	Script ( "assert ( again.mark == nil and again:getClassName () == 'KGEFoo' )" );
+
+	// Once native code lets go, the script's value owns it again.
+	kept->Release ();
+	EXPECT_EQ ( mRuntime->GetObjectCount (), before + 1 );
+	Script ( "again = nil" );
+	Collect ();
+	EXPECT_EQ ( mRuntime->GetObjectCount (), before );
+}
+
+//----------------------------------------------------------------//
+TEST_F ( KGELuaObjectTest, DetachedUserdataReportsTheMissingInstance ) {
+
+	Script ( "foo = KGEFoo.new () hello = foo.instanceHello kge.deleteLuaData ( foo )" );
+
+	std::string out = Output ( "print ( foo.anything ) foo.field = 1" );
+	EXPECT_NE ( out.find ( std::string ( 64, '-' ) + "\nERROR: Attempt to access missing object instance.\nstack traceback:" ), std::string::npos ) << out;
+	EXPECT_NE ( out.find ( "\nnil\n" ), std::string::npos ) << out;
+
+	// Methods find nothing, or find no object: no values, no crash.
+	LuaReports::Errors ().clear ();
+	out = Output ( "hello ( foo ) foo:instanceHello ()" );
+	EXPECT_EQ ( out.find ( "Hello from" ), std::string::npos ) << out;
+	EXPECT_NE ( ReportedErrors ().find ( "instanceHello" ), std::string::npos ) << ReportedErrors ();
+}
+
+//----------------------------------------------------------------//
+// A script that calls the collector hook itself leaves an empty userdata.
+TEST_F ( KGELuaObjectTest, CallingTheCollectorHookByHandLeavesNoDanglingObject ) {
+
+	s32 before = mRuntime->GetObjectCount ();
+	std::string out = Output (
+		"local foo = KGEFoo.new ()\n"
+		"getmetatable ( foo ).__gc ( foo )\n"
+		"foo:instanceHello ()\n"
+		"getmetatable ( foo ).__gc ( foo )\n" );
+	Collect ();
+	EXPECT_EQ ( out, "" );
+	EXPECT_EQ ( mRuntime->GetObjectCount (), before );
+}
+
+//----------------------------------------------------------------//
+TEST_F ( KGELuaObjectTest, DeleteLuaDataRefusesObjectsNativeCodeHolds ) {
+
+	Script ( "kge.deleteLuaData ( KGEFooMgr ) kge.deleteLuaData ( 5 ) kge.deleteLuaData ()" );
+	EXPECT_EQ ( LuaReports::Lines (), std::vector < std::string >({ "kge.deleteLuaData: refused, the KGEFooMgr is still held by native code" }));
+	Script ( "assert ( KGEFooMgr.getClassName () == 'KGEFooMgr' )" );
+}
+
+//----------------------------------------------------------------//
+// Objects reach bindings as userdata or as tables wrapping one.
+TEST_F ( KGELuaObjectTest, ObjectArgumentsAreCastOrRefused ) {
+
+	struct Case {
+		const char*     mArgument;
+		bool            mHello;
+		const char*     mError;
+	};
+	const Case cases [] = {
+		{ "KGEFoo.new ()", true, "" },
+		{ "{ _UserData = KGEFoo.new ()}", true, "" },
+		{ "{ _UserData = 5 }", false, "" },
+		{ "{}", false, "" },
+		{ "KGEFooMgr", false, "Bad cast at position 1: unexpected 'KGEFooMgr'\n" },
+		{ "5", false, "Param type mismatch at position 1: expected a 'userdata' but got a 'number'\n" },
+	};
+	for ( const Case& c : cases ) {
+		SCOPED_TRACE ( c.mArgument );
+		LuaReports::Errors ().clear ();
+		std::string out = Output ( std::string ( "KGEFoo.getInterfaceTable ().instanceHello ( " ) + c.mArgument + " )" );
+		EXPECT_EQ ( out.find ( "Hello from KGEFoo instance!" ) != std::string::npos, c.mHello ) << out;
+		EXPECT_EQ ( ReportedErrors (), c.mError );
+	}
+}
+
+//----------------------------------------------------------------//
+// Records the retains and releases of one object.
+struct Member : public KGEFoo {
+	static std::vector < std::string >& Events () { static std::vector < std::string > events; return events; }
+	std::string mName;
+	explicit Member ( const char* name ) : mName ( name ) {
+		RTTI_BEGIN RTTI_EXTEND ( KGEFoo ) RTTI_END
+	}
+	void OnRetain ( u32 count ) override { Events ().push_back ( "+" + mName ); KGEFoo::OnRetain ( count ); }
+	void OnRelease ( u32 count ) override { Events ().push_back ( "-" + mName ); KGEFoo::OnRelease ( count ); }
+};
+
+struct Owner : public KGEFoo {
+	KGELuaSharedPtr < KGEFoo > mHeld;
+	Owner () { RTTI_BEGIN RTTI_EXTEND ( KGEFoo ) RTTI_END }
+	~Owner () override { mHeld.Set ( *this, nullptr ); }
+};
+
+TEST_F ( KGELuaObjectTest, SharedPointersRetainTheNewcomerFirst ) {
+
+	Member::Events ().clear ();
+	Owner* owner = new Owner ();
+	owner->Retain ();
+	Member* a = new Member ( "a" );
+	Member* b = new Member ( "b" );
+
+	owner->mHeld.Set ( *owner, a );
+	owner->mHeld.Set ( *owner, a );
+	EXPECT_EQ ( a->GetRefCount (), 1u );
+	b->Retain ();
+	owner->mHeld.Set ( *owner, b );
+	EXPECT_EQ ( Member::Events (), std::vector < std::string >({ "+a", "+b", "+b", "-a" })) << "a is deleted at its release";
+	EXPECT_EQ ( b->GetRefCount (), 2u );
+
+	b->Release ();
+	owner->Release ();
+	EXPECT_EQ ( Member::Events ().back (), "-b" );
+}
+
+//----------------------------------------------------------------//
+// A held object's userdata, with its fields, lives as long as its holder's.
+TEST_F ( KGELuaObjectTest, RetainedMembersKeepTheirLuaFace ) {
+
+	Owner* owner = new Owner ();
+	owner->Retain ();
+	mState.PushObject ( owner );
+	lua_setglobal ( mState, "owner" );
+	Script ( "member = KGEFoo.new () member.tag = 'kept'" );
+
+	KGEFoo* member = ObjectOf ( "member" );
+	owner->mHeld.Set ( *owner, member );
+	Script ( "member = nil" );
+	Collect ();
+
+	mState.PushObject ( member );
+	lua_setglobal ( mState, "member" );
+	Script ( "assert ( member.tag == 'kept' )" );
+
+	owner->mHeld.Set ( *owner, nullptr );
+	owner->Release ();
+}
+
+//----------------------------------------------------------------//
+TEST_F ( KGELuaObjectTest, LeakReportShowsThePathsThatHoldAnObject ) {
+
+	mRuntime->SetAllocTracebacksEnabled ( true );
+	Script ( "t = { obj = KGEFoo.new ()}\nt [ 'a key' ] = KGEFoo.new ()" );
+
+	std::FILE* file = std::tmpfile ();
+	mRuntime->ReportLeaks ( file, true );
+	std::string report;
+	std::rewind ( file );
+	char buffer [ 512 ];
+	for ( size_t count; ( count = std::fread ( buffer, 1, sizeof ( buffer ), file )) > 0; ) report.append ( buffer, count );
+	std::fclose ( file );
+
+	char first [ 128 ];
+	char second [ 128 ];
+	ASSERT_EQ ( Eval ( "return t.obj" ), 0 );
+	KGEObject* obj = mState.GetObjectArg < KGEFoo >( -1, false );
+	ASSERT_EQ ( Eval ( "return t [ 'a key' ]" ), 0 );
+	KGEObject* keyed = mState.GetObjectArg < KGEFoo >( -1, false );
+	mState.SetStackTop ( 0 );
+	snprintf ( first, sizeof ( first ), "\tLua Ref: _G.t.obj = KGEFoo <%p>\n", ( void* )obj );
+	snprintf ( second, sizeof ( second ), "\tLua Ref: _G.t[\"a key\"] = KGEFoo <%p>\n", ( void* )keyed );
+
+	EXPECT_NE ( report.find ( first ), std::string::npos ) << report;
+	EXPECT_NE ( report.find ( second ), std::string::npos ) << report;
+	EXPECT_EQ ( report.find ( "_G._G" ), std::string::npos ) << "each value is walked once";
+}
+
+} // namespace

@@ -1,0 +1,345 @@
+#include "support/LuaFixture.h"
+#include "uslscore/system/USClock.h"
+#include "uslscore/profile/USProfiler.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+class KGELuaRuntimeTest : public LuaFixture {
+protected:
+
+	// The bytes the VM itself says it holds.
+	s64 VMBytes () {
+		return ( s64 )lua_gc ( mState, LUA_GCCOUNT, 0 ) * 1024 + lua_gc ( mState, LUA_GCCOUNTB, 0 );
+	}
+};
+
+//----------------------------------------------------------------//
+TEST_F ( KGELuaRuntimeTest, AllocatedBytesFollowTheVM ) {
+
+	ForceCollect ();
+	s64 before = mRuntime->GetAllocatedBytes ();
+	EXPECT_EQ ( before, VMBytes ());
+
+	ASSERT_EQ ( Run ( "big = {} for i = 1, 100000 do big [ i ] = i end" ), 0 );
+	s64 grown = mRuntime->GetAllocatedBytes ();
+	EXPECT_GT ( grown, before + 800000 );
+	EXPECT_EQ ( grown, VMBytes ());
+
+	ASSERT_EQ ( Run ( "big = nil" ), 0 );
+	mRuntime->ForceFullCollect ();
+	s64 after = mRuntime->GetAllocatedBytes ();
+	EXPECT_LT ( after, before + 4096 );
+	EXPECT_EQ ( after, VMBytes ());
+}
+
+//----------------------------------------------------------------//
+// Fails the n-th allocation the VM asks for, then passes through again.
+struct FailingAlloc {
+	lua_Alloc       mAlloc;
+	void*           mUserdata;
+	int             mCountdown;
+
+	static void* Alloc ( void* userdata, void* block, size_t oldSize, size_t newSize ) {
+		FailingAlloc* self = static_cast < FailingAlloc* >( userdata );
+		if ( newSize > oldSize && --self->mCountdown == 0 ) return nullptr;
+		return self->mAlloc ( self->mUserdata, block, oldSize, newSize );
+	}
+};
+
+// Allocations are failed only inside the protected call: outside one, a failed
+// allocation reaches the panic handler, as any unprotected Lua error does.
+TEST_F ( KGELuaRuntimeTest, EachFailedAllocationIsACleanMemoryError ) {
+
+	FailingAlloc failing;
+	failing.mAlloc = lua_getallocf ( mState, &failing.mUserdata );
+	ASSERT_EQ ( luaL_dostring ( mState, "task = function () local t = {} for i = 1, 200 do t [ i ] = tostring ( i ) .. 'x' end return #t end" ), 0 );
+
+	int memoryErrors = 0;
+	int status = -1;
+	for ( int n = 1; n < 10000 && status != 0; ++n ) {
+		mState.PushString ( "below" );
+		lua_getglobal ( mState, "task" );
+		failing.mCountdown = n;
+		lua_setallocf ( mState, FailingAlloc::Alloc, &failing );
+		status = mState.DebugCall ( 0, 1 );
+		lua_setallocf ( mState, failing.mAlloc, failing.mUserdata );
+
+		ASSERT_TRUE ( status == 0 || status == LUA_ERRMEM ) << "allocation " << n << " status " << status;
+		if ( status ) {
+			++memoryErrors;
+			ASSERT_EQ ( mState.StackTop (), 1 );
+		}
+		ASSERT_EQ ( mRuntime->GetAllocatedBytes (), VMBytes ()) << "allocation " << n;
+		mState.SetStackTop ( 0 );
+	}
+	EXPECT_EQ ( status, 0 );
+	EXPECT_GT ( memoryErrors, 0 );
+}
+
+//----------------------------------------------------------------//
+// A counter that moves on by a fixed number of microseconds at each read.
+u64 sTicks = 0;
+u64 sTicksPerRead = 0;
+
+bool ReadTicks ( u64& ticks ) {
+	sTicks += sTicksPerRead;
+	ticks = sTicks;
+	return true;
+}
+
+u64 Megahertz () {
+	return 1000000;
+}
+
+const USClockSource sSteppingClock = { ReadTicks, Megahertz };
+
+class KGELuaRuntimeGCTest : public KGELuaRuntimeTest {
+protected:
+	void SetUp () override {
+		KGELuaRuntimeTest::SetUp ();
+		USClock::SetSource ( &sSteppingClock );
+	}
+	void TearDown () override {
+		USClock::SetSource ( nullptr );
+		KGELuaRuntimeTest::TearDown ();
+	}
+
+	// Microseconds the collection took by the stepping clock.
+	u64 TimeCollection ( s32 budget, u64 perStep ) {
+		sTicks = 0;
+		sTicksPerRead = perStep;
+		mRuntime->CollectGarbage ( budget );
+		return sTicks > perStep ? sTicks - perStep : 0;     // from the first read on
+	}
+};
+
+TEST_F ( KGELuaRuntimeGCTest, BudgetedCollectionStopsWithinOneStepOfTheBudget ) {
+
+	struct Case {
+		s32     mBudget;
+		u64     mPerStep;
+	};
+	const Case cases [] = {
+		{ 1000, 300 },      // four steps: 300, 600, 900, 1200
+		{ 1000, 1000 },     // one step uses the whole budget
+		{ 1, 5000 },        // at least one step, however short the budget
+		{ 2000, 7 },
+	};
+	for ( const Case& c : cases ) {
+		SCOPED_TRACE ( c.mBudget );
+		u64 took = TimeCollection ( c.mBudget, c.mPerStep );
+		EXPECT_GE ( took, ( u64 )c.mBudget );
+		EXPECT_GE ( took, c.mPerStep );
+		EXPECT_LE ( took, ( u64 )c.mBudget + c.mPerStep );
+	}
+
+	EXPECT_EQ ( TimeCollection ( 0, 100 ), 0u ) << "a budget of 0 does nothing";
+	EXPECT_EQ ( TimeCollection ( -5, 100 ), 0u ) << "nor does a negative one";
+}
+
+// The collection is one zone, and each step the engine drives is a zone inside it.
+TEST_F ( KGELuaRuntimeGCTest, CollectionAndItsStepsAreProfilerZones ) {
+
+	struct Lister {
+		static u32 Visit ( USProfileEntryBase& base, void* userData ) {
+			USProfileEntry& entry = static_cast < USProfileEntry& >( base );
+			static_cast < std::vector < std::string >* >( userData )->push_back (
+				std::to_string ( entry.mDepth ) + ":" + entry.mName.GetText ());
+			return USProfileReportBase::VISIT_CONTINUE;
+		}
+	};
+
+	USProfiler& profiler = USProfiler::Get ();
+	profiler.EnableProfiling ( true );
+	profiler.BeginFrame ();
+	TimeCollection ( 1000, 300 );
+	profiler.BeginFrame ();
+
+	std::vector < std::string > zones;
+	USProfileReport* report = profiler.LockProfileReport ( 0 );
+	ASSERT_NE ( report, nullptr );
+	report->VisitEntries ( Lister::Visit, &zones );
+	profiler.UnlockProfileReport ( 0 );
+	profiler.EndFrame ();
+	profiler.EnableProfiling ( false );
+
+	EXPECT_EQ ( zones, ( std::vector < std::string > { "1:KGELuaRuntime::CollectGarbage", "2:luaC_step" }));
+}
+
+TEST_F ( KGELuaRuntimeGCTest, BudgetedStepsReclaimGarbage ) {
+
+	ASSERT_EQ ( Run ( "collectgarbage ( 'stop' ) junk = {} for i = 1, 20000 do junk [ i ] = { i } end junk = nil" ), 0 );
+	s64 withGarbage = mRuntime->GetAllocatedBytes ();
+	for ( int frame = 0; frame < 200; ++frame ) {
+		TimeCollection ( 100, 10 );
+	}
+	EXPECT_LT ( mRuntime->GetAllocatedBytes (), withGarbage - 500000 );
+}
+
+//----------------------------------------------------------------//
+TEST_F ( KGELuaRuntimeTest, RuntimeTableOffersItsFunctions ) {
+
+	ASSERT_EQ ( Eval ( "return type ( kge.debugCall ) .. type ( kge.dump ) .. type ( kge.dumpStack ) .. type ( kge.traceback ) .. type ( package.loaded.kge )" ), 0 );
+	EXPECT_STREQ ( mState.ValueOr < const char* >( -1, "" ), "functionfunctionfunctionfunctiontable" );
+	mState.PopValues ( 1 );
+
+	ASSERT_EQ ( Run ( "kge.traceback ({})" ), 0 );
+	ASSERT_EQ ( LuaReports::Errors ().size (), 1u );
+	EXPECT_EQ ( LuaReports::Errors ()[ 0 ].mMessage, "" );
+
+	// debugCall contains the error: the outer chunk goes on.
+	LuaReports::Errors ().clear ();
+	ASSERT_EQ ( Eval ( "kge.debugCall ( function () error ( 'inner', 0 ) end ) kge.debugCall () return 'after'" ), 0 );
+	EXPECT_STREQ ( mState.ValueOr < const char* >( -1, "" ), "after" );
+	ASSERT_EQ ( LuaReports::Errors ().size (), 1u );
+	EXPECT_EQ ( LuaReports::Errors ()[ 0 ].mMessage, "inner" );
+	mState.PopValues ( 1 );
+
+	LuaReports::Errors ().clear ();
+	ASSERT_EQ ( Run ( "kge.dump ( 1, 2 ) kge.dump ( 'name', 2 ) kge.dumpStack ( true )" ), 0 );
+	ASSERT_EQ ( LuaReports::Errors ().size (), 1u );
+	EXPECT_EQ ( LuaReports::Errors ()[ 0 ].mMessage, "Param type mismatch at position 1: expected a 'string' but got a 'number'" );
+}
+
+//----------------------------------------------------------------//
+TEST_F ( KGELuaRuntimeTest, ReportErrorWritesTheMessageAndPopsIt ) {
+	std::FILE* file = std::tmpfile ();
+	EXPECT_FALSE ( mState.ReportError ( file, 0 ));
+
+	mState.PushString ( "went 100% wrong" );
+	EXPECT_TRUE ( mState.ReportError ( file, LUA_ERRRUN ));
+	lua_newtable ( mState );
+	EXPECT_TRUE ( mState.ReportError ( file, LUA_ERRRUN ));
+	EXPECT_EQ ( mState.StackTop (), 0 );
+
+	std::rewind ( file );
+	char text [ 64 ] = {};
+	EXPECT_EQ ( std::fread ( text, 1, sizeof ( text ) - 1, file ), 19u );
+	EXPECT_STREQ ( text, "-- went 100% wrong\n" );
+	std::fclose ( file );
+	ASSERT_EQ ( LuaReports::Errors ().size (), 1u );
+	EXPECT_EQ ( LuaReports::Errors ()[ 0 ].mLevel, 1 );
+}
+
+//----------------------------------------------------------------//
+// The VM ends the process after its panic function returns; here the function
+// installed by the runtime is called directly to see its report.
+TEST_F ( KGELuaRuntimeTest, PanicReportsTheUnprotectedError ) {
+
+	lua_CFunction panic = lua_atpanic ( mState, nullptr );
+	lua_atpanic ( mState, panic );
+	ASSERT_NE ( panic, nullptr );
+
+	lua_pushstring ( mState, "boom %s" );
+	testing::internal::CaptureStderr ();
+	EXPECT_EQ ( panic ( mState ), 0 );
+	EXPECT_EQ ( testing::internal::GetCapturedStderr (), "PANIC: unprotected error in call to Lua API (boom %s)\n" );
+}
+
+//----------------------------------------------------------------//
+// An object the runtime counts, as a scriptable object registers itself.
+struct Probe : public virtual KGEObject {
+	std::string mName;
+	explicit Probe ( const char* name ) : mName ( name ) {
+		RTTI_BEGIN RTTI_EXTEND ( KGEObject ) RTTI_END
+		KGEGlobals::Get < KGELuaRuntime >()->RegisterObject ( this );
+	}
+	~Probe () override {
+		KGELuaRuntime* runtime = KGEGlobals::Get < KGELuaRuntime >();
+		runtime->ForgetAllocTraceback ( this );
+		runtime->UnregisterObject ( this );
+	}
+	const char* TypeName () const override { return mName.c_str (); }
+};
+
+std::vector < Probe* > sProbes;
+
+int MakeProbe ( lua_State* L ) {
+	sProbes.push_back ( new Probe ( luaL_checkstring ( L, 1 )));
+	return 0;
+}
+
+std::string ReadBack ( std::FILE* file ) {
+	std::string text;
+	std::rewind ( file );
+	char buffer [ 256 ];
+	size_t count;
+	while (( count = std::fread ( buffer, 1, sizeof ( buffer ), file )) > 0 ) {
+		text.append ( buffer, count );
+	}
+	std::fclose ( file );
+	return text;
+}
+
+class KGELuaRuntimeReportTest : public KGELuaRuntimeTest {
+protected:
+	void SetUp () override {
+		KGELuaRuntimeTest::SetUp ();
+		lua_register ( mState, "makeProbe", MakeProbe );
+	}
+	void TearDown () override {
+		for ( Probe* probe : sProbes ) delete probe;
+		sProbes.clear ();
+		KGELuaRuntimeTest::TearDown ();
+	}
+};
+
+TEST_F ( KGELuaRuntimeReportTest, LeaksAreGroupedByCreationTraceback ) {
+
+	mRuntime->SetAllocTracebacksEnabled ( true );
+	ASSERT_EQ ( Run ( "for i = 1, 2 do makeProbe ( 'Probe' ) end\nmakeProbe ( 'Other' )" ), 0 );
+	EXPECT_EQ ( mRuntime->GetObjectCount (), 4 ) << "the three probes and the log manager";
+
+	std::FILE* file = std::tmpfile ();
+	mRuntime->ReportLeaks ( file, false );
+	std::string report = ReadBack ( file );
+
+	const std::string loopTrace = "stack traceback:\n\t[string \"for i = 1, 2 do makeProbe ( 'Probe' ) end...\"]:1 in main chunk\n";
+	// Objects are listed in address order, by their object part.
+	KGEObject* first = sProbes [ 0 ];
+	KGEObject* second = sProbes [ 1 ];
+	if ( second < first ) std::swap ( first, second );
+	char lines [ 128 ];
+	snprintf ( lines, sizeof ( lines ), "\t(%6d) %p\n\t(%6d) %p\n", 0, ( void* )first, 0, ( void* )second );
+
+	EXPECT_EQ ( report.find ( "-- BEGIN LUA OBJECT LEAKS --\n" ), 0u ) << report;
+	EXPECT_NE ( report.find ( "Allocation: 2 x Probe\n" + loopTrace + "\n" + lines ), std::string::npos ) << report;
+	EXPECT_NE ( report.find ( "Allocation: 1 x Other\n" ), std::string::npos ) << report;
+	EXPECT_EQ ( report.substr ( report.size () - 20 ), "-- END LUA LEAKS --\n" );
+
+	file = std::tmpfile ();
+	mRuntime->ReportTracebacks ( file );
+	report = ReadBack ( file );
+	EXPECT_NE ( report.find ( "-- END LEAK REPORT (Total Objects: 3) ---------\n" ), std::string::npos ) << report;
+}
+
+TEST_F ( KGELuaRuntimeReportTest, HistogramCountsOnlyObjectsMadeWhileTracking ) {
+
+	std::FILE* file = std::tmpfile ();
+	mRuntime->ReportHistogram ( file );
+	mRuntime->PushHistogram ( mState );
+	EXPECT_TRUE ( mState.IsNilAt ( -1 ));
+	mState.SetStackTop ( 0 );
+
+	// Counted but not tracked: the log manager and this probe.
+	ASSERT_EQ ( Run ( "makeProbe ( 'Early' )" ), 0 );
+	mRuntime->SetObjectTrackingEnabled ( true );
+	ASSERT_EQ ( Run ( "makeProbe ( 'Probe' ) makeProbe ( 'Probe' ) makeProbe ( 'Alpha' )" ), 0 );
+
+	mRuntime->ReportHistogram ( file );
+	EXPECT_EQ ( ReadBack ( file ),
+		"tracking 3 of 5 allocated KGEObjects\n"
+		"Alpha                            1 (33.33% of 3)\n"
+		"Probe                            2 (66.67% of 3)\n" );
+
+	mRuntime->PushHistogram ( mState );
+	EXPECT_EQ ( mState.FieldAsString ( -1, "Early", "" ), "" );
+	mState.PushField ( -1, "Probe" );
+	EXPECT_EQ ( mState.ValueOr < u32 >( -1, 0 ), 2u );
+}
+
+} // namespace

@@ -1,0 +1,186 @@
+#include "support/FileSystemFixture.h"
+#include "uslscore/stream/USDataBuffer.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <string>
+#include <thread>
+
+namespace {
+
+std::string Contents ( USDataBuffer& buffer ) {
+	void* bytes;
+	u32 size;
+	buffer.Lock ( &bytes, &size );
+	std::string text ( static_cast < char* >( bytes ), size );
+	buffer.Unlock ();
+	return text;
+}
+
+void Set ( USDataBuffer& buffer, const std::string& text ) {
+	buffer.SetBytes ( text.data (), ( u32 )text.size ());
+}
+
+std::string Sample () {
+	std::string text;
+	for ( int i = 0; i < 3000; ++i ) text += "line " + std::to_string ( i % 97 ) + "\n";
+	return text;
+}
+
+//================================================================//
+// codings
+//================================================================//
+
+TEST ( USDataBuffer, SaltChangesWholeWordsOnly ) {
+	const std::string original ( "\x01\x02\x03\x04\x05\x06\x07", 7 );
+	USDataBuffer buffer;
+	Set ( buffer, original );
+	buffer.Salt ( 0x11223344 );
+	EXPECT_EQ ( Contents ( buffer ), std::string ( "\x45\x31\x21\x15\x05\x06\x07", 7 ));
+	buffer.Salt ( 0x11223344 );
+	EXPECT_EQ ( Contents ( buffer ), original );
+
+	Set ( buffer, "abc" );
+	buffer.Salt ();
+	EXPECT_EQ ( Contents ( buffer ), "abc" );
+}
+
+TEST ( USDataBuffer, DefaultSaltKeyIsASetting ) {
+	EXPECT_EQ ( USDataBuffer::GetDefaultSaltKey (), USDataBuffer::DEFAULT_SALT_KEY );
+	USDataBuffer salted;
+	USDataBuffer keyed;
+	Set ( salted, "12345678" );
+	Set ( keyed, "12345678" );
+	USDataBuffer::SetDefaultSaltKey ( 7 );
+	salted.Salt ();
+	keyed.Salt ( 7 );
+	USDataBuffer::SetDefaultSaltKey ( USDataBuffer::DEFAULT_SALT_KEY );
+	EXPECT_EQ ( Contents ( salted ), Contents ( keyed ));
+	EXPECT_NE ( Contents ( salted ), "12345678" );
+}
+
+TEST ( USDataBuffer, Base64RoundTrip ) {
+	USDataBuffer buffer;
+	Set ( buffer, "abc" );
+	EXPECT_TRUE ( buffer.Base64Encode ());
+	EXPECT_EQ ( Contents ( buffer ), "YWJj" );
+	EXPECT_TRUE ( buffer.Base64Decode ());
+	EXPECT_EQ ( Contents ( buffer ), "abc" );
+}
+
+TEST ( USDataBuffer, DeflateThenInflateRestoresTheBytes ) {
+	const std::string text = Sample ();
+	for ( int windowBits : { -15, 15, 31 }) {
+		USDataBuffer buffer;
+		Set ( buffer, text );
+		EXPECT_TRUE ( buffer.Deflate ( 9, windowBits ));
+		EXPECT_LT ( Contents ( buffer ).size (), text.size () / 4 );
+		EXPECT_TRUE ( buffer.Inflate ( windowBits ));
+		EXPECT_EQ ( Contents ( buffer ), text ) << windowBits;
+	}
+}
+
+// A failed coding reports false and leaves the bytes as they were.
+TEST ( USDataBuffer, FailedCodingsKeepTheBytes ) {
+	USDataBuffer packed;
+	Set ( packed, Sample ());
+	ASSERT_TRUE ( packed.Deflate ( 9, -15 ));
+	std::string deflated = Contents ( packed );
+
+	struct Case { std::string mBytes; std::function < bool ( USDataBuffer& )> mCode; };
+	const Case cases [] = {
+		{ deflated.substr ( 0, deflated.size () / 2 ), []( USDataBuffer& b ) { return b.Inflate ( -15 ); }},
+		{ "not deflate data at all", []( USDataBuffer& b ) { return b.Inflate ( -15 ); }},
+		{ "", []( USDataBuffer& b ) { return b.Inflate ( -15 ); }},
+		{ deflated, []( USDataBuffer& b ) { return b.Inflate ( 31 ); }},
+		{ "YW*j", []( USDataBuffer& b ) { return b.Base64Decode (); }},
+		{ "YWJj\nYWJj", []( USDataBuffer& b ) { return b.Base64Decode (); }},
+		{ "abc", []( USDataBuffer& b ) { return b.Deflate ( 42, -15 ); }},
+	};
+	for ( const Case& c : cases ) {
+		USDataBuffer buffer;
+		Set ( buffer, c.mBytes );
+		testing::internal::CaptureStdout ();
+		testing::internal::CaptureStderr ();
+		EXPECT_FALSE ( c.mCode ( buffer )) << c.mBytes.substr ( 0, 20 );
+		testing::internal::GetCapturedStdout ();
+		testing::internal::GetCapturedStderr ();
+		EXPECT_EQ ( Contents ( buffer ), c.mBytes );
+	}
+}
+
+//================================================================//
+// the lock
+//================================================================//
+
+TEST ( USDataBuffer, DetachAfterLockHandsTheBytesOver ) {
+	USDataBuffer buffer;
+	Set ( buffer, "bytes" );
+	void* bytes = nullptr;
+	u32 size = 0;
+	buffer.Lock ( &bytes, &size );
+	buffer.Detach ();
+	buffer.Unlock ();
+	EXPECT_EQ ( std::string ( static_cast < char* >( bytes ), size ), "bytes" );
+	EXPECT_EQ ( Contents ( buffer ), "" );
+	delete [] static_cast < u8* >( bytes );
+}
+
+TEST ( USDataBuffer, OperationsWaitForTheLock ) {
+	USDataBuffer buffer;
+	Set ( buffer, "before" );
+	std::atomic < bool > done { false };
+	void* bytes;
+	u32 size;
+	buffer.Lock ( &bytes, &size );
+	std::thread writer ([ & ]() { Set ( buffer, "after" ); done = true; });
+	std::this_thread::sleep_for ( std::chrono::milliseconds ( 50 ));
+	EXPECT_FALSE ( done );
+	EXPECT_EQ ( std::string ( static_cast < char* >( bytes ), size ), "before" );
+	buffer.Unlock ();
+	writer.join ();
+	EXPECT_EQ ( Contents ( buffer ), "after" );
+}
+
+//================================================================//
+// files
+//================================================================//
+
+class USDataBufferFiles : public FileSystemFixture {};
+
+TEST_F ( USDataBufferFiles, SaveAndLoadRoundTrip ) {
+	USDataBuffer buffer;
+	Set ( buffer, Sample ());
+	ASSERT_TRUE ( buffer.Save ( "deep/er/data.bin" ));
+	EXPECT_EQ ( mTemp.Read ( "deep/er/data.bin" ), Sample ());
+	EXPECT_FALSE ( mTemp.Exists ( "deep/er/data.bin.saving" ));
+
+	USDataBuffer loaded;
+	EXPECT_TRUE ( loaded.Load ( "deep/er/data.bin" ));
+	EXPECT_EQ ( Contents ( loaded ), Sample ());
+}
+
+TEST_F ( USDataBufferFiles, LoadOfAMissingFileKeepsTheBytes ) {
+	USDataBuffer buffer;
+	Set ( buffer, "kept" );
+	EXPECT_FALSE ( buffer.Load ( "missing.bin" ));
+	EXPECT_EQ ( Contents ( buffer ), "kept" );
+}
+
+TEST_F ( USDataBufferFiles, FailedSaveLeavesTheTargetAlone ) {
+	ASSERT_TRUE ( mTemp.Write ( "target/inner.txt", "old" ));
+	ASSERT_TRUE ( mTemp.Write ( "blocker", "a file, not a folder" ));
+	USDataBuffer buffer;
+	Set ( buffer, "new" );
+	// A folder cannot be replaced by a file, nor a file made under a file.
+	EXPECT_FALSE ( buffer.Save ( "target" ));
+	EXPECT_FALSE ( buffer.Save ( "blocker/inside.bin" ));
+	EXPECT_EQ ( mTemp.Read ( "target/inner.txt" ), "old" );
+	EXPECT_EQ ( mTemp.Read ( "blocker" ), "a file, not a folder" );
+	EXPECT_FALSE ( mTemp.Exists ( "target.saving" ));
+	EXPECT_FALSE ( buffer.Save ( "" ));
+}
+
+} // namespace

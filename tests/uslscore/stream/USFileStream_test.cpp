@@ -1,0 +1,77 @@
+#include "support/FileSystemFixture.h"
+#include "uslscore/stream/USFileStream.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class USFileStreamTest : public FileSystemFixture {};
+
+TEST_F ( USFileStreamTest, ModesGiveTheirCapabilities ) {
+	ASSERT_TRUE ( mTemp.Write ( "old.bin", "0123456789" ));
+	struct Case { u32 mMode; u32 mCaps; u32 mLength; };
+	const Case cases [] = {
+		{ USFileStream::READ, 5, 10 }, { USFileStream::READ_WRITE, 7, 10 }, { USFileStream::READ_WRITE_AFFIRM, 7, 10 },
+		{ USFileStream::READ_WRITE_NEW, 7, 0 }, { USFileStream::WRITE, 6, 10 },
+	};
+	for ( const Case& c : cases ) {
+		ASSERT_TRUE ( mTemp.Write ( "old.bin", "0123456789" ));
+		USFileStream stream;
+		ASSERT_TRUE ( stream.Open ( "old.bin", c.mMode )) << c.mMode;
+		EXPECT_EQ ( stream.GetCaps (), c.mCaps ) << c.mMode;
+		EXPECT_EQ ( stream.GetLength (), c.mLength ) << c.mMode;
+		stream.Close ();
+		EXPECT_EQ ( stream.GetCaps (), 0u );
+	}
+}
+
+TEST_F ( USFileStreamTest, OpeningAMissingFile ) {
+	struct Case { u32 mMode; bool mOpens; };
+	const Case cases [] = {
+		{ USFileStream::READ, false }, { USFileStream::READ_WRITE, false }, { USFileStream::WRITE, false },
+		{ USFileStream::READ_WRITE_AFFIRM, true }, { USFileStream::READ_WRITE_NEW, true }, { 5, false },
+	};
+	for ( const Case& c : cases ) {
+		std::string name = "made/" + std::to_string ( c.mMode ) + "/new.bin";
+		USFileStream stream;
+		EXPECT_EQ ( stream.Open ( name.c_str (), c.mMode ), c.mOpens ) << c.mMode;
+		EXPECT_EQ ( mTemp.Exists ( name ), c.mOpens ) << c.mMode;
+	}
+	USFileStream stream;
+	EXPECT_FALSE ( stream.Open ( nullptr, USFileStream::READ_WRITE_NEW ));
+	EXPECT_FALSE ( stream.Open ( "", USFileStream::READ_WRITE_NEW ));
+}
+
+TEST_F ( USFileStreamTest, WriteModeKeepsTheBytesBeyondThoseWritten ) {
+	ASSERT_TRUE ( mTemp.Write ( "keep.bin", "0123456789" ));
+	{
+		USFileStream stream;
+		ASSERT_TRUE ( stream.Open ( "keep.bin", USFileStream::WRITE ));
+		EXPECT_EQ ( stream.WriteBytes ( "abc", 3 ), 3u );
+		char byte;
+		EXPECT_EQ ( stream.ReadBytes ( &byte, 1 ), 0u );
+	}
+	EXPECT_EQ ( mTemp.Read ( "keep.bin" ), "abc3456789" );
+}
+
+TEST_F ( USFileStreamTest, WritesGrowTheLengthAndSeeksHoldToIt ) {
+	USFileStream stream;
+	ASSERT_TRUE ( stream.OpenWrite ( "grow.bin" ));
+	EXPECT_EQ ( stream.WriteBytes ( "0123456789", 10 ), 10u );
+	EXPECT_EQ ( stream.Seek ( 2, SEEK_SET ), 0 );
+	EXPECT_EQ ( stream.WriteBytes ( "abc", 3 ), 3u );
+	EXPECT_EQ ( stream.GetLength (), 10u );
+	EXPECT_EQ ( stream.Seek ( 11, SEEK_SET ), -1 );
+	EXPECT_EQ ( stream.Seek ( -1, SEEK_SET ), -1 );
+	EXPECT_EQ ( stream.Seek ( 0, SEEK_SET ), 0 );
+	EXPECT_EQ ( stream.ReadString ( 100 ), "01abc56789" );
+	EXPECT_TRUE ( stream.IsAtEnd ());
+	stream.Close ();
+
+	USFileStream reader;
+	ASSERT_TRUE ( reader.OpenRead ( "grow.bin" ));
+	EXPECT_EQ ( reader.WriteBytes ( "x", 1 ), 0u );
+	EXPECT_EQ ( reader.ReadString ( 4 ), "01ab" );
+}
+
+} // namespace

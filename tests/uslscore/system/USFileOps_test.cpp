@@ -1,0 +1,110 @@
+#include "support/FileSystemFixture.h"
+#include "uslscore/system/USFileOps.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+class USFileOpsTest : public FileSystemFixture {
+protected:
+
+	void SetUp () override {
+		FileSystemFixture::SetUp ();
+		TestArchiveWriter writer;
+		writer.AddFile ( "tree/a.txt", "alpha" ).AddFile ( "tree/sub/b.txt", std::string ( 9000, 'b' ))
+			.AddDirectory ( "tree/empty/" ).AddFile ( "top.txt", "top", false );
+		std::string archive = this->WriteArchive ( "pack.zip", writer );
+		ASSERT_TRUE ( USFileOps::MountVirtualDirectory ( "data", archive.c_str ()));
+	}
+};
+
+TEST_F ( USFileOpsTest, ExistenceOfFilesAndDirectories ) {
+	ASSERT_TRUE ( mTemp.Write ( "real/file.txt", "f" ));
+	struct Case { const char* mPath; bool mFile; bool mDir; };
+	const Case cases [] = {
+		{ "real/file.txt", true, false }, { "real", false, true }, { "real/", false, true },
+		{ "data/top.txt", true, false }, { "data/tree/sub", false, true }, { "data", false, true },
+		{ "data/none", false, false }, { "none", false, false },
+	};
+	for ( const Case& test : cases ) {
+		EXPECT_EQ ( USFileOps::CheckFileExists ( test.mPath ), test.mFile ) << test.mPath;
+		EXPECT_EQ ( USFileOps::CheckPathExists ( test.mPath ), test.mDir ) << test.mPath;
+	}
+}
+
+TEST_F ( USFileOpsTest, RemapIsConsultedOnlyWhenAsked ) {
+	ZLFileSystem::Get ().SetPathRemapCallback ([]( const char* path, std::string* out ) {
+		if ( strcmp ( path, "alias.txt" ) != 0 ) return false;
+		*out = "data/top.txt";
+		return true;
+	});
+	EXPECT_FALSE ( USFileOps::CheckFileExists ( "alias.txt" ));
+	EXPECT_TRUE ( USFileOps::CheckFileExists ( "alias.txt", true ));
+	EXPECT_EQ ( USFileOps::GetAbsoluteFilePath ( "alias.txt", true ), mTemp.Path ( "data/top.txt" ));
+	EXPECT_EQ ( USFileOps::GetAbsoluteFilePath ( "alias.txt" ), mTemp.Path ( "alias.txt" ));
+}
+
+TEST_F ( USFileOpsTest, CopyTakesATreeOutOfAnArchive ) {
+	std::string before = ProcessDir ();
+	ASSERT_TRUE ( USFileOps::Copy ( "data/tree", "out/copy" ));
+	EXPECT_EQ ( mTemp.Read ( "out/copy/a.txt" ), "alpha" );
+	EXPECT_EQ ( mTemp.Read ( "out/copy/sub/b.txt" ), std::string ( 9000, 'b' ));
+	EXPECT_TRUE ( USFileOps::CheckPathExists ( "out/copy/empty" ));
+	EXPECT_EQ ( USFileOps::GetWorkingDirectory (), mTemp.Path ());
+	EXPECT_EQ ( ProcessDir (), before );
+
+	ASSERT_TRUE ( USFileOps::Copy ( "data/top.txt", "top-copy.txt" ));
+	EXPECT_EQ ( mTemp.Read ( "top-copy.txt" ), "top" );
+	EXPECT_FALSE ( USFileOps::Copy ( "missing.txt", "x.txt" ));
+	EXPECT_FALSE ( USFileOps::Copy ( "data/top.txt", "data/into-archive.txt" ));
+}
+
+TEST_F ( USFileOpsTest, DeleteDirectoryNeedsLeaveForItsContents ) {
+	ASSERT_TRUE ( mTemp.Write ( "victim/one.txt", "1" ));
+	ASSERT_TRUE ( mTemp.Write ( "victim/deep/two.txt", "2" ));
+	ASSERT_TRUE ( mTemp.Write ( "outside.txt", "o" ));
+	// A link inside the tree is removed as a link; its target stays.
+	ASSERT_EQ ( symlink ( mTemp.Path ().c_str (), mTemp.Path ( "victim/deep/link" ).c_str ()), 0 );
+
+	EXPECT_FALSE ( USFileOps::DeleteDirectory ( "victim", false, false ));
+	EXPECT_FALSE ( USFileOps::DeleteDirectory ( "victim", true, false ));     // deep/ stays
+	EXPECT_FALSE ( mTemp.Exists ( "victim/one.txt" ));
+	EXPECT_TRUE ( USFileOps::DeleteDirectory ( "victim", true, true ));
+	EXPECT_FALSE ( mTemp.Exists ( "victim" ));
+	EXPECT_TRUE ( mTemp.Exists ( "outside.txt" ));
+	EXPECT_EQ ( USFileOps::GetWorkingDirectory (), mTemp.Path ());
+
+	EXPECT_TRUE ( USFileOps::DeleteDirectory ( "victim", false, false ));     // nothing to delete
+	EXPECT_TRUE ( USFileOps::DeleteFile ( "data" ));
+	EXPECT_FALSE ( USFileOps::DeleteFile ( "data/top.txt" ));
+	EXPECT_TRUE ( USFileOps::DeleteFile ( "outside.txt" ));
+	EXPECT_FALSE ( mTemp.Exists ( "outside.txt" ));
+}
+
+TEST_F ( USFileOpsTest, PathsAndRenames ) {
+	ASSERT_TRUE ( USFileOps::AffirmPath ( "x/y" ));
+	ASSERT_TRUE ( USFileOps::SetWorkingDirectory ( "x/y" ));
+	EXPECT_EQ ( USFileOps::GetWorkingDirectory (), mTemp.Path ( "x/y/" ));
+	EXPECT_EQ ( USFileOps::GetRelativePath ( mTemp.Path ( "data/top.txt" ).c_str ()), "../../data/top.txt" );
+	EXPECT_EQ ( USFileOps::GetAbsoluteDirectoryPath ( ".." ), mTemp.Path ( "x/" ));
+	EXPECT_EQ ( USFileOps::GetPathPart ( "a\\b.txt" ), "a/" );
+	EXPECT_FALSE ( USFileOps::SetWorkingDirectory ( "nowhere" ));
+
+	ASSERT_TRUE ( mTemp.Write ( "x/y/old.txt", "o" ));
+	EXPECT_TRUE ( USFileOps::Rename ( "old.txt", "new.txt" ));
+	EXPECT_TRUE ( mTemp.Exists ( "x/y/new.txt" ));
+	EXPECT_FALSE ( USFileOps::Rename ( "new.txt", "../../data/new.txt" ));
+
+	ZLSTAT filestat;
+	EXPECT_TRUE ( USFileOps::GetFileStat ( "new.txt", filestat ));
+	EXPECT_EQ ( filestat.mSize, 1u );
+	EXPECT_TRUE ( USFileOps::UnmountVirtualDirectory ( mTemp.Path ( "pack.zip" ).c_str ()));
+	EXPECT_FALSE ( USFileOps::UnmountVirtualDirectory ( mTemp.Path ( "pack.zip" ).c_str ()));
+}
+
+} // namespace

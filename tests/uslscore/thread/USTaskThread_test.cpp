@@ -1,0 +1,219 @@
+#include "uslscore/util/USCallback.h"
+#include "uslscore/thread/USTask.h"
+#include "uslscore/thread/USTaskThread.h"
+
+#include "support/ManualClock.h"
+#include "support/AssertCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace {
+
+typedef std::vector < std::string > Events;
+
+struct TestTask : public USTask < TestTask > {
+	static std::atomic < int > sAlive;
+
+	std::string         mName;
+	Events*             mEvents;
+	std::mutex*         mEventsMutex;
+	u64                 mPublishMicroseconds = 0;   // what the completion costs on the clock
+
+	TestTask () { ++sAlive; }
+	~TestTask () override { --sAlive; }
+
+	void Execute () override {
+		std::lock_guard < std::mutex > lock ( *this->mEventsMutex );
+		this->mEvents->push_back ( "execute " + this->mName + " on " + USThread::GetCurrentThread ()->GetName ().GetText ());
+	}
+};
+
+std::atomic < int > TestTask::sAlive { 0 };
+
+struct MarkerTask : public USTask < MarkerTask > {
+	void Execute () override {}
+};
+
+// Owns the task thread and receives every completion.
+class USTaskThreadTest : public ::testing::Test {
+public:
+
+	ManualClock         mClock;
+	std::mutex          mEventsMutex;
+	Events              mEvents;
+	USSemaphore         mDrained;
+	USTaskThread        mThread { USHashedString ( "IO Thread" ), false };
+
+	void OnDone ( TestTask* task ) {
+		std::lock_guard < std::mutex > lock ( this->mEventsMutex );
+		USThread* thread = USThread::GetCurrentThread ();
+		this->mEvents.push_back ( "publish " + task->mName + ( thread ? " on task thread" : "" ));
+		ManualClock::Advance ( task->mPublishMicroseconds );
+	}
+
+	void OnDrained ( MarkerTask* ) { this->mDrained.Signal ( 1 ); }
+
+	TestTask* Push ( const char* name, s32 priority, u64 publishMilliseconds = 0 ) {
+		TestTask* task = this->Make ( name, priority );
+		task->mPublishMicroseconds = publishMilliseconds * 1000;
+		task->SetCallback ( this, &USTaskThreadTest::OnDone );
+		task->Start ();
+		return task;
+	}
+
+	TestTask* Make ( const char* name, s32 priority ) {
+		TestTask* task = new TestTask ();
+		task->mName = name;
+		task->mEvents = &this->mEvents;
+		task->mEventsMutex = &this->mEventsMutex;
+		task->mThread = &this->mThread;
+		task->mPriority = priority;
+		return task;
+	}
+
+	// Tasks run in push order, so once a later task has published on the task
+	// thread every earlier one sits in its publish list.
+	void WaitUntilExecuted () {
+		MarkerTask* marker = new MarkerTask ();
+		marker->mThread = &this->mThread;
+		marker->mPriority = USTaskBase::PRIORITY_ON_TASK_THREAD;
+		marker->SetCallback ( this, &USTaskThreadTest::OnDrained );
+		marker->Start ();
+		this->mDrained.Wait ( USSemaphore::INFINITE_WAIT );
+	}
+
+	Events TakeEvents () {
+		std::lock_guard < std::mutex > lock ( this->mEventsMutex );
+		Events events;
+		events.swap ( this->mEvents );
+		return events;
+	}
+};
+
+TEST_F ( USTaskThreadTest, PriorityDecidesWhereCompletionRuns ) {
+	this->Push ( "a", 0 );
+	this->Push ( "b", 1 );
+	this->Push ( "c", 2 );
+	this->Push ( "d", 5 );
+	this->WaitUntilExecuted ();
+	EXPECT_EQ ( this->TakeEvents (), ( Events {
+		"execute a on IO Thread", "publish a on task thread",
+		"execute b on IO Thread", "execute c on IO Thread", "execute d on IO Thread",
+	}));
+
+	this->mThread.Publish ();
+	EXPECT_EQ ( this->TakeEvents (), ( Events { "publish b", "publish d", "publish c" }));
+	EXPECT_EQ ( TestTask::sAlive.load (), 0 );
+}
+
+TEST_F ( USTaskThreadTest, BudgetedTasksShareOneTenthOfASecondPerStep ) {
+	this->Push ( "a", 2, 60 );
+	this->Push ( "b", 2, 60 );
+	this->Push ( "c", 2, 60 );
+	this->WaitUntilExecuted ();
+	this->TakeEvents ();
+
+	this->mThread.Publish ();       // 0 and 60 ms elapsed before a and b; 120 before c
+	EXPECT_EQ ( this->TakeEvents (), ( Events { "publish a", "publish b" }));
+	this->mThread.Publish ();
+	EXPECT_EQ ( this->TakeEvents (), ( Events { "publish c" }));
+}
+
+TEST_F ( USTaskThreadTest, SlowImmediateTasksLeaveNoBudget ) {
+	this->Push ( "late", 2 );
+	this->Push ( "a", 1, 100 );
+	this->Push ( "b", 1, 50 );
+	this->WaitUntilExecuted ();
+	this->TakeEvents ();
+
+	this->mThread.Publish ();
+	EXPECT_EQ ( this->TakeEvents (), ( Events { "publish a", "publish b" }));
+	this->mThread.Publish ();
+	EXPECT_EQ ( this->TakeEvents (), ( Events { "publish late" }));
+}
+
+TEST_F ( USTaskThreadTest, CompletionOnTheMainThreadMayPushMoreTasks ) {
+	struct Chain {
+		USTaskThreadTest* mTest;
+		void OnDone ( TestTask* task ) { this->mTest->Push ( "next", 1 ); }
+	} chain { this };
+
+	TestTask* first = this->Make ( "first", 1 );
+	first->SetCallback ( &chain, &Chain::OnDone );
+	first->Start ();
+	this->WaitUntilExecuted ();
+	this->mThread.Publish ();
+	this->WaitUntilExecuted ();
+	this->mThread.Publish ();
+	EXPECT_EQ ( this->TakeEvents (), ( Events { "execute first on IO Thread", "execute next on IO Thread", "publish next" }));
+}
+
+TEST_F ( USTaskThreadTest, TaskWithoutThreadIsRefused ) {
+	AssertCapture asserts;
+	TestTask* task = this->Make ( "lost", 1 );
+	task->mThread = nullptr;
+	task->Start ();
+	EXPECT_EQ ( asserts.Expressions (), std::vector < std::string > { "this->mThread" });
+	delete task;
+}
+
+// A task that holds its thread until the thread is told to stop.
+struct BlockingTask : public TestTask {
+	USSemaphore* mStarted;
+	void Execute () override {
+		this->mStarted->Signal ( 1 );
+		while ( USThread::GetCurrentThread ()->IsRunning ()) {
+			USThread::Sleep ( true );
+		}
+	}
+};
+
+TEST ( USTaskThread, DestroyingDropsPendingTasksUnrun ) {
+	std::mutex eventsMutex;
+	Events events;
+	USSemaphore started;
+	USTaskThread* thread = new USTaskThread ( USHashedString ( "Task Thread" ), false );
+
+	BlockingTask* blocker = new BlockingTask ();
+	blocker->mStarted = &started;
+	blocker->mThread = thread;
+	blocker->Start ();
+	started.Wait ( USSemaphore::INFINITE_WAIT );
+
+	for ( int i = 0; i < 3; ++i ) {
+		TestTask* task = new TestTask ();
+		task->mEvents = &events;
+		task->mEventsMutex = &eventsMutex;
+		task->mThread = thread;
+		task->Start ();
+	}
+	delete thread;
+
+	EXPECT_TRUE ( events.empty ());
+	EXPECT_EQ ( TestTask::sAlive.load (), 0 );
+}
+
+TEST ( USTaskThread, DestroyingBeforeAnyPushEndsCleanly ) {
+	USTaskThread thread ( USHashedString ( "RenderTask" ), true );
+}
+
+//----------------------------------------------------------------//
+TEST ( USCallback, InvokeAllSkipsEmptyEntriesInOrder ) {
+	struct Calls {
+		static void Record ( void* userData ) { static_cast < std::string* >( userData )->push_back ( '+' ); }
+		static void Mark ( void* userData ) { static_cast < std::string* >( userData )->push_back ( '|' ); }
+	};
+	std::string calls;
+	std::list < USCallback > callbacks {
+		{ Calls::Record, &calls }, { nullptr, &calls }, { Calls::Mark, &calls }, { Calls::Record, &calls },
+	};
+	USCallback::InvokeAll ( callbacks );
+	EXPECT_EQ ( calls, "+|+" );
+}
+
+} // namespace

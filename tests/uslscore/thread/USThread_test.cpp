@@ -1,0 +1,139 @@
+#include "uslscore/thread/USThread.h"
+#include "uslscore/thread/USSemaphore.h"
+
+#include "support/AssertCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+
+namespace {
+
+// A worker that reports itself and then waits until the test lets it go.
+struct Gate {
+	USSemaphore         mStarted;
+	USSemaphore         mRelease;
+	std::atomic < int > mRuns { 0 };
+	USThread*           mSeenAtStart = nullptr;
+	bool                mSawRunning = false;
+
+	static void Main ( void* param, USThread& thread ) {
+		Gate& gate = *static_cast < Gate* >( param );
+		gate.mSeenAtStart = USThread::GetCurrentThread ();
+		gate.mSawRunning = thread.IsRunning ();
+		++gate.mRuns;
+		gate.mStarted.Signal ( 1 );
+		gate.mRelease.Wait ( USSemaphore::INFINITE_WAIT );
+	}
+};
+
+TEST ( USThread, FindsItselfFromItsFirstLineAndRunsOnce ) {
+	Gate gate;
+	USThread thread;
+	thread.SetName ( USHashedString ( "Worker" ));
+	thread.Start ( Gate::Main, &gate, 0 );
+	gate.mStarted.Wait ( USSemaphore::INFINITE_WAIT );
+
+	const USThreadImpl* impl = thread.GetImpl ();
+	thread.Start ( Gate::Main, &gate, 0 );          // already running: nothing new
+	EXPECT_EQ ( thread.GetImpl (), impl );
+
+	gate.mRelease.Signal ( 1 );
+	thread.Join ();
+	EXPECT_EQ ( gate.mRuns.load (), 1 );
+	EXPECT_EQ ( gate.mSeenAtStart, &thread );
+	EXPECT_TRUE ( gate.mSawRunning );
+	EXPECT_EQ ( USThread::GetCurrentThread (), nullptr );
+	EXPECT_STREQ ( thread.GetName ().GetText (), "Worker" );
+}
+
+TEST ( USThread, ExitCodeIsStillActiveUntilTheMainReturns ) {
+	Gate gate;
+	USThread thread;
+	thread.Start ( Gate::Main, &gate, 256 * 1024 );
+	gate.mStarted.Wait ( USSemaphore::INFINITE_WAIT );
+
+	EXPECT_EQ ( thread.GetImpl ()->GetExitCode (), USThreadImpl::STILL_ACTIVE );
+	EXPECT_TRUE ( thread.GetImpl ()->IsRunning ());
+
+	gate.mRelease.Signal ( 1 );
+	thread.Join ();
+	EXPECT_EQ ( thread.GetImpl ()->GetExitCode (), 0u );
+	EXPECT_FALSE ( thread.GetImpl ()->IsRunning ());
+	EXPECT_TRUE ( thread.IsRunning ());             // no Stop: the state stays running
+}
+
+TEST ( USThread, JoinWithoutStartReturnsAtOnce ) {
+	USThread thread;
+	thread.Join ();
+	EXPECT_FALSE ( thread.IsRunning ());
+	EXPECT_EQ ( thread.GetImpl (), nullptr );
+}
+
+TEST ( USThread, RestartAfterStopIsRefused ) {
+	Gate gate;
+	USThread thread;
+	thread.Start ( Gate::Main, &gate, 0 );
+	gate.mStarted.Wait ( USSemaphore::INFINITE_WAIT );
+	thread.Stop ();
+	EXPECT_FALSE ( thread.IsRunning ());
+	gate.mRelease.Signal ( 1 );
+	thread.Join ();
+
+	AssertCapture asserts;
+	thread.Start ( Gate::Main, &gate, 0 );
+	thread.Join ();
+	EXPECT_EQ ( asserts.Expressions (), std::vector < std::string > { "!this->mImpl" });
+	EXPECT_EQ ( gate.mRuns.load (), 1 );
+}
+
+TEST ( USThread, SleepYieldsOrSleepsOneMillisecond ) {
+	auto start = std::chrono::steady_clock::now ();
+	USThread::Sleep ( true );
+	EXPECT_GE ( std::chrono::steady_clock::now () - start, std::chrono::milliseconds ( 1 ));
+	USThread::Sleep ( false );
+}
+
+//----------------------------------------------------------------//
+TEST ( USSemaphore, ZeroWaitTakesOnlyWhatWasSignalled ) {
+	USSemaphore semaphore;
+	EXPECT_FALSE ( semaphore.Wait ( 0 ));
+	semaphore.Signal ( 1 );
+	EXPECT_TRUE ( semaphore.Wait ( 0 ));
+	EXPECT_FALSE ( semaphore.Wait ( 0 ));
+}
+
+TEST ( USSemaphore, TimedWaitRunsOut ) {
+	USSemaphore semaphore;
+	auto start = std::chrono::steady_clock::now ();
+	EXPECT_FALSE ( semaphore.Wait ( 50 ));
+	EXPECT_GE ( std::chrono::steady_clock::now () - start, std::chrono::milliseconds ( 50 ));
+}
+
+TEST ( USSemaphore, CountBeyondTheMaximumIsRefused ) {
+	AssertCapture asserts;
+	USSemaphore semaphore;
+	semaphore.Signal ( USSemaphore::MAX_COUNT );
+	semaphore.Signal ( 1 );
+	EXPECT_EQ ( asserts.Expressions (), std::vector < std::string > { "success" });
+	EXPECT_TRUE ( semaphore.Wait ( 0 ));
+}
+
+TEST ( USSemaphore, WakesAWaitingThread ) {
+	struct Waiter {
+		USSemaphore mSemaphore;
+		bool mTook = false;
+		static void Main ( void* param, USThread& ) {
+			Waiter& waiter = *static_cast < Waiter* >( param );
+			waiter.mTook = waiter.mSemaphore.Wait ( USSemaphore::INFINITE_WAIT );
+		}
+	} waiter;
+	USThread thread;
+	thread.Start ( Waiter::Main, &waiter, 0 );
+	waiter.mSemaphore.Signal ( 1 );
+	thread.Join ();
+	EXPECT_TRUE ( waiter.mTook );
+}
+
+} // namespace
