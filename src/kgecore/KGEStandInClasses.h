@@ -26,9 +26,7 @@ class KGEParticlePlugin : public KGELuaObject {
 // graphics device and GPU resources
 //================================================================//
 
-KGE_STAND_IN_SINGLETON ( KGEGfxDevice, KGEGlobalEventSource )
 KGE_STAND_IN_SINGLETON ( KGEShaderMgr, KGELuaObject )
-KGE_STAND_IN_GLOBAL ( KGEVertexFormatMgr )
 
 KGE_STAND_IN_FACTORY ( KGEFrameBuffer, KGELuaObject )
 KGE_STAND_IN_FACTORY ( KGEGpuProfileReportBox, KGELuaObject )
@@ -41,7 +39,6 @@ KGE_STAND_IN_FACTORY ( KGEProfileReportBox, KGELuaObject )
 KGE_STAND_IN_FACTORY ( KGEShader, KGELuaObject )
 KGE_STAND_IN_FACTORY ( KGETexture, KGELuaObject )
 KGE_STAND_IN_FACTORY ( KGEVertexBuffer, KGELuaObject )
-KGE_STAND_IN_FACTORY ( KGEVertexFormat, KGELuaObject )
 
 //================================================================//
 // scene rendering

@@ -2,6 +2,8 @@
 
 #include "kgecore/sim/KGEActionMgr.h"
 #include "kgecore/core/KGEEnvironment.h"
+#include "kgecore/gfx/KGEGfxDevice.h"
+#include "kgecore/gfx/KGEVertexFormatMgr.h"
 #include "kgecore/input/KGEInputMgr.h"
 #include "kgecore/sim/KGENodeMgr.h"
 #include "kgecore/sim/KGESim.h"

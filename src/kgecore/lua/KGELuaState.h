@@ -1,6 +1,8 @@
 #ifndef KGE_LUA_STATE_H
 #define KGE_LUA_STATE_H
 
+#include "uslscore/math/USBox.h"
+#include "uslscore/math/USColorVec.h"
 #include "zlcore/zl_types.h"
 
 #include <lua.hpp>
@@ -71,6 +73,12 @@ public:
 	// typed reads: the value when it has exactly the accepted Lua type, else the fallback
 	template < typename TYPE >
 	TYPE            ValueOr                 ( int index, TYPE fallback ) const;
+
+	// records read from consecutive numbers; a missing number takes its fallback
+	USBox           ReadBox                 ( int index ) const;
+	USColorVec      ReadColor               ( int index, float r, float g, float b, float a ) const;
+	// Each channel × 255, truncated to its byte; red in the low byte.
+	u32             ReadColor32             ( int index, float r, float g, float b, float a ) const;
 
 	// objects
 	// Defined in KGELuaObject.h, with the class it casts from.
