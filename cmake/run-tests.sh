@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything with AddressSanitizer and
-# UndefinedBehaviorSanitizer in build-test/ and runs every test.
+# UndefinedBehaviorSanitizer in build-test/ and runs every test, then runs each
+# fuzz harness briefly over its seeds (build-fuzz/, clang).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/cmake/install-deps.sh"
@@ -23,5 +24,6 @@ if [ -z "${DISPLAY:-}" ]; then
 fi
 
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-cd "$build"
-ctest --output-on-failure --parallel "$(nproc)" --timeout 300
+(cd "$build" && ctest --output-on-failure --parallel "$(nproc)" --timeout 300)
+
+bash "$root/fuzz/run.sh" 10
