@@ -136,12 +136,11 @@ void KGEGfxDevice::BeginPrim ( u32 primType ) {
 // batch may fill exactly to its last byte.
 bool KGEGfxDevice::CheckWrite ( u32 bytes ) {
 
+	if ( this->mPrimOverflow ) return false;
 	u32 limit = this->mPrimSize ? std::min ( this->mPrimTop, this->mSize ) : this->mSize;
 	if (( bytes <= limit ) && ( this->mTop <= limit - bytes )) return true;
 
-	if ( !this->mPrimOverflow ) {
-		KGELogMgr::Log ( KGELogMgr::LOG_ERROR, "KGEGfxDevice: a primitive does not fit into the vertex batch (%u bytes written, %u more refused, limit %u)", this->mTop - this->mPrimBase, bytes, limit - this->mPrimBase );
-	}
+	KGELogMgr::Log ( KGELogMgr::LOG_ERROR, "KGEGfxDevice: a primitive does not fit into the vertex batch (%u bytes written, %u more refused, room for %u)", this->mTop - this->mPrimBase, bytes, limit - this->mPrimBase );
 	this->mPrimOverflow = true;
 	return false;
 }
