@@ -148,6 +148,7 @@ def archive_seeds():
         out[kind + "-sample"] = b"\x01" + archive(sample_entries(), pack)
         out[kind + "-one"] = b"\x00" + archive([(b"a", b"a" * 3000, True)], pack, b"comment")
         out[kind + "-empty"] = b"\x00" + archive([], pack)
+    return out
 
 
 @seeds("grid")
