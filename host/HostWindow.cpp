@@ -148,6 +148,7 @@ void HostOpenWindow ( const char* title, int width, int height ) {
 	glutDisplayFunc ( HostOnDisplay );
 	glutReshapeFunc ( HostOnReshape );
 
+	AKUDetectGfxContext ();
 	AKUSetScreenSize ( width, height );
 }
 
@@ -169,6 +170,7 @@ void HostShowCursor ( bool visible ) {
 
 //----------------------------------------------------------------//
 void HostOnDisplay () {
+	AKURender ();
 	glutSwapBuffers ();
 }
 
@@ -233,6 +235,7 @@ void HostOnReshape ( int width, int height ) {
 		height = sSavedHeight;
 	}
 	AKUSetScreenSize ( width, height );
+	AKUSetViewSize ( width, height );
 }
 
 //----------------------------------------------------------------//

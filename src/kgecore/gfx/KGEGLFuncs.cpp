@@ -10,8 +10,9 @@ KGE_GL_ENTRY_POINTS ( KGE_GL_LIBRARY_FUNC )
 #undef KGE_GL_LIBRARY_FUNC
 
 //----------------------------------------------------------------//
+// Not experimental: that mode would also report an extension the context
+// leaves out whenever the driver has its entry points.
 bool LibraryInitExtensions () {
-	glewExperimental = GL_TRUE;
 	return glewInit () == GLEW_OK;
 }
 

@@ -115,7 +115,6 @@ u32 CreateTexel ( const u8* texel ) {
 } // namespace
 
 std::string     KGEGfxDevice::sDeviceInfo [ TOTAL_INFO_STRINGS ];
-bool            KGEGfxDevice::sHasDeviceInfo = false;
 bool            KGEGfxDevice::sExtensionsLoaded = false;
 KGEBlendFactors KGEGfxDevice::sOverdrawSavedBlend ( GL_ONE, GL_ZERO );
 u32             KGEGfxDevice::sOverdrawTexture = 0;
@@ -1232,7 +1231,6 @@ void KGEGfxDevice::ReadDeviceInfo () {
 		const char* text = ( const char* )g_kgeGL.GetString ( NAMES [ i ]);
 		sDeviceInfo [ i ] = text ? text : "";
 	}
-	sHasDeviceInfo = true;
 }
 
 //----------------------------------------------------------------//
@@ -1455,10 +1453,11 @@ void KGEGfxDevice::RegisterClassTable ( KGELuaState& state ) {
 
 //----------------------------------------------------------------//
 // lua: vendor, renderer, version, shadingLanguage, extensions = KGEGfxDevice.getDeviceInfo ()
+// Each is "<unknown>" until the device has read a context.
 int KGEGfxDevice::_getDeviceInfo ( lua_State* L ) {
-	KGE_LUA_SETUP_CLASS ( "" )
+	KGE_LUA_SETUP_SINGLETON ( KGEGfxDevice, "" )
 	for ( const std::string& info : sDeviceInfo ) {
-		state.PushString ( sHasDeviceInfo ? info.c_str () : UNKNOWN_INFO );
+		state.PushString ( self->mHasContext ? info.c_str () : UNKNOWN_INFO );
 	}
 	return TOTAL_INFO_STRINGS;
 }

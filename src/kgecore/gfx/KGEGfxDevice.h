@@ -180,8 +180,7 @@ private:
 	u32                 mTextureMemoryUsage = 0;
 	u32                 mDefaultTexture = 0;
 
-	static std::string  sDeviceInfo [ TOTAL_INFO_STRINGS ];
-	static bool         sHasDeviceInfo;
+	static std::string  sDeviceInfo [ TOTAL_INFO_STRINGS ];    // of the last context read
 	static bool         sExtensionsLoaded;
 	static KGEBlendFactors sOverdrawSavedBlend;
 	static u32          sOverdrawTexture;

@@ -40,4 +40,23 @@ TEST_F ( KGEGfxDeviceDrawTest, AQuadOverTheLeftHalfDrawsThere ) {
 	EXPECT_EQ ( mDevice->ReportGLErrors (), 0u );
 }
 
+//----------------------------------------------------------------//
+// Runs under Mesa's overrides only (see CMakeLists.txt): the context says
+// 2.1, and in one run lacks the frame-buffer extension. Before GL 3 the
+// frame-buffer entry points come from the extension, or are not used.
+TEST_F ( KGEGfxDeviceDrawTest, AnOlderContextTakesFrameBuffersFromTheExtension ) {
+
+	if ( !getenv ( "MESA_GL_VERSION_OVERRIDE" )) {
+		GTEST_SKIP () << "runs with MESA_GL_VERSION_OVERRIDE=2.1";
+	}
+	bool extension = getenv ( "MESA_EXTENSION_OVERRIDE" ) == nullptr;
+	EXPECT_EQ ( mDevice->GetMajorVersion (), 2u );
+	EXPECT_EQ ( mDevice->GetMinorVersion (), 1u );
+	EXPECT_EQ ( mDevice->IsFramebufferSupported (), extension );
+	if ( extension ) {
+		EXPECT_NE ( glBindFramebuffer, nullptr );
+		EXPECT_NE ( glGenerateMipmap, nullptr );
+	}
+}
+
 } // namespace
