@@ -14,6 +14,7 @@
 #ifdef KGE_DEV_BUILD
 	#include "debugger/Src/ScriptDebugger.h"
 	#include "kgecore/core/KGELogMgr.h"
+	#include "kgecore/sim/KGECoroutine.h"
 #endif
 
 #include <GL/freeglut.h>
@@ -87,6 +88,7 @@ void ChangeDirectory ( const char* path ) {
 void StartDebugger ( const char* instanceName ) {
 	ScriptDebuggerInit ( AKUGetLuaState (), instanceName );
 	KGELogMgr::SetLogHook ( ScriptDebuggerLog );
+	KGECoroutine::SetThreadCreatedHook ( ScriptDebuggerRegisterThread );
 }
 #endif
 
