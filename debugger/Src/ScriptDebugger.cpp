@@ -5,8 +5,6 @@
 #include "debugger/Src/QN2trelLibrary.h"
 #include "debugger/Src/SourceNameTable.h"
 
-#include "aku/AKU.h"
-
 #include <event2/event.h>
 #include <event2/listener.h>
 #include <event2/thread.h>

@@ -18,10 +18,12 @@ void    ScriptDebuggerInit              ( lua_State* L, const char* instanceName
 // Once per host frame, before the engine update.
 void    ScriptDebuggerPoll              ();
 void    ScriptDebuggerShutdown          ();
+// Whether a front end is connected to hear errors and log lines; false while no debugger exists.
+bool    ScriptDebuggerHasConnection     ();
 
 // Hooks the host installs: the context's error traceback, the log line hook,
-// the coroutine creation hook. While no front end is connected, errors print
-// as the release build prints them.
+// the coroutine creation hook. None of them prints anything: while no front
+// end is connected, the host prints errors as the release build does.
 void    ScriptDebuggerOnError           ( const char* message, lua_State* L, int level );
 void    ScriptDebuggerLog               ( const char* line );
 void    ScriptDebuggerRegisterThread    ( lua_State* L, int index );

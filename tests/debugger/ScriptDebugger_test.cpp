@@ -143,19 +143,21 @@ TEST_F ( ScriptDebuggerTest, LogLinesReachFrontEndsOnlyWhileConnected ) {
 }
 
 //----------------------------------------------------------------//
-// Without a front end an error prints as in the release build and the game
-// goes on; the next Status reports it as not running.
-TEST_F ( ScriptDebuggerTest, ErrorWithoutFrontEndPrintsAndGoesOn ) {
+// Without a front end the game goes on (the host prints the error); the next
+// Status reports it as not running.
+TEST_F ( ScriptDebuggerTest, ErrorWithoutFrontEndGoesOnPaused ) {
 
 	StartDebugger ();
+	EXPECT_FALSE ( ScriptDebuggerHasConnection ());
 	testing::internal::CaptureStdout ();
 	ScriptDebuggerOnError ( "main.lua:3: boom", L, 1 );
-	EXPECT_EQ ( testing::internal::GetCapturedStdout ().rfind ( "main.lua:3: boom\nstack traceback:\n", 0 ), 0u );
+	EXPECT_EQ ( testing::internal::GetCapturedStdout (), "" );
 	EXPECT_TRUE ( ScriptDebugger::Get ()->IsPaused ());
 
 	WithClient ([ & ] {
 		DebugTestClient client;
 		Connect ( client );
+		EXPECT_TRUE ( ScriptDebuggerHasConnection ());
 		EXPECT_EQ ( WaitPaused ( client ).state (), debug::Status::PAUSED );
 		ASSERT_TRUE ( client.SendEmpty ( debug::request_continue ));
 		debug::DebugResponseMessage response;
