@@ -142,12 +142,14 @@ void ScriptDebuggerLogFormatV ( const char* format, va_list args ) {
 }
 
 //----------------------------------------------------------------//
-// Without a front end the error prints as the release build prints it.
+bool ScriptDebuggerHasConnection () {
+	ScriptDebugger* debugger = ScriptDebugger::Get ();
+	return debugger && debugger->HasDebugConnections ();
+}
+
+//----------------------------------------------------------------//
 void ScriptDebuggerOnError ( const char* message, lua_State* L, int level ) {
 	ScriptDebugger* debugger = ScriptDebugger::Get ();
-	if ( !debugger || !debugger->HasDebugConnections ()) {
-		AKUDefaultErrorTraceback ( message, L, level );
-	}
 	if ( debugger ) {
 		debugger->BreakOnError ( message, L, level );
 	}

@@ -60,6 +60,9 @@ protected:
 		std::thread thread ([ & ] {
 			front ();
 			frontDone = true;
+			for ( int i = 0; i < 200 && !workDone; ++i ) {
+				std::this_thread::sleep_for ( std::chrono::milliseconds ( 10 ));
+			}
 			while ( !workDone ) {
 				DebugTestClient rescue;
 				if ( rescue.Connect ( port, 1.0 )) {
