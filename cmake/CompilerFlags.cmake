@@ -5,6 +5,15 @@ add_compile_options(
   -fno-fast-math
 )
 
+if(KGE_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "KGE_FUZZ needs clang (CC=clang-14 CXX=clang++-14)")
+  endif()
+  # Every library carries libFuzzer's coverage; only the harnesses link its main.
+  set(KGE_SANITIZE ON)
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
+
 if(KGE_SANITIZE)
   set(KGE_SANITIZER_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=undefined
                           -fno-omit-frame-pointer)

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the engine, its tests and its benchmarks need.
+# Installs the Debian packages the engine, its tests, benchmarks and fuzz harnesses need.
 # Only missing packages are installed; the package lists are refreshed once.
 set -euo pipefail
 
@@ -14,6 +14,7 @@ PACKAGES=(
   lua-socket-dev lua-filesystem-dev lua-sql-sqlite3-dev lua-curl-dev
   xvfb xauth
   libgtest-dev googletest libbenchmark-dev
+  clang-14 libclang-rt-14-dev python3
 )
 
 missing=()

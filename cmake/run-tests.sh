@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything with AddressSanitizer and
-# UndefinedBehaviorSanitizer in build-test/ and runs every test.
+# UndefinedBehaviorSanitizer in build-test/ and runs every test, then runs each
+# fuzz harness briefly over its seeds (build-fuzz/, clang).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/cmake/install-deps.sh"
@@ -9,12 +10,13 @@ build="$root/build-test"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKGE_SANITIZE=ON
 cmake --build "$build" --parallel
 
-# Window and OpenGL tests share one virtual display for the whole run.
+# Window and OpenGL tests share one virtual display for the whole run; it must
+# not reset itself each time its last client leaves, as tests come and go.
 if [ -z "${DISPLAY:-}" ]; then
   for n in $(seq 90 140); do
     [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || break
   done
-  Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+  Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp -noreset >/dev/null 2>&1 &
   xvfb_pid=$!
   trap 'kill $xvfb_pid 2>/dev/null || true' EXIT
   export DISPLAY=":$n"
@@ -22,5 +24,6 @@ if [ -z "${DISPLAY:-}" ]; then
 fi
 
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-cd "$build"
-ctest --output-on-failure --parallel "$(nproc)" --timeout 300
+(cd "$build" && ctest --output-on-failure --parallel "$(nproc)" --timeout 300)
+
+bash "$root/fuzz/run.sh" 10

@@ -25,14 +25,6 @@ void WithLogMgr ( FUNC func ) {
 //================================================================//
 
 //----------------------------------------------------------------//
-// Checks are on unless the context's log manager turned them off.
-bool KGELogMgr::CheckBindingArgs ( KGELuaState& state, const char* letters ) {
-	KGELogMgr* logMgr = KGEGlobals::Find < KGELogMgr >();
-	if ( logMgr && !logMgr->mTypeCheckLuaParams ) return true;
-	return state.CheckArgTypes ( 1, letters, true );
-}
-
-//----------------------------------------------------------------//
 void KGELogMgr::CloseFile () {
 
 	if ( !this->mIsFileOpen ) return;

@@ -108,15 +108,6 @@ public:
 	bool            IsFileOpen              () const { return this->mIsFileOpen; }
 	bool            OpenFile                ( const char* filename );
 
-	// the first steps of every Lua binding: false, or null, when it must
-	// return no values
-	static bool     CheckBindingArgs        ( KGELuaState& state, const char* letters );
-	template < typename TYPE >
-	static TYPE* BindingSelf ( KGELuaState& state, const char* letters ) {
-		if ( !CheckBindingArgs ( state, letters )) return nullptr;
-		return state.GetObjectArg < TYPE >( 1, true );
-	}
-
 	// settings
 	u32             GetLogLevel             () const { return this->mLevel; }
 	bool            IsTypeCheckLuaParams    () const { return this->mTypeCheckLuaParams; }
@@ -128,34 +119,5 @@ public:
 	                KGELogMgr               ();
 	                ~KGELogMgr              () override;
 };
-
-// Every Lua-callable function opens with one of these: it builds `state` on L,
-// tests the arguments against the type letters while type checks are on and
-// fetches what the function works on; on any failure it returns no values.
-//
-//     // lua: prop:setIndex ( index )
-//     int KGEProp::_setIndex ( lua_State* L ) {
-//         KGE_LUA_SETUP ( KGEProp, "UN" )
-//         self->SetIndex ( state.ValueOr < u32 >( 2, 1 ));
-//         return 0;
-//     }
-
-// A method: self is the object of argument 1, as the given type.
-#define KGE_LUA_SETUP(type, letters) \
-	KGELuaState state ( L ); \
-	type* self = KGELogMgr::BindingSelf < type >( state, letters ); \
-	if ( !self ) return 0;
-
-// A class function of a singleton class: self is the context's singleton.
-#define KGE_LUA_SETUP_SINGLETON(type, letters) \
-	KGELuaState state ( L ); \
-	if ( !KGELogMgr::CheckBindingArgs ( state, letters )) return 0; \
-	type* self = KGEGlobals::Find < type >(); \
-	if ( !self ) return 0;
-
-// A class function working on no object.
-#define KGE_LUA_SETUP_CLASS(letters) \
-	KGELuaState state ( L ); \
-	if ( !KGELogMgr::CheckBindingArgs ( state, letters )) return 0;
 
 #endif

@@ -1,4 +1,5 @@
 #include "kgecore/lua/KGELuaClass.h"
+#include "kgecore/core/KGELogMgr.h"
 
 namespace {
 
@@ -26,6 +27,14 @@ void PublishGlobal ( KGELuaState& state, int nameIndex, int index ) {
 //================================================================//
 // KGELuaClass
 //================================================================//
+
+//----------------------------------------------------------------//
+// Checks are on unless the context's log manager turned them off.
+bool KGELuaClass::CheckBindingArgs ( KGELuaState& state, const char* letters ) {
+	KGELogMgr* logMgr = KGEGlobals::Find < KGELogMgr >();
+	if ( logMgr && !logMgr->IsTypeCheckLuaParams ()) return true;
+	return state.CheckArgTypes ( 1, letters, true );
+}
 
 //----------------------------------------------------------------//
 KGELuaClass::~KGELuaClass () {

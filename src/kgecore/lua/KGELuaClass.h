@@ -42,6 +42,15 @@ public:
 	virtual KGELuaObject*   GetSingleton            () { return nullptr; }
 	virtual void            Register                () = 0;
 
+	// the first steps of every Lua binding (see KGE_LUA_SETUP below): false,
+	// or null, when the binding must return no values
+	static bool     CheckBindingArgs        ( KGELuaState& state, const char* letters );
+	template < typename TYPE >
+	static TYPE* BindingSelf ( KGELuaState& state, const char* letters ) {
+		if ( !CheckBindingArgs ( state, letters )) return nullptr;
+		return state.GetObjectArg < TYPE >( 1, true );
+	}
+
 	bool            IsSingleton             () { return this->GetSingleton () != nullptr; }
 	void            PushClassTable          ( KGELuaState& state ) { state.PushRef ( this->mClassTable ); }
 	void            PushInterfaceTable      ( KGELuaState& state ) { state.PushRef ( this->mInterfaceTable ); }
@@ -180,5 +189,37 @@ void KGERegisterLuaClass () {
 		binding->Register ();
 	}
 }
+
+//================================================================//
+// Lua bindings
+//================================================================//
+// Every Lua-callable function opens with one of these: it builds `state` on L,
+// tests the arguments against the type letters while type checks are on and
+// fetches what the function works on; on any failure it returns no values.
+//
+//     // lua: prop:setIndex ( index )
+//     int KGEProp::_setIndex ( lua_State* L ) {
+//         KGE_LUA_SETUP ( KGEProp, "UN" )
+//         self->SetIndex ( state.ValueOr < u32 >( 2, 1 ));
+//         return 0;
+//     }
+
+// A method: self is the object of argument 1, as the given type.
+#define KGE_LUA_SETUP(type, letters) \
+	KGELuaState state ( L ); \
+	type* self = KGELuaClass::BindingSelf < type >( state, letters ); \
+	if ( !self ) return 0;
+
+// A class function of a singleton class: self is the context's singleton.
+#define KGE_LUA_SETUP_SINGLETON(type, letters) \
+	KGELuaState state ( L ); \
+	if ( !KGELuaClass::CheckBindingArgs ( state, letters )) return 0; \
+	type* self = KGEGlobals::Find < type >(); \
+	if ( !self ) return 0;
+
+// A class function working on no object.
+#define KGE_LUA_SETUP_CLASS(letters) \
+	KGELuaState state ( L ); \
+	if ( !KGELuaClass::CheckBindingArgs ( state, letters )) return 0;
 
 #endif
