@@ -151,6 +151,72 @@ def archive_seeds():
     return out
 
 
+@seeds("grid")
+def grid_seeds():
+    # The harness takes a mode byte (1: it encodes the cells' deflate bytes as
+    # base64 itself; 0: the text is given), a width and a height byte (top bit:
+    # four bytes of a signed size follow), a four-byte length of the first
+    # text, then the tiles' text and the colours' text.
+    def words(count, base):
+        return struct.pack("<%dI" % count, *[(base + 7919 * i) & 0xffffffff for i in range(count)])
+
+    def entry(mode, width, height, first, second):
+        return bytes([mode, width, height]) + struct.pack(">I", len(first)) + first + second
+
+    out = {}
+    for i, (width, height) in enumerate([(0, 0), (1, 1), (3, 2), (17, 5), (39, 39)]):
+        cells = width * height
+        tiles, colors = raw_deflate(words(cells, 5)), raw_deflate(words(cells, 0xff0000ff))
+        out["sized%02d" % i] = entry(1, width, height, tiles, colors)
+        out["text%02d" % i] = entry(0, width, height, base64.b64encode(tiles), base64.b64encode(colors))
+    out["short"] = entry(1, 4, 4, raw_deflate(words(3, 1)), raw_deflate(b""))
+    out["beyond"] = entry(1, 2, 2, raw_deflate(bytes(100000)), raw_deflate(words(4, 2)))
+    out["cut"] = entry(1, 8, 8, raw_deflate(words(64, 3))[:20], b"")
+    out["huge"] = bytes([1, 0x80, 0x7f, 0xff, 0xff, 0xff, 0x80, 0xff, 0xff, 0xff, 0xff]) + bytes(4)
+    return out
+
+
+@seeds("debugframes")
+def debugframes_seeds():
+    # A stream of frames: a four-byte big-endian body length, then a request
+    # envelope whose kinds are extensions 1 to 8.
+    def frame(body):
+        return struct.pack(">I", len(body)) + body
+
+    def field(number, payload):
+        return bytes([(number << 3) | 2, len(payload)]) + payload
+
+    def varint(number, value):
+        out = bytes([number << 3])
+        value &= 0xffffffffffffffff
+        while True:
+            byte = value & 0x7f
+            value >>= 7
+            if value:
+                out += bytes([byte | 0x80])
+            else:
+                return out + bytes([byte])
+
+    breakpoint = field(1, b"main.lua") + varint(2, 10) + field(3, b"x > 2")
+    evaluate = varint(1, 7) + field(2, b"return a, b") + varint(3, -1) + varint(4, 0xffffffff) + varint(7, 1)
+    bodies = {
+        "empty": b"",
+        "status": field(1, b""),
+        "pause_continue": field(2, b"") + field(3, b""),
+        "breakpoint": field(4, breakpoint),
+        "remove": field(5, field(1, b"main.lua") + varint(2, 10)),
+        "step": field(6, varint(1, 2)),
+        "step_bad": field(6, varint(1, 3)),
+        "evaluate": field(7, evaluate),
+        "remove_all": field(8, b""),
+    }
+    out = {name: frame(body) for name, body in bodies.items()}
+    out["several"] = b"".join(frame(body) for body in bodies.values())
+    out["bad_length"] = b"\xff\xff\xff\xff" + b"abc"
+    out["cut"] = frame(bodies["evaluate"])[:9]
+    return out
+
+
 def main():
     out = sys.argv[1]
     names = sys.argv[2:] or sorted(GENERATORS)

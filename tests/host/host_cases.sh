@@ -193,12 +193,19 @@ scripts_at_exit)
 
 debug_option)
 	marker marker.lua "marker ran"
-	run --debug name marker.lua --debug
-	expect_out "marker ran"
-	expect_err
-	run --debug --cwd marker.lua
-	expect_out "marker ran"
-	expect_err
+	if [ "$flavour" = kavogame ]; then
+		# the development build holds a named start for a front end (tests/debugger)
+		run --debug name marker.lua --debug
+		expect_out "marker ran"
+		expect_err
+		run --debug --cwd marker.lua
+		expect_out "marker ran"
+		expect_err
+	else
+		run marker.lua --debug
+		expect_out "marker ran"
+		expect_err
+	fi
 	;;
 
 output_shows_at_once)
