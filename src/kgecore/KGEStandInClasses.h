@@ -72,9 +72,6 @@ class KGEProp : public KGETransform, public KGEColor {
 
 KGE_STAND_IN_FACTORY ( KGELayer, KGEProp )
 KGE_STAND_IN_FACTORY ( KGEBoundsDeck, KGELuaObject )
-KGE_STAND_IN_FACTORY ( KGECamera, KGELuaObject )
-KGE_STAND_IN_FACTORY ( KGECameraAnchor2D, KGELuaObject )
-KGE_STAND_IN_FACTORY ( KGECameraFitter2D, KGELuaObject )
 KGE_STAND_IN_FACTORY ( KGEDeckRemapper, KGELuaObject )
 KGE_STAND_IN_FACTORY ( KGEGfxQuad2D, KGELuaObject )
 KGE_STAND_IN_FACTORY ( KGEGfxQuadDeck2D, KGELuaObject )
@@ -83,13 +80,11 @@ KGE_STAND_IN_FACTORY ( KGEGridDeck2D, KGELuaObject )
 KGE_STAND_IN_FACTORY ( KGEMesh, KGELuaObject )
 KGE_STAND_IN_FACTORY ( KGEMeshDeck, KGELuaObject )
 KGE_STAND_IN_FACTORY ( KGEPartition, KGELuaObject )
-KGE_STAND_IN_FACTORY ( KGEScissorRect, KGELuaObject )
 KGE_STAND_IN_FACTORY ( KGEScriptDeck, KGELuaObject )
 KGE_STAND_IN_FACTORY ( KGESkinnedMesh, KGELuaObject )
 KGE_STAND_IN_FACTORY ( KGEStretchPatch2D, KGELuaObject )
 KGE_STAND_IN_FACTORY ( KGESurfaceDeck2D, KGELuaObject )
 KGE_STAND_IN_FACTORY ( KGETileDeck2D, KGELuaObject )
-KGE_STAND_IN_FACTORY ( KGEViewport, KGELuaObject )
 
 //================================================================//
 // text and fonts

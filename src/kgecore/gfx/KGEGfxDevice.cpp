@@ -7,6 +7,7 @@
 #include "kgecore/core/KGELogMgr.h"
 #include "kgecore/lua/KGELuaRuntime.h"
 #include "kgecore/scene/KGEColor.h"
+#include "kgecore/scene/KGEViewport.h"
 #include "uslscore/math/USColor.h"
 
 #include <algorithm>
@@ -34,19 +35,6 @@ USMatrix4x4 Identity () {
 }
 
 //----------------------------------------------------------------//
-// Scale (sx, sy, sz), then translation (tx, ty, tz).
-USMatrix4x4 ScaleThenTranslate ( float sx, float sy, float sz, float tx, float ty, float tz ) {
-	USMatrix4x4 mtx = Identity ();
-	mtx.m [ 0 ] = sx;
-	mtx.m [ 5 ] = sy;
-	mtx.m [ 10 ] = sz;
-	mtx.m [ 12 ] = tx;
-	mtx.m [ 13 ] = ty;
-	mtx.m [ 14 ] = tz;
-	return mtx;
-}
-
-//----------------------------------------------------------------//
 // a, then b.
 USMatrix4x4 Then ( const USMatrix4x4& a, const USMatrix4x4& b ) {
 	USMatrix4x4 mtx;
@@ -64,15 +52,6 @@ USRect Sorted ( const USRect& rect ) {
 	USRect sorted = rect;
 	sorted.Bless ();
 	return sorted;
-}
-
-//----------------------------------------------------------------//
-// The default view's projection: window pixels (y down) to clip space, as a
-// viewport over the window with world scale (width, -height) and offset (-1, 1).
-USMatrix4x4 WindowProjection ( u32 width, u32 height ) {
-	float w = ( float )( width ? width : 1 );
-	float h = ( float )( height ? height : 1 );
-	return ScaleThenTranslate ( 2.0f / w, -2.0f / h, -1.0f, -1.0f, 1.0f, 0.0f );
 }
 
 //----------------------------------------------------------------//
@@ -519,11 +498,20 @@ void KGEGfxDevice::SetCullMode ( u32 cullFunc ) {
 // partial products keep their state until the next setter.
 void KGEGfxDevice::SetDefaultView () {
 
-	this->SetViewport ( this->GetWindowRect ());
+	USRect window = this->GetWindowRect ();
+	this->SetViewport ( window );
+
+	// a window not sized yet is taken as one pixel, so the matrix stays finite
+	float width = ( float )( this->mWidth ? this->mWidth : 1 );
+	float height = ( float )( this->mHeight ? this->mHeight : 1 );
+	KGEViewport viewport;
+	viewport.Init ( 0.0f, 0.0f, width, height );
+	viewport.SetScale ( width, -height );
+	viewport.SetOffset ( -1.0f, 1.0f );
 
 	this->mVertexTransforms [ VTX_WORLD ].Ident ();
 	this->mVertexTransforms [ VTX_VIEW ].Ident ();
-	this->mVertexTransforms [ VTX_PROJ ] = WindowProjection ( this->mWidth, this->mHeight );
+	this->mVertexTransforms [ VTX_PROJ ] = viewport.GetProjMtx ();
 
 	this->mUVTransform.Ident ();
 	this->mCpuVertexTransformMtx.Ident ();
@@ -841,11 +829,9 @@ const USMatrix4x4& KGEGfxDevice::GetInverseViewMatrix () {
 //----------------------------------------------------------------//
 // Normalised device coordinates to window pixels of the viewport rectangle.
 USMatrix4x4 KGEGfxDevice::GetNormToWindowMatrix () const {
-
-	const USRect& rect = this->mViewRect;
-	float hw = fabsf ( rect.mXMax - rect.mXMin ) * 0.5f;
-	float hh = fabsf ( rect.mYMax - rect.mYMin ) * 0.5f;
-	return ScaleThenTranslate ( hw, -hh, 1.0f, rect.mXMin + hw, rect.mYMin + hh, 0.0f );
+	KGEViewport viewport;
+	static_cast < USRect& >( viewport ) = this->mViewRect;
+	return viewport.GetNormToWndMtx ();
 }
 
 //----------------------------------------------------------------//
@@ -861,12 +847,9 @@ USMatrix4x4 KGEGfxDevice::GetViewProjMatrix () const {
 
 //----------------------------------------------------------------//
 USMatrix4x4 KGEGfxDevice::GetWindowToNormMatrix () const {
-
-	const USRect& rect = this->mViewRect;
-	float hw = fabsf ( rect.mXMax - rect.mXMin ) * 0.5f;
-	float hh = fabsf ( rect.mYMax - rect.mYMin ) * 0.5f;
-	USMatrix4x4 translate = ScaleThenTranslate ( 1.0f, 1.0f, 1.0f, -hw - rect.mXMin, -hh - rect.mYMin, 0.0f );
-	return Then ( translate, ScaleThenTranslate ( 1.0f / hw, -1.0f / hh, 1.0f, 0.0f, 0.0f, 0.0f ));
+	KGEViewport viewport;
+	static_cast < USRect& >( viewport ) = this->mViewRect;
+	return viewport.GetWndToNormMtx ();
 }
 
 //----------------------------------------------------------------//

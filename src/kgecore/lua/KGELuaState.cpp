@@ -972,6 +972,13 @@ USColorVec KGELuaState::ReadColor ( int index, float r, float g, float b, float 
 }
 
 //----------------------------------------------------------------//
+USRect KGELuaState::ReadRect ( int index ) const {
+	USRect rect;
+	rect.Init ( this->ValueOr < float >( index, 0.0f ), this->ValueOr < float >( index + 1, 0.0f ), this->ValueOr < float >( index + 2, 0.0f ), this->ValueOr < float >( index + 3, 0.0f ));
+	return rect;
+}
+
+//----------------------------------------------------------------//
 u32 KGELuaState::ReadColor32 ( int index, float r, float g, float b, float a ) const {
 	return this->ReadColor ( index, r, g, b, a ).PackRGBA ();
 }

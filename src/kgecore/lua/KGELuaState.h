@@ -84,6 +84,8 @@ public:
 
 	// records read from consecutive numbers; a missing number takes its fallback
 	USBox           ReadBox                 ( int index ) const;
+	// x0, y0, x1, y1 as xMin, yMin, xMax, yMax, not put in order.
+	USRect          ReadRect                ( int index ) const;
 	USColorVec      ReadColor               ( int index, float r, float g, float b, float a ) const;
 	// Each channel × 255, truncated to its byte; red in the low byte.
 	u32             ReadColor32             ( int index, float r, float g, float b, float a ) const;
