@@ -26,7 +26,6 @@ class KGEParticlePlugin : public KGELuaObject {
 // graphics device and GPU resources
 //================================================================//
 
-KGE_STAND_IN_SINGLETON ( KGEShaderMgr, KGELuaObject )
 
 KGE_STAND_IN_FACTORY ( KGEFrameBuffer, KGELuaObject )
 KGE_STAND_IN_FACTORY ( KGEGpuProfileReportBox, KGELuaObject )
@@ -36,7 +35,6 @@ KGE_STAND_IN_FACTORY ( KGEIndexBuffer, KGELuaObject )
 KGE_STAND_IN_FACTORY ( KGEMaterial, KGELuaObject )
 KGE_STAND_IN_FACTORY ( KGEMultiTexture, KGELuaObject )
 KGE_STAND_IN_FACTORY ( KGEProfileReportBox, KGELuaObject )
-KGE_STAND_IN_FACTORY ( KGEShader, KGELuaObject )
 KGE_STAND_IN_FACTORY ( KGETexture, KGELuaObject )
 KGE_STAND_IN_FACTORY ( KGEVertexBuffer, KGELuaObject )
 

@@ -9,6 +9,8 @@
 #include "kgecore/scene/KGECameraAnchor2D.h"
 #include "kgecore/scene/KGECameraFitter2D.h"
 #include "kgecore/gfx/KGEGfxDevice.h"
+#include "kgecore/gfx/KGEShader.h"
+#include "kgecore/gfx/KGEShaderMgr.h"
 #include "kgecore/gfx/KGEVertexFormat.h"
 #include "kgecore/gfx/KGEVertexFormatMgr.h"
 #include "kgecore/scene/KGEColor.h"

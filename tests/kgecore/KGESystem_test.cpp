@@ -4,6 +4,7 @@
 #include "kgecore/core/KGEEnvironment.h"
 #include "kgecore/data/KGEFileSystem.h"
 #include "kgecore/gfx/KGEGfxDevice.h"
+#include "kgecore/gfx/KGEShaderMgr.h"
 #include "kgecore/gfx/KGEVertexFormatMgr.h"
 #include "kgecore/input/KGEInputMgr.h"
 #include "kgecore/sim/KGENodeMgr.h"

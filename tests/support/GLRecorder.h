@@ -4,6 +4,7 @@
 #include "kgecore/gfx/KGEGLFuncs.h"
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <sstream>
 #include <string>
@@ -45,7 +46,11 @@ public:
 	// attribute array 0 as a driver would read them.
 	std::vector < unsigned char > mDrawn;
 	std::vector < GLenum >  mErrors;            // answered by GetError, first first
-	GLuint                  mNextName = 1;      // answered by GenTextures
+	GLuint                  mNextName = 1;      // answered by GenTextures, CreateShader and CreateProgram
+	GLint                   mCompileStatus = GL_TRUE;
+	GLint                   mLinkStatus = GL_TRUE;
+	std::string             mInfoLog;           // of every shader and program
+	std::map < std::string, GLint > mLocations; // uniform locations, numbered as first asked
 
 	//----------------------------------------------------------------//
 	explicit GLRecorder ( bool forward = false ) :
@@ -131,6 +136,12 @@ private:
 
 	template < typename TYPE > static TYPE Nothing () { return TYPE (); }
 
+	static void CopyLog ( GLsizei size, GLsizei* length, GLchar* log ) {
+		std::string text = Current ()->mInfoLog.substr ( 0, size > 0 ? size - 1 : 0 );
+		if ( size > 0 ) memcpy ( log, text.c_str (), text.size () + 1 );
+		if ( length ) *length = ( GLsizei )text.size ();
+	}
+
 	//----------------------------------------------------------------//
 	// Every entry point notes its call, then forwards or answers nothing.
 	#define KGE_GL_RECORD_FUNC(result, name, params, args) \
@@ -185,6 +196,35 @@ private:
 			GLRecorder* self = Current ();
 			const std::string& text = name == GL_VERSION ? self->mVersion : self->mStrings [ name ];
 			return reinterpret_cast < const GLubyte* >( text.c_str ());
+		};
+		g_kgeGL.CreateShader = []( GLenum type ) -> GLuint {
+			Noter { "CreateShader" }( type );
+			return Current ()->mNextName++;
+		};
+		g_kgeGL.CreateProgram = []() -> GLuint {
+			Noter { "CreateProgram" }();
+			return Current ()->mNextName++;
+		};
+		g_kgeGL.GetShaderiv = []( GLuint shader, GLenum name, GLint* value ) {
+			Noter { "GetShaderiv" }( shader, name );
+			*value = name == GL_COMPILE_STATUS ? Current ()->mCompileStatus : ( GLint )Current ()->mInfoLog.size () + 1;
+		};
+		g_kgeGL.GetProgramiv = []( GLuint program, GLenum name, GLint* value ) {
+			Noter { "GetProgramiv" }( program, name );
+			*value = name == GL_INFO_LOG_LENGTH ? ( GLint )Current ()->mInfoLog.size () + 1 : Current ()->mLinkStatus;
+		};
+		g_kgeGL.GetShaderInfoLog = []( GLuint shader, GLsizei size, GLsizei* length, GLchar* log ) {
+			Noter { "GetShaderInfoLog" }( shader );
+			CopyLog ( size, length, log );
+		};
+		g_kgeGL.GetProgramInfoLog = []( GLuint program, GLsizei size, GLsizei* length, GLchar* log ) {
+			Noter { "GetProgramInfoLog" }( program );
+			CopyLog ( size, length, log );
+		};
+		g_kgeGL.GetUniformLocation = []( GLuint program, const GLchar* name ) -> GLint {
+			Noter { "GetUniformLocation" }( program, name );
+			std::map < std::string, GLint >& locations = Current ()->mLocations;
+			return locations.emplace ( name, ( GLint )locations.size ()).first->second;
 		};
 		g_kgeGL.InitExtensions = []() {
 			Noter { "InitExtensions" }();

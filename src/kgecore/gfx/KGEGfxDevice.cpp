@@ -1,6 +1,8 @@
 #include "kgecore/gfx/KGEGfxDevice.h"
 #include "kgecore/gfx/KGEGLFuncs.h"
 #include "kgecore/gfx/KGERenderState.h"
+#include "kgecore/gfx/KGEShader.h"
+#include "kgecore/gfx/KGEShaderMgr.h"
 #include "kgecore/gfx/KGEVertexFormat.h"
 #include "kgecore/gfx/KGEVertexFormatMgr.h"
 #include "kgecore/core/KGELogMessages.h"
@@ -402,6 +404,13 @@ void KGEGfxDevice::ForgetTextureUnit ( u32 unit ) {
 }
 
 //----------------------------------------------------------------//
+void KGEGfxDevice::ForgetShader ( KGEShader& shader ) {
+	if ( this->mShader == &shader ) {
+		this->mShader = nullptr;
+	}
+}
+
+//----------------------------------------------------------------//
 KGEGfxResource* KGEGfxDevice::GetTextureOnUnit ( u32 unit ) const {
 	return unit < this->mTextureUnits.size () ? this->mTextureUnits [ unit ] : nullptr;
 }
@@ -447,6 +456,7 @@ void KGEGfxDevice::ResetState () {
 
 	this->mPenWidth = 1.0f;
 	KGERenderState::LineWidth ( 1.0f );
+	this->mShader = nullptr;
 	this->mPointSize = 1.0f;
 
 	KGERenderState::Scissor ( 0, 0, ( s32 )this->mWidth, ( s32 )this->mHeight );
@@ -572,6 +582,26 @@ void KGEGfxDevice::SetScissorRect ( const USRect& rect ) {
 }
 
 //----------------------------------------------------------------//
+void KGEGfxDevice::SetShader ( KGEShader* shader, bool bindNow ) {
+
+	if (( shader == this->mShader ) && ( !shader || !shader->NeedsRebind ())) return;
+	if ( !this->mIsProgrammable ) return;
+
+	this->Flush ();
+	this->mShader = shader;
+	if ( shader && bindNow ) {
+		shader->Bind ();
+	}
+}
+
+//----------------------------------------------------------------//
+void KGEGfxDevice::SetShaderBones ( const USAffine3D* bones, u32 count ) {
+	if ( this->mShader ) {
+		this->mShader->SetBones ( bones, count );
+	}
+}
+
+//----------------------------------------------------------------//
 // A texture that fails to bind stays recorded on its unit.
 bool KGEGfxDevice::SetTexture ( KGEGfxResource* texture, u8 unit ) {
 
@@ -640,6 +670,14 @@ bool KGEGfxDevice::UnbindAllTextures () {
 		this->mActiveTextures = 0;
 	}
 	return true;
+}
+
+//----------------------------------------------------------------//
+void KGEGfxDevice::UseBuiltInShader ( u32 shaderID ) {
+	KGEShaderMgr* shaders = KGEShaderMgr::Find ();
+	if ( shaders ) {
+		shaders->BindShader ( shaderID );
+	}
 }
 
 //----------------------------------------------------------------//
@@ -758,6 +796,10 @@ void KGEGfxDevice::RecomputeVertexColor () {
 		ambient.mA * tint.mA * pen.mA
 	);
 	this->mFinalColor32 = this->mFinalColor.PackRGBA ();
+
+	if ( this->mShader ) {
+		this->mShader->UpdatePenColor ( this->mFinalColor.mR, this->mFinalColor.mG, this->mFinalColor.mB, this->mFinalColor.mA );
+	}
 }
 
 //----------------------------------------------------------------//
@@ -872,6 +914,18 @@ void KGEGfxDevice::RebuildFrustum () {
 }
 
 //----------------------------------------------------------------//
+void KGEGfxDevice::RebindShader ( bool pushTransforms ) {
+
+	if ( !this->mShader ) return;
+	u32 mask = g_shaderUniformMask;
+	this->mShader->Bind ();
+	g_shaderUniformMask = pushTransforms ? ( mask & ~( u32 )KGEShaderUniform::MASK_BONES ) : mask;
+	if ( pushTransforms ) {
+		this->mShader->UpdateTransforms ( this->mVertexTransforms [ VTX_WORLD ], this->mVertexTransforms [ VTX_VIEW ], this->mVertexTransforms [ VTX_PROJ ]);
+	}
+}
+
+//----------------------------------------------------------------//
 void KGEGfxDevice::ResetBillboardMatrix () {
 	this->mBillboardMtx.Ident ();
 }
@@ -943,6 +997,9 @@ void KGEGfxDevice::SetVertexTransformChecked ( u32 id, const USMatrix4x4& mtx ) 
 	if ( id == VTX_VIEW ) {
 		this->mInverseViewValid = false;
 	}
+	if ( this->mShader ) {
+		this->mShader->UpdateTransforms ( this->mVertexTransforms [ VTX_WORLD ], this->mVertexTransforms [ VTX_VIEW ], this->mVertexTransforms [ VTX_PROJ ]);
+	}
 }
 
 //----------------------------------------------------------------//
@@ -977,6 +1034,9 @@ void KGEGfxDevice::UpdateCPUVertexMatrix () {
 //----------------------------------------------------------------//
 void KGEGfxDevice::UpdateUVTransform () {
 	this->mCpuUVTransform = ( this->mUVOutputFrame == 1 ) && !this->mUVTransform.IsIdentity ();
+	if ( this->mShader ) {
+		this->mShader->SetUVTransform ( this->mUVTransform );
+	}
 }
 
 //================================================================//

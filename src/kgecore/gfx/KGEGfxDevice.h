@@ -5,6 +5,7 @@
 #include "kgecore/gfx/KGEBlendFactors.h"
 #include "kgecore/gfx/KGEGfxResource.h"
 #include "kgecore/lua/KGELuaClass.h"
+#include "uslscore/math/USAffine3D.h"
 #include "uslscore/math/USColorVec.h"
 #include "uslscore/math/USFrustum.h"
 #include "uslscore/math/USMatrix4x4.h"
@@ -16,6 +17,7 @@
 #include <vector>
 
 class KGEColor;
+class KGEShader;
 class KGEVertexFormat;
 
 //================================================================//
@@ -125,6 +127,7 @@ private:
 	u32                 mPrimType = NO_PRIM_TYPE;
 	u32                 mMaxPrims = 0;
 	KGEVertexFormat*    mVertexFormat = nullptr;
+	KGEShader*          mShader = nullptr;
 	const void*         mVertexFormatBuffer = nullptr;
 
 	// textures: what the device considers bound on each unit
@@ -264,8 +267,19 @@ public:
 	void            SetDepthTest            ( u32 depthFunc );
 	void            SetDepthWrite           ( bool depthMask );
 	void            SetPenWidth             ( float penWidth );
+	// A shader being destroyed stops being current.
+	void            ForgetShader            ( KGEShader& shader );
+	KGEShader*      GetShader               () const { return this->mShader; }
+	// Binds the current shader again: with pushTransforms its bone palette
+	// stays (the bone bit of the upload mask is cleared) and the vertex
+	// transforms go to it.
+	void            RebindShader            ( bool pushTransforms );
 	// Accepted and ignored: nothing draws with a point size.
 	void            SetPointSize            ( float pointSize ) {}
+	// Nothing on a pipeline that is not programmable.
+	void            SetShader               ( KGEShader* shader, bool bindNow );
+	void            SetShaderBones          ( const USAffine3D* bones, u32 count );
+	void            UseBuiltInShader        ( u32 shaderID );
 	void            SetScissorRect          ( const USRect& rect );
 	bool            SetTexture              ( KGEGfxResource* texture, u8 unit = 0 );
 	void            SetVertexFormat         ( KGEVertexFormat* format, const void* vertices, bool alreadyBound );
