@@ -14,6 +14,7 @@
 #ifdef KGE_DEV_BUILD
 	#include "debugger/Src/ScriptDebugger.h"
 	#include "kgecore/core/KGELogMgr.h"
+	#include "kgecore/sim/KGECoroutine.h"
 #endif
 
 #include <GL/freeglut.h>
@@ -97,6 +98,7 @@ void OnScriptError ( const char* message, lua_State* L, int level ) {
 void StartDebugger ( const char* instanceName ) {
 	ScriptDebuggerInit ( AKUGetLuaState (), instanceName );
 	KGELogMgr::SetLogHook ( ScriptDebuggerLog );
+	KGECoroutine::SetThreadCreatedHook ( ScriptDebuggerRegisterThread );
 }
 #endif
 

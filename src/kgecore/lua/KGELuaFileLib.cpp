@@ -524,6 +524,9 @@ int KGELuaFileLib::_fileSeek ( lua_State* L ) {
 	int whence = luaL_checkoption ( L, 2, "cur", names );
 	lua_Number offset = luaL_optnumber ( L, 3, 0 );
 
+	// Checked before the conversion: NaN or a huge number has no s64 value.
+	errno = EINVAL;
+	if ( !( offset >= -( lua_Number )ZL_MAX_POSITION && offset <= ( lua_Number )ZL_MAX_POSITION )) return PushFailure ( L, nullptr );
 	errno = 0;
 	if ( zl_fseeki64 ( file, ( s64 )offset, origins [ whence ]) != 0 ) return PushFailure ( L, nullptr );
 	lua_pushnumber ( L, ( lua_Number )zl_ftell ( file ));

@@ -42,6 +42,26 @@ TEST_F ( KGELuaFileLibTest, FilesReadLinesAndSeek ) {
 }
 
 //----------------------------------------------------------------//
+// An offset no 32-bit position is apart from (or no number at all) fails
+// with nil and a message, on real and archive files, and the position stays.
+TEST_F ( KGELuaFileLibTest, SeeksOutOfRangeFail ) {
+
+	Script (
+		"for _, path in ipairs { 'notes.txt', 'game/data.txt' } do\n"
+		"	local f = assert ( io.open ( path ))\n"
+		"	assert ( f:seek ( 'set', 3 ) == 3 )\n"
+		"	for _, offset in ipairs { 2^40, 2^32, -2^32, 0/0, math.huge, -math.huge } do\n"
+		"		for _, whence in ipairs { 'set', 'cur', 'end' } do\n"
+		"			local at, message = f:seek ( whence, offset )\n"
+		"			assert ( at == nil and message == 'Invalid argument', path .. ' ' .. whence .. ' ' .. offset )\n"
+		"		end\n"
+		"	end\n"
+		"	assert ( f:seek () == 3, path )\n"
+		"	f:close ()\n"
+		"end\n" );
+}
+
+//----------------------------------------------------------------//
 // The archive's files read like any other; require finds modules in it.
 TEST_F ( KGELuaFileLibTest, MountedArchivesAreReadAndRequired ) {
 
