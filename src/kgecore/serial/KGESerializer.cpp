@@ -632,7 +632,7 @@ void KGESerializer::RegisterClassTable ( KGELuaState& state ) {
 		{ "serializeToString", _serializeToString },
 		{ nullptr, nullptr },
 	};
-	luaL_register ( state, nullptr, functions );
+	KGELuaClass::SetFunctions ( state, functions );
 }
 
 //----------------------------------------------------------------//
@@ -644,7 +644,7 @@ void KGESerializer::RegisterInterfaceTable ( KGELuaState& state ) {
 		{ "serialize", _serialize },
 		{ nullptr, nullptr },
 	};
-	luaL_register ( state, nullptr, functions );
+	KGELuaClass::SetFunctions ( state, functions );
 }
 
 //================================================================//
@@ -687,8 +687,8 @@ int KGESerializer::_serialize ( lua_State* L ) {
 //----------------------------------------------------------------//
 // lua: KGESerializer.serializeToFile ( filename, value )
 int KGESerializer::_serializeToFile ( lua_State* L ) {
+	KGE_LUA_SETUP_CLASS ( "" )
 
-	KGELuaState state ( L );
 	if ( !state.CheckArgTypes ( 1, "SU", true )) return 0;
 
 	KGESerializer serializer;
@@ -700,8 +700,8 @@ int KGESerializer::_serializeToFile ( lua_State* L ) {
 //----------------------------------------------------------------//
 // lua: KGESerializer.serializeToString ( value )
 int KGESerializer::_serializeToString ( lua_State* L ) {
+	KGE_LUA_SETUP_CLASS ( "" )
 
-	KGELuaState state ( L );
 	if ( !state.CheckArgTypes ( 1, "U", true )) return 0;
 
 	KGESerializer serializer;

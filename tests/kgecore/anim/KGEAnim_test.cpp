@@ -255,6 +255,7 @@ INSTANTIATE_TEST_SUITE_P ( Calls, KGEAnimBadInput, ::testing::Values (
 	BadCall { "anim:setLink ( 1, curve, KGEAnimCurve, X )",                     "" },
 	BadCall { "anim:setLink ( 1, curve, KGEAction.new (), X )",                 "Bad cast" },
 	BadCall { "anim:setLink ( 1, curve, transform, 'x' )",                      "mismatch" },
+	BadCall { "anim:setLink ( 1, curve, 'x', X )",                              "mismatch" },
 	BadCall { "anim:reserveLinks ( -2 )",                                       "out of range" }
 ));
 
