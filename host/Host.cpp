@@ -84,6 +84,16 @@ void ChangeDirectory ( const char* path ) {
 
 #ifdef KGE_DEV_BUILD
 //----------------------------------------------------------------//
+// The debugger prints nothing itself, so with no front end to hear them script
+// errors are also printed as the release build prints them.
+void ReportScriptError ( const char* message, lua_State* L, int level ) {
+	if ( !ScriptDebuggerHasConnection ()) {
+		AKUDefaultErrorTraceback ( message, L, level );
+	}
+	ScriptDebuggerOnError ( message, L, level );
+}
+
+//----------------------------------------------------------------//
 void StartDebugger ( const char* instanceName ) {
 	ScriptDebuggerInit ( AKUGetLuaState (), instanceName );
 	KGELogMgr::SetLogHook ( ScriptDebuggerLog );
@@ -191,7 +201,7 @@ void HostInitContext ( int argc, char** argv ) {
 	AKUSetOpenWindowCallback ( HostOpenWindow );
 	AKUSetShowCursorCallback ( HostShowCursor );
 	#ifdef KGE_DEV_BUILD
-		AKUSetErrorTracebackCallback ( ScriptDebuggerOnError );
+		AKUSetErrorTracebackCallback ( ReportScriptError );
 	#endif
 
 	AKURunData ( gKGEStartupScript, gKGEStartupScriptSize );
@@ -201,12 +211,16 @@ void HostInitContext ( int argc, char** argv ) {
 // Registered first, so it runs after every later exit handler, AKUFinalize among them.
 int HostMain ( int argc, char** argv ) {
 
+	// Printed text shows as it is printed when standard output is a pipe or a
+	// file, and a game that is killed keeps what it printed.
+	setvbuf ( stdout, nullptr, _IOLBF, 0 );
 	atexit ( HostShutdown );
 
 	bool display = HostProbeDisplay ();
 	HostSetDisplayAvailable ( display );
 	if ( display ) {
 		glutInit ( &argc, argv );
+		HostReleaseDisplayProbe ();
 	}
 	else {
 		fprintf ( stderr, "No display found: scripts run without a window\n" );

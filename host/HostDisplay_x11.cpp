@@ -2,10 +2,23 @@
 
 #include <X11/Xlib.h>
 
+namespace {
+
+Display*    sProbe = nullptr;
+
+} // namespace
+
 //----------------------------------------------------------------//
 bool HostProbeDisplay () {
-	Display* display = XOpenDisplay ( nullptr );
-	if ( !display ) return false;
-	XCloseDisplay ( display );
-	return true;
+	HostReleaseDisplayProbe ();
+	sProbe = XOpenDisplay ( nullptr );
+	return sProbe != nullptr;
+}
+
+//----------------------------------------------------------------//
+void HostReleaseDisplayProbe () {
+	if ( sProbe ) {
+		XCloseDisplay ( sProbe );
+		sProbe = nullptr;
+	}
 }

@@ -4,6 +4,11 @@
 // finds none and does nothing, as it does for a debugger that was never started.
 
 //----------------------------------------------------------------//
+bool ScriptDebuggerHasConnection () {
+	return false;
+}
+
+//----------------------------------------------------------------//
 void ScriptDebuggerInit ( lua_State* L, const char* instanceName ) {
 }
 

@@ -10,6 +10,8 @@ void    ScriptDebuggerInit              ( lua_State* L, const char* instanceName
 // Once per host frame, before the engine update.
 void    ScriptDebuggerPoll              ();
 void    ScriptDebuggerShutdown          ();
+// Whether a front end is connected to hear errors and log lines; false while no debugger exists.
+bool    ScriptDebuggerHasConnection     ();
 
 // Hooks the host installs: the context's error traceback, the log line hook,
 // the coroutine creation hook. None of them prints anything.

@@ -13,6 +13,8 @@
 #include "kgecore/core/KGEEnvironment.h"
 #include "kgecore/core/KGEFoo.h"
 #include "kgecore/core/KGEFooMgr.h"
+#include "kgecore/scene/KGEGrid.h"
+#include "kgecore/scene/KGEGridSpace.h"
 #include "kgecore/input/KGEInputMgr.h"
 #include "kgecore/input/KGEJoystickSensor.h"
 #include "kgecore/input/KGEKeyboardSensor.h"

@@ -192,6 +192,22 @@ debug_option)
 	expect_err
 	;;
 
+output_shows_at_once)
+	# the first line is read from the pipe while the game still runs
+	printf 'print ( "first line" )\nwhile not io.open ( "go" ) do end\nprint ( "last line" )\n' > wait.lua
+	mkfifo pipe
+	timeout 60 "$program" wait.lua > pipe 2> err.txt &
+	game=$!
+	exec 3< pipe
+	IFS= read -r -t 20 first <&3 || first="(nothing)"
+	[ "$first" = "first line" ] || fail "while the game ran its output read: $first"
+	touch go
+	IFS= read -r -t 20 last <&3 || last="(nothing)"
+	[ "$last" = "last line" ] || fail "the game's last line read: $last"
+	wait "$game" || fail "exit status $?"
+	expect_err
+	;;
+
 with_display)
 	# freeglut starts, the scripts run, and without a window the main loop is skipped
 	run -s 'print ( "with a display" )'

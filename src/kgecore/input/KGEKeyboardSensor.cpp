@@ -60,6 +60,20 @@ u32 KGEKeyboardSensor::KeyFlags ( u32 key ) const {
 }
 
 //----------------------------------------------------------------//
+// A letter's case is that of the moment it is reported, so a letter can go
+// down as one case and come up as the other (Shift released before the
+// letter, or pressed while it is held): its key-up then releases the case
+// that is down.
+u32 KGEKeyboardSensor::KeyReleasedBy ( u32 key ) const {
+
+	bool letter = (( key >= 'a' ) && ( key <= 'z' )) || (( key >= 'A' ) && ( key <= 'Z' ));
+	if ( !letter || ( this->mKeys [ key ] & IS_DOWN )) return key;
+
+	u32 otherCase = key ^ 0x20;
+	return ( this->mKeys [ otherCase ] & IS_DOWN ) ? otherCase : key;
+}
+
+//----------------------------------------------------------------//
 // Other key sources may send codes beyond the table: their callback still
 // runs, but they keep no state.
 void KGEKeyboardSensor::ParseEvent ( USStream& eventStream ) {
@@ -68,11 +82,12 @@ void KGEKeyboardSensor::ParseEvent ( USStream& eventStream ) {
 	bool down = eventStream.Read < bool >( false );
 
 	if ( key < TOTAL_KEYS ) {
-		u32& flags = this->mKeys [ key ];
+		u32 stateKey = down ? key : this->KeyReleasedBy ( key );
+		u32& flags = this->mKeys [ stateKey ];
 		bool listed = ( flags & ( KGESensor::DOWN | KGESensor::UP )) != 0;
 		flags = down ? ( flags | IS_DOWN | KGESensor::DOWN ) : (( flags & ~IS_DOWN ) | KGESensor::UP );
 		if ( !listed ) {
-			this->mChanged [ this->mChangedCount++ ] = key;
+			this->mChanged [ this->mChangedCount++ ] = stateKey;
 		}
 	}
 

@@ -49,6 +49,8 @@ private:
 	//----------------------------------------------------------------//
 	// The key's state bits; keys beyond the table have none.
 	u32             KeyFlags                ( u32 key ) const;
+	// The key whose state a key-up releases.
+	u32             KeyReleasedBy           ( u32 key ) const;
 	// Pushes one boolean per key the argument names.
 	static int      PushKeyFlags            ( lua_State* L, u32 mask, bool set );
 

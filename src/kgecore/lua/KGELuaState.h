@@ -71,6 +71,9 @@ public:
 	// typed reads: the value when it has exactly the accepted Lua type, else the fallback
 	template < typename TYPE >
 	TYPE            ValueOr                 ( int index, TYPE fallback ) const;
+	// A field of the table or userdata at the index, read as ValueOr reads.
+	template < typename TYPE >
+	TYPE            FieldValueOr            ( int index, const char* name, TYPE fallback );
 
 	// objects
 	// Defined in KGELuaObject.h, with the class it casts from.
@@ -138,6 +141,15 @@ template <> s64         KGELuaState::ValueOr < s64 >( int index, s64 fallback ) 
 template <> u64         KGELuaState::ValueOr < u64 >( int index, u64 fallback ) const;
 template <> void*       KGELuaState::ValueOr < void* >( int index, void* fallback ) const;
 template <> const void* KGELuaState::ValueOr < const void* >( int index, const void* fallback ) const;
+
+//----------------------------------------------------------------//
+template < typename TYPE >
+TYPE KGELuaState::FieldValueOr ( int index, const char* name, TYPE fallback ) {
+	this->PushField ( index, name );
+	TYPE value = this->ValueOr < TYPE >( -1, fallback );
+	this->PopValues ( 1 );
+	return value;
+}
 
 //================================================================//
 // KGELuaStateGuard

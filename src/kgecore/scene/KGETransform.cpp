@@ -37,10 +37,7 @@ void NormalizeAxes ( USAffine3D& mtx, KGEAttrVec3D* axes ) {
 
 //----------------------------------------------------------------//
 float ReadNumberField ( KGELuaState& state, const char* key, float fallback ) {
-	lua_getfield ( state, -1, key );
-	float value = state.ValueOr < float >( -1, fallback );
-	state.PopValues ( 1 );
-	return value;
+	return state.FieldValueOr < float >( -1, key, fallback );
 }
 
 //----------------------------------------------------------------//

@@ -1,5 +1,7 @@
 #include "InputFixture.h"
 
+#include <cctype>
+
 namespace {
 
 class KGEKeyboardSensorTest : public InputFixture {
@@ -67,6 +69,55 @@ TEST_F ( KGEKeyboardSensorTest, KeyCodesBeyondTheTableKeepNoState ) {
 	);
 	Step ();
 	EXPECT_EQ ( Keyboard ()->CountChanged (), 0u );
+}
+
+//----------------------------------------------------------------//
+// Physical orders of Shift and letter keys: 'S'/'s' Shift down/up, a capital
+// letter that key down, a small one that key up. A letter is reported in the
+// case Shift gives it at that moment, as the window system does.
+TEST_F ( KGEKeyboardSensorTest, EveryOrderOfShiftAndLettersLeavesNoKeyDown ) {
+
+	const char* const orders [] = {
+		"Bb", "SBbs", "SBsb", "BSbs", "BSsb", "SBsAab", "BSAsba", "SBsSbs",
+	};
+	for ( const char* order : orders ) {
+		for ( bool stepEach : { false, true }) {
+			bool shift = false;
+			for ( const char* action = order; *action; ++action ) {
+				if (( *action == 'S' ) || ( *action == 's' )) {
+					shift = *action == 'S';
+					mInputMgr->EnqueueKeyboardEvent ( 0, KEYBOARD, KGEKeyboardSensor::SHIFT, shift );
+				}
+				else {
+					bool down = isupper ( *action ) != 0;
+					char letter = ( char )tolower ( *action );
+					mInputMgr->EnqueueKeyboardEvent ( 0, KEYBOARD, ( u32 )( shift ? toupper ( letter ) : letter ), down );
+				}
+				if ( stepEach ) Step ();
+			}
+			Step ();
+			EXPECT_EQ ( Text (
+				"( function () local down = {}\n"
+				"for key = 0, KGEKeyboardSensor.INSERT do\n"
+				"	if device.keyboard:keyIsDown ( key ) then down [ #down + 1 ] = key end\n"
+				"end\n"
+				"return table.concat ( down, ' ' ) end ) ()"
+			), "" ) << order << ( stepEach ? ", a step after each" : ", one step" );
+		}
+	}
+}
+
+//----------------------------------------------------------------//
+// The other case is released only when it is down and the key's own case is not.
+TEST_F ( KGEKeyboardSensorTest, KeyUpReleasesTheOtherCaseOnlyWhenItAloneIsDown ) {
+
+	mInputMgr->EnqueueKeyboardEvent ( 0, KEYBOARD, 'B', true );
+	mInputMgr->EnqueueKeyboardEvent ( 0, KEYBOARD, 'b', true );
+	mInputMgr->EnqueueKeyboardEvent ( 0, KEYBOARD, '[', true );
+	mInputMgr->EnqueueKeyboardEvent ( 0, KEYBOARD, '{', false );
+	mInputMgr->EnqueueKeyboardEvent ( 0, KEYBOARD, 'b', false );
+	Step ();
+	Script ( "local k = device.keyboard assert ( k:keyIsDown ( 'B' ) and k:keyIsUp ( 'b' ) and k:keyIsDown ( '[' ))" );
 }
 
 } // namespace
