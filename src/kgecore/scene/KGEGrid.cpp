@@ -287,7 +287,7 @@ void KGEGrid::RegisterInterfaceTable ( KGELuaState& state ) {
 		{ "toggleTileFlags",    _toggleTileFlags },
 		{ nullptr, nullptr },
 	};
-	luaL_register ( state, nullptr, methods );
+	KGELuaClass::SetFunctions ( state, methods );
 }
 
 //----------------------------------------------------------------//
