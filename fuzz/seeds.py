@@ -7,7 +7,9 @@ repository holds no binary inputs."""
 
 import base64
 import os
+import struct
 import sys
+import zlib
 
 GENERATORS = {}
 
@@ -25,6 +27,128 @@ def base64_seeds():
     texts = [b"", b"QQ==", b"QUI=", b"QUJD", b"====", b"QQ", b"QUJDRA==QUJD",
              b"QU JD", b"Q===", b"=AAA", base64.b64encode(bytes(range(256)))]
     return {"text%02d" % i: bytes([i, 0, 0, 0, i]) + text for i, text in enumerate(texts)}
+
+
+def raw_deflate(data, level=9):
+    compressor = zlib.compressobj(level, zlib.DEFLATED, -15)
+    return compressor.compress(data) + compressor.flush()
+
+
+def archive(entries, pack=False, comment=b""):
+    """A zip (or "PACK") archive of (name, data, deflate) entries, laid out as
+    the engine's reader expects: local records, central directory, end record.
+    PACK archives use other signatures and scramble central names."""
+    local_sig, central_sig, end_sig = (0x04030201, 0x02010304, 0x4b434150) if pack \
+        else (0x04034b50, 0x02014b50, 0x06054b50)
+    body, central = b"", b""
+    for name, data, deflate in entries:
+        packed = raw_deflate(data) if deflate else data
+        crc = zlib.crc32(data)
+        method = 8 if deflate else 0
+        offset = len(body)
+        body += struct.pack("<IHHHHHIIIHH", local_sig, 20, 0, method, 0, 0, crc,
+                            len(packed), len(data), len(name), 0) + name + packed
+        key = (offset & 0xff) if (offset & 0x80) else 0x5a
+        stored = bytes(c ^ key for c in name) if pack else name
+        central += struct.pack("<IHHHHHHIIIHHHHHII", central_sig, 20, 20, 0, method, 0, 0,
+                               crc, len(packed), len(data), len(name), 0, 0, 0, 0, 0,
+                               offset) + stored
+    end = struct.pack("<IHHHHIIH", end_sig, 0, 0, len(entries), len(entries), len(central),
+                      len(body), len(comment)) + comment
+    return body + central + end
+
+
+def sample_entries():
+    text = b"".join(b"line %d of the sample text\n" % i for i in range(200))
+    return [(b"readme.txt", b"hello archive", True), (b"dir/", b"", False),
+            (b"dir/big.txt", text, True), (b"dir/deeper/raw.bin", bytes(range(256)), False),
+            (b"empty.txt", b"", True)]
+
+
+@seeds("deflate")
+def deflate_seeds():
+    # The harness takes a read size and a seek target (four bytes each) first.
+    text = b"".join(b"row %d: %s\n" % (i, b"x" * (i % 40)) for i in range(2000))
+    streams = [raw_deflate(b""), raw_deflate(b"hello"), raw_deflate(text), raw_deflate(text, 0),
+               raw_deflate(bytes(range(256)) * 40, 1), raw_deflate(text)[:300], b"\xff\xff\xff"]
+    return {"stream%02d" % i: struct.pack(">II", 100 + 977 * i, 12345 * i) + stream
+            for i, stream in enumerate(streams)}
+
+
+@seeds("logformat")
+def logformat_seeds():
+    # The harness reads the argument count, then per argument a kind byte
+    # (kind, wide flag, string length) and eight value bytes, then the format.
+    def arg(kind, value, text=b""):
+        return bytes([kind | (len(text) << 4)]) + struct.pack(">Q", value) + text
+    half = struct.unpack(">Q", struct.pack(">d", 0.5))[0]
+    cases = [
+        [arg(0, 42)], b"value %d, hex %#08x, char %c",
+        [arg(1, half), arg(2, 0, b"name")], b"%8.3f and %-10s|%.2s",
+        [arg(3, 0x1234)], b"%p %% %",
+        [arg(0, 7), arg(0, 8)], b"%5i %o %u %n %*d %lld %999999d",
+        [arg(4, 1 << 40)], b"%X %d",
+        [], b"no conversions at all",
+    ]
+    out = {}
+    for i in range(0, len(cases), 2):
+        args = cases[i]
+        out["format%02d" % (i // 2)] = bytes([len(args)]) + b"".join(args) + cases[i + 1]
+    return out
+
+
+@seeds("deserializer")
+def deserializer_seeds():
+    # Files as the serializer writes them, and a few it never would.
+    header = b"--KGE\nserializer = ... or KGEDeserializer.new ()\n\nlocal function init ( objects )\n\n"
+    tables = (header + b"\t--Initializing Tables\n\tlocal table\n\n"
+              b"\ttable = objects [ 0x00000001 ]\n\ttable [ \"name\" ] = \"a\\000b\"\n"
+              b"\ttable [ 1 ]\t= 0/0\n\ttable [ 2 ]\t= objects [ 0x00000002 ]\n\n"
+              b"\ttable = objects [ 0x00000002 ]\n\ttable [ \"back\" ] = objects [ 0x00000001 ]\n\n"
+              b"end\n\n--Declaring Objects\nlocal objects = {\n\n\t--Declaring Tables\n"
+              b"\t[ 0x00000001 ] = {},\n\t[ 0x00000002 ] = {},\n\n}\n\ninit ( objects )\n\n"
+              b"--Returning Tables\nreturn objects [ 0x00000001 ]\n")
+    objects = (header + b"\t--KGEFoo\n\tserializer:initObject (\n\t\tobjects [ 0x00000002 ],\n"
+               b"\t\tobjects [ 0x00000001 ],\n\t\t{}\n\t)\n\n\t--KGEAction\n\tserializer:initObject (\n"
+               b"\t\tobjects [ 0x00000003 ],\n\t\tobjects [ 0x00000004 ],\n\t\t{}\n\t)\n\n"
+               b"end\n\n--Declaring Objects\nlocal objects = {\n\n\t--Declaring Tables\n"
+               b"\t[ 0x00000001 ] = {},\n\t[ 0x00000004 ] = {},\n\n\t--Declaring Instances\n"
+               b"\t[ 0x00000002 ] = serializer:registerObjectID ( KGEFoo.new (), 0x00000002 ),\n"
+               b"\t[ 0x00000003 ] = serializer:registerObjectID ( KGEAction.new (), 0x00000003 ),\n\n}\n\n"
+               b"init ( objects )\n\n--Returning Tables\nreturn objects [ 0x00000002 ], objects [ 0x00000003 ]\n")
+    odd = b"--KGE\nlocal p = newproxy ( true ) getmetatable ( p ).__gc = function () error ( 'x' ) end\n"
+    loop = b"--KGE\nwhile true do end\n"
+    return {"tables": tables, "objects": objects, "finalizer": odd, "loop": loop,
+            "not-serialized": b"return 1\n", "empty": b"--KGE"}
+
+
+@seeds("input")
+def input_seeds():
+    # Events: an op byte (low five bits the kind, the top bit "down"), a device
+    # and a sensor byte, then the kind's values; kinds past 14 update the queue.
+    def f(*values):
+        return b"".join(struct.pack(">f", v) for v in values)
+    update = b"\x1f\x00\x00"
+    keys = b"\x82\x00\x00" + struct.pack(">I", 97) + b"\x02\x00\x00" + struct.pack(">I", 97) + update
+    pointer = b"\x0b\x00\x01" + struct.pack(">ii", 10, -20) + b"\x80\x00\x02" + update
+    touches = (b"\x8c\x00\x04\x01" + f(1.5, 2.5) + b"\x0c\x00\x04\x01" + f(3.0, 4.0)
+               + b"\x8c\x00\x04\x02" + f(0.0, 0.0) + b"\x0d\x00\x04" + update)
+    sensors = (b"\x01\x00\x06" + f(90.0) + b"\x09\x00\x07" + f(0.1, 0.2, 0.3) + b"\x0e\x00\x03" + f(-1.0)
+               + b"\x0a\x00\x05" + struct.pack(">ddd", 1.0, 2.0, 3.0) + f(1.0, 2.0, 3.0) + update)
+    odd = b"\x82\x01\x00" + struct.pack(">I", 0xffffffff) + b"\x8c\x02\x04\x80" + f(float("nan"), 1e38) + update
+    return {"keys": keys, "pointer": pointer, "touches": touches, "sensors": sensors, "odd": odd}
+
+
+@seeds("archive")
+def archive_seeds():
+    # The harness takes a choices byte first (bit 0: keep a stream open over the unmount).
+    out = {}
+    for pack in (False, True):
+        kind = "pack" if pack else "zip"
+        out[kind + "-sample"] = b"\x01" + archive(sample_entries(), pack)
+        out[kind + "-one"] = b"\x00" + archive([(b"a", b"a" * 3000, True)], pack, b"comment")
+        out[kind + "-empty"] = b"\x00" + archive([], pack)
+    return out
 
 
 def main():

@@ -137,9 +137,11 @@ public:
 //   returns no values, or the values its `lua:` line promises on failure.
 //   It never raises a Lua error and never asserts on them.
 // - A Lua error is raised only where the function stands for a Lua library
-//   function that raises (the exempt libraries above), or where a system
-//   failure must reach the script as an error (KGEEnvironment.generateGUID);
-//   the binding raises after every native object of its frame is gone.
+//   function that raises (the exempt libraries above), where a system
+//   failure must reach the script as an error (KGEEnvironment.generateGUID),
+//   or where going on would break work in progress that called back into
+//   the script (a serializer re-entered from its own traversal); the binding
+//   raises after every native object of its frame is gone.
 // - KGE_ASSERT is for engine invariants that no script or data can break.
 //   A condition a script or a file can reach gets a real guard (and a log)
 //   even when an assertion stands beside it.

@@ -135,7 +135,7 @@ KGELuaRuntime::KGELuaRuntime () {
 //----------------------------------------------------------------//
 KGELuaRuntime::~KGELuaRuntime () {
 	if ( this->IsOpen ()) {
-		lua_gc ( this->mMainState, LUA_GCCOLLECT, 0 );
+		this->RunCollection ( LUA_GCCOLLECT );
 		this->CloseVM ();
 	}
 }
@@ -275,7 +275,7 @@ void KGELuaRuntime::ForceFullCollect () {
 	do {
 		bytes = this->mAllocatedBytes;
 		objects = this->mObjectCount;
-		lua_gc ( this->mMainState, LUA_GCCOLLECT, 0 );
+		this->RunCollection ( LUA_GCCOLLECT );
 	} while ( bytes != this->mAllocatedBytes || objects != this->mObjectCount );
 }
 
@@ -433,8 +433,29 @@ void KGELuaRuntime::CollectGarbage ( s32 budget ) {
 	u64 start = Now ();
 	do {
 		USProfilerScope stepScope ( sStepZone );
-		lua_gc ( this->mMainState, LUA_GCSTEP, 0 );
+		this->RunCollection ( LUA_GCSTEP );
 	} while ( MicrosecondsSince ( start ) < ( u32 )budget );
+}
+
+//----------------------------------------------------------------//
+// Member tables take any key, so a script can give an object a "__gc" that
+// fails; only the collections a script starts are protected by its own call.
+bool KGELuaRuntime::RunCollection ( int what ) {
+
+	if ( !this->IsOpen ()) return false;
+
+	lua_State* L = this->mMainState;
+	int status = lua_cpcall ( L, []( lua_State* L ) {
+		lua_gc ( L, ( int )( intptr_t )lua_touserdata ( L, 1 ), 0 );
+		return 0;
+	}, ( void* )( intptr_t )what );
+
+	if ( status ) {
+		const char* message = lua_tostring ( L, -1 );
+		KGELogMgr::Log ( KGELogMgr::LOG_ERROR, "KGELuaRuntime: error in a finalizer during collection: %s", message ? message : "(not a string)" );
+		lua_pop ( L, 1 );
+	}
+	return status == 0;
 }
 
 //================================================================//

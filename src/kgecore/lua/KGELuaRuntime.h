@@ -102,6 +102,9 @@ public:
 
 	// garbage collection within a budget of microseconds
 	void            CollectGarbage          ( s32 budget );
+	// One lua_gc the engine starts itself, under a protected call: a finalizer's
+	// error is logged and ends only that collection. False after an error.
+	bool            RunCollection           ( int what );
 
 	                KGELuaRuntime           ();
 	                ~KGELuaRuntime          () override;

@@ -140,6 +140,51 @@ bool IsOnPath ( KGELuaState& state, int path, int index ) {
 	return onPath;
 }
 
+//================================================================//
+// ObjectHold
+//================================================================//
+// Keeps an object alive while the serializer calls back into Lua, which may
+// try to delete it (kge.deleteLuaData refuses an object that is retained).
+class ObjectHold {
+private:
+	KGEObject&  mObject;
+public:
+	explicit ObjectHold ( KGEObject& object ) : mObject ( object ) { object.Retain (); }
+	~ObjectHold () { this->mObject.Release (); }
+	ObjectHold ( const ObjectHold& ) = delete;
+	ObjectHold& operator = ( const ObjectHold& ) = delete;
+};
+
+//================================================================//
+// RunningScope
+//================================================================//
+// Marks a serialization as running. A script that a serialization calls
+// (a "getClassName") could otherwise start another one from inside it, and
+// so on until the native stack runs out.
+bool sRunning = false;
+
+class RunningScope {
+public:
+	RunningScope () { sRunning = true; }
+	~RunningScope () { sRunning = false; }
+	RunningScope ( const RunningScope& ) = delete;
+	RunningScope& operator = ( const RunningScope& ) = delete;
+};
+
+//----------------------------------------------------------------//
+bool RefusedWhileRunning () {
+	if ( sRunning ) {
+		KGELogMgr::Log ( KGELogMgr::LOG_ERROR, "KGESerializer: refused, a serialization is already running" );
+	}
+	return sRunning;
+}
+
+//----------------------------------------------------------------//
+// The Lua functions raise an error instead of going on.
+int RaiseWhileRunning ( lua_State* L ) {
+	return luaL_error ( L, "KGESerializer: refused, a serialization is already running" );
+}
+
 } // namespace
 
 //================================================================//
@@ -253,6 +298,7 @@ void KGESerializer::RegisterValue ( KGELuaState& state, int index, int work, int
 		KGELuaObject* object = state.RawObjectAt ( index );
 		if ( !object ) return;
 
+		ObjectHold hold ( *object );
 		std::string name = this->ClassNameOf ( state, index, *object );
 		u32 id = this->AffirmID ( state, index );
 		ObjectEntry& entry = this->mObjectMap [ id ];
@@ -295,6 +341,8 @@ void KGESerializer::RegisterValue ( KGELuaState& state, int index, int work, int
 
 //----------------------------------------------------------------//
 void KGESerializer::Serialize ( KGELuaState& state, int index ) {
+	if ( RefusedWhileRunning ()) return;
+	RunningScope running;
 	this->mReturns.push_back ( this->AffirmValueID ( state, index ));
 }
 
@@ -323,6 +371,9 @@ void KGESerializer::SerializeToFile ( const char* filename ) {
 // The object initializers are written first, aside: the objects they
 // register on the way bring tables whose initializers must be written too.
 void KGESerializer::SerializeToStream ( USStream& stream ) {
+
+	if ( RefusedWhileRunning ()) return;
+	RunningScope running;
 
 	KGELuaRuntime* runtime = KGELuaRuntime::FindOpen ();
 	if ( !runtime ) return;
@@ -465,6 +516,7 @@ void KGESerializer::WriteObjectInit ( USStream& stream, KGELuaState& state, u32 
 	KGELuaObject* object = entry.mObject.Get ();
 	if ( !object ) return;
 
+	ObjectHold hold ( *object );
 	KGELuaStateGuard guard ( state );
 	const char* name = entry.mClassName.c_str ();
 
@@ -655,6 +707,7 @@ void KGESerializer::RegisterInterfaceTable ( KGELuaState& state ) {
 // lua: serializer:exportToFile ( filename )
 int KGESerializer::_exportToFile ( lua_State* L ) {
 	KGE_LUA_SETUP ( KGESerializer, "US" )
+	if ( sRunning ) return RaiseWhileRunning ( L );
 
 	const char* filename = state.ValueOr < const char* >( 2, nullptr );
 	if ( filename ) {
@@ -667,6 +720,7 @@ int KGESerializer::_exportToFile ( lua_State* L ) {
 // lua: serializer:exportToString ()
 int KGESerializer::_exportToString ( lua_State* L ) {
 	KGE_LUA_SETUP ( KGESerializer, "U" )
+	if ( sRunning ) return RaiseWhileRunning ( L );
 
 	std::string text = self->SerializeToString ();
 	state.PushBytes ( text.data (), text.size ());
@@ -677,6 +731,7 @@ int KGESerializer::_exportToString ( lua_State* L ) {
 // lua: serializer:serialize ( value )
 int KGESerializer::_serialize ( lua_State* L ) {
 	KGE_LUA_SETUP ( KGESerializer, "U" )
+	if ( sRunning ) return RaiseWhileRunning ( L );
 
 	if ( state.IsOfType ( 2, LUA_TTABLE ) || state.IsOfType ( 2, LUA_TUSERDATA )) {
 		self->Serialize ( state, 2 );
@@ -689,6 +744,7 @@ int KGESerializer::_serialize ( lua_State* L ) {
 int KGESerializer::_serializeToFile ( lua_State* L ) {
 	KGE_LUA_SETUP_CLASS ( "" )
 
+	if ( sRunning ) return RaiseWhileRunning ( L );
 	if ( !state.CheckArgTypes ( 1, "SU", true )) return 0;
 
 	KGESerializer serializer;
@@ -702,6 +758,7 @@ int KGESerializer::_serializeToFile ( lua_State* L ) {
 int KGESerializer::_serializeToString ( lua_State* L ) {
 	KGE_LUA_SETUP_CLASS ( "" )
 
+	if ( sRunning ) return RaiseWhileRunning ( L );
 	if ( !state.CheckArgTypes ( 1, "U", true )) return 0;
 
 	KGESerializer serializer;

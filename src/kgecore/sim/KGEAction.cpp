@@ -4,6 +4,8 @@
 #include "kgecore/core/KGELogMgr.h"
 #include "uslscore/system/USClock.h"
 
+#include <vector>
+
 bool KGEAction::sPausedByType [ TOTAL_ACTIONTYPES ] = { false, false };
 float KGEAction::sTimeScaleByType [ TOTAL_ACTIONTYPES ] = { 1.0f, 1.0f };
 
@@ -62,10 +64,21 @@ bool KGEAction::Attach ( KGEAction* parent ) {
 }
 
 //----------------------------------------------------------------//
+// The children are taken first and stopped one by one, so a stop listener
+// that starts its action again under this one ends the clear rather than
+// feeding it forever. Each taken child is held until its turn.
 void KGEAction::ClearChildren () {
 
-	while ( ChildLink* link = this->mChildren.Head ()) {
-		link->Item ()->Attach ( nullptr );
+	std::vector < KGEAction* > taken;
+	for ( ChildLink* link = this->mChildren.Head (); link; link = link->Next ()) {
+		link->Item ()->Retain ();
+		taken.push_back ( link->Item ());
+	}
+	for ( KGEAction* child : taken ) {
+		if ( child->mParent == this ) {
+			child->Attach ( nullptr );
+		}
+		child->Release ();
 	}
 }
 
@@ -129,6 +142,10 @@ KGEAction::KGEAction () {
 KGEAction::~KGEAction () {
 
 	this->ClearChildren ();
+	// A child a stop listener started again under this action goes without another stop.
+	while ( ChildLink* link = this->mChildren.Head ()) {
+		link->Item ()->LeaveParent ();
+	}
 	if ( this->mParent ) {
 		this->mParent->mChildren.Remove ( this->mLink );
 		this->mParent = nullptr;

@@ -3,6 +3,7 @@
 #include "uslscore/profile/USProfiler.h"
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -178,6 +179,50 @@ TEST_F ( KGELuaRuntimeGCTest, BudgetedStepsReclaimGarbage ) {
 		TimeCollection ( 100, 10 );
 	}
 	EXPECT_LT ( mRuntime->GetAllocatedBytes (), withGarbage - 500000 );
+}
+
+//----------------------------------------------------------------//
+// A finalizer that fails, in every collection the engine starts itself: the
+// error is logged and the process goes on (it used to panic or terminate).
+TEST_F ( KGELuaRuntimeGCTest, FinalizerErrorsAreLoggedInEngineCollections ) {
+
+	// An engine object's member table is its userdata's metatable, so
+	// "object.__gc = 1" fails the same way as these.
+	const char* garbage [] = {
+		"local p = newproxy ( true ) getmetatable ( p ).__gc = 1",
+		"local p = newproxy ( true ) getmetatable ( p ).__gc = function () error ( 'boom' ) end",
+	};
+	struct Collection {
+		const char*                     mName;
+		std::function < void () >       mRun;
+	};
+	const Collection collections [] = {
+		{ "full", [ this ] { mRuntime->ForceFullCollect (); }},
+		{ "budgeted", [ this ] { for ( int frame = 0; frame < 100; ++frame ) TimeCollection ( 100, 10 ); }},
+		{ "teardown", [ this ] {
+			KGEGlobalsRegistry::Delete ( mContext );
+			mContext = KGEGlobalsRegistry::Create ();
+			mLogMgr = KGEGlobals::GetOrCreate < KGELogMgr >();
+			KGELogMessages::RegisterDefaults ( *mLogMgr );
+		}},
+	};
+	for ( const Collection& collection : collections ) {
+		for ( const char* script : garbage ) {
+			SCOPED_TRACE ( std::string ( collection.mName ) + ": " + script );
+			if ( !KGELuaRuntime::FindOpen ()) {
+				mRuntime = KGEGlobals::GetOrCreate < KGELuaRuntime >();
+				mRuntime->Open ();
+				mRuntime->RegisterLuaRuntimeTable ( "kge" );
+				mState = mRuntime->GetMainState ();
+			}
+			LuaReports::Lines ().clear ();
+			ASSERT_EQ ( Run ( std::string ( "collectgarbage ( 'stop' ) " ) + script ), 0 );
+			collection.mRun ();
+			if ( std::string ( collection.mName ) == "teardown" ) continue;     // the log went with the context
+			ASSERT_EQ ( LuaReports::Lines ().size (), 1u );
+			EXPECT_NE ( LuaReports::Lines ()[ 0 ].find ( "error in a finalizer" ), std::string::npos ) << LuaReports::Lines ()[ 0 ];
+		}
+	}
 }
 
 //----------------------------------------------------------------//

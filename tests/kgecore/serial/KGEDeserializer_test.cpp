@@ -67,6 +67,20 @@ TEST_F ( KGEDeserializerTest, LoadFileRunsTheScriptWithThisDeserializer ) {
 }
 
 //----------------------------------------------------------------//
+// The full collection after a file ran meets the finalizer the file left:
+// its error is logged and the load still counts.
+TEST_F ( KGEDeserializerTest, AFailingFinalizerInAFileIsLogged ) {
+
+	ASSERT_TRUE ( mTemp.Write ( "gc.lua",
+		"--KGE\n"
+		"local p = newproxy ( true ) getmetatable ( p ).__gc = function () error ( 'boom' ) end\n" ));
+	LuaReports::Lines ().clear ();
+	EXPECT_EQ ( mDeserializer->LoadFile ( "gc.lua" ), KGEDeserializer::LOAD_OK );
+	ASSERT_EQ ( LuaReports::Lines ().size (), 1u );
+	EXPECT_NE ( LuaReports::Lines ()[ 0 ].find ( "error in a finalizer during collection" ), std::string::npos );
+}
+
+//----------------------------------------------------------------//
 TEST_F ( KGEDeserializerTest, LoadFileRebuildsWhatTheSerializerWrote ) {
 
 	Script ( R"(

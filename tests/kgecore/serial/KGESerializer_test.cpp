@@ -267,3 +267,49 @@ TEST_F ( KGESerializerTest, FilesWrittenByTheSerializerLoadBack ) {
 }
 
 } // namespace
+
+//----------------------------------------------------------------//
+// A "getClassName" that deletes its object is refused: the serializer holds
+// the object while the script runs, and writes it whole.
+TEST_F ( KGESerializerTest, ObjectsOutliveScriptsThatTryToDeleteThem ) {
+
+	Script ( R"(
+		local v = KGEFoo.new ()
+		v.getClassName = function ( self ) kge.deleteLuaData ( self ) return 'KGEFoo' end
+		local copy = roundTrip ({ v })
+		assert ( copy [ 1 ]:getClassName () == 'KGEFoo' )
+		assert ( v:getClassName () == 'KGEFoo', 'still alive' )
+	)" );
+	bool refused = false;
+	for ( const std::string& line : LuaReports::Lines ()) {
+		refused = refused || line.find ( "kge.deleteLuaData: refused" ) != std::string::npos;
+	}
+	EXPECT_TRUE ( refused );
+}
+
+//----------------------------------------------------------------//
+// A script the serializer runs cannot start another serialization: each way
+// in raises an error there, and the running one goes on with the engine's name.
+TEST_F ( KGESerializerTest, SerializingFromInsideASerializationIsRefused ) {
+
+	const char* reentries [] = {
+		"KGESerializer.serializeToString ( self )",
+		"KGESerializer.serializeToFile ( 'inner.lua', self )",
+		"outer:serialize ( self )",
+		"outer:exportToString ()",
+		"outer:exportToFile ( 'inner.lua' )",
+	};
+	for ( const char* reentry : reentries ) {
+		LuaReports::Errors ().clear ();
+		Script ( std::string ( R"(
+			outer = KGESerializer.new ()
+			local v = KGEFoo.new ()
+			v.getClassName = function ( self ) )" ) + reentry + R"( return 'KGEFoo' end
+			outer:serialize ({ v })
+			local copy = assert ( loadstring ( outer:exportToString ())) ()
+			assert ( copy [ 1 ]:getClassName () == 'KGEFoo' )
+		)" );
+		EXPECT_NE ( ReportedErrors ().find ( "a serialization is already running" ), std::string::npos ) << reentry;
+		EXPECT_FALSE ( mTemp.Exists ( "inner.lua" )) << reentry;
+	}
+}

@@ -332,4 +332,22 @@ TEST_F ( KGEActionTest, LuaCyclesAreRefused ) {
 	mActionMgr->Update ( 0.1f );
 }
 
+//----------------------------------------------------------------//
+// Clearing stops each child once: a stop listener that starts its child again
+// under the same parent leaves it there instead of clearing forever.
+TEST_F ( KGEActionTest, LuaClearStopsEachChildOnceEvenWhenRestarted ) {
+	Script (
+		"parent = KGEAction.new ():start ()\n"
+		"keep = KGEAction.new ()\n"
+		"gone = KGEAction.new ()\n"
+		"stops = 0\n"
+		"keep:setListener ( KGEAction.EVENT_STOP, function () stops = stops + 1 keep:start ( parent ) end )\n"
+		"gone:setListener ( KGEAction.EVENT_STOP, function () stops = stops + 1 end )\n"
+		"keep:start ( parent )\n"
+		"gone:start ( parent )\n"
+		"parent:clear ()\n"
+		"assert ( stops == 2, stops )\n"
+		"assert ( keep:isActive () and not gone:isActive ())\n" );
+}
+
 } // namespace
