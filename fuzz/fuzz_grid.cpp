@@ -1,0 +1,119 @@
+// A saved grid's size and cells (base64 text of raw-deflated words) read
+// back, against zlib inflating the same bytes: every cell the data covers
+// holds the inflated words, the rest keep their cleared value, and data
+// that does not inflate or inflates beyond the cells leaves them all
+// cleared. Texts that are no base64 only have to leave whole arrays.
+
+#include "FuzzInput.h"
+#include "kgecore/scene/KGEGrid.h"
+#include "kgecore/serial/KGEDeserializer.h"
+#include "uslscore/util/USStringEx.h"
+
+#include <zlib.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Inflated {
+	std::string     mBytes;
+	bool            mFits = false;      // a whole deflate stream within the limit
+};
+
+//----------------------------------------------------------------//
+// The whole stream, inflated into one byte more than the limit so that an
+// overflow shows.
+Inflated Reference ( const std::string& deflated, size_t limit ) {
+
+	Inflated out;
+	std::string buffer ( limit + 1, '\0' );
+	z_stream strm = {};
+	if ( inflateInit2 ( &strm, -15 ) != Z_OK ) return out;
+	strm.next_in = ( Bytef* )deflated.data ();
+	strm.avail_in = ( uInt )deflated.size ();
+	strm.next_out = ( Bytef* )&buffer [ 0 ];
+	strm.avail_out = ( uInt )buffer.size ();
+	int result = inflate ( &strm, Z_FINISH );
+	size_t produced = buffer.size () - strm.avail_out;
+	inflateEnd ( &strm );
+
+	out.mFits = ( result == Z_STREAM_END ) && ( produced <= limit );
+	out.mBytes = buffer.substr ( 0, produced );
+	return out;
+}
+
+//----------------------------------------------------------------//
+void CheckCells ( const USLeanArray < u32 >& cells, u32 fill, const Inflated& expected ) {
+
+	std::vector < u32 > want ( cells.Size (), fill );
+	if ( expected.mFits && !want.empty ()) {
+		memcpy ( want.data (), expected.mBytes.data (), expected.mBytes.size ());
+	}
+	FUZZ_CHECK ( want.empty () || memcmp ( want.data (), cells.Data (), want.size () * sizeof ( u32 )) == 0 );
+}
+
+//----------------------------------------------------------------//
+// A size mostly small, sometimes anything at all.
+s64 PickSize ( FuzzInput& input ) {
+	u8 choice = input.Byte ();
+	return ( choice & 0x80 ) ? ( s64 )( int32_t )input.U32 () : ( choice % 40 );
+}
+
+} // namespace
+
+//----------------------------------------------------------------//
+extern "C" int LLVMFuzzerTestOneInput ( const uint8_t* data, size_t size ) {
+
+	static lua_State* L = luaL_newstate ();
+	static KGEDeserializer* deserializer = new KGEDeserializer ();
+
+	FuzzInput input ( data, size );
+	bool encode = ( input.Byte () & 1 ) != 0;
+	s64 width = PickSize ( input );
+	s64 height = PickSize ( input );
+	u32 split = input.U32 ();
+	std::string rest = input.Rest ();
+	std::string first = rest.substr ( 0, rest.empty () ? 0 : split % ( rest.size () + 1 ));
+	std::string second = rest.substr ( first.size ());
+
+	KGELuaState state ( L );
+	lua_newtable ( L );
+	lua_pushnumber ( L, ( double )width );
+	lua_setfield ( L, -2, "mWidth" );
+	lua_pushnumber ( L, ( double )height );
+	lua_setfield ( L, -2, "mHeight" );
+	const std::string* texts [] = { &first, &second };
+	const char* keys [] = { "mData", "mColors" };
+	for ( int i = 0; i < 2; ++i ) {
+		USStringEx text;
+		if ( encode ) {
+			text.Base64Encode ( texts [ i ]->data (), ( u32 )texts [ i ]->size ());
+		}
+		else {
+			text = *texts [ i ];
+		}
+		lua_pushlstring ( L, text.data (), text.size ());
+		lua_setfield ( L, -2, keys [ i ]);
+	}
+
+	KGEGrid* grid = new KGEGrid ();
+	grid->ReadSerialized ( state, *deserializer );
+	lua_settop ( L, 0 );
+
+	const s64 most = KGEGridSpace::MAX_CELLS;
+	bool fits = ( width >= 0 ) && ( height >= 0 ) && ( width <= most ) && ( height <= most ) && ( width * height <= most );
+	u32 cells = fits ? ( u32 )( width * height ) : 0;
+	FUZZ_CHECK ( grid->GetWidth () == ( fits ? width : 0 ));
+	FUZZ_CHECK ( grid->GetTiles ().Size () == cells );
+	FUZZ_CHECK ( grid->GetColors ().Size () == cells );
+
+	if ( encode ) {
+		CheckCells ( grid->GetTiles (), 0, Reference ( first, cells * sizeof ( u32 )));
+		CheckCells ( grid->GetColors (), KGEGrid::DEFAULT_COLOR, Reference ( second, cells * sizeof ( u32 )));
+	}
+	delete grid;
+	return 0;
+}
