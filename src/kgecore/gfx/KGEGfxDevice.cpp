@@ -1,5 +1,6 @@
 #include "kgecore/gfx/KGEGfxDevice.h"
 #include "kgecore/gfx/KGEGLFuncs.h"
+#include "kgecore/gfx/KGEImage.h"
 #include "kgecore/gfx/KGERenderState.h"
 #include "kgecore/gfx/KGEShader.h"
 #include "kgecore/gfx/KGEShaderMgr.h"
@@ -1118,6 +1119,13 @@ void KGEGfxDevice::CaptureFrameBuffer ( std::vector < u8 >& pixels ) {
 	for ( u32 i = 0; i < this->mHeight / 2; ++i ) {
 		std::swap_ranges ( pixels.begin () + i * rowSize, pixels.begin () + ( i + 1 ) * rowSize, pixels.begin () + ( this->mHeight - 1 - i ) * rowSize );
 	}
+}
+
+//----------------------------------------------------------------//
+void KGEGfxDevice::CaptureFrameBuffer ( KGEImage& image ) {
+	std::vector < u8 > pixels;
+	this->CaptureFrameBuffer ( pixels );
+	image.InitFromBitmap ( pixels.data (), this->mWidth, this->mHeight, USColor::RGBA_8888 );
 }
 
 //----------------------------------------------------------------//

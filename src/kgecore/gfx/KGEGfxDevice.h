@@ -17,6 +17,7 @@
 #include <vector>
 
 class KGEColor;
+class KGEImage;
 class KGEShader;
 class KGEVertexFormat;
 
@@ -351,6 +352,8 @@ public:
 	// context
 	// Copies the current frame buffer, top row first, as RGBA8888 rows.
 	void            CaptureFrameBuffer      ( std::vector < u8 >& pixels );
+	// The image becomes its own RGBA8888 copy of the frame.
+	void            CaptureFrameBuffer      ( KGEImage& image );
 	void            ClearColorBuffer        ( u32 color );
 	void            ClearTargets            ();
 	void            CreateDefaultTexture    ();

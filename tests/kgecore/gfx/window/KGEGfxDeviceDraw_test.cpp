@@ -1,3 +1,4 @@
+#include "kgecore/gfx/KGEImage.h"
 #include "support/GLFixture.h"
 
 namespace {
@@ -38,6 +39,28 @@ TEST_F ( KGEGfxDeviceDrawTest, AQuadOverTheLeftHalfDrawsThere ) {
 	EXPECT_EQ ( ReadPixel ( GLWindow::WIDTH / 4, GLWindow::HEIGHT / 2 ), 0xffffffffu );
 	EXPECT_EQ ( ReadPixel ( GLWindow::WIDTH * 3 / 4, GLWindow::HEIGHT / 2 ), 0xff000000u );
 	EXPECT_EQ ( mDevice->ReportGLErrors (), 0u );
+}
+
+//----------------------------------------------------------------//
+// A grabbed frame starts with the window's top row.
+TEST_F ( KGEGfxDeviceDrawTest, AGrabbedFrameIsTopRowFirst ) {
+
+	mDevice->ClearTargets ();
+	mDevice->ResetState ();
+	mDevice->SetViewportToWindow ();
+	mDevice->UseVertexFormatPreset ( KGEVertexFormatMgr::XYZWUVC );
+	mDevice->BeginPrim ( GL_TRIANGLES );
+	const Vec2 corners [ 4 ] = {{ -1.0f, 1.0f }, { 1.0f, 1.0f }, { 1.0f, 0.0f }, { -1.0f, 0.0f }};
+	const Vec2 uvs [ 4 ] = {{ 0.0f, 0.0f }, { 1.0f, 0.0f }, { 1.0f, 1.0f }, { 0.0f, 1.0f }};
+	mDevice->WriteQuad2D ( corners, uvs, 0xffffffff );
+	mDevice->Flush ();
+
+	KGEImage image;
+	mDevice->CaptureFrameBuffer ( image );
+	ASSERT_EQ ( image.GetWidth (), ( u32 )GLWindow::WIDTH );
+	ASSERT_EQ ( image.GetHeight (), ( u32 )GLWindow::HEIGHT );
+	EXPECT_EQ ( image.GetColor ( 3, 0 ), 0xffffffffu );
+	EXPECT_EQ ( image.GetColor ( 3, GLWindow::HEIGHT - 1 ), 0xff000000u );
 }
 
 //----------------------------------------------------------------//
