@@ -777,10 +777,12 @@ void KGEShader::ClearSwitchOverrides () {
 }
 
 //----------------------------------------------------------------//
-// False on a single-program shader or with fewer than two stages.
+// False on a single-program shader, with fewer than two stages, or with
+// more stages or programs than 16-bit indices can name.
 bool KGEShader::InitPermutations ( u32 totalStages, u32 totalPrograms ) {
 
 	if (( this->mPermutationType == PERMTYPE_SINGLE ) || ( totalStages < 2 )) return false;
+	if (( totalStages >= KGEShaderPermutationProgram::SINGLE_STAGE ) || ( totalPrograms > 0xffff )) return false;
 	this->mPermutationType = PERMTYPE_MULTIPLE;
 	this->DestroyPermutations ();
 	this->mShaders.resize ( totalStages );
@@ -1044,7 +1046,7 @@ int KGEShader::_getUsageStats ( lua_State* L ) {
 int KGEShader::_initPermutations ( lua_State* L ) {
 	KGE_LUA_SETUP ( KGEShader, "UNN" )
 	if ( !self->InitPermutations ( state.ValueOr < u32 >( 2, 0 ), state.ValueOr < u32 >( 3, 0 ))) {
-		return luaL_error ( L, "initPermutations: needs at least two stages, on a shader not loaded with single sources" );
+		return luaL_error ( L, "initPermutations: needs 2 to 65534 stages and at most 65535 programs, on a shader not loaded with single sources" );
 	}
 	return 0;
 }

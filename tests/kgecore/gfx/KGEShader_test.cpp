@@ -235,6 +235,7 @@ TEST_F ( KGEShaderTest, PermutationMisuseIsALuaError ) {
 	const char* const misuses [] = {
 		"s:load ( 'v', 'f' ) s:initPermutations ( 2, 1 )",
 		"s:initPermutations ( 1, 1 )",
+		"s:initPermutations ( 2, 1e9 )",
 		"s:initPermutations ( 2, 1 ) s:load ( 'v', 'f' )",
 		"s:initPermutations ( 2, 1 ) s:setPermutationShaderSource ( 3, 'v' )",
 		"s:setPermutationFlag ( 'X' )",
