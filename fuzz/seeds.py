@@ -176,6 +176,29 @@ def grid_seeds():
     return out
 
 
+@seeds("datastream")
+def datastream_seeds():
+    # The harness takes a window-bits choice byte (0: -15, 1: 15, 2: 31, then
+    # two that zlib refuses), a format length byte and the format, then the
+    # bytes: base64 text or deflate data, decoded and read by format.
+    text = bytes(range(256)) * 3
+
+    def entry(bits, fmt, data):
+        return bytes([bits, len(fmt)]) + fmt + data
+
+    zlib_wrapped = zlib.compress(text, 9)
+    gzip = zlib.compressobj(9, zlib.DEFLATED, 31)
+    return {
+        "raw": entry(0, b"u8,s16,f,d", raw_deflate(text)),
+        "zlib": entry(1, b"u32,u3x,8", zlib_wrapped),
+        "gzip": entry(2, b"d,d,d", gzip.compress(text) + gzip.flush()),
+        "base64": entry(0, b"s32,,u16", base64.b64encode(text)),
+        "cut": entry(0, b"f", raw_deflate(text)[:40]),
+        "badbits": entry(3, b"1", raw_deflate(text)),
+        "empty": entry(0, b"", b""),
+    }
+
+
 def main():
     out = sys.argv[1]
     names = sys.argv[2:] or sorted(GENERATORS)
