@@ -260,6 +260,47 @@ def xml_seeds():
     }
 
 
+@seeds("debugframes")
+def debugframes_seeds():
+    # A stream of frames: a four-byte big-endian body length, then a request
+    # envelope whose kinds are extensions 1 to 8.
+    def frame(body):
+        return struct.pack(">I", len(body)) + body
+
+    def field(number, payload):
+        return bytes([(number << 3) | 2, len(payload)]) + payload
+
+    def varint(number, value):
+        out = bytes([number << 3])
+        value &= 0xffffffffffffffff
+        while True:
+            byte = value & 0x7f
+            value >>= 7
+            if value:
+                out += bytes([byte | 0x80])
+            else:
+                return out + bytes([byte])
+
+    breakpoint = field(1, b"main.lua") + varint(2, 10) + field(3, b"x > 2")
+    evaluate = varint(1, 7) + field(2, b"return a, b") + varint(3, -1) + varint(4, 0xffffffff) + varint(7, 1)
+    bodies = {
+        "empty": b"",
+        "status": field(1, b""),
+        "pause_continue": field(2, b"") + field(3, b""),
+        "breakpoint": field(4, breakpoint),
+        "remove": field(5, field(1, b"main.lua") + varint(2, 10)),
+        "step": field(6, varint(1, 2)),
+        "step_bad": field(6, varint(1, 3)),
+        "evaluate": field(7, evaluate),
+        "remove_all": field(8, b""),
+    }
+    out = {name: frame(body) for name, body in bodies.items()}
+    out["several"] = b"".join(frame(body) for body in bodies.values())
+    out["bad_length"] = b"\xff\xff\xff\xff" + b"abc"
+    out["cut"] = frame(bodies["evaluate"])[:9]
+    return out
+
+
 def main():
     out = sys.argv[1]
     names = sys.argv[2:] or sorted(GENERATORS)

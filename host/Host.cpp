@@ -14,6 +14,7 @@
 #ifdef KGE_DEV_BUILD
 	#include "debugger/Src/ScriptDebugger.h"
 	#include "kgecore/core/KGELogMgr.h"
+	#include "kgecore/sim/KGECoroutine.h"
 #endif
 
 #include <GL/freeglut.h>
@@ -86,7 +87,7 @@ void ChangeDirectory ( const char* path ) {
 //----------------------------------------------------------------//
 // The debugger prints nothing itself, so with no front end to hear them script
 // errors are also printed as the release build prints them.
-void ReportScriptError ( const char* message, lua_State* L, int level ) {
+void OnScriptError ( const char* message, lua_State* L, int level ) {
 	if ( !ScriptDebuggerHasConnection ()) {
 		AKUDefaultErrorTraceback ( message, L, level );
 	}
@@ -97,6 +98,7 @@ void ReportScriptError ( const char* message, lua_State* L, int level ) {
 void StartDebugger ( const char* instanceName ) {
 	ScriptDebuggerInit ( AKUGetLuaState (), instanceName );
 	KGELogMgr::SetLogHook ( ScriptDebuggerLog );
+	KGECoroutine::SetThreadCreatedHook ( ScriptDebuggerRegisterThread );
 }
 #endif
 
@@ -201,7 +203,7 @@ void HostInitContext ( int argc, char** argv ) {
 	AKUSetOpenWindowCallback ( HostOpenWindow );
 	AKUSetShowCursorCallback ( HostShowCursor );
 	#ifdef KGE_DEV_BUILD
-		AKUSetErrorTracebackCallback ( ReportScriptError );
+		AKUSetErrorTracebackCallback ( OnScriptError );
 	#endif
 
 	AKURunData ( gKGEStartupScript, gKGEStartupScriptSize );

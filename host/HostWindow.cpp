@@ -46,6 +46,17 @@ int     sLastModifiers = 0;
 int     ( *sModifierSource )() = glutGetModifiers;
 
 //----------------------------------------------------------------//
+// While the paused debugger lets the window handle its events, no frame runs
+// and nothing is drawn; the frame timer keeps itself armed for afterwards.
+bool HostIsHeldByDebugger () {
+	#ifdef KGE_DEV_BUILD
+		return ScriptDebuggerIsPumpingWindow ();
+	#else
+		return false;
+	#endif
+}
+
+//----------------------------------------------------------------//
 // Each modifier that changed since the last input callback is queued as its
 // own key, before the key of the event that revealed it.
 void SyncModifier ( int changed, int modifiers, int bit, void ( *enqueue )( u8, u8, bool )) {
@@ -169,6 +180,7 @@ void HostShowCursor ( bool visible ) {
 
 //----------------------------------------------------------------//
 void HostOnDisplay () {
+	if ( HostIsHeldByDebugger ()) return;
 	glutSwapBuffers ();
 }
 
@@ -179,6 +191,7 @@ void HostOnFrame ( int value ) {
 
 	double step = AKUGetSimStep ();
 	glutTimerFunc ( HostFramePeriod ( step ), HostOnFrame, value );
+	if ( HostIsHeldByDebugger ()) return;
 
 	#ifdef KGE_DEV_BUILD
 		ScriptDebuggerPoll ();

@@ -1,0 +1,124 @@
+#include "debugger/Src/DebugPlatform.h"
+
+#include <GL/freeglut.h>
+#include <event2/thread.h>
+
+#include <limits.h>
+#include <pthread.h>
+#include <stdio.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <vector>
+
+struct DebugThread {
+	pthread_t       mThread;
+	void            ( *mEntry )( void* );
+	void*           mArg;
+};
+
+namespace {
+
+bool sPumping = false;
+
+//----------------------------------------------------------------//
+void* DebugThreadEntry ( void* param ) {
+	DebugThread* thread = ( DebugThread* )param;
+	thread->mEntry ( thread->mArg );
+	return nullptr;
+}
+
+//----------------------------------------------------------------//
+// Drops "." and empty segments and resolves ".." against the segments before it.
+std::string NormalizePath ( const std::string& path ) {
+
+	std::vector < std::string > segments;
+	size_t start = 1;
+	while ( start <= path.size ()) {
+		size_t end = path.find ( '/', start );
+		if ( end == std::string::npos ) end = path.size ();
+		std::string segment = path.substr ( start, end - start );
+		if ( segment == ".." ) {
+			if ( !segments.empty ()) segments.pop_back ();
+		}
+		else if ( !segment.empty () && segment != "." ) {
+			segments.push_back ( segment );
+		}
+		start = end + 1;
+	}
+	std::string result;
+	for ( const std::string& segment : segments ) {
+		result += "/" + segment;
+	}
+	return result.empty () ? "/" : result;
+}
+
+} // namespace
+
+//----------------------------------------------------------------//
+void DebugOutputLine ( const char* text ) {
+	fprintf ( stderr, "%s\n", text );
+	fflush ( stderr );
+}
+
+//----------------------------------------------------------------//
+bool DebugIsPumpingWindow () {
+	return sPumping;
+}
+
+//----------------------------------------------------------------//
+std::string GetExecutablePath () {
+	char buffer [ PATH_MAX ];
+	ssize_t length = readlink ( "/proc/self/exe", buffer, sizeof ( buffer ) - 1 );
+	return length > 0 ? std::string ( buffer, ( size_t )length ) : std::string ();
+}
+
+//----------------------------------------------------------------//
+std::string GetFullPath ( const char* name ) {
+	std::string path = name;
+	if ( path.empty () || path [ 0 ] != '/' ) {
+		char cwd [ PATH_MAX ];
+		path = ( getcwd ( cwd, sizeof ( cwd )) ? std::string ( cwd ) : std::string ()) + "/" + path;
+	}
+	return NormalizePath ( path );
+}
+
+//----------------------------------------------------------------//
+bool JoinThread ( DebugThread* thread, double seconds ) {
+
+	timespec deadline;
+	clock_gettime ( CLOCK_REALTIME, &deadline );
+	long long nanoseconds = deadline.tv_nsec + ( long long )( seconds * 1e9 );
+	deadline.tv_sec += ( time_t )( nanoseconds / 1000000000 );
+	deadline.tv_nsec = ( long )( nanoseconds % 1000000000 );
+
+	if ( pthread_timedjoin_np ( thread->mThread, nullptr, &deadline ) != 0 ) return false;
+	delete thread;
+	return true;
+}
+
+//----------------------------------------------------------------//
+bool NetworkStartup () {
+	return evthread_use_pthreads () == 0;
+}
+
+//----------------------------------------------------------------//
+// Only a window system that was started has events; freeglut ends the process
+// when its loop is driven before that.
+void PumpWindowMessages () {
+	if ( !glutGet ( GLUT_INIT_STATE )) return;
+	sPumping = true;
+	glutMainLoopEvent ();
+	sPumping = false;
+}
+
+//----------------------------------------------------------------//
+DebugThread* StartThread ( void ( *entry )( void* ), void* arg ) {
+	DebugThread* thread = new DebugThread { pthread_t (), entry, arg };
+	if ( pthread_create ( &thread->mThread, nullptr, DebugThreadEntry, thread ) != 0 ) {
+		delete thread;
+		return nullptr;
+	}
+	return thread;
+}
