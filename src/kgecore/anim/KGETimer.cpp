@@ -91,10 +91,8 @@ void KGETimer::EndSpan () {
 //----------------------------------------------------------------//
 void KGETimer::FireEvent ( u32 eventID ) {
 
-	KGELuaRuntime* runtime = KGELuaRuntime::FindOpen ();
-	if ( !runtime ) return;
-
-	KGELuaStateGuard state = runtime->ScopedState ();
+	KGELuaStateGuard state = KGELuaRuntime::OpenScopedState ();
+	if ( state.IsNull () ) return;
 	if ( this->PushListenerAndSelf ( eventID, state )) {
 		state.PushFloat ( this->mTimesExecuted );
 		state.DebugCall ( 2, 0 );
@@ -105,10 +103,8 @@ void KGETimer::FireEvent ( u32 eventID ) {
 // Keys count from 1 in Lua.
 void KGETimer::FireKey ( KGETimerKeys& keys, u32 index ) {
 
-	KGELuaRuntime* runtime = KGELuaRuntime::FindOpen ();
-	if ( !runtime ) return;
-
-	KGELuaStateGuard state = runtime->ScopedState ();
+	KGELuaStateGuard state = KGELuaRuntime::OpenScopedState ();
+	if ( state.IsNull () ) return;
 	if ( this->PushListenerAndSelf ( EVENT_TIMER_KEYFRAME, state )) {
 		state.PushU32 ( index + 1 );
 		state.PushFloat ( this->mTimesExecuted );

@@ -24,10 +24,8 @@ bool PushRandomGUID ( lua_State* L ) {
 template < typename PUSH >
 void SetNativeValue ( KGEEnvironment& environment, const char* key, PUSH push ) {
 
-	KGELuaRuntime* runtime = KGEGlobals::Find < KGELuaRuntime >();
-	if ( !runtime || !runtime->IsOpen ()) return;
-
-	KGELuaStateGuard state = runtime->ScopedState ();
+	KGELuaStateGuard state = KGELuaRuntime::OpenScopedState ();
+	if ( state.IsNull ()) return;
 	state.PushString ( key );
 	push ( state );
 	environment.SetValue ( state );

@@ -25,8 +25,6 @@ protected:
 	//----------------------------------------------------------------//
 	void            BindFactoryClass        ( KGELuaObject& prototype, KGELuaState& state );
 	void            BindSingletonClass      ( KGELuaObject& singleton, KGELuaState& state );
-	// A guard on the context's open Lua state; a null state when there is none.
-	static KGELuaStateGuard OpenState       ();
 	static void     SetFactoryFuncs         ( KGELuaState& state, int classTable, int interfaceTable );
 	static void     SetSingletonFuncs       ( KGELuaState& state, int userdata, int classTable );
 
@@ -214,7 +212,7 @@ public:
 	//----------------------------------------------------------------//
 	// The tables are built with a prototype instance, destroyed afterwards.
 	void Register () override {
-		KGELuaStateGuard state = OpenState ();
+		KGELuaStateGuard state = KGELuaRuntime::OpenScopedState ();
 		if ( state.IsNull ()) return;
 		std::unique_ptr < TYPE > prototype ( new TYPE ());
 		this->BindFactoryClass ( *prototype, state );
@@ -257,7 +255,7 @@ public:
 
 	//----------------------------------------------------------------//
 	void Register () override {
-		KGELuaStateGuard state = OpenState ();
+		KGELuaStateGuard state = KGELuaRuntime::OpenScopedState ();
 		KGELuaObject* singleton = this->GetSingleton ();
 		if ( state.IsNull () || !singleton ) return;
 		this->BindSingletonClass ( *singleton, state );

@@ -107,10 +107,7 @@ int KGETransformBase::_getWorldDir ( lua_State* L ) {
 	if ( axis.LengthSquared () > 0.0f ) {
 		axis.Normalize ();
 	}
-	state.PushFloat ( axis.mX );
-	state.PushFloat ( axis.mY );
-	state.PushFloat ( axis.mZ );
-	return 3;
+	return state.PushVec3 ( axis );
 }
 
 //----------------------------------------------------------------//
@@ -119,10 +116,7 @@ int KGETransformBase::_getWorldLoc ( lua_State* L ) {
 	KGE_LUA_SETUP ( KGETransformBase, "U" )
 
 	const float* m = self->mLocalToWorldMtx.m;
-	state.PushFloat ( m [ 9 ]);
-	state.PushFloat ( m [ 10 ]);
-	state.PushFloat ( m [ 11 ]);
-	return 3;
+	return state.PushVec3 ({ m [ 9 ], m [ 10 ], m [ 11 ]});
 }
 
 //----------------------------------------------------------------//
@@ -139,8 +133,5 @@ int KGETransformBase::_getWorldScl ( lua_State* L ) {
 	KGE_LUA_SETUP ( KGETransformBase, "U" )
 
 	USMetaVec3D < float > scale = self->mLocalToWorldMtx.GetScale ();
-	state.PushFloat ( scale.mX );
-	state.PushFloat ( scale.mY );
-	state.PushFloat ( scale.mZ );
-	return 3;
+	return state.PushVec3 ( scale );
 }

@@ -183,10 +183,8 @@ void KGEAction::OnStart () {
 //----------------------------------------------------------------//
 void KGEAction::OnStop () {
 
-	KGELuaRuntime* runtime = KGELuaRuntime::FindOpen ();
-	if ( !runtime ) return;
-
-	KGELuaStateGuard state = runtime->ScopedState ();
+	KGELuaStateGuard state = KGELuaRuntime::OpenScopedState ();
+	if ( state.IsNull () ) return;
 	if ( this->PushListenerAndSelf ( EVENT_STOP, state )) {
 		state.DebugCall ( 1, 0 );
 	}
