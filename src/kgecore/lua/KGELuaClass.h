@@ -161,10 +161,15 @@ public:
 	KGELuaState state ( L ); \
 	if ( !KGELuaClass::CheckBindingArgs ( state, letters )) return 0;
 
-// Sets the constant NAME (a value in scope) under its own name in the table
-// on the stack top.
+// Sets the constant NAME (an unqualified value in scope) under its own name
+// in the table on the stack top.
 #define KGE_LUA_CONSTANT(state, name) \
 	( state ).SetConstant ( -1, #name, name )
+
+// Sets the attribute constant NAME of a node class TYPE (its AttrID) under
+// its own name, inside the class's RegisterClassTable.
+#define KGE_LUA_ATTR_CONSTANT(state, type, name) \
+	( state ).SetConstant ( -1, #name, AttrID < type >( name ))
 
 //================================================================//
 // KGELuaFactoryClass

@@ -71,15 +71,15 @@ KGETransformBase::KGETransformBase () {
 //----------------------------------------------------------------//
 void KGETransformBase::RegisterClassTable ( KGELuaState& state ) {
 
-	state.SetConstant ( -1, "ATTR_WORLD_X_LOC", AttrID < KGETransformBase >( ATTR_WORLD_X_LOC ));
-	state.SetConstant ( -1, "ATTR_WORLD_Y_LOC", AttrID < KGETransformBase >( ATTR_WORLD_Y_LOC ));
-	state.SetConstant ( -1, "ATTR_WORLD_Z_LOC", AttrID < KGETransformBase >( ATTR_WORLD_Z_LOC ));
-	state.SetConstant ( -1, "ATTR_WORLD_Z_ROT", AttrID < KGETransformBase >( ATTR_WORLD_Z_ROT ));
-	state.SetConstant ( -1, "ATTR_WORLD_X_SCL", AttrID < KGETransformBase >( ATTR_WORLD_X_SCL ));
-	state.SetConstant ( -1, "ATTR_WORLD_Y_SCL", AttrID < KGETransformBase >( ATTR_WORLD_Y_SCL ));
-	state.SetConstant ( -1, "ATTR_WORLD_Z_SCL", AttrID < KGETransformBase >( ATTR_WORLD_Z_SCL ));
-	state.SetConstant ( -1, "TRANSFORM_TRAIT", AttrID < KGETransformBase >( TRANSFORM_TRAIT ));
-	state.SetConstant ( -1, "OFFSET_TRANSFORM_TRAIT", AttrID < KGETransformBase >( OFFSET_TRANSFORM_TRAIT ));
+	KGE_LUA_ATTR_CONSTANT ( state, KGETransformBase, ATTR_WORLD_X_LOC );
+	KGE_LUA_ATTR_CONSTANT ( state, KGETransformBase, ATTR_WORLD_Y_LOC );
+	KGE_LUA_ATTR_CONSTANT ( state, KGETransformBase, ATTR_WORLD_Z_LOC );
+	KGE_LUA_ATTR_CONSTANT ( state, KGETransformBase, ATTR_WORLD_Z_ROT );
+	KGE_LUA_ATTR_CONSTANT ( state, KGETransformBase, ATTR_WORLD_X_SCL );
+	KGE_LUA_ATTR_CONSTANT ( state, KGETransformBase, ATTR_WORLD_Y_SCL );
+	KGE_LUA_ATTR_CONSTANT ( state, KGETransformBase, ATTR_WORLD_Z_SCL );
+	KGE_LUA_ATTR_CONSTANT ( state, KGETransformBase, TRANSFORM_TRAIT );
+	KGE_LUA_ATTR_CONSTANT ( state, KGETransformBase, OFFSET_TRANSFORM_TRAIT );
 }
 
 //----------------------------------------------------------------//
