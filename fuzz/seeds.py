@@ -217,6 +217,50 @@ def debugframes_seeds():
     return out
 
 
+def png_file(width, height, color_type, rows, palette=b"", alphas=b""):
+    """A minimal PNG of 8-bit samples: rows are bytes of samples, filter 0."""
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+    header = struct.pack(">IIBBBBB", width, height, 8, color_type, 0, 0, 0)
+    raw = b"".join(b"\0" + row for row in rows)
+    extra = (chunk(b"PLTE", palette) if palette else b"") + (chunk(b"tRNS", alphas) if alphas else b"")
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + extra
+            + chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b""))
+
+
+@seeds("image")
+def image_seeds():
+    # The harness takes a mode byte (0: the file follows; 1: a PNG recipe;
+    # 2: a JPEG recipe, each followed by (position, mask) byte flips) and a
+    # transform byte. PNG recipe: width, height, colour type choice, depth
+    # choice, interlace, palette size, alpha count. JPEG recipe: width,
+    # height, colour space choice, pattern and progressive bits, four colour
+    # bytes.
+    def samples(width, height, channels):
+        return [bytes(((x * 37 + y * 101 + c * 53) & 0xff) for x in range(width) for c in range(channels))
+                for y in range(height)]
+    files = {
+        "grey": png_file(3, 2, 0, samples(3, 2, 1)),
+        "rgb": png_file(5, 3, 2, samples(5, 3, 3)),
+        "rgba": png_file(4, 4, 6, samples(4, 4, 4)),
+        "palette": png_file(4, 2, 3, [bytes([0, 1, 2, 3]), bytes([3, 2, 1, 0])],
+                            bytes(range(12)), bytes([0, 128])),
+    }
+    out = {}
+    for name, data in files.items():
+        for transform in (0, 5, 10):
+            out["%s-%d" % (name, transform)] = bytes([0, transform]) + data
+    for i, recipe in enumerate([[3, 2, 0, 3, 0, 0, 0], [9, 9, 1, 0, 1, 0, 0], [5, 3, 2, 2, 0, 15, 5],
+                                [17, 5, 2, 3, 1, 40, 0], [4, 4, 4, 1, 0, 0, 0], [6, 6, 3, 0, 0, 0, 0]]):
+        out["png-recipe%d" % i] = bytes([1, i % 16] + recipe)
+    for i, recipe in enumerate([[16, 16, 0, 0, 200, 100, 50, 0], [24, 16, 0, 3, 0, 0, 0, 0],
+                                [16, 8, 1, 0, 77, 0, 0, 0], [8, 8, 2, 0, 10, 20, 30, 40]]):
+        out["jpeg-recipe%d" % i] = bytes([2, i * 3 % 16] + recipe)
+    out["png-damaged"] = bytes([1, 0, 8, 8, 1, 0, 0, 0, 0, 0, 40, 0x10])
+    out["jpeg-damaged"] = bytes([2, 0, 32, 32, 0, 1, 0, 0, 0, 0, 1, 44, 0x80])
+    return out
+
+
 def main():
     out = sys.argv[1]
     names = sys.argv[2:] or sorted(GENERATORS)
