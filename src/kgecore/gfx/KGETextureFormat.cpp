@@ -16,8 +16,9 @@ constexpr int GZIP_BITS = 31;
 constexpr u32 GZIP_MIN_SIZE = 18;       // header and trailer of an empty member
 
 //----------------------------------------------------------------//
-// Inflates into exactly outSize bytes; true only when the stream ended there.
-bool InflateExact ( const void* in, u64 inSize, void* out, u64 outSize, int windowBits ) {
+// Inflates into exactly outSize bytes; true only when the stream ended there
+// (and, when whole is set, used every input byte).
+bool InflateExact ( const void* in, u64 inSize, void* out, u64 outSize, int windowBits, bool whole ) {
 
 	z_stream strm = {};
 	if ( inflateInit2 ( &strm, windowBits ) != Z_OK ) return false;
@@ -26,7 +27,7 @@ bool InflateExact ( const void* in, u64 inSize, void* out, u64 outSize, int wind
 	strm.next_out = ( Bytef* )out;
 	strm.avail_out = ( uInt )outSize;
 	int result = inflate ( &strm, Z_FINISH );
-	bool exact = ( result == Z_STREAM_END ) && ( strm.total_out == outSize );
+	bool exact = ( result == Z_STREAM_END ) && ( strm.total_out == outSize ) && !( whole && strm.avail_in );
 	inflateEnd ( &strm );
 	return exact;
 }
@@ -176,7 +177,7 @@ const char* KGETextureFormat::InflateGzip ( const void* in, u64 inSize, USDataBu
 
 	USDataBuffer::Bytes inflated;
 	inflated.Resize ( declared );
-	if ( !InflateExact ( in, inSize, inflated.Data (), declared, GZIP_BITS )) return "the gzip data is corrupt or does not match its trailer";
+	if ( !InflateExact ( in, inSize, inflated.Data (), declared, GZIP_BITS, true )) return "the gzip data is corrupt or does not match its trailer";
 	out.Swap ( inflated );
 	return nullptr;
 }
@@ -184,7 +185,7 @@ const char* KGETextureFormat::InflateGzip ( const void* in, u64 inSize, USDataBu
 //----------------------------------------------------------------//
 bool KGETextureFormat::InflateRaw ( const void* in, u64 inSize, void* out, u64 outSize ) {
 
-	return InflateExact ( in, inSize, out, outSize, RAW_DEFLATE_BITS );
+	return InflateExact ( in, inSize, out, outSize, RAW_DEFLATE_BITS, false );
 }
 
 //----------------------------------------------------------------//

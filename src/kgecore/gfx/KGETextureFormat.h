@@ -87,8 +87,9 @@ public:
 	// Raw-inflates exactly outSize bytes from the input; false when the
 	// deflate stream is broken, ends early or would give more.
 	static bool         InflateRaw          ( const void* in, u64 inSize, void* out, u64 outSize );
-	// Inflates a whole gzip file into the array, bounded by the size its
-	// trailer declares; a reason when it fails (the array is then unchanged).
+	// Inflates a whole gzip file (one member, nothing after it) into the
+	// array, bounded by the size its trailer declares; a reason when it fails
+	// (the array is then unchanged).
 	static const char*  InflateGzip         ( const void* in, u64 inSize, USDataBuffer::Bytes& out );
 	static bool         IsGzip              ( const void* data, u64 size );
 	static u64          LevelSize           ( u64 width, u64 height, const KGELevelLayout& layout );

@@ -291,6 +291,7 @@ TEST ( KGETextureFormat, GzipInflatesWithinItsTrailer ) {
 		{ "a trailer declaring more", longTrailer },
 		{ "a trailer beyond what deflate can give", hugeTrailer },
 		{ "empty", Gzip ( "" ) },
+		{ "a second member after the first", zipped + zipped },
 	};
 	for ( const Case& c : cases ) {
 		USDataBuffer::Bytes none;
