@@ -113,17 +113,9 @@ KGE_STAND_IN_FACTORY ( KGETextStyle, KGELuaObject )
 KGE_STAND_IN_GLOBAL ( KGECurlMultiMgr )
 KGE_STAND_IN_SINGLETON ( KGEXmlParser, KGELuaObject )
 KGE_STAND_IN_SINGLETON ( KGEJsonParser, KGELuaObject )
-KGE_STAND_IN_SINGLETON ( KGEFileSystem, KGELuaObject )
 
-KGE_STAND_IN_FACTORY ( KGEDataBuffer, KGELuaObject )
-KGE_STAND_IN_FACTORY ( KGEDataBufferStream, KGELuaObject )
-KGE_STAND_IN_FACTORY ( KGEDataIOAction, KGELuaObject )
-KGE_STAND_IN_FACTORY ( KGEFileStream, KGELuaObject )
 KGE_STAND_IN_FACTORY ( KGEHttpTaskCurl, KGELuaObject )
-KGE_STAND_IN_FACTORY ( KGEMemStream, KGELuaObject )
 KGE_STAND_IN_FACTORY ( KGEParser, KGELuaObject )
-KGE_STAND_IN_FACTORY ( KGEStreamReader, KGELuaObject )
-KGE_STAND_IN_FACTORY ( KGEStreamWriter, KGELuaObject )
 
 //================================================================//
 // particles and path finding

@@ -202,10 +202,15 @@ int zl_stat ( const char* path, ZLSTAT* filestat ) {
 
 //----------------------------------------------------------------//
 ZLDIR* zl_dir_open () {
+	return zl_dir_open_path ( nullptr );
+}
+
+//----------------------------------------------------------------//
+ZLDIR* zl_dir_open_path ( const char* path ) {
 
 	ZLFileSystem& fileSystem = ZLFileSystem::Get ();
 	ZLDIR* dir = new ZLDIR ();
-	dir->mDirName = fileSystem.GetWorkingPath ();
+	dir->mDirName = path ? fileSystem.GetAbsoluteDirPath ( path ) : fileSystem.GetWorkingPath ();
 
 	ZLVirtualPath* mount = fileSystem.FindBestVirtualPath ( dir->mDirName.c_str ());
 	if ( mount ) {

@@ -36,7 +36,11 @@ int         zl_rename               ( const char* from, const char* to );
 int         zl_mount_virtual        ( const char* path, const char* archive );
 int         zl_stat                 ( const char* path, ZLSTAT* filestat );
 
+// Lists the working directory.
 ZLDIR*      zl_dir_open             ();
+// Lists the directory at the path, taken from the working directory when
+// relative, without changing the working directory.
+ZLDIR*      zl_dir_open_path        ( const char* path );
 int         zl_dir_read_entry       ( ZLDIR* dir );
 const char* zl_dir_entry_name       ( ZLDIR* dir );
 int         zl_dir_entry_is_subdir  ( ZLDIR* dir );

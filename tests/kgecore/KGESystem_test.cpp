@@ -2,6 +2,7 @@
 
 #include "kgecore/sim/KGEActionMgr.h"
 #include "kgecore/core/KGEEnvironment.h"
+#include "kgecore/data/KGEFileSystem.h"
 #include "kgecore/input/KGEInputMgr.h"
 #include "kgecore/sim/KGENodeMgr.h"
 #include "kgecore/sim/KGESim.h"

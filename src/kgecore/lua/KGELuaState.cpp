@@ -3,6 +3,12 @@
 #include "kgecore/core/KGELogMessages.h"
 #include "kgecore/lua/KGELuaObject.h"
 #include "kgecore/lua/KGELuaRuntime.h"
+#include "uslscore/stream/USBase64Reader.h"
+#include "uslscore/stream/USBase64Writer.h"
+#include "uslscore/stream/USByteStream.h"
+#include "uslscore/stream/USDeflateReader.h"
+#include "uslscore/stream/USDeflateWriter.h"
+#include "uslscore/stream/USMemStream.h"
 
 #include <cmath>
 #include <cstdint>
@@ -135,6 +141,19 @@ void AppendStackEntry ( lua_State* L, lua_Debug& ar, std::string& out ) {
 		out += ar.short_src;
 		out += ":" + std::to_string ( ar.linedefined ) + ">";
 	}
+}
+
+//----------------------------------------------------------------//
+// The bytes of a non-empty string at the index that a stream can span; null
+// for anything else.
+const char* CodecInput ( lua_State* L, int index, u32& length ) {
+
+	if ( lua_type ( L, index ) != LUA_TSTRING ) return nullptr;
+	size_t size = 0;
+	const char* text = lua_tolstring ( L, index, &size );
+	if ( !size || size > 0xffffffff ) return nullptr;
+	length = ( u32 )size;
+	return text;
 }
 
 } // namespace
@@ -374,6 +393,11 @@ bool KGELuaState::PushMethod ( int index, const char* name ) {
 
 //----------------------------------------------------------------//
 void KGELuaState::SetConstant ( int index, const char* name, u32 value ) {
+	this->SetNumberConstant ( index, name, value );
+}
+
+//----------------------------------------------------------------//
+void KGELuaState::SetNumberConstant ( int index, const char* name, double value ) {
 	int absIndex = this->AbsoluteIndex ( index );
 	if ( !IsIndexable ( this->mState, absIndex )) return;
 	lua_pushnumber ( this->mState, value );
@@ -523,6 +547,25 @@ bool KGELuaState::PushRef ( KGELuaRef& ref ) {
 }
 
 //----------------------------------------------------------------//
+// Read block by block into the string being built, so a size far beyond what
+// the stream holds costs only what it holds.
+u32 KGELuaState::PushStreamBytes ( USStream& source, u32 size ) {
+
+	luaL_Buffer buffer;
+	luaL_buffinit ( this->mState, &buffer );
+	u32 total = 0;
+	while ( total < size ) {
+		u32 want = size - total < LUAL_BUFFERSIZE ? size - total : LUAL_BUFFERSIZE;
+		u32 read = source.ReadBytes ( luaL_prepbuffer ( &buffer ), want );
+		luaL_addsize ( &buffer, read );
+		total += read;
+		if ( read < want ) break;
+	}
+	luaL_pushresult ( &buffer );
+	return total;
+}
+
+//----------------------------------------------------------------//
 void KGELuaState::PushString ( const char* text ) {
 	lua_pushstring ( this->mState, text );
 }
@@ -540,6 +583,71 @@ void KGELuaState::PushU32 ( u32 value ) {
 //----------------------------------------------------------------//
 void KGELuaState::PushU64 ( u64 value ) {
 	lua_pushnumber ( this->mState, ( double )value );
+}
+
+//================================================================//
+// KGELuaState: codecs
+//================================================================//
+
+//----------------------------------------------------------------//
+bool KGELuaState::Base64Decode ( int index ) {
+	USBase64Reader reader;
+	return this->PushDecoded ( index, reader );
+}
+
+//----------------------------------------------------------------//
+bool KGELuaState::Base64Encode ( int index ) {
+	USBase64Writer writer;
+	return this->PushEncoded ( index, writer );
+}
+
+//----------------------------------------------------------------//
+bool KGELuaState::Deflate ( int index, int level, int windowBits ) {
+	USDeflateWriter writer;
+	writer.SetCompressionLevel ( level );
+	writer.SetWindowBits ( windowBits );
+	return this->PushEncoded ( index, writer );
+}
+
+//----------------------------------------------------------------//
+bool KGELuaState::Inflate ( int index, int windowBits ) {
+	USDeflateReader reader;
+	reader.SetWindowBits ( windowBits );
+	return this->PushDecoded ( index, reader );
+}
+
+//----------------------------------------------------------------//
+// Bad input ends the output where the decoder stopped.
+bool KGELuaState::PushDecoded ( int index, USStreamReader& reader ) {
+
+	u32 length = 0;
+	const char* text = CodecInput ( this->mState, index, length );
+	if ( !text ) return false;
+
+	USByteStream input;
+	input.SetBuffer ( const_cast < char* >( text ), length, length );
+	if ( !reader.Open ( &input )) return false;
+
+	this->PushStreamBytes ( reader, USStream::UNKNOWN_LENGTH );
+	reader.Close ();
+	return true;
+}
+
+//----------------------------------------------------------------//
+bool KGELuaState::PushEncoded ( int index, USStreamWriter& writer ) {
+
+	u32 length = 0;
+	const char* text = CodecInput ( this->mState, index, length );
+	if ( !text ) return false;
+
+	USMemStream output;
+	if ( !writer.Open ( &output )) return false;
+	writer.WriteBytes ( text, length );
+	writer.Close ();
+
+	output.Seek ( 0, SEEK_SET );
+	this->PushStreamBytes ( output, output.GetLength ());
+	return true;
 }
 
 //================================================================//

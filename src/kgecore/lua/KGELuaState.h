@@ -10,6 +10,9 @@
 
 class KGELuaObject;
 class KGELuaRef;
+class USStream;
+class USStreamReader;
+class USStreamWriter;
 
 //================================================================//
 // KGELuaState
@@ -67,6 +70,8 @@ public:
 	bool            PushFieldOfTypeAt       ( int index, int key, int type );
 	bool            PushMethod              ( int index, const char* name );
 	void            SetConstant             ( int index, const char* name, u32 value );
+	// For the constants a u32 can't hold, negative ones among them.
+	void            SetNumberConstant       ( int index, const char* name, double value );
 
 	// typed reads: the value when it has exactly the accepted Lua type, else the fallback
 	template < typename TYPE >
@@ -93,10 +98,22 @@ public:
 	void            PushNil                 ();
 	void            PushObject              ( KGELuaObject* object );
 	bool            PushRef                 ( KGELuaRef& ref );
+	// Up to size bytes read from the stream, as one string; answers the count.
+	u32             PushStreamBytes         ( USStream& source, u32 size );
 	void            PushString              ( const char* text );
 	void            PushU16                 ( u16 value );
 	void            PushU32                 ( u32 value );
 	void            PushU64                 ( u64 value );
+
+	// codecs: when the value at the index is a non-empty string, push its bytes
+	// decoded or encoded as one string and answer true; otherwise, or when the
+	// codec can't start (unusable window bits or level), push nothing
+	bool            Base64Decode            ( int index );
+	bool            Base64Encode            ( int index );
+	bool            Deflate                 ( int index, int level, int windowBits );
+	bool            Inflate                 ( int index, int windowBits );
+	bool            PushDecoded             ( int index, USStreamReader& reader );
+	bool            PushEncoded             ( int index, USStreamWriter& writer );
 
 	// references
 	KGELuaRef       StrongRefAt             ( int index );

@@ -30,6 +30,8 @@ public:
 	// True once the input could not be decoded in full: the data read so far is
 	// all there is.
 	virtual bool    HasFailed   () const { return this->mBadInput; }
+	// Until the decoder meets the end of its data, the length is what it has decoded so far.
+	bool            IsLengthKnown   () const { return this->mLengthKnown; }
 	virtual bool    Open        ( USStream* stream ) = 0;
 
 	u32         GetCaps             () override { return this->mInputStream ? CAN_READ | CAN_SEEK : 0; }

@@ -58,10 +58,10 @@ const char* USDirectoryIterator::NextFile () {
 }
 
 //----------------------------------------------------------------//
-void USDirectoryIterator::Start () {
+void USDirectoryIterator::Start ( const char* path ) {
 
 	this->Finish ();
-	this->mDir = zl_dir_open ();
+	this->mDir = zl_dir_open_path ( path );
 }
 
 //----------------------------------------------------------------//

@@ -8,7 +8,7 @@
 //================================================================//
 // USDirectoryIterator
 //================================================================//
-// Walks the entries of the working directory, mounts and "." and ".." included.
+// Walks the entries of a directory, mounts and "." and ".." included.
 class USDirectoryIterator {
 private:
 
@@ -26,7 +26,9 @@ public:
 	const char*     Next            ();
 	const char*     NextDirectory   ();
 	const char*     NextFile        ();
-	void            Start           ();
+	// Lists the folder at the path, or the working folder without one; the
+	// working folder does not change.
+	void            Start           ( const char* path = nullptr );
 
 	//----------------------------------------------------------------//
 	USDirectoryIterator ();

@@ -31,15 +31,17 @@ bool CopyFile ( const char* source, const char* destination ) {
 }
 
 //----------------------------------------------------------------//
-// Copies each entry of the working directory except "." and "..".
-bool CopyEntries ( const std::string& destination ) {
+// Copies each entry of the source folder except "." and "..". Both paths are
+// absolute folder paths: the working folder stays, since another thread may
+// be opening relative paths meanwhile.
+bool CopyEntries ( const std::string& source, const std::string& destination ) {
 
-	ZLDIR* dir = zl_dir_open ();
+	ZLDIR* dir = zl_dir_open_path ( source.c_str ());
 	bool result = true;
 	while ( result && zl_dir_read_entry ( dir )) {
 		const char* name = zl_dir_entry_name ( dir );
 		if ( IsDotEntry ( name )) continue;
-		result = USFileOps::Copy ( name, ( destination + name ).c_str ());
+		result = USFileOps::Copy (( source + name ).c_str (), ( destination + name ).c_str ());
 	}
 	zl_dir_close ( dir );
 	return result;
@@ -47,14 +49,15 @@ bool CopyEntries ( const std::string& destination ) {
 
 //----------------------------------------------------------------//
 // Links are listed as files and removed as links: what they point at stays.
-void DeleteEntries ( bool deleteFiles, bool recurse ) {
+void DeleteEntries ( const std::string& folder, bool deleteFiles, bool recurse ) {
 
-	ZLDIR* dir = zl_dir_open ();
+	ZLDIR* dir = zl_dir_open_path ( folder.c_str ());
 	while ( zl_dir_read_entry ( dir )) {
 		const char* name = zl_dir_entry_name ( dir );
+		std::string path = folder + name;
 		bool isDir = zl_dir_entry_is_subdir ( dir ) != 0;
-		if ( !isDir && deleteFiles ) zl_remove ( name );
-		if ( isDir && recurse && !IsDotEntry ( name )) USFileOps::DeleteDirectory ( name, deleteFiles, recurse );
+		if ( !isDir && deleteFiles ) zl_remove ( path.c_str ());
+		if ( isDir && recurse && !IsDotEntry ( name )) USFileOps::DeleteDirectory ( path.c_str (), deleteFiles, recurse );
 	}
 	zl_dir_close ( dir );
 }
@@ -94,13 +97,9 @@ bool USFileOps::Copy ( const char* source, const char* destination ) {
 	if ( !GetFileStat ( source, filestat ) || !filestat.mExists || !destination ) return false;
 	if ( !filestat.mIsDir ) return CopyFile ( source, destination );
 
-	std::string working = GetWorkingDirectory ();
 	std::string target = GetAbsoluteDirectoryPath ( destination );
-	if ( !AffirmPath ( target.c_str ()) || !SetWorkingDirectory ( source )) return false;
-
-	bool result = CopyEntries ( target );
-	SetWorkingDirectory ( working.c_str ());
-	return result;
+	if ( !AffirmPath ( target.c_str ())) return false;
+	return CopyEntries ( GetAbsoluteDirectoryPath ( source ), target );
 }
 
 //----------------------------------------------------------------//
@@ -111,12 +110,8 @@ bool USFileOps::DeleteDirectory ( const char* path, bool deleteFiles, bool recur
 	if ( zl_rmdir ( path ) == 0 ) return true;
 	if ( !deleteFiles && !recurse ) return false;
 
-	std::string working = GetWorkingDirectory ();
 	std::string absolute = GetAbsoluteDirectoryPath ( path );
-	if ( !SetWorkingDirectory ( absolute.c_str ())) return false;
-
-	DeleteEntries ( deleteFiles, recurse );
-	SetWorkingDirectory ( working.c_str ());
+	DeleteEntries ( absolute, deleteFiles, recurse );
 	return zl_rmdir ( absolute.c_str ()) == 0;
 }
 

@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -62,6 +63,27 @@ TEST_F ( USFileOpsTest, CopyTakesATreeOutOfAnArchive ) {
 	EXPECT_EQ ( mTemp.Read ( "top-copy.txt" ), "top" );
 	EXPECT_FALSE ( USFileOps::Copy ( "missing.txt", "x.txt" ));
 	EXPECT_FALSE ( USFileOps::Copy ( "data/top.txt", "data/into-archive.txt" ));
+}
+
+// Another thread may open relative paths while a folder is copied: each
+// file of the copy is opened with the working folder where it was.
+TEST_F ( USFileOpsTest, CopyLeavesTheWorkingFolderAloneWhileItRuns ) {
+	static std::vector < std::string > sSeen;
+	sSeen.clear ();
+	ASSERT_TRUE ( mTemp.Write ( "real/tree/one.txt", "1" ));
+	ASSERT_TRUE ( mTemp.Write ( "real/tree/deep/two.txt", "2" ));
+	ZLFileSystem::Get ().SetPathRemapCallback ([]( const char* path, std::string* out ) {
+		sSeen.push_back ( USFileOps::GetWorkingDirectory () + " " + ProcessDir ());
+		return false;
+	});
+	ASSERT_TRUE ( USFileOps::Copy ( "real/tree", "real/copy" ));
+	ASSERT_TRUE ( USFileOps::Copy ( "data/tree", "real/unpacked" ));
+	EXPECT_EQ ( mTemp.Read ( "real/copy/deep/two.txt" ), "2" );
+	ASSERT_FALSE ( sSeen.empty ());
+	std::string expected = mTemp.Path () + " " + ProcessDir ();
+	for ( const std::string& seen : sSeen ) {
+		EXPECT_EQ ( seen, expected );
+	}
 }
 
 TEST_F ( USFileOpsTest, DeleteDirectoryNeedsLeaveForItsContents ) {

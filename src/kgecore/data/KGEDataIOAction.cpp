@@ -1,0 +1,157 @@
+#include "kgecore/data/KGEDataIOAction.h"
+#include "kgecore/data/KGEDataBuffer.h"
+#include "kgecore/core/KGELogMgr.h"
+#include "kgecore/sim/KGESim.h"
+#include "uslscore/stream/USDataIOTask.h"
+
+namespace {
+
+//================================================================//
+// HeldTask
+//================================================================//
+// A data task that holds its action from start to deletion, published or
+// dropped with its task thread, so neither the action nor its buffer can die
+// while the task may still reach them.
+class HeldTask :
+	public USDataIOTask {
+private:
+
+	KGEObject&      mHolder;
+
+public:
+
+	explicit HeldTask ( KGEObject& holder ) : mHolder ( holder ) {
+		this->mHolder.Retain ();
+	}
+
+	~HeldTask () override {
+		this->mHolder.Release ();
+	}
+};
+
+} // namespace
+
+//================================================================//
+// KGEDataIOAction
+//================================================================//
+
+//----------------------------------------------------------------//
+// Main thread, when the task is published.
+void KGEDataIOAction::Finish ( USDataIOTask* task ) {
+
+	KGELuaRuntime* runtime = KGELuaRuntime::FindOpen ();
+	if ( runtime && this->HasMemberRef ( this->mOnFinish )) {
+		KGELuaStateGuard state = runtime->ScopedState ();
+		if ( this->PushMemberRef ( state, this->mOnFinish )) {
+			state.PushObject ( this->mData.Get ());
+			state.DebugCall ( 1, 0 );
+		}
+	}
+	this->mState = STATE_DONE;
+}
+
+//----------------------------------------------------------------//
+void KGEDataIOAction::Init ( const char* filename, KGEDataBuffer* data ) {
+
+	if ( this->mState != STATE_IDLE ) return;
+	this->mFilename = filename ? filename : "";
+	this->mData.Set ( *this, data );
+}
+
+//----------------------------------------------------------------//
+bool KGEDataIOAction::IsDone () {
+	return this->mState >= STATE_DONE;
+}
+
+//----------------------------------------------------------------//
+KGEDataIOAction::KGEDataIOAction () {
+	RTTI_BEGIN
+		RTTI_EXTEND ( KGEAction )
+	RTTI_END
+}
+
+//----------------------------------------------------------------//
+KGEDataIOAction::~KGEDataIOAction () {
+	this->mData.Set ( *this, nullptr );
+}
+
+//----------------------------------------------------------------//
+void KGEDataIOAction::OnUpdate ( float step ) {
+
+	if (( this->mState == STATE_LOAD ) || ( this->mState == STATE_SAVE )) {
+		this->StartTask ();
+	}
+	else if ( this->mState == STATE_DONE ) {
+		this->Stop ();
+	}
+}
+
+//----------------------------------------------------------------//
+void KGEDataIOAction::StartLoad () {
+	this->mState = STATE_LOAD;
+	this->Start ();
+}
+
+//----------------------------------------------------------------//
+void KGEDataIOAction::StartSave () {
+	this->mState = STATE_SAVE;
+	this->Start ();
+}
+
+//----------------------------------------------------------------//
+// Waits while a data-buffer stream has the buffer open: the stream holds the
+// buffer's lock on the main thread until it closes, and the task would stop
+// the "IO Thread" for every other load meanwhile.
+void KGEDataIOAction::StartTask () {
+
+	KGEDataBuffer* data = this->mData.Get ();
+	KGESim* sim = KGEGlobals::Find < KGESim >();
+	if ( !data || !sim ) {
+		this->mState = STATE_DONE;
+		return;
+	}
+	if ( data->IsHeldByStream ()) return;
+
+	USDataIOTask* task = new HeldTask ( *this );
+	task->mThread = &sim->GetDataIOThread ();
+	task->SetCallback ( this, &KGEDataIOAction::Finish );
+	if ( this->mState == STATE_LOAD ) {
+		task->LoadData ( this->mFilename.c_str (), *data );
+	}
+	else {
+		task->SaveData ( this->mFilename.c_str (), *data );
+	}
+	this->mState = STATE_BUSY;
+}
+
+//================================================================//
+// KGEDataIOAction: Lua
+//================================================================//
+
+//----------------------------------------------------------------//
+// The class table has nothing of its own, not even the action constants.
+void KGEDataIOAction::RegisterClassTable ( KGELuaState& state ) {
+}
+
+//----------------------------------------------------------------//
+void KGEDataIOAction::RegisterInterfaceTable ( KGELuaState& state ) {
+
+	KGEAction::RegisterInterfaceTable ( state );
+
+	static const luaL_Reg methods [] = {
+		{ "setCallback",        _setCallback },
+		{ nullptr, nullptr },
+	};
+	luaL_register ( state, nullptr, methods );
+}
+
+//----------------------------------------------------------------//
+// lua: action:setCallback ( onFinish )
+// The function is checked whether or not type checks are on.
+int KGEDataIOAction::_setCallback ( lua_State* L ) {
+	KGE_LUA_SETUP ( KGEDataIOAction, "UF" )
+	if ( !state.CheckArgTypes ( 1, "UF", false )) return 0;
+
+	self->SetMemberRef ( state, 2, self->mOnFinish );
+	return 0;
+}

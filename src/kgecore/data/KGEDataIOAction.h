@@ -1,0 +1,64 @@
+#ifndef KGE_DATA_IO_ACTION_H
+#define KGE_DATA_IO_ACTION_H
+
+#include "kgecore/sim/KGEAction.h"
+
+class KGEDataBuffer;
+class USDataIOTask;
+
+//================================================================//
+// KGEDataIOAction
+//================================================================//
+// Loads a file into a data buffer, or saves the buffer, on the simulation's
+// "IO Thread": the task starts at the action's first update, the callback
+// gets the buffer once the task is published, and the action stops at the
+// update after that. A task out holds the action, and so the buffer, until
+// it is published or dropped.
+class KGEDataIOAction :
+	public KGEAction {
+public:
+
+	enum {
+		STATE_IDLE,
+		STATE_LOAD,
+		STATE_SAVE,
+		STATE_BUSY,
+		STATE_DONE,
+	};
+
+private:
+
+	std::string                         mFilename;
+	KGELuaSharedPtr < KGEDataBuffer >   mData;
+	KGELuaMemberRef                     mOnFinish;
+	u32                                 mState = STATE_IDLE;
+
+	//----------------------------------------------------------------//
+	void            Finish                  ( USDataIOTask* task );
+	void            StartTask               ();
+
+	//----------------------------------------------------------------//
+	static int      _setCallback            ( lua_State* L );
+
+public:
+
+	KGE_LUA_FACTORY_CLASS ( KGEDataIOAction )
+
+	//----------------------------------------------------------------//
+	void            OnUpdate                ( float step ) override;
+	bool            IsDone                  () override;
+
+	u32             GetState                () const { return this->mState; }
+	// Only an idle action takes a file and a buffer.
+	void            Init                    ( const char* filename, KGEDataBuffer* data );
+	void            StartLoad               ();
+	void            StartSave               ();
+
+	void            RegisterClassTable      ( KGELuaState& state ) override;
+	void            RegisterInterfaceTable  ( KGELuaState& state ) override;
+
+	                KGEDataIOAction         ();
+	                ~KGEDataIOAction        () override;
+};
+
+#endif

@@ -1,0 +1,321 @@
+#include "kgeext-fmod-designer/Source/EventInstance.h"
+#include "kgeext-fmod-designer/Source/EventManager.h"
+#include "kgeext-fmod-designer/kit/AudioKitEventSystem.h"
+
+#include "kgecore/core/KGELogMgr.h"
+
+#include <algorithm>
+#include <cmath>
+
+using namespace audiokit;
+
+namespace {
+
+// Markers closer than this are one marker.
+constexpr float kDUPLICATE_MARKER_SECONDS = 0.01f;
+// The tempo averages at most this many intervals from the current beat on.
+constexpr size_t kTEMPO_INTERVALS = 8;
+
+//----------------------------------------------------------------//
+int CountChannels ( ChannelGroup& group ) {
+	int count = 0;
+	int groups = 0;
+	group.getNumChannels ( &count );
+	group.getNumGroups ( &groups );
+	for ( int i = 0; i < groups; ++i ) {
+		ChannelGroup* child = nullptr;
+		if ( group.getGroup ( i, &child ) == RESULT_OK ) count += CountChannels ( *child );
+	}
+	return count;
+}
+
+//----------------------------------------------------------------//
+// The first i with m[i] < t < m[i + stride], trying i = 0, stride, 2 stride ...;
+// -1 when none.
+int FindSpan ( const std::vector < float >& m, float t, size_t stride ) {
+	for ( size_t i = 0; i + stride < m.size (); i += stride ) {
+		if (( m [ i ] < t ) && ( t < m [ i + stride ])) return ( int )i;
+	}
+	return -1;
+}
+
+//----------------------------------------------------------------//
+float SpanFraction ( const std::vector < float >& m, float t, size_t stride, size_t minimum ) {
+	if ( m.size () < minimum ) return 0.0f;
+	int i = FindSpan ( m, t, stride );
+	return i < 0 ? 0.0f : ( t - m [ i ]) / ( m [ i + stride ] - m [ i ]);
+}
+
+} // namespace
+
+//================================================================//
+// EventInstance
+//================================================================//
+
+//----------------------------------------------------------------//
+void EventInstance::ApplyMuted () {
+	if ( !m_pInternalData ) return;
+	bool muted = this->GetFlag ( kSIF_Muted );
+	if ( this->IsRaw ()) {
+		this->Channel ()->setMute ( muted );
+	}
+	else {
+		this->KitEvent ()->setMute ( muted );
+	}
+}
+
+//----------------------------------------------------------------//
+EventInstance::EventInstance ( EventManager* manager, const Event& event, void* kitObject, bool raw ) :
+	m_uFlags ( kSIF_Released | ( raw ? kSIF_RawSound : 0 )),
+	m_pInternalData ( kitObject ),
+	m_event ( event ),
+	m_pManager ( manager ) {
+}
+
+//----------------------------------------------------------------//
+float EventInstance::GetBeatFraction () {
+	if ( !m_pInternalData ) return 0.0f;
+	std::vector < float > markers;
+	this->GetTimingData ( markers );
+	return SpanFraction ( markers, this->GetTimeSeconds ( true ), 1, 3 );
+}
+
+//----------------------------------------------------------------//
+float EventInstance::GetMeasureFraction () {
+	if ( !m_pInternalData ) return 0.0f;
+	std::vector < float > markers;
+	this->GetTimingData ( markers );
+	return SpanFraction ( markers, this->GetTimeSeconds ( true ), 4, 4 );
+}
+
+//----------------------------------------------------------------//
+int EventInstance::GetNumChannels () {
+	if ( !m_pInternalData ) return -1;
+	if ( this->IsRaw ()) return 1;
+	ChannelGroup* group = nullptr;
+	if ( this->KitEvent ()->getChannelGroup ( &group ) != RESULT_OK ) return -1;
+	return CountChannels ( *group );
+}
+
+//----------------------------------------------------------------//
+float EventInstance::GetParameter ( int index ) {
+	float value = 0.0f;
+	if ( !m_pInternalData || ( index == -1 ) || this->IsRaw ()) {
+		KGELogMgr::Log ( KGELogMgr::LOG_WARNING, "Attempted to set parameter on invalid sound event." );
+		return value;
+	}
+	return this->KitEvent ()->getParameterValue ( index, &value ) == RESULT_OK ? value : 0.0f;
+}
+
+//----------------------------------------------------------------//
+// In the kit's own unit: raw pitch for an event, the group's ratio for a raw sound.
+float EventInstance::GetPitch () {
+	float pitch = 0.0f;
+	if ( !m_pInternalData ) return pitch;
+	if ( this->IsRaw ()) {
+		ChannelGroup* group = nullptr;
+		if (( this->Channel ()->getChannelGroup ( &group ) != RESULT_OK ) || !group || ( group->getPitch ( &pitch ) != RESULT_OK )) return 0.0f;
+		return pitch;
+	}
+	return this->KitEvent ()->getPitch ( &pitch, PITCHUNITS_RAW ) == RESULT_OK ? pitch : 0.0f;
+}
+
+//----------------------------------------------------------------//
+float EventInstance::GetTempo () {
+	if ( !m_pInternalData ) return 0.0f;
+	std::vector < float > m;
+	this->GetTimingData ( m );
+	if ( m.size () < 3 ) return 0.0f;
+
+	int found = FindSpan ( m, this->GetTimeSeconds ( true ), 1 );
+	size_t i = found < 0 ? 0 : ( size_t )found;
+	float sum = 0.0f;
+	size_t intervals = 0;
+	for ( size_t k = i > 0 ? i - 1 : 0; ( k < m.size () - 1 ) && ( k < i + kTEMPO_INTERVALS ); ++k ) {
+		sum += m [ k + 1 ] - m [ k ];
+		++intervals;
+	}
+	return sum > 0.0f ? 60.0f / ( sum / ( float )intervals ) : 0.0f;
+}
+
+//----------------------------------------------------------------//
+u32 EventInstance::GetTime ( bool perChannel ) {
+	if ( !m_pInternalData ) return 0;
+	u32 position = 0;
+	if ( this->IsRaw ()) {
+		return this->Channel ()->getPosition ( &position, TIMEUNIT_MS ) == RESULT_OK ? position : 0;
+	}
+
+	ChannelGroup* group = nullptr;
+	int channels = 0;
+	if ( perChannel && ( this->KitEvent ()->getChannelGroup ( &group ) == RESULT_OK ) && ( group->getNumChannels ( &channels ) == RESULT_OK ) && ( channels > 0 )) {
+		if ( channels > 1 ) {
+			KGELogMgr::Log ( KGELogMgr::LOG_WARNING, "GetTime() called on a EventInstance with more than 1 sub-sound. May yield inaccurate results." );
+		}
+		audiokit::Channel* first = nullptr;
+		if (( group->getChannel ( 0, &first ) != RESULT_OK ) || ( first->getPosition ( &position, TIMEUNIT_MS ) != RESULT_OK )) return 0;
+		return position;
+	}
+
+	EventInfo info;
+	return this->KitEvent ()->getInfo ( nullptr, nullptr, &info ) == RESULT_OK ? ( u32 )info.mPositionMs : 0;
+}
+
+//----------------------------------------------------------------//
+void EventInstance::GetTimingData ( std::vector < float >& times ) {
+	times.clear ();
+	Sound* sound = m_pInternalData ? this->MarkedSound () : nullptr;
+	int count = 0;
+	if ( !sound || ( sound->getNumSyncPoints ( &count ) != RESULT_OK )) return;
+
+	for ( int i = 0; i < count; ++i ) {
+		u32 offset = 0;
+		if ( sound->getSyncPointOffset ( i, &offset ) != RESULT_OK ) continue;
+		float seconds = offset * 0.001f;
+		if ( !times.empty () && ( std::fabs ( seconds - times.back ()) <= kDUPLICATE_MARKER_SECONDS )) {
+			KGELogMgr::Log ( KGELogMgr::LOG_STATUS, "Removing duplicate timing data at %f.", seconds );
+			continue;
+		}
+		times.push_back ( seconds );
+	}
+}
+
+//----------------------------------------------------------------//
+float EventInstance::GetVolume () {
+	float volume = 0.0f;
+	if ( !m_pInternalData ) return volume;
+	Result result = this->IsRaw () ? this->Channel ()->getVolume ( &volume ) : this->KitEvent ()->getVolume ( &volume );
+	return result == RESULT_OK ? volume : 0.0f;
+}
+
+//----------------------------------------------------------------//
+bool EventInstance::IsPaused () {
+	bool paused = false;
+	if ( !m_pInternalData ) return paused;
+	Result result = this->IsRaw () ? this->Channel ()->getPaused ( &paused ) : this->KitEvent ()->getPaused ( &paused );
+	return ( result == RESULT_OK ) && paused;
+}
+
+//----------------------------------------------------------------//
+void EventInstance::KeyOff ( int index ) {
+	this->SetFlag ( kSIF_KeepAlive, false );
+	if ( !m_pInternalData || ( index == -1 ) || this->IsRaw ()) return;
+	this->KitEvent ()->keyOffParameter ( index );
+}
+
+//----------------------------------------------------------------//
+void EventInstance::MakeResidentVoice ( Sound* ptr ) {
+	KGE_ASSERT ( !GetFlag ( kSIF_ResidentVoice ));
+	KGE_ASSERT ( ptr != NULL );
+	m_pResidentVoice = ptr;
+	this->SetFlag ( kSIF_ResidentVoice, ptr != nullptr );
+}
+
+//----------------------------------------------------------------//
+Sound* EventInstance::MarkedSound () const {
+	Sound* sound = nullptr;
+	if ( this->IsRaw ()) {
+		return this->Channel ()->getCurrentSound ( &sound ) == RESULT_OK ? sound : nullptr;
+	}
+	ChannelGroup* group = nullptr;
+	if ( this->KitEvent ()->getChannelGroup ( &group ) != RESULT_OK ) return nullptr;
+	audiokit::Channel* channel = nullptr;
+	for ( int i = 0; group->getChannel ( i, &channel ) == RESULT_OK; ++i ) {
+		int markers = 0;
+		if (( channel->getCurrentSound ( &sound ) == RESULT_OK ) && sound && ( sound->getNumSyncPoints ( &markers ) == RESULT_OK ) && ( markers > 0 )) return sound;
+	}
+	return nullptr;
+}
+
+//----------------------------------------------------------------//
+// The flag is kept even while no kit object plays, so a later start applies it.
+void EventInstance::Mute ( bool muted ) {
+	if ( this->GetFlag ( kSIF_Muted ) == muted ) return;
+	this->SetFlag ( kSIF_Muted, muted );
+	this->ApplyMuted ();
+}
+
+//----------------------------------------------------------------//
+Sound* EventInstance::ReadResidentVoice () const {
+	KGE_ASSERT ( GetFlag ( kSIF_ResidentVoice ));
+	return m_pResidentVoice;
+}
+
+//----------------------------------------------------------------//
+void EventInstance::ReleaseResidentVoice () {
+	KGE_ASSERT ( GetFlag ( kSIF_ResidentVoice ));
+	m_pResidentVoice = nullptr;
+	this->SetFlag ( kSIF_ResidentVoice, false );
+}
+
+//----------------------------------------------------------------//
+void EventInstance::SetParameter ( int index, float value ) {
+	if ( !m_pInternalData || ( index == -1 ) || this->IsRaw ()) return;
+	this->KitEvent ()->setParameterValue ( index, value );
+}
+
+//----------------------------------------------------------------//
+void EventInstance::SetPaused ( bool paused ) {
+	if ( !m_pInternalData ) return;
+	if ( this->IsRaw ()) {
+		this->Channel ()->setPaused ( paused );
+	}
+	else {
+		this->KitEvent ()->setPaused ( paused );
+	}
+}
+
+//----------------------------------------------------------------//
+// A frequency ratio: octaves for an event, the channel group's ratio for a raw sound.
+void EventInstance::SetPitch ( float ratio ) {
+	if ( !m_pInternalData ) return;
+	if ( this->IsRaw ()) {
+		ChannelGroup* group = nullptr;
+		if (( this->Channel ()->getChannelGroup ( &group ) == RESULT_OK ) && group ) group->setPitch ( ratio );
+	}
+	else {
+		this->KitEvent ()->setPitch ( std::log2 ( ratio ), PITCHUNITS_OCTAVES );
+	}
+}
+
+//----------------------------------------------------------------//
+// Only a 3D record moves; a position that is not finite is skipped, keeping
+// the last good one.
+void EventInstance::SetPosition ( const Vector& position ) {
+	if ( !this->GetFlag ( kSIF_3D )) return;
+	if ( !EventManager::IsFinitePosition ( position, "sound instance" )) return;
+	m_position = position;
+	if ( !m_pInternalData ) return;
+	if ( this->IsRaw ()) {
+		this->Channel ()->set3DAttributes ( &m_position, nullptr );
+	}
+	else {
+		this->KitEvent ()->set3DAttributes ( &m_position, nullptr );
+	}
+}
+
+//----------------------------------------------------------------//
+// The kit holds the volume to 0 ... 1 (NaN is silence).
+void EventInstance::SetVolume ( float volume ) {
+	if ( !m_pInternalData ) return;
+	if ( this->IsRaw ()) {
+		this->Channel ()->setVolume ( volume );
+	}
+	else {
+		this->KitEvent ()->setVolume ( volume );
+	}
+}
+
+//----------------------------------------------------------------//
+void EventInstance::Stop ( bool immediate ) {
+	if ( m_pManager ) m_pManager->ReleaseDucking ( m_duckingRequest );
+	if ( !m_pInternalData ) {
+		this->SetFlag ( kSIF_KeepAlive, false );
+	}
+	else if ( this->IsRaw ()) {
+		this->Channel ()->stop ();
+	}
+	else {
+		this->KitEvent ()->stop ( immediate );
+	}
+}

@@ -1,0 +1,140 @@
+#ifndef AUDIO_EVENT_MANAGER_H
+#define AUDIO_EVENT_MANAGER_H
+
+#include "kgeext-fmod-designer/Source/EventInstance.h"
+#include "kgeext-fmod-designer/Source/EventProperties.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace audiokit {
+class EventSystem;
+class System;
+}
+
+//================================================================//
+// EventManagerInitParams
+//================================================================//
+// The start-up settings a script hands to KGEFmodEventMgr.init.
+struct EventManagerInitParams {
+	s32             m_iSoundMemoryMB = 32;
+	s32             m_iRsxMemoryMB = 0;
+	s32             m_iVoiceLRUBufferMB = 0;
+	s32             m_iVoiceLRUMaxMB = 0;
+	s32             m_iNumVirtualChannels = 256;
+	s32             m_iNumRealChannels = 32;
+	s32             m_iNumPCMCodecs = 16;
+	s32             m_iNumADPCMCodecs = 32;
+	s32             m_iNumCompressedCodecs = 32;
+	s32             m_iMaxInputChannels = 6;
+	bool            m_bEnableSoundSystem = true;
+	bool            m_bEnableDistantLowpass = false;
+	bool            m_bEnableEnvironmentalReverb = true;
+	bool            m_bEnableNear2DBlend = false;
+	bool            m_bEnableAuditioning = false;
+	bool            m_bEnableProfiling = false;
+	bool            m_bEnableFsCallbacks = false;
+	bool            m_bEnableRightHandedCoordinates = false;
+	bool            m_bDisableSound = false;
+	float           m_fDopplerScale = 0.0f;
+	std::string     m_soundName;        // names recorded and processed raw sounds
+};
+
+//================================================================//
+// GroupData
+//================================================================//
+struct GroupData {
+	std::string     m_path;
+	s32             m_iRefCount = 0;
+	float           m_fPendingUnloadTime = 0.0f;
+	s32             m_iProjectIndex = -1;
+	s32             m_iGroupIndex = -1;
+};
+
+//================================================================//
+// EventManager
+//================================================================//
+// The audio extension's one process-wide object: owns the kit's event
+// system and its memory pool, the projects' groups, the live event instances
+// and the listener. It does nothing with the kit until Init.
+class EventManager {
+public:
+
+	static constexpr u32    kLOG_TRACE = 4;         // printed only above the status level
+	static constexpr float  kTICK_PERIOD = 1.0f / 30.0f;
+	static constexpr s32    kMAX_SOUND_MEMORY_MB = 1024;
+	static constexpr u32    kFILE_BLOCK_SIZE = 2048;
+	static constexpr u32    kSTREAM_BUFFER_SIZE = 16384;
+	static constexpr u32    kEVENT_INIT_FLAGS = 2;
+	static constexpr u32    kEMULATED_DSP_BUFFER_LENGTH = 1024;
+	static constexpr int    kEMULATED_DSP_BUFFERS = 10;
+	static constexpr int    kSIGMATEL_FORMAT = 5;
+	// The default bank key, passed to the kit with every project load for
+	// scrambled banks; a build may set its own with SetBankKey.
+	static constexpr const char* kDEFAULT_BANK_KEY = "KGEAudio10";
+
+	struct Range {
+		float   m_fMin = 0.0f;
+		float   m_fMax = 0.0f;
+	};
+
+private:
+
+	audiokit::EventSystem*                      m_pEventSystem = nullptr;
+	void*                                       m_pMemoryPool = nullptr;
+	u32                                         m_uMemoryPoolSize = 0;
+	bool                                        m_bInitialized = false;
+	EventManagerInitParams                      m_initParams;
+	std::string                                 m_bankKey = kDEFAULT_BANK_KEY;
+	std::map < std::string, GroupData >         m_aGroups;
+	std::vector < GroupData >                   m_aPendingUnloads;
+	std::map < std::string, EventProperties >   m_aEventProperties;
+
+	HandleFactory < EventInstance >             m_instanceHandles;
+	std::vector < EventInstance* >              m_aInstances;
+
+	struct DuckingRequest {
+		std::vector < std::string >     m_aCategories;
+		std::vector < float >           m_aVolumes;
+		float                           m_fTime;
+		s32                             m_id;
+	};
+	std::vector < DuckingRequest >              m_aDuckingRequests;
+	s32                                         m_iNextDuckingId = 0;
+
+	//----------------------------------------------------------------//
+	audiokit::System*   LowLevel            () const;
+	bool                OpenOutput          ( audiokit::System& system, u32 lowLevelFlags );
+	bool                StartKit            ();
+	bool                StartSoundSystem    ();
+
+public:
+
+	//----------------------------------------------------------------//
+	static EventManager&    Get                 ();
+	// False, with one warning per kind of position, for a point that isn't finite.
+	static bool             IsFinitePosition    ( const audiokit::Vector& position, const char* what );
+
+	//----------------------------------------------------------------//
+	                        EventManager        () = default;
+	                        EventManager        ( const EventManager& ) = delete;
+	EventManager&           operator =          ( const EventManager& ) = delete;
+	                        ~EventManager       ();
+
+	bool                    FillEventProperties ( const std::string& name, EventProperties& properties );
+	void                    Finalize            ();
+	const EventProperties*  GetEventProperties  ( const Event& event );
+	audiokit::EventSystem*  GetEventSystem      () const { return m_pEventSystem; }
+	const EventManagerInitParams& GetInitParams () const { return m_initParams; }
+	bool                    Init                ( const EventManagerInitParams& params );
+	bool                    IsInitialized       () const { return m_bInitialized; }
+	bool                    LoadProject         ( const char* szProject );
+	void                    SetBankKey          ( const char* key ) { m_bankKey = key ? key : ""; }
+	void                    ReleaseDucking      ( DuckingRequestHandle& handle );
+	void                    RequestDucking      ( DuckingRequestHandle& handle, const std::vector < std::string >& categories, const std::vector < float >& volumes, float time );
+	void                    Shutdown            ();
+	bool                    UnloadProject       ( const char* szProject );
+};
+
+#endif

@@ -1,0 +1,165 @@
+#ifndef AUDIO_KIT_H
+#define AUDIO_KIT_H
+
+#include "zlcore/zl_types.h"
+
+#include <cstddef>
+
+// The audio kit: the event and mixing layer the audio extension drives. This
+// is our own implementation of the operations the extension calls, with no
+// sound device behind it: time comes from an injectable millisecond clock,
+// projects are JSON descriptions (README.md beside this folder), and every
+// file is read through the file callbacks the caller installs.
+namespace audiokit {
+
+//================================================================//
+// Results
+//================================================================//
+typedef int Result;
+
+enum : Result {
+	RESULT_OK                   = 0,
+	RESULT_BAD_HANDLE           = 19,   // a null or released object
+	RESULT_FILE_DAMAGED         = 22,   // a short read or a file that is not what it claims
+	RESULT_FILE_NOT_FOUND       = 23,
+	RESULT_INITIALIZED          = 33,   // already initialised
+	RESULT_INVALID_PARAM        = 37,
+	RESULT_MEMORY               = 43,   // the memory pool is exhausted
+	RESULT_OUTPUT_FORMAT        = 56,   // the output refused the speaker mode
+	RESULT_NOT_FOUND            = 64,   // no object of that name or index
+	RESULT_UNINITIALIZED        = 69,
+	RESULT_EVENT_FAILED         = 70,   // the event can't be started or played
+	RESULT_INFO_ONLY            = 71,   // an information-only event can't play
+	RESULT_UNSUPPORTED          = 72,
+};
+
+const char*     ErrorString             ( Result result );
+
+//================================================================//
+// Clock
+//================================================================//
+// Milliseconds since an arbitrary origin. Event positions, lengths, delays and
+// the DSP clock all derive from it.
+typedef u64 ( *ClockFunc )();
+
+u64             NowMs                   ();
+// Null restores the default, the engine clock.
+void            SetClock                ( ClockFunc clock );
+
+//================================================================//
+// Memory
+//================================================================//
+// The kit's objects and sample data live in an arena over the caller's pool
+// once one is given; before that they come from the engine allocator, still
+// counted. The pool can be given only while nothing is allocated.
+Result          MemoryInitialize        ( void* pool, size_t length );
+Result          MemoryGetStats          ( int* current, int* peak );
+// Lets go of the caller's pool so that it may be freed; RESULT_INITIALIZED
+// while blocks are still out in it. Later blocks come from the engine
+// allocator again.
+Result          MemoryRelease           ();
+
+//================================================================//
+// Fault injection
+//================================================================//
+// Lets tests steer the kit down its failure paths: the next 'times' calls of
+// the named operation ("System::init", "EventSystem::create" ...) answer
+// 'result' instead of running.
+void            FailNext                ( const char* operation, Result result, int times = 1 );
+void            ClearFaults             ();
+
+// The output drivers the kit reports. By default one stereo driver, "Null
+// Output", at 48000 Hz without capabilities.
+struct DriverDesc {
+	const char*     mName;
+	int             mRate;
+	u32             mCaps;
+	int             mSpeakerMode;
+	bool            mTakesSurround;     // false: init with a mode above stereo answers RESULT_OUTPUT_FORMAT
+};
+void            SetOutputDrivers        ( const DriverDesc* drivers, int count );
+void            ResetOutputDrivers      ();
+
+//================================================================//
+// Shared records and constants
+//================================================================//
+struct Vector {
+	float x, y, z;
+};
+
+enum {
+	OUTPUT_AUTODETECT           = 0,
+	OUTPUT_NOSOUND              = 2,
+};
+
+enum {
+	SPEAKERMODE_RAW             = 0,
+	SPEAKERMODE_MONO            = 1,
+	SPEAKERMODE_STEREO          = 2,
+	SPEAKERMODE_QUAD            = 3,
+	SPEAKERMODE_SURROUND        = 4,
+	SPEAKERMODE_5POINT1         = 5,
+};
+
+enum {
+	CAPS_HARDWARE_EMULATED      = 0x4,  // the driver asks for larger DSP buffers
+};
+
+enum {
+	INIT_RIGHTHANDED_3D         = 0x2,
+	INIT_DISTANT_LOWPASS        = 0x8,
+};
+
+enum {
+	TIMEUNIT_MS                 = 1,
+	TIMEUNIT_PCM                = 2,
+	TIMEUNIT_RAWBYTES           = 8,
+};
+
+// Channel and sound modes.
+enum : u32 {
+	MODE_2D                     = 0x8,
+	MODE_3D                     = 0x10,
+	MODE_3D_HEADRELATIVE        = 0x40000,
+	MODE_3D_WORLDRELATIVE       = 0x80000,
+};
+
+// The kinds of the system callback.
+enum {
+	SYSTEM_CALLBACK_MEMORYALLOCATIONFAILED  = 2,
+	SYSTEM_CALLBACK_THREADDESTROYED         = 4,
+	SYSTEM_CALLBACK_BADDSPCONNECTION        = 5,
+};
+
+// Opening a sound: its state while it loads or streams.
+enum {
+	OPENSTATE_READY             = 0,
+	OPENSTATE_LOADING           = 1,
+	OPENSTATE_ERROR             = 2,
+	OPENSTATE_CONNECTING        = 3,
+	OPENSTATE_BUFFERING         = 4,
+	OPENSTATE_SEEKING           = 5,
+};
+
+struct AdvancedSettings {
+	int             mSize;
+	int             mMaxCompressedCodecs;
+	int             mMaxADPCMCodecs;
+};
+
+//================================================================//
+// File callbacks
+//================================================================//
+// Every file the kit reads goes through these; without them it reads the
+// C runtime's files directly.
+typedef Result ( *FileOpenCallback )( const char* name, int unicode, unsigned int* fileSize, void** handle, void** userData );
+typedef Result ( *FileCloseCallback )( void* handle, void* userData );
+typedef Result ( *FileReadCallback )( void* handle, void* buffer, unsigned int sizeBytes, unsigned int* bytesRead, void* userData );
+typedef Result ( *FileSeekCallback )( void* handle, unsigned int position, void* userData );
+
+class System;
+typedef Result ( *SystemCallback )( System* system, int kind, void* data1, void* data2 );
+
+} // namespace audiokit
+
+#endif

@@ -1,0 +1,61 @@
+#ifndef AUDIO_KIT_PROJECT_FILE_H
+#define AUDIO_KIT_PROJECT_FILE_H
+
+#include "kgeext-fmod-designer/kit/AudioKit.h"
+
+#include <string>
+#include <vector>
+
+// A project description as read from its JSON file (README.md beside this
+// folder gives the format).
+namespace audiokit {
+
+struct SoundDesc {
+	std::string                 mName;
+	int                         mLengthMs = 0;
+	std::vector < u32 >         mMarkersMs;
+	bool                        mProgrammer = false;    // a slot the game fills when the event starts
+};
+
+struct UserPropertyDesc {
+	std::string                 mName;
+	bool                        mIsFloat = false;
+	int                         mInt = 0;
+	float                       mFloat = 0.0f;
+};
+
+struct EventDesc {
+	std::string                 mName;
+	std::string                 mCategory;
+	int                         mLengthMs = 0;          // -1: endless
+	bool                        m3D = false;
+	bool                        mHeadRelative = false;
+	float                       mMaxDistance = -1.0f;
+	int                         mMaxPlaybacks = 1;
+	std::vector < std::string > mParameters;
+	std::vector < UserPropertyDesc > mUserProperties;
+	std::vector < SoundDesc >   mSounds;
+};
+
+struct GroupDesc {
+	std::string                 mName;
+	std::vector < EventDesc >   mEvents;
+};
+
+struct CategoryDesc {
+	std::string                 mName;
+	float                       mVolume = 1.0f;
+};
+
+struct ProjectDesc {
+	std::string                 mName;
+	std::vector < CategoryDesc > mCategories;
+	std::vector < GroupDesc >   mGroups;
+};
+
+// RESULT_FILE_DAMAGED for text that is not JSON or not a project.
+Result          ParseProjectFile        ( const std::string& bytes, ProjectDesc& project );
+
+} // namespace audiokit
+
+#endif

@@ -1,0 +1,375 @@
+#include "kgeext-fmod-designer/kit/AudioKitObject.h"
+
+#include "uslscore/system/USClock.h"
+#include "zlcore/zl_mem.h"
+
+#include <cstdio>
+#include <map>
+#include <mutex>
+#include <vector>
+
+namespace audiokit {
+
+namespace {
+
+//----------------------------------------------------------------//
+u64 EngineClockMs () {
+	return ( u64 )( USClock::GetSeconds () * 1000.0 );
+}
+
+ClockFunc sClock = EngineClockMs;
+
+//================================================================//
+// Arena
+//================================================================//
+// First fit over a free list kept in address order, so freed neighbours merge.
+// Without a pool, blocks come from the engine allocator with the same header.
+class Arena {
+
+	struct Block {
+		size_t      mSize;      // header included
+		Block*      mNext;      // free blocks only
+	};
+
+	static constexpr size_t ALIGN = 16;
+	static constexpr size_t HEADER = ( sizeof ( Block ) + ALIGN - 1 ) & ~( ALIGN - 1 );
+
+	std::mutex  mMutex;
+	u8*         mPool = nullptr;
+	size_t      mLength = 0;
+	Block*      mFree = nullptr;
+	size_t      mCurrent = 0;
+	size_t      mPeak = 0;
+	void        ( *mFailureHook )() = nullptr;
+
+	//----------------------------------------------------------------//
+	bool InPool ( const void* block ) const {
+		return mPool && ( block >= mPool ) && ( block < mPool + mLength );
+	}
+
+	//----------------------------------------------------------------//
+	Block* TakeFromPool ( size_t size ) {
+		for ( Block** link = &mFree; *link; link = &( *link )->mNext ) {
+			Block* block = *link;
+			if ( block->mSize < size ) continue;
+			if ( block->mSize - size >= HEADER + ALIGN ) {
+				Block* rest = ( Block* )(( u8* )block + size );
+				rest->mSize = block->mSize - size;
+				rest->mNext = block->mNext;
+				block->mSize = size;
+				*link = rest;
+			}
+			else {
+				*link = block->mNext;
+			}
+			return block;
+		}
+		return nullptr;
+	}
+
+	//----------------------------------------------------------------//
+	void ReturnToPool ( Block* block ) {
+		Block** link = &mFree;
+		while ( *link && ( *link < block )) link = &( *link )->mNext;
+		block->mNext = *link;
+		*link = block;
+		if ( block->mNext && (( u8* )block + block->mSize == ( u8* )block->mNext )) {
+			block->mSize += block->mNext->mSize;
+			block->mNext = block->mNext->mNext;
+		}
+		if ( link != &mFree ) {
+			Block* previous = ( Block* )(( u8* )link - offsetof ( Block, mNext ));
+			if (( u8* )previous + previous->mSize == ( u8* )block ) {
+				previous->mSize += block->mSize;
+				previous->mNext = block->mNext;
+			}
+		}
+	}
+
+public:
+
+	//----------------------------------------------------------------//
+	void* Alloc ( size_t bytes ) {
+		if ( bytes > (( size_t )1 << 40 )) return nullptr;
+		size_t size = HEADER + (( bytes + ALIGN - 1 ) & ~( ALIGN - 1 ));
+		Block* block = nullptr;
+		void ( *hook )() = nullptr;
+		{
+			std::lock_guard < std::mutex > lock ( mMutex );
+			block = mPool ? TakeFromPool ( size ) : ( Block* )zl_malloc ( size );
+			if ( block ) {
+				block->mSize = size;
+				mCurrent += size;
+				if ( mCurrent > mPeak ) mPeak = mCurrent;
+			}
+			else {
+				hook = mFailureHook;
+			}
+		}
+		if ( !block ) {
+			if ( hook ) hook ();
+			return nullptr;
+		}
+		return ( u8* )block + HEADER;
+	}
+
+	//----------------------------------------------------------------//
+	void Free ( void* pointer ) {
+		if ( !pointer ) return;
+		Block* block = ( Block* )(( u8* )pointer - HEADER );
+		std::lock_guard < std::mutex > lock ( mMutex );
+		mCurrent -= block->mSize;
+		if ( InPool ( block )) {
+			ReturnToPool ( block );
+		}
+		else {
+			zl_free ( block );
+		}
+	}
+
+	//----------------------------------------------------------------//
+	Result Init ( void* pool, size_t length ) {
+		std::lock_guard < std::mutex > lock ( mMutex );
+		if ( mCurrent > 0 ) return RESULT_INITIALIZED;
+		if ( !pool || ( length < HEADER * 2 )) return RESULT_INVALID_PARAM;
+		u8* start = ( u8* )((( uintptr_t )pool + ALIGN - 1 ) & ~( uintptr_t )( ALIGN - 1 ));
+		mPool = ( u8* )pool;
+		mLength = length;
+		mFree = ( Block* )start;
+		mFree->mSize = ( length - ( size_t )( start - mPool )) & ~( ALIGN - 1 );
+		mFree->mNext = nullptr;
+		mPeak = 0;
+		return RESULT_OK;
+	}
+
+	//----------------------------------------------------------------//
+	Result Detach () {
+		std::lock_guard < std::mutex > lock ( mMutex );
+		if ( mCurrent > 0 ) return RESULT_INITIALIZED;
+		mPool = nullptr;
+		mLength = 0;
+		mFree = nullptr;
+		return RESULT_OK;
+	}
+
+	//----------------------------------------------------------------//
+	void Stats ( int* current, int* peak ) {
+		std::lock_guard < std::mutex > lock ( mMutex );
+		if ( current ) *current = ( int )mCurrent;
+		if ( peak ) *peak = ( int )mPeak;
+	}
+
+	//----------------------------------------------------------------//
+	void SetFailureHook ( void ( *hook )()) {
+		std::lock_guard < std::mutex > lock ( mMutex );
+		mFailureHook = hook;
+	}
+};
+
+Arena& TheArena () {
+	static Arena arena;
+	return arena;
+}
+
+//================================================================//
+// Faults and drivers
+//================================================================//
+struct Fault {
+	Result      mResult;
+	int         mTimes;
+};
+
+std::mutex& FaultMutex () {
+	static std::mutex mutex;
+	return mutex;
+}
+
+std::map < std::string, Fault >& Faults () {
+	static std::map < std::string, Fault > faults;
+	return faults;
+}
+
+const DriverDesc DEFAULT_DRIVER = { "Null Output", 48000, 0, SPEAKERMODE_STEREO, true };
+
+std::vector < DriverDesc >& Drivers () {
+	static std::vector < DriverDesc > drivers ( 1, DEFAULT_DRIVER );
+	return drivers;
+}
+
+//================================================================//
+// Files of the C runtime, for a kit without callbacks
+//================================================================//
+Result StdOpen ( const char* name, int unicode, unsigned int* fileSize, void** handle, void** userData ) {
+	FILE* file = fopen ( name, "rb" );
+	if ( !file ) return RESULT_FILE_NOT_FOUND;
+	fseek ( file, 0, SEEK_END );
+	*fileSize = ( unsigned int )ftell ( file );
+	fseek ( file, 0, SEEK_SET );
+	*handle = file;
+	*userData = nullptr;
+	return RESULT_OK;
+}
+
+Result StdClose ( void* handle, void* userData ) {
+	fclose (( FILE* )handle );
+	return RESULT_OK;
+}
+
+Result StdRead ( void* handle, void* buffer, unsigned int sizeBytes, unsigned int* bytesRead, void* userData ) {
+	*bytesRead = ( unsigned int )fread ( buffer, 1, sizeBytes, ( FILE* )handle );
+	return ( *bytesRead == sizeBytes ) ? RESULT_OK : RESULT_FILE_DAMAGED;
+}
+
+Result StdSeek ( void* handle, unsigned int position, void* userData ) {
+	return fseek (( FILE* )handle, ( long )position, SEEK_SET ) == 0 ? RESULT_OK : RESULT_FILE_DAMAGED;
+}
+
+} // namespace
+
+//================================================================//
+// audiokit
+//================================================================//
+
+//----------------------------------------------------------------//
+const char* ErrorString ( Result result ) {
+	switch ( result ) {
+		case RESULT_OK:                 return "No errors.";
+		case RESULT_BAD_HANDLE:         return "An invalid object handle was used.";
+		case RESULT_FILE_DAMAGED:       return "Error loading file: the file is damaged or ends too early.";
+		case RESULT_FILE_NOT_FOUND:     return "File not found.";
+		case RESULT_INITIALIZED:        return "Already initialized.";
+		case RESULT_INVALID_PARAM:      return "An invalid parameter was passed to this function.";
+		case RESULT_MEMORY:             return "Not enough memory or resources.";
+		case RESULT_OUTPUT_FORMAT:      return "The output device does not support the requested speaker mode.";
+		case RESULT_NOT_FOUND:          return "The requested object could not be found.";
+		case RESULT_UNINITIALIZED:      return "The system was not initialized.";
+		case RESULT_EVENT_FAILED:       return "The event could not be played.";
+		case RESULT_INFO_ONLY:          return "The event was fetched for information only and can't be played.";
+		case RESULT_UNSUPPORTED:        return "The operation is not supported.";
+		default:                        return "Unknown error.";
+	}
+}
+
+//----------------------------------------------------------------//
+u64 NowMs () {
+	return sClock ();
+}
+
+//----------------------------------------------------------------//
+void SetClock ( ClockFunc clock ) {
+	sClock = clock ? clock : EngineClockMs;
+}
+
+//----------------------------------------------------------------//
+Result MemoryInitialize ( void* pool, size_t length ) {
+	Result result = CheckFault ( "Memory::initialize" );
+	return result != RESULT_OK ? result : TheArena ().Init ( pool, length );
+}
+
+//----------------------------------------------------------------//
+Result MemoryGetStats ( int* current, int* peak ) {
+	TheArena ().Stats ( current, peak );
+	return RESULT_OK;
+}
+
+//----------------------------------------------------------------//
+void* ArenaAlloc ( size_t size ) {
+	return TheArena ().Alloc ( size );
+}
+
+//----------------------------------------------------------------//
+void ArenaFree ( void* block ) {
+	TheArena ().Free ( block );
+}
+
+//----------------------------------------------------------------//
+Result MemoryRelease () {
+	return TheArena ().Detach ();
+}
+
+//----------------------------------------------------------------//
+void SetArenaFailureHook ( void ( *hook )()) {
+	TheArena ().SetFailureHook ( hook );
+}
+
+//----------------------------------------------------------------//
+void FailNext ( const char* operation, Result result, int times ) {
+	std::lock_guard < std::mutex > lock ( FaultMutex ());
+	Faults ()[ operation ] = { result, times };
+}
+
+//----------------------------------------------------------------//
+void ClearFaults () {
+	std::lock_guard < std::mutex > lock ( FaultMutex ());
+	Faults ().clear ();
+}
+
+//----------------------------------------------------------------//
+Result CheckFault ( const char* operation ) {
+	std::lock_guard < std::mutex > lock ( FaultMutex ());
+	auto it = Faults ().find ( operation );
+	if ( it == Faults ().end ()) return RESULT_OK;
+	Result result = it->second.mResult;
+	if ( --it->second.mTimes <= 0 ) Faults ().erase ( it );
+	return result;
+}
+
+//----------------------------------------------------------------//
+void SetOutputDrivers ( const DriverDesc* drivers, int count ) {
+	Drivers ().assign ( drivers, drivers + count );
+}
+
+//----------------------------------------------------------------//
+void ResetOutputDrivers () {
+	Drivers ().assign ( 1, DEFAULT_DRIVER );
+}
+
+//----------------------------------------------------------------//
+const DriverDesc* GetOutputDriver ( int index ) {
+	return ( index >= 0 && index < GetNumOutputDrivers ()) ? &Drivers ()[ index ] : nullptr;
+}
+
+//----------------------------------------------------------------//
+int GetNumOutputDrivers () {
+	return ( int )Drivers ().size ();
+}
+
+//================================================================//
+// FileAccess
+//================================================================//
+
+//----------------------------------------------------------------//
+const FileAccess& FileAccess::Effective () const {
+	static FileAccess standard;
+	if ( mOpen ) return *this;
+	standard.mOpen = StdOpen;
+	standard.mClose = StdClose;
+	standard.mRead = StdRead;
+	standard.mSeek = StdSeek;
+	return standard;
+}
+
+//----------------------------------------------------------------//
+Result FileAccess::ReadAll ( const std::string& name, std::string& bytes ) const {
+
+	const FileAccess& access = this->Effective ();
+	unsigned int size = 0;
+	void* handle = nullptr;
+	void* userData = nullptr;
+	if ( access.mOpen ( name.c_str (), 0, &size, &handle, &userData ) != RESULT_OK ) return RESULT_FILE_NOT_FOUND;
+
+	Result result = RESULT_OK;
+	bytes.assign ( size, '\0' );
+	unsigned int block = access.mBlockSize > 0 ? ( unsigned int )access.mBlockSize : 2048;
+	for ( unsigned int done = 0; ( done < size ) && ( result == RESULT_OK ); ) {
+		unsigned int want = size - done < block ? size - done : block;
+		unsigned int got = 0;
+		result = access.mRead ( handle, &bytes [ done ], want, &got, userData );
+		if (( result == RESULT_OK ) && ( got != want )) result = RESULT_FILE_DAMAGED;
+		done += got;
+	}
+	access.mClose ( handle, userData );
+	return result == RESULT_OK ? RESULT_OK : RESULT_FILE_DAMAGED;
+}
+
+} // namespace audiokit

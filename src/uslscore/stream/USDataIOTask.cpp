@@ -1,0 +1,33 @@
+#include "uslscore/stream/USDataIOTask.h"
+#include "uslscore/stream/USDataBuffer.h"
+#include "uslscore/profile/USProfilerScope.h"
+
+//================================================================//
+// USDataIOTask
+//================================================================//
+
+//----------------------------------------------------------------//
+void USDataIOTask::Begin ( const char* filename, USDataBuffer& buffer, u32 state ) {
+
+	if ( this->mState != IDLE ) return;
+	this->mFilename = filename ? filename : "";
+	this->mBuffer = &buffer;
+	this->mState = state;
+	this->Start ();
+}
+
+//----------------------------------------------------------------//
+// The result is not kept: the owner sees it in the buffer's bytes.
+void USDataIOTask::Execute () {
+
+	static const USHashedString sZone ( "USDataIOTask::Execute" );
+	USProfilerScope scope ( sZone );
+
+	if ( this->mState == LOAD ) {
+		this->mBuffer->Load ( this->mFilename.c_str ());
+	}
+	else if ( this->mState == SAVE ) {
+		this->mBuffer->Save ( this->mFilename.c_str ());
+	}
+	this->mState = IDLE;
+}

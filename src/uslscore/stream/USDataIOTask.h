@@ -1,0 +1,43 @@
+#ifndef US_DATA_IO_TASK_H
+#define US_DATA_IO_TASK_H
+
+#include "uslscore/thread/USTask.h"
+
+#include <string>
+
+class USDataBuffer;
+
+//================================================================//
+// USDataIOTask
+//================================================================//
+// Loads a whole file into a data buffer, or saves the buffer to a file, on
+// its task thread. The buffer is not owned: whoever starts the task keeps it
+// alive until the task is published or dropped.
+class USDataIOTask :
+	public USTask < USDataIOTask > {
+public:
+
+	enum {
+		IDLE,
+		LOAD,
+		SAVE,
+	};
+
+private:
+
+	std::string     mFilename;
+	USDataBuffer*   mBuffer = nullptr;
+	u32             mState = IDLE;
+
+	void            Begin                   ( const char* filename, USDataBuffer& buffer, u32 state );
+
+public:
+
+	//----------------------------------------------------------------//
+	void            Execute                 () override;
+	// Only an idle task starts; the others ignore the call.
+	void            LoadData                ( const char* filename, USDataBuffer& buffer ) { this->Begin ( filename, buffer, LOAD ); }
+	void            SaveData                ( const char* filename, USDataBuffer& buffer ) { this->Begin ( filename, buffer, SAVE ); }
+};
+
+#endif

@@ -1,0 +1,89 @@
+#include "sim_host/SimTestHost.h"
+#include "support/TempDir.h"
+#include "support/TestArchiveWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <climits>
+#include <string>
+
+namespace {
+
+//----------------------------------------------------------------//
+// Each script runs in a whole engine context under the windowless host, with
+// the working folder in a fresh temporary folder holding the fixtures below,
+// and checks itself; it may report only the errors it causes on purpose
+// (its own, and refused argument types).
+//   text.txt       "hello, file"
+//   pack.zip       docs/readme.txt "packed text", docs/deep/n.txt "n", top.txt "top"
+//   other.zip      top.txt "other top"
+//   fake.zip       not an archive
+class DataHostTest : public ::testing::Test {
+protected:
+
+	TempDir         mTemp;
+	std::string     mProcessDir;
+
+	void SetUp () override {
+		char buffer [ PATH_MAX ];
+		mProcessDir = getcwd ( buffer, sizeof ( buffer )) ? buffer : "";
+
+		TestArchiveWriter pack;
+		pack.AddFile ( "docs/readme.txt", "packed text" ).AddFile ( "docs/deep/n.txt", "n" ).AddFile ( "top.txt", "top", false );
+		TestArchiveWriter other;
+		other.AddFile ( "top.txt", "other top" );
+		ASSERT_TRUE ( mTemp.Write ( "text.txt", "hello, file" ));
+		ASSERT_TRUE ( mTemp.Write ( "pack.zip", pack.Build ()));
+		ASSERT_TRUE ( mTemp.Write ( "other.zip", other.Build ()));
+		ASSERT_TRUE ( mTemp.Write ( "fake.zip", "PK but not really an archive" ));
+	}
+
+	void TearDown () override {
+		EXPECT_EQ ( chdir ( mProcessDir.c_str ()), 0 );
+	}
+
+	// The script's own errors and the reports of the wrong arguments it passes.
+	static bool IsExpectedError ( const std::string& error ) {
+		return ( error.find ( "expected by the test" ) != std::string::npos ) ||
+			( error.rfind ( "Param type mismatch", 0 ) == 0 ) || ( error.rfind ( "Bad cast", 0 ) == 0 );
+	}
+
+	// Runs the script and its frames; with patience, goes on a frame each
+	// millisecond until its check passes or ten seconds have gone by (the file
+	// thread works in real time, the frames don't).
+	void RunScript ( const std::string& name, bool patient ) {
+		SimTestHost host;
+		ASSERT_EQ ( AKUSetWorkingDirectory ( mTemp.Path ().c_str ()), 0 );
+		std::string verdict = host.Run ( std::string ( DATA_SCRIPT_DIR ) + name + ".lua" );
+		for ( u32 wait = 0; patient && !verdict.empty () && ( wait < 10000 ); ++wait ) {
+			usleep ( 1000 );
+			host.Frames ( 1, 1.0 );
+			verdict = host.Check ();
+		}
+		EXPECT_EQ ( verdict, "" );
+		for ( const std::string& error : host.GetErrors ()) {
+			EXPECT_TRUE ( IsExpectedError ( error )) << error;
+		}
+	}
+};
+
+class DataHostScript : public DataHostTest, public ::testing::WithParamInterface < const char* > {};
+
+TEST_P ( DataHostScript, PassesItsCheck ) {
+	RunScript ( GetParam (), false );
+}
+
+TEST_F ( DataHostTest, FileThreadLoadsAndSavesCallBackInLaterFrames ) {
+	RunScript ( "data_io", true );
+}
+
+INSTANTIATE_TEST_SUITE_P ( Scripts, DataHostScript, ::testing::Values (
+	"data_buffer",
+	"streams",
+	"stream_chains",
+	"file_system"
+), []( const ::testing::TestParamInfo < const char* >& info ) { return std::string ( info.param ); });
+
+} // namespace
