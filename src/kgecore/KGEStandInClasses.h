@@ -32,7 +32,6 @@ KGE_STAND_IN_GLOBAL ( KGEVertexFormatMgr )
 
 KGE_STAND_IN_FACTORY ( KGEFrameBuffer, KGELuaObject )
 KGE_STAND_IN_FACTORY ( KGEGpuProfileReportBox, KGELuaObject )
-KGE_STAND_IN_FACTORY ( KGEImage, KGELuaObject )
 KGE_STAND_IN_FACTORY ( KGEImageTexture, KGELuaObject )
 KGE_STAND_IN_FACTORY ( KGEIndexBuffer, KGELuaObject )
 KGE_STAND_IN_FACTORY ( KGEMaterial, KGELuaObject )

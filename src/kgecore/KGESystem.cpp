@@ -22,6 +22,7 @@
 #include "kgecore/core/KGEFoo.h"
 #include "kgecore/core/KGEFooMgr.h"
 #include "kgecore/scene/KGEGrid.h"
+#include "kgecore/gfx/KGEImage.h"
 #include "kgecore/scene/KGEGridSpace.h"
 #include "kgecore/input/KGEInputMgr.h"
 #include "kgecore/input/KGEJoystickSensor.h"

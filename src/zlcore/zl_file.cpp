@@ -347,16 +347,21 @@ int zl_vfprintf ( ZLFile* file, const char* format, va_list arg ) {
 //================================================================//
 
 //----------------------------------------------------------------//
+// Positions are 32-bit throughout the layer, so an offset that no 32-bit
+// position is apart from another fails (EINVAL) rather than being cut down.
 int zl_fseek ( ZLFile* file, long offset, int origin ) {
 
+	if ( offset < -ZL_MAX_POSITION || offset > ZL_MAX_POSITION ) {
+		errno = EINVAL;
+		return -1;
+	}
 	if ( ZLZipStream* zip = ArchiveOf ( file )) return zip->Seek ( offset, origin );
 	return IsReal ( file ) ? fseek ( file->mFile, offset, origin ) : -1;
 }
 
 //----------------------------------------------------------------//
-// Offsets are 32-bit throughout the layer.
 int zl_fseeki64 ( ZLFile* file, s64 offset, int origin ) {
-	return zl_fseek ( file, ( long )( s32 )( u32 )( offset & 0xffffffff ), origin );
+	return zl_fseek ( file, ( long )offset, origin );
 }
 
 //----------------------------------------------------------------//

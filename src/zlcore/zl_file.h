@@ -34,6 +34,10 @@ struct ZLFile {
 // The file layer's stand-ins for the C runtime's stdio functions, with the
 // same signatures and results. Every one accepts a null ZLFile and answers its
 // failure value. Archive files are read-only and never report stream errors.
+// The largest file position the layer handles: positions are 32-bit. A seek
+// by an offset beyond it either way fails with EINVAL.
+constexpr long ZL_MAX_POSITION = 0xffffffffL;
+
 extern "C" {
 
 extern ZLFile* zl_stdin;

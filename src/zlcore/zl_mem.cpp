@@ -13,6 +13,7 @@ struct ZLTlsfPool {
 	char*           mMemory;
 	size_t          mSize;
 	ZLTlsfPool*     mNext;      // every live pool, so a block finds its own
+	std::mutex      mLock;      // worker threads allocate too (every new comes here)
 };
 
 namespace {
@@ -30,6 +31,11 @@ ZLTlsfPool* PoolOf ( void* ptr ) {
 	return nullptr;
 }
 
+void* PoolMalloc ( ZLTlsfPool* pool, size_t size ) {
+	std::lock_guard < std::mutex > lock ( pool->mLock );
+	return tlsf_malloc ( pool->mTlsf, size );
+}
+
 } // namespace
 
 //================================================================//
@@ -37,15 +43,15 @@ ZLTlsfPool* PoolOf ( void* ptr ) {
 //================================================================//
 
 void* zl_malloc ( size_t size ) {
-	ZLTlsfPool* pool = sInstalled.load ( std::memory_order_relaxed );
-	return pool ? tlsf_malloc ( pool->mTlsf, size ) : malloc ( size );
+	ZLTlsfPool* pool = sInstalled.load ( std::memory_order_acquire );
+	return pool ? PoolMalloc ( pool, size ) : malloc ( size );
 }
 
 void* zl_calloc ( size_t count, size_t size ) {
-	ZLTlsfPool* pool = sInstalled.load ( std::memory_order_relaxed );
+	ZLTlsfPool* pool = sInstalled.load ( std::memory_order_acquire );
 	if ( !pool ) return calloc ( count, size );
 	if ( size && count > SIZE_MAX / size ) return nullptr;
-	void* ptr = tlsf_malloc ( pool->mTlsf, count * size );
+	void* ptr = PoolMalloc ( pool, count * size );
 	if ( ptr ) memset ( ptr, 0, count * size );
 	return ptr;
 }
@@ -55,13 +61,16 @@ void* zl_calloc ( size_t count, size_t size ) {
 void* zl_realloc ( void* ptr, size_t size ) {
 	if ( !ptr ) return zl_malloc ( size );
 	ZLTlsfPool* pool = PoolOf ( ptr );
-	return pool ? tlsf_realloc ( pool->mTlsf, ptr, size ) : realloc ( ptr, size );
+	if ( !pool ) return realloc ( ptr, size );
+	std::lock_guard < std::mutex > lock ( pool->mLock );
+	return tlsf_realloc ( pool->mTlsf, ptr, size );
 }
 
 void zl_free ( void* ptr ) {
 	if ( !ptr ) return;
 	ZLTlsfPool* pool = PoolOf ( ptr );
 	if ( pool ) {
+		std::lock_guard < std::mutex > lock ( pool->mLock );
 		tlsf_free ( pool->mTlsf, ptr );
 	}
 	else {
@@ -79,14 +88,15 @@ ZLTlsfPool* zl_tlsf_create_pool ( size_t bytes ) {
 		tlsf_create ( nullptr, bytes ); // refuses the size before touching memory, and says so
 		return nullptr;
 	}
-	ZLTlsfPool* pool = static_cast < ZLTlsfPool* >( malloc ( sizeof ( ZLTlsfPool )));
+	void* record = malloc ( sizeof ( ZLTlsfPool ));
 	char* memory = static_cast < char* >( malloc ( bytes ));
-	tlsf_t tlsf = pool && memory ? tlsf_create ( memory, bytes ) : nullptr;
+	tlsf_t tlsf = record && memory ? tlsf_create ( memory, bytes ) : nullptr;
 	if ( !tlsf ) {
 		free ( memory );
-		free ( pool );
+		free ( record );
 		return nullptr;
 	}
+	ZLTlsfPool* pool = new ( record ) ZLTlsfPool ();
 	pool->mTlsf = tlsf;
 	pool->mMemory = memory;
 	pool->mSize = bytes;
@@ -118,6 +128,7 @@ void zl_tlsf_destroy_pool ( ZLTlsfPool* pool ) {
 	}
 	tlsf_destroy ( pool->mTlsf );
 	free ( pool->mMemory );
+	pool->~ZLTlsfPool ();
 	free ( pool );
 }
 
@@ -126,7 +137,7 @@ ZLTlsfPool* zl_tlsf_get_pool () {
 }
 
 void zl_tlsf_set_pool ( ZLTlsfPool* pool ) {
-	sInstalled.store ( pool );
+	sInstalled.store ( pool, std::memory_order_release );
 }
 
 void* zl_tlsf_get_handle ( ZLTlsfPool* pool ) {

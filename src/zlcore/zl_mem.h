@@ -16,8 +16,8 @@ void    zl_free         ( void* ptr );
 // the allocation functions serve from it, without falling back to the C heap
 // when it is exhausted. A block is always freed into the allocator that gave it,
 // whatever is installed at the time, so memory from the C heap or from a pool
-// that has since been uninstalled stays safe to free. A pool takes no lock: it
-// may be installed only while the program allocates from one thread.
+// that has since been uninstalled stays safe to free. Each pool has a lock, so
+// every thread may allocate from it and free into it at once.
 struct ZLTlsfPool;
 
 // Null when the size is out of the pool's range or the C heap has no room.

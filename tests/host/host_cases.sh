@@ -182,6 +182,15 @@ long_arguments)
 	expect_err "--cwd: directory $long does not exist"
 	;;
 
+scripts_at_exit)
+	# os.exit tears the context down from an exit handler: a finalize listener
+	# still makes objects and calls their methods then
+	run -s 'KGESim.setListener ( KGESim.EVENT_FINALIZE, function () local t = KGETransform.new () t:setLoc ( 1, 2 ) print ( t:getClassName ()) end )
+		os.exit ( 0 )'
+	expect_out "KGETransform"
+	expect_err
+	;;
+
 debug_option)
 	marker marker.lua "marker ran"
 	if [ "$flavour" = kavogame ]; then

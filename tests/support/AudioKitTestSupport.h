@@ -101,8 +101,15 @@ inline std::string FixtureProjectJson () {
 	      "user_properties": { "Duck_Music": 0.3, "DisableCutoff": 1, "UnloadOnSilence": 1,
 	                           "MaxRetriggerInstances": 3, "DelayTime": 2.0, "RetriggerRadius": 10.0 } },
 	    { "name": "cutoff2", "length_ms": 1000, "max_distance": 40.0, "user_properties": { "DisableCutoff": 2, "Duck_Voice": 1 } },
-	    { "name": "line", "length_ms": 3000, "sounds": [ { "name": "slot", "programmer": true } ] }
-	  ] } ] })";
+	    { "name": "line", "length_ms": 3000, "sounds": [ { "name": "slot", "programmer": true } ] },
+	    { "name": "delayed", "length_ms": 500, "user_properties": { "DelayTime": 2.0 } },
+	    { "name": "far", "length_ms": 1000, "mode_3d": true, "max_distance": 10.0 },
+	    { "name": "nocut", "length_ms": 1000, "mode_3d": true, "max_distance": 10.0, "user_properties": { "DisableCutoff": 1 } },
+	    { "name": "crowd", "length_ms": 5000, "mode_3d": true, "max_playbacks": 8,
+	      "user_properties": { "RetriggerRadius": 10.0, "MaxRetriggerInstances": 1 } },
+	    { "name": "silent", "length_ms": 300, "user_properties": { "UnloadOnSilence": 1 } },
+	    { "name": "duck", "length_ms": 1000, "user_properties": { "Duck_Music": 0.5 } }
+	  ] }, { "name": "extra", "events": [ { "name": "blip", "length_ms": 100 } ] } ] })";
 }
 
 #endif

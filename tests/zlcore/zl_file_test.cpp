@@ -94,8 +94,29 @@ TEST_F ( ZLFileTest, SeekRulesOnArchiveEntries ) {
 		EXPECT_EQ ( zl_ftell ( file ), 4 );
 		EXPECT_EQ ( zl_fseek ( file, 10, SEEK_SET ), 0 );
 		EXPECT_NE ( zl_feof ( file ), 0 );
-		EXPECT_EQ ( zl_fseeki64 ( file, ( 1ll << 32 ) + 3, SEEK_SET ), 0 );     // low 32 bits
-		EXPECT_EQ ( zl_fgetc ( file ), '3' );
+		zl_fclose ( file );
+	}
+}
+
+// Positions are 32-bit: a larger offset fails either way, it is not cut down
+// to its low bits, and the position stays.
+TEST_F ( ZLFileTest, SeeksBeyondThirtyTwoBitPositionsFail ) {
+	ASSERT_TRUE ( mTemp.Write ( "real.bin", "0123456789" ));
+	const s64 offsets [] = { 1ll << 40, ( 1ll << 32 ) + 3, 1ll << 32, -( 1ll << 32 ), INT64_MAX, INT64_MIN };
+	for ( const char* path : { "data/stored/ten.bin", "data/deflated/ten.bin", "real.bin" }) {
+		ZLFile* file = zl_fopen ( path, "rb" );
+		ASSERT_NE ( file, nullptr ) << path;
+		ASSERT_EQ ( zl_fseek ( file, 3, SEEK_SET ), 0 );
+		for ( s64 offset : offsets ) {
+			for ( int origin : { SEEK_SET, SEEK_CUR, SEEK_END }) {
+				errno = 0;
+				EXPECT_EQ ( zl_fseeki64 ( file, offset, origin ), -1 ) << path << " " << offset << " " << origin;
+				EXPECT_EQ ( zl_fseek ( file, ( long )offset, origin ), -1 ) << path << " " << offset << " " << origin;
+				EXPECT_EQ ( errno, EINVAL );
+			}
+		}
+		EXPECT_EQ ( zl_ftell ( file ), 3 ) << path;
+		EXPECT_EQ ( zl_fgetc ( file ), '3' ) << path;
 		zl_fclose ( file );
 	}
 }

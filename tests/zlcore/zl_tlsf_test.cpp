@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -268,6 +269,55 @@ TEST ( ZLTlsfPool, DestroyingTheInstalledPoolUninstallsIt ) {
 	zl_tlsf_destroy_pool ( pool );
 	EXPECT_EQ ( zl_tlsf_get_pool (), nullptr );
 	zl_tlsf_destroy_pool ( nullptr );
+}
+
+// Worker threads allocate as much as the main thread (every new goes through
+// zl_malloc): the installed pool serves them all at once, each block keeping
+// its bytes, and ends whole with every block back.
+TEST ( ZLTlsfPool, ThreadsAllocateFromTheInstalledPoolAtOnce ) {
+	ZLTlsfPool* pool = zl_tlsf_create_pool ( 16 << 20 );
+	ASSERT_NE ( pool, nullptr );
+	const int THREADS = 8;
+	std::vector < int > damaged ( THREADS, 0 );
+
+	std::vector < std::thread > threads;
+	threads.reserve ( THREADS );        // from the C heap, like the vector above
+	zl_tlsf_set_pool ( pool );
+	for ( int t = 0; t < THREADS; ++t ) {
+		threads.emplace_back ([ t, &damaged ] {
+			std::vector < std::pair < char*, size_t >> held;
+			for ( size_t i = 0; i < 20000; ++i ) {
+				size_t size = ( i * 7919 + t * 31 ) % 700 + 1;
+				char* block = static_cast < char* >( i % 3 ? zl_malloc ( size ) : zl_calloc ( size, 1 ));
+				if ( !block ) continue;
+				memset ( block, 'a' + t, size );
+				if ( i % 5 == 0 ) {
+					size_t larger = size * 2;
+					char* moved = static_cast < char* >( zl_realloc ( block, larger ));
+					if ( moved ) {
+						memset ( moved + size, 'a' + t, size );
+						block = moved;
+						size = larger;
+					}
+				}
+				held.push_back ({ block, size });
+				if ( held.size () > 64 || i % 2 ) {
+					std::pair < char*, size_t > oldest = held.front ();
+					held.erase ( held.begin ());
+					for ( size_t b = 0; b < oldest.second; ++b ) damaged [ t ] += oldest.first [ b ] != 'a' + t;
+					zl_free ( oldest.first );
+				}
+			}
+			for ( auto& block : held ) zl_free ( block.first );
+		});
+	}
+	for ( std::thread& thread : threads ) thread.join ();
+	zl_tlsf_set_pool ( nullptr );
+
+	EXPECT_EQ ( damaged, std::vector < int >( THREADS, 0 ));
+	EXPECT_EQ ( tlsf_check_heap ( zl_tlsf_get_handle ( pool )), 0 );
+	for ( const BlockInfo& block : Blocks (( tlsf_t )zl_tlsf_get_handle ( pool ))) EXPECT_FALSE ( block.mUsed );
+	zl_tlsf_destroy_pool ( pool );
 }
 
 } // namespace

@@ -163,7 +163,7 @@ int KGEAnim::_reserveLinks ( lua_State* L ) {
 	KGE_LUA_SETUP ( KGEAnim, "UN" )
 
 	u32 count = 0;
-	if ( KGELogMessages::ReadCount ( state, 2, count )) {
+	if ( KGELogMessages::ReadCount ( state, 2, MAX_LINKS, count )) {
 		self->ReserveLinks ( count );
 	}
 	return 0;

@@ -49,6 +49,9 @@ private:
 
 public:
 
+	// As many links as an ease driver takes: far more than an animation needs.
+	static constexpr u32 MAX_LINKS = 0x10000;
+
 	KGE_LUA_FACTORY_CLASS ( KGEAnim )
 
 	//----------------------------------------------------------------//

@@ -253,7 +253,7 @@ int KGEAnimCurveBase::_reserveKeys ( lua_State* L ) {
 	KGE_LUA_SETUP ( KGEAnimCurveBase, "UN" )
 
 	u32 count = 0;
-	if ( KGELogMessages::ReadCount ( state, 2, count )) {
+	if ( KGELogMessages::ReadCount ( state, 2, MAX_KEYS, count )) {
 		self->ReserveKeys ( count );
 	}
 	return 0;

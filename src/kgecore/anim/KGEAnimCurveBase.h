@@ -69,6 +69,10 @@ protected:
 
 public:
 
+	// A million keys: minutes of animation at a key per frame, a few tens of
+	// megabytes at most.
+	static constexpr u32 MAX_KEYS = 0x100000;
+
 	enum {
 		ATTR_TIME,
 		ATTR_VALUE,

@@ -98,11 +98,11 @@ int KGELogMessages::NewIsUnsupported ( lua_State* L ) {
 }
 
 //----------------------------------------------------------------//
-bool KGELogMessages::ReadCount ( KGELuaState& state, int index, u32& count ) {
+bool KGELogMessages::ReadCount ( KGELuaState& state, int index, u32 max, u32& count ) {
 
 	double value = state.ValueOr < double >( index, 0.0 );
-	if ( !(( value >= 0.0 ) && ( value <= ( double )0xffffffff ))) {
-		KGELogMgr::LogForState ( state, KGELogMgr::LOG_ERROR, "Count %g is out of range [0, 4294967295]; nothing reserved\n", value );
+	if ( !(( value >= 0.0 ) && ( value <= ( double )max ))) {
+		KGELogMgr::LogForState ( state, KGELogMgr::LOG_ERROR, "Count %g is out of range [0, %u]; nothing reserved\n", value, max );
 		return false;
 	}
 	count = state.ValueOr < u32 >( index, 0 );

@@ -48,9 +48,9 @@ public:
 	static bool         CheckIndexPlusOne   ( u32 index, u32 size, lua_State* state );
 	static bool         CheckReserved       ( u32 index, u32 size, lua_State* state );
 	static int          NewIsUnsupported    ( lua_State* L );
-	// Reads the count argument of a reserve call (default 0); a negative
-	// count, or one beyond 32 bits, is reported and refused.
-	static bool         ReadCount           ( KGELuaState& state, int index, u32& count );
+	// Reads the count argument of a reserve call (default 0); a count that is
+	// negative, not a number or above the class's limit is reported and refused.
+	static bool         ReadCount           ( KGELuaState& state, int index, u32 max, u32& count );
 	// Sets every id as a constant of the class table at the top of the stack.
 	static void         RegisterConstants   ( KGELuaState& state );
 	static void         RegisterDefaults    ( KGELogMgr& logMgr );

@@ -3,6 +3,7 @@
 
 #include "zlcore/zl_types.h"
 
+#include <new>
 #include <type_traits>
 
 class RTTIBase;
@@ -56,8 +57,16 @@ public:
 	//----------------------------------------------------------------//
 	template < typename TYPE >
 	static RTTITypeRecord& Get () {
-		static RTTITypeRecord record;
-		return record;
+		return Immortal < RTTITypeRecord, TYPE >();
+	}
+
+	// The record or link of a class outlives static destruction: contexts torn
+	// down at exit (and the scripts they run then) still cast objects.
+	template < typename RECORD, typename KEY >
+	static RECORD& Immortal () {
+		alignas ( RECORD ) static unsigned char storage [ sizeof ( RECORD )];
+		static RECORD* record = new ( storage ) RECORD ();
+		return *record;
 	}
 
 	//----------------------------------------------------------------//
@@ -82,13 +91,13 @@ public:
 //================================================================//
 template < typename TYPE, typename SUPER >
 class RTTILink : public RTTILinkBase {
+	friend class RTTITypeRecord;
 	RTTILink () : RTTILinkBase ( RTTITypeRecord::Get < SUPER >()) {}
 public:
 
 	//----------------------------------------------------------------//
 	static RTTILink& Get () {
-		static RTTILink link;
-		return link;
+		return RTTITypeRecord::Immortal < RTTILink, RTTILink >();
 	}
 
 	//----------------------------------------------------------------//

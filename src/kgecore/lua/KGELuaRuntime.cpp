@@ -14,6 +14,8 @@
 namespace {
 
 KGEErrorTracebackFunc sErrorTraceback = nullptr;
+u32 sScriptErrorReports = 0;
+u32 sScriptErrorReportDepth = 0;
 
 //----------------------------------------------------------------//
 FILE* OrStdout ( FILE* file ) {
@@ -117,6 +119,11 @@ void KGELuaRuntime::CloseVM () {
 KGELuaRuntime* KGELuaRuntime::FindOpen () {
 	KGELuaRuntime* runtime = KGEGlobals::Find < KGELuaRuntime >();
 	return runtime && runtime->IsOpen () ? runtime : nullptr;
+}
+
+//----------------------------------------------------------------//
+u32 KGELuaRuntime::CountScriptErrorReports () {
+	return sScriptErrorReports;
 }
 
 //----------------------------------------------------------------//
@@ -509,25 +516,45 @@ int KGELuaRuntime::_dumpStack ( lua_State* L ) {
 // The error handler of every protected call the engine makes.
 int KGELuaRuntime::_traceback ( lua_State* L ) {
 
-	KGELuaState state ( L );
 	int type = lua_type ( L, 1 );
 	std::string message = ( type == LUA_TSTRING || type == LUA_TNUMBER ) ? lua_tostring ( L, 1 ) : "";
+	KGELuaRuntime::ReportScriptError ( L, message.c_str ());
+	return 0;
+}
 
+//----------------------------------------------------------------//
+void KGELuaRuntime::ReportScriptError ( lua_State* L, const char* message ) {
+
+	// LuaJIT's errors unwind native frames as exceptions do, so the depth is
+	// kept by an object's lifetime.
+	struct Depth {
+		Depth () { ++sScriptErrorReportDepth; }
+		~Depth () { --sScriptErrorReportDepth; }
+	} depth;
+
+	++sScriptErrorReports;
 	if ( sErrorTraceback ) {
-		sErrorTraceback ( message.c_str (), L, 1 );
+		sErrorTraceback ( message, L, 1 );
 	}
 
 	KGELuaRuntime* runtime = KGEGlobals::Find < KGELuaRuntime >();
 	if ( runtime && !runtime->mTracebackFunc.IsNil ()) {
+		KGELuaState state ( L );
 		if ( runtime->mTracebackFunc.Push ( state )) {
-			state.PushString ( message.c_str ());
+			state.PushString ( message );
 			state.DebugCall ( 1, 0 );
 		}
 		else {
 			state.PopValues ( 1 );
 		}
 	}
-	return 0;
+}
+
+//----------------------------------------------------------------//
+void KGELuaRuntime::ReportMissedScriptError ( lua_State* L, const char* message ) {
+	if ( sScriptErrorReportDepth == 0 ) {
+		KGELuaRuntime::ReportScriptError ( L, message );
+	}
 }
 
 //----------------------------------------------------------------//

@@ -188,6 +188,58 @@ int RaiseWhileRunning ( lua_State* L ) {
 } // namespace
 
 //================================================================//
+// StatementParts
+//================================================================//
+// A Lua function holds at most 65,536 constants, and a big graph needs more
+// in one place. Statements therefore go in parts: the first PART_STATEMENTS
+// where they stand, each further run of them in a function of its own,
+// "do local function part () ... end part () end", which has its own
+// constants and reaches the enclosing locals as upvalues.
+class KGESerializer::StatementParts {
+public:
+
+	static constexpr u32 PART_STATEMENTS = 4096;
+
+	StatementParts ( USStream& stream, const char* indent, u32 written = 0 ) :
+		mStream ( stream ),
+		mIndent ( indent ),
+		mCount ( written ) {
+	}
+
+	~StatementParts () {
+		this->Close ();
+	}
+
+	// Before each statement. A new part first gets the text that sets up what
+	// the statement relies on.
+	void Next ( const std::string& reopen = "" ) {
+		if ( this->mCount++ < PART_STATEMENTS ) return;
+		this->Close ();
+		this->mStream.Print ( "%sdo local function part ()\n", this->mIndent );
+		this->mStream.WriteBytes ( reopen.data (), ( u32 )reopen.size ());
+		this->mInPart = true;
+		this->mCount = 1;
+	}
+
+	void Close () {
+		if ( this->mInPart ) {
+			this->mStream.Print ( "%send part () end\n", this->mIndent );
+		}
+		this->mInPart = false;
+	}
+
+	StatementParts ( const StatementParts& ) = delete;
+	StatementParts& operator = ( const StatementParts& ) = delete;
+
+private:
+
+	USStream&       mStream;
+	const char*     mIndent;
+	u32             mCount;
+	bool            mInPart = false;
+};
+
+//================================================================//
 // KGESerializer
 //================================================================//
 
@@ -408,30 +460,41 @@ std::string KGESerializer::SerializeToString () {
 }
 
 //----------------------------------------------------------------//
+// The first StatementParts::PART_STATEMENTS declarations make the table;
+// any more are set in it afterwards, in parts.
 void KGESerializer::WriteDeclarations ( USStream& stream ) {
 
+	std::vector < std::pair < u32, std::string >> declarations;
+	for ( auto& table : this->mTableMap ) {
+		declarations.push_back ({ table.first, "{}" });
+	}
+	size_t tables = declarations.size ();
+	for ( auto& object : this->mObjectMap ) {
+		KGELuaObject* instance = object.second.mObject.Get ();
+		if ( !instance || instance->IsSingleton ()) continue;
+		char text [ 32 ];
+		snprintf ( text, sizeof ( text ), ".new (), 0x%08X )", object.first );
+		declarations.push_back ({ object.first, "serializer:registerObjectID ( " + object.second.mClassName + text });
+	}
+
+	size_t inTable = std::min < size_t >( declarations.size (), StatementParts::PART_STATEMENTS );
 	stream.Print ( "--Declaring Objects\n" );
 	stream.Print ( "local objects = {\n\n" );
-
-	if ( !this->mTableMap.empty ()) {
-		stream.Print ( "\t--Declaring Tables\n" );
-		for ( auto& table : this->mTableMap ) {
-			stream.Print ( "\t[ 0x%08X ] = {},\n", table.first );
-		}
-		stream.Print ( "\n" );
+	for ( size_t i = 0; i < inTable; ++i ) {
+		if ( i == 0 && tables ) stream.Print ( "\t--Declaring Tables\n" );
+		if ( i == tables ) stream.Print ( "\t--Declaring Instances\n" );
+		stream.Print ( "\t[ 0x%08X ] = %s,\n", declarations [ i ].first, declarations [ i ].second.c_str ());
+		if ( i + 1 == tables || i + 1 == declarations.size ()) stream.Print ( "\n" );
 	}
-
-	if ( !this->mObjectMap.empty ()) {
-		stream.Print ( "\t--Declaring Instances\n" );
-		for ( auto& object : this->mObjectMap ) {
-			KGELuaObject* instance = object.second.mObject.Get ();
-			if ( !instance || instance->IsSingleton ()) continue;
-			stream.Print ( "\t[ 0x%08X ] = serializer:registerObjectID ( %s.new (), 0x%08X ),\n", object.first, object.second.mClassName.c_str (), object.first );
-		}
-		stream.Print ( "\n" );
-	}
-
 	stream.Print ( "}\n\n" );
+
+	StatementParts parts ( stream, "", StatementParts::PART_STATEMENTS );
+	for ( size_t i = inTable; i < declarations.size (); ++i ) {
+		parts.Next ();
+		stream.Print ( "\tobjects [ 0x%08X ] = %s\n", declarations [ i ].first, declarations [ i ].second.c_str ());
+	}
+	parts.Close ();
+	if ( inTable < declarations.size ()) stream.Print ( "\n" );
 }
 
 //----------------------------------------------------------------//
@@ -548,11 +611,13 @@ void KGESerializer::WriteObjectInit ( USStream& stream, KGELuaState& state, u32 
 // Objects that a WriteSerialized registers join the pending ones.
 void KGESerializer::WriteObjectInits ( USStream& stream, KGELuaState& state ) {
 
+	StatementParts parts ( stream, "\t" );
 	while ( !this->mPending.empty ()) {
 		u32 id = this->mPending.front ();
 		this->mPending.pop_front ();
 		auto found = this->mObjectMap.find ( id );
 		if ( found != this->mObjectMap.end ()) {
+			parts.Next ();
 			this->WriteObjectInit ( stream, state, id, found->second );
 		}
 	}
@@ -592,15 +657,16 @@ std::string KGESerializer::ReturnText ( u32 id ) {
 //----------------------------------------------------------------//
 // Entries whose value the script cannot rebuild write nothing, not even
 // their key.
-void KGESerializer::WriteStatements ( USStream& stream, KGELuaState& state, int index, const char* prefix ) {
+void KGESerializer::WriteStatements ( USStream& stream, KGELuaState& state, int index, u32 id, StatementParts& parts ) {
 
 	KGELuaStateGuard guard ( state );
-	std::string lead = std::string ( "\t" ) + prefix + " ";
+	std::string reopen = "\ttable = " + ObjectsText ( id ) + "\n";
 
 	for ( int table = state.BeginTableIteration ( index ); state.NextTableEntry ( table ); ) {
 		std::string key;
 		std::string value;
-		if ( !this->ValueText ( state, -1, false, value ) || !KeyText ( state, -2, lead, key )) continue;
+		if ( !this->ValueText ( state, -1, false, value ) || !KeyText ( state, -2, "\ttable ", key )) continue;
+		parts.Next ( reopen );
 		WriteText ( stream, key + value + "\n" );
 	}
 }
@@ -613,11 +679,13 @@ void KGESerializer::WriteTableInits ( USStream& stream, KGELuaState& state ) {
 	stream.Print ( "\t--Initializing Tables\n" );
 	stream.Print ( "\tlocal table\n\n" );
 
+	StatementParts parts ( stream, "\t" );
 	for ( auto& table : this->mTableMap ) {
 		KGELuaStateGuard guard ( state );
 		if ( !table.second.Push ( state )) continue;
+		parts.Next ();
 		stream.Print ( "\ttable = objects [ 0x%08X ]\n", table.first );
-		this->WriteStatements ( stream, state, -1, "table" );
+		this->WriteStatements ( stream, state, -1, table.first, parts );
 		stream.Print ( "\n" );
 	}
 }

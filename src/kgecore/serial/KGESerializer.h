@@ -26,6 +26,8 @@ class KGESerializer :
 	public KGESerializerBase {
 private:
 
+	class StatementParts;
+
 	std::deque < u32 >      mPending;       // objects whose initializer is not written yet
 	std::vector < u32 >     mReturns;
 
@@ -37,7 +39,7 @@ private:
 	u32             WriteNestedTable        ( USStream& stream, KGELuaState& state, int index, u32 depth );
 	void            WriteObjectInit         ( USStream& stream, KGELuaState& state, u32 id, ObjectEntry& entry );
 	void            WriteObjectInits        ( USStream& stream, KGELuaState& state );
-	void            WriteStatements         ( USStream& stream, KGELuaState& state, int index, const char* prefix );
+	void            WriteStatements         ( USStream& stream, KGELuaState& state, int index, u32 id, StatementParts& parts );
 	void            WriteTableInits         ( USStream& stream, KGELuaState& state );
 	void            WriteDeclarations       ( USStream& stream );
 	void            WriteReturns            ( USStream& stream );

@@ -76,7 +76,7 @@ int KGEScriptNode::_reserveAttrs ( lua_State* L ) {
 	KGE_LUA_SETUP ( KGEScriptNode, "UN" )
 
 	u32 count = 0;
-	if ( KGELogMessages::ReadCount ( state, 2, count )) {
+	if ( KGELogMessages::ReadCount ( state, 2, MAX_ATTRS, count )) {
 		self->ReserveAttrs ( count );
 	}
 	return 0;

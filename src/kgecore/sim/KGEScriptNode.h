@@ -24,6 +24,9 @@ private:
 
 public:
 
+	// Attribute indices are 16 bits wide (KGENode::AttrIndex).
+	static constexpr u32 MAX_ATTRS = 0x10000;
+
 	KGE_LUA_FACTORY_CLASS ( KGEScriptNode )
 
 	//----------------------------------------------------------------//

@@ -291,3 +291,42 @@ TEST_F ( KGEAnimTest, ATimerReportsTheKeysOfItsCurve ) {
 }
 
 } // namespace
+
+namespace {
+
+//----------------------------------------------------------------//
+// Reserve counts from scripts stop at each class's limit: beyond it (or not
+// a count at all) the call is refused with the count's log line, and nothing
+// is allocated; the limit itself is taken.
+TEST_F ( KGEAnimTest, ReserveCountsStopAtTheClassLimit ) {
+
+	struct Case {
+		const char*     mCall;
+		const char*     mLogged;        // null: taken
+	};
+	const Case cases [] = {
+		{ "KGEScriptNode.new ():reserveAttrs ( 4294967295 )",   "Count 4.29497e+09 is out of range [0, 65536]; nothing reserved" },
+		{ "KGEScriptNode.new ():reserveAttrs ( 65537 )",        "Count 65537 is out of range [0, 65536]; nothing reserved" },
+		{ "KGEScriptNode.new ():reserveAttrs ( math.huge )",    "Count inf is out of range [0, 65536]; nothing reserved" },
+		{ "KGEScriptNode.new ():reserveAttrs ( 65536 )",        nullptr },
+		{ "KGEAnim.new ():reserveLinks ( 2^32 - 1 )",           "Count 4.29497e+09 is out of range [0, 65536]; nothing reserved" },
+		{ "KGEAnim.new ():reserveLinks ( -1 )",                 "Count -1 is out of range [0, 65536]; nothing reserved" },
+		{ "KGEAnim.new ():reserveLinks ( 65536 )",              nullptr },
+		{ "KGEAnimCurve.new ():reserveKeys ( 2^32 - 1 )",       "Count 4.29497e+09 is out of range [0, 1048576]; nothing reserved" },
+		{ "KGEAnimCurve.new ():reserveKeys ( 2^20 + 1 )",       "Count 1.04858e+06 is out of range [0, 1048576]; nothing reserved" },
+		{ "KGEAnimCurve.new ():reserveKeys ( 2^20 )",           nullptr },
+	};
+	for ( const Case& test : cases ) {
+		LuaReports::Lines ().clear ();
+		Script ( test.mCall );
+		if ( test.mLogged ) {
+			ASSERT_EQ ( LuaReports::Lines ().size (), 1u ) << test.mCall;
+			EXPECT_EQ ( LuaReports::Lines ()[ 0 ], std::string ( test.mLogged ) + "\n" ) << test.mCall;
+		}
+		else {
+			EXPECT_TRUE ( LuaReports::Lines ().empty ()) << test.mCall;
+		}
+	}
+}
+
+} // namespace

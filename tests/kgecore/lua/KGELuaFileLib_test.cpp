@@ -42,6 +42,26 @@ TEST_F ( KGELuaFileLibTest, FilesReadLinesAndSeek ) {
 }
 
 //----------------------------------------------------------------//
+// An offset no 32-bit position is apart from (or no number at all) fails
+// with nil and a message, on real and archive files, and the position stays.
+TEST_F ( KGELuaFileLibTest, SeeksOutOfRangeFail ) {
+
+	Script (
+		"for _, path in ipairs { 'notes.txt', 'game/data.txt' } do\n"
+		"	local f = assert ( io.open ( path ))\n"
+		"	assert ( f:seek ( 'set', 3 ) == 3 )\n"
+		"	for _, offset in ipairs { 2^40, 2^32, -2^32, 0/0, math.huge, -math.huge } do\n"
+		"		for _, whence in ipairs { 'set', 'cur', 'end' } do\n"
+		"			local at, message = f:seek ( whence, offset )\n"
+		"			assert ( at == nil and message == 'Invalid argument', path .. ' ' .. whence .. ' ' .. offset )\n"
+		"		end\n"
+		"	end\n"
+		"	assert ( f:seek () == 3, path )\n"
+		"	f:close ()\n"
+		"end\n" );
+}
+
+//----------------------------------------------------------------//
 // The archive's files read like any other; require finds modules in it.
 TEST_F ( KGELuaFileLibTest, MountedArchivesAreReadAndRequired ) {
 
@@ -80,7 +100,7 @@ TEST_F ( KGELuaFileLibTest, RelativePathsFollowTheEngineWorkingPath ) {
 	Script (
 		"assert ( io.open ( 'data.txt' ):read ( '*a' ) == 'in sub' )\n"
 		"local out = assert ( io.open ( 'out.txt', 'w' ))\n"
-		"assert ( out:write ( 'x', 1 ) == out ) out:close ()\n"
+		"assert ( out:write ( 'x', 1 ) == true ) out:close ()\n"
 		"assert ( os.rename ( 'out.txt', 'moved.txt' ))\n"
 		"assert ( os.rename ( 'out.txt', 'again.txt' ) == nil )\n" );
 	EXPECT_EQ ( mTemp.Read ( "sub/moved.txt" ), "x1" );
@@ -101,10 +121,11 @@ TEST_F ( KGELuaFileLibTest, BadRequestsFailCleanly ) {
 
 	ASSERT_TRUE ( mTemp.Write ( "folder/inside.txt", "x" ));
 	Script (
-		"local f, message = io.open ( 'folder' )\n"
-		"assert ( f == nil and message == 'folder: Is a directory' )\n"
+		"local folder = assert ( io.open ( 'folder' ))\n"
+		"local none, message = folder:read ( '*a' )\n"
+		"assert ( none == nil and message == 'Is a directory' and folder:close ())\n"
 		"assert ( io.open ( 'game/scripts' ) == nil and io.open ( 'missing.txt' ) == nil )\n"
-		"assert ( not pcall ( io.open, 'notes.txt', 'rw' ))\n"
+		"assert ( io.open ( 'notes.txt', 'z' ) == nil )\n"
 		"assert ( not pcall ( io.lines, 'missing.txt' ))\n"
 		"local f = io.open ( 'notes.txt' ) f:close ()\n"
 		"assert ( not pcall ( f.read, f ) and not pcall ( f.close, f ))\n"

@@ -245,8 +245,10 @@ TEST_F ( KGESerializerTest, DeepAndLongChainsOfTables ) {
 
 		local long = {}
 		for i = 1, 50000 do long = { next = long } end
-		local text = KGESerializer.serializeToString ( long )
-		assert ( text:find ( string.format ( '[ 0x%08X ] = {},', 50001 ), 1, true ))
+		local length = 0
+		copy = roundTrip ( long )
+		while copy.next do copy, length = copy.next, length + 1 end
+		assert ( length == 50000 )
 	)" );
 }
 
@@ -312,4 +314,35 @@ TEST_F ( KGESerializerTest, SerializingFromInsideASerializationIsRefused ) {
 		EXPECT_NE ( ReportedErrors ().find ( "a serialization is already running" ), std::string::npos ) << reentry;
 		EXPECT_FALSE ( mTemp.Exists ( "inner.lua" )) << reentry;
 	}
+}
+
+//----------------------------------------------------------------//
+// Graphs that need more constants than one Lua function holds (65,536)
+// are written in parts, and load back whole.
+TEST_F ( KGESerializerTest, GraphsBeyondOneFunctionsConstantsRoundTrip ) {
+
+	Script ( R"(
+		local numbers = {}
+		for i = 1, 66000 do numbers [ i ] = i + 0.5 end
+		local copy = roundTrip ( numbers )
+		assert ( #copy == 66000 and copy [ 1 ] == 1.5 and copy [ 66000 ] == 66000.5 )
+		for i = 1, 66000 do assert ( copy [ i ] == i + 0.5 ) end
+
+		local entries = {}
+		for i = 1, 200000 do entries [ 'key' .. i ] = i end
+		copy = roundTrip ( entries )
+		for i = 1, 200000 do assert ( copy [ 'key' .. i ] == i ) end
+
+		local tables = {}
+		for i = 1, 70000 do tables [ i ] = { i } end
+		tables.shared = tables [ 5 ]
+		copy = roundTrip ( tables )
+		assert ( #copy == 70000 and copy.shared == copy [ 5 ])
+		for i = 1, 70000 do assert ( copy [ i ][ 1 ] == i ) end
+
+		local objects = {}
+		for i = 1, 5000 do objects [ i ] = KGEFoo.new () objects [ i ].n = i end
+		copy = roundTrip ( objects )
+		for i = 1, 5000 do assert ( copy [ i ]:getClassName () == 'KGEFoo' and copy [ i ].n == i ) end
+	)" );
 }
