@@ -86,6 +86,8 @@ struct MemoryFiles {
 inline std::string FixtureProjectJson () {
 	return R"({ "name": "kgetest",
 	  "categories": [ { "name": "Music", "volume": 1.0 }, { "name": "Voice/Main", "volume": 0.8 } ],
+	  "reverb_presets": [ { "name": "Cave", "room": -1000, "room_hf": -500, "decay_time": 2.9, "reflections": -602, "reverb": 100 },
+	                      { "name": "Hall", "room": -2000, "decay_time": 1.5 } ],
 	  "groups": [ { "name": "main", "events": [
 	    { "name": "tone", "length_ms": 1000, "max_distance": 50.0, "max_playbacks": 4,
 	      "parameters": [ "rpm", "load" ], "user_properties": { "MinRetriggerTime": 0.5 },

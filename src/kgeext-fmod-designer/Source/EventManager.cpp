@@ -53,6 +53,40 @@ float RangeScale ( const EventManager::Range& range ) {
 }
 
 //----------------------------------------------------------------//
+// The reverb members that blend, by byte offset; the integer ones are
+// converted to float and back (floored).
+struct BlendedMember {
+	size_t  mOffset;
+	bool    mIsInt;
+};
+
+const BlendedMember kBLENDED [ ReverbInstance::kNUM_BLENDED ] = {
+	{ 24, false }, { 28, false }, { 40, false }, { 48, false }, { 36, true }, { 44, true },
+	{ 68, false }, { 72, false }, { 16, true }, { 20, true }, { 60, false }, { 64, false },
+};
+
+//----------------------------------------------------------------//
+void ReadBlended ( const ReverbProperties& properties, float* values ) {
+	const u8* base = ( const u8* )&properties;
+	for ( int i = 0; i < ReverbInstance::kNUM_BLENDED; ++i ) {
+		int asInt;
+		float asFloat;
+		memcpy ( &asInt, base + kBLENDED [ i ].mOffset, 4 );
+		memcpy ( &asFloat, base + kBLENDED [ i ].mOffset, 4 );
+		values [ i ] = kBLENDED [ i ].mIsInt ? ( float )asInt : asFloat;
+	}
+}
+
+//----------------------------------------------------------------//
+void WriteBlended ( const float* values, ReverbProperties& properties ) {
+	u8* base = ( u8* )&properties;
+	for ( int i = 0; i < ReverbInstance::kNUM_BLENDED; ++i ) {
+		int asInt = ( int )std::floor ( values [ i ]);
+		memcpy ( base + kBLENDED [ i ].mOffset, kBLENDED [ i ].mIsInt ? ( const void* )&asInt : ( const void* )&values [ i ], 4 );
+	}
+}
+
+//----------------------------------------------------------------//
 // Reads one user property into the record; names are compared exactly.
 void ReadUserProperty ( audiokit::SoundEvent& event, int index, const std::string& name, EventProperties& properties ) {
 	int intValue = 0;
@@ -115,6 +149,7 @@ EventManager::~EventManager () {
 	for ( EventInstance* instance : m_aInstances ) {
 		delete instance;
 	}
+	this->DeleteCategoriesAndReverbs ();
 }
 
 //----------------------------------------------------------------//
@@ -175,6 +210,7 @@ void EventManager::Finalize () {
 		delete instance;
 	}
 	m_aInstances.clear ();
+	this->DeleteCategoriesAndReverbs ();
 }
 
 //----------------------------------------------------------------//
@@ -285,6 +321,9 @@ void EventManager::ReleaseDucking ( DuckingRequestHandle& handle ) {
 //----------------------------------------------------------------//
 void EventManager::RequestDucking ( DuckingRequestHandle& handle, const std::vector < std::string >& categories, const std::vector < float >& volumes, float time ) {
 	KGE_ASSERT ( handle.m_id == DuckingRequestHandle::kINVALID_HANDLE );
+	for ( const std::string& category : categories ) {
+		this->GetCategory ( category );
+	}
 	m_aDuckingRequests.push_back ({ categories, volumes, time, m_iNextDuckingId });
 	handle.m_id = m_iNextDuckingId++;
 }
@@ -294,6 +333,7 @@ void EventManager::Shutdown () {
 	if ( m_pEventSystem ) m_pEventSystem->release ();
 	m_pEventSystem = nullptr;
 	m_bInitialized = false;
+	m_aReverbPresetCache.clear ();     // its indices are the released kit's
 	MemoryRelease ();
 	zl_free ( m_pMemoryPool );
 	m_pMemoryPool = nullptr;
@@ -339,6 +379,7 @@ bool EventManager::StartKit () {
 	m_bInitialized = true;
 	this->ApplyListener ();
 	system->setStreamBufferSize ( kSTREAM_BUFFER_SIZE, TIMEUNIT_RAWBYTES );
+	this->AddReverbRecord ( kDEFAULT_REVERB, 1.0f, REVERB_OFF );
 	return system->setFileSystem ( FmodFileOpen, FmodFileClose, FmodFileRead, FmodFileSeek, kFILE_BLOCK_SIZE ) == RESULT_OK;
 }
 
@@ -803,8 +844,10 @@ void EventManager::Update ( float seconds ) {
 	float elapsed = kTICK_PERIOD - m_fTickAccumulator;
 	m_fTickAccumulator = kTICK_PERIOD;
 
+	this->UpdateDucking ( elapsed );
 	this->TickInstances ( elapsed );
 	this->TickRetriggerCooldowns ( elapsed );
+	this->BlendReverb ();
 	if ( m_bInitialized ) this->UpdateDistanceEffects ();
 }
 
@@ -849,4 +892,226 @@ Vector EventManager::WorldPosition ( const Vector& position, bool headRelative )
 		position.x * r.y + position.y * u.y + position.z * f.y,
 		position.x * r.z + position.y * u.z + position.z * f.z,
 	};
+}
+
+//----------------------------------------------------------------//
+void EventManager::AddReverbRecord ( const std::string& name, float weight, const ReverbProperties& properties ) {
+	ReverbInstance* record = new ReverbInstance ();
+	record->m_name = name;
+	record->m_fWeight = weight;
+	ReadBlended ( properties, record->m_afValues );
+	record->m_handle = m_reverbHandles.Allocate ( record );
+	m_aReverbInstances.push_back ( record );
+}
+
+//----------------------------------------------------------------//
+Handle < ReverbInstance > EventManager::AddReverbInstance ( const std::string& presetName ) {
+	if ( !m_bInitialized || !m_initParams.m_bEnableEnvironmentalReverb || presetName.empty ()) return Handle < ReverbInstance >();
+	ReverbProperties properties;
+	if ( this->GetReverbPreset ( presetName, properties ) != RESULT_OK ) {
+		KGELogMgr::Log ( KGELogMgr::LOG_WARNING, "Reverb Preset %s not found skipping", presetName.c_str ());
+		return Handle < ReverbInstance >();
+	}
+	this->AddReverbRecord ( presetName, 0.0f, properties );
+	return m_aReverbInstances.back ()->m_handle;
+}
+
+//----------------------------------------------------------------//
+void EventManager::ApplyCategoryVolume ( CategoryState* pCategoryState ) {
+	KGE_ASSERT ( pCategoryState );
+	if ( !pCategoryState || !m_bInitialized ) return;
+	float volume = pCategoryState->m_bMuted ? 0.0f : pCategoryState->m_fBaseVolume * pCategoryState->m_fDuckLevel * pCategoryState->m_fVolume;
+	pCategoryState->m_pCategory->setVolume ( volume );
+}
+
+//----------------------------------------------------------------//
+// The instances are weighed from the newest back until their weights fill 1;
+// the sums go into the default preset (or the "off" values).
+void EventManager::BlendReverb () {
+	float sum [ ReverbInstance::kNUM_BLENDED ] = {};
+	float fUsedAlpha = 0.0f;
+	for ( size_t i = m_aReverbInstances.size (); i-- > 0; ) {
+		const ReverbInstance& record = *m_aReverbInstances [ i ];
+		float weight = std::min ( 1.0f - fUsedAlpha, record.m_fWeight );
+		for ( int k = 0; k < ReverbInstance::kNUM_BLENDED; ++k ) {
+			sum [ k ] += weight * record.m_afValues [ k ];
+		}
+		fUsedAlpha += weight;
+		if ( fUsedAlpha >= 1.0f ) break;
+	}
+	KGE_ASSERT ( fUsedAlpha >= 1.f );
+
+	ReverbProperties properties = REVERB_OFF;
+	if ( !m_defaultReverbName.empty () && ( this->GetReverbPreset ( m_defaultReverbName, properties ) != RESULT_OK )) return;
+	WriteBlended ( sum, properties );
+	m_pEventSystem->setReverbProperties ( &properties );
+}
+
+//----------------------------------------------------------------//
+void EventManager::DeleteCategoriesAndReverbs () {
+	for ( auto& category : m_aCategories ) {
+		delete category.second;
+	}
+	m_aCategories.clear ();
+	for ( ReverbInstance* record : m_aReverbInstances ) {
+		m_reverbHandles.Free ( record->m_handle );
+		delete record;
+	}
+	m_aReverbInstances.clear ();
+}
+
+//----------------------------------------------------------------//
+CategoryState* EventManager::GetCategory ( const std::string& name ) {
+	auto it = m_aCategories.find ( name );
+	if ( it != m_aCategories.end ()) return it->second;
+	EventCategory* category = nullptr;
+	if ( !m_bInitialized || ( m_pEventSystem->getCategory ( name.c_str (), &category ) != RESULT_OK )) return nullptr;
+
+	CategoryState* state = new CategoryState ();
+	state->m_name = name;
+	state->m_pCategory = category;
+	category->getVolume ( &state->m_fBaseVolume );
+	return m_aCategories [ name ] = state;
+}
+
+//----------------------------------------------------------------//
+float EventManager::GetCategoryVolume ( const std::string& name, bool fromKit ) {
+	CategoryState* state = this->GetCategory ( name );
+	if ( !state ) return 0.0f;
+	float volume = state->m_fVolume;
+	if ( fromKit && m_bInitialized ) state->m_pCategory->getVolume ( &volume );
+	return volume;
+}
+
+//----------------------------------------------------------------//
+std::vector < std::string > EventManager::GetDuckedCategories () const {
+	std::vector < std::string > names;
+	for ( const DuckingRequest& request : m_aDuckingRequests ) {
+		names.insert ( names.end (), request.m_aCategories.begin (), request.m_aCategories.end ());
+	}
+	return names;
+}
+
+//----------------------------------------------------------------//
+Result EventManager::GetReverbPreset ( const std::string& name, ReverbProperties& properties ) {
+	if ( !m_pEventSystem ) return RESULT_UNINITIALIZED;
+	auto cached = m_aReverbPresetCache.find ( name );
+	if ( cached != m_aReverbPresetCache.end ()) return m_pEventSystem->getReverbPresetByIndex ( cached->second, &properties, nullptr );
+
+	int index = -1;
+	if ( m_pEventSystem->getReverbPreset ( name.c_str (), &properties, &index ) != RESULT_OK ) {
+		KGELogMgr::Log ( KGELogMgr::LOG_WARNING, "Could not find reverb preset %s", name.c_str ());
+		return RESULT_NOT_FOUND;
+	}
+	m_aReverbPresetCache [ name ] = index;
+	return RESULT_OK;
+}
+
+//----------------------------------------------------------------//
+bool EventManager::IsCategoryMuted ( const std::string& name ) {
+	CategoryState* state = this->GetCategory ( name );
+	return state && state->m_bMuted;
+}
+
+//----------------------------------------------------------------//
+bool EventManager::IsCategoryPaused ( const std::string& name ) {
+	CategoryState* state = this->GetCategory ( name );
+	return state && state->m_bPaused;
+}
+
+//----------------------------------------------------------------//
+void EventManager::MuteCategory ( const std::string& name, bool muted ) {
+	CategoryState* state = this->GetCategory ( name );
+	if ( !state || ( state->m_bMuted == muted )) return;
+	state->m_bMuted = muted;
+	this->ApplyCategoryVolume ( state );
+}
+
+//----------------------------------------------------------------//
+void EventManager::PauseCategory ( const std::string& name, bool paused ) {
+	CategoryState* pCategoryState = this->GetCategory ( name );
+	if ( !pCategoryState || ( pCategoryState->m_bPaused == paused )) return;
+	pCategoryState->m_bPaused = paused;
+	if ( m_bInitialized ) pCategoryState->m_pCategory->setPaused ( paused );
+}
+
+//----------------------------------------------------------------//
+void EventManager::RemoveReverbInstance ( ReverbInstance* record ) {
+	auto it = std::find ( m_aReverbInstances.begin (), m_aReverbInstances.end (), record );
+	if ( it == m_aReverbInstances.end ()) return;
+	m_aReverbInstances.erase ( it );
+	m_reverbHandles.Free ( record->m_handle );
+	delete record;
+}
+
+//----------------------------------------------------------------//
+void EventManager::ResetDefaultReverb () {
+	KGE_ASSERT ( m_aReverbInstances.size () > 0 );
+	if ( m_aReverbInstances.empty ()) return;
+	ReadBlended ( REVERB_OFF, m_aReverbInstances [ 0 ]->m_afValues );
+	m_defaultReverbName.clear ();
+}
+
+//----------------------------------------------------------------//
+void EventManager::SetCategoryVolume ( const std::string& name, float volume ) {
+	CategoryState* state = this->GetCategory ( name );
+	if ( !state || ( state->m_fVolume == volume )) return;
+	state->m_fVolume = volume;
+	this->ApplyCategoryVolume ( state );
+}
+
+//----------------------------------------------------------------//
+void EventManager::SetDefaultReverb ( const std::string& reverbName ) {
+	KGE_ASSERT ( reverbName.length () > 0 );
+	KGE_ASSERT ( m_aReverbInstances.size () > 0 );
+	if ( reverbName.empty () || m_aReverbInstances.empty ()) return;
+	ReverbProperties properties;
+	if ( this->GetReverbPreset ( reverbName, properties ) != RESULT_OK ) {
+		KGELogMgr::Log ( KGELogMgr::LOG_WARNING, "Default Reverb Preset %s not found skipping", reverbName.c_str ());
+		m_defaultReverbName.clear ();
+		return;
+	}
+	ReadBlended ( properties, m_aReverbInstances [ 0 ]->m_afValues );
+	m_defaultReverbName = reverbName;
+}
+
+//----------------------------------------------------------------//
+// Each category's duck level glides towards the lowest volume any open
+// request asks of it, at kDUCK_RATE per second.
+void EventManager::UpdateDucking ( float elapsed ) {
+	std::map < std::string, float > targets;
+	for ( auto it = m_aDuckingRequests.begin (); it != m_aDuckingRequests.end (); ) {
+		if ( !( it->m_fTime > 0.0f ) && ( it->m_fTime != -1.0f )) {
+			it = m_aDuckingRequests.erase ( it );
+			continue;
+		}
+		for ( size_t i = 0; i < it->m_aCategories.size (); ++i ) {
+			auto target = targets.find ( it->m_aCategories [ i ]);
+			float current = target == targets.end () ? 3.4028235e38f : target->second;
+			targets [ it->m_aCategories [ i ]] = std::min ( current, it->m_aVolumes [ i ]);
+		}
+		if ( it->m_fTime != -1.0f ) it->m_fTime -= elapsed;
+		++it;
+	}
+
+	for ( auto& category : m_aCategories ) {
+		CategoryState* state = category.second;
+		auto target = targets.find ( category.first );
+		float goal = target == targets.end () ? 1.0f : target->second;
+		if ( std::fabs ( goal - state->m_fDuckLevel ) <= 0.00001f ) continue;
+		float step = elapsed * kDUCK_RATE;
+		float moved = goal > state->m_fDuckLevel ? std::min ( state->m_fDuckLevel + step, goal ) : std::max ( state->m_fDuckLevel - step, goal );
+		state->m_fDuckLevel = std::min ( std::max ( moved, 0.0f ), 1.0f );
+		this->ApplyCategoryVolume ( state );
+	}
+}
+
+//----------------------------------------------------------------//
+void EventManager::UpdateDuckingVolumes ( const DuckingRequestHandle& handle, const std::vector < float >& volumes ) {
+	for ( DuckingRequest& request : m_aDuckingRequests ) {
+		if ( request.m_id != handle.m_id ) continue;
+		KGE_ASSERT ( request.m_aVolumes.size () == volumes.size ());
+		if ( request.m_aVolumes.size () == volumes.size ()) request.m_aVolumes = volumes;
+		return;
+	}
 }
