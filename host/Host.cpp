@@ -87,7 +87,7 @@ void ChangeDirectory ( const char* path ) {
 //----------------------------------------------------------------//
 // The debugger prints nothing itself, so with no front end to hear them script
 // errors are also printed as the release build prints them.
-void ReportScriptError ( const char* message, lua_State* L, int level ) {
+void OnScriptError ( const char* message, lua_State* L, int level ) {
 	if ( !ScriptDebuggerHasConnection ()) {
 		AKUDefaultErrorTraceback ( message, L, level );
 	}
@@ -203,7 +203,7 @@ void HostInitContext ( int argc, char** argv ) {
 	AKUSetOpenWindowCallback ( HostOpenWindow );
 	AKUSetShowCursorCallback ( HostShowCursor );
 	#ifdef KGE_DEV_BUILD
-		AKUSetErrorTracebackCallback ( ReportScriptError );
+		AKUSetErrorTracebackCallback ( OnScriptError );
 	#endif
 
 	AKURunData ( gKGEStartupScript, gKGEStartupScriptSize );

@@ -1,5 +1,6 @@
 #include "kgeext-fmod-designer/AKU-fmod-designer.h"
 #include "kgeext-fmod-designer/KGEFmodStandIns.h"
+#include "kgeext-fmod-designer/Source/EventManager.h"
 
 //----------------------------------------------------------------//
 void AKUFmodDesignerInit () {
@@ -10,6 +11,6 @@ void AKUFmodDesignerInit () {
 }
 
 //----------------------------------------------------------------//
-// No event system exists yet, so a frame has nothing to advance.
 void AKUFmodDesignerUpdate ( float seconds ) {
+	EventManager::Get ().Update ( seconds );
 }

@@ -86,6 +86,8 @@ struct MemoryFiles {
 inline std::string FixtureProjectJson () {
 	return R"({ "name": "kgetest",
 	  "categories": [ { "name": "Music", "volume": 1.0 }, { "name": "Voice/Main", "volume": 0.8 } ],
+	  "reverb_presets": [ { "name": "Cave", "room": -1000, "room_hf": -500, "decay_time": 2.9, "reflections": -602, "reverb": 100 },
+	                      { "name": "Hall", "room": -2000, "decay_time": 1.5 } ],
 	  "groups": [ { "name": "main", "events": [
 	    { "name": "tone", "length_ms": 1000, "max_distance": 50.0, "max_playbacks": 4,
 	      "parameters": [ "rpm", "load" ], "user_properties": { "MinRetriggerTime": 0.5 },
@@ -101,8 +103,15 @@ inline std::string FixtureProjectJson () {
 	      "user_properties": { "Duck_Music": 0.3, "DisableCutoff": 1, "UnloadOnSilence": 1,
 	                           "MaxRetriggerInstances": 3, "DelayTime": 2.0, "RetriggerRadius": 10.0 } },
 	    { "name": "cutoff2", "length_ms": 1000, "max_distance": 40.0, "user_properties": { "DisableCutoff": 2, "Duck_Voice": 1 } },
-	    { "name": "line", "length_ms": 3000, "sounds": [ { "name": "slot", "programmer": true } ] }
-	  ] } ] })";
+	    { "name": "line", "length_ms": 3000, "sounds": [ { "name": "slot", "programmer": true } ] },
+	    { "name": "delayed", "length_ms": 500, "user_properties": { "DelayTime": 2.0 } },
+	    { "name": "far", "length_ms": 1000, "mode_3d": true, "max_distance": 10.0 },
+	    { "name": "nocut", "length_ms": 1000, "mode_3d": true, "max_distance": 10.0, "user_properties": { "DisableCutoff": 1 } },
+	    { "name": "crowd", "length_ms": 5000, "mode_3d": true, "max_playbacks": 8,
+	      "user_properties": { "RetriggerRadius": 10.0, "MaxRetriggerInstances": 1 } },
+	    { "name": "silent", "length_ms": 300, "user_properties": { "UnloadOnSilence": 1 } },
+	    { "name": "duck", "length_ms": 1000, "user_properties": { "Duck_Music": 0.5 } }
+	  ] }, { "name": "extra", "events": [ { "name": "blip", "length_ms": 100 } ] } ] })";
 }
 
 #endif

@@ -41,8 +41,25 @@ ZLFile* FileOf ( LuaFile* file ) {
 }
 
 //----------------------------------------------------------------//
+// The script's file at the index, or null for any other value.
+LuaFile* ToLuaFile ( lua_State* L, int index ) {
+
+	void* block = lua_touserdata ( L, index );
+	if ( !block || !lua_getmetatable ( L, index )) return nullptr;
+	luaL_getmetatable ( L, FILE_HANDLE );
+	bool isFile = lua_rawequal ( L, -1, -2 ) != 0;
+	lua_pop ( L, 2 );
+	return isFile ? ( LuaFile* )block : nullptr;
+}
+
+//----------------------------------------------------------------//
+// Scripts are told of a "FILE*", as with Lua's own library.
 LuaFile* CheckLuaFile ( lua_State* L, int index ) {
-	return ( LuaFile* )luaL_checkudata ( L, index, FILE_HANDLE );
+	LuaFile* file = ToLuaFile ( L, index );
+	if ( !file ) {
+		luaL_typerror ( L, index, "FILE*" );
+	}
+	return file;
 }
 
 //----------------------------------------------------------------//
@@ -100,29 +117,26 @@ int PushResult ( lua_State* L, bool ok, const char* path, bool changing = false 
 }
 
 //----------------------------------------------------------------//
-// "r", "w" or "a", then at most one '+', then any number of 'b'.
-bool IsValidMode ( const char* mode ) {
-	if ( !mode [ 0 ] || !strchr ( "rwa", mode [ 0 ])) return false;
-	++mode;
-	if ( *mode == '+' ) ++mode;
-	while ( *mode == 'b' ) ++mode;
-	return *mode == '\0';
-}
-
-//----------------------------------------------------------------//
-// Pushes the opened file, or the failure results. A folder is no file.
+// Pushes the opened file, or the failure results. The mode goes to the file
+// layer as it stands: the C runtime judges it, and a folder opened for
+// reading fails at its first read.
 int OpenFile ( lua_State* L, const char* path, const char* mode ) {
 
 	errno = 0;
-	ZLSTAT stat;
-	if ( zl_stat ( path, &stat ) == 0 && stat.mExists && stat.mIsDir ) {
-		errno = EISDIR;
-		return PushFailure ( L, path );
-	}
 	ZLFile* file = zl_fopen ( path, mode );
 	if ( !file ) return PushFailure ( L, path, mode [ 0 ] != 'r' || strchr ( mode, '+' ));
 	PushNewFile ( L, PLAIN_FILE, file );
 	return 1;
+}
+
+//----------------------------------------------------------------//
+// Pushes the file named by the argument at the index, or raises the failure
+// as an error of that argument.
+void OpenNamedOrFail ( lua_State* L, int index, const char* mode ) {
+	const char* path = luaL_checkstring ( L, index );
+	if ( OpenFile ( L, path, mode ) != 1 ) {
+		luaL_argerror ( L, index, lua_tostring ( L, -2 ));
+	}
 }
 
 //----------------------------------------------------------------//
@@ -155,29 +169,26 @@ void PushDefaultFile ( lua_State* L, void* key ) {
 //----------------------------------------------------------------//
 ZLFile* DefaultFile ( lua_State* L, void* key ) {
 	PushDefaultFile ( L, key );
-	ZLFile* file = FileOf (( LuaFile* )luaL_checkudata ( L, -1, FILE_HANDLE ));
+	ZLFile* file = FileOf ( CheckLuaFile ( L, -1 ));
 	if ( !file ) {
-		luaL_error ( L, "default %s file is closed", key == &sInputKey ? "input" : "output" );
+		luaL_error ( L, "standard file is closed" );
 	}
 	lua_pop ( L, 1 );
 	return file;
 }
 
 //----------------------------------------------------------------//
-// io.input and io.output: a name opens a file, a file is taken as it is;
-// either way the current default is returned.
+// io.input and io.output: a name (a number is one too) opens a file, a file
+// is taken as it is; either way the current default is returned.
 int SwapDefaultFile ( lua_State* L, void* key, const char* mode ) {
 
 	if ( !lua_isnoneornil ( L, 1 )) {
-		if ( lua_type ( L, 1 ) == LUA_TSTRING ) {
-			const char* path = lua_tostring ( L, 1 );
-			if ( OpenFile ( L, path, mode ) != 1 ) {
-				return luaL_error ( L, "%s", lua_tostring ( L, -2 ));
-			}
-		}
-		else {
+		if ( lua_type ( L, 1 ) == LUA_TUSERDATA ) {
 			CheckOpenFile ( L, 1 );
 			lua_pushvalue ( L, 1 );
+		}
+		else {
+			OpenNamedOrFail ( L, 1, mode );
 		}
 		lua_pushlightuserdata ( L, key );
 		lua_insert ( L, -2 );
@@ -233,13 +244,22 @@ bool ReadChars ( lua_State* L, ZLFile* file, size_t count ) {
 }
 
 //----------------------------------------------------------------//
-// Blanks before the number are skipped, as the C runtime's "%lf" does.
+// A file on disk is read by the C runtime's "%lf", as Lua's own library reads
+// it (hexadecimal, infinities); an archive entry by the file layer's, after
+// the blanks that "%lf" skips.
 bool ReadNumber ( lua_State* L, ZLFile* file ) {
-	int c;
-	while (( c = zl_getc ( file )) != EOF && isspace ( c )) {}
-	zl_ungetc ( c, file );
 	double number = 0.0;
-	if ( zl_fscanf ( file, "%lf", &number ) == 1 ) {
+	int scanned = 0;
+	if ( !file->mIsArchive && file->mFile ) {
+		scanned = fscanf ( file->mFile, "%lf", &number );
+	}
+	else {
+		int c;
+		while (( c = zl_getc ( file )) != EOF && isspace ( c )) {}
+		zl_ungetc ( c, file );
+		scanned = zl_fscanf ( file, "%lf", &number );
+	}
+	if ( scanned == 1 ) {
 		lua_pushnumber ( L, number );
 		return true;
 	}
@@ -256,38 +276,47 @@ bool TestEof ( lua_State* L, ZLFile* file ) {
 }
 
 //----------------------------------------------------------------//
-// The formats from index first on: "*n", "*l", "*L", "*a" or a byte count;
-// "*l" without any.
+// Reads by one format: "n", "l", "L" or "a", each with an optional '*' before
+// it, or a byte count. Answers whether it read something.
+bool ReadByFormat ( lua_State* L, ZLFile* file, int index ) {
+
+	int type = lua_type ( L, index );
+	if ( type == LUA_TNUMBER ) {
+		lua_Number count = lua_tonumber ( L, index );
+		return count >= 1.0 ? ReadChars ( L, file, count >= ( lua_Number )SIZE_MAX ? SIZE_MAX : ( size_t )count ) : TestEof ( L, file );
+	}
+	if ( type != LUA_TSTRING ) {
+		luaL_argerror ( L, index, "invalid option" );
+	}
+	const char* format = lua_tostring ( L, index );
+	switch ( format [ format [ 0 ] == '*' ? 1 : 0 ]) {
+		case 'n': return ReadNumber ( L, file );
+		case 'l': return ReadLine ( L, file, false );
+		case 'L': return ReadLine ( L, file, true );
+		case 'a': ReadChars ( L, file, SIZE_MAX ); return true;
+		default: break;
+	}
+	luaL_argerror ( L, index, "invalid format" );
+	return false;
+}
+
+//----------------------------------------------------------------//
+// The formats from index first on; a line without any. Reading stops at the
+// first format that finds nothing, which answers nil; a read error answers
+// the failure results instead.
 int ReadFrom ( lua_State* L, ZLFile* file, int first ) {
 
 	int top = lua_gettop ( L );
-	if ( top < first ) {
-		if ( !ReadLine ( L, file, false )) {
-			lua_pop ( L, 1 );
-			lua_pushnil ( L );
-		}
-		return 1;
-	}
-
-	luaL_checkstack ( L, top - first + LUA_MINSTACK, "too many arguments" );
 	bool ok = true;
-	int index = first;
-	for ( ; index <= top && ok; ++index ) {
-		if ( lua_type ( L, index ) == LUA_TNUMBER ) {
-			lua_Number count = lua_tonumber ( L, index );
-			ok = count >= 1.0 ? ReadChars ( L, file, count >= ( lua_Number )SIZE_MAX ? SIZE_MAX : ( size_t )count ) : TestEof ( L, file );
-			continue;
-		}
-		const char* format = lua_tostring ( L, index );
-		if ( !format || format [ 0 ] != '*' ) {
-			return luaL_argerror ( L, index, "invalid format" );
-		}
-		switch ( format [ 1 ]) {
-			case 'n': ok = ReadNumber ( L, file ); break;
-			case 'l': ok = ReadLine ( L, file, false ); break;
-			case 'L': ok = ReadLine ( L, file, true ); break;
-			case 'a': ReadChars ( L, file, SIZE_MAX ); break;
-			default: return luaL_argerror ( L, index, "invalid format" );
+	int results = 0;
+	if ( top < first ) {
+		ok = ReadLine ( L, file, false );
+		results = 1;
+	}
+	else {
+		luaL_checkstack ( L, top - first + LUA_MINSTACK, "too many arguments" );
+		for ( int index = first; index <= top && ok; ++index, ++results ) {
+			ok = ReadByFormat ( L, file, index );
 		}
 	}
 	if ( zl_ferror ( file )) return PushFailure ( L, nullptr );
@@ -295,7 +324,7 @@ int ReadFrom ( lua_State* L, ZLFile* file, int first ) {
 		lua_pop ( L, 1 );
 		lua_pushnil ( L );
 	}
-	return index - first;
+	return results;
 }
 
 //----------------------------------------------------------------//
@@ -536,9 +565,7 @@ int KGELuaFileLib::_fileWrite ( lua_State* L ) {
 
 	ZLFile* file = CheckOpenFile ( L, 1 );
 	errno = 0;
-	if ( !WriteTo ( L, file, 2 )) return PushFailure ( L, nullptr );
-	lua_pushvalue ( L, 1 );
-	return 1;
+	return PushResult ( L, WriteTo ( L, file, 2 ), nullptr );
 }
 
 //----------------------------------------------------------------//
@@ -548,7 +575,7 @@ int KGELuaFileLib::_linesIterator ( lua_State* L ) {
 	LuaFile* file = ( LuaFile* )lua_touserdata ( L, lua_upvalueindex ( 1 ));
 	ZLFile* zlFile = FileOf ( file );
 	if ( !zlFile ) {
-		return luaL_error ( L, "file is already closed" );
+		return luaL_error ( L, "attempt to use a closed file" );
 	}
 	if ( ReadLine ( L, zlFile, false )) return 1;
 	if ( zl_ferror ( zlFile )) {
@@ -600,10 +627,7 @@ int KGELuaFileLib::_ioLines ( lua_State* L ) {
 		PushLinesIterator ( L, -1, false, _linesIterator );
 		return 1;
 	}
-	const char* path = luaL_checkstring ( L, 1 );
-	if ( OpenFile ( L, path, "r" ) != 1 ) {
-		return luaL_error ( L, "%s", lua_tostring ( L, -2 ));
-	}
+	OpenNamedOrFail ( L, 1, "r" );
 	PushLinesIterator ( L, -1, true, _linesIterator );
 	return 1;
 }
@@ -614,7 +638,6 @@ int KGELuaFileLib::_ioOpen ( lua_State* L ) {
 
 	const char* path = luaL_checkstring ( L, 1 );
 	const char* mode = luaL_optstring ( L, 2, "r" );
-	luaL_argcheck ( L, IsValidMode ( mode ), 2, "invalid mode" );
 	return OpenFile ( L, path, mode );
 }
 
@@ -660,12 +683,11 @@ int KGELuaFileLib::_ioTmpfile ( lua_State* L ) {
 int KGELuaFileLib::_ioType ( lua_State* L ) {
 
 	luaL_checkany ( L, 1 );
-	lua_getmetatable ( L, 1 );
-	luaL_getmetatable ( L, FILE_HANDLE );
-	if ( lua_type ( L, 1 ) != LUA_TUSERDATA || !lua_rawequal ( L, -1, -2 )) {
+	LuaFile* file = ToLuaFile ( L, 1 );
+	if ( !file ) {
 		lua_pushnil ( L );
 	}
-	else if ( FileOf (( LuaFile* )lua_touserdata ( L, 1 ))) {
+	else if ( FileOf ( file )) {
 		lua_pushliteral ( L, "file" );
 	}
 	else {
@@ -680,9 +702,7 @@ int KGELuaFileLib::_ioWrite ( lua_State* L ) {
 
 	ZLFile* file = DefaultFile ( L, &sOutputKey );
 	errno = 0;
-	if ( !WriteTo ( L, file, 1 )) return PushFailure ( L, nullptr );
-	PushDefaultFile ( L, &sOutputKey );
-	return 1;
+	return PushResult ( L, WriteTo ( L, file, 1 ), nullptr );
 }
 
 //================================================================//

@@ -1,6 +1,7 @@
 #include "kgecore/lua/KGELuaRuntime.h"
 #include "kgecore/core/KGEGlobals.h"
 #include "kgecore/core/KGELogMgr.h"
+#include "kgecore/lua/KGELuaClass.h"
 #include "kgecore/lua/KGELuaFileLib.h"
 #include "kgecore/lua/KGELuaObject.h"
 #include "uslscore/system/USClock.h"
@@ -14,6 +15,8 @@
 namespace {
 
 KGEErrorTracebackFunc sErrorTraceback = nullptr;
+u32 sScriptErrorReports = 0;
+u32 sScriptErrorReportDepth = 0;
 
 //----------------------------------------------------------------//
 FILE* OrStdout ( FILE* file ) {
@@ -117,6 +120,11 @@ void KGELuaRuntime::CloseVM () {
 KGELuaRuntime* KGELuaRuntime::FindOpen () {
 	KGELuaRuntime* runtime = KGEGlobals::Find < KGELuaRuntime >();
 	return runtime && runtime->IsOpen () ? runtime : nullptr;
+}
+
+//----------------------------------------------------------------//
+u32 KGELuaRuntime::CountScriptErrorReports () {
+	return sScriptErrorReports;
 }
 
 //----------------------------------------------------------------//
@@ -464,7 +472,8 @@ bool KGELuaRuntime::RunCollection ( int what ) {
 //----------------------------------------------------------------//
 // lua: kge.debugCall ( ..., func )
 int KGELuaRuntime::_debugCall ( lua_State* L ) {
-	KGELuaState state ( L );
+	KGE_LUA_SETUP_CLASS ( "" )
+
 	if ( state.StackTop () > 0 ) {
 		state.DebugCall ( 0, 0 );
 	}
@@ -477,8 +486,8 @@ int KGELuaRuntime::_debugCall ( lua_State* L ) {
 // instance. An object native code still retains is refused: its holders
 // would be left with a freed object.
 int KGELuaRuntime::_deleteLuaData ( lua_State* L ) {
+	KGE_LUA_SETUP_CLASS ( "" )
 
-	KGELuaState state ( L );
 	KGELuaObject* object = state.GetObjectArg < KGELuaObject >( 1, false );
 	if ( !object ) return 0;
 
@@ -493,7 +502,8 @@ int KGELuaRuntime::_deleteLuaData ( lua_State* L ) {
 //----------------------------------------------------------------//
 // lua: kge.dump ( name, value, [flag] )
 int KGELuaRuntime::_dump ( lua_State* L ) {
-	KGELuaState state ( L );
+	KGE_LUA_SETUP_CLASS ( "" )
+
 	state.CheckArgTypes ( 1, "S.", true );
 	return 0;
 }
@@ -501,6 +511,7 @@ int KGELuaRuntime::_dump ( lua_State* L ) {
 //----------------------------------------------------------------//
 // lua: kge.dumpStack ( [flag] )
 int KGELuaRuntime::_dumpStack ( lua_State* L ) {
+	KGE_LUA_SETUP_CLASS ( "" )
 	return 0;
 }
 
@@ -508,26 +519,47 @@ int KGELuaRuntime::_dumpStack ( lua_State* L ) {
 // lua: kge.traceback ( message )
 // The error handler of every protected call the engine makes.
 int KGELuaRuntime::_traceback ( lua_State* L ) {
+	KGE_LUA_SETUP_CLASS ( "" )
 
-	KGELuaState state ( L );
 	int type = lua_type ( L, 1 );
 	std::string message = ( type == LUA_TSTRING || type == LUA_TNUMBER ) ? lua_tostring ( L, 1 ) : "";
+	KGELuaRuntime::ReportScriptError ( L, message.c_str ());
+	return 0;
+}
 
+//----------------------------------------------------------------//
+void KGELuaRuntime::ReportScriptError ( lua_State* L, const char* message ) {
+
+	// LuaJIT's errors unwind native frames as exceptions do, so the depth is
+	// kept by an object's lifetime.
+	struct Depth {
+		Depth () { ++sScriptErrorReportDepth; }
+		~Depth () { --sScriptErrorReportDepth; }
+	} depth;
+
+	++sScriptErrorReports;
 	if ( sErrorTraceback ) {
-		sErrorTraceback ( message.c_str (), L, 1 );
+		sErrorTraceback ( message, L, 1 );
 	}
 
 	KGELuaRuntime* runtime = KGEGlobals::Find < KGELuaRuntime >();
 	if ( runtime && !runtime->mTracebackFunc.IsNil ()) {
+		KGELuaState state ( L );
 		if ( runtime->mTracebackFunc.Push ( state )) {
-			state.PushString ( message.c_str ());
+			state.PushString ( message );
 			state.DebugCall ( 1, 0 );
 		}
 		else {
 			state.PopValues ( 1 );
 		}
 	}
-	return 0;
+}
+
+//----------------------------------------------------------------//
+void KGELuaRuntime::ReportMissedScriptError ( lua_State* L, const char* message ) {
+	if ( sScriptErrorReportDepth == 0 ) {
+		KGELuaRuntime::ReportScriptError ( L, message );
+	}
 }
 
 //----------------------------------------------------------------//
@@ -542,7 +574,11 @@ int KGELuaRuntime::OpenRuntimeModule ( lua_State* L ) {
 		{ nullptr, nullptr },
 	};
 
-	const char* name = luaL_optstring ( L, 1, "kge" );
-	luaL_register ( L, name, functions );
+	static const luaL_Reg none [] = {
+		{ nullptr, nullptr },
+	};
+	KGELuaState state ( L );
+	luaL_register ( L, luaL_optstring ( L, 1, "kge" ), none );
+	KGELuaClass::SetFunctions ( state, functions );
 	return 1;
 }

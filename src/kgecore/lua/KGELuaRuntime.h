@@ -77,6 +77,13 @@ public:
 	// the host's error report, shared by the whole process
 	static KGEErrorTracebackFunc GetErrorTracebackFunc ();
 	static KGEErrorTracebackFunc SetErrorTracebackFunc ( KGEErrorTracebackFunc func );
+	// What the traceback handler does with a script error: the host's error
+	// report, then the script's traceback function. Every report is counted.
+	static void     ReportScriptError       ( lua_State* L, const char* message );
+	static u32      CountScriptErrorReports ();
+	// For an error the handler could not hear; nothing while a report is under
+	// way, where the script's traceback function itself failed.
+	static void     ReportMissedScriptError ( lua_State* L, const char* message );
 
 	// live objects
 	void            ClearAllocTracebacks    ();

@@ -792,9 +792,17 @@ int KGELuaState::DebugCall ( int argCount, int resultCount ) {
 	runtime->TracebackHandlerRef ().Push ( *this );
 	lua_insert ( this->mState, handler );
 
+	u32 reports = KGELuaRuntime::CountScriptErrorReports ();
 	int status = lua_pcall ( this->mState, argCount, resultCount, handler );
 	if ( status ) {
+		// LuaJIT gives up on the handler when a stack overflow leaves it no
+		// room: the error is reported here instead, once the stack is unwound.
+		bool unreported = ( status == LUA_ERRERR ) && ( KGELuaRuntime::CountScriptErrorReports () == reports );
+		std::string message = unreported && lua_isstring ( this->mState, -1 ) ? lua_tostring ( this->mState, -1 ) : "";
 		lua_settop ( this->mState, handler - 1 );
+		if ( unreported ) {
+			KGELuaRuntime::ReportMissedScriptError ( this->mState, message.c_str ());
+		}
 	}
 	else {
 		lua_remove ( this->mState, handler );

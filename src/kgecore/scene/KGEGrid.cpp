@@ -1,4 +1,5 @@
 #include "kgecore/core/KGELogMgr.h"
+#include "kgecore/data/KGEStream.h"
 #include "kgecore/lua/KGELuaClass.h"
 #include "kgecore/scene/KGEGrid.h"
 #include "uslscore/math/USColor.h"
@@ -258,6 +259,18 @@ int KGEGrid::EditTile ( lua_State* L, u32 ( *edit )( u32 tile, u32 operand )) {
 }
 
 //----------------------------------------------------------------//
+// The bytes moved through the stream object's stream (0 when it has none);
+// nothing when argument 2 is no stream object.
+int KGEGrid::StreamTiles ( lua_State* L, u32 ( KGEGrid::*transfer )( USStream& )) {
+	KGE_LUA_SETUP ( KGEGrid, "UU" )
+	KGEStream* stream = state.GetObjectArg < KGEStream >( 2, true );
+	if ( !stream ) return 0;
+	USStream* bytes = stream->GetUSStream ();
+	state.PushU32 ( bytes ? ( self->*transfer )( *bytes ) : 0 );
+	return 1;
+}
+
+//----------------------------------------------------------------//
 void KGEGrid::RegisterClassTable ( KGELuaState& state ) {
 	KGEGridSpace::RegisterClassTable ( state );
 }
@@ -284,10 +297,12 @@ void KGEGrid::RegisterInterfaceTable ( KGELuaState& state ) {
 		{ "setTileColorRaw",    _setTileColorRaw },
 		{ "setTileFlags",       _setTileFlags },
 		{ "setTileValue",       _setTileValue },
+		{ "streamTilesIn",      _streamTilesIn },
+		{ "streamTilesOut",     _streamTilesOut },
 		{ "toggleTileFlags",    _toggleTileFlags },
 		{ nullptr, nullptr },
 	};
-	luaL_register ( state, nullptr, methods );
+	KGELuaClass::SetFunctions ( state, methods );
 }
 
 //----------------------------------------------------------------//
@@ -459,6 +474,18 @@ int KGEGrid::_setTileFlags ( lua_State* L ) {
 // lua: grid:setTileValue ( x, y, [ code ])
 int KGEGrid::_setTileValue ( lua_State* L ) {
 	return EditTile ( L, ReplaceCode );
+}
+
+//----------------------------------------------------------------//
+// lua: count = grid:streamTilesIn ( stream )
+int KGEGrid::_streamTilesIn ( lua_State* L ) {
+	return StreamTiles ( L, &KGEGrid::StreamTilesIn );
+}
+
+//----------------------------------------------------------------//
+// lua: count = grid:streamTilesOut ( stream )
+int KGEGrid::_streamTilesOut ( lua_State* L ) {
+	return StreamTiles ( L, &KGEGrid::StreamTilesOut );
 }
 
 //----------------------------------------------------------------//

@@ -25,6 +25,7 @@ private:
 	//----------------------------------------------------------------//
 	bool            CellIndex               ( s32 x, s32 y, u32 size, u32& index ) const;
 	static int      EditTile                ( lua_State* L, u32 ( *edit )( u32 tile, u32 operand ));
+	static int      StreamTiles             ( lua_State* L, u32 ( KGEGrid::*transfer )( USStream& ));
 	static void     ReadCellArray           ( KGELuaState& state, const char* key, USLeanArray < u32 >& cells, u32 fill );
 	void            ResetCells              ();
 	static void     WriteCellArray          ( KGELuaState& state, const char* key, const USLeanArray < u32 >& cells );
@@ -46,6 +47,8 @@ private:
 	static int      _setTileColorRaw        ( lua_State* L );
 	static int      _setTileFlags           ( lua_State* L );
 	static int      _setTileValue           ( lua_State* L );
+	static int      _streamTilesIn          ( lua_State* L );
+	static int      _streamTilesOut         ( lua_State* L );
 	static int      _toggleTileFlags        ( lua_State* L );
 
 public:

@@ -3,8 +3,10 @@
 #include "kgeext-fmod-designer/kit/AudioKitEventSystem.h"
 
 #include "kgecore/core/KGELogMgr.h"
+#include "uslscore/math/USRand.h"
 #include "zlcore/zl_mem.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -33,6 +35,55 @@ Result OnSystemCallback ( System* system, int kind, void* data1, void* data2 ) {
 		KGE_ASSERT ( false );
 	}
 	return RESULT_OK;
+}
+
+//----------------------------------------------------------------//
+float DistanceSquared ( const Vector& a, const Vector& b ) {
+	float dx = a.x - b.x;
+	float dy = a.y - b.y;
+	float dz = a.z - b.z;
+	return dx * dx + dy * dy + dz * dz;
+}
+
+//----------------------------------------------------------------//
+// 1 / (max - min) of a range, 0 for an empty or reversed one.
+float RangeScale ( const EventManager::Range& range ) {
+	float width = range.m_fMax - range.m_fMin;
+	return width - 0.00001f >= 0.0f ? 1.0f / width : 0.0f;
+}
+
+//----------------------------------------------------------------//
+// The reverb members that blend, by byte offset; the integer ones are
+// converted to float and back (floored).
+struct BlendedMember {
+	size_t  mOffset;
+	bool    mIsInt;
+};
+
+const BlendedMember kBLENDED [ ReverbInstance::kNUM_BLENDED ] = {
+	{ 24, false }, { 28, false }, { 40, false }, { 48, false }, { 36, true }, { 44, true },
+	{ 68, false }, { 72, false }, { 16, true }, { 20, true }, { 60, false }, { 64, false },
+};
+
+//----------------------------------------------------------------//
+void ReadBlended ( const ReverbProperties& properties, float* values ) {
+	const u8* base = ( const u8* )&properties;
+	for ( int i = 0; i < ReverbInstance::kNUM_BLENDED; ++i ) {
+		int asInt;
+		float asFloat;
+		memcpy ( &asInt, base + kBLENDED [ i ].mOffset, 4 );
+		memcpy ( &asFloat, base + kBLENDED [ i ].mOffset, 4 );
+		values [ i ] = kBLENDED [ i ].mIsInt ? ( float )asInt : asFloat;
+	}
+}
+
+//----------------------------------------------------------------//
+void WriteBlended ( const float* values, ReverbProperties& properties ) {
+	u8* base = ( u8* )&properties;
+	for ( int i = 0; i < ReverbInstance::kNUM_BLENDED; ++i ) {
+		int asInt = ( int )std::floor ( values [ i ]);
+		memcpy ( base + kBLENDED [ i ].mOffset, kBLENDED [ i ].mIsInt ? ( const void* )&asInt : ( const void* )&values [ i ], 4 );
+	}
 }
 
 //----------------------------------------------------------------//
@@ -98,6 +149,7 @@ EventManager::~EventManager () {
 	for ( EventInstance* instance : m_aInstances ) {
 		delete instance;
 	}
+	this->DeleteCategoriesAndReverbs ();
 }
 
 //----------------------------------------------------------------//
@@ -158,6 +210,7 @@ void EventManager::Finalize () {
 		delete instance;
 	}
 	m_aInstances.clear ();
+	this->DeleteCategoriesAndReverbs ();
 }
 
 //----------------------------------------------------------------//
@@ -243,13 +296,14 @@ bool EventManager::OpenOutput ( System& system, u32 lowLevelFlags ) {
 		}
 	}
 
+	// Any other failure stops start-up too: carrying on would report a sound
+	// system that can load and play nothing as running.
 	Result result = m_pEventSystem->init ( params.m_iNumVirtualChannels, lowLevelFlags, nullptr, kEVENT_INIT_FLAGS );
 	if ( result == RESULT_OUTPUT_FORMAT ) {
 		if ( system.setSpeakerMode ( SPEAKERMODE_STEREO ) != RESULT_OK ) return false;
 		result = m_pEventSystem->init ( params.m_iNumVirtualChannels, lowLevelFlags, nullptr, kEVENT_INIT_FLAGS );
-		return result == RESULT_OK;
 	}
-	return true;
+	return result == RESULT_OK;
 }
 
 //----------------------------------------------------------------//
@@ -267,6 +321,9 @@ void EventManager::ReleaseDucking ( DuckingRequestHandle& handle ) {
 //----------------------------------------------------------------//
 void EventManager::RequestDucking ( DuckingRequestHandle& handle, const std::vector < std::string >& categories, const std::vector < float >& volumes, float time ) {
 	KGE_ASSERT ( handle.m_id == DuckingRequestHandle::kINVALID_HANDLE );
+	for ( const std::string& category : categories ) {
+		this->GetCategory ( category );
+	}
 	m_aDuckingRequests.push_back ({ categories, volumes, time, m_iNextDuckingId });
 	handle.m_id = m_iNextDuckingId++;
 }
@@ -276,6 +333,7 @@ void EventManager::Shutdown () {
 	if ( m_pEventSystem ) m_pEventSystem->release ();
 	m_pEventSystem = nullptr;
 	m_bInitialized = false;
+	m_aReverbPresetCache.clear ();     // its indices are the released kit's
 	MemoryRelease ();
 	zl_free ( m_pMemoryPool );
 	m_pMemoryPool = nullptr;
@@ -319,7 +377,9 @@ bool EventManager::StartKit () {
 	if (( speakerMode >= SPEAKERMODE_SURROUND ) && ( system->setSpeakerPosition ( 2, 0.0f, 1.0f, false ) != RESULT_OK )) return false;
 
 	m_bInitialized = true;
+	this->ApplyListener ();
 	system->setStreamBufferSize ( kSTREAM_BUFFER_SIZE, TIMEUNIT_RAWBYTES );
+	this->AddReverbRecord ( kDEFAULT_REVERB, 1.0f, REVERB_OFF );
 	return system->setFileSystem ( FmodFileOpen, FmodFileClose, FmodFileRead, FmodFileSeek, kFILE_BLOCK_SIZE ) == RESULT_OK;
 }
 
@@ -350,4 +410,708 @@ bool EventManager::UnloadProject ( const char* szProject ) {
 	EventProject* project = nullptr;
 	if ( m_pEventSystem->getProject ( szProject, &project ) != RESULT_OK ) return false;
 	return project->release () == RESULT_OK;
+}
+
+//----------------------------------------------------------------//
+EventInstance* EventManager::AddLive ( EventInstance* record ) {
+	record->m_handle = m_instanceHandles.Allocate ( record );
+	m_aInstances.push_back ( record );
+	return record;
+}
+
+//----------------------------------------------------------------//
+void EventManager::ApplyListener () {
+	KGE_ASSERT ( !std::isnan ( m_listenerPosition.x ) && !std::isnan ( m_listenerPosition.y ) && !std::isnan ( m_listenerPosition.z ));
+	m_pEventSystem->set3DListenerAttributes ( 0, &m_listenerPosition, &m_listenerVelocity, &m_listenerForward, &m_listenerUp );
+}
+
+//----------------------------------------------------------------//
+// True to allow: fewer than the event's limit of its playing instances lie
+// within its retrigger radius of the point.
+bool EventManager::CheckRetriggerRadius ( const Vector& position, Event& event, const EventProperties& properties, EventInstance* record ) {
+	if ( !m_bInitialized || properties.m_bHeadRelative || !event.Resolve ( *this ) || !( properties.m_fRetriggerRadius > 0.0f )) return true;
+
+	SoundEvent* info = nullptr;
+	SoundEvent* instances [ kMAX_RETRIGGER_INSTANCES_LISTED ];
+	EventInfo facts;
+	facts.mInstances = instances;
+	facts.mMaxInstances = kMAX_RETRIGGER_INSTANCES_LISTED;
+	if (( m_pEventSystem->getEventBySystemID ( event.GetId (), EVENT_INFOONLY, &info ) != RESULT_OK ) || ( info->getInfo ( nullptr, nullptr, &facts ) != RESULT_OK )) return true;
+
+	float radiusSquared = properties.m_fRetriggerRadius * properties.m_fRetriggerRadius;
+	void* own = record ? record->m_pInternalData : nullptr;
+	int near = 0;
+	for ( int i = 0; i < facts.mMaxInstances; ++i ) {
+		Vector where;
+		if (( instances [ i ] == own ) || ( instances [ i ]->get3DAttributes ( &where, nullptr ) != RESULT_OK )) continue;
+		if ( DistanceSquared ( where, position ) <= radiusSquared ) ++near;
+	}
+	return near <= properties.m_iMaxRetriggerInstances;
+}
+
+//----------------------------------------------------------------//
+// Makes (or, for an existing record, restarts) a playback under the event's
+// rules. Answers the record, or null when nothing may or can play.
+EventInstance* EventManager::CreateInstance ( Event& event, bool keepAlive, const Vector* position, EventInstance* existing ) {
+
+	if ( !m_bInitialized ) return nullptr;
+
+	const EventProperties* found = this->GetEventProperties ( event );
+	if ( !found ) return nullptr;
+	const EventProperties properties = *found;
+	keepAlive = !event.IsRaw () && ( keepAlive || properties.m_bEndless );
+
+	if ( properties.m_fMinRetriggerTime > 0.0f ) {
+		if ( m_aRetriggerCooldowns.count ( event.GetName ())) return existing;
+		m_aRetriggerCooldowns [ event.GetName ()] = properties.m_fMinRetriggerTime;
+	}
+
+	EventInstance* record = existing;
+	bool delayed = ( properties.m_fDelayTime > 0.0f ) && !existing;
+	if ( delayed ) {
+		record = new EventInstance ( this, event, nullptr, event.IsRaw ());
+		record->SetFlag ( EventInstance::kSIF_DelayedStart, true );
+	}
+	else {
+		bool allowed = true;
+		if ( properties.m_b3D && position ) {
+			Vector world = this->WorldPosition ( *position, properties.m_bHeadRelative );
+			float cutoff = properties.m_fMaxDistance - 0.00001f >= 0.0f ? properties.m_fMaxDistance : 3.4028235e38f;
+			allowed = DistanceSquared ( world, m_listenerPosition ) <= cutoff * cutoff;
+			allowed = allowed && this->CheckRetriggerRadius ( world, event, properties, nullptr );
+		}
+		if ( !allowed ) {
+			if ( !keepAlive || existing ) return existing;
+			record = new EventInstance ( this, event, nullptr, event.IsRaw ());
+		}
+		else {
+			SoundEvent* kitEvent = nullptr;
+			EventProject* project = nullptr;
+			Result result = event.IsRaw ()
+				? ( m_pEventSystem->getProjectByIndex ( properties.m_iProjectIndex, &project ) == RESULT_OK
+					? project->getEventByProjectID ( properties.m_iEventId, EVENT_NONBLOCKING, &kitEvent ) : RESULT_NOT_FOUND )
+				: m_pEventSystem->getEventBySystemID ( event.GetId (), EVENT_NONBLOCKING, &kitEvent );
+			if (( result != RESULT_OK ) || ( kitEvent->start () != RESULT_OK )) return nullptr;
+
+			if ( existing ) {
+				KGE_ASSERT ( existing->m_pInternalData == NULL );
+				existing->m_pInternalData = kitEvent;
+			}
+			else {
+				record = new EventInstance ( this, event, kitEvent, false );
+			}
+			result = kitEvent->setCallback ( OnEventCallback, record );
+			KGE_ASSERT ( result == RESULT_OK );
+		}
+	}
+
+	record->SetFlag ( EventInstance::kSIF_3D, properties.m_b3D );
+	record->SetFlag ( EventInstance::kSIF_HeadRelative, properties.m_bHeadRelative );
+	record->SetFlag ( EventInstance::kSIF_KeepAlive, keepAlive );
+	record->SetFlag ( EventInstance::kSIF_UnloadOnSilence, properties.m_bUnloadOnSilence || record->GetFlag ( EventInstance::kSIF_UnloadOnSilence ));
+	record->SetFlag ( EventInstance::kSIF_RetriggerRadius, properties.m_fRetriggerRadius > 0.0f );
+	record->SetFlag ( EventInstance::kSIF_DistanceCutoff, properties.m_fMaxDistance > 0.0f );
+	if ( record->m_pInternalData ) record->SetFlag ( EventInstance::kSIF_Released, false );
+	record->m_uTime = record->GetFlag ( EventInstance::kSIF_DelayedStart ) ? ( u32 )( properties.m_fDelayTime * 1000.0f ) : NextCheckDelay ();
+
+	// A restarted muted record stays muted: the kit hands out every event unmuted.
+	record->ApplyMuted ();
+
+	if ( record->m_pInternalData && !properties.m_aDuckingCategories.empty ()) {
+		this->RequestDucking ( record->m_duckingRequest, properties.m_aDuckingCategories, properties.m_aDuckingVolumes, -1.0f );
+	}
+	return record;
+}
+
+//----------------------------------------------------------------//
+bool EventManager::FreeGroupData ( const GroupData& group, bool wait ) {
+	KGELogMgr::Log ( KGELogMgr::LOG_STATUS, "Attempting to unload group %s", group.m_path.c_str ());
+	if ( !m_bInitialized ) return true;
+	EventProject* project = nullptr;
+	EventGroup* kitGroup = nullptr;
+	if (( m_pEventSystem->getProjectByIndex ( group.m_iProjectIndex, &project ) != RESULT_OK )
+		|| ( project->getGroupByIndex ( group.m_iGroupIndex, false, &kitGroup ) != RESULT_OK )) {
+		return true;
+	}
+	return kitGroup->freeEventData ( nullptr, wait ) == RESULT_OK;
+}
+
+//----------------------------------------------------------------//
+int EventManager::GetActiveInstanceCount ( Event& event ) {
+	if ( !m_bInitialized || !event.Resolve ( *this )) return 0;
+	SoundEvent* info = nullptr;
+	EventInfo facts;
+	if (( m_pEventSystem->getEventBySystemID ( event.GetId (), EVENT_INFOONLY, &info ) != RESULT_OK ) || ( info->getInfo ( nullptr, nullptr, &facts ) != RESULT_OK )) return 0;
+	return facts.mInstancesActive;
+}
+
+//----------------------------------------------------------------//
+GroupData* EventManager::GetGroupData ( const std::string& path ) {
+	auto it = m_aGroups.find ( path );
+	if ( it != m_aGroups.end ()) return &it->second;
+	if ( !m_pEventSystem ) return nullptr;
+
+	EventGroup* group = nullptr;
+	EventProject* project = nullptr;
+	ProjectInfo info;
+	GroupData data;
+	data.m_path = path;
+	if (( m_pEventSystem->getGroup ( path.c_str (), false, &group ) != RESULT_OK )
+		|| ( group->getInfo ( &data.m_iGroupIndex, nullptr ) != RESULT_OK )
+		|| ( group->getParentProject ( &project ) != RESULT_OK )
+		|| ( project->getInfo ( &info ) != RESULT_OK )) {
+		return nullptr;
+	}
+	data.m_iProjectIndex = info.mIndex;
+	return &( m_aGroups [ path ] = data );
+}
+
+//----------------------------------------------------------------//
+bool EventManager::LoadGroup ( const std::string& path ) {
+	GroupData* group = this->GetGroupData ( path );
+	if ( !group ) {
+		if ( m_bInitialized ) KGELogMgr::Log ( KGELogMgr::LOG_WARNING, "Tried to load non-extant sound group %s", path.c_str ());
+		return false;
+	}
+
+	auto pending = std::find_if ( m_aPendingUnloads.begin (), m_aPendingUnloads.end (), [ & ]( const GroupData& entry ) { return entry.m_path == path; });
+	if ( pending != m_aPendingUnloads.end ()) {
+		m_aPendingUnloads.erase ( pending );
+		KGELogMgr::Log ( KGELogMgr::LOG_STATUS, "Load soundgroup %s while it was pending unload", path.c_str ());
+	}
+	else if ( group->m_iRefCount == 0 ) {
+		KGELogMgr::Log ( KGELogMgr::LOG_STATUS, "Attempting to load group %s", path.c_str ());
+		EventProject* project = nullptr;
+		EventGroup* kitGroup = nullptr;
+		if ( m_bInitialized && ( m_pEventSystem->getProjectByIndex ( group->m_iProjectIndex, &project ) == RESULT_OK )) {
+			project->getGroupByIndex ( group->m_iGroupIndex, true, &kitGroup );
+		}
+	}
+	++group->m_iRefCount;
+	return true;
+}
+
+//----------------------------------------------------------------//
+void EventManager::MuteAll ( bool muted ) {
+	for ( EventInstance* record : m_aInstances ) {
+		record->Mute ( muted );
+	}
+}
+
+//----------------------------------------------------------------//
+// The next cutoff and radius check of a record comes in about a second,
+// spread so that records don't all check on one tick.
+u32 EventManager::NextCheckDelay () {
+	return kCHECK_DELAY_MS + ( u32 )( USRand::Next () % 256 );
+}
+
+//----------------------------------------------------------------//
+Result EventManager::OnEventCallback ( SoundEvent* event, int kind, void* data1, void* data2, void* pUserData ) {
+	KGE_ASSERT ( pUserData );
+	EventInstance* record = ( EventInstance* )pUserData;
+	if ( !record ) return RESULT_OK;
+
+	if (( kind == EVENT_CALLBACK_FINISHED ) || ( kind == EVENT_CALLBACK_STOLEN )) {
+		event->setCallback ( nullptr, nullptr );
+		record->m_pManager->OnInstanceEnded ( record );
+	}
+	else if ( kind == EVENT_CALLBACK_SOUNDDEF_CREATE ) {
+		if ( record->GetFlag ( EventInstance::kSIF_RawSound )) {
+			*( Sound** )data2 = record->m_event.GetSound ();
+		}
+		else {
+			KGELogMgr::Log ( KGELogMgr::LOG_STATUS, "Programmer sound %s trying to start that hasn't been setup properly", record->m_event.GetName ().c_str ());
+		}
+	}
+	return RESULT_OK;
+}
+
+//----------------------------------------------------------------//
+// The record stays until the tick removes or restarts it.
+void EventManager::OnInstanceEnded ( EventInstance* pInstance ) {
+	KGE_ASSERT ( pInstance );
+	pInstance->m_pInternalData = nullptr;
+	this->ReleaseDucking ( pInstance->m_duckingRequest );
+}
+
+//----------------------------------------------------------------//
+Handle < EventInstance > EventManager::PlayEvent2D ( Event& event, bool keepAlive ) {
+	if ( !m_bInitialized || !event.Resolve ( *this )) return Handle < EventInstance >();
+	const char* name = event.GetName ().c_str ();
+	KGELogMgr::Log ( kLOG_TRACE, "Playing sound: %s", name );
+	EventInstance* record = this->CreateInstance ( event, keepAlive, nullptr, nullptr );
+	if ( !record ) {
+		KGELogMgr::Log ( KGELogMgr::LOG_STATUS, "Failed to play 2D sound: %s", name );
+		return Handle < EventInstance >();
+	}
+	if ( record->GetFlag ( EventInstance::kSIF_3D )) {
+		KGELogMgr::Log ( KGELogMgr::LOG_WARNING, "The FMOD Event %s is 3D, but the game is trying to play it as 2D.", name );
+	}
+	return this->AddLive ( record )->m_handle;
+}
+
+//----------------------------------------------------------------//
+Handle < EventInstance > EventManager::PlayEvent3D ( Event& event, const Vector& position, bool keepAlive ) {
+	if ( !event.Resolve ( *this )) return Handle < EventInstance >();
+	const char* name = event.GetName ().c_str ();
+	KGELogMgr::Log ( kLOG_TRACE, "Playing 3D sound: %s", name );
+	EventInstance* record = this->CreateInstance ( event, keepAlive, &position, nullptr );
+	if ( !record ) {
+		KGELogMgr::Log ( kLOG_TRACE, "Failed to play 3D sound: %s", name );
+		return Handle < EventInstance >();
+	}
+	if ( !record->GetFlag ( EventInstance::kSIF_3D )) {
+		KGELogMgr::Log ( KGELogMgr::LOG_STATUS, "The FMOD Event %s is 2D, but the game is trying to play it as 3D.", name );
+	}
+	record->SetPosition ( position );
+	return this->AddLive ( record )->m_handle;
+}
+
+//----------------------------------------------------------------//
+void EventManager::SetDistantOcclusion ( float minimum, float maximum, float value ) {
+	m_distantOcclusionRange.m_fMin = minimum;
+	m_distantOcclusionRange.m_fMax = maximum;
+	m_fDistantOcclusion = value;
+}
+
+//----------------------------------------------------------------//
+// A point that is not finite is skipped with a warning, keeping the last good one.
+void EventManager::SetListener ( const Vector& position, const Vector& right ) {
+	if ( !IsFinitePosition ( position, "listener" )) return;
+	m_listenerPosition = position;
+	m_listenerVelocity = { 0.0f, 0.0f, 0.0f };
+	m_listenerForward = { 0.0f, 0.0f, 1.0f };
+	m_listenerUp = { 0.0f, 1.0f, 0.0f };
+	m_listenerRight = right;
+	if ( m_bInitialized ) this->ApplyListener ();
+}
+
+//----------------------------------------------------------------//
+void EventManager::SetNear2DBlend ( float minimum, float maximum, float value ) {
+	m_near2DRange.m_fMin = minimum;
+	m_near2DRange.m_fMax = maximum;
+	m_fNear2DBlend = value;
+}
+
+//----------------------------------------------------------------//
+void EventManager::StopAll () {
+	for ( size_t i = 0; i < m_aInstances.size (); ++i ) {
+		EventInstance* record = m_aInstances [ i ];
+		record->SetFlag ( EventInstance::kSIF_KeepAlive, false );
+		record->SetFlag ( EventInstance::kSIF_DelayedStart, false );
+		record->Stop ( true );
+	}
+}
+
+//----------------------------------------------------------------//
+// Restarts kept-alive and delayed records when their time has come, checks
+// the distance rules of playing 3D records about once a second, and removes
+// the records that have ended.
+void EventManager::TickInstance ( EventInstance* record, u32 stepMs ) {
+
+	if ( record->m_uTime > stepMs ) {
+		record->m_uTime -= stepMs;
+		return;
+	}
+	record->SetFlag ( EventInstance::kSIF_DelayedStart, false );
+	bool keepAlive = record->GetFlag ( EventInstance::kSIF_KeepAlive );
+
+	if ( !record->GetFlag ( EventInstance::kSIF_3D )) {
+		if ( !record->m_pInternalData ) this->CreateInstance ( record->m_event, keepAlive, nullptr, record );
+		return;
+	}
+
+	if ( !record->m_pInternalData ) {
+		Vector position = record->m_position;
+		this->CreateInstance ( record->m_event, keepAlive, &position, record );
+		if ( record->m_pInternalData ) record->SetPosition ( position );
+	}
+	else if ( record->GetFlag ( EventInstance::kSIF_DistanceCutoff ) || record->GetFlag ( EventInstance::kSIF_RetriggerRadius )) {
+		const EventProperties* properties = this->GetEventProperties ( record->m_event );
+		Vector world = this->WorldPosition ( record->m_position, record->GetFlag ( EventInstance::kSIF_HeadRelative ));
+		float maxDistance = properties ? properties->m_fMaxDistance : 0.0f;
+		if ( record->GetFlag ( EventInstance::kSIF_DistanceCutoff ) && ( DistanceSquared ( world, m_listenerPosition ) > maxDistance * maxDistance )) {
+			record->Stop ( false );
+		}
+		else if ( record->GetFlag ( EventInstance::kSIF_RetriggerRadius ) && properties && !this->CheckRetriggerRadius ( world, record->m_event, *properties, record )) {
+			record->Stop ( false );
+		}
+	}
+	record->m_uTime = NextCheckDelay ();
+}
+
+//----------------------------------------------------------------//
+void EventManager::TickInstances ( float elapsed ) {
+	u32 stepMs = ( u32 )( elapsed * 1000.0f );
+	for ( size_t i = 0; i < m_aInstances.size (); ) {
+		EventInstance* pInstance = m_aInstances [ i ];
+		KGE_ASSERT ( pInstance );
+
+		bool silentUnload = pInstance->GetFlag ( EventInstance::kSIF_UnloadOnSilence ) && !pInstance->GetFlag ( EventInstance::kSIF_Released );
+		if ( !pInstance->m_pInternalData && silentUnload && ( this->GetActiveInstanceCount ( pInstance->m_event ) == 0 )) {
+			pInstance->SetFlag ( EventInstance::kSIF_Released, this->UnloadEvent ( pInstance->m_event, false ));
+			silentUnload = !pInstance->GetFlag ( EventInstance::kSIF_Released );
+		}
+
+		if ( pInstance->m_pInternalData || pInstance->GetFlag ( EventInstance::kSIF_KeepAlive ) || pInstance->GetFlag ( EventInstance::kSIF_DelayedStart )) {
+			this->TickInstance ( pInstance, stepMs );
+			++i;
+		}
+		else if ( silentUnload ) {
+			++i;
+		}
+		else {
+			m_instanceHandles.Free ( pInstance->m_handle );
+			delete pInstance;
+			m_aInstances.erase ( m_aInstances.begin () + i );
+		}
+	}
+}
+
+//----------------------------------------------------------------//
+void EventManager::TickPendingUnloads ( float seconds ) {
+	for ( auto it = m_aPendingUnloads.begin (); it != m_aPendingUnloads.end (); ) {
+		it->m_fPendingUnloadTime -= seconds;
+		if (( it->m_fPendingUnloadTime <= 0.0f ) && this->FreeGroupData ( *it, false )) {
+			KGELogMgr::Log ( KGELogMgr::LOG_STATUS, "Removing %s from PendingUnloads list", it->m_path.c_str ());
+			it = m_aPendingUnloads.erase ( it );
+		}
+		else {
+			++it;
+		}
+	}
+}
+
+//----------------------------------------------------------------//
+void EventManager::TickRetriggerCooldowns ( float elapsed ) {
+	for ( auto it = m_aRetriggerCooldowns.begin (); it != m_aRetriggerCooldowns.end (); ) {
+		it->second -= elapsed;
+		it = it->second < 0.0f ? m_aRetriggerCooldowns.erase ( it ) : std::next ( it );
+	}
+}
+
+//----------------------------------------------------------------//
+bool EventManager::UnloadEvent ( Event& event, bool wait ) {
+	if ( !event.Resolve ( *this )) return true;
+	KGELogMgr::Log ( KGELogMgr::LOG_STATUS, "Attempting to unload %s", event.GetName ().c_str ());
+	if ( event.IsRaw () || !m_bInitialized ) return true;
+	SoundEvent* info = nullptr;
+	EventGroup* group = nullptr;
+	if (( m_pEventSystem->getEventBySystemID ( event.GetId (), EVENT_INFOONLY, &info ) != RESULT_OK ) || ( info->getParentGroup ( &group ) != RESULT_OK )) return false;
+	return group->freeEventData ( info, wait ) == RESULT_OK;
+}
+
+//----------------------------------------------------------------//
+// False while other loads still hold the group, and when it goes to the
+// pending list; true when there was nothing to unload or it was freed at once.
+bool EventManager::UnloadGroup ( const std::string& path, bool immediate ) {
+	if ( path.empty ()) return true;
+	GroupData* group = this->GetGroupData ( path );
+	if ( !group ) {
+		if ( m_bInitialized ) KGELogMgr::Log ( KGELogMgr::LOG_WARNING, "Tried to unload non-extant sound group %s", path.c_str ());
+		return true;
+	}
+	if ( group->m_iRefCount <= 0 ) {
+		KGELogMgr::Log ( KGELogMgr::LOG_WARNING, "Called UnloadGroup on %s without matching LoadGroup. This is very likely an audio memory leak.", path.c_str ());
+		return true;
+	}
+	if ( --group->m_iRefCount != 0 ) return false;
+	if ( immediate && this->FreeGroupData ( *group, true )) return true;
+
+	KGELogMgr::Log ( KGELogMgr::LOG_STATUS, "Adding %s to PendingUnloads list", path.c_str ());
+	m_aPendingUnloads.push_back ( *group );
+	m_aPendingUnloads.back ().m_fPendingUnloadTime = immediate ? 0.0f : kPENDING_UNLOAD_SECONDS;
+	return false;
+}
+
+//----------------------------------------------------------------//
+void EventManager::UnloadPendingUnloads ( bool wait ) {
+	for ( auto it = m_aPendingUnloads.begin (); it != m_aPendingUnloads.end (); ) {
+		it->m_fPendingUnloadTime = 0.0f;
+		it = this->FreeGroupData ( *it, wait ) ? m_aPendingUnloads.erase ( it ) : std::next ( it );
+	}
+}
+
+//----------------------------------------------------------------//
+// Runs the audio work at a fixed 30 Hz: at most one tick per frame, carrying
+// the time since the previous tick.
+void EventManager::Update ( float seconds ) {
+	if ( !m_bInitialized ) return;
+	this->TickPendingUnloads ( seconds );
+
+	m_fTickAccumulator -= seconds;
+	if ( m_fTickAccumulator >= 0.0f ) return;
+	float elapsed = kTICK_PERIOD - m_fTickAccumulator;
+	m_fTickAccumulator = kTICK_PERIOD;
+
+	this->UpdateDucking ( elapsed );
+	this->TickInstances ( elapsed );
+	this->TickRetriggerCooldowns ( elapsed );
+	this->BlendReverb ();
+	if ( m_bInitialized ) this->UpdateDistanceEffects ();
+}
+
+//----------------------------------------------------------------//
+// The kit's update runs here, so end callbacks arrive on this thread. Then
+// far 3D channels are muffled and near ones blended towards 2D.
+void EventManager::UpdateDistanceEffects () {
+	m_pEventSystem->update ();
+	if ( !m_initParams.m_bEnableDistantLowpass && !m_initParams.m_bEnableNear2DBlend ) return;
+
+	System* system = this->LowLevel ();
+	float occlusionScale = RangeScale ( m_distantOcclusionRange );
+	float nearScale = RangeScale ( m_near2DRange );
+	for ( int i = 0; system && ( i < m_initParams.m_iNumVirtualChannels ); ++i ) {
+		Channel* channel = nullptr;
+		u32 mode = 0;
+		Vector where;
+		if (( system->getChannel ( i, &channel ) != RESULT_OK ) || ( channel->getMode ( &mode ) != RESULT_OK )) continue;
+		if ( !( mode & MODE_3D ) || ( mode & MODE_3D_HEADRELATIVE ) || ( channel->get3DAttributes ( &where, nullptr ) != RESULT_OK )) continue;
+		float distance = std::sqrt ( DistanceSquared ( where, m_listenerPosition ));
+		if ( m_initParams.m_bEnableDistantLowpass ) {
+			float t = ( distance - m_distantOcclusionRange.m_fMin ) * occlusionScale;
+			channel->set3DOcclusion ( std::min ( std::max ( m_fDistantOcclusion * t, 0.0f ), m_fDistantOcclusion ), 0.0f );
+		}
+		if ( m_initParams.m_bEnableNear2DBlend ) {
+			float t = ( distance - m_near2DRange.m_fMin ) * nearScale;
+			channel->set3DPanLevel ( std::min ( std::max ( t + m_fNear2DBlend * ( 1.0f - t ), m_fNear2DBlend ), 1.0f ));
+		}
+	}
+}
+
+//----------------------------------------------------------------//
+// A listener-relative point is turned by the listener's axes only; the
+// distance tests then measure from the listener's position.
+Vector EventManager::WorldPosition ( const Vector& position, bool headRelative ) const {
+	if ( !headRelative ) return position;
+	const Vector& r = m_listenerRight;
+	const Vector& u = m_listenerUp;
+	const Vector& f = m_listenerForward;
+	return {
+		position.x * r.x + position.y * u.x + position.z * f.x,
+		position.x * r.y + position.y * u.y + position.z * f.y,
+		position.x * r.z + position.y * u.z + position.z * f.z,
+	};
+}
+
+//----------------------------------------------------------------//
+void EventManager::AddReverbRecord ( const std::string& name, float weight, const ReverbProperties& properties ) {
+	ReverbInstance* record = new ReverbInstance ();
+	record->m_name = name;
+	record->m_fWeight = weight;
+	ReadBlended ( properties, record->m_afValues );
+	record->m_handle = m_reverbHandles.Allocate ( record );
+	m_aReverbInstances.push_back ( record );
+}
+
+//----------------------------------------------------------------//
+Handle < ReverbInstance > EventManager::AddReverbInstance ( const std::string& presetName ) {
+	if ( !m_bInitialized || !m_initParams.m_bEnableEnvironmentalReverb || presetName.empty ()) return Handle < ReverbInstance >();
+	ReverbProperties properties;
+	if ( this->GetReverbPreset ( presetName, properties ) != RESULT_OK ) {
+		KGELogMgr::Log ( KGELogMgr::LOG_WARNING, "Reverb Preset %s not found skipping", presetName.c_str ());
+		return Handle < ReverbInstance >();
+	}
+	this->AddReverbRecord ( presetName, 0.0f, properties );
+	return m_aReverbInstances.back ()->m_handle;
+}
+
+//----------------------------------------------------------------//
+void EventManager::ApplyCategoryVolume ( CategoryState* pCategoryState ) {
+	KGE_ASSERT ( pCategoryState );
+	if ( !pCategoryState || !m_bInitialized ) return;
+	float volume = pCategoryState->m_bMuted ? 0.0f : pCategoryState->m_fBaseVolume * pCategoryState->m_fDuckLevel * pCategoryState->m_fVolume;
+	pCategoryState->m_pCategory->setVolume ( volume );
+}
+
+//----------------------------------------------------------------//
+// The instances are weighed from the newest back until their weights fill 1;
+// the sums go into the default preset (or the "off" values).
+void EventManager::BlendReverb () {
+	float sum [ ReverbInstance::kNUM_BLENDED ] = {};
+	float fUsedAlpha = 0.0f;
+	for ( size_t i = m_aReverbInstances.size (); i-- > 0; ) {
+		const ReverbInstance& record = *m_aReverbInstances [ i ];
+		float weight = std::min ( 1.0f - fUsedAlpha, record.m_fWeight );
+		for ( int k = 0; k < ReverbInstance::kNUM_BLENDED; ++k ) {
+			sum [ k ] += weight * record.m_afValues [ k ];
+		}
+		fUsedAlpha += weight;
+		if ( fUsedAlpha >= 1.0f ) break;
+	}
+	KGE_ASSERT ( fUsedAlpha >= 1.f );
+
+	ReverbProperties properties = REVERB_OFF;
+	if ( !m_defaultReverbName.empty () && ( this->GetReverbPreset ( m_defaultReverbName, properties ) != RESULT_OK )) return;
+	WriteBlended ( sum, properties );
+	m_pEventSystem->setReverbProperties ( &properties );
+}
+
+//----------------------------------------------------------------//
+void EventManager::DeleteCategoriesAndReverbs () {
+	for ( auto& category : m_aCategories ) {
+		delete category.second;
+	}
+	m_aCategories.clear ();
+	for ( ReverbInstance* record : m_aReverbInstances ) {
+		m_reverbHandles.Free ( record->m_handle );
+		delete record;
+	}
+	m_aReverbInstances.clear ();
+}
+
+//----------------------------------------------------------------//
+CategoryState* EventManager::GetCategory ( const std::string& name ) {
+	auto it = m_aCategories.find ( name );
+	if ( it != m_aCategories.end ()) return it->second;
+	EventCategory* category = nullptr;
+	if ( !m_bInitialized || ( m_pEventSystem->getCategory ( name.c_str (), &category ) != RESULT_OK )) return nullptr;
+
+	CategoryState* state = new CategoryState ();
+	state->m_name = name;
+	state->m_pCategory = category;
+	category->getVolume ( &state->m_fBaseVolume );
+	return m_aCategories [ name ] = state;
+}
+
+//----------------------------------------------------------------//
+float EventManager::GetCategoryVolume ( const std::string& name, bool fromKit ) {
+	CategoryState* state = this->GetCategory ( name );
+	if ( !state ) return 0.0f;
+	float volume = state->m_fVolume;
+	if ( fromKit && m_bInitialized ) state->m_pCategory->getVolume ( &volume );
+	return volume;
+}
+
+//----------------------------------------------------------------//
+std::vector < std::string > EventManager::GetDuckedCategories () const {
+	std::vector < std::string > names;
+	for ( const DuckingRequest& request : m_aDuckingRequests ) {
+		names.insert ( names.end (), request.m_aCategories.begin (), request.m_aCategories.end ());
+	}
+	return names;
+}
+
+//----------------------------------------------------------------//
+Result EventManager::GetReverbPreset ( const std::string& name, ReverbProperties& properties ) {
+	if ( !m_pEventSystem ) return RESULT_UNINITIALIZED;
+	auto cached = m_aReverbPresetCache.find ( name );
+	if ( cached != m_aReverbPresetCache.end ()) return m_pEventSystem->getReverbPresetByIndex ( cached->second, &properties, nullptr );
+
+	int index = -1;
+	if ( m_pEventSystem->getReverbPreset ( name.c_str (), &properties, &index ) != RESULT_OK ) {
+		KGELogMgr::Log ( KGELogMgr::LOG_WARNING, "Could not find reverb preset %s", name.c_str ());
+		return RESULT_NOT_FOUND;
+	}
+	m_aReverbPresetCache [ name ] = index;
+	return RESULT_OK;
+}
+
+//----------------------------------------------------------------//
+bool EventManager::IsCategoryMuted ( const std::string& name ) {
+	CategoryState* state = this->GetCategory ( name );
+	return state && state->m_bMuted;
+}
+
+//----------------------------------------------------------------//
+bool EventManager::IsCategoryPaused ( const std::string& name ) {
+	CategoryState* state = this->GetCategory ( name );
+	return state && state->m_bPaused;
+}
+
+//----------------------------------------------------------------//
+void EventManager::MuteCategory ( const std::string& name, bool muted ) {
+	CategoryState* state = this->GetCategory ( name );
+	if ( !state || ( state->m_bMuted == muted )) return;
+	state->m_bMuted = muted;
+	this->ApplyCategoryVolume ( state );
+}
+
+//----------------------------------------------------------------//
+void EventManager::PauseCategory ( const std::string& name, bool paused ) {
+	CategoryState* pCategoryState = this->GetCategory ( name );
+	if ( !pCategoryState || ( pCategoryState->m_bPaused == paused )) return;
+	pCategoryState->m_bPaused = paused;
+	if ( m_bInitialized ) pCategoryState->m_pCategory->setPaused ( paused );
+}
+
+//----------------------------------------------------------------//
+void EventManager::RemoveReverbInstance ( ReverbInstance* record ) {
+	auto it = std::find ( m_aReverbInstances.begin (), m_aReverbInstances.end (), record );
+	if ( it == m_aReverbInstances.end ()) return;
+	m_aReverbInstances.erase ( it );
+	m_reverbHandles.Free ( record->m_handle );
+	delete record;
+}
+
+//----------------------------------------------------------------//
+void EventManager::ResetDefaultReverb () {
+	KGE_ASSERT ( m_aReverbInstances.size () > 0 );
+	if ( m_aReverbInstances.empty ()) return;
+	ReadBlended ( REVERB_OFF, m_aReverbInstances [ 0 ]->m_afValues );
+	m_defaultReverbName.clear ();
+}
+
+//----------------------------------------------------------------//
+void EventManager::SetCategoryVolume ( const std::string& name, float volume ) {
+	CategoryState* state = this->GetCategory ( name );
+	if ( !state || ( state->m_fVolume == volume )) return;
+	state->m_fVolume = volume;
+	this->ApplyCategoryVolume ( state );
+}
+
+//----------------------------------------------------------------//
+void EventManager::SetDefaultReverb ( const std::string& reverbName ) {
+	KGE_ASSERT ( reverbName.length () > 0 );
+	KGE_ASSERT ( m_aReverbInstances.size () > 0 );
+	if ( reverbName.empty () || m_aReverbInstances.empty ()) return;
+	ReverbProperties properties;
+	if ( this->GetReverbPreset ( reverbName, properties ) != RESULT_OK ) {
+		KGELogMgr::Log ( KGELogMgr::LOG_WARNING, "Default Reverb Preset %s not found skipping", reverbName.c_str ());
+		m_defaultReverbName.clear ();
+		return;
+	}
+	ReadBlended ( properties, m_aReverbInstances [ 0 ]->m_afValues );
+	m_defaultReverbName = reverbName;
+}
+
+//----------------------------------------------------------------//
+// Each category's duck level glides towards the lowest volume any open
+// request asks of it, at kDUCK_RATE per second.
+void EventManager::UpdateDucking ( float elapsed ) {
+	std::map < std::string, float > targets;
+	for ( auto it = m_aDuckingRequests.begin (); it != m_aDuckingRequests.end (); ) {
+		if ( !( it->m_fTime > 0.0f ) && ( it->m_fTime != -1.0f )) {
+			it = m_aDuckingRequests.erase ( it );
+			continue;
+		}
+		for ( size_t i = 0; i < it->m_aCategories.size (); ++i ) {
+			auto target = targets.find ( it->m_aCategories [ i ]);
+			float current = target == targets.end () ? 3.4028235e38f : target->second;
+			targets [ it->m_aCategories [ i ]] = std::min ( current, it->m_aVolumes [ i ]);
+		}
+		if ( it->m_fTime != -1.0f ) it->m_fTime -= elapsed;
+		++it;
+	}
+
+	for ( auto& category : m_aCategories ) {
+		CategoryState* state = category.second;
+		auto target = targets.find ( category.first );
+		float goal = target == targets.end () ? 1.0f : target->second;
+		if ( std::fabs ( goal - state->m_fDuckLevel ) <= 0.00001f ) continue;
+		float step = elapsed * kDUCK_RATE;
+		float moved = goal > state->m_fDuckLevel ? std::min ( state->m_fDuckLevel + step, goal ) : std::max ( state->m_fDuckLevel - step, goal );
+		state->m_fDuckLevel = std::min ( std::max ( moved, 0.0f ), 1.0f );
+		this->ApplyCategoryVolume ( state );
+	}
+}
+
+//----------------------------------------------------------------//
+void EventManager::UpdateDuckingVolumes ( const DuckingRequestHandle& handle, const std::vector < float >& volumes ) {
+	for ( DuckingRequest& request : m_aDuckingRequests ) {
+		if ( request.m_id != handle.m_id ) continue;
+		KGE_ASSERT ( request.m_aVolumes.size () == volumes.size ());
+		if ( request.m_aVolumes.size () == volumes.size ()) request.m_aVolumes = volumes;
+		return;
+	}
 }

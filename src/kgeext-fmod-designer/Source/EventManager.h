@@ -9,9 +9,38 @@
 #include <vector>
 
 namespace audiokit {
+class EventCategory;
 class EventSystem;
 class System;
 }
+
+//================================================================//
+// CategoryState
+//================================================================//
+// What the manager holds for a kit category a script or event has named: the
+// kit gets 0 while muted, else base x duck level x volume.
+struct CategoryState {
+	std::string                 m_name;
+	bool                        m_bMuted = false;
+	bool                        m_bPaused = false;
+	float                       m_fVolume = 1.0f;
+	float                       m_fDuckLevel = 1.0f;
+	float                       m_fBaseVolume = 1.0f;
+	audiokit::EventCategory*    m_pCategory = nullptr;
+};
+
+//================================================================//
+// ReverbInstance
+//================================================================//
+// One weighted reverb setting; the tick blends them into the kit's reverb.
+struct ReverbInstance {
+	static constexpr int kNUM_BLENDED = 12;
+
+	float                       m_fWeight = 0.0f;
+	std::string                 m_name;
+	Handle < ReverbInstance >   m_handle;
+	float                       m_afValues [ kNUM_BLENDED ] = {};
+};
 
 //================================================================//
 // EventManagerInitParams
@@ -64,6 +93,11 @@ public:
 	static constexpr u32    kLOG_TRACE = 4;         // printed only above the status level
 	static constexpr float  kTICK_PERIOD = 1.0f / 30.0f;
 	static constexpr s32    kMAX_SOUND_MEMORY_MB = 1024;
+	static constexpr float  kPENDING_UNLOAD_SECONDS = 5.0f;
+	static constexpr float  kDUCK_RATE = 2.5f;          // duck level change per second
+	static constexpr const char* kDEFAULT_REVERB = "DEFAULT_REVERB";
+	static constexpr int    kMAX_RETRIGGER_INSTANCES_LISTED = 100;
+	static constexpr u32    kCHECK_DELAY_MS = 896;      // plus 0 ... 255, so records spread their checks
 	static constexpr u32    kFILE_BLOCK_SIZE = 2048;
 	static constexpr u32    kSTREAM_BUFFER_SIZE = 16384;
 	static constexpr u32    kEVENT_INIT_FLAGS = 2;
@@ -93,6 +127,25 @@ private:
 
 	HandleFactory < EventInstance >             m_instanceHandles;
 	std::vector < EventInstance* >              m_aInstances;
+	std::map < std::string, float >             m_aRetriggerCooldowns;
+	float                                       m_fTickAccumulator = 0.0f;
+
+	audiokit::Vector                            m_listenerPosition = { 0.0f, 0.0f, 0.0f };
+	audiokit::Vector                            m_listenerVelocity = { 0.0f, 0.0f, 0.0f };
+	audiokit::Vector                            m_listenerForward = { 0.0f, 0.0f, 1.0f };
+	audiokit::Vector                            m_listenerUp = { 0.0f, 1.0f, 0.0f };
+	audiokit::Vector                            m_listenerRight = { -1.0f, 0.0f, 0.0f };
+
+	Range                                       m_distantOcclusionRange;
+	float                                       m_fDistantOcclusion = 0.0f;
+	Range                                       m_near2DRange;
+	float                                       m_fNear2DBlend = 0.0f;
+
+	std::map < std::string, CategoryState* >    m_aCategories;
+	HandleFactory < ReverbInstance >            m_reverbHandles;
+	std::vector < ReverbInstance* >             m_aReverbInstances;
+	std::string                                 m_defaultReverbName;
+	std::map < std::string, int >               m_aReverbPresetCache;
 
 	struct DuckingRequest {
 		std::vector < std::string >     m_aCategories;
@@ -104,6 +157,22 @@ private:
 	s32                                         m_iNextDuckingId = 0;
 
 	//----------------------------------------------------------------//
+	EventInstance*      AddLive             ( EventInstance* record );
+	void                AddReverbRecord     ( const std::string& name, float weight, const audiokit::ReverbProperties& properties );
+	void                BlendReverb         ();
+	void                DeleteCategoriesAndReverbs ();
+	void                UpdateDucking       ( float elapsed );
+	void                ApplyListener       ();
+	bool                CheckRetriggerRadius ( const audiokit::Vector& position, Event& event, const EventProperties& properties, EventInstance* record );
+	bool                FreeGroupData       ( const GroupData& group, bool wait );
+	static u32          NextCheckDelay      ();
+	static audiokit::Result OnEventCallback ( audiokit::SoundEvent* event, int kind, void* data1, void* data2, void* pUserData );
+	void                OnInstanceEnded     ( EventInstance* pInstance );
+	void                TickInstance        ( EventInstance* record, u32 stepMs );
+	void                TickInstances       ( float elapsed );
+	void                TickRetriggerCooldowns ( float elapsed );
+	void                UpdateDistanceEffects ();
+	audiokit::Vector    WorldPosition       ( const audiokit::Vector& position, bool headRelative ) const;
 	audiokit::System*   LowLevel            () const;
 	bool                OpenOutput          ( audiokit::System& system, u32 lowLevelFlags );
 	bool                StartKit            ();
@@ -122,19 +191,56 @@ public:
 	EventManager&           operator =          ( const EventManager& ) = delete;
 	                        ~EventManager       ();
 
+	Handle < ReverbInstance > AddReverbInstance ( const std::string& presetName );
+	void                    ApplyCategoryVolume ( CategoryState* pCategoryState );
+	EventInstance*          CreateInstance      ( Event& event, bool keepAlive, const audiokit::Vector* position, EventInstance* existing );
 	bool                    FillEventProperties ( const std::string& name, EventProperties& properties );
 	void                    Finalize            ();
+	int                     GetActiveInstanceCount ( Event& event );
+	CategoryState*          GetCategory         ( const std::string& name );
+	float                   GetCategoryVolume   ( const std::string& name, bool fromKit );
+	const std::string&      GetDefaultReverbName () const { return m_defaultReverbName; }
+	std::vector < std::string > GetDuckedCategories () const;
+	audiokit::Result        GetReverbPreset     ( const std::string& name, audiokit::ReverbProperties& properties );
+	const std::vector < ReverbInstance* >& GetReverbInstances () const { return m_aReverbInstances; }
 	const EventProperties*  GetEventProperties  ( const Event& event );
+	GroupData*              GetGroupData        ( const std::string& path );
+	const std::vector < EventInstance* >& GetInstances () const { return m_aInstances; }
+	const audiokit::Vector& GetListenerPosition () const { return m_listenerPosition; }
+	const std::vector < GroupData >& GetPendingUnloads () const { return m_aPendingUnloads; }
 	audiokit::EventSystem*  GetEventSystem      () const { return m_pEventSystem; }
 	const EventManagerInitParams& GetInitParams () const { return m_initParams; }
 	bool                    Init                ( const EventManagerInitParams& params );
+	bool                    IsCategoryMuted     ( const std::string& name );
+	bool                    IsCategoryPaused    ( const std::string& name );
 	bool                    IsInitialized       () const { return m_bInitialized; }
+	bool                    LoadGroup           ( const std::string& path );
 	bool                    LoadProject         ( const char* szProject );
+	void                    MuteAll             ( bool muted );
+	void                    MuteCategory        ( const std::string& name, bool muted );
+	void                    PauseCategory       ( const std::string& name, bool paused );
+	Handle < EventInstance > PlayEvent2D        ( Event& event, bool keepAlive );
+	Handle < EventInstance > PlayEvent3D        ( Event& event, const audiokit::Vector& position, bool keepAlive );
 	void                    SetBankKey          ( const char* key ) { m_bankKey = key ? key : ""; }
 	void                    ReleaseDucking      ( DuckingRequestHandle& handle );
+	void                    RemoveReverbInstance ( ReverbInstance* record );
 	void                    RequestDucking      ( DuckingRequestHandle& handle, const std::vector < std::string >& categories, const std::vector < float >& volumes, float time );
+	void                    ResetDefaultReverb  ();
+	void                    SetCategoryVolume   ( const std::string& name, float volume );
+	void                    SetDefaultReverb    ( const std::string& reverbName );
+	void                    SetDistantOcclusion ( float minimum, float maximum, float value );
+	void                    SetListener         ( const audiokit::Vector& position, const audiokit::Vector& right );
+	void                    SetNear2DBlend      ( float minimum, float maximum, float value );
+	void                    SetReverbWeight     ( ReverbInstance* record, float weight ) { record->m_fWeight = weight; }
 	void                    Shutdown            ();
+	void                    StopAll             ();
+	void                    TickPendingUnloads  ( float seconds );
+	bool                    UnloadEvent         ( Event& event, bool wait );
+	bool                    UnloadGroup         ( const std::string& path, bool immediate );
+	void                    UnloadPendingUnloads ( bool wait );
 	bool                    UnloadProject       ( const char* szProject );
+	void                    Update              ( float seconds );
+	void                    UpdateDuckingVolumes ( const DuckingRequestHandle& handle, const std::vector < float >& volumes );
 };
 
 #endif

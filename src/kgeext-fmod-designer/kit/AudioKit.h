@@ -141,6 +141,34 @@ enum {
 	OPENSTATE_SEEKING           = 5,
 };
 
+// A reverb setting: twenty 4-byte members, in this order.
+struct ReverbProperties {
+	int             mInstance;
+	int             mEnvironment;
+	float           mEnvDiffusion;
+	int             mRoom;
+	int             mRoomHF;
+	int             mRoomLF;
+	float           mDecayTime;
+	float           mDecayHFRatio;
+	float           mDecayLFRatio;
+	int             mReflections;
+	float           mReflectionsDelay;
+	int             mReverb;
+	float           mReverbDelay;
+	float           mModulationTime;
+	float           mModulationDepth;
+	float           mHFReference;
+	float           mLFReference;
+	float           mDiffusion;
+	float           mDensity;
+	u32             mFlags;
+};
+
+// No reverb at all: the global reverb before any is set, and the default of
+// every member a preset leaves out.
+extern const ReverbProperties REVERB_OFF;
+
 struct AdvancedSettings {
 	int             mSize;
 	int             mMaxCompressedCodecs;

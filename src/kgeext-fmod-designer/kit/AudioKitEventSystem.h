@@ -270,6 +270,8 @@ private:
 	std::map < std::string, EventCategory* > m_categories;
 	u32                                 m_nextSystemId = 0;
 	Vector                              m_listener [ 4 ];   // position, velocity, forward, up
+	std::vector < ReverbPresetDesc >    m_reverbPresets;    // of every project loaded, in load order
+	ReverbProperties                    m_reverb = REVERB_OFF;
 
 	//----------------------------------------------------------------//
 	Result          AddCategories       ( const ProjectDesc& desc );
@@ -287,6 +289,9 @@ public:
 	Result      getEventBySystemID  ( u32 id, u32 mode, SoundEvent** event );
 	Result      getGroup            ( const char* path, bool cacheEvents, EventGroup** group );
 	Result      getProject          ( const char* name, EventProject** project );
+	Result      getReverbPreset     ( const char* name, ReverbProperties* properties, int* index );
+	Result      getReverbPresetByIndex ( int index, ReverbProperties* properties, const char** name );
+	Result      getReverbProperties ( ReverbProperties* properties );
 	Result      getProjectByIndex   ( int index, EventProject** project );
 	Result      getSystemObject     ( System** system );
 	Result      init                ( int maxChannels, u32 flags, void* extraDriverData, u32 eventFlags );
@@ -294,6 +299,7 @@ public:
 	Result      release             ();
 	Result      set3DListenerAttributes ( int listener, const Vector* position, const Vector* velocity, const Vector* forward, const Vector* up );
 	Result      setMediaPath        ( const char* path );
+	Result      setReverbProperties ( const ReverbProperties* properties );
 	Result      update              ();
 
 	//----------------------------------------------------------------//

@@ -409,6 +409,34 @@ Result EventSystem::getProjectByIndex ( int index, EventProject** project ) {
 }
 
 //----------------------------------------------------------------//
+Result EventSystem::getReverbPreset ( const char* name, ReverbProperties* properties, int* index ) {
+	Result result = CheckFault ( "EventSystem::getReverbPreset" );
+	if ( result != RESULT_OK ) return result;
+	for ( size_t i = 0; name && ( i < m_reverbPresets.size ()); ++i ) {
+		if ( m_reverbPresets [ i ].mName != name ) continue;
+		if ( properties ) *properties = m_reverbPresets [ i ].mProperties;
+		if ( index ) *index = ( int )i;
+		return RESULT_OK;
+	}
+	return RESULT_NOT_FOUND;
+}
+
+//----------------------------------------------------------------//
+Result EventSystem::getReverbPresetByIndex ( int index, ReverbProperties* properties, const char** name ) {
+	Result result = CheckFault ( "EventSystem::getReverbPresetByIndex" );
+	if ( result != RESULT_OK ) return result;
+	if (( index < 0 ) || ( index >= ( int )m_reverbPresets.size ())) return RESULT_INVALID_PARAM;
+	if ( properties ) *properties = m_reverbPresets [ index ].mProperties;
+	if ( name ) *name = m_reverbPresets [ index ].mName.c_str ();
+	return RESULT_OK;
+}
+
+//----------------------------------------------------------------//
+Result EventSystem::getReverbProperties ( ReverbProperties* properties ) {
+	return Answer ( properties, m_reverb );
+}
+
+//----------------------------------------------------------------//
 Result EventSystem::getSystemObject ( System** system ) {
 	Result result = CheckFault ( "EventSystem::getSystemObject" );
 	return result != RESULT_OK ? result : Answer ( system, m_system );
@@ -447,6 +475,7 @@ Result EventSystem::load ( const char* name, const LoadInfo* info, EventProject*
 	}
 	result = this->AddCategories ( desc );
 	if ( result == RESULT_OK ) result = this->Build ( desc, &loaded );
+	if ( result == RESULT_OK ) m_reverbPresets.insert ( m_reverbPresets.end (), desc.mReverbPresets.begin (), desc.mReverbPresets.end ());
 	if (( result == RESULT_OK ) && project ) *project = loaded;
 	return result;
 }
@@ -479,6 +508,15 @@ Result EventSystem::setMediaPath ( const char* path ) {
 	if ( result != RESULT_OK ) return result;
 	if ( !path ) return RESULT_INVALID_PARAM;
 	m_mediaPath = path;
+	return RESULT_OK;
+}
+
+//----------------------------------------------------------------//
+Result EventSystem::setReverbProperties ( const ReverbProperties* properties ) {
+	Result result = CheckFault ( "EventSystem::setReverbProperties" );
+	if ( result != RESULT_OK ) return result;
+	if ( !properties ) return RESULT_INVALID_PARAM;
+	m_reverb = *properties;
 	return RESULT_OK;
 }
 

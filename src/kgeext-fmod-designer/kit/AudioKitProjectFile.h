@@ -47,9 +47,15 @@ struct CategoryDesc {
 	float                       mVolume = 1.0f;
 };
 
+struct ReverbPresetDesc {
+	std::string                 mName;
+	ReverbProperties            mProperties = REVERB_OFF;
+};
+
 struct ProjectDesc {
 	std::string                 mName;
 	std::vector < CategoryDesc > mCategories;
+	std::vector < ReverbPresetDesc > mReverbPresets;
 	std::vector < GroupDesc >   mGroups;
 };
 

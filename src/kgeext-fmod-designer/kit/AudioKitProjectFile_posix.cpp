@@ -176,6 +176,44 @@ bool ReadCategory ( json_t* item, std::vector < CategoryDesc >& categories ) {
 	return ok;
 }
 
+//----------------------------------------------------------------//
+// A preset names the reverb members it sets; the others stay off.
+bool ReadReverbPreset ( json_t* item, std::vector < ReverbPresetDesc >& presets ) {
+
+	struct Member { const char* mKey; int ReverbProperties::* mInt; float ReverbProperties::* mFloat; };
+	static const Member members [] = {
+		{ "environment", &ReverbProperties::mEnvironment, nullptr },
+		{ "env_diffusion", nullptr, &ReverbProperties::mEnvDiffusion },
+		{ "room", &ReverbProperties::mRoom, nullptr },
+		{ "room_hf", &ReverbProperties::mRoomHF, nullptr },
+		{ "room_lf", &ReverbProperties::mRoomLF, nullptr },
+		{ "decay_time", nullptr, &ReverbProperties::mDecayTime },
+		{ "decay_hf_ratio", nullptr, &ReverbProperties::mDecayHFRatio },
+		{ "decay_lf_ratio", nullptr, &ReverbProperties::mDecayLFRatio },
+		{ "reflections", &ReverbProperties::mReflections, nullptr },
+		{ "reflections_delay", nullptr, &ReverbProperties::mReflectionsDelay },
+		{ "reverb", &ReverbProperties::mReverb, nullptr },
+		{ "reverb_delay", nullptr, &ReverbProperties::mReverbDelay },
+		{ "modulation_time", nullptr, &ReverbProperties::mModulationTime },
+		{ "modulation_depth", nullptr, &ReverbProperties::mModulationDepth },
+		{ "hf_reference", nullptr, &ReverbProperties::mHFReference },
+		{ "lf_reference", nullptr, &ReverbProperties::mLFReference },
+		{ "diffusion", nullptr, &ReverbProperties::mDiffusion },
+		{ "density", nullptr, &ReverbProperties::mDensity },
+	};
+	if ( !json_is_object ( item )) return false;
+	ReverbPresetDesc preset;
+	bool ok = ReadName ( item, preset.mName );
+	for ( const Member& member : members ) {
+		if ( !ok ) break;
+		ok = member.mInt
+			? ReadInt ( item, member.mKey, INT_MIN, INT_MAX, preset.mProperties.*member.mInt )
+			: ReadFloat ( item, member.mKey, preset.mProperties.*member.mFloat );
+	}
+	presets.push_back ( preset );
+	return ok;
+}
+
 } // namespace
 
 //----------------------------------------------------------------//
@@ -188,6 +226,7 @@ Result ParseProjectFile ( const std::string& bytes, ProjectDesc& project ) {
 	project = ProjectDesc ();
 	bool ok = ReadName ( root.get (), project.mName )
 		&& ReadArray ( root.get (), "categories", [ & ]( json_t* item ) { return ReadCategory ( item, project.mCategories ); })
+		&& ReadArray ( root.get (), "reverb_presets", [ & ]( json_t* item ) { return ReadReverbPreset ( item, project.mReverbPresets ); })
 		&& ReadArray ( root.get (), "groups", [ & ]( json_t* item ) { return ReadGroup ( item, project.mGroups ); });
 	return ok ? RESULT_OK : RESULT_FILE_DAMAGED;
 }

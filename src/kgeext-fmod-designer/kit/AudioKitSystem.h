@@ -197,6 +197,7 @@ public:
 	Result      update              ();
 
 	//----------------------------------------------------------------//
+	                    System              ();
 	// A free channel of the pool, or null when every one plays.
 	Channel*            AcquireChannel      ();
 	const FileAccess&   Files               () const { return m_files; }

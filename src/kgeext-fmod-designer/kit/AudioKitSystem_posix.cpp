@@ -528,6 +528,13 @@ Result System::setStreamBufferSize ( u32 size, u32 unit ) {
 }
 
 //----------------------------------------------------------------//
+// The mixer runs at the first driver's rate until told otherwise.
+System::System () {
+	const DriverDesc* driver = GetOutputDriver ( 0 );
+	if ( driver ) m_format.mRate = driver->mRate;
+}
+
+//----------------------------------------------------------------//
 Result System::update () {
 	return m_initialized ? RESULT_OK : RESULT_UNINITIALIZED;
 }

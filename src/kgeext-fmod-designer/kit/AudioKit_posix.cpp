@@ -230,6 +230,10 @@ Result StdSeek ( void* handle, unsigned int position, void* userData ) {
 // audiokit
 //================================================================//
 
+const ReverbProperties REVERB_OFF = {
+	0, -1, 1.0f, -10000, -10000, 0, 1.0f, 1.0f, 1.0f, -2602, 0.007f, 200, 0.011f, 0.25f, 0.0f, 5000.0f, 250.0f, 0.0f, 0.0f, 831,
+};
+
 //----------------------------------------------------------------//
 const char* ErrorString ( Result result ) {
 	switch ( result ) {

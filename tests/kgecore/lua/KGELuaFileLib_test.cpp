@@ -100,7 +100,7 @@ TEST_F ( KGELuaFileLibTest, RelativePathsFollowTheEngineWorkingPath ) {
 	Script (
 		"assert ( io.open ( 'data.txt' ):read ( '*a' ) == 'in sub' )\n"
 		"local out = assert ( io.open ( 'out.txt', 'w' ))\n"
-		"assert ( out:write ( 'x', 1 ) == out ) out:close ()\n"
+		"assert ( out:write ( 'x', 1 ) == true ) out:close ()\n"
 		"assert ( os.rename ( 'out.txt', 'moved.txt' ))\n"
 		"assert ( os.rename ( 'out.txt', 'again.txt' ) == nil )\n" );
 	EXPECT_EQ ( mTemp.Read ( "sub/moved.txt" ), "x1" );
@@ -121,10 +121,11 @@ TEST_F ( KGELuaFileLibTest, BadRequestsFailCleanly ) {
 
 	ASSERT_TRUE ( mTemp.Write ( "folder/inside.txt", "x" ));
 	Script (
-		"local f, message = io.open ( 'folder' )\n"
-		"assert ( f == nil and message == 'folder: Is a directory' )\n"
+		"local folder = assert ( io.open ( 'folder' ))\n"
+		"local none, message = folder:read ( '*a' )\n"
+		"assert ( none == nil and message == 'Is a directory' and folder:close ())\n"
 		"assert ( io.open ( 'game/scripts' ) == nil and io.open ( 'missing.txt' ) == nil )\n"
-		"assert ( not pcall ( io.open, 'notes.txt', 'rw' ))\n"
+		"assert ( io.open ( 'notes.txt', 'z' ) == nil )\n"
 		"assert ( not pcall ( io.lines, 'missing.txt' ))\n"
 		"local f = io.open ( 'notes.txt' ) f:close ()\n"
 		"assert ( not pcall ( f.read, f ) and not pcall ( f.close, f ))\n"

@@ -81,6 +81,26 @@ TEST_F ( KGELuaStateTest, RunStringPassesArgumentsAndFailsCleanlyOnSyntaxErrors 
 }
 
 //----------------------------------------------------------------//
+// A stack overflow can leave LuaJIT no room to run the handler (it gives up
+// with "error in error handling"): the call reports such an error itself. Which
+// overflows do it depends on the compiler's work; a loop of them meets some.
+TEST_F ( KGELuaStateTest, EveryStackOverflowIsReported ) {
+
+	ASSERT_EQ ( Run (
+		"local reported = 0\n"
+		"for i = 1, 200 do\n"
+		"	local function f ( a, b ) return 1 + f ( a, b ) end\n"
+		"	kge.debugCall ( function () return f ( 1, 2 ) end )\n"
+		"end\n"
+		"local done = tostring ( 1 )\n" ), 0 );
+	ASSERT_EQ ( LuaReports::Errors ().size (), 200u );
+	for ( const LuaReports::ErrorReport& report : LuaReports::Errors ()) {
+		EXPECT_NE ( report.mMessage.find ( "stack overflow" ), std::string::npos ) << report.mMessage;
+		EXPECT_EQ ( report.mLevel, 1 );
+	}
+}
+
+//----------------------------------------------------------------//
 TEST_F ( KGELuaStateTest, ScriptTracebackFunctionHearsEveryError ) {
 
 	ASSERT_EQ ( Run ( "seen = {} traceback = function ( m ) seen [ #seen + 1 ] = m end" ), 0 );

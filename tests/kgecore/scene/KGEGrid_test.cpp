@@ -1,3 +1,4 @@
+#include "kgecore/data/KGEMemStream.h"
 #include "kgecore/scene/KGEGrid.h"
 #include "support/AnimFixture.h"
 #include "uslscore/stream/USMemStream.h"
@@ -37,6 +38,7 @@ protected:
 		RegisterClass < KGEGrid >();
 		RegisterClass < KGESerializer >();
 		RegisterClass < KGEDeserializer >();
+		RegisterClass < KGEMemStream >();
 	}
 };
 

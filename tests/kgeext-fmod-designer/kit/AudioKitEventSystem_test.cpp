@@ -99,8 +99,8 @@ TEST_F ( AudioKitEventSystemTest, ProjectsAreReadOnlyThroughTheFileCallbacks ) {
 	ASSERT_EQ ( mSystem->getProject ( "kgetest", &project ), RESULT_OK );
 	ASSERT_EQ ( project->getInfo ( &info ), RESULT_OK );
 	EXPECT_EQ ( info.mIndex, 0 );
-	EXPECT_EQ ( info.mNumGroups, 1 );
-	EXPECT_EQ ( info.mNumEvents, 9 );
+	EXPECT_EQ ( info.mNumGroups, 2 );
+	EXPECT_EQ ( info.mNumEvents, 16 );
 }
 
 //----------------------------------------------------------------//
