@@ -176,6 +176,90 @@ def grid_seeds():
     return out
 
 
+@seeds("datastream")
+def datastream_seeds():
+    # The harness takes a window-bits choice byte (0: -15, 1: 15, 2: 31, then
+    # two that zlib refuses), a format length byte and the format, then the
+    # bytes: base64 text or deflate data, decoded and read by format.
+    text = bytes(range(256)) * 3
+
+    def entry(bits, fmt, data):
+        return bytes([bits, len(fmt)]) + fmt + data
+
+    zlib_wrapped = zlib.compress(text, 9)
+    gzip = zlib.compressobj(9, zlib.DEFLATED, 31)
+    return {
+        "raw": entry(0, b"u8,s16,f,d", raw_deflate(text)),
+        "zlib": entry(1, b"u32,u3x,8", zlib_wrapped),
+        "gzip": entry(2, b"d,d,d", gzip.compress(text) + gzip.flush()),
+        "base64": entry(0, b"s32,,u16", base64.b64encode(text)),
+        "cut": entry(0, b"f", raw_deflate(text)[:40]),
+        "badbits": entry(3, b"1", raw_deflate(text)),
+        "empty": entry(0, b"", b""),
+    }
+
+
+@seeds("catalogue")
+def catalogue_seeds():
+    # The harness takes a key length byte and the key, then the catalogue.
+    def hashpjw(text):
+        h = 0
+        for b in text:
+            h = ((h << 4) + b) & 0xffffffff
+            g = h & 0xf0000000
+            if g:
+                h ^= g >> 24
+                h ^= g
+        return h
+
+    def mo(messages, order="<", hash_size=None):
+        n = len(messages)
+        size = hash_size if hash_size is not None else 2 * n + 3
+        sources, translations, hashes = 28, 28 + 8 * n, 28 + 16 * n
+        strings = hashes + 4 * size
+        head = struct.pack(order + "7I", 0x950412de, 0, n, sources, translations, size, hashes)
+        tables, pool, slots = [b"", b""], b"", [0] * size
+        for i, (key, value) in enumerate(sorted(messages.items())):
+            for t, text in enumerate((key, value)):
+                tables[t] += struct.pack(order + "2I", len(text), strings + len(pool))
+                pool += text + b"\0"
+            h = hashpjw(key)
+            slot = h % size
+            while slots[slot]:
+                slot = (slot + 1 + h % (size - 2)) % size
+            slots[slot] = i + 1
+        return head + tables[0] + tables[1] + struct.pack(order + "%dI" % size, *slots) + pool
+
+    messages = {b"": b"Content-Type: text/plain\n", b"Hello": b"Bonjour", b"File": b"Fichier"}
+    key = b"Hello"
+    return {
+        "little": bytes([len(key)]) + key + mo(messages),
+        "big": bytes([len(key)]) + key + mo(messages, ">"),
+        "hash3": bytes([0]) + mo(messages, "<", 3),
+        "cut": bytes([0]) + mo(messages)[:60],
+    }
+
+
+@seeds("json")
+def json_seeds():
+    # The harness takes a flags byte (shifted left by 2), then the text.
+    texts = [b"[1,2,null]", b'{"a":{"b":[true,false,"x\\u00e9"]},"n":-7,"r":1.5}',
+             b"[4294967296, 3000000000, 1e308]", b'{"a":1} more', b"[" * 50 + b"]" * 50, b""]
+    return {"text%02d" % i: bytes([i * 37 & 0xff]) + text for i, text in enumerate(texts)}
+
+
+@seeds("xml")
+def xml_seeds():
+    return {
+        "plain": b'<a x="1" y="2">hi<b/><c/><b>second</b></a>',
+        "declared": b'<?xml version="1.0"?>\n<!-- c --><root v="&lt;&amp;">&quot;x&quot;</root>',
+        "bom": b"\xef\xbb\xbf<bom>text</bom>",
+        "cdata": b"<r><![CDATA[<not><a><tag>]]><s/></r>",
+        "deep": b"<a>" * 40 + b"x" + b"</a>" * 40,
+        "broken": b"<a><b>one</b><c",
+    }
+
+
 @seeds("debugframes")
 def debugframes_seeds():
     # A stream of frames: a four-byte big-endian body length, then a request
@@ -259,6 +343,66 @@ def image_seeds():
     out["png-damaged"] = bytes([1, 0, 8, 8, 1, 0, 0, 0, 0, 0, 40, 0x10])
     out["jpeg-damaged"] = bytes([2, 0, 32, 32, 0, 1, 0, 0, 0, 0, 1, 44, 0x80])
     return out
+
+
+@seeds("tex")
+def tex_seeds():
+    # The harness takes a mode byte (0: the file follows; otherwise a recipe
+    # of width - 1, height - 1, type - 1, levels - 1 and flags (1 deflated low
+    # mips, 2 deflated high mip, 4 no high mip), then (position, mask) flips).
+    recipes = {"rgba-plain": [15, 7, 1, 4, 0], "rgb-deflated": [31, 31, 0, 5, 3],
+               "dxt1-low-deflated": [7, 7, 2, 3, 1], "dxt3-no-high": [15, 15, 3, 4, 4 | 1],
+               "dxt5-one-level": [3, 3, 4, 0, 2], "over-long": [3, 3, 1, 6, 0]}
+    out = {name: bytes([1] + recipe) for name, recipe in recipes.items()}
+    out["damaged-size"] = bytes([1, 15, 7, 1, 4, 3, 0, 16, 0x01])
+    out["damaged-block"] = bytes([1, 15, 7, 1, 4, 3, 0, 40, 0xff])
+    out["raw-short"] = b"\x00TEX " + bytes(20)
+    return out
+
+
+@seeds("dds")
+def dds_seeds():
+    # The harness takes a mode byte (0: the file follows; otherwise a recipe
+    # of layout choice (BGRA8, BGRX8, BGR8, 5551, 565, DXT1, DXT3, DXT5),
+    # width - 1, height - 1 and mip count, then (position, mask) flips).
+    out = {"layout%d" % i: bytes([1, i, 7, 3 + i, i % 4]) for i in range(8)}
+    out["mips-beyond"] = bytes([1, 0, 3, 3, 0, 0, 28, 9])
+    out["no-caps"] = bytes([1, 5, 7, 7, 3, 0, 8, 1])
+    out["fourcc-atc"] = bytes([1, 5, 7, 7, 1, 0, 84, ord("A") ^ ord("D")])
+    return out
+
+
+@seeds("ktx")
+def ktx_seeds():
+    # The harness takes a mode byte (0: the file follows; otherwise a recipe
+    # of width - 1, height - 1, level count and key-value choice (0, 4, 8
+    # bytes), then (position, mask) flips).
+    out = {"plain%d" % i: bytes([1, 4 * i + 3, 15, i, 0]) for i in range(4)}
+    out["key-value"] = bytes([1, 7, 7, 1, 1])
+    out["endianness"] = bytes([1, 7, 7, 1, 0, 0, 12, 0x05])
+    return out
+
+
+@seeds("pvr")
+def pvr_seeds():
+    # The harness takes a cut byte (bytes dropped from the end), a mode byte
+    # (0: the file follows; otherwise a recipe of width, height and data
+    # length, then (position, mask) flips).
+    out = {"whole%d" % i: bytes([0, 1, 8 << i, 8, 16 * i]) for i in range(3)}
+    out["cut"] = bytes([5, 1, 8, 8, 100])
+    out["tag-moved"] = bytes([0, 1, 8, 8, 1, 0, 44, 0xff])
+    return out
+
+
+@seeds("gzip")
+def gzip_seeds():
+    # The harness takes a mode byte (bit 0: gzip the rest itself; bit 1: then
+    # flip a byte of it) and the rest.
+    text = b"".join(b"TEX row %d\n" % i for i in range(300))
+    wrapped = zlib.compressobj(9, zlib.DEFLATED, 31)
+    whole = wrapped.compress(text) + wrapped.flush()
+    return {"made": b"\x01" + text, "flipped": b"\x07" + text, "given": b"\x00" + whole,
+            "cut": b"\x00" + whole[:-3], "empty": b"\x01"}
 
 
 def main():
