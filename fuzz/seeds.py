@@ -176,6 +176,90 @@ def grid_seeds():
     return out
 
 
+@seeds("datastream")
+def datastream_seeds():
+    # The harness takes a window-bits choice byte (0: -15, 1: 15, 2: 31, then
+    # two that zlib refuses), a format length byte and the format, then the
+    # bytes: base64 text or deflate data, decoded and read by format.
+    text = bytes(range(256)) * 3
+
+    def entry(bits, fmt, data):
+        return bytes([bits, len(fmt)]) + fmt + data
+
+    zlib_wrapped = zlib.compress(text, 9)
+    gzip = zlib.compressobj(9, zlib.DEFLATED, 31)
+    return {
+        "raw": entry(0, b"u8,s16,f,d", raw_deflate(text)),
+        "zlib": entry(1, b"u32,u3x,8", zlib_wrapped),
+        "gzip": entry(2, b"d,d,d", gzip.compress(text) + gzip.flush()),
+        "base64": entry(0, b"s32,,u16", base64.b64encode(text)),
+        "cut": entry(0, b"f", raw_deflate(text)[:40]),
+        "badbits": entry(3, b"1", raw_deflate(text)),
+        "empty": entry(0, b"", b""),
+    }
+
+
+@seeds("catalogue")
+def catalogue_seeds():
+    # The harness takes a key length byte and the key, then the catalogue.
+    def hashpjw(text):
+        h = 0
+        for b in text:
+            h = ((h << 4) + b) & 0xffffffff
+            g = h & 0xf0000000
+            if g:
+                h ^= g >> 24
+                h ^= g
+        return h
+
+    def mo(messages, order="<", hash_size=None):
+        n = len(messages)
+        size = hash_size if hash_size is not None else 2 * n + 3
+        sources, translations, hashes = 28, 28 + 8 * n, 28 + 16 * n
+        strings = hashes + 4 * size
+        head = struct.pack(order + "7I", 0x950412de, 0, n, sources, translations, size, hashes)
+        tables, pool, slots = [b"", b""], b"", [0] * size
+        for i, (key, value) in enumerate(sorted(messages.items())):
+            for t, text in enumerate((key, value)):
+                tables[t] += struct.pack(order + "2I", len(text), strings + len(pool))
+                pool += text + b"\0"
+            h = hashpjw(key)
+            slot = h % size
+            while slots[slot]:
+                slot = (slot + 1 + h % (size - 2)) % size
+            slots[slot] = i + 1
+        return head + tables[0] + tables[1] + struct.pack(order + "%dI" % size, *slots) + pool
+
+    messages = {b"": b"Content-Type: text/plain\n", b"Hello": b"Bonjour", b"File": b"Fichier"}
+    key = b"Hello"
+    return {
+        "little": bytes([len(key)]) + key + mo(messages),
+        "big": bytes([len(key)]) + key + mo(messages, ">"),
+        "hash3": bytes([0]) + mo(messages, "<", 3),
+        "cut": bytes([0]) + mo(messages)[:60],
+    }
+
+
+@seeds("json")
+def json_seeds():
+    # The harness takes a flags byte (shifted left by 2), then the text.
+    texts = [b"[1,2,null]", b'{"a":{"b":[true,false,"x\\u00e9"]},"n":-7,"r":1.5}',
+             b"[4294967296, 3000000000, 1e308]", b'{"a":1} more', b"[" * 50 + b"]" * 50, b""]
+    return {"text%02d" % i: bytes([i * 37 & 0xff]) + text for i, text in enumerate(texts)}
+
+
+@seeds("xml")
+def xml_seeds():
+    return {
+        "plain": b'<a x="1" y="2">hi<b/><c/><b>second</b></a>',
+        "declared": b'<?xml version="1.0"?>\n<!-- c --><root v="&lt;&amp;">&quot;x&quot;</root>',
+        "bom": b"\xef\xbb\xbf<bom>text</bom>",
+        "cdata": b"<r><![CDATA[<not><a><tag>]]><s/></r>",
+        "deep": b"<a>" * 40 + b"x" + b"</a>" * 40,
+        "broken": b"<a><b>one</b><c",
+    }
+
+
 @seeds("debugframes")
 def debugframes_seeds():
     # A stream of frames: a four-byte big-endian body length, then a request
@@ -214,6 +298,50 @@ def debugframes_seeds():
     out["several"] = b"".join(frame(body) for body in bodies.values())
     out["bad_length"] = b"\xff\xff\xff\xff" + b"abc"
     out["cut"] = frame(bodies["evaluate"])[:9]
+    return out
+
+
+def png_file(width, height, color_type, rows, palette=b"", alphas=b""):
+    """A minimal PNG of 8-bit samples: rows are bytes of samples, filter 0."""
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+    header = struct.pack(">IIBBBBB", width, height, 8, color_type, 0, 0, 0)
+    raw = b"".join(b"\0" + row for row in rows)
+    extra = (chunk(b"PLTE", palette) if palette else b"") + (chunk(b"tRNS", alphas) if alphas else b"")
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + extra
+            + chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b""))
+
+
+@seeds("image")
+def image_seeds():
+    # The harness takes a mode byte (0: the file follows; 1: a PNG recipe;
+    # 2: a JPEG recipe, each followed by (position, mask) byte flips) and a
+    # transform byte. PNG recipe: width, height, colour type choice, depth
+    # choice, interlace, palette size, alpha count. JPEG recipe: width,
+    # height, colour space choice, pattern and progressive bits, four colour
+    # bytes.
+    def samples(width, height, channels):
+        return [bytes(((x * 37 + y * 101 + c * 53) & 0xff) for x in range(width) for c in range(channels))
+                for y in range(height)]
+    files = {
+        "grey": png_file(3, 2, 0, samples(3, 2, 1)),
+        "rgb": png_file(5, 3, 2, samples(5, 3, 3)),
+        "rgba": png_file(4, 4, 6, samples(4, 4, 4)),
+        "palette": png_file(4, 2, 3, [bytes([0, 1, 2, 3]), bytes([3, 2, 1, 0])],
+                            bytes(range(12)), bytes([0, 128])),
+    }
+    out = {}
+    for name, data in files.items():
+        for transform in (0, 5, 10):
+            out["%s-%d" % (name, transform)] = bytes([0, transform]) + data
+    for i, recipe in enumerate([[3, 2, 0, 3, 0, 0, 0], [9, 9, 1, 0, 1, 0, 0], [5, 3, 2, 2, 0, 15, 5],
+                                [17, 5, 2, 3, 1, 40, 0], [4, 4, 4, 1, 0, 0, 0], [6, 6, 3, 0, 0, 0, 0]]):
+        out["png-recipe%d" % i] = bytes([1, i % 16] + recipe)
+    for i, recipe in enumerate([[16, 16, 0, 0, 200, 100, 50, 0], [24, 16, 0, 3, 0, 0, 0, 0],
+                                [16, 8, 1, 0, 77, 0, 0, 0], [8, 8, 2, 0, 10, 20, 30, 40]]):
+        out["jpeg-recipe%d" % i] = bytes([2, i * 3 % 16] + recipe)
+    out["png-damaged"] = bytes([1, 0, 8, 8, 1, 0, 0, 0, 0, 0, 40, 0x10])
+    out["jpeg-damaged"] = bytes([2, 0, 32, 32, 0, 1, 0, 0, 0, 0, 1, 44, 0x80])
     return out
 
 

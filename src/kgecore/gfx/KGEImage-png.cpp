@@ -300,7 +300,8 @@ void KGEImage::ReadPngRows ( KGEPngLoad& load, bool direct ) {
 		}
 		return;
 	}
-	for ( u32 y = 0; load.mPremultiply && ( y < load.mFileHeight ); ++y ) {
+	// an indexed image's palette is premultiplied already
+	for ( u32 y = 0; load.mPremultiply && this->IsTrueColor () && ( y < load.mFileHeight ); ++y ) {
 		USColor::PremultiplyAlpha ( this->GetRowAddr ( y ), this->mColorFormat, load.mFileWidth );
 	}
 }

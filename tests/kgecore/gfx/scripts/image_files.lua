@@ -81,6 +81,12 @@ for y = 0, 1 do
 		assert ( a1 == a0 and near ( r1, r0 * a0, 2 / 255 ) and near ( g1, g0 * a0, 2 / 255 ) and near ( b1, b0 * a0, 2 / 255 ), x .. ', ' .. y )
 	end
 end
+local indexedPM = loaded ( 'pal8.png', PM )
+assert ( matches ( indexedPM, function ( x, y )
+	local i = ( x + 3 * y ) % 40
+	local function scaled ( value ) return math.floor ( 255 * value / 256 ) end
+	return OPAQUE + scaled ( i * 16 + 1 ) + scaled ( 255 - i * 5 ) * 256 + scaled ( i * 3 ) * 65536
+end ))
 local palettePM = loaded ( 'pal4t.png', PM )
 assert ( palettePM:getColor32 ( 1, 0 ) == math.floor ( 17 * 10 / 256 ) + math.floor ( 250 * 10 / 256 ) * 256 + math.floor ( 3 * 10 / 256 ) * 65536 + 10 * 16777216 )
 
