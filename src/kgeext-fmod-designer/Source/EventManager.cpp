@@ -3,7 +3,12 @@
 #include "kgeext-fmod-designer/kit/AudioKitEventSystem.h"
 
 #include "kgecore/core/KGELogMgr.h"
+#include "kgeext-fmod-designer/Source/LineCode.h"
+#include "kgeext-fmod-designer/kit/AudioKitVoiceBank.h"
 #include "uslscore/math/USRand.h"
+#include "uslscore/system/USFileOps.h"
+#include "zlcore/zl_dir.h"
+#include "zlcore/zl_file.h"
 #include "zlcore/zl_mem.h"
 
 #include <algorithm>
@@ -330,6 +335,7 @@ void EventManager::RequestDucking ( DuckingRequestHandle& handle, const std::vec
 
 //----------------------------------------------------------------//
 void EventManager::Shutdown () {
+	m_voiceLRU.Clear ();    // its sounds live in the kit's pool
 	if ( m_pEventSystem ) m_pEventSystem->release ();
 	m_pEventSystem = nullptr;
 	m_bInitialized = false;
@@ -375,6 +381,11 @@ bool EventManager::StartKit () {
 	}
 	// Surround layouts lose their centre speaker, which carries no game audio.
 	if (( speakerMode >= SPEAKERMODE_SURROUND ) && ( system->setSpeakerPosition ( 2, 0.0f, 1.0f, false ) != RESULT_OK )) return false;
+
+	// Limits outside 0 ... 4095 MiB would wrap the cache's byte counts; a
+	// buffer above the maximum leaves no soft room at all.
+	s32 hardMB = std::clamp ( params.m_iVoiceLRUMaxMB, 0, kMAX_VOICE_LRU_MB );
+	m_voiceLRU.Init (( u32 )hardMB, ( u32 )std::clamp < s64 > (( s64 )hardMB - params.m_iVoiceLRUBufferMB, 0, hardMB ));
 
 	m_bInitialized = true;
 	this->ApplyListener ();
@@ -701,6 +712,7 @@ void EventManager::StopAll () {
 		record->SetFlag ( EventInstance::kSIF_DelayedStart, false );
 		record->Stop ( true );
 	}
+	m_voiceLRU.Clear ();
 }
 
 //----------------------------------------------------------------//
@@ -847,6 +859,7 @@ void EventManager::Update ( float seconds ) {
 	this->UpdateDucking ( elapsed );
 	this->TickInstances ( elapsed );
 	this->TickRetriggerCooldowns ( elapsed );
+	m_voiceLRU.Trim ();
 	this->BlendReverb ();
 	if ( m_bInitialized ) this->UpdateDistanceEffects ();
 }
@@ -1114,4 +1127,115 @@ void EventManager::UpdateDuckingVolumes ( const DuckingRequestHandle& handle, co
 		if ( request.m_aVolumes.size () == volumes.size ()) request.m_aVolumes = volumes;
 		return;
 	}
+}
+
+//================================================================//
+// Voice lines
+//================================================================//
+
+//----------------------------------------------------------------//
+bool EventManager::GetBankPrefix ( const std::string& name, std::string& prefix ) {
+	size_t cut = name.find ( '_' );
+	prefix = name.substr ( 0, cut );
+	return cut != std::string::npos;
+}
+
+//----------------------------------------------------------------//
+const VoiceLineEntry* EventManager::GetVoiceLine ( s32 lineCode ) const {
+	if (( lineCode < 0 ) || (( size_t )lineCode >= m_aVoiceLines.size ())) return nullptr;
+	const VoiceLineEntry& entry = m_aVoiceLines [ lineCode ];
+	return entry.m_bank == 0xFFFF ? nullptr : &entry;
+}
+
+//----------------------------------------------------------------//
+bool EventManager::IsVoiceBankPresent ( const std::string& name ) const {
+	size_t cut = name.find ( '_' );
+	std::string suffix = cut == std::string::npos ? name : name.substr ( cut + 1 );
+	ZLSTAT stat = {};
+	std::string path = USFileOps::GetAbsoluteFilePath (( name + "/" + suffix + "_Streaming.fsb" ).c_str (), true );
+	return ( zl_stat ( path.c_str (), &stat ) == 0 ) && stat.mExists && !stat.mIsDir;
+}
+
+//----------------------------------------------------------------//
+// Ready means cached and opened: neither still loading nor failed.
+bool EventManager::IsVoiceLineReady ( s32 lineCode ) const {
+	if ( m_voiceLRU.GetHardLimit () == 0 ) return false;
+	const Sound* sound = m_voiceLRU.Find ( lineCode );
+	int state = OPENSTATE_ERROR;
+	return sound && ( const_cast < Sound* >( sound )->getOpenState ( &state ) == RESULT_OK ) && ( state == OPENSTATE_READY );
+}
+
+//----------------------------------------------------------------//
+bool EventManager::LoadVoiceProject ( const char* name, const VoiceLineList* list ) {
+
+	System* system = this->LowLevel ();
+	KGE_ASSERT ( system );
+	if ( !system || !name ) return false;
+
+	std::string path = name;
+	m_aVoiceBanks.push_back ( path );
+	u16 bank = ( u16 )( m_aVoiceBanks.size () - 1 );
+
+	if ( ZLFile* file = zl_fopen ( USFileOps::GetAbsoluteFilePath ( name, true ).c_str (), "rb" )) {
+		char magic [ 3 ] = {};
+		size_t got = zl_fread ( magic, 1, sizeof ( magic ), file );
+		zl_fclose ( file );
+		if (( got < sizeof ( magic )) || ( memcmp ( magic, "FSB", sizeof ( magic )) != 0 )) ++m_iScrambledBanks;
+	}
+
+	CreateSoundInfo info;
+	info.mEncryptionKey = this->VoiceBankKey ();
+	info.mSuggestedSoundType = SOUND_TYPE_FSB;
+	Sound* sound = nullptr;
+	Result result = system->createSound ( path.c_str (), 0xC1, &info, &sound );
+	int count = 0;
+	if (( result == RESULT_OK ) && (( result = sound->getNumSubSounds ( &count )) != RESULT_OK )) sound->release ();
+	if ( result != RESULT_OK ) {
+		KGELogMgr::Log ( KGELogMgr::LOG_WARNING, "Voice project %s failed to load, '%s'", name, ErrorString ( result ));
+		return false;
+	}
+
+	m_aVoiceLines.resize (( size_t )count + 1 );
+	auto store = [ & ]( const char* code, float duration ) {
+		s32 index = LineCode::GetIndex ( code );
+		if (( index < 0 ) || ( index > 0xFFFF )) return;
+		if (( size_t )index >= m_aVoiceLines.size ()) m_aVoiceLines.resize (( size_t )index + 1 );
+		m_aVoiceLines [ index ] = { ( u16 )index, bank, duration };
+	};
+
+	if ( list && ( list->size () == ( size_t )count )) {
+		for ( const auto& line : *list ) store ( line.first.c_str (), line.second );
+	}
+	else {
+		if ( list ) KGELogMgr::Log ( KGELogMgr::LOG_WARNING, "Voice project %s lists %d lines for %d entries; the entries' names are used", name, ( int )list->size (), count );
+		for ( int k = 0; k < count; ++k ) {
+			Sound* line = nullptr;
+			u32 lengthMs = 0;
+			char lineName [ 32 ] = {};
+			if (( sound->getSubSound ( k, &line ) != RESULT_OK ) || ( line->getLength ( &lengthMs, TIMEUNIT_MS ) != RESULT_OK ) || ( line->getName ( lineName, sizeof ( lineName )) != RESULT_OK )) continue;
+			char* dot = ( char* )memchr ( lineName, '.', sizeof ( lineName ));
+			if ( dot ) *dot = '\0';
+			store ( lineName, ( float )lengthMs * 0.001f );
+		}
+	}
+	sound->release ();
+	return true;
+}
+
+//----------------------------------------------------------------//
+void EventManager::PreloadVoiceLine ( Event& event, s32 lineCode ) {
+	if ( m_voiceLRU.GetHardLimit () == 0 ) return;
+	const EventProperties* properties = this->GetEventProperties ( event );
+	if ( properties ) m_voiceLRU.Acquire ( lineCode, VoiceLRU::NowMs (), *properties );
+}
+
+//----------------------------------------------------------------//
+bool EventManager::UnloadAllVoiceProjects () {
+	if ( !m_bInitialized ) return true;
+	m_voiceLRU.Clear ();
+	m_iNumActiveVoices = 0;
+	m_aVoiceLines.clear ();
+	m_aVoiceBanks.clear ();
+	m_iScrambledBanks = 0;
+	return true;
 }
