@@ -6,13 +6,26 @@
 #include "support/VoiceBankWriter.h"
 #include "uslscore/util/USHashedString.h"
 
+#include "kgeext-fmod-designer/Source/FmodFileCallbacks.h"
+
 #include <chrono>
+#include <future>
 #include <thread>
 #include <unordered_map>
 
 using namespace audiokit;
 
 namespace {
+
+// File callbacks whose opens wait until the test lets them through, so a
+// line can be seen while it loads.
+struct GatedFiles {
+	static std::shared_future < void >& Gate () { static std::shared_future < void > gate; return gate; }
+	static Result Open ( const char* name, int unicode, unsigned int* fileSize, void** handle, void** userData ) {
+		Gate ().wait ();
+		return FmodFileOpen ( name, unicode, fileSize, handle, userData );
+	}
+};
 
 class VoiceLinesTest : public AudioManagerFixture {
 protected:
@@ -254,7 +267,15 @@ TEST_F ( VoiceLinesTest, ReadyMeansCachedAndOpened ) {
 	const s32 two = LineCode::GetIndex ( "ready_two" );
 	EXPECT_FALSE ( mManager.IsVoiceLineReady ( one ));
 
+	// Loading is not ready.
+	std::promise < void > open;
+	GatedFiles::Gate () = open.get_future ().share ();
+	System* system = nullptr;
+	mManager.GetEventSystem ()->getSystemObject ( &system );
+	system->setFileSystem ( GatedFiles::Open, FmodFileClose, FmodFileRead, FmodFileSeek, 2048 );
 	ASSERT_NE ( mManager.GetVoiceLRU ().Acquire ( one, VoiceLRU::NowMs (), Props ()), nullptr );
+	EXPECT_FALSE ( mManager.IsVoiceLineReady ( one ));
+	open.set_value ();
 	WaitForLine ( one );
 	EXPECT_TRUE ( mManager.IsVoiceLineReady ( one ));
 
