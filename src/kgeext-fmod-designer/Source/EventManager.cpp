@@ -463,14 +463,16 @@ bool EventManager::CheckRetriggerRadius ( const Vector& position, Event& event, 
 //----------------------------------------------------------------//
 // Makes (or, for an existing record, restarts) a playback under the event's
 // rules. Answers the record, or null when nothing may or can play.
-EventInstance* EventManager::CreateInstance ( Event& event, bool keepAlive, const Vector* position, EventInstance* existing ) {
+EventInstance* EventManager::CreateInstance ( Event& event, bool keepAlive, const Vector* position, EventInstance* existing, s32 lineCode ) {
 
 	if ( !m_bInitialized ) return nullptr;
+	bool voiceLine = lineCode != LineCode::kInvalid;
+	if ( voiceLine && ( m_iNumActiveVoices >= kMAX_VOICE_LINES )) return nullptr;
 
 	const EventProperties* found = this->GetEventProperties ( event );
 	if ( !found ) return nullptr;
 	const EventProperties properties = *found;
-	keepAlive = !event.IsRaw () && ( keepAlive || properties.m_bEndless );
+	keepAlive = !voiceLine && !event.IsRaw () && ( keepAlive || properties.m_bEndless );
 
 	if ( properties.m_fMinRetriggerTime > 0.0f ) {
 		if ( m_aRetriggerCooldowns.count ( event.GetName ())) return existing;
@@ -493,16 +495,27 @@ EventInstance* EventManager::CreateInstance ( Event& event, bool keepAlive, cons
 		}
 		if ( !allowed ) {
 			if ( !keepAlive || existing ) return existing;
+			KGE_ASSERT ( !voiceLine );
 			record = new EventInstance ( this, event, nullptr, event.IsRaw ());
 		}
 		else {
+			Sound* voice = nullptr;
+			if ( voiceLine ) {
+				if ( !this->GetVoiceLine ( lineCode )) {
+					KGELogMgr::Log ( KGELogMgr::LOG_WARNING, "Programmer sound in %s is unsupported", event.GetName ().c_str ());
+					return nullptr;
+				}
+				if ( m_voiceLRU.GetHardLimit () == 0 ) return nullptr;
+				voice = m_voiceLRU.Acquire ( lineCode, VoiceLRU::NowMs (), properties );
+				if ( !voice ) return nullptr;
+			}
 			SoundEvent* kitEvent = nullptr;
 			EventProject* project = nullptr;
 			Result result = event.IsRaw ()
 				? ( m_pEventSystem->getProjectByIndex ( properties.m_iProjectIndex, &project ) == RESULT_OK
 					? project->getEventByProjectID ( properties.m_iEventId, EVENT_NONBLOCKING, &kitEvent ) : RESULT_NOT_FOUND )
 				: m_pEventSystem->getEventBySystemID ( event.GetId (), EVENT_NONBLOCKING, &kitEvent );
-			if (( result != RESULT_OK ) || ( kitEvent->start () != RESULT_OK )) return nullptr;
+			if ( result != RESULT_OK ) return nullptr;
 
 			if ( existing ) {
 				KGE_ASSERT ( existing->m_pInternalData == NULL );
@@ -510,9 +523,23 @@ EventInstance* EventManager::CreateInstance ( Event& event, bool keepAlive, cons
 			}
 			else {
 				record = new EventInstance ( this, event, kitEvent, false );
+				if ( voice ) {
+					record->MakeResidentVoice ( voice );
+					KGE_ASSERT ( m_iNumActiveVoices < kMAX_VOICE_LINES );
+					++m_iNumActiveVoices;
+				}
 			}
+			// The kit asks for programmer sounds while it starts the event, so
+			// the record listens before the start.
 			result = kitEvent->setCallback ( OnEventCallback, record );
 			KGE_ASSERT ( result == RESULT_OK );
+			if ( kitEvent->start () != RESULT_OK ) {
+				kitEvent->setCallback ( nullptr, nullptr );
+				this->EndResidentVoice ( record );
+				record->m_pInternalData = nullptr;
+				if ( !existing ) delete record;
+				return nullptr;
+			}
 		}
 	}
 
@@ -630,11 +657,25 @@ Result EventManager::OnEventCallback ( SoundEvent* event, int kind, void* data1,
 		if ( record->GetFlag ( EventInstance::kSIF_RawSound )) {
 			*( Sound** )data2 = record->m_event.GetSound ();
 		}
+		else if ( record->GetFlag ( EventInstance::kSIF_ResidentVoice )) {
+			return record->ReadResidentVoice ()->getSubSound ( 0, ( Sound** )data2 );
+		}
 		else {
 			KGELogMgr::Log ( KGELogMgr::LOG_STATUS, "Programmer sound %s trying to start that hasn't been setup properly", record->m_event.GetName ().c_str ());
 		}
 	}
+	else if ( kind == EVENT_CALLBACK_SOUNDDEF_RELEASE ) {
+		record->m_pManager->EndResidentVoice ( record );
+	}
 	return RESULT_OK;
+}
+
+//----------------------------------------------------------------//
+// The line's sound stays in the cache; only the count of playing lines drops.
+void EventManager::EndResidentVoice ( EventInstance* record ) {
+	if ( !record->GetFlag ( EventInstance::kSIF_ResidentVoice )) return;
+	record->ReleaseResidentVoice ();
+	if ( m_iNumActiveVoices > 0 ) --m_iNumActiveVoices;
 }
 
 //----------------------------------------------------------------//
@@ -643,14 +684,15 @@ void EventManager::OnInstanceEnded ( EventInstance* pInstance ) {
 	KGE_ASSERT ( pInstance );
 	pInstance->m_pInternalData = nullptr;
 	this->ReleaseDucking ( pInstance->m_duckingRequest );
+	this->EndResidentVoice ( pInstance );
 }
 
 //----------------------------------------------------------------//
-Handle < EventInstance > EventManager::PlayEvent2D ( Event& event, bool keepAlive ) {
+Handle < EventInstance > EventManager::PlayEvent2D ( Event& event, bool keepAlive, s32 lineCode ) {
 	if ( !m_bInitialized || !event.Resolve ( *this )) return Handle < EventInstance >();
 	const char* name = event.GetName ().c_str ();
 	KGELogMgr::Log ( kLOG_TRACE, "Playing sound: %s", name );
-	EventInstance* record = this->CreateInstance ( event, keepAlive, nullptr, nullptr );
+	EventInstance* record = this->CreateInstance ( event, keepAlive, nullptr, nullptr, lineCode );
 	if ( !record ) {
 		KGELogMgr::Log ( KGELogMgr::LOG_STATUS, "Failed to play 2D sound: %s", name );
 		return Handle < EventInstance >();
@@ -662,11 +704,11 @@ Handle < EventInstance > EventManager::PlayEvent2D ( Event& event, bool keepAliv
 }
 
 //----------------------------------------------------------------//
-Handle < EventInstance > EventManager::PlayEvent3D ( Event& event, const Vector& position, bool keepAlive ) {
+Handle < EventInstance > EventManager::PlayEvent3D ( Event& event, const Vector& position, bool keepAlive, s32 lineCode ) {
 	if ( !event.Resolve ( *this )) return Handle < EventInstance >();
 	const char* name = event.GetName ().c_str ();
 	KGELogMgr::Log ( kLOG_TRACE, "Playing 3D sound: %s", name );
-	EventInstance* record = this->CreateInstance ( event, keepAlive, &position, nullptr );
+	EventInstance* record = this->CreateInstance ( event, keepAlive, &position, nullptr, lineCode );
 	if ( !record ) {
 		KGELogMgr::Log ( kLOG_TRACE, "Failed to play 3D sound: %s", name );
 		return Handle < EventInstance >();
@@ -713,6 +755,7 @@ void EventManager::StopAll () {
 		record->Stop ( true );
 	}
 	m_voiceLRU.Clear ();
+	m_iNumActiveVoices = 0;
 }
 
 //----------------------------------------------------------------//
@@ -1157,6 +1200,13 @@ bool EventManager::IsVoiceBankPresent ( const std::string& name ) const {
 }
 
 //----------------------------------------------------------------//
+bool EventManager::IsVoiceSoundPlaying ( const Sound* sound ) const {
+	return std::any_of ( m_aInstances.begin (), m_aInstances.end (), [ sound ]( const EventInstance* record ) {
+		return record->GetFlag ( EventInstance::kSIF_ResidentVoice ) && ( record->m_pResidentVoice == sound );
+	});
+}
+
+//----------------------------------------------------------------//
 // Ready means cached and opened: neither still loading nor failed.
 bool EventManager::IsVoiceLineReady ( s32 lineCode ) const {
 	if ( m_voiceLRU.GetHardLimit () == 0 ) return false;
@@ -1168,9 +1218,10 @@ bool EventManager::IsVoiceLineReady ( s32 lineCode ) const {
 //----------------------------------------------------------------//
 bool EventManager::LoadVoiceProject ( const char* name, const VoiceLineList* list ) {
 
+	if ( !m_bInitialized || !name ) return false;
 	System* system = this->LowLevel ();
 	KGE_ASSERT ( system );
-	if ( !system || !name ) return false;
+	if ( !system ) return false;
 
 	std::string path = name;
 	m_aVoiceBanks.push_back ( path );
@@ -1232,6 +1283,10 @@ void EventManager::PreloadVoiceLine ( Event& event, s32 lineCode ) {
 //----------------------------------------------------------------//
 bool EventManager::UnloadAllVoiceProjects () {
 	if ( !m_bInitialized ) return true;
+	// Lines still playing would keep the kit on sounds the cache releases.
+	for ( EventInstance* record : m_aInstances ) {
+		if ( record->GetFlag ( EventInstance::kSIF_ResidentVoice )) record->Stop ( true );
+	}
 	m_voiceLRU.Clear ();
 	m_iNumActiveVoices = 0;
 	m_aVoiceLines.clear ();

@@ -189,6 +189,7 @@ private:
 	void                ApplyListener       ();
 	bool                CheckRetriggerRadius ( const audiokit::Vector& position, Event& event, const EventProperties& properties, EventInstance* record );
 	bool                FreeGroupData       ( const GroupData& group, bool wait );
+	void                EndResidentVoice    ( EventInstance* record );
 	static u32          NextCheckDelay      ();
 	static audiokit::Result OnEventCallback ( audiokit::SoundEvent* event, int kind, void* data1, void* data2, void* pUserData );
 	void                OnInstanceEnded     ( EventInstance* pInstance );
@@ -219,7 +220,7 @@ public:
 
 	Handle < ReverbInstance > AddReverbInstance ( const std::string& presetName );
 	void                    ApplyCategoryVolume ( CategoryState* pCategoryState );
-	EventInstance*          CreateInstance      ( Event& event, bool keepAlive, const audiokit::Vector* position, EventInstance* existing );
+	EventInstance*          CreateInstance      ( Event& event, bool keepAlive, const audiokit::Vector* position, EventInstance* existing, s32 lineCode = -1 );
 	bool                    FillEventProperties ( const std::string& name, EventProperties& properties );
 	void                    Finalize            ();
 	int                     GetActiveInstanceCount ( Event& event );
@@ -250,6 +251,8 @@ public:
 	VoiceLRU&               GetVoiceLRU         () { return m_voiceLRU; }
 	bool                    IsVoiceBankPresent  ( const std::string& name ) const;
 	bool                    IsVoiceLineReady    ( s32 lineCode ) const;
+	// Whether a live record still plays this cached line sound.
+	bool                    IsVoiceSoundPlaying ( const audiokit::Sound* sound ) const;
 	void                    PreloadVoiceLine    ( Event& event, s32 lineCode );
 	bool                    UnloadAllVoiceProjects ();
 	// The bank key while any scrambled bank is loaded, else none.
@@ -257,8 +260,8 @@ public:
 	void                    MuteAll             ( bool muted );
 	void                    MuteCategory        ( const std::string& name, bool muted );
 	void                    PauseCategory       ( const std::string& name, bool paused );
-	Handle < EventInstance > PlayEvent2D        ( Event& event, bool keepAlive );
-	Handle < EventInstance > PlayEvent3D        ( Event& event, const audiokit::Vector& position, bool keepAlive );
+	Handle < EventInstance > PlayEvent2D        ( Event& event, bool keepAlive, s32 lineCode = -1 );
+	Handle < EventInstance > PlayEvent3D        ( Event& event, const audiokit::Vector& position, bool keepAlive, s32 lineCode = -1 );
 	void                    SetBankKey          ( const char* key ) { m_bankKey = key ? key : ""; }
 	void                    ReleaseDucking      ( DuckingRequestHandle& handle );
 	void                    RemoveReverbInstance ( ReverbInstance* record );

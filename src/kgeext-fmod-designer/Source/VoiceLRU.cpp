@@ -50,15 +50,16 @@ void VoiceLRU::Clear () {
 }
 
 //----------------------------------------------------------------//
-// Only lines past their duration plus a second may go: a line still playing
-// keeps its sound.
+// Only lines past their duration plus a second may go, and none that a live
+// record still plays (a paused line outlasts its duration): the kit would be
+// left on a released sound.
 bool VoiceLRU::EvictOne () {
 
 	auto oldest = m_aEntries.end ();
 	for ( auto it = m_aEntries.begin (); it != m_aEntries.end (); ++it ) {
 		const VoiceLineEntry* line = m_owner.GetVoiceLine ( it->first );
 		bool playing = line && (( u64 )( m_iNow - it->second.m_iLastUse ) <= ( u64 )(( line->m_fDuration + 1.0f ) * 1000.0f ));
-		if ( playing ) continue;
+		if ( playing || m_owner.IsVoiceSoundPlaying ( it->second.m_pSound )) continue;
 		if (( oldest == m_aEntries.end ()) || ( it->second.m_iLastUse < oldest->second.m_iLastUse )) oldest = it;
 	}
 	if ( oldest == m_aEntries.end ()) return false;

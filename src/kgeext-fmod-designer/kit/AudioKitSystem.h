@@ -37,7 +37,7 @@ private:
 	std::vector < u32 > m_syncPointsMs;
 	std::atomic < int > m_openState { OPENSTATE_READY };
 
-	// A bank's lines: null where a line was left out by the inclusion list.
+	// A bank's lines (only those of the inclusion list, in its order).
 	std::vector < std::unique_ptr < Sound >>    m_subSounds;
 	std::thread                                 m_loader;   // reads a bank opened without blocking
 

@@ -43,7 +43,7 @@ Result Sound::getNumSubSounds ( int* count ) {
 //----------------------------------------------------------------//
 Result Sound::getSubSound ( int index, Sound** sound ) {
 	if ( this->m_openState != OPENSTATE_READY ) return RESULT_NOT_READY;
-	if (( index < 0 ) || ( index >= ( int )m_subSounds.size ()) || !m_subSounds [ index ]) return RESULT_INVALID_PARAM;
+	if (( index < 0 ) || ( index >= ( int )m_subSounds.size ())) return RESULT_INVALID_PARAM;
 	return Answer ( sound, m_subSounds [ index ].get ());
 }
 

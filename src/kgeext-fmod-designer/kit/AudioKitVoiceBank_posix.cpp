@@ -36,8 +36,9 @@ void Scramble ( std::string& bytes, const char* key ) {
 }
 
 //----------------------------------------------------------------//
-// Loads a bank's file and the lines the inclusion list names (all without
-// one) as sub-sounds.
+// Loads a bank's file and its lines as sub-sounds: the entries the inclusion
+// list names, in its order, or every entry without one. An index outside the
+// bank fails the load.
 Result LoadBank ( const FileAccess& files, const std::string& path, std::vector < int > included, std::string key, std::vector < std::unique_ptr < Sound >>& lines ) {
 
 	std::string bytes;
@@ -46,13 +47,13 @@ Result LoadBank ( const FileAccess& files, const std::string& path, std::vector 
 	if ( result == RESULT_OK ) result = ParseVoiceBank ( bytes, key.empty () ? nullptr : key.c_str (), entries );
 	if ( result != RESULT_OK ) return result;
 
-	lines.resize ( entries.size ());
-	for ( size_t i = 0; i < entries.size (); ++i ) {
-		bool wanted = included.empty ();
-		for ( int index : included ) wanted = wanted || ( index == ( int )i );
-		if ( !wanted ) continue;
-		lines [ i ].reset ( new Sound ( entries [ i ].mName, entries [ i ].LengthMs (), {}));
-		if ( !lines [ i ]) return RESULT_MEMORY;
+	if ( included.empty ()) {
+		for ( size_t i = 0; i < entries.size (); ++i ) included.push_back (( int )i );
+	}
+	for ( int index : included ) {
+		if (( index < 0 ) || (( size_t )index >= entries.size ())) return RESULT_INVALID_PARAM;
+		lines.emplace_back ( new Sound ( entries [ index ].mName, entries [ index ].LengthMs (), {}));
+		if ( !lines.back ()) return RESULT_MEMORY;
 	}
 	return RESULT_OK;
 }

@@ -3,9 +3,13 @@
 #include "kgeext-fmod-designer/kit/AudioKitVoiceBank.h"
 #include "support/AudioManagerFixture.h"
 #include "support/TestClock.h"
+#include "support/VoiceBankWriter.h"
 #include "uslscore/util/USHashedString.h"
 
+#include "kgeext-fmod-designer/Source/FmodFileCallbacks.h"
+
 #include <chrono>
+#include <future>
 #include <thread>
 #include <unordered_map>
 
@@ -13,19 +17,15 @@ using namespace audiokit;
 
 namespace {
 
-constexpr u32 kRate = 16000;
-
-std::vector < VoiceBankEntry > Entries ( const std::vector < std::pair < std::string, float >>& lines ) {
-	std::vector < VoiceBankEntry > entries;
-	for ( const auto& line : lines ) {
-		VoiceBankEntry entry;
-		entry.mName = line.first;
-		entry.mRate = kRate;
-		entry.mSamples = ( u32 )( line.second * kRate );
-		entries.push_back ( entry );
+// File callbacks whose opens wait until the test lets them through, so a
+// line can be seen while it loads.
+struct GatedFiles {
+	static std::shared_future < void >& Gate () { static std::shared_future < void > gate; return gate; }
+	static Result Open ( const char* name, int unicode, unsigned int* fileSize, void** handle, void** userData ) {
+		Gate ().wait ();
+		return FmodFileOpen ( name, unicode, fileSize, handle, userData );
 	}
-	return entries;
-}
+};
 
 class VoiceLinesTest : public AudioManagerFixture {
 protected:
@@ -40,16 +40,29 @@ protected:
 		TestClock::Uninstall ();
 	}
 
+	// Also loads a project whose line event may play four times at once.
 	void StartWithCache ( s32 maxMB, s32 bufferMB ) {
 		EventManagerInitParams params;
 		params.m_iVoiceLRUMaxMB = maxMB;
 		params.m_iVoiceLRUBufferMB = bufferMB;
 		Start ( params );
+		mFolder.Write ( "voicetest.json", VoiceProjectJson ());
+		ASSERT_TRUE ( mManager.LoadProject ( mFolder.Path ( "voicetest.json" ).c_str ()));
 	}
 
-	std::string WriteBank ( const std::string& name, const std::vector < std::pair < std::string, float >>& lines, const char* key = nullptr ) {
-		mFolder.Write ( name, WriteVoiceBank ( Entries ( lines ), key ));
+	std::string WriteBank ( const std::string& name, const VoiceBankLines& lines ) {
+		mFolder.Write ( name, VoiceBankBytes ( lines ));
 		return mFolder.Path ( name );
+	}
+
+	std::string WriteOrderedBank ( const std::string& name, const VoiceBankLines& lines ) {
+		mFolder.Write ( name, OrderedVoiceBankBytes ( lines ));
+		return mFolder.Path ( name );
+	}
+
+	Handle < EventInstance > PlayLine ( const char* code, const char* event = "voicetest/main/line" ) {
+		Event line ( event );
+		return mManager.PlayEvent2D ( line, false, LineCode::GetIndex ( code ));
 	}
 
 	const VoiceLineEntry* Line ( const char* code ) {
@@ -115,8 +128,8 @@ TEST ( LineCodeTest, TextsWhoseHashesCollideKeepIndicesOfTheirOwn ) {
 
 //----------------------------------------------------------------//
 TEST ( VoiceBankTest, DamagedBanksAreRefused ) {
-	const std::string plain = WriteVoiceBank ( Entries ({{ "A.wav", 0.5f }, { "B", 0.25f }}), nullptr );
-	const std::string scrambled = WriteVoiceBank ( Entries ({{ "A.wav", 0.5f }, { "B", 0.25f }}), "key" );
+	const std::string plain = VoiceBankBytes ( {{ "A.wav", 0.5f }, { "B", 0.25f }}, nullptr );
+	const std::string scrambled = VoiceBankBytes ( {{ "A.wav", 0.5f }, { "B", 0.25f }}, "key" );
 	std::string hugeCount = plain;
 	hugeCount [ 4 ] = hugeCount [ 5 ] = hugeCount [ 6 ] = hugeCount [ 7 ] = ( char )0xFF;
 	std::string badVersion = plain;
@@ -190,10 +203,10 @@ TEST_F ( VoiceLinesTest, ProjectsFillTheLineTableFromEntriesOrFromAList ) {
 TEST_F ( VoiceLinesTest, BadBanksFailAndKeepTheirPath ) {
 	StartWithCache ( 4, 1 );
 	struct Case { const char* what; std::string bytes; bool loads; };
-	const std::string good = WriteVoiceBank ( Entries ({{ "ok_line", 1.0f }}), nullptr );
+	const std::string good = VoiceBankBytes ( {{ "ok_line", 1.0f }}, nullptr );
 	const Case cases [] = {
-		{ "scrambled with the manager's key", WriteVoiceBank ( Entries ({{ "key_line", 1.0f }}), EventManager::kDEFAULT_BANK_KEY ), true },
-		{ "scrambled with another key", WriteVoiceBank ( Entries ({{ "odd_line", 1.0f }}), "not the key" ), false },
+		{ "scrambled with the manager's key", VoiceBankBytes ( {{ "key_line", 1.0f }}, EventManager::kDEFAULT_BANK_KEY ), true },
+		{ "scrambled with another key", VoiceBankBytes ( {{ "odd_line", 1.0f }}, "not the key" ), false },
 		{ "truncated", good.substr ( 0, good.size () - 3 ), false },
 		{ "garbage", "this is no bank at all", false },
 	};
@@ -212,7 +225,7 @@ TEST_F ( VoiceLinesTest, BadBanksFailAndKeepTheirPath ) {
 TEST_F ( VoiceLinesTest, CacheRefusesBeyondTheHardLimitAndEvictsFinishedLines ) {
 	// Soft limit 0: every frame may evict one line that has finished.
 	StartWithCache ( 1, 1 );
-	const std::string bank = WriteBank ( "long.fsb", {{ "long_a", 20.0f }, { "long_b", 20.0f }, { "long_c", 20.0f }, { "long_d", 20.0f }});
+	const std::string bank = WriteOrderedBank ( "long.fsb", {{ "long_a", 20.0f }, { "long_b", 20.0f }, { "long_c", 20.0f }, { "long_d", 20.0f }});
 	ASSERT_TRUE ( mManager.LoadVoiceProject ( bank.c_str (), nullptr ));
 	VoiceLRU& cache = mManager.GetVoiceLRU ();
 	const s32 codes [] = { LineCode::GetIndex ( "long_a" ), LineCode::GetIndex ( "long_b" ), LineCode::GetIndex ( "long_c" ), LineCode::GetIndex ( "long_d" )};
@@ -248,13 +261,21 @@ TEST_F ( VoiceLinesTest, CacheRefusesBeyondTheHardLimitAndEvictsFinishedLines ) 
 //----------------------------------------------------------------//
 TEST_F ( VoiceLinesTest, ReadyMeansCachedAndOpened ) {
 	StartWithCache ( 2, 1 );
-	const std::string bank = WriteBank ( "ready.fsb", {{ "ready_one", 1.0f }, { "ready_two", 1.0f }});
+	const std::string bank = WriteOrderedBank ( "ready.fsb", {{ "ready_one", 1.0f }, { "ready_two", 1.0f }});
 	ASSERT_TRUE ( mManager.LoadVoiceProject ( bank.c_str (), nullptr ));
 	const s32 one = LineCode::GetIndex ( "ready_one" );
 	const s32 two = LineCode::GetIndex ( "ready_two" );
 	EXPECT_FALSE ( mManager.IsVoiceLineReady ( one ));
 
+	// Loading is not ready.
+	std::promise < void > open;
+	GatedFiles::Gate () = open.get_future ().share ();
+	System* system = nullptr;
+	mManager.GetEventSystem ()->getSystemObject ( &system );
+	system->setFileSystem ( GatedFiles::Open, FmodFileClose, FmodFileRead, FmodFileSeek, 2048 );
 	ASSERT_NE ( mManager.GetVoiceLRU ().Acquire ( one, VoiceLRU::NowMs (), Props ()), nullptr );
+	EXPECT_FALSE ( mManager.IsVoiceLineReady ( one ));
+	open.set_value ();
 	WaitForLine ( one );
 	EXPECT_TRUE ( mManager.IsVoiceLineReady ( one ));
 
@@ -268,11 +289,62 @@ TEST_F ( VoiceLinesTest, ReadyMeansCachedAndOpened ) {
 //----------------------------------------------------------------//
 TEST_F ( VoiceLinesTest, WithoutACacheNoLineIsLoaded ) {
 	StartWithCache ( 0, 0 );
-	const std::string bank = WriteBank ( "none.fsb", {{ "none_one", 1.0f }});
+	const std::string bank = WriteOrderedBank ( "none.fsb", {{ "none_one", 1.0f }});
 	ASSERT_TRUE ( mManager.LoadVoiceProject ( bank.c_str (), nullptr ));
 	const s32 code = LineCode::GetIndex ( "none_one" );
 	EXPECT_EQ ( mManager.GetVoiceLRU ().Acquire ( code, VoiceLRU::NowMs (), Props ()), nullptr );
 	EXPECT_FALSE ( mManager.IsVoiceLineReady ( code ));
+	EXPECT_FALSE ( PlayLine ( "none_one" ).IsValid ());
+}
+
+//----------------------------------------------------------------//
+TEST_F ( VoiceLinesTest, AtMostThreeLinesPlayAndEachHandsItsSoundToTheEvent ) {
+	StartWithCache ( 8, 4 );
+	const std::string bank = WriteOrderedBank ( "play.fsb", {{ "play_1", 1.0f }, { "play_2", 1.0f }, { "play_3", 1.0f }, { "play_4", 1.0f }});
+	ASSERT_TRUE ( mManager.LoadVoiceProject ( bank.c_str (), nullptr ));
+	for ( const char* code : { "play_1", "play_2", "play_3", "play_4" }) {
+		Event line ( "voicetest/main/line" );
+		ASSERT_TRUE ( line.Resolve ( mManager ));
+		mManager.PreloadVoiceLine ( line, LineCode::GetIndex ( code ));
+		WaitForLine ( LineCode::GetIndex ( code ));
+	}
+
+	// A code the table doesn't hold is refused with a warning.
+	EXPECT_FALSE ( PlayLine ( "never_loaded_code" ).IsValid ());
+	EXPECT_TRUE ( Logged ( "Programmer sound in voicetest/main/line is unsupported" ));
+
+	std::vector < Handle < EventInstance >> playing;
+	for ( const char* code : { "play_1", "play_2", "play_3" }) {
+		playing.push_back ( PlayLine ( code ));
+		ASSERT_TRUE ( playing.back ().IsValid ()) << code;
+		EventInstance* record = playing.back ().Resolve ();
+		EXPECT_TRUE ( record->GetFlag ( EventInstance::kSIF_ResidentVoice ));
+		ChannelGroup* group = nullptr;
+		Channel* channel = nullptr;
+		Sound* sound = nullptr;
+		(( SoundEvent* )record->m_pInternalData )->getChannelGroup ( &group );
+		ASSERT_EQ ( group->getChannel ( 0, &channel ), RESULT_OK ) << code;
+		channel->getCurrentSound ( &sound );
+		char name [ 32 ] = {};
+		sound->getName ( name, sizeof ( name ));
+		EXPECT_STREQ ( name, code );
+	}
+	EXPECT_EQ ( mManager.GetNumActiveVoices (), 3 );
+	EXPECT_FALSE ( PlayLine ( "play_4" ).IsValid ());
+
+	// A finished line frees its place.
+	playing [ 0 ].Resolve ()->Stop ( true );
+	EXPECT_EQ ( mManager.GetNumActiveVoices (), 2 );
+	EXPECT_TRUE ( PlayLine ( "play_4" ).IsValid ());
+
+	// Unloading the voice projects stops the playing lines.
+	EXPECT_TRUE ( mManager.UnloadAllVoiceProjects ());
+	EXPECT_EQ ( mManager.GetNumActiveVoices (), 0 );
+	EXPECT_EQ ( mManager.GetVoiceLRU ().GetCurrentSize (), 0u );
+	for ( const auto& handle : playing ) {
+		EventInstance* record = handle.Resolve ();
+		EXPECT_TRUE ( !record || !record->GetFlag ( EventInstance::kSIF_ResidentVoice ));
+	}
 }
 
 //----------------------------------------------------------------//
