@@ -471,6 +471,22 @@ def gzip_seeds():
             "cut": b"\x00" + whole[:-3], "empty": b"\x01"}
 
 
+@seeds("audioproject")
+def audioproject_seeds():
+    # The harness takes a clock step byte (times 40 ms), then the project text.
+    projects = [
+        b'{"name":"p","categories":[{"name":"Music","volume":0.5}],"reverb_presets":[{"name":"Cave","room":-1000,'
+        b'"decay_time":2.9}],"groups":[{"name":"g","events":[{"name":"e","length_ms":1000,"mode_3d":true,'
+        b'"max_playbacks":2,"parameters":["rpm"],"user_properties":{"Duck_Music":0.3,"DisableCutoff":1},'
+        b'"sounds":[{"length_ms":900,"markers_ms":[500,0,500]},{"name":"slot","programmer":true}]}]}]}',
+        b'{"name":"q","groups":[{"name":"a","events":[{"name":"x","length_ms":-1},{"name":"y"}]},{"name":"b"}]}',
+        b'{"name":"r","groups":[{"name":"g","events":[{"name":"e","sounds":[]}]}]}',
+        b'{"name":"s","groups":[{"name":"g","events":[{"name":"e","length_ms":"1"}]}]}',
+        b'{"name":"t/u"}', b'[]', b'{',
+    ]
+    return {"project%02d" % i: bytes([i * 9]) + text for i, text in enumerate(projects)}
+
+
 def main():
     out = sys.argv[1]
     names = sys.argv[2:] or sorted(GENERATORS)
