@@ -6,6 +6,7 @@
 #include "kgecore/core/KGELogMgr.h"
 #include "kgecore/lua/KGELuaRuntime.h"
 #include "kgecore/input/KGEPointerSensor.h"
+#include "kgecore/scene/KGERenderMgr.h"
 #include "kgecore/sim/KGESim.h"
 #include "kgecore/KGESystem.h"
 #include "uslscore/profile/USProfiler.h"
@@ -369,14 +370,11 @@ void AKUReleaseIdleGfxResources ( int age ) {
 }
 
 //----------------------------------------------------------------//
-// The frame's targets are cleared, the batch drawn and the GL objects
-// released during the frame deleted.
+// One frame, drawn by the render manager.
 void AKURender () {
-	KGEGfxDevice* device = KGEGfxDevice::Find ();
-	if ( device && device->HasContext ()) {
-		device->ClearTargets ();
-		device->Flush ();
-		device->RunQueuedGLDeletes ();
+	KGERenderMgr* renderMgr = KGERenderMgr::Find ();
+	if ( renderMgr ) {
+		renderMgr->Render ();
 	}
 }
 

@@ -47,6 +47,7 @@
 #include "kgecore/sim/KGENodeMgr.h"
 #include "kgecore/particles/KGEParticleCallbackPlugin.h"
 #include "kgecore/input/KGEPointerSensor.h"
+#include "kgecore/scene/KGERenderMgr.h"
 #include "kgecore/scene/KGEScissorRect.h"
 #include "kgecore/sim/KGEScriptNode.h"
 #include "kgecore/serial/KGESerializer.h"

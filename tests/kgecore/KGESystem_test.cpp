@@ -10,6 +10,7 @@
 #include "kgecore/gfx/KGEVertexFormatMgr.h"
 #include "kgecore/input/KGEInputMgr.h"
 #include "kgecore/sim/KGENodeMgr.h"
+#include "kgecore/scene/KGERenderMgr.h"
 #include "kgecore/sim/KGESim.h"
 #include "kgecore/KGEStandInClasses.h"
 #include "zlcore/zl_file.h"

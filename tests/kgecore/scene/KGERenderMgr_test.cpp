@@ -1,0 +1,151 @@
+#include "kgecore/gfx/KGEImage.h"
+#include "kgecore/scene/KGEGridSpace.h"
+#include "kgecore/scene/KGERenderMgr.h"
+#include "kgecore/scene/KGERenderable.h"
+#include "support/GfxDeviceFixture.h"
+#include "support/TestClock.h"
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+//================================================================//
+// TestRenderable
+//================================================================//
+// Renders by adding its name and the frame number it sees to the frame's
+// record.
+class TestRenderable :
+	public KGERenderable {
+public:
+
+	std::string     mName;
+
+	static std::string& Record () { static std::string record; return record; }
+
+	KGE_LUA_FACTORY_CLASS ( TestRenderable )
+
+	void Render () override {
+		Record () += this->mName + std::to_string ( KGERenderMgr::Get ()->GetRenderCounter ());
+	}
+
+	// lua: renderable:setName ( name )
+	static int _setName ( lua_State* L ) {
+		KGE_LUA_SETUP ( TestRenderable, "US" )
+		self->mName = state.ValueOr < std::string >( 2, "" );
+		return 0;
+	}
+
+	void RegisterInterfaceTable ( KGELuaState& state ) override {
+		lua_pushcfunction ( state, _setName );
+		lua_setfield ( state, -2, "setName" );
+	}
+
+	TestRenderable () {
+		RTTI_BEGIN
+			RTTI_EXTEND ( KGERenderable )
+		RTTI_END
+	}
+};
+
+//----------------------------------------------------------------//
+void CountCall ( void* userData ) {
+	TestRenderable::Record () += ( const char* )userData;
+}
+
+//================================================================//
+// KGERenderMgrTest
+//================================================================//
+// The render manager over the GL recorder; scripts call render () for a
+// frame and read the frame's record with record (); logged ( text ) tells
+// whether a line was logged.
+class KGERenderMgrTest : public GfxDeviceFixture {
+protected:
+
+	KGERenderMgr*   mRenderMgr = nullptr;
+
+	void SetUp () override {
+		GfxDeviceFixture::SetUp ();
+		TestClock::Install ();
+		this->OpenContext ( 16, 8 );
+		mRenderMgr = KGEGlobals::GetOrCreate < KGERenderMgr >();
+		RegisterClass < KGERenderMgr >();
+		RegisterClass < KGEImage >();
+		RegisterClass < KGEGridSpace >();
+		RegisterClass < TestRenderable >();
+		lua_register ( mState, "render", LuaRender );
+		lua_register ( mState, "record", LuaRecord );
+		RegisterLogFunctions ();
+		TestRenderable::Record ().clear ();
+	}
+
+	void TearDown () override {
+		GfxDeviceFixture::TearDown ();
+		TestClock::Uninstall ();
+	}
+
+	static int LuaRender ( lua_State* L ) {
+		TestRenderable::Record ().clear ();
+		KGERenderMgr::Get ()->Render ();
+		return 0;
+	}
+
+	static int LuaRecord ( lua_State* L ) {
+		lua_pushstring ( L, TestRenderable::Record ().c_str ());
+		return 1;
+	}
+};
+
+//----------------------------------------------------------------//
+TEST_F ( KGERenderMgrTest, RenderTableScript ) {
+	std::string path = std::string ( __FILE__ ).substr ( 0, std::string ( __FILE__ ).rfind ( '/' ) + 1 ) + "scripts/rendermgr.lua";
+	std::ifstream file ( path );
+	ASSERT_TRUE ( file.good ()) << path;
+	std::stringstream text;
+	text << file.rdbuf ();
+	Script ( text.str ());
+}
+
+//----------------------------------------------------------------//
+// Pre-render callbacks before the table, post-render ones after it, in
+// the order added; a function stands once in each list.
+TEST_F ( KGERenderMgrTest, CallbacksRunAroundTheTable ) {
+
+	EXPECT_TRUE ( mRenderMgr->AddRenderCallback ( true, CountCall, ( void* )"<" ));
+	EXPECT_FALSE ( mRenderMgr->AddRenderCallback ( true, CountCall, ( void* )"?" ));
+	EXPECT_TRUE ( mRenderMgr->AddRenderCallback ( false, CountCall, ( void* )">" ));
+	Script ( "local r = TestRenderable.new () r:setName ( 'A' ) KGERenderMgr.setRenderTable ({ r })" );
+
+	mRenderMgr->Render ();
+	EXPECT_EQ ( TestRenderable::Record (), "<A1>" );
+
+	EXPECT_TRUE ( mRenderMgr->RemoveRenderCallback ( true, CountCall ));
+	EXPECT_FALSE ( mRenderMgr->RemoveRenderCallback ( true, CountCall ));
+	TestRenderable::Record ().clear ();
+	mRenderMgr->Render ();
+	EXPECT_EQ ( TestRenderable::Record (), "A2>" );
+}
+
+//----------------------------------------------------------------//
+// The first frame keeps the initial delta and leaves the render clock;
+// later frames add the time between them. Every frame clears the targets,
+// with or without a render table, and tells the device its number.
+TEST_F ( KGERenderMgrTest, FramesKeepTheClock ) {
+
+	mRenderMgr->Render ();
+	EXPECT_DOUBLE_EQ ( mRenderMgr->GetFrameDelta (), 1.0 / 60.0 );
+	EXPECT_EQ ( mRenderMgr->GetRenderTime (), 0.0 );
+
+	TestClock::Advance ( 0.5 );
+	mRenderMgr->Render ();
+	TestClock::Advance ( 0.25 );
+	mRenderMgr->Render ();
+	EXPECT_NEAR ( mRenderMgr->GetFrameDelta (), 0.25, 1e-9 );
+	EXPECT_NEAR ( mRenderMgr->GetRenderTime (), 0.75, 1e-9 );
+	EXPECT_EQ ( mRenderMgr->GetRenderCounter (), 3u );
+	EXPECT_EQ ( mDevice->GetRenderCounter (), 3u );
+	EXPECT_EQ ( mGL->Count ( "Clear" ), 3u );
+}
+
+} // namespace
