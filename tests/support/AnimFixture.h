@@ -88,24 +88,12 @@ protected:
 		RegisterClass < KGEColor >();
 		RegisterClass < TestCurve >();
 		lua_register ( mState, "step", LuaStep );
-		lua_register ( mState, "logged", LuaLogged );
-		lua_register ( mState, "clearLog", LuaClearLog );
+		RegisterLogFunctions ();
 		ScriptPath ( std::string ( KGE_TEST_SUPPORT_DIR ) + "AnimHelpers.lua" );
 	}
 
 	static int LuaStep ( lua_State* L ) {
 		Step (( float )luaL_optnumber ( L, 1, 0.0 ));
-		return 0;
-	}
-
-	static int LuaLogged ( lua_State* L ) {
-		lua_pushboolean ( L, Logged ( luaL_checkstring ( L, 1 )));
-		return 1;
-	}
-
-	static int LuaClearLog ( lua_State* L ) {
-		LuaReports::Lines ().clear ();
-		LuaReports::Errors ().clear ();
 		return 0;
 	}
 

@@ -33,6 +33,28 @@ protected:
 		return text;
 	}
 
+	// Whether a logged line or an error report holds the text (any text holds
+	// the empty one). Binding errors with a state go to the error report.
+	static bool Logged ( const std::string& text ) {
+		for ( const std::string& line : LuaReports::Lines ()) {
+			if ( line.find ( text ) != std::string::npos ) return true;
+		}
+		return ReportedErrors ().find ( text ) != std::string::npos;
+	}
+
+	// Gives scripts logged ( text ), as Logged, and clearLog ().
+	void RegisterLogFunctions () {
+		lua_register ( mState, "logged", []( lua_State* L ) {
+			lua_pushboolean ( L, Logged ( luaL_checkstring ( L, 1 )));
+			return 1;
+		});
+		lua_register ( mState, "clearLog", []( lua_State* L ) {
+			LuaReports::Lines ().clear ();
+			LuaReports::Errors ().clear ();
+			return 0;
+		});
+	}
+
 	// Runs a script that must finish without error (its asserts hold).
 	void Script ( const std::string& source ) {
 		EXPECT_EQ ( Run ( source ), 0 ) << ReportedErrors ();

@@ -26,15 +26,6 @@ protected:
 		KGEGlobals::Get < KGENodeMgr >()->OnUpdate ();
 	}
 
-	// Whether a logged line or an error report holds the text (any text holds
-	// the empty one).
-	static bool Logged ( const std::string& text ) {
-		for ( const std::string& line : LuaReports::Lines ()) {
-			if ( line.find ( text ) != std::string::npos ) return true;
-		}
-		return ReportedErrors ().find ( text ) != std::string::npos;
-	}
-
 	// The object of a global as the given type.
 	template < typename TYPE >
 	TYPE* Global ( const char* name ) {

@@ -134,7 +134,7 @@ void KGEAnim::RegisterInterfaceTable ( KGELuaState& state ) {
 		{ "setLink",            _setLink },
 		{ nullptr, nullptr },
 	};
-	luaL_register ( state, nullptr, methods );
+	KGELuaClass::SetFunctions ( state, methods );
 }
 
 //----------------------------------------------------------------//
@@ -142,6 +142,7 @@ void KGEAnim::RegisterInterfaceTable ( KGELuaState& state ) {
 // With one time, absolute links take their values at it.
 int KGEAnim::_apply ( lua_State* L ) {
 	KGE_LUA_SETUP ( KGEAnim, "U" )
+	if ( !KGENumberArgs::AreFinite ( state, 2, 3 )) return 0;
 
 	float t0 = state.ValueOr < float >( 2, 0.0f );
 	float t1 = state.ValueOr < float >( 3, t0 );
@@ -173,7 +174,8 @@ int KGEAnim::_reserveLinks ( lua_State* L ) {
 // lua: anim:setLink ( index, curve, target, [ attrID, relative ])
 // A curve argument that is no curve leaves the link without a curve.
 int KGEAnim::_setLink ( lua_State* L ) {
-	KGE_LUA_SETUP ( KGEAnim, "UNUUN" )
+	KGE_LUA_SETUP ( KGEAnim, "UNUU" )
+	if ( !KGENumberArgs::AreFinite ( state, 5, 5 )) return 0;
 
 	KGENode* target = state.GetObjectArg < KGENode >( 4, true );
 	if ( !target ) return 0;

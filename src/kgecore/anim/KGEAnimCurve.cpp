@@ -66,7 +66,7 @@ void KGEAnimCurve::RegisterInterfaceTable ( KGELuaState& state ) {
 		{ "setKey",             _setKey },
 		{ nullptr, nullptr },
 	};
-	luaL_register ( state, nullptr, methods );
+	KGELuaClass::SetFunctions ( state, methods );
 }
 
 //----------------------------------------------------------------//
@@ -94,7 +94,7 @@ int KGEAnimCurve::_setCurve ( lua_State* L ) {
 		bool isPair = state.IsOfType ( -1, LUA_TTABLE ) && ( lua_objlen ( state, -1 ) == 2 ) &&
 			state.IsFieldOfTypeAt ( -1, 1, LUA_TNUMBER ) && state.IsFieldOfTypeAt ( -1, 2, LUA_TNUMBER );
 		if ( !isPair ) {
-			KGELogMgr::LogForState ( state, KGELogMgr::LOG_WARNING, "KGEAnimCurve:setCurve: entry %d is not { time, value }; skipped\n", i + 1 );
+			KGELogMgr::LogForState ( state, KGELogMgr::LOG_WARNING, "KGEAnimCurve:setCurve: entry %d is not { time, value }; skipped", i + 1 );
 			continue;
 		}
 		lua_rawgeti ( state, -1, 1 );

@@ -236,7 +236,7 @@ void KGEAnimCurveBase::RegisterInterfaceTable ( KGELuaState& state ) {
 		{ "setWrapMode",        _setWrapMode },
 		{ nullptr, nullptr },
 	};
-	luaL_register ( state, nullptr, methods );
+	KGELuaClass::SetFunctions ( state, methods );
 }
 
 //----------------------------------------------------------------//

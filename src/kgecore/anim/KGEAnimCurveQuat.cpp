@@ -75,7 +75,7 @@ void KGEAnimCurveQuat::RegisterInterfaceTable ( KGELuaState& state ) {
 		{ "setKey",             _setKey },
 		{ nullptr, nullptr },
 	};
-	luaL_register ( state, nullptr, methods );
+	KGELuaClass::SetFunctions ( state, methods );
 }
 
 //----------------------------------------------------------------//

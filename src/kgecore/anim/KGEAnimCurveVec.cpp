@@ -64,7 +64,7 @@ void KGEAnimCurveVec::RegisterInterfaceTable ( KGELuaState& state ) {
 		{ "setKey",             _setKey },
 		{ nullptr, nullptr },
 	};
-	luaL_register ( state, nullptr, methods );
+	KGELuaClass::SetFunctions ( state, methods );
 }
 
 //----------------------------------------------------------------//

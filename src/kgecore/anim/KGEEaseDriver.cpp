@@ -51,7 +51,7 @@ void KGEEaseDriver::ApplyLink ( KGEEaseDriverLink& link, float c0, float t0, flo
 bool KGEEaseDriver::CheckEaseType ( lua_State* L, u32 easeType ) {
 
 	if ( USEase::IsValidType ( easeType )) return true;
-	KGELogMgr::LogForState ( L, KGELogMgr::LOG_ERROR, "Unknown ease type %u\n", easeType );
+	KGELogMgr::LogForState ( L, KGELogMgr::LOG_ERROR, "Unknown ease type %u", easeType );
 	return false;
 }
 
@@ -188,18 +188,18 @@ void KGEEaseDriver::RegisterInterfaceTable ( KGELuaState& state ) {
 		{ "setLink",            _setLink },
 		{ nullptr, nullptr },
 	};
-	luaL_register ( state, nullptr, methods );
+	KGELuaClass::SetFunctions ( state, methods );
 }
 
 //----------------------------------------------------------------//
 // lua: driver:reserveLinks ( [ count ])
 int KGEEaseDriver::_reserveLinks ( lua_State* L ) {
-	KGE_LUA_SETUP ( KGEEaseDriver, "UN" )
+	KGE_LUA_SETUP ( KGEEaseDriver, "U" )
 	if ( !KGENumberArgs::AreFinite ( state, 2, 2 )) return 0;
 
 	double count = state.ValueOr < double >( 2, 0.0 );
 	if (( count < 0.0 ) || ( count > MAX_LINKS )) {
-		KGELogMgr::LogForState ( L, KGELogMgr::LOG_ERROR, "KGEEaseDriver:reserveLinks: %g links are out of the range [0, %u]\n", count, MAX_LINKS );
+		KGELogMgr::LogForState ( L, KGELogMgr::LOG_ERROR, "KGEEaseDriver:reserveLinks: %g links are out of the range [0, %u]", count, MAX_LINKS );
 		return 0;
 	}
 	self->ReserveLinks (( u32 )count );

@@ -448,7 +448,7 @@ void KGETimer::RegisterInterfaceTable ( KGELuaState& state ) {
 		{ "setTime",            _setTime },
 		{ nullptr, nullptr },
 	};
-	luaL_register ( state, nullptr, methods );
+	KGELuaClass::SetFunctions ( state, methods );
 }
 
 //----------------------------------------------------------------//
@@ -485,12 +485,12 @@ int KGETimer::_setCurve ( lua_State* L ) {
 //----------------------------------------------------------------//
 // lua: timer:setMode ( [ mode ])
 int KGETimer::_setMode ( lua_State* L ) {
-	KGE_LUA_SETUP ( KGETimer, "UN" )
+	KGE_LUA_SETUP ( KGETimer, "U" )
 	if ( !KGENumberArgs::AreFinite ( state, 2, 2 )) return 0;
 
 	u32 mode = state.ValueOr < u32 >( 2, NORMAL );
 	if ( !self->SetMode ( mode )) {
-		KGELogMgr::LogForState ( L, KGELogMgr::LOG_ERROR, "KGETimer:setMode: unknown mode %u\n", mode );
+		KGELogMgr::LogForState ( L, KGELogMgr::LOG_ERROR, "KGETimer:setMode: unknown mode %u", mode );
 	}
 	return 0;
 }
@@ -498,7 +498,7 @@ int KGETimer::_setMode ( lua_State* L ) {
 //----------------------------------------------------------------//
 // lua: timer:setSpan ( [ end ]) or timer:setSpan ( start, end )
 int KGETimer::_setSpan ( lua_State* L ) {
-	KGE_LUA_SETUP ( KGETimer, "UN" )
+	KGE_LUA_SETUP ( KGETimer, "U" )
 	if ( !KGENumberArgs::AreFinite ( state, 2, 3 )) return 0;
 
 	if ( state.IsOfType ( 3, LUA_TNUMBER )) {
@@ -513,7 +513,7 @@ int KGETimer::_setSpan ( lua_State* L ) {
 //----------------------------------------------------------------//
 // lua: timer:setSpeed ( [ speed ])
 int KGETimer::_setSpeed ( lua_State* L ) {
-	KGE_LUA_SETUP ( KGETimer, "UN" )
+	KGE_LUA_SETUP ( KGETimer, "U" )
 	if ( !KGENumberArgs::AreFinite ( state, 2, 2 )) return 0;
 
 	self->SetSpeed ( state.ValueOr < float >( 2, 1.0f ));

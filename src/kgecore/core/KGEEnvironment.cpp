@@ -92,7 +92,7 @@ void KGEEnvironment::RegisterClassTable ( KGELuaState& state ) {
 		{ "setValue",           _setValue },
 		{ nullptr, nullptr },
 	};
-	luaL_register ( state, nullptr, functions );
+	KGELuaClass::SetFunctions ( state, functions );
 }
 
 //----------------------------------------------------------------//
@@ -133,6 +133,8 @@ void KGEEnvironment::SetValue ( const char* key, u32 value ) {
 // A failing random source becomes a Lua error carrying the system's message,
 // raised once no native object is left in this frame.
 int KGEEnvironment::_generateGUID ( lua_State* L ) {
+	KGE_LUA_SETUP_SINGLETON ( KGEEnvironment, "" )
+
 	if ( !PushRandomGUID ( L )) return lua_error ( L );
 	return 1;
 }
@@ -140,16 +142,18 @@ int KGEEnvironment::_generateGUID ( lua_State* L ) {
 //----------------------------------------------------------------//
 // lua: KGEEnvironment.getMACAddress ()
 int KGEEnvironment::_getMACAddress ( lua_State* L ) {
-	lua_pushstring ( L, USGuid::GetMACAddressStub ().c_str ());
+	KGE_LUA_SETUP_SINGLETON ( KGEEnvironment, "" )
+
+	state.PushString ( USGuid::GetMACAddressStub ().c_str ());
 	return 1;
 }
 
 //----------------------------------------------------------------//
 // lua: KGEEnvironment.setValue ( key, value )
 int KGEEnvironment::_setValue ( lua_State* L ) {
+	KGE_LUA_SETUP_SINGLETON ( KGEEnvironment, "" )
 
-	KGEEnvironment* self = KGEEnvironment::Find ();
-	if ( !self || lua_type ( L, 1 ) != LUA_TSTRING ) return 0;
+	if ( !state.IsOfType ( 1, LUA_TSTRING )) return 0;
 
 	lua_settop ( L, 2 );
 	self->SetValue ( L );

@@ -38,8 +38,11 @@ bool KGEEventSource::PushListenerAndSelf ( u32 eventID, KGELuaState& state ) {
 
 //----------------------------------------------------------------//
 void KGEEventSource::RegisterInterfaceTable ( KGELuaState& state ) {
-	lua_pushcfunction ( state, _setListener );
-	lua_setfield ( state, -2, "setListener" );
+	static const luaL_Reg functions [] = {
+		{ "setListener", _setListener },
+		{ nullptr, nullptr },
+	};
+	KGELuaClass::SetFunctions ( state, functions );
 }
 
 //----------------------------------------------------------------//

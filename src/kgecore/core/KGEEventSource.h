@@ -2,6 +2,7 @@
 #define KGE_EVENT_SOURCE_H
 
 #include "kgecore/core/KGEGlobals.h"
+#include "kgecore/lua/KGELuaClass.h"
 #include "kgecore/lua/KGELuaObject.h"
 
 //================================================================//
@@ -69,11 +70,10 @@ protected:
 	// The class function of singletons that offer one; no type letters.
 	template < typename TYPE >
 	static int _setListenerOf ( lua_State* L ) {
-		KGELuaState state ( L );
-		int index = state.IsOfType ( 1, LUA_TNUMBER ) ? 1 : 2;
-		TYPE* singleton = KGEGlobals::Find < TYPE >();
-		if ( singleton && state.IsOfType ( index, LUA_TNUMBER )) {
-			singleton->SetListenerFromArgs ( L, index );
+		KGE_LUA_SETUP_SINGLETON ( TYPE, "" )
+
+		if ( state.IsOfType ( 1, LUA_TNUMBER )) {
+			self->SetListenerFromArgs ( L, 1 );
 		}
 		return 0;
 	}

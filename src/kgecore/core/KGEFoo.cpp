@@ -1,5 +1,4 @@
 #include "kgecore/core/KGEFoo.h"
-#include "kgecore/core/KGELogMgr.h"
 
 #include <cstdio>
 
@@ -16,14 +15,20 @@ KGEFoo::KGEFoo () {
 
 //----------------------------------------------------------------//
 void KGEFoo::RegisterClassTable ( KGELuaState& state ) {
-	lua_pushcfunction ( state, _classHello );
-	lua_setfield ( state, -2, "classHello" );
+	static const luaL_Reg functions [] = {
+		{ "classHello", _classHello },
+		{ nullptr, nullptr },
+	};
+	KGELuaClass::SetFunctions ( state, functions );
 }
 
 //----------------------------------------------------------------//
 void KGEFoo::RegisterInterfaceTable ( KGELuaState& state ) {
-	lua_pushcfunction ( state, _instanceHello );
-	lua_setfield ( state, -2, "instanceHello" );
+	static const luaL_Reg functions [] = {
+		{ "instanceHello", _instanceHello },
+		{ nullptr, nullptr },
+	};
+	KGELuaClass::SetFunctions ( state, functions );
 }
 
 //================================================================//
@@ -33,6 +38,8 @@ void KGEFoo::RegisterInterfaceTable ( KGELuaState& state ) {
 //----------------------------------------------------------------//
 // lua: KGEFoo.classHello ()
 int KGEFoo::_classHello ( lua_State* L ) {
+	KGE_LUA_SETUP_CLASS ( "" )
+
 	printf ( "Hello from KGEFoo class!\n" );
 	return 0;
 }

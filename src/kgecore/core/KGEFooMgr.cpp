@@ -15,8 +15,11 @@ KGEFooMgr::KGEFooMgr () {
 
 //----------------------------------------------------------------//
 void KGEFooMgr::RegisterClassTable ( KGELuaState& state ) {
-	lua_pushcfunction ( state, _singletonHello );
-	lua_setfield ( state, -2, "singletonHello" );
+	static const luaL_Reg functions [] = {
+		{ "singletonHello", _singletonHello },
+		{ nullptr, nullptr },
+	};
+	KGELuaClass::SetFunctions ( state, functions );
 }
 
 //================================================================//
@@ -26,6 +29,8 @@ void KGEFooMgr::RegisterClassTable ( KGELuaState& state ) {
 //----------------------------------------------------------------//
 // lua: KGEFooMgr.singletonHello ()
 int KGEFooMgr::_singletonHello ( lua_State* L ) {
+	KGE_LUA_SETUP_SINGLETON ( KGEFooMgr, "" )
+
 	printf ( "KGEFooMgr singleton foo!\n" );
 	return 0;
 }

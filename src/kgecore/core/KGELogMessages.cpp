@@ -93,6 +93,7 @@ bool KGELogMessages::CheckReserved ( u32 index, u32 size, lua_State* state ) {
 
 //----------------------------------------------------------------//
 int KGELogMessages::NewIsUnsupported ( lua_State* L ) {
+	KGE_LUA_SETUP_CLASS ( "" )
 	KGELogMgr::LogMessage ( L, KGE_NewIsUnsupported );
 	return 0;
 }
@@ -102,7 +103,7 @@ bool KGELogMessages::ReadCount ( KGELuaState& state, int index, u32 max, u32& co
 
 	double value = state.ValueOr < double >( index, 0.0 );
 	if ( !(( value >= 0.0 ) && ( value <= ( double )max ))) {
-		KGELogMgr::LogForState ( state, KGELogMgr::LOG_ERROR, "Count %g is out of range [0, %u]; nothing reserved\n", value, max );
+		KGELogMgr::LogForState ( state, KGELogMgr::LOG_ERROR, "Count %g is out of range [0, %u]; nothing reserved", value, max );
 		return false;
 	}
 	count = state.ValueOr < u32 >( index, 0 );

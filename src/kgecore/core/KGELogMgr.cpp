@@ -68,16 +68,28 @@ void KGELogMgr::Log ( u32 level, const char* format, ... ) {
 }
 
 //----------------------------------------------------------------//
+// Goes the way of a numbered message: with a state, to the error report.
 void KGELogMgr::LogForState ( lua_State* state, u32 level, const char* format, ... ) {
+
+	KGELogMgr* logMgr = KGEGlobals::Find < KGELogMgr >();
+	if ( !logMgr || level == LOG_NONE || level > logMgr->mLevel ) return;
+
 	va_list args;
 	va_start ( args, format );
-	WithLogMgr ([ & ]( KGELogMgr& logMgr ) { logMgr.PrintIfLevelV ( level, format, args ); });
+	va_list measure;
+	va_copy ( measure, args );
+	int length = vsnprintf ( nullptr, 0, format, measure );
+	va_end ( measure );
+	std::string text ( length > 0 ? ( size_t )length : 0, '\0' );
+	if ( length > 0 ) {
+		vsnprintf ( &text [ 0 ], text.size () + 1, format, args );
+	}
 	va_end ( args );
+
+	logMgr->Report ( state, text );
 }
 
 //----------------------------------------------------------------//
-// With a state, the text goes to the host's error report (which adds the Lua
-// traceback) after a separator on the ordinary route.
 void KGELogMgr::LogMessageV ( lua_State* state, u32 id, const KGELogArg* args, u32 count ) {
 
 	if ( this->mLevel == LOG_NONE ) return;
@@ -85,18 +97,7 @@ void KGELogMgr::LogMessageV ( lua_State* state, u32 id, const KGELogArg* args, u
 	auto it = this->mMessages.find ( id );
 	if ( it == this->mMessages.end () || it->second.mLevel > this->mLevel ) return;
 
-	std::string text = KGELogFormat::Format ( it->second.mFormat.c_str (), args, count );
-
-	if ( !state ) {
-		KGELogMgr::Print ( "%s", text.c_str ());
-		return;
-	}
-
-	KGELogMgr::Print ( "%s", SEPARATOR );
-	KGEErrorTracebackFunc report = KGELuaRuntime::GetErrorTracebackFunc ();
-	if ( report ) {
-		report ( text.c_str (), state, 0 );
-	}
+	this->Report ( state, KGELogFormat::Format ( it->second.mFormat.c_str (), args, count ));
 }
 
 //----------------------------------------------------------------//
@@ -172,6 +173,21 @@ void KGELogMgr::PrintV ( const char* format, va_list args ) {
 }
 
 //----------------------------------------------------------------//
+// With a state, the text goes to the host's error report (which adds the Lua
+// traceback) after a separator on the ordinary route; without a report
+// function it is printed like a line without a state.
+void KGELogMgr::Report ( lua_State* state, const std::string& text ) {
+
+	KGEErrorTracebackFunc report = state ? KGELuaRuntime::GetErrorTracebackFunc () : nullptr;
+	if ( !report ) {
+		KGELogMgr::Print ( "%s", text.c_str ());
+		return;
+	}
+	KGELogMgr::Print ( "%s", SEPARATOR );
+	report ( text.c_str (), state, 0 );
+}
+
+//----------------------------------------------------------------//
 void KGELogMgr::RegisterMessage ( u32 id, u32 level, const char* format ) {
 
 	if ( !format || !format [ 0 ]) {
@@ -213,7 +229,7 @@ void KGELogMgr::RegisterClassTable ( KGELuaState& state ) {
 		{ "setTypeCheckLuaParams", _setTypeCheckLuaParams },
 		{ nullptr, nullptr },
 	};
-	luaL_register ( state, nullptr, functions );
+	KGELuaClass::SetFunctions ( state, functions );
 }
 
 //----------------------------------------------------------------//
@@ -265,6 +281,7 @@ int KGELogMgr::_registerLogMessage ( lua_State* L ) {
 	KGE_LUA_SETUP_SINGLETON ( KGELogMgr, "" )
 
 	if ( !state.CheckArgTypes ( 1, "N", true )) return 0;
+	if ( !KGENumberArgs::AreFinite ( state, 3, 3 )) return 0;
 
 	u32 id = state.ValueOr < u32 >( 1, 0 );
 	const char* format = state.ValueOr < const char* >( 2, "" );
@@ -283,6 +300,7 @@ int KGELogMgr::_registerLogMessage ( lua_State* L ) {
 // lua: KGELogMgr.setLogLevel ( [level] )
 int KGELogMgr::_setLogLevel ( lua_State* L ) {
 	KGE_LUA_SETUP_SINGLETON ( KGELogMgr, "" )
+	if ( !KGENumberArgs::AreFinite ( state, 1, 1 )) return 0;
 
 	self->SetLogLevel ( state.ValueOr < u32 >( 1, LOG_NONE ));
 	return 0;

@@ -69,7 +69,10 @@ public:
 	void            PrintV                  ( const char* format, va_list args );
 	static KGELogHook SetLogHook            ( KGELogHook hook );
 
-	// entry points for the rest of the engine; each drops the line without a log manager
+	// entry points for the rest of the engine; each drops the line without a
+	// log manager. LogForState is for a binding's errors: with a state the
+	// line goes, like a numbered message, to the host's error report with
+	// the Lua traceback.
 	static void     Log                     ( u32 level, const char* format, ... ) __attribute__ (( format ( printf, 2, 3 )));
 	static void     LogForState             ( lua_State* state, u32 level, const char* format, ... ) __attribute__ (( format ( printf, 3, 4 )));
 	static void     Print                   ( const char* format, ... ) __attribute__ (( format ( printf, 1, 2 )));
@@ -101,6 +104,7 @@ public:
 	bool            IsFormatAllowed         ( u32 id, const char* format ) const;
 	void            LogMessageV             ( lua_State* state, u32 id, const KGELogArg* args, u32 count );
 	void            RegisterMessage         ( u32 id, u32 level, const char* format );
+	void            Report                  ( lua_State* state, const std::string& text );
 
 	// log file
 	void            CloseFile               ();

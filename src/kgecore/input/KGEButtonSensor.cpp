@@ -42,7 +42,7 @@ void KGEButtonSensor::RegisterInterfaceTable ( KGELuaState& state ) {
 		{ "up", _up },
 		{ nullptr, nullptr },
 	};
-	luaL_register ( state, nullptr, functions );
+	KGELuaClass::SetFunctions ( state, functions );
 }
 
 //----------------------------------------------------------------//

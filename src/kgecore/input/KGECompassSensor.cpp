@@ -29,7 +29,7 @@ void KGECompassSensor::RegisterInterfaceTable ( KGELuaState& state ) {
 		{ "getHeading", _getHeading },
 		{ nullptr, nullptr },
 	};
-	luaL_register ( state, nullptr, functions );
+	KGELuaClass::SetFunctions ( state, functions );
 }
 
 //================================================================//

@@ -46,8 +46,11 @@ KGEInputDevice::~KGEInputDevice () {
 //----------------------------------------------------------------//
 // Devices come only from the host.
 void KGEInputDevice::RegisterClassTable ( KGELuaState& state ) {
-	lua_pushcfunction ( state, KGELogMessages::NewIsUnsupported );
-	lua_setfield ( state, -2, "new" );
+	static const luaL_Reg functions [] = {
+		{ "new", KGELogMessages::NewIsUnsupported },
+		{ nullptr, nullptr },
+	};
+	KGELuaClass::SetFunctions ( state, functions );
 }
 
 //----------------------------------------------------------------//

@@ -30,7 +30,7 @@ void KGEJoystickSensor::RegisterInterfaceTable ( KGELuaState& state ) {
 		{ "getVector", _getVector },
 		{ nullptr, nullptr },
 	};
-	luaL_register ( state, nullptr, functions );
+	KGELuaClass::SetFunctions ( state, functions );
 }
 
 //================================================================//

@@ -119,7 +119,7 @@ void KGEKeyboardSensor::RegisterInterfaceTable ( KGELuaState& state ) {
 		{ "keyUp", _keyUp },
 		{ nullptr, nullptr },
 	};
-	luaL_register ( state, nullptr, functions );
+	KGELuaClass::SetFunctions ( state, functions );
 }
 
 //----------------------------------------------------------------//

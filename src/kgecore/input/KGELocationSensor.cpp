@@ -42,7 +42,7 @@ void KGELocationSensor::RegisterInterfaceTable ( KGELuaState& state ) {
 		{ "getLocation", _getLocation },
 		{ nullptr, nullptr },
 	};
-	luaL_register ( state, nullptr, functions );
+	KGELuaClass::SetFunctions ( state, functions );
 }
 
 //================================================================//

@@ -31,7 +31,7 @@ void KGEMotionSensor::RegisterInterfaceTable ( KGELuaState& state ) {
 		{ "getLevel", _getLevel },
 		{ nullptr, nullptr },
 	};
-	luaL_register ( state, nullptr, functions );
+	KGELuaClass::SetFunctions ( state, functions );
 }
 
 //================================================================//

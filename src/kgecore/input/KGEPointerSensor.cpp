@@ -33,7 +33,7 @@ void KGEPointerSensor::RegisterInterfaceTable ( KGELuaState& state ) {
 		{ "show", _show },
 		{ nullptr, nullptr },
 	};
-	luaL_register ( state, nullptr, functions );
+	KGELuaClass::SetFunctions ( state, functions );
 }
 
 //----------------------------------------------------------------//

@@ -51,14 +51,20 @@ int KGESensor::PushNumbers ( KGELuaState& state, std::initializer_list < double 
 //----------------------------------------------------------------//
 // Sensors come only from their device.
 void KGESensor::RegisterClassTable ( KGELuaState& state ) {
-	lua_pushcfunction ( state, KGELogMessages::NewIsUnsupported );
-	lua_setfield ( state, -2, "new" );
+	static const luaL_Reg functions [] = {
+		{ "new", KGELogMessages::NewIsUnsupported },
+		{ nullptr, nullptr },
+	};
+	KGELuaClass::SetFunctions ( state, functions );
 }
 
 //----------------------------------------------------------------//
 void KGESensor::RegisterInterfaceTable ( KGELuaState& state ) {
-	lua_pushcfunction ( state, _setCallback );
-	lua_setfield ( state, -2, "setCallback" );
+	static const luaL_Reg functions [] = {
+		{ "setCallback", _setCallback },
+		{ nullptr, nullptr },
+	};
+	KGELuaClass::SetFunctions ( state, functions );
 }
 
 //================================================================//

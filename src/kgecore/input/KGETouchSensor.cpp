@@ -153,7 +153,7 @@ void KGETouchSensor::RegisterInterfaceTable ( KGELuaState& state ) {
 		{ "up", _up },
 		{ nullptr, nullptr },
 	};
-	luaL_register ( state, nullptr, functions );
+	KGELuaClass::SetFunctions ( state, functions );
 }
 
 //----------------------------------------------------------------//

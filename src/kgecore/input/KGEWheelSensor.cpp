@@ -31,7 +31,7 @@ void KGEWheelSensor::RegisterInterfaceTable ( KGELuaState& state ) {
 		{ "getValue", _getValue },
 		{ nullptr, nullptr },
 	};
-	luaL_register ( state, nullptr, functions );
+	KGELuaClass::SetFunctions ( state, functions );
 }
 
 //----------------------------------------------------------------//

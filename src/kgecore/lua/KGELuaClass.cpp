@@ -1,6 +1,8 @@
 #include "kgecore/lua/KGELuaClass.h"
 #include "kgecore/core/KGELogMgr.h"
 
+#include <cstdio>
+
 namespace {
 
 //----------------------------------------------------------------//
@@ -22,6 +24,63 @@ void PublishGlobal ( KGELuaState& state, int nameIndex, int index ) {
 	lua_setfield ( state, LUA_GLOBALSINDEX, name.c_str ());
 }
 
+#if !defined ( NDEBUG ) || defined ( KGE_DEV_BUILD )
+#define KGE_CHECK_BINDING_RESULTS
+#endif
+
+#ifdef KGE_CHECK_BINDING_RESULTS
+
+// Arguments the running binding dropped before it pushed anything (a
+// singleton's own argument); each checked call keeps its own count.
+int sDroppedArgs = 0;
+
+struct CheckedBinding {
+	lua_CFunction   mFunc;
+	const char*     mName;
+};
+
+//----------------------------------------------------------------//
+// Restores the caller's count on every way out, a raised error included.
+class DroppedArgsScope {
+	int mSaved;
+public:
+	DroppedArgsScope () : mSaved ( sDroppedArgs ) { sDroppedArgs = 0; }
+	~DroppedArgsScope () { sDroppedArgs = this->mSaved; }
+};
+
+//----------------------------------------------------------------//
+// A binding that returns more values than it pushed would hand its own
+// arguments (or stack garbage) back to the script as results.
+int CallChecked ( lua_State* L ) {
+
+	const CheckedBinding* binding = ( const CheckedBinding* )lua_touserdata ( L, lua_upvalueindex ( 1 ));
+	int before = lua_gettop ( L );
+	DroppedArgsScope scope;
+	int results = binding->mFunc ( L );
+	int pushed = lua_gettop ( L ) - before + sDroppedArgs;
+	if ( results > 0 && results > pushed ) {
+		fprintf ( stderr, "Lua binding %s returns %d values but pushed %d\n", binding->mName, results, pushed );
+	}
+	return results;
+}
+
+//----------------------------------------------------------------//
+void PushBinding ( lua_State* L, const luaL_Reg& entry ) {
+	CheckedBinding* binding = ( CheckedBinding* )lua_newuserdata ( L, sizeof ( CheckedBinding ));
+	binding->mFunc = entry.func;
+	binding->mName = entry.name;
+	lua_pushcclosure ( L, CallChecked, 1 );
+}
+
+#else
+
+//----------------------------------------------------------------//
+void PushBinding ( lua_State* L, const luaL_Reg& entry ) {
+	lua_pushcfunction ( L, entry.func );
+}
+
+#endif
+
 } // namespace
 
 //================================================================//
@@ -34,6 +93,24 @@ bool KGELuaClass::CheckBindingArgs ( KGELuaState& state, const char* letters ) {
 	KGELogMgr* logMgr = KGEGlobals::Find < KGELogMgr >();
 	if ( logMgr && !logMgr->IsTypeCheckLuaParams ()) return true;
 	return state.CheckArgTypes ( 1, letters, true );
+}
+
+//----------------------------------------------------------------//
+// Only the singleton's own userdata is dropped: a colon call.
+void KGELuaClass::DropSingletonArg ( KGELuaState& state, KGELuaObject* singleton ) {
+	if ( state.RawObjectAt ( 1 ) != singleton ) return;
+	lua_remove ( state, 1 );
+	#ifdef KGE_CHECK_BINDING_RESULTS
+		++sDroppedArgs;
+	#endif
+}
+
+//----------------------------------------------------------------//
+void KGELuaClass::SetFunctions ( KGELuaState& state, const luaL_Reg* functions ) {
+	for ( const luaL_Reg* entry = functions; entry->name; ++entry ) {
+		PushBinding ( state, *entry );
+		lua_setfield ( state, -2, entry->name );
+	}
 }
 
 //----------------------------------------------------------------//

@@ -4,6 +4,7 @@
 #include "kgecore/core/KGEGlobals.h"
 #include "kgecore/lua/KGELuaObject.h"
 #include "kgecore/lua/KGELuaRuntime.h"
+#include "kgecore/lua/KGENumberArgs.h"
 
 #include <memory>
 
@@ -42,14 +43,24 @@ public:
 	virtual KGELuaObject*   GetSingleton            () { return nullptr; }
 	virtual void            Register                () = 0;
 
-	// the first steps of every Lua binding (see KGE_LUA_SETUP below): false,
-	// or null, when the binding must return no values
+	// the first steps of every Lua binding (the KGE_LUA_SETUP macros below):
+	// false, or null, when the binding must return no values
 	static bool     CheckBindingArgs        ( KGELuaState& state, const char* letters );
+	static void     DropSingletonArg        ( KGELuaState& state, KGELuaObject* singleton );
 	template < typename TYPE >
 	static TYPE* BindingSelf ( KGELuaState& state, const char* letters ) {
 		if ( !CheckBindingArgs ( state, letters )) return nullptr;
 		return state.GetObjectArg < TYPE >( 1, true );
 	}
+	template < typename TYPE >
+	static TYPE* BindingSingleton ( KGELuaState& state, const char* letters ) {
+		TYPE* self = KGEGlobals::Find < TYPE >();
+		if ( !self ) return nullptr;
+		DropSingletonArg ( state, self );
+		return CheckBindingArgs ( state, letters ) ? self : nullptr;
+	}
+	// Sets a class's binding table into the table on the stack top.
+	static void     SetFunctions            ( KGELuaState& state, const luaL_Reg* functions );
 
 	bool            IsSingleton             () { return this->GetSingleton () != nullptr; }
 	void            PushClassTable          ( KGELuaState& state ) { state.PushRef ( this->mClassTable ); }
@@ -58,6 +69,104 @@ public:
 	                KGELuaClass             () = default;
 	                ~KGELuaClass            () override;
 };
+
+//================================================================//
+// Lua bindings
+//================================================================//
+// The one way a scriptable class talks to Lua; KGETimer (a factory class)
+// and KGEActionMgr (a singleton) are the models, KGEFoo and KGEFooMgr the
+// bare templates.
+//
+// Every Lua-callable function of a scriptable class opens with one of the
+// three macros below (or only forwards to one shared helper of its class
+// that does, like the twin move and seek functions): it builds `state` on L, tests the arguments against
+// the type letters while type checks are on (KGELogMgr's switch) and fetches
+// what the function works on; on any failure it returns no values. Then the
+// function reads its arguments with their defaults (state.ValueOr), then
+// acts, then pushes and returns the count it pushed.
+//
+//     // lua: prop:setIndex ( index, [ offset ])
+//     int KGEProp::_setIndex ( lua_State* L ) {
+//         KGE_LUA_SETUP ( KGEProp, "UN" )
+//         if ( !KGENumberArgs::AreFinite ( state, 3, 3 )) return 0;
+//         self->SetIndex ( state.ValueOr < u32 >( 2, 1 ), state.ValueOr < u32 >( 3, 0 ));
+//         return 0;
+//     }
+//
+// Each class has one luaL_Reg table for its class table and one for its
+// interface table, set with KGELuaClass::SetFunctions; constants are set
+// with KGE_LUA_CONSTANT.
+//
+// Letters: B boolean, C coroutine, F function, L light userdata, N number,
+// S string, T table, U userdata (or a table standing for an object); any
+// other letter (by custom '.') skips its position. The letters cover the
+// arguments a call must pass, starting with the object at 1.
+//
+// Optional arguments (those in brackets in the function's `lua:` line) are
+// never in the letters. Optional numbers are tested in every class the same
+// way, by KGENumberArgs::AreFinite over their positions right after the
+// setup line, whatever the type-check switch says: absent or nil reads as
+// the default, anything but a finite number is logged and the call refused.
+// Other optional arguments read as their default when of another type.
+//
+// Singletons are called with '.' or ':' alike: when argument 1 is the
+// singleton itself it is dropped first, so a singleton's arguments always
+// start at 1, and its letters name the first argument after the singleton.
+// Every function of a singleton class opens with KGE_LUA_SETUP_SINGLETON,
+// even when it does not use self.
+//
+// Tested whatever the switch says: a few functions whose argument must never
+// be trusted (a file name, a log text) open with empty letters and test
+// their own with state.CheckArgTypes ( 1, letters, true ) right after.
+//
+// Not bindings of a class, and so exempt: the Lua library replacements
+// (KGELuaFileLib, the aku extension modules) and the luacrypto library,
+// which follow the Lua library's own conventions (luaL_check*, raising
+// errors); metamethods and closures the binding core installs itself
+// (__gc, __tostring, __index handlers, "extend", "new").
+//
+// In builds without NDEBUG (and development builds) every function set with
+// SetFunctions is wrapped in a check that it pushed at least as many values
+// as it returns, reported like a failed assertion.
+//
+// Errors: where a failure goes.
+// - Wrong arguments and script-reachable bad values (a wrong type, an
+//   object of another class, a number out of range, an unknown name): the
+//   binding logs (KGELogMgr::LogMessage with the state, or
+//   KGELogMgr::LogForState, so the report carries the Lua traceback) and
+//   returns no values, or the values its `lua:` line promises on failure.
+//   It never raises a Lua error and never asserts on them.
+// - A Lua error is raised only where the function stands for a Lua library
+//   function that raises (the exempt libraries above), where a system
+//   failure must reach the script as an error (KGEEnvironment.generateGUID),
+//   or where going on would break work in progress that called back into
+//   the script (a serializer re-entered from its own traversal); the binding
+//   raises after every native object of its frame is gone.
+// - KGE_ASSERT is for engine invariants that no script or data can break.
+//   A condition a script or a file can reach gets a real guard (and a log)
+//   even when an assertion stands beside it.
+
+// A method: self is the object of argument 1, as the given type.
+#define KGE_LUA_SETUP(type, letters) \
+	KGELuaState state ( L ); \
+	type* self = KGELuaClass::BindingSelf < type >( state, letters ); \
+	if ( !self ) return 0;
+
+// A function of a singleton class: self is the context's singleton.
+#define KGE_LUA_SETUP_SINGLETON(type, letters) \
+	KGELuaState state ( L ); \
+	type* self = KGELuaClass::BindingSingleton < type >( state, letters ); \
+	if ( !self ) return 0;
+
+// A class function of a factory class, working on no object.
+#define KGE_LUA_SETUP_CLASS(letters) \
+	KGELuaState state ( L ); \
+	if ( !KGELuaClass::CheckBindingArgs ( state, letters )) return 0;
+
+// Sets the constant NAME (a value in scope) under its own name in the table
+// on the stack top.
+#define KGE_LUA_CONSTANT(state, name) \
+	( state ).SetConstant ( -1, #name, name )
 
 //================================================================//
 // KGELuaFactoryClass
@@ -71,7 +180,8 @@ private:
 	//----------------------------------------------------------------//
 	// lua: Class.getClassName ()
 	static int _getClassName ( lua_State* L ) {
-		lua_pushstring ( L, TYPE::ClassName ());
+		KGE_LUA_SETUP_CLASS ( "" )
+		state.PushString ( TYPE::ClassName ());
 		return 1;
 	}
 
@@ -98,7 +208,7 @@ public:
 			{ "new", _new },
 			{ nullptr, nullptr },
 		};
-		luaL_register ( state, nullptr, functions );
+		KGELuaClass::SetFunctions ( state, functions );
 	}
 
 	//----------------------------------------------------------------//
@@ -124,9 +234,8 @@ private:
 	//----------------------------------------------------------------//
 	// lua: Class.getClassName ()
 	static int _getClassName ( lua_State* L ) {
-		TYPE* singleton = KGEGlobals::Find < TYPE >();
-		if ( !singleton ) return 0;
-		lua_pushstring ( L, singleton->TypeName ());
+		KGE_LUA_SETUP_SINGLETON ( TYPE, "" )
+		state.PushString ( self->TypeName ());
 		return 1;
 	}
 
@@ -139,8 +248,11 @@ public:
 
 	//----------------------------------------------------------------//
 	void RegisterClassFuncs ( KGELuaState& state ) override {
-		lua_pushcfunction ( state, _getClassName );
-		lua_setfield ( state, -2, "getClassName" );
+		static const luaL_Reg functions [] = {
+			{ "getClassName", _getClassName },
+			{ nullptr, nullptr },
+		};
+		KGELuaClass::SetFunctions ( state, functions );
 	}
 
 	//----------------------------------------------------------------//
@@ -189,37 +301,5 @@ void KGERegisterLuaClass () {
 		binding->Register ();
 	}
 }
-
-//================================================================//
-// Lua bindings
-//================================================================//
-// Every Lua-callable function opens with one of these: it builds `state` on L,
-// tests the arguments against the type letters while type checks are on and
-// fetches what the function works on; on any failure it returns no values.
-//
-//     // lua: prop:setIndex ( index )
-//     int KGEProp::_setIndex ( lua_State* L ) {
-//         KGE_LUA_SETUP ( KGEProp, "UN" )
-//         self->SetIndex ( state.ValueOr < u32 >( 2, 1 ));
-//         return 0;
-//     }
-
-// A method: self is the object of argument 1, as the given type.
-#define KGE_LUA_SETUP(type, letters) \
-	KGELuaState state ( L ); \
-	type* self = KGELuaClass::BindingSelf < type >( state, letters ); \
-	if ( !self ) return 0;
-
-// A class function of a singleton class: self is the context's singleton.
-#define KGE_LUA_SETUP_SINGLETON(type, letters) \
-	KGELuaState state ( L ); \
-	if ( !KGELuaClass::CheckBindingArgs ( state, letters )) return 0; \
-	type* self = KGEGlobals::Find < type >(); \
-	if ( !self ) return 0;
-
-// A class function working on no object.
-#define KGE_LUA_SETUP_CLASS(letters) \
-	KGELuaState state ( L ); \
-	if ( !KGELuaClass::CheckBindingArgs ( state, letters )) return 0;
 
 #endif

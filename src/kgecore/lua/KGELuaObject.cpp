@@ -68,7 +68,7 @@ void KGELuaObject::RegisterInterfaceTable ( KGELuaState& state ) {
 		{ "setInterface", _setInterface },
 		{ nullptr, nullptr },
 	};
-	luaL_register ( state, nullptr, functions );
+	KGELuaClass::SetFunctions ( state, functions );
 }
 
 //----------------------------------------------------------------//
@@ -404,10 +404,7 @@ void KGELuaObject::RetainMember ( KGELuaObject* other ) {
 //----------------------------------------------------------------//
 // lua: obj:getClass ()
 int KGELuaObject::_getClass ( lua_State* L ) {
-
-	KGELuaState state ( L );
-	KGELuaObject* self = state.GetObjectArg < KGELuaObject >( 1, false );
-	if ( !self ) return 0;
+	KGE_LUA_SETUP ( KGELuaObject, "" )
 
 	self->PushLuaClassTable ( state );
 	return 1;
@@ -416,10 +413,7 @@ int KGELuaObject::_getClass ( lua_State* L ) {
 //----------------------------------------------------------------//
 // lua: obj:getClassName ()
 int KGELuaObject::_getClassName ( lua_State* L ) {
-
-	KGELuaState state ( L );
-	KGELuaObject* self = state.GetObjectArg < KGELuaObject >( 1, false );
-	if ( !self ) return 0;
+	KGE_LUA_SETUP ( KGELuaObject, "" )
 
 	state.PushString ( self->TypeName ());
 	return 1;

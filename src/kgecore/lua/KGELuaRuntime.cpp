@@ -1,6 +1,7 @@
 #include "kgecore/lua/KGELuaRuntime.h"
 #include "kgecore/core/KGEGlobals.h"
 #include "kgecore/core/KGELogMgr.h"
+#include "kgecore/lua/KGELuaClass.h"
 #include "kgecore/lua/KGELuaFileLib.h"
 #include "kgecore/lua/KGELuaObject.h"
 #include "uslscore/system/USClock.h"
@@ -471,7 +472,8 @@ bool KGELuaRuntime::RunCollection ( int what ) {
 //----------------------------------------------------------------//
 // lua: kge.debugCall ( ..., func )
 int KGELuaRuntime::_debugCall ( lua_State* L ) {
-	KGELuaState state ( L );
+	KGE_LUA_SETUP_CLASS ( "" )
+
 	if ( state.StackTop () > 0 ) {
 		state.DebugCall ( 0, 0 );
 	}
@@ -484,8 +486,8 @@ int KGELuaRuntime::_debugCall ( lua_State* L ) {
 // instance. An object native code still retains is refused: its holders
 // would be left with a freed object.
 int KGELuaRuntime::_deleteLuaData ( lua_State* L ) {
+	KGE_LUA_SETUP_CLASS ( "" )
 
-	KGELuaState state ( L );
 	KGELuaObject* object = state.GetObjectArg < KGELuaObject >( 1, false );
 	if ( !object ) return 0;
 
@@ -500,7 +502,8 @@ int KGELuaRuntime::_deleteLuaData ( lua_State* L ) {
 //----------------------------------------------------------------//
 // lua: kge.dump ( name, value, [flag] )
 int KGELuaRuntime::_dump ( lua_State* L ) {
-	KGELuaState state ( L );
+	KGE_LUA_SETUP_CLASS ( "" )
+
 	state.CheckArgTypes ( 1, "S.", true );
 	return 0;
 }
@@ -508,6 +511,7 @@ int KGELuaRuntime::_dump ( lua_State* L ) {
 //----------------------------------------------------------------//
 // lua: kge.dumpStack ( [flag] )
 int KGELuaRuntime::_dumpStack ( lua_State* L ) {
+	KGE_LUA_SETUP_CLASS ( "" )
 	return 0;
 }
 
@@ -515,6 +519,7 @@ int KGELuaRuntime::_dumpStack ( lua_State* L ) {
 // lua: kge.traceback ( message )
 // The error handler of every protected call the engine makes.
 int KGELuaRuntime::_traceback ( lua_State* L ) {
+	KGE_LUA_SETUP_CLASS ( "" )
 
 	int type = lua_type ( L, 1 );
 	std::string message = ( type == LUA_TSTRING || type == LUA_TNUMBER ) ? lua_tostring ( L, 1 ) : "";
@@ -569,7 +574,11 @@ int KGELuaRuntime::OpenRuntimeModule ( lua_State* L ) {
 		{ nullptr, nullptr },
 	};
 
-	const char* name = luaL_optstring ( L, 1, "kge" );
-	luaL_register ( L, name, functions );
+	static const luaL_Reg none [] = {
+		{ nullptr, nullptr },
+	};
+	KGELuaState state ( L );
+	luaL_register ( L, luaL_optstring ( L, 1, "kge" ), none );
+	KGELuaClass::SetFunctions ( state, functions );
 	return 1;
 }

@@ -22,7 +22,7 @@ bool KGENumberArgs::AreFinite ( KGELuaState& state, int first, int last ) {
 		}
 		// engine values are floats: a double beyond their range is no value either
 		if ( !std::isfinite (( float )lua_tonumber ( state, index ))) {
-			KGELogMgr::LogForState ( state, KGELogMgr::LOG_ERROR, "Argument %d is not a finite number\n", index );
+			KGELogMgr::LogForState ( state, KGELogMgr::LOG_ERROR, "Argument %d is not a finite number", index );
 			return false;
 		}
 	}

@@ -107,7 +107,7 @@ void KGEColor::RegisterInterfaceTable ( KGELuaState& state ) {
 		{ "setParent",          _setParent },
 		{ nullptr, nullptr },
 	};
-	luaL_register ( state, nullptr, methods );
+	KGELuaClass::SetFunctions ( state, methods );
 }
 
 //----------------------------------------------------------------//

@@ -302,7 +302,7 @@ void KGEGrid::RegisterInterfaceTable ( KGELuaState& state ) {
 		{ "toggleTileFlags",    _toggleTileFlags },
 		{ nullptr, nullptr },
 	};
-	luaL_register ( state, nullptr, methods );
+	KGELuaClass::SetFunctions ( state, methods );
 }
 
 //----------------------------------------------------------------//

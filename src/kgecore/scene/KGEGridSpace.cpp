@@ -469,7 +469,7 @@ void KGEGridSpace::RegisterInterfaceTable ( KGELuaState& state ) {
 		{ "wrapCoord",          _wrapCoord },
 		{ nullptr, nullptr },
 	};
-	luaL_register ( state, nullptr, methods );
+	KGELuaClass::SetFunctions ( state, methods );
 }
 
 //----------------------------------------------------------------//

@@ -55,8 +55,11 @@ void KGELayerBridge::RegisterInterfaceTable ( KGELuaState& state ) {
 
 	KGETransform::RegisterInterfaceTable ( state );
 
-	lua_pushcfunction ( state, _init );
-	lua_setfield ( state, -2, "init" );
+	static const luaL_Reg functions [] = {
+		{ "init", _init },
+		{ nullptr, nullptr },
+	};
+	KGELuaClass::SetFunctions ( state, functions );
 }
 
 //----------------------------------------------------------------//

@@ -320,7 +320,7 @@ void KGETransform::RegisterInterfaceTable ( KGELuaState& state ) {
 		{ "worldToModel",       _worldToModel },
 		{ nullptr, nullptr },
 	};
-	luaL_register ( state, nullptr, methods );
+	KGELuaClass::SetFunctions ( state, methods );
 }
 
 //----------------------------------------------------------------//

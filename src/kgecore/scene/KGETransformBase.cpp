@@ -94,7 +94,7 @@ void KGETransformBase::RegisterInterfaceTable ( KGELuaState& state ) {
 		{ "getWorldScl",        _getWorldScl },
 		{ nullptr, nullptr },
 	};
-	luaL_register ( state, nullptr, methods );
+	KGELuaClass::SetFunctions ( state, methods );
 }
 
 //----------------------------------------------------------------//

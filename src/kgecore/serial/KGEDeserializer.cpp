@@ -95,7 +95,7 @@ void KGEDeserializer::RegisterInterfaceTable ( KGELuaState& state ) {
 		{ "registerObjectID", _registerObjectID },
 		{ nullptr, nullptr },
 	};
-	luaL_register ( state, nullptr, functions );
+	KGELuaClass::SetFunctions ( state, functions );
 }
 
 //================================================================//
@@ -121,11 +121,11 @@ int KGEDeserializer::_initObject ( lua_State* L ) {
 }
 
 //----------------------------------------------------------------//
-// lua: serializer:registerObjectID ( object, id )
+// lua: object = serializer:registerObjectID ( object, id )
 int KGEDeserializer::_registerObjectID ( lua_State* L ) {
 	KGE_LUA_SETUP ( KGEDeserializer, "UU" )
 
 	self->RegisterObjectID ( state.GetObjectArg < KGELuaObject >( 2, false ), IDAt ( state, 3 ));
-	state.SetStackTop ( 2 );
+	state.PushCopy ( 2 );
 	return 1;
 }

@@ -752,7 +752,7 @@ void KGESerializer::RegisterClassTable ( KGELuaState& state ) {
 		{ "serializeToString", _serializeToString },
 		{ nullptr, nullptr },
 	};
-	luaL_register ( state, nullptr, functions );
+	KGELuaClass::SetFunctions ( state, functions );
 }
 
 //----------------------------------------------------------------//
@@ -764,7 +764,7 @@ void KGESerializer::RegisterInterfaceTable ( KGELuaState& state ) {
 		{ "serialize", _serialize },
 		{ nullptr, nullptr },
 	};
-	luaL_register ( state, nullptr, functions );
+	KGELuaClass::SetFunctions ( state, functions );
 }
 
 //================================================================//
@@ -810,9 +810,9 @@ int KGESerializer::_serialize ( lua_State* L ) {
 //----------------------------------------------------------------//
 // lua: KGESerializer.serializeToFile ( filename, value )
 int KGESerializer::_serializeToFile ( lua_State* L ) {
+	KGE_LUA_SETUP_CLASS ( "" )
 
 	if ( sRunning ) return RaiseWhileRunning ( L );
-	KGELuaState state ( L );
 	if ( !state.CheckArgTypes ( 1, "SU", true )) return 0;
 
 	KGESerializer serializer;
@@ -824,9 +824,9 @@ int KGESerializer::_serializeToFile ( lua_State* L ) {
 //----------------------------------------------------------------//
 // lua: KGESerializer.serializeToString ( value )
 int KGESerializer::_serializeToString ( lua_State* L ) {
+	KGE_LUA_SETUP_CLASS ( "" )
 
 	if ( sRunning ) return RaiseWhileRunning ( L );
-	KGELuaState state ( L );
 	if ( !state.CheckArgTypes ( 1, "U", true )) return 0;
 
 	KGESerializer serializer;

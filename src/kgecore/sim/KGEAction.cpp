@@ -339,7 +339,7 @@ void KGEAction::RegisterInterfaceTable ( KGELuaState& state ) {
 		{ "throttle",       _throttle },
 		{ nullptr, nullptr },
 	};
-	luaL_register ( state, nullptr, methods );
+	KGELuaClass::SetFunctions ( state, methods );
 }
 
 //----------------------------------------------------------------//
@@ -417,7 +417,8 @@ int KGEAction::_pause ( lua_State* L ) {
 // lua: action:setType ( [ type ])
 // Only the types of the tables are taken; any other keeps the current type.
 int KGEAction::_setType ( lua_State* L ) {
-	KGE_LUA_SETUP ( KGEAction, "UN" )
+	KGE_LUA_SETUP ( KGEAction, "U" )
+	if ( !KGENumberArgs::AreFinite ( state, 2, 2 )) return 0;
 
 	u32 type = state.ValueOr < u32 >( 2, ACTIONTYPE_GAMEPLAY );
 	if ( type >= TOTAL_ACTIONTYPES ) {
@@ -459,6 +460,7 @@ int KGEAction::_stop ( lua_State* L ) {
 // lua: self = action:throttle ( [ factor ])
 int KGEAction::_throttle ( lua_State* L ) {
 	KGE_LUA_SETUP ( KGEAction, "U" )
+	if ( !KGENumberArgs::AreFinite ( state, 2, 2 )) return 0;
 	self->mThrottle = state.ValueOr < float >( 2, 1.0f );
 	lua_pushvalue ( L, 1 );
 	return 1;

@@ -88,7 +88,7 @@ void KGEActionMgr::RegisterClassTable ( KGELuaState& state ) {
 		{ "setTimeScaleByType",     _setTimeScaleByType },
 		{ nullptr, nullptr },
 	};
-	luaL_register ( state, nullptr, functions );
+	KGELuaClass::SetFunctions ( state, functions );
 }
 
 //----------------------------------------------------------------//
@@ -102,7 +102,9 @@ int KGEActionMgr::_getRoot ( lua_State* L ) {
 //----------------------------------------------------------------//
 // lua: KGEActionMgr.pauseByType ( [ type, paused ])
 int KGEActionMgr::_pauseByType ( lua_State* L ) {
-	KGELuaState state ( L );
+	KGE_LUA_SETUP_SINGLETON ( KGEActionMgr, "" )
+	if ( !KGENumberArgs::AreFinite ( state, 1, 1 )) return 0;
+
 	KGEAction::SetPausedByType ( state.ValueOr < u8 >( 1, KGEAction::ACTIONTYPE_GAMEPLAY ), state.ValueOr < bool >( 2, true ));
 	return 0;
 }
@@ -135,7 +137,9 @@ int KGEActionMgr::_setThreadInfoEnabled ( lua_State* L ) {
 //----------------------------------------------------------------//
 // lua: KGEActionMgr.setTimeScaleByType ( [ type, scale ])
 int KGEActionMgr::_setTimeScaleByType ( lua_State* L ) {
-	KGELuaState state ( L );
+	KGE_LUA_SETUP_SINGLETON ( KGEActionMgr, "" )
+	if ( !KGENumberArgs::AreFinite ( state, 1, 2 )) return 0;
+
 	KGEAction::SetTimeScaleByType ( state.ValueOr < u8 >( 1, KGEAction::ACTIONTYPE_GAMEPLAY ), state.ValueOr < float >( 2, 1.0f ));
 	return 0;
 }

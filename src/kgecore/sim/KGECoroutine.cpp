@@ -179,7 +179,7 @@ void KGECoroutine::RegisterClassTable ( KGELuaState& state ) {
 		{ "currentThread",      _currentThread },
 		{ nullptr, nullptr },
 	};
-	luaL_register ( state, nullptr, functions );
+	KGELuaClass::SetFunctions ( state, functions );
 }
 
 //----------------------------------------------------------------//
@@ -194,7 +194,7 @@ void KGECoroutine::RegisterInterfaceTable ( KGELuaState& state ) {
 		{ "setName",            _setName },
 		{ nullptr, nullptr },
 	};
-	luaL_register ( state, nullptr, methods );
+	KGELuaClass::SetFunctions ( state, methods );
 
 	lua_getglobal ( state, "coroutine" );
 	if ( lua_istable ( state, -1 )) {
@@ -211,8 +211,8 @@ void KGECoroutine::RegisterInterfaceTable ( KGELuaState& state ) {
 // The running action waits on the given one and its thread yields. Only a
 // coroutine's thread can yield, so the main thread blocks nothing.
 int KGECoroutine::_blockOnAction ( lua_State* L ) {
+	KGE_LUA_SETUP_CLASS ( "" )
 
-	KGELuaState state ( L );
 	if ( !state.CheckArgTypes ( 1, "U", true )) return 0;
 
 	KGEActionMgr* actionMgr = KGEGlobals::Find < KGEActionMgr >();
@@ -231,8 +231,8 @@ int KGECoroutine::_blockOnAction ( lua_State* L ) {
 //----------------------------------------------------------------//
 // lua: action = KGECoroutine.currentThread ()
 int KGECoroutine::_currentThread ( lua_State* L ) {
+	KGE_LUA_SETUP_CLASS ( "" )
 
-	KGELuaState state ( L );
 	KGEActionMgr* actionMgr = KGEGlobals::Find < KGEActionMgr >();
 	KGEAction* current = actionMgr ? actionMgr->GetCurrentAction () : nullptr;
 	if ( !current ) return 0;
@@ -293,11 +293,13 @@ int KGECoroutine::_run ( lua_State* L ) {
 }
 
 //----------------------------------------------------------------//
-// lua: name = coroutine:setName ( name )
+// lua: last = coroutine:setName ( name, ... )
+// Answers its last argument.
 int KGECoroutine::_setName ( lua_State* L ) {
 	KGE_LUA_SETUP ( KGECoroutine, "Us" )
 
 	const char* name = state.ValueOr < const char* >( 2, nullptr );
 	self->mProfilerName = name ? USHashedString ( name ) : USHashedString ();
+	state.PushCopy ( -1 );
 	return 1;
 }

@@ -327,7 +327,7 @@ void KGENode::RegisterInterfaceTable ( KGELuaState& state ) {
 		{ "setNodeLink",        _setNodeLink },
 		{ nullptr, nullptr },
 	};
-	luaL_register ( state, nullptr, methods );
+	KGELuaClass::SetFunctions ( state, methods );
 }
 
 //----------------------------------------------------------------//
@@ -456,6 +456,7 @@ int KGENode::_setAttr ( lua_State* L ) {
 // lua: node:setAttrLink ( attrID, sourceNode, [ sourceAttrID ])
 int KGENode::_setAttrLink ( lua_State* L ) {
 	KGE_LUA_SETUP ( KGENode, "UNU" )
+	if ( !KGENumberArgs::AreFinite ( state, 4, 4 )) return 0;
 
 	KGENode* source = state.GetObjectArg < KGENode >( 3, true );
 	if ( !source ) return 0;

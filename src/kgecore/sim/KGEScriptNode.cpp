@@ -67,7 +67,7 @@ void KGEScriptNode::RegisterInterfaceTable ( KGELuaState& state ) {
 		{ "setCallback",        _setCallback },
 		{ nullptr, nullptr },
 	};
-	luaL_register ( state, nullptr, methods );
+	KGELuaClass::SetFunctions ( state, methods );
 }
 
 //----------------------------------------------------------------//

@@ -1,4 +1,5 @@
 #include "kgecore/sim/KGEActionMgr.h"
+#include "kgecore/gfx/KGEGfxDevice.h"
 #include "kgecore/input/KGEInputMgr.h"
 #include "kgecore/core/KGELogMgr.h"
 #include "kgecore/lua/KGELuaRuntime.h"
@@ -351,13 +352,14 @@ void KGESim::RegisterClassTable ( KGELuaState& state ) {
 		{ "dumpMemoryLeaks",            _dumpMemoryLeaks },
 		{ nullptr, nullptr },
 	};
-	luaL_register ( state, nullptr, functions );
+	KGELuaClass::SetFunctions ( state, functions );
 }
 
 //----------------------------------------------------------------//
 // lua: KGESim.clearLoopFlags ( [ mask ])
 int KGESim::_clearLoopFlags ( lua_State* L ) {
 	KGE_LUA_SETUP_SINGLETON ( KGESim, "" )
+	if ( !KGENumberArgs::AreFinite ( state, 1, 1 )) return 0;
 	self->ClearLoopFlags ( state.ValueOr < u32 >( 1, 0xffffffff ));
 	return 0;
 }
@@ -365,6 +367,7 @@ int KGESim::_clearLoopFlags ( lua_State* L ) {
 //----------------------------------------------------------------//
 // lua: KGESim.clearMemoryEvents ()
 int KGESim::_clearMemoryEvents ( lua_State* L ) {
+	KGE_LUA_SETUP_SINGLETON ( KGESim, "" )
 	return 0;
 }
 
@@ -372,26 +375,30 @@ int KGESim::_clearMemoryEvents ( lua_State* L ) {
 // lua: KGESim.crash ()
 // Ends the process at once, without exit handlers.
 int KGESim::_crash ( lua_State* L ) {
+	KGE_LUA_SETUP_SINGLETON ( KGESim, "" )
+
 	abort ();
 }
 
 //----------------------------------------------------------------//
 // lua: KGESim.dumpMemoryLeaks ( fileName )
 int KGESim::_dumpMemoryLeaks ( lua_State* L ) {
-	KGE_LUA_SETUP_CLASS ( "S" )
+	KGE_LUA_SETUP_SINGLETON ( KGESim, "S" )
 	return 0;
 }
 
 //----------------------------------------------------------------//
 // lua: KGESim.enableMemoryTracking ( [ enable, ... ])
 int KGESim::_enableMemoryTracking ( lua_State* L ) {
+	KGE_LUA_SETUP_SINGLETON ( KGESim, "" )
 	return 0;
 }
 
 //----------------------------------------------------------------//
 // lua: KGESim.enterFullscreenMode ( [ gameMode ])
 int KGESim::_enterFullscreenMode ( lua_State* L ) {
-	KGELuaState state ( L );
+	KGE_LUA_SETUP_SINGLETON ( KGESim, "" )
+
 	KGESimHost::EnterFullscreenFunc enter = HostCallback ( sHost, &KGESimHost::mGetEnterFullscreen );
 	if ( enter ) {
 		enter ( state.ValueOr < bool >( 1, false ));
@@ -403,12 +410,16 @@ int KGESim::_enterFullscreenMode ( lua_State* L ) {
 // lua: KGESim.exit ()
 // Ends the process normally: exit handlers run.
 int KGESim::_exit ( lua_State* L ) {
+	KGE_LUA_SETUP_SINGLETON ( KGESim, "" )
+
 	exit ( 0 );
 }
 
 //----------------------------------------------------------------//
 // lua: KGESim.exitFullscreenMode ()
 int KGESim::_exitFullscreenMode ( lua_State* L ) {
+	KGE_LUA_SETUP_SINGLETON ( KGESim, "" )
+
 	KGESimHost::ExitFullscreenFunc leave = HostCallback ( sHost, &KGESimHost::mGetExitFullscreen );
 	if ( leave ) {
 		leave ();
@@ -420,6 +431,7 @@ int KGESim::_exitFullscreenMode ( lua_State* L ) {
 // lua: KGESim.forceGarbageCollection ()
 // Nodes held only by the node manager's list are released first.
 int KGESim::_forceGarbageCollection ( lua_State* L ) {
+	KGE_LUA_SETUP_SINGLETON ( KGESim, "" )
 
 	KGENodeMgr* nodeMgr = KGEGlobals::Find < KGENodeMgr >();
 	if ( nodeMgr ) {
@@ -443,8 +455,8 @@ int KGESim::_framesToTime ( lua_State* L ) {
 //----------------------------------------------------------------//
 // lua: day, month, year, hour, minute, second = KGESim.getDateTime ()
 int KGESim::_getDateTime ( lua_State* L ) {
+	KGE_LUA_SETUP_SINGLETON ( KGESim, "" )
 
-	KGELuaState state ( L );
 	time_t now = time ( nullptr );
 	tm local = *localtime ( &now );
 
@@ -460,7 +472,8 @@ int KGESim::_getDateTime ( lua_State* L ) {
 //----------------------------------------------------------------//
 // lua: seconds = KGESim.getDeviceTime ()
 int KGESim::_getDeviceTime ( lua_State* L ) {
-	KGELuaState state ( L );
+	KGE_LUA_SETUP_SINGLETON ( KGESim, "" )
+
 	state.PushDouble ( USClock::GetSeconds ());
 	return 1;
 }
@@ -484,7 +497,8 @@ int KGESim::_getElapsedTime ( lua_State* L ) {
 //----------------------------------------------------------------//
 // lua: histogram = KGESim.getHistogram ()
 int KGESim::_getHistogram ( lua_State* L ) {
-	KGELuaState state ( L );
+	KGE_LUA_SETUP_SINGLETON ( KGESim, "" )
+
 	KGELuaRuntime* runtime = KGELuaRuntime::FindOpen ();
 	if ( !runtime ) return 0;
 	runtime->PushHistogram ( state );
@@ -502,7 +516,8 @@ int KGESim::_getLoopFlags ( lua_State* L ) {
 //----------------------------------------------------------------//
 // lua: count = KGESim.getLuaObjectCount ()
 int KGESim::_getLuaObjectCount ( lua_State* L ) {
-	KGELuaState state ( L );
+	KGE_LUA_SETUP_SINGLETON ( KGESim, "" )
+
 	KGELuaRuntime* runtime = KGEGlobals::Find < KGELuaRuntime >();
 	state.PushInt ( runtime ? runtime->GetObjectCount () : 0 );
 	return 1;
@@ -513,8 +528,7 @@ int KGESim::_getLuaObjectCount ( lua_State* L ) {
 // The unit's first letter picks bytes, kibibytes or mebibytes; the system
 // figures read -1 when the system gives none.
 int KGESim::_getMemoryUsage ( lua_State* L ) {
-
-	KGELuaState state ( L );
+	KGE_LUA_SETUP_SINGLETON ( KGESim, "" )
 
 	double divisor = 1.0;
 	const char* unit = state.ValueOr < const char* >( 1, "" );
@@ -586,11 +600,18 @@ int KGESim::_getStep ( lua_State* L ) {
 //----------------------------------------------------------------//
 // lua: KGESim.openWindow ( title, [ width, height ])
 int KGESim::_openWindow ( lua_State* L ) {
-	KGE_LUA_SETUP_CLASS ( "SNN" )
+	KGE_LUA_SETUP_SINGLETON ( KGESim, "S" )
+	if ( !KGENumberArgs::AreFinite ( state, 2, 3 )) return 0;
 
+	u32 width = state.ValueOr < u32 >( 2, 320 );
+	u32 height = state.ValueOr < u32 >( 3, 480 );
+	KGEGfxDevice* device = KGEGfxDevice::Find ();
+	if ( device ) {
+		device->SetWindowSize ( width, height );
+	}
 	KGESimHost::OpenWindowFunc open = HostCallback ( sHost, &KGESimHost::mGetOpenWindow );
 	if ( open ) {
-		open ( state.ValueOr < const char* >( 1, "" ), ( int )state.ValueOr < u32 >( 2, 320 ), ( int )state.ValueOr < u32 >( 3, 480 ));
+		open ( state.ValueOr < const char* >( 1, "" ), ( int )width, ( int )height );
 	}
 	return 0;
 }
@@ -606,7 +627,7 @@ int KGESim::_pauseTimer ( lua_State* L ) {
 //----------------------------------------------------------------//
 // lua: KGESim.profileEnterScope ( name )
 int KGESim::_profileEnterScope ( lua_State* L ) {
-	KGE_LUA_SETUP_CLASS ( "S" )
+	KGE_LUA_SETUP_SINGLETON ( KGESim, "S" )
 	USProfiler::Get ().EnterScope ( USHashedString ( state.ValueOr < const char* >( 1, "" )));
 	return 0;
 }
@@ -616,6 +637,7 @@ int KGESim::_profileEnterScope ( lua_State* L ) {
 // name -> microseconds of every entry of every report; empty while
 // profiling is off.
 int KGESim::_profileGetDuration ( lua_State* L ) {
+	KGE_LUA_SETUP_SINGLETON ( KGESim, "" )
 
 	lua_newtable ( L );
 
@@ -638,7 +660,7 @@ int KGESim::_profileGetDuration ( lua_State* L ) {
 //----------------------------------------------------------------//
 // lua: KGESim.profileLeaveScope ( name )
 int KGESim::_profileLeaveScope ( lua_State* L ) {
-	KGE_LUA_SETUP_CLASS ( "S" )
+	KGE_LUA_SETUP_SINGLETON ( KGESim, "S" )
 	USProfiler::Get ().LeaveScope ( USHashedString ( state.ValueOr < const char* >( 1, "" )));
 	return 0;
 }
@@ -646,6 +668,7 @@ int KGESim::_profileLeaveScope ( lua_State* L ) {
 //----------------------------------------------------------------//
 // lua: KGESim.reportHistogram ()
 int KGESim::_reportHistogram ( lua_State* L ) {
+	KGE_LUA_SETUP_SINGLETON ( KGESim, "" )
 
 	KGELuaRuntime* runtime = KGELuaRuntime::FindOpen ();
 	KGELogMgr* logMgr = KGEGlobals::Find < KGELogMgr >();
@@ -658,8 +681,8 @@ int KGESim::_reportHistogram ( lua_State* L ) {
 //----------------------------------------------------------------//
 // lua: KGESim.reportLeaks ( [ clearAfter, showReferences ])
 int KGESim::_reportLeaks ( lua_State* L ) {
+	KGE_LUA_SETUP_SINGLETON ( KGESim, "" )
 
-	KGELuaState state ( L );
 	KGELuaRuntime* runtime = KGELuaRuntime::FindOpen ();
 	KGELogMgr* logMgr = KGEGlobals::Find < KGELogMgr >();
 	if ( !runtime ) return 0;
@@ -675,6 +698,7 @@ int KGESim::_reportLeaks ( lua_State* L ) {
 // lua: KGESim.setBoostThreshold ( [ steps ])
 int KGESim::_setBoostThreshold ( lua_State* L ) {
 	KGE_LUA_SETUP_SINGLETON ( KGESim, "" )
+	if ( !KGENumberArgs::AreFinite ( state, 1, 1 )) return 0;
 	self->mBoostThreshold = state.ValueOr < double >( 1, DEFAULT_BOOST_THRESHOLD );
 	return 0;
 }
@@ -683,6 +707,7 @@ int KGESim::_setBoostThreshold ( lua_State* L ) {
 // lua: KGESim.setCpuBudget ( [ steps ])
 int KGESim::_setCpuBudget ( lua_State* L ) {
 	KGE_LUA_SETUP_SINGLETON ( KGESim, "" )
+	if ( !KGENumberArgs::AreFinite ( state, 1, 1 )) return 0;
 	self->mCpuBudget = state.ValueOr < u32 >( 1, DEFAULT_CPU_BUDGET );
 	return 0;
 }
@@ -690,7 +715,8 @@ int KGESim::_setCpuBudget ( lua_State* L ) {
 //----------------------------------------------------------------//
 // lua: KGESim.setGcConstantDuration ( [ microseconds ])
 int KGESim::_setGcConstantDuration ( lua_State* L ) {
-	KGE_LUA_SETUP_SINGLETON ( KGESim, "N" )
+	KGE_LUA_SETUP_SINGLETON ( KGESim, "" )
+	if ( !KGENumberArgs::AreFinite ( state, 1, 1 )) return 0;
 	self->mGCConstantDuration = state.ValueOr < u32 >( 1, 0 );
 	return 0;
 }
@@ -698,7 +724,8 @@ int KGESim::_setGcConstantDuration ( lua_State* L ) {
 //----------------------------------------------------------------//
 // lua: KGESim.setGcFrameMaxDuration ( [ microseconds ])
 int KGESim::_setGcFrameMaxDuration ( lua_State* L ) {
-	KGE_LUA_SETUP_SINGLETON ( KGESim, "N" )
+	KGE_LUA_SETUP_SINGLETON ( KGESim, "" )
+	if ( !KGENumberArgs::AreFinite ( state, 1, 1 )) return 0;
 	self->mGCFrameMaxDuration = state.ValueOr < u32 >( 1, 0 );
 	return 0;
 }
@@ -706,7 +733,8 @@ int KGESim::_setGcFrameMaxDuration ( lua_State* L ) {
 //----------------------------------------------------------------//
 // lua: KGESim.setHistogramEnabled ( [ enable ])
 int KGESim::_setHistogramEnabled ( lua_State* L ) {
-	KGELuaState state ( L );
+	KGE_LUA_SETUP_SINGLETON ( KGESim, "" )
+
 	KGELuaRuntime* runtime = KGEGlobals::Find < KGELuaRuntime >();
 	if ( runtime ) {
 		runtime->SetObjectTrackingEnabled ( state.ValueOr < bool >( 1, false ));
@@ -717,7 +745,8 @@ int KGESim::_setHistogramEnabled ( lua_State* L ) {
 //----------------------------------------------------------------//
 // lua: KGESim.setLeakTrackingEnabled ( [ enable ])
 int KGESim::_setLeakTrackingEnabled ( lua_State* L ) {
-	KGELuaState state ( L );
+	KGE_LUA_SETUP_SINGLETON ( KGESim, "" )
+
 	KGELuaRuntime* runtime = KGEGlobals::Find < KGELuaRuntime >();
 	if ( runtime ) {
 		runtime->SetAllocTracebacksEnabled ( state.ValueOr < bool >( 1, false ));
@@ -729,6 +758,7 @@ int KGESim::_setLeakTrackingEnabled ( lua_State* L ) {
 // lua: KGESim.setLongDelayThreshold ( [ steps ])
 int KGESim::_setLongDelayThreshold ( lua_State* L ) {
 	KGE_LUA_SETUP_SINGLETON ( KGESim, "" )
+	if ( !KGENumberArgs::AreFinite ( state, 1, 1 )) return 0;
 	self->mLongDelayThreshold = state.ValueOr < double >( 1, DEFAULT_LONG_DELAY_THRESHOLD );
 	return 0;
 }
@@ -737,6 +767,7 @@ int KGESim::_setLongDelayThreshold ( lua_State* L ) {
 // lua: KGESim.setLoopFlags ( [ mask ])
 int KGESim::_setLoopFlags ( lua_State* L ) {
 	KGE_LUA_SETUP_SINGLETON ( KGESim, "" )
+	if ( !KGENumberArgs::AreFinite ( state, 1, 1 )) return 0;
 	self->SetLoopFlags ( state.ValueOr < u32 >( 1, 0 ));
 	return 0;
 }
@@ -744,7 +775,8 @@ int KGESim::_setLoopFlags ( lua_State* L ) {
 //----------------------------------------------------------------//
 // lua: KGESim.setLuaAllocLogEnabled ( [ enable ])
 int KGESim::_setLuaAllocLogEnabled ( lua_State* L ) {
-	KGELuaState state ( L );
+	KGE_LUA_SETUP_SINGLETON ( KGESim, "" )
+
 	KGELuaRuntime* runtime = KGEGlobals::Find < KGELuaRuntime >();
 	if ( runtime ) {
 		runtime->SetAllocLogEnabled ( state.ValueOr < bool >( 1, false ));
@@ -756,6 +788,7 @@ int KGESim::_setLuaAllocLogEnabled ( lua_State* L ) {
 // lua: KGESim.setStep ( [ seconds ])
 int KGESim::_setStep ( lua_State* L ) {
 	KGE_LUA_SETUP_SINGLETON ( KGESim, "" )
+	if ( !KGENumberArgs::AreFinite ( state, 1, 1 )) return 0;
 
 	double step = state.ValueOr < double >( 1, 1.0 / DEFAULT_STEPS_PER_SECOND );
 	if ( !self->SetStep ( step )) {
@@ -768,6 +801,7 @@ int KGESim::_setStep ( lua_State* L ) {
 // lua: KGESim.setStepMultiplier ( [ count ])
 int KGESim::_setStepMultiplier ( lua_State* L ) {
 	KGE_LUA_SETUP_SINGLETON ( KGESim, "" )
+	if ( !KGENumberArgs::AreFinite ( state, 1, 1 )) return 0;
 	self->mStepMultiplier = state.ValueOr < u32 >( 1, DEFAULT_STEP_MULTIPLIER );
 	return 0;
 }
@@ -776,6 +810,7 @@ int KGESim::_setStepMultiplier ( lua_State* L ) {
 // lua: KGESim.setTimerError ( [ fraction ])
 int KGESim::_setTimerError ( lua_State* L ) {
 	KGE_LUA_SETUP_SINGLETON ( KGESim, "" )
+	if ( !KGENumberArgs::AreFinite ( state, 1, 1 )) return 0;
 	self->mTimerError = state.ValueOr < double >( 1, 0.0 );
 	return 0;
 }
@@ -784,7 +819,8 @@ int KGESim::_setTimerError ( lua_State* L ) {
 // lua: KGESim.setTraceback ( [ func ])
 // Later script errors are also reported through this function.
 int KGESim::_setTraceback ( lua_State* L ) {
-	KGELuaState state ( L );
+	KGE_LUA_SETUP_SINGLETON ( KGESim, "" )
+
 	KGELuaRuntime* runtime = KGELuaRuntime::FindOpen ();
 	if ( runtime ) {
 		state.SetStackTop ( 1 );

@@ -255,6 +255,7 @@ INSTANTIATE_TEST_SUITE_P ( Calls, KGEAnimBadInput, ::testing::Values (
 	BadCall { "anim:setLink ( 1, curve, KGEAnimCurve, X )",                     "" },
 	BadCall { "anim:setLink ( 1, curve, KGEAction.new (), X )",                 "Bad cast" },
 	BadCall { "anim:setLink ( 1, curve, transform, 'x' )",                      "mismatch" },
+	BadCall { "anim:setLink ( 1, curve, 'x', X )",                              "mismatch" },
 	BadCall { "anim:reserveLinks ( -2 )",                                       "out of range" }
 ));
 
@@ -317,14 +318,14 @@ TEST_F ( KGEAnimTest, ReserveCountsStopAtTheClassLimit ) {
 		{ "KGEAnimCurve.new ():reserveKeys ( 2^20 )",           nullptr },
 	};
 	for ( const Case& test : cases ) {
-		LuaReports::Lines ().clear ();
+		LuaReports::Errors ().clear ();
 		Script ( test.mCall );
 		if ( test.mLogged ) {
-			ASSERT_EQ ( LuaReports::Lines ().size (), 1u ) << test.mCall;
-			EXPECT_EQ ( LuaReports::Lines ()[ 0 ], std::string ( test.mLogged ) + "\n" ) << test.mCall;
+			ASSERT_EQ ( LuaReports::Errors ().size (), 1u ) << test.mCall;
+			EXPECT_EQ ( LuaReports::Errors ()[ 0 ].mMessage, test.mLogged ) << test.mCall;
 		}
 		else {
-			EXPECT_TRUE ( LuaReports::Lines ().empty ()) << test.mCall;
+			EXPECT_TRUE ( LuaReports::Errors ().empty ()) << test.mCall;
 		}
 	}
 }

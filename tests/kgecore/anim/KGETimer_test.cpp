@@ -95,6 +95,44 @@ TEST_F ( KGETimerTest, NonFiniteTimeStopsTheTimer ) {
 }
 
 //----------------------------------------------------------------//
+struct OptionalCase {
+	const char*     mCalls;
+	float           ( *mRead )( const KGETimer& timer );
+	float           mExpected;
+	bool            mLogged;
+};
+
+class KGETimerOptional : public KGETimerTest, public ::testing::WithParamInterface < OptionalCase > {};
+
+// An optional number left out or nil reads as its default; one of another
+// type is logged and the call refused.
+TEST_P ( KGETimerOptional, ReadsItsDefault ) {
+
+	Script ( std::string ( "t = KGETimer.new () " ) + GetParam ().mCalls );
+	ASSERT_EQ ( Eval ( "return t" ), 0 );
+	KGETimer* timer = mState.GetObjectArg < KGETimer >( -1, false );
+	ASSERT_TRUE ( timer );
+	EXPECT_EQ ( GetParam ().mRead ( *timer ), GetParam ().mExpected ) << GetParam ().mCalls;
+	EXPECT_EQ ( LuaReports::Errors ().empty (), !GetParam ().mLogged ) << ReportedErrors ();
+	mState.SetStackTop ( 0 );
+}
+
+float Speed ( const KGETimer& timer ) { return timer.GetSpeed (); }
+float Mode ( const KGETimer& timer ) { return ( float )timer.GetMode (); }
+float Length ( const KGETimer& timer ) { return timer.GetLength (); }
+float Type ( const KGETimer& timer ) { return ( float )timer.GetActionType (); }
+
+INSTANTIATE_TEST_SUITE_P ( Calls, KGETimerOptional, ::testing::Values (
+	OptionalCase { "t:setSpeed ( 3 ) t:setSpeed ()",                    Speed,  1.0f, false },
+	OptionalCase { "t:setSpeed ( 3 ) t:setSpeed ( 'x' )",               Speed,  3.0f, true },
+	OptionalCase { "t:setMode ( KGETimer.LOOP ) t:setMode ( nil )",     Mode,   0.0f, false },
+	OptionalCase { "t:setSpan ( 2, 5 ) t:setSpan ()",                   Length, 1.0f, false },
+	OptionalCase { "t:setSpan ( 2, 5 ) t:setSpan ( {} )",               Length, 3.0f, true },
+	OptionalCase { "t:setType ( 1 ) t:setType ()",                      Type,   0.0f, false },
+	OptionalCase { "t:setType ( 1 ) t:setType ( 0 / 0 )",               Type,   1.0f, true }
+));
+
+//----------------------------------------------------------------//
 TEST_F ( KGETimerTest, LuaScript ) {
 	ScriptFile ( "timer.lua" );
 }

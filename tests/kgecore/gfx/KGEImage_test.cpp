@@ -49,8 +49,7 @@ protected:
 		if ( HasFatalFailure ()) return;
 		RegisterClass < KGEImage >();
 		RegisterClass < KGEDataBuffer >();
-		lua_register ( mState, "logged", LuaLogged );
-		lua_register ( mState, "clearLog", LuaClearLog );
+		RegisterLogFunctions ();
 
 		const struct { const char* mName; PngSpec mSpec; } pngs [] = {
 			{ "grey.png",           { 3, 2, PNG_COLOR_TYPE_GRAY, 8, false, 0, 0 }},
@@ -94,21 +93,6 @@ protected:
 		ASSERT_TRUE ( mTemp.Write ( "garbage.jpg", garbage ));
 		ASSERT_TRUE ( mTemp.Write ( "truncated.jpg", pattern.substr ( 0, pattern.size () * 6 / 10 )));
 		ASSERT_TRUE ( mTemp.Write ( "notimage.png", "hello" ));
-	}
-
-	static int LuaLogged ( lua_State* L ) {
-		std::string text = luaL_checkstring ( L, 1 );
-		bool found = false;
-		for ( const std::string& line : LuaReports::Lines ()) {
-			found = found || ( line.find ( text ) != std::string::npos );
-		}
-		lua_pushboolean ( L, found );
-		return 1;
-	}
-
-	static int LuaClearLog ( lua_State* L ) {
-		LuaReports::Lines ().clear ();
-		return 0;
 	}
 
 	void ScriptFile ( const char* name ) {

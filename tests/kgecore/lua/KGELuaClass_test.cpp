@@ -84,4 +84,43 @@ TEST_F ( KGELuaClassTest, SingletonsAreUserdataAndExtendToASecondOne ) {
 	EXPECT_EQ ( first, KGEGlobals::Find < KGEFooMgr >());
 }
 
+//----------------------------------------------------------------//
+// Checking builds report a binding that returns more values than it pushed.
+int PushesOneReturnsOne ( lua_State* L ) { lua_pushinteger ( L, 1 ); return 1; }
+int PushesNoneReturnsOne ( lua_State* L ) { return 1; }
+int DropsOneReturnsNone ( lua_State* L ) { lua_remove ( L, 1 ); return 0; }
+
+struct ResultCase {
+	lua_CFunction   mFunc;
+	bool            mReported;
+};
+
+class KGELuaClassResults : public KGELuaClassTest, public ::testing::WithParamInterface < ResultCase > {};
+
+TEST_P ( KGELuaClassResults, ReportTooFewPushes ) {
+
+	static const luaL_Reg functions [] = {
+		{ "probe", GetParam ().mFunc },
+		{ nullptr, nullptr },
+	};
+	lua_newtable ( mState );
+	KGELuaClass::SetFunctions ( mState, functions );
+	lua_setglobal ( mState, "probes" );
+
+	::testing::internal::CaptureStderr ();
+	Script ( "probes.probe ( 'argument' )" );
+	std::string err = ::testing::internal::GetCapturedStderr ();
+	#ifdef NDEBUG
+		EXPECT_EQ ( err, "" );
+	#else
+		EXPECT_EQ ( err.find ( "Lua binding probe returns 1 values but pushed 0" ) != std::string::npos, GetParam ().mReported ) << err;
+	#endif
+}
+
+INSTANTIATE_TEST_SUITE_P ( Bindings, KGELuaClassResults, ::testing::Values (
+	ResultCase { PushesOneReturnsOne,   false },
+	ResultCase { PushesNoneReturnsOne,  true },
+	ResultCase { DropsOneReturnsNone,   false }
+));
+
 } // namespace

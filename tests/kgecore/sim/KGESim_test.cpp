@@ -330,6 +330,24 @@ TEST_F ( KGESimTest, LuaMemoryUsage ) {
 }
 
 //----------------------------------------------------------------//
+// A singleton's own userdata is dropped before its arguments are read and
+// tested, so '.' and ':' calls do the same.
+TEST_F ( KGESimTest, LuaColonAndDotCallsReadTheSameArguments ) {
+	Script (
+		"for _, call in ipairs { KGESim.setStep, function ( ... ) KGESim:setStep ( ... ) end } do\n"
+		"  call ( 0.25 )\n"
+		"  assert ( KGESim.getStep () == 0.25 and KGESim:getStep () == 0.25 )\n"
+		"  call ( 0.5 )\n"
+		"  assert ( KGESim:framesToTime ( 2 ) == 1 and KGESim.framesToTime ( 2 ) == 1 )\n"
+		"end\n"
+		"KGEActionMgr:setRoot ( KGEAction.new ())\n"
+		"local root = KGEActionMgr.getRoot ()\n"
+		"assert ( KGEActionMgr:getRoot () == root and root:getClassName () == 'KGEAction' )\n"
+		"assert ( select ( '#', KGESim:framesToTime ( 'x' )) == 0 )\n" );
+	EXPECT_EQ ( LuaReports::Errors ().size (), 1u ) << "the letters test the argument after the singleton";
+}
+
+//----------------------------------------------------------------//
 TEST_F ( KGESimTest, LuaTypeChecksRefuseWrongArguments ) {
 	Script (
 		"assert ( select ( '#', KGESim.framesToTime ( 'x' )) == 0 )\n"
