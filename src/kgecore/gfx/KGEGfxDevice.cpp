@@ -4,6 +4,7 @@
 #include "kgecore/gfx/KGERenderState.h"
 #include "kgecore/gfx/KGEShader.h"
 #include "kgecore/gfx/KGEShaderMgr.h"
+#include "kgecore/gfx/KGETextureBase.h"
 #include "kgecore/gfx/KGEVertexFormat.h"
 #include "kgecore/gfx/KGEVertexFormatMgr.h"
 #include "kgecore/core/KGELogMessages.h"
@@ -603,6 +604,33 @@ void KGEGfxDevice::SetShaderBones ( const USAffine3D* bones, u32 count ) {
 }
 
 //----------------------------------------------------------------//
+// Bind results are not looked at: a texture that fails stays recorded.
+bool KGEGfxDevice::SetMultiTexture ( KGETextureBase* const* textures, u32 count ) {
+
+	if ( !( textures && count )) return this->UnbindAllTextures ();
+
+	u32 bound = 0;
+	while (( bound < count ) && ( bound < this->mTextureUnits.size ()) && textures [ bound ]) {
+		++bound;
+	}
+	if ( this->mActiveTextures > bound ) {
+		this->Flush ();
+		for ( u32 unit = bound; unit < this->mActiveTextures; ++unit ) {
+			this->ForgetTextureUnit ( unit );
+		}
+	}
+	for ( u32 unit = 0; unit < bound; ++unit ) {
+		if ( this->mTextureUnits [ unit ] == textures [ unit ]) continue;
+		this->Flush ();
+		KGERenderState::ActiveTexture ( GL_TEXTURE0 + unit );
+		this->mTextureUnits [ unit ] = textures [ unit ];
+		textures [ unit ]->Bind ();
+	}
+	this->mActiveTextures = bound;
+	return true;
+}
+
+//----------------------------------------------------------------//
 // A texture that fails to bind stays recorded on its unit.
 bool KGEGfxDevice::SetTexture ( KGEGfxResource* texture, u8 unit ) {
 
@@ -1169,6 +1197,16 @@ void KGEGfxDevice::CreateDefaultTexture () {
 }
 
 //----------------------------------------------------------------//
+KGEGfxState* KGEGfxDevice::GetErrorTexture () const {
+	return this->mErrorTexture.Get ();
+}
+
+//----------------------------------------------------------------//
+void KGEGfxDevice::SetErrorTexture ( KGETextureBase* texture ) {
+	this->mErrorTexture.Set ( *this, texture );
+}
+
+//----------------------------------------------------------------//
 void KGEGfxDevice::DiscardGLErrors () {
 
 	if ( !this->mHasContext ) return;
@@ -1467,6 +1505,7 @@ KGEGfxDevice::~KGEGfxDevice () {
 	delete [] this->mBuffer;
 	this->mTintColorSource.Set ( *this, nullptr );
 	this->mClearColorNode.Set ( *this, nullptr );
+	this->mErrorTexture.Set ( *this, nullptr );
 	this->mResources.Clear ();
 }
 
@@ -1492,6 +1531,7 @@ void KGEGfxDevice::RegisterClassTable ( KGELuaState& state ) {
 		{ "isProgrammable",         _isProgrammable },
 		{ "setClearColor",          _setClearColor },
 		{ "setClearDepth",          _setClearDepth },
+		{ "setErrorTexture",        _setErrorTexture },
 		{ "setListener",            _setListenerOf < KGEGfxDevice >},
 		{ "setPenColor",            _setPenColor },
 		{ "setPenWidth",            _setPenWidth },
@@ -1575,6 +1615,14 @@ int KGEGfxDevice::_setClearDepth ( lua_State* L ) {
 	else {
 		self->mClearFlags &= ~GL_DEPTH_BUFFER_BIT;
 	}
+	return 0;
+}
+
+//----------------------------------------------------------------//
+// lua: KGEGfxDevice.setErrorTexture ([ texture ])
+int KGEGfxDevice::_setErrorTexture ( lua_State* L ) {
+	KGE_LUA_SETUP_SINGLETON ( KGEGfxDevice, "" )
+	self->SetErrorTexture ( state.GetObjectArg < KGETextureBase >( 1, false ));
 	return 0;
 }
 

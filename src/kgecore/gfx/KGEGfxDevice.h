@@ -17,6 +17,7 @@
 #include <vector>
 
 class KGEColor;
+class KGETextureBase;
 class KGEImage;
 class KGEShader;
 class KGEVertexFormat;
@@ -134,6 +135,8 @@ private:
 	// textures: what the device considers bound on each unit
 	std::vector < KGEGfxResource* > mTextureUnits;
 	u32                 mActiveTextures = 0;
+	// bound in place of a texture that cannot bind
+	KGELuaSharedPtr < KGETextureBase > mErrorTexture;
 
 	// colours
 	USColorVec          mTintColor { 1.0f, 1.0f, 1.0f, 1.0f };
@@ -212,6 +215,7 @@ private:
 	static int      _isProgrammable         ( lua_State* L );
 	static int      _setClearColor          ( lua_State* L );
 	static int      _setClearDepth          ( lua_State* L );
+	static int      _setErrorTexture        ( lua_State* L );
 	static int      _setPenColor            ( lua_State* L );
 	static int      _setPenWidth            ( lua_State* L );
 	static int      _setPointSize           ( lua_State* L );
@@ -282,6 +286,9 @@ public:
 	void            SetShaderBones          ( const USAffine3D* bones, u32 count );
 	void            UseBuiltInShader        ( u32 shaderID );
 	void            SetScissorRect          ( const USRect& rect );
+	// The leading textures, one a unit, at most as many as there are units;
+	// the units past them are switched off.
+	bool            SetMultiTexture         ( KGETextureBase* const* textures, u32 count );
 	bool            SetTexture              ( KGEGfxResource* texture, u8 unit = 0 );
 	void            SetVertexFormat         ( KGEVertexFormat* format, const void* vertices, bool alreadyBound );
 	void            SetVertexFormatOnBatch  ( KGEVertexFormat* format );
@@ -358,6 +365,8 @@ public:
 	void            ClearTargets            ();
 	void            CreateDefaultTexture    ();
 	void            DiscardGLErrors         ();
+	KGEGfxState*    GetErrorTexture         () const;
+	void            SetErrorTexture         ( KGETextureBase* texture );
 	static const char* GetGLErrorName       ( u32 error );
 	u32             GetMajorVersion         () const { return this->mMajorVersion; }
 	u32             GetMaxTextureSize       () const { return this->mMaxTextureSize; }
