@@ -187,6 +187,29 @@ TEST_F ( KGETextureTest, BadDataFailsWithAReasonAndUploadsNothing ) {
 }
 
 //----------------------------------------------------------------//
+// A texture that cannot bind hands unit 0 to the device's error texture.
+TEST_F ( KGETextureTest, TheErrorTextureStandsInForOneThatCannotBind ) {
+
+	KGEImage image;
+	ASSERT_TRUE ( image.Init ( 2, 2, USColor::RGBA_8888, USPixel::TRUECOLOR ));
+	KGETexture* error = new KGETexture ();
+	error->Retain ();
+	error->InitFromImage ( image, "error" );
+	mDevice->SetErrorTexture ( error );
+
+	testing::internal::CaptureStdout ();
+	std::unique_ptr < KGETexture > broken = this->Affirmed ( Pvr ( 4, 4, 8 ));
+	EXPECT_FALSE ( broken->ApplyState ());
+	testing::internal::GetCapturedStdout ();
+	EXPECT_EQ ( mDevice->GetTextureOnUnit ( 0 ), error );
+	EXPECT_EQ ( error->GetState (), ( u32 )KGEGfxResource::STATE_READY );
+
+	mDevice->UnbindAllTextures ();
+	mDevice->SetErrorTexture ( nullptr );
+	error->Release ();
+}
+
+//----------------------------------------------------------------//
 TEST_F ( KGETextureTest, CompressedDataNeedsS3TC ) {
 
 	mGL->mHasFramebufferExtension = false;     // the recorder's answer to every extension
