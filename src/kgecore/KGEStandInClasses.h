@@ -27,7 +27,6 @@ class KGEParticlePlugin : public KGELuaObject {
 //================================================================//
 
 
-KGE_STAND_IN_FACTORY ( KGEFrameBuffer, KGELuaObject )
 KGE_STAND_IN_FACTORY ( KGEGpuProfileReportBox, KGELuaObject )
 KGE_STAND_IN_FACTORY ( KGEIndexBuffer, KGELuaObject )
 KGE_STAND_IN_FACTORY ( KGEMaterial, KGELuaObject )

@@ -30,6 +30,7 @@
 #include "kgecore/core/KGEFoo.h"
 #include "kgecore/core/KGEFooMgr.h"
 #include "kgecore/scene/KGEGrid.h"
+#include "kgecore/gfx/KGEFrameBuffer.h"
 #include "kgecore/gfx/KGEImage.h"
 #include "kgecore/gfx/KGEImageTexture.h"
 #include "kgecore/gfx/KGEMultiTexture.h"

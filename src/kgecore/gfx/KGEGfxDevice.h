@@ -17,6 +17,7 @@
 #include <vector>
 
 class KGEColor;
+class KGEFrameBuffer;
 class KGETextureBase;
 class KGEImage;
 class KGEShader;
@@ -116,6 +117,7 @@ private:
 	bool                mLandscape = false;
 	float               mDeviceScale = 1.0f;
 	u32                 mDefaultFrameBuffer = 0;
+	KGEFrameBuffer*     mFrameBuffer = nullptr;         // the render target; null: the default one
 
 	// batch
 	u8*                 mBuffer = nullptr;
@@ -286,6 +288,15 @@ public:
 	void            SetShaderBones          ( const USAffine3D* bones, u32 count );
 	void            UseBuiltInShader        ( u32 shaderID );
 	void            SetScissorRect          ( const USRect& rect );
+	// Binds the current target again: the current frame buffer, else the
+	// default one.
+	void            BindCurrentTarget       ();
+	void            ForgetFrameBuffer       ( KGEFrameBuffer& frameBuffer );
+	KGEFrameBuffer* GetFrameBuffer          () const { return this->mFrameBuffer; }
+	// True when the frame buffer (or the default one, for null) is the
+	// target now; false when the frame buffer declined, so its drawing can
+	// be skipped.
+	bool            SetFrameBuffer          ( KGEFrameBuffer* frameBuffer );
 	// The leading textures, one a unit, at most as many as there are units;
 	// the units past them are switched off.
 	bool            SetMultiTexture         ( KGETextureBase* const* textures, u32 count );
