@@ -29,7 +29,6 @@ class KGEParticlePlugin : public KGELuaObject {
 
 KGE_STAND_IN_FACTORY ( KGEGpuProfileReportBox, KGELuaObject )
 KGE_STAND_IN_FACTORY ( KGEIndexBuffer, KGELuaObject )
-KGE_STAND_IN_FACTORY ( KGEMaterial, KGELuaObject )
 KGE_STAND_IN_FACTORY ( KGEProfileReportBox, KGELuaObject )
 KGE_STAND_IN_FACTORY ( KGEVertexBuffer, KGELuaObject )
 

@@ -33,6 +33,7 @@
 #include "kgecore/gfx/KGEFrameBuffer.h"
 #include "kgecore/gfx/KGEImage.h"
 #include "kgecore/gfx/KGEImageTexture.h"
+#include "kgecore/gfx/KGEMaterial.h"
 #include "kgecore/gfx/KGEMultiTexture.h"
 #include "kgecore/gfx/KGETexture.h"
 #include "kgecore/scene/KGEGridSpace.h"

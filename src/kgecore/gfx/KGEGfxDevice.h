@@ -177,6 +177,8 @@ private:
 	u32                 mWidth = 0;
 	u32                 mHeight = 0;
 	u32                 mRenderCounter = 0;
+	double              mRenderTime = 0.0;
+	double              mFrameDelta = 0.0;
 
 	// clearing
 	u32                 mClearFlags = GL_COLOR_BUFFER_BIT;
@@ -383,6 +385,11 @@ public:
 	u32             GetMaxTextureSize       () const { return this->mMaxTextureSize; }
 	u32             GetMinorVersion         () const { return this->mMinorVersion; }
 	u32             GetRenderCounter        () const { return this->mRenderCounter; }
+	// The render manager's clock: render time accumulated over the frames
+	// and the last frame-to-frame interval, in seconds.
+	double          GetFrameDelta           () const { return this->mFrameDelta; }
+	double          GetRenderTime           () const { return this->mRenderTime; }
+	void            SetRenderTime           ( double time, double frameDelta ) { this->mRenderTime = time; this->mFrameDelta = frameDelta; }
 	u32             GetTextureMemoryUsage   () const { return this->mTextureMemoryUsage; }
 	u32             GetTextureUnitCount     () const { return ( u32 )this->mTextureUnits.size (); }
 	bool            HasContext              () const { return this->mHasContext; }
