@@ -410,15 +410,15 @@ protected:
 		KGETextureTest::TearDown ();
 	}
 
-	// Publishes finished tasks until the load is over; a bound that only a
+	// Publishes finished tasks until the load is over: loaded, and its hold
+	// on the texture given back by the finishing step. A bound that only a
 	// broken load reaches.
 	void Finish () {
-		for ( int i = 0; ( i < 10000 ) && !mTexture->IsLoaded (); ++i ) {
+		for ( int i = 0; ( i < 10000 ) && !( mTexture->IsLoaded () && ( mTexture->GetRefCount () == 1 )); ++i ) {
 			mSim->GetDataIOThread ().Publish ();
 			mSim->GetTaskThread ().Publish ();
 			usleep ( 1000 );
 		}
-		mSim->GetTaskThread ().Publish ();
 	}
 };
 
