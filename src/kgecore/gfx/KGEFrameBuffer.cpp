@@ -146,6 +146,11 @@ void KGEFrameBuffer::Init ( u32 width, u32 height, u32 colorFormat, u32 depthFor
 		KGELogMgr::LogMessage ( nullptr, KGETexture_NoFramebuffer );
 		return;
 	}
+	u32 most = device->GetMaxTextureSize ();
+	if (( width > most ) || ( height > most )) {
+		KGELogMgr::Print ( "KGEFrameBuffer: %u x %u is larger than the device's textures (%u)\n", width, height, most );
+		return;
+	}
 	this->mWidth = width;
 	this->mHeight = height;
 	this->mColorFormat = colorFormat;

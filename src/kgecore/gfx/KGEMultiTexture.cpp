@@ -1,4 +1,5 @@
 #include "kgecore/gfx/KGEMultiTexture.h"
+#include "kgecore/core/KGELogMessages.h"
 #include "kgecore/gfx/KGEGfxDevice.h"
 #include "kgecore/gfx/KGETextureBase.h"
 
@@ -78,7 +79,10 @@ void KGEMultiTexture::RegisterInterfaceTable ( KGELuaState& state ) {
 // lua: multi:reserve ( count )
 int KGEMultiTexture::_reserve ( lua_State* L ) {
 	KGE_LUA_SETUP ( KGEMultiTexture, "U" )
-	self->Reserve ( state.ValueOr < u32 >( 2, 0 ));
+	u32 count = 0;
+	if ( KGELogMessages::ReadCount ( state, 2, MAX_TEXTURES, count )) {
+		self->Reserve ( count );
+	}
 	return 0;
 }
 

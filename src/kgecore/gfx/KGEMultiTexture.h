@@ -17,6 +17,11 @@ class KGETextureBase;
 // life cycles. Main thread only.
 class KGEMultiTexture :
 	public KGEGfxState {
+public:
+
+	// far beyond the units of any context; scripts reserve no more
+	static constexpr u32 MAX_TEXTURES = 256;
+
 private:
 
 	USLeanArray < KGETextureBase* > mTextures;

@@ -23,7 +23,10 @@
 class KGETexture::AsyncFinishTask :
 	public USTask < AsyncFinishTask > {
 public:
+	Hold    mHold;
+
 	void    Execute     () override {}
+	explicit AsyncFinishTask ( KGETexture& texture ) : mHold ( texture ) {}
 };
 
 namespace {
@@ -166,7 +169,6 @@ void KGETexture::FailAsync ( const char* reason ) {
 
 	KGELogMgr::Print ( "KGETexture:loadAsync( %s ) failed: %s\n", this->mFilename.c_str (), reason ? reason : "" );
 	this->mAsyncState = ASYNC_FAILED;
-	this->Release ();
 }
 
 //----------------------------------------------------------------//
@@ -358,11 +360,10 @@ void KGETexture::LoadAsync ( const char* filename ) {
 		return;
 	}
 
-	this->Retain ();
 	this->mAsyncState = ASYNC_STARTING;
 	this->mTransform = KGEImage::TRUECOLOR;
 
-	AsyncLoadTask_LoadData* task = new AsyncLoadTask_LoadData ();
+	AsyncLoadTask_LoadData* task = new AsyncLoadTask_LoadData ( *this );
 	task->mThread = &sim->GetDataIOThread ();
 	task->SetCallback ( this, &KGETexture::OnLoadDataDone );
 	task->mFilename = USFileOps::GetAbsoluteFilePath ( filename, true );
@@ -386,7 +387,6 @@ void KGETexture::OnAsyncFinish ( AsyncFinishTask* task ) {
 		this->AffirmGPU ();
 	}
 	this->mAsyncState = ASYNC_FINISHED;
-	this->Release ();
 }
 
 //----------------------------------------------------------------//
@@ -416,7 +416,7 @@ void KGETexture::OnLoadDataDone ( AsyncLoadTask_LoadData* task ) {
 		return;
 	}
 	this->mAsyncState = ASYNC_INFLATING;
-	AsyncLoadTask_DecompressData* inflate = new AsyncLoadTask_DecompressData ();
+	AsyncLoadTask_DecompressData* inflate = new AsyncLoadTask_DecompressData ( *this );
 	inflate->mThread = &sim->GetTaskThread ();
 	inflate->SetCallback ( this, &KGETexture::OnDecompressDone );
 	inflate->mFilename = task->mFilename;
@@ -435,7 +435,7 @@ void KGETexture::QueueAsyncFinish () {
 		this->OnAsyncFinish ( nullptr );
 		return;
 	}
-	AsyncFinishTask* task = new AsyncFinishTask ();
+	AsyncFinishTask* task = new AsyncFinishTask ( *this );
 	task->mThread = &sim->GetTaskThread ();
 	task->mPriority = USTaskBase::PRIORITY_BUDGETED;
 	task->SetCallback ( this, &KGETexture::OnAsyncFinish );
