@@ -176,6 +176,90 @@ def grid_seeds():
     return out
 
 
+@seeds("datastream")
+def datastream_seeds():
+    # The harness takes a window-bits choice byte (0: -15, 1: 15, 2: 31, then
+    # two that zlib refuses), a format length byte and the format, then the
+    # bytes: base64 text or deflate data, decoded and read by format.
+    text = bytes(range(256)) * 3
+
+    def entry(bits, fmt, data):
+        return bytes([bits, len(fmt)]) + fmt + data
+
+    zlib_wrapped = zlib.compress(text, 9)
+    gzip = zlib.compressobj(9, zlib.DEFLATED, 31)
+    return {
+        "raw": entry(0, b"u8,s16,f,d", raw_deflate(text)),
+        "zlib": entry(1, b"u32,u3x,8", zlib_wrapped),
+        "gzip": entry(2, b"d,d,d", gzip.compress(text) + gzip.flush()),
+        "base64": entry(0, b"s32,,u16", base64.b64encode(text)),
+        "cut": entry(0, b"f", raw_deflate(text)[:40]),
+        "badbits": entry(3, b"1", raw_deflate(text)),
+        "empty": entry(0, b"", b""),
+    }
+
+
+@seeds("catalogue")
+def catalogue_seeds():
+    # The harness takes a key length byte and the key, then the catalogue.
+    def hashpjw(text):
+        h = 0
+        for b in text:
+            h = ((h << 4) + b) & 0xffffffff
+            g = h & 0xf0000000
+            if g:
+                h ^= g >> 24
+                h ^= g
+        return h
+
+    def mo(messages, order="<", hash_size=None):
+        n = len(messages)
+        size = hash_size if hash_size is not None else 2 * n + 3
+        sources, translations, hashes = 28, 28 + 8 * n, 28 + 16 * n
+        strings = hashes + 4 * size
+        head = struct.pack(order + "7I", 0x950412de, 0, n, sources, translations, size, hashes)
+        tables, pool, slots = [b"", b""], b"", [0] * size
+        for i, (key, value) in enumerate(sorted(messages.items())):
+            for t, text in enumerate((key, value)):
+                tables[t] += struct.pack(order + "2I", len(text), strings + len(pool))
+                pool += text + b"\0"
+            h = hashpjw(key)
+            slot = h % size
+            while slots[slot]:
+                slot = (slot + 1 + h % (size - 2)) % size
+            slots[slot] = i + 1
+        return head + tables[0] + tables[1] + struct.pack(order + "%dI" % size, *slots) + pool
+
+    messages = {b"": b"Content-Type: text/plain\n", b"Hello": b"Bonjour", b"File": b"Fichier"}
+    key = b"Hello"
+    return {
+        "little": bytes([len(key)]) + key + mo(messages),
+        "big": bytes([len(key)]) + key + mo(messages, ">"),
+        "hash3": bytes([0]) + mo(messages, "<", 3),
+        "cut": bytes([0]) + mo(messages)[:60],
+    }
+
+
+@seeds("json")
+def json_seeds():
+    # The harness takes a flags byte (shifted left by 2), then the text.
+    texts = [b"[1,2,null]", b'{"a":{"b":[true,false,"x\\u00e9"]},"n":-7,"r":1.5}',
+             b"[4294967296, 3000000000, 1e308]", b'{"a":1} more', b"[" * 50 + b"]" * 50, b""]
+    return {"text%02d" % i: bytes([i * 37 & 0xff]) + text for i, text in enumerate(texts)}
+
+
+@seeds("xml")
+def xml_seeds():
+    return {
+        "plain": b'<a x="1" y="2">hi<b/><c/><b>second</b></a>',
+        "declared": b'<?xml version="1.0"?>\n<!-- c --><root v="&lt;&amp;">&quot;x&quot;</root>',
+        "bom": b"\xef\xbb\xbf<bom>text</bom>",
+        "cdata": b"<r><![CDATA[<not><a><tag>]]><s/></r>",
+        "deep": b"<a>" * 40 + b"x" + b"</a>" * 40,
+        "broken": b"<a><b>one</b><c",
+    }
+
+
 @seeds("debugframes")
 def debugframes_seeds():
     # A stream of frames: a four-byte big-endian body length, then a request
@@ -259,6 +343,13 @@ def image_seeds():
     out["png-damaged"] = bytes([1, 0, 8, 8, 1, 0, 0, 0, 0, 0, 40, 0x10])
     out["jpeg-damaged"] = bytes([2, 0, 32, 32, 0, 1, 0, 0, 0, 0, 1, 44, 0x80])
     return out
+
+
+@seeds("glversion")
+def glversion_seeds():
+    texts = [b"4.5 (Compatibility Profile) Mesa 22.3.6", b"OpenGL ES 2.0 Vendor 1.2", b"OpenGL ES-CM 1.1",
+             b"2.1.0 Vendor text", b"1.4", b"", b"4", b"OpenGL ES", b"version four", b"OPENGL ES 3.2 \xff"]
+    return {"version%02d" % i: text for i, text in enumerate(texts)}
 
 
 @seeds("tex")

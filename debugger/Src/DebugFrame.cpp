@@ -3,7 +3,8 @@
 //----------------------------------------------------------------//
 std::unique_ptr < debug::DebugRequestMessage > ParseDebugRequest ( const void* body, uint32_t length ) {
 	std::unique_ptr < debug::DebugRequestMessage > request ( new debug::DebugRequestMessage ());
-	if ( !request->ParseFromArray ( body, ( int )length )) return nullptr;
+	// tested here rather than by the runtime, which would print its own complaint
+	if ( !request->ParsePartialFromArray ( body, ( int )length ) || !request->IsInitialized ()) return nullptr;
 	return request;
 }
 

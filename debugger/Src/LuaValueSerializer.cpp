@@ -10,6 +10,7 @@ LuaValueSerializer::LuaValueSerializer ( lua_State* L, uint32_t depthLimit, bool
 	mDepthLimit ( depthLimit ? std::min ( depthLimit, MAX_DEPTH ) : DEFAULT_DEPTH ),
 	mExpandKeys ( expandKeys ),
 	mUseToString ( useToString ),
+	mCallerTop ( lua_gettop ( L )),
 	mBudget ( MAX_OBJECTS ) {
 
 	if ( !lua_checkstack ( L, 2 )) return;
@@ -162,7 +163,7 @@ void LuaValueSerializer::SerializeObject ( int index, debug::LuaObject& target, 
 //----------------------------------------------------------------//
 void LuaValueSerializer::SerializeRoot ( int index, debug::LuaObject& target ) {
 	if ( index < 0 && index > LUA_REGISTRYINDEX ) {
-		index = lua_gettop ( this->mState ) + index + 1;
+		index = this->mCallerTop + index + 1;
 	}
 	this->Serialize ( index, target, 1 );
 }

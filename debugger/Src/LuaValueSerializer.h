@@ -26,6 +26,7 @@ private:
 	bool                    mExpandKeys;
 	bool                    mUseToString;
 	int                     mPointerTable = 0;      // stack index, 0 without one
+	int                     mCallerTop;             // the stack's height before the pointer table
 	size_t                  mBudget;                // objects still allowed in this answer
 
 	//----------------------------------------------------------------//
@@ -45,6 +46,7 @@ public:
 
 	// True when the address was not in the list and has been added.
 	bool            MarkVisited         ( const void* address );
+	// Relative indexes count from the caller's stack top, below the pointer table.
 	void            SerializeRoot       ( int index, debug::LuaObject& target );
 
 	// A depth limit of 0 means the default.

@@ -120,6 +120,7 @@ private:
 
 public:
 
+	static int              CountStackLevels    ( lua_State* L );
 	static ScriptDebugger*  Get             () { return sDebugger; }
 	static bool             IsLuaJIT        () { return sIsLuaJIT; }
 	static void             SetDebugger     ( ScriptDebugger* debugger ) { sDebugger = debugger; }

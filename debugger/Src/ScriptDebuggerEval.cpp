@@ -12,19 +12,17 @@ namespace {
 const char* const UNKNOWN_ERROR = "<unknown error>";
 
 //----------------------------------------------------------------//
-int CountLevels ( lua_State* L ) {
-	lua_Debug ar;
-	int levels = 0;
-	while ( lua_getstack ( L, levels, &ar )) {
-		++levels;
-	}
-	return levels;
-}
+// What a name of a frame environment stands for.
+enum FrameName {
+	FRAME_GLOBAL,       // not in the map: an ordinary global
+	FRAME_ENDED,        // in the map, but its frame is gone: nothing
+	FRAME_VALUE,        // local i or upvalue -i of a live frame
+};
 
 //----------------------------------------------------------------//
 // The environment's closures keep the frame counted from the bottom, so it is
-// found again however the stack above it changed; false when it has ended.
-bool FindFrame ( lua_State* L, lua_Debug& ar, int& index ) {
+// found again however the stack above it changed.
+FrameName FindFrame ( lua_State* L, lua_Debug& ar, int& index ) {
 	int bottomLevel = ( int )lua_tointeger ( L, lua_upvalueindex ( 2 ));
 	lua_State* thread = lua_tothread ( L, lua_upvalueindex ( 3 ));
 	lua_pushvalue ( L, 2 );
@@ -32,8 +30,9 @@ bool FindFrame ( lua_State* L, lua_Debug& ar, int& index ) {
 	bool mapped = lua_isnumber ( L, -1 ) != 0;
 	index = ( int )lua_tointeger ( L, -1 );
 	lua_pop ( L, 1 );
-	if ( !mapped || bottomLevel < 0 ) return false;
-	return thread && lua_getstack ( thread, CountLevels ( thread ) - bottomLevel - 1, &ar );
+	if ( !mapped || bottomLevel < 0 ) return FRAME_GLOBAL;
+	bool live = thread && lua_getstack ( thread, ScriptDebugger::CountStackLevels ( thread ) - bottomLevel - 1, &ar );
+	return live ? FRAME_VALUE : FRAME_ENDED;
 }
 
 //----------------------------------------------------------------//
@@ -71,40 +70,43 @@ void SetFrameValue ( lua_State* thread, lua_Debug& ar, int index ) {
 int FrameEnvIndex ( lua_State* L ) {
 	lua_Debug ar;
 	int index = 0;
-	lua_State* thread = lua_tothread ( L, lua_upvalueindex ( 3 ));
-	bool mapped = FindFrame ( L, ar, index );
-	if ( !mapped ) {
-		lua_pushvalue ( L, lua_upvalueindex ( 1 ));
-		lua_pushvalue ( L, 2 );
-		lua_rawget ( L, -2 );
-		if ( lua_isnumber ( L, -1 )) return 0;       // a frame that has ended
-		lua_pushvalue ( L, 2 );
-		lua_gettable ( L, LUA_GLOBALSINDEX );
-		return 1;
+	switch ( FindFrame ( L, ar, index )) {
+		case FRAME_GLOBAL:
+			lua_pushvalue ( L, 2 );
+			lua_gettable ( L, LUA_GLOBALSINDEX );
+			return 1;
+		case FRAME_ENDED:
+			return 0;
+		case FRAME_VALUE: {
+			lua_State* thread = lua_tothread ( L, lua_upvalueindex ( 3 ));
+			if ( !PushFrameValue ( thread, ar, index )) return 0;
+			lua_xmove ( thread, L, 1 );
+			return 1;
+		}
 	}
-	if ( !PushFrameValue ( thread, ar, index )) return 0;
-	lua_xmove ( thread, L, 1 );
-	return 1;
+	return 0;
 }
 
 //----------------------------------------------------------------//
 int FrameEnvNewIndex ( lua_State* L ) {
 	lua_Debug ar;
 	int index = 0;
-	lua_State* thread = lua_tothread ( L, lua_upvalueindex ( 3 ));
-	if ( FindFrame ( L, ar, index )) {
-		lua_pushvalue ( L, 3 );
-		lua_xmove ( L, thread, 1 );
-		SetFrameValue ( thread, ar, index );
-		return 0;
+	switch ( FindFrame ( L, ar, index )) {
+		case FRAME_GLOBAL:
+			lua_pushvalue ( L, 2 );
+			lua_pushvalue ( L, 3 );
+			lua_settable ( L, LUA_GLOBALSINDEX );
+			break;
+		case FRAME_ENDED:
+			break;
+		case FRAME_VALUE: {
+			lua_State* thread = lua_tothread ( L, lua_upvalueindex ( 3 ));
+			lua_pushvalue ( L, 3 );
+			lua_xmove ( L, thread, 1 );
+			SetFrameValue ( thread, ar, index );
+			break;
+		}
 	}
-	lua_pushvalue ( L, lua_upvalueindex ( 1 ));
-	lua_pushvalue ( L, 2 );
-	lua_rawget ( L, -2 );
-	if ( lua_isnumber ( L, -1 )) return 0;
-	lua_pushvalue ( L, 2 );
-	lua_pushvalue ( L, 3 );
-	lua_settable ( L, LUA_GLOBALSINDEX );
 	return 0;
 }
 
@@ -140,7 +142,7 @@ bool BuildFrameEnvironment ( int level, lua_State* L ) {
 	lua_newtable ( L );                             // the environment
 	lua_newtable ( L );                             // its metatable
 	lua_pushvalue ( L, map );
-	lua_pushinteger ( L, CountLevels ( L ) - level - 1 );
+	lua_pushinteger ( L, ScriptDebugger::CountStackLevels ( L ) - level - 1 );
 	lua_pushthread ( L );
 	lua_pushvalue ( L, -3 );
 	lua_pushvalue ( L, -3 );

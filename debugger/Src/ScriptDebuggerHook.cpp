@@ -10,7 +10,15 @@
 namespace {
 
 //----------------------------------------------------------------//
-int CountStackLevels ( lua_State* L ) {
+const char* TextOf ( lua_State* L, int index ) {
+	const char* text = lua_tostring ( L, index );
+	return text ? text : luaL_typename ( L, index );
+}
+
+} // namespace
+
+//----------------------------------------------------------------//
+int ScriptDebugger::CountStackLevels ( lua_State* L ) {
 	lua_Debug ar;
 	int levels = 0;
 	while ( lua_getstack ( L, levels, &ar )) {
@@ -18,14 +26,6 @@ int CountStackLevels ( lua_State* L ) {
 	}
 	return levels;
 }
-
-//----------------------------------------------------------------//
-const char* TextOf ( lua_State* L, int index ) {
-	const char* text = lua_tostring ( L, index );
-	return text ? text : luaL_typename ( L, index );
-}
-
-} // namespace
 
 //----------------------------------------------------------------//
 // The condition compiles into a thunk that runs in the frame the breakpoint is

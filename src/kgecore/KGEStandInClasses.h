@@ -87,7 +87,6 @@ KGE_STAND_IN_FACTORY ( KGEFont, KGELuaObject )
 KGE_STAND_IN_FACTORY ( KGEGlyphCache, KGELuaObject )
 KGE_STAND_IN_FACTORY ( KGEStaticGlyphCache, KGELuaObject )
 KGE_STAND_IN_FACTORY ( KGETextBox, KGELuaObject )
-KGE_STAND_IN_FACTORY ( KGETextBundle, KGELuaObject )
 KGE_STAND_IN_FACTORY ( KGETextStyle, KGELuaObject )
 
 //================================================================//
@@ -95,8 +94,6 @@ KGE_STAND_IN_FACTORY ( KGETextStyle, KGELuaObject )
 //================================================================//
 
 KGE_STAND_IN_GLOBAL ( KGECurlMultiMgr )
-KGE_STAND_IN_SINGLETON ( KGEXmlParser, KGELuaObject )
-KGE_STAND_IN_SINGLETON ( KGEJsonParser, KGELuaObject )
 
 KGE_STAND_IN_FACTORY ( KGEHttpTaskCurl, KGELuaObject )
 KGE_STAND_IN_FACTORY ( KGEParser, KGELuaObject )

@@ -1,5 +1,6 @@
 // The development program under a front end: found through its announcement,
-// held at the first line of the script named after "--debug", let go by Continue.
+// held at the first line of the script named after "--debug", paused with its
+// window open, let go by Continue.
 #include "DebugTestClient.h"
 
 #include "support/TempDir.h"
@@ -12,67 +13,172 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
 
-extern char** environ;
+namespace {
+
+//----------------------------------------------------------------//
+// The program with its standard output in a file; killed if the test leaves early.
+class DevProgram {
+public:
+
+	pid_t           mPid = 0;
+	TempDir         mFolder;
+
+	//----------------------------------------------------------------//
+	bool Start ( const std::vector < std::string >& args, const std::string& display ) {
+
+		std::string output = mFolder.Path ( "out.txt" );
+		posix_spawn_file_actions_t actions;
+		posix_spawn_file_actions_init ( &actions );
+		posix_spawn_file_actions_addopen ( &actions, 1, output.c_str (), O_WRONLY | O_CREAT | O_TRUNC, 0644 );
+
+		std::vector < std::string > strings = { KGE_DEV_PROGRAM };
+		strings.insert ( strings.end (), args.begin (), args.end ());
+		std::vector < std::string > environment = { "DISPLAY=" + display, "ASAN_OPTIONS=detect_leaks=0" };
+		std::vector < char* > argv;
+		std::vector < char* > envp;
+		for ( std::string& arg : strings ) argv.push_back ( &arg [ 0 ]);
+		for ( std::string& entry : environment ) envp.push_back ( &entry [ 0 ]);
+		argv.push_back ( nullptr );
+		envp.push_back ( nullptr );
+
+		bool started = posix_spawn ( &mPid, KGE_DEV_PROGRAM, &actions, nullptr, argv.data (), envp.data ()) == 0;
+		posix_spawn_file_actions_destroy ( &actions );
+		return started;
+	}
+
+	//----------------------------------------------------------------//
+	// The exit status, or -1 when it did not end normally.
+	int Wait () {
+		int status = 0;
+		if ( waitpid ( mPid, &status, 0 ) != mPid ) return -1;
+		mPid = 0;
+		return WIFEXITED ( status ) ? WEXITSTATUS ( status ) : -1;
+	}
+
+	//----------------------------------------------------------------//
+	std::string Output () {
+		std::ifstream in ( mFolder.Path ( "out.txt" ));
+		return std::string (( std::istreambuf_iterator < char >( in )), std::istreambuf_iterator < char >());
+	}
+
+	//----------------------------------------------------------------//
+	~DevProgram () {
+		if ( mPid ) {
+			kill ( mPid, SIGKILL );
+			Wait ();
+		}
+	}
+};
+
+//----------------------------------------------------------------//
+debug::Status AskStatus ( DebugTestClient& client ) {
+	debug::DebugResponseMessage response;
+	EXPECT_TRUE ( client.SendEmpty ( debug::request_status ));
+	EXPECT_TRUE ( client.ReadUntil ( debug::status, response ));
+	return response.GetExtension ( debug::status );
+}
+
+//----------------------------------------------------------------//
+double EvaluateNumber ( DebugTestClient& client, const std::string& text ) {
+	debug::DebugRequestMessage request;
+	request.MutableExtension ( debug::request_evaluate )->set_id ( 1 );
+	request.MutableExtension ( debug::request_evaluate )->set_text ( text );
+	debug::DebugResponseMessage response;
+	EXPECT_TRUE ( client.Send ( request ));
+	EXPECT_TRUE ( client.ReadUntil ( debug::evaluation_result, response ));
+	const debug::EvaluationResult& result = response.GetExtension ( debug::evaluation_result );
+	return result.values_size () == 1 ? result.values ( 0 ).number_value () : -1;
+}
+
+} // namespace
 
 //----------------------------------------------------------------//
 TEST ( DevProgramTest, DebugNameHoldsTheScriptUntilContinue ) {
 
-	TempDir folder;
-	std::string script = folder.Path ( "held.lua" );
+	DevProgram program;
+	std::string script = program.mFolder.Path ( "held.lua" );
 	std::ofstream ( script ) << "print ( 'script ran' )\n";
-	std::string output = folder.Path ( "out.txt" );
 
 	BroadcastListener listener;
-
-	posix_spawn_file_actions_t actions;
-	posix_spawn_file_actions_init ( &actions );
-	posix_spawn_file_actions_addopen ( &actions, 1, output.c_str (), O_WRONLY | O_CREAT | O_TRUNC, 0644 );
-	const char* argv [] = { KGE_DEV_PROGRAM, "--debug", "arena", script.c_str (), nullptr };
-	std::vector < std::string > environment = { "DISPLAY=", "ASAN_OPTIONS=detect_leaks=0" };
-	std::vector < char* > envp;
-	for ( std::string& entry : environment ) envp.push_back ( &entry [ 0 ]);
-	envp.push_back ( nullptr );
-
-	pid_t pid = 0;
-	ASSERT_EQ ( posix_spawn ( &pid, KGE_DEV_PROGRAM, &actions, nullptr, ( char** )argv, envp.data ()), 0 );
-	posix_spawn_file_actions_destroy ( &actions );
+	ASSERT_TRUE ( program.Start ({ "--debug", "arena", script }, "" ));
 
 	broadcast::status_update update;
-	bool announced = listener.Receive ( pid, update );
-	EXPECT_TRUE ( announced );
+	ASSERT_TRUE ( listener.Receive ( program.mPid, update ));
 	EXPECT_EQ ( update.instance_name (), "arena" );
 
 	DebugTestClient client;
-	if ( announced && client.Connect (( uint16_t )update.port ())) {
-		debug::DebugResponseMessage response;
-		for ( int i = 0; i < 500; ++i ) {
-			client.SendEmpty ( debug::request_status );
-			ASSERT_TRUE ( client.ReadUntil ( debug::status, response ));
-			if ( response.GetExtension ( debug::status ).stack_size () > 0 ) break;
-			std::this_thread::sleep_for ( std::chrono::milliseconds ( 10 ));
-		}
-		const debug::Status& status = response.GetExtension ( debug::status );
-		EXPECT_EQ ( status.state (), debug::Status::PAUSED );
-		ASSERT_GE ( status.stack_size (), 1 );
-		EXPECT_EQ ( status.stack ( 0 ).source (), "@" + script );
-		EXPECT_EQ ( status.stack ( 0 ).currentline (), 1 );
-		client.SendEmpty ( debug::request_continue );
-		EXPECT_TRUE ( client.ReadsZeroFrameThenEnd ());
+	ASSERT_TRUE ( client.Connect (( uint16_t )update.port ()));
+	debug::Status status;
+	for ( int i = 0; i < 500 && status.stack_size () == 0; ++i ) {
+		status = AskStatus ( client );
+		std::this_thread::sleep_for ( std::chrono::milliseconds ( 10 ));
 	}
-	else {
-		kill ( pid, SIGKILL );
-	}
+	EXPECT_EQ ( status.state (), debug::Status::PAUSED );
+	ASSERT_GE ( status.stack_size (), 1 );
+	EXPECT_EQ ( status.stack ( 0 ).source (), "@" + script );
+	EXPECT_EQ ( status.stack ( 0 ).currentline (), 1 );
+	EXPECT_EQ ( program.Output (), "" );
 
-	int status = 0;
-	ASSERT_EQ ( waitpid ( pid, &status, 0 ), pid );
-	EXPECT_TRUE ( WIFEXITED ( status ) && WEXITSTATUS ( status ) == 0 );
-	std::ifstream in ( output );
-	std::string line;
-	std::getline ( in, line );
-	EXPECT_EQ ( line, "script ran" );
+	ASSERT_TRUE ( client.SendEmpty ( debug::request_continue ));
+	EXPECT_TRUE ( client.ReadsZeroFrameThenEnd ());
+	EXPECT_EQ ( program.Wait (), 0 );
+	EXPECT_EQ ( program.Output (), "script ran\n" );
+}
+
+//----------------------------------------------------------------//
+// While paused the window's events are handled but no frame runs; coroutines
+// the engine makes once the debugger exists are in the thread registry.
+TEST ( DevProgramTest, PauseHoldsTheFramesOfAWindow ) {
+
+	const char* display = getenv ( "DISPLAY" );
+	if ( !display || !display [ 0 ]) GTEST_SKIP () << "no display";
+
+	DevProgram program;
+	std::string script = program.mFolder.Path ( "frames.lua" );
+	std::ofstream ( script ) <<
+		"KGESim.openWindow ( 'paused', 64, 48 )\n"
+		"frames = 0\n"
+		"KGECoroutine.new ():run ( function ()\n"
+		"\tKGECoroutine.new ():run ( function () while true do coroutine.yield () end end )\n"
+		"\twhile not quit do\n"
+		"\t\tframes = frames + 1\n"
+		"\t\tcoroutine.yield ()\n"
+		"\tend\n"
+		"\tKGESim.exit ()\n"
+		"end )\n";
+
+	BroadcastListener listener;
+	ASSERT_TRUE ( program.Start ({ script }, display ));
+	broadcast::status_update update;
+	ASSERT_TRUE ( listener.Receive ( program.mPid, update ));
+	EXPECT_FALSE ( update.has_instance_name ());
+
+	DebugTestClient client;
+	ASSERT_TRUE ( client.Connect (( uint16_t )update.port ()));
+	double running = 0;
+	for ( int i = 0; i < 500 && running < 3; ++i ) {
+		running = EvaluateNumber ( client, "frames" );
+		std::this_thread::sleep_for ( std::chrono::milliseconds ( 10 ));
+	}
+	ASSERT_GE ( running, 3 );
+
+	ASSERT_TRUE ( client.SendEmpty ( debug::request_pause ));
+	double paused = EvaluateNumber ( client, "frames" );
+	std::this_thread::sleep_for ( std::chrono::milliseconds ( 300 ));
+	EXPECT_EQ ( EvaluateNumber ( client, "frames" ), paused );
+	EXPECT_EQ ( AskStatus ( client ).state (), debug::Status::PAUSED );
+	EXPECT_GE ( EvaluateNumber ( client, "local n = 0 for _ in pairs ( QN2trel._t ) do n = n + 1 end return n" ), 2 );
+
+	// the script ends the process itself, with the connection
+	EvaluateNumber ( client, "quit = true" );
+	ASSERT_TRUE ( client.SendEmpty ( debug::request_continue ));
+	std::string body;
+	while ( client.ReadFrame ( body )) {}
+	EXPECT_EQ ( program.Wait (), 0 );
 }

@@ -3,6 +3,8 @@
 #include "kgecore/sim/KGEActionMgr.h"
 #include "kgecore/core/KGEEnvironment.h"
 #include "kgecore/data/KGEFileSystem.h"
+#include "kgecore/data/KGEJsonParser.h"
+#include "kgecore/data/KGEXmlParser.h"
 #include "kgecore/gfx/KGEGfxDevice.h"
 #include "kgecore/gfx/KGEShaderMgr.h"
 #include "kgecore/gfx/KGEVertexFormatMgr.h"

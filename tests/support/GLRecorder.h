@@ -16,10 +16,11 @@
 //     GLRecorder gl;                          // no GL at all: calls are answered here
 //     device.Flush ();
 //     EXPECT_EQ ( gl.Count ( "DrawArrays" ), 1u );
-//     EXPECT_EQ ( gl.Calls (), Calls { "Enable(3042)", "DrawArrays(4,0,6)" });
+//     EXPECT_EQ ( gl.Issued (), GLRecorder::Calls ({ "Enable(3042)", "DrawArrays(4,0,6)" }));
 //
 // Each call is noted as "Name(arg,arg...)" (the name without "gl"; a name
-// array shows its first name). Without forwarding, the queries answer from
+// array shows its first name); Issued leaves out the Get* queries. mDrawn
+// holds the vertices of the last glDrawArrays from client memory. Without forwarding, the queries answer from
 // the recorder's fields: a Mesa-like 4.5 compatibility context with 32
 // texture units unless a test changes them. GLRecorder ( true ) also passes
 // every call to the table it replaced, for tests with a real context

@@ -15,7 +15,7 @@ namespace {
 // Each script runs in a whole engine context under the windowless host, with
 // the working folder in a fresh temporary folder holding the fixtures below,
 // and checks itself; it may report only the errors it causes on purpose
-// (its own, and refused argument types).
+// (its own, refused argument types and missing files).
 //   text.txt       "hello, file"
 //   pack.zip       docs/readme.txt "packed text", docs/deep/n.txt "n", top.txt "top"
 //   other.zip      top.txt "other top"
@@ -44,10 +44,11 @@ protected:
 		EXPECT_EQ ( chdir ( mProcessDir.c_str ()), 0 );
 	}
 
-	// The script's own errors and the reports of the wrong arguments it passes.
+	// The script's own errors and the reports of the wrong arguments and
+	// missing files it passes.
 	static bool IsExpectedError ( const std::string& error ) {
-		return ( error.find ( "expected by the test" ) != std::string::npos ) ||
-			( error.rfind ( "Param type mismatch", 0 ) == 0 ) || ( error.rfind ( "Bad cast", 0 ) == 0 );
+		return ( error.find ( "expected by the test" ) != std::string::npos ) || ( error.rfind ( "Param type mismatch", 0 ) == 0 ) ||
+			( error.rfind ( "Bad cast", 0 ) == 0 ) || ( error.rfind ( "File not found", 0 ) == 0 );
 	}
 
 	// Runs the script and its frames; with patience, goes on a frame each
@@ -83,6 +84,8 @@ INSTANTIATE_TEST_SUITE_P ( Scripts, DataHostScript, ::testing::Values (
 	"data_buffer",
 	"streams",
 	"stream_chains",
+	"json",
+	"xml",
 	"file_system"
 ), []( const ::testing::TestParamInfo < const char* >& info ) { return std::string ( info.param ); });
 

@@ -1,0 +1,209 @@
+#include "kgecore/data/KGEJsonParser.h"
+#include "kgecore/core/KGELogMgr.h"
+
+#include <jansson.h>
+
+#include <cstdlib>
+
+namespace {
+
+//----------------------------------------------------------------//
+// Items t[1], t[2], ... up to the first that has no JSON form.
+json_t* ArrayToJson ( KGELuaState& state, int index, size_t length, u32 depth, bool& tooDeep ) {
+
+	json_t* array = json_array ();
+	for ( size_t i = 1; i <= length; ++i ) {
+		lua_pushinteger ( state, ( lua_Integer )i );
+		lua_gettable ( state, index );
+		json_t* item = KGEJsonParser::ToJson ( state, -1, depth + 1, tooDeep );
+		lua_pop ( state, 1 );
+		if ( !item ) break;
+		json_array_append_new ( array, item );
+	}
+	return array;
+}
+
+//----------------------------------------------------------------//
+// String keys only; a pair whose key or value has no JSON form is left out.
+json_t* ObjectToJson ( KGELuaState& state, int index, u32 depth, bool& tooDeep ) {
+
+	json_t* object = json_object ();
+	lua_pushnil ( state );
+	while ( !tooDeep && lua_next ( state, index )) {
+		if ( lua_type ( state, -2 ) == LUA_TSTRING ) {
+			size_t keyLength = 0;
+			const char* key = lua_tolstring ( state, -2, &keyLength );
+			json_t* value = KGEJsonParser::ToJson ( state, -1, depth + 1, tooDeep );
+			if ( value ) {
+				json_object_setn_new ( object, key, keyLength, value );
+			}
+		}
+		lua_pop ( state, 1 );
+	}
+	return object;
+}
+
+} // namespace
+
+//================================================================//
+// KGEJsonParser
+//================================================================//
+
+//----------------------------------------------------------------//
+KGEJsonParser::KGEJsonParser () {
+	RTTI_BEGIN
+		RTTI_EXTEND ( KGELuaObject )
+	RTTI_END
+}
+
+//----------------------------------------------------------------//
+KGEJsonParser::~KGEJsonParser () {
+}
+
+//----------------------------------------------------------------//
+// Integers keep their low 32 bits, as signed numbers.
+bool KGEJsonParser::PushJson ( KGELuaState& state, json_t* json, u32 depth ) {
+
+	if (( depth > MAX_DEPTH ) || !lua_checkstack ( state, 4 )) return false;
+
+	switch ( json_typeof ( json )) {
+		case JSON_OBJECT: {
+			lua_newtable ( state );
+			const char* key;
+			json_t* value;
+			json_object_foreach ( json, key, value ) {
+				size_t keyLength = json_object_iter_key_len ( json_object_key_to_iter ( key ));
+				lua_pushlstring ( state, key, keyLength );
+				if ( !PushJson ( state, value, depth + 1 )) return false;
+				lua_rawset ( state, -3 );
+			}
+			return true;
+		}
+		case JSON_ARRAY: {
+			lua_newtable ( state );
+			for ( size_t i = 0; i < json_array_size ( json ); ++i ) {
+				if ( !PushJson ( state, json_array_get ( json, i ), depth + 1 )) return false;
+				lua_rawseti ( state, -2, ( int )( i + 1 ));
+			}
+			return true;
+		}
+		case JSON_STRING:
+			lua_pushlstring ( state, json_string_value ( json ), json_string_length ( json ));
+			return true;
+		case JSON_INTEGER:
+			state.PushInt (( s32 )( u32 )( u64 )json_integer_value ( json ));
+			return true;
+		case JSON_REAL:
+			state.PushDouble ( json_real_value ( json ));
+			return true;
+		case JSON_TRUE:
+		case JSON_FALSE:
+			state.PushBool ( json_is_true ( json ));
+			return true;
+		case JSON_NULL:
+			state.PushLightUserdata ( nullptr );
+			return true;
+	}
+	return false;
+}
+
+//----------------------------------------------------------------//
+// A table with a length above 0 is an array, any other an object.
+json_t* KGEJsonParser::ToJson ( KGELuaState& state, int index, u32 depth, bool& tooDeep ) {
+
+	index = state.AbsoluteIndex ( index );
+	switch ( lua_type ( state, index )) {
+		case LUA_TBOOLEAN:
+			return json_boolean ( lua_toboolean ( state, index ));
+		case LUA_TLIGHTUSERDATA:
+			return json_null ();
+		case LUA_TNUMBER:
+			return json_real ( lua_tonumber ( state, index ));
+		case LUA_TSTRING: {
+			size_t length = 0;
+			const char* text = lua_tolstring ( state, index, &length );
+			return json_stringn ( text, length );
+		}
+		case LUA_TTABLE: {
+			if (( depth > MAX_DEPTH ) || !lua_checkstack ( state, 4 )) {
+				tooDeep = true;
+				return nullptr;
+			}
+			size_t length = lua_objlen ( state, index );
+			return length > 0 ? ArrayToJson ( state, index, length, depth, tooDeep ) : ObjectToJson ( state, index, depth, tooDeep );
+		}
+	}
+	return nullptr;
+}
+
+//================================================================//
+// KGEJsonParser: Lua
+//================================================================//
+
+//----------------------------------------------------------------//
+void KGEJsonParser::RegisterClassTable ( KGELuaState& state ) {
+
+	state.PushLightUserdata ( nullptr );
+	lua_setfield ( state, -2, "JSON_NULL" );
+
+	state.SetConstant ( -1, "JSON_INDENT", JSON_INDENT );
+	state.SetConstant ( -1, "JSON_COMPACT", JSON_COMPACT );
+	state.SetConstant ( -1, "JSON_ENSURE_ASCII", JSON_ENSURE_ASCII );
+	state.SetConstant ( -1, "JSON_SORT_KEYS", JSON_SORT_KEYS );
+	state.SetConstant ( -1, "JSON_PRESERVE_ORDER", JSON_PRESERVE_ORDER );
+	state.SetConstant ( -1, "JSON_ENCODE_ANY", JSON_ENCODE_ANY );
+
+	static const luaL_Reg functions [] = {
+		{ "decode",             _decode },
+		{ "encode",             _encode },
+		{ nullptr, nullptr },
+	};
+	luaL_register ( state, nullptr, functions );
+}
+
+//----------------------------------------------------------------//
+// lua: value = KGEJsonParser.decode ( text )
+// The top value must be an array or an object; text after it is ignored.
+int KGEJsonParser::_decode ( lua_State* L ) {
+	KGE_LUA_SETUP_CLASS ( "" )
+	if ( !state.IsOfType ( 1, LUA_TSTRING )) return 0;
+
+	size_t length = 0;
+	const char* text = lua_tolstring ( L, 1, &length );
+	json_error_t error;
+	json_t* json = json_loadb ( text, length, JSON_DISABLE_EOF_CHECK, &error );
+	if ( !json ) return 0;
+
+	int top = state.StackTop ();
+	bool pushed = PushJson ( state, json, 0 );
+	json_decref ( json );
+	if ( pushed ) return 1;
+
+	state.SetStackTop ( top );
+	KGELogMgr::Log ( KGELogMgr::LOG_ERROR, "KGEJsonParser.decode: nested deeper than %u\n", MAX_DEPTH );
+	return 0;
+}
+
+//----------------------------------------------------------------//
+// lua: text = KGEJsonParser.encode ( table [, flags ])
+int KGEJsonParser::_encode ( lua_State* L ) {
+	KGE_LUA_SETUP_CLASS ( "" )
+	if ( !state.IsOfType ( 1, LUA_TTABLE )) return 0;
+
+	size_t flags = state.ValueOr < u32 >( 2, 0 );
+	bool tooDeep = false;
+	json_t* json = ToJson ( state, 1, 0, tooDeep );
+	if ( tooDeep ) {
+		json_decref ( json );
+		KGELogMgr::Log ( KGELogMgr::LOG_ERROR, "KGEJsonParser.encode: nested deeper than %u, or a table holds itself\n", MAX_DEPTH );
+		return 0;
+	}
+	if ( !json ) return 0;
+
+	char* text = json_dumps ( json, flags );
+	json_decref ( json );
+	if ( !text ) return 0;
+	state.PushString ( text );
+	free ( text );
+	return 1;
+}
