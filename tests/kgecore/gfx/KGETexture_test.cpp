@@ -3,7 +3,10 @@
 #include "kgecore/gfx/KGETexture.h"
 #include "support/GfxDeviceFixture.h"
 #include "kgecore/data/KGEDataBuffer.h"
+#include "kgecore/serial/KGEDeserializer.h"
+#include "kgecore/serial/KGESerializer.h"
 #include "kgecore/sim/KGESim.h"
+#include "uslscore/system/USFileOps.h"
 #include "support/ImageFixtures.h"
 #include "support/TempDir.h"
 #include "support/TextureFileWriter.h"
@@ -621,6 +624,35 @@ TEST_F ( KGETextureScriptTest, SizesBeforeAndAfterAffirmScript ) {
 		w, h = dds:getSize ()
 		assert ( w == 16 and h == 16, "DDS keeps the header's size" )
 	)" );
+}
+
+//----------------------------------------------------------------//
+// A texture from a file writes its path relative to the working folder and
+// loads from it again.
+TEST_F ( KGETextureScriptTest, SerializedTexturesKeepTheirPath ) {
+
+	KGESerializer* serializer = new KGESerializer ();
+	KGEDeserializer* deserializer = new KGEDeserializer ();
+	serializer->Retain ();
+	deserializer->Retain ();
+
+	KGETexture written;
+	ASSERT_TRUE ( written.InitFromFile (( mTemp.Path () + "/levels.dds" ).c_str (), KGEImage::TRUECOLOR, nullptr ));
+	lua_newtable ( mState );
+	written.WriteSerialized ( mState, *serializer );
+	lua_getfield ( mState, -1, "mPath" );
+	std::string path = mState.ValueOr < std::string >( -1, "" );
+	lua_pop ( mState, 1 );
+	EXPECT_EQ ( path, USFileOps::GetRelativePath ( written.GetFilename ().c_str ()));
+
+	KGETexture read;
+	read.ReadSerialized ( mState, *deserializer );
+	EXPECT_EQ ( read.GetFilename (), written.GetFilename ());
+	EXPECT_EQ ( read.GetCompressionType (), ( u32 )KGETextureFormat::CTEX_TYPE_DXT );
+	mState.SetStackTop ( 0 );
+
+	serializer->Release ();
+	deserializer->Release ();
 }
 
 } // namespace
