@@ -27,14 +27,9 @@ class KGEParticlePlugin : public KGELuaObject {
 //================================================================//
 
 
-KGE_STAND_IN_FACTORY ( KGEFrameBuffer, KGELuaObject )
 KGE_STAND_IN_FACTORY ( KGEGpuProfileReportBox, KGELuaObject )
-KGE_STAND_IN_FACTORY ( KGEImageTexture, KGELuaObject )
 KGE_STAND_IN_FACTORY ( KGEIndexBuffer, KGELuaObject )
-KGE_STAND_IN_FACTORY ( KGEMaterial, KGELuaObject )
-KGE_STAND_IN_FACTORY ( KGEMultiTexture, KGELuaObject )
 KGE_STAND_IN_FACTORY ( KGEProfileReportBox, KGELuaObject )
-KGE_STAND_IN_FACTORY ( KGETexture, KGELuaObject )
 KGE_STAND_IN_FACTORY ( KGEVertexBuffer, KGELuaObject )
 
 //================================================================//

@@ -47,7 +47,8 @@ public:
 	// attribute array 0 as a driver would read them.
 	std::vector < unsigned char > mDrawn;
 	std::vector < GLenum >  mErrors;            // answered by GetError, first first
-	GLuint                  mNextName = 1;      // answered by GenTextures, CreateShader and CreateProgram
+	GLuint                  mNextName = 1;      // answered by GenTextures, GenFramebuffers, GenRenderbuffers, CreateShader and CreateProgram
+	GLenum                  mFramebufferStatus = GL_FRAMEBUFFER_COMPLETE;
 	GLint                   mCompileStatus = GL_TRUE;
 	GLint                   mLinkStatus = GL_TRUE;
 	std::string             mInfoLog;           // of every shader and program
@@ -179,6 +180,18 @@ private:
 		g_kgeGL.GenTextures = []( GLsizei count, GLuint* names ) {
 			Noter { "GenTextures" }( count, names );
 			for ( GLsizei i = 0; i < count; ++i ) names [ i ] = Current ()->mNextName++;
+		};
+		g_kgeGL.GenFramebuffers = []( GLsizei count, GLuint* names ) {
+			Noter { "GenFramebuffers" }( count, names );
+			for ( GLsizei i = 0; i < count; ++i ) names [ i ] = Current ()->mNextName++;
+		};
+		g_kgeGL.GenRenderbuffers = []( GLsizei count, GLuint* names ) {
+			Noter { "GenRenderbuffers" }( count, names );
+			for ( GLsizei i = 0; i < count; ++i ) names [ i ] = Current ()->mNextName++;
+		};
+		g_kgeGL.CheckFramebufferStatus = []( GLenum target ) -> GLenum {
+			Noter { "CheckFramebufferStatus" }( target );
+			return Current ()->mFramebufferStatus;
 		};
 		g_kgeGL.GetError = []() -> GLenum {
 			Noter { "GetError" }();

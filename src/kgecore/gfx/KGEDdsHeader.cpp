@@ -14,7 +14,9 @@ const KGEDdsHeader::Format sRGBA32 = { GL_BGRA, GL_RGBA8, GL_UNSIGNED_BYTE, { 4,
 const KGEDdsHeader::Format sRGB32 = { GL_BGRA, GL_RGB8, GL_UNSIGNED_BYTE, { 4, 1, 1 }};
 const KGEDdsHeader::Format sRGB24 = { GL_BGR, GL_RGB8, GL_UNSIGNED_BYTE, { 3, 1, 1 }};
 const KGEDdsHeader::Format sRGBA5551 = { GL_BGRA, GL_RGB5_A1, GL_UNSIGNED_SHORT_1_5_5_5_REV, { 2, 1, 1 }};
-const KGEDdsHeader::Format sRGB565 = { GL_BGR, GL_RGB, GL_UNSIGNED_SHORT_5_6_5, { 2, 1, 1 }};
+// GL takes 5_6_5 pixels only as GL_RGB, whose red is the top five bits:
+// the masks of these files.
+const KGEDdsHeader::Format sRGB565 = { GL_RGB, GL_RGB, GL_UNSIGNED_SHORT_5_6_5, { 2, 1, 1 }};
 const KGEDdsHeader::Format sDXT1 = { 0, GL_COMPRESSED_RGBA_S3TC_DXT1_EXT, 0, { 4, 8, 4 }};
 const KGEDdsHeader::Format sDXT3 = { 0, GL_COMPRESSED_RGBA_S3TC_DXT3_EXT, 0, { 4, 4, 4 }};
 const KGEDdsHeader::Format sDXT5 = { 0, GL_COMPRESSED_RGBA_S3TC_DXT5_EXT, 0, { 4, 4, 4 }};

@@ -20,9 +20,11 @@
 	X ( void,           BlendEquation,              ( GLenum mode ), ( mode )) \
 	X ( void,           BlendFunc,                  ( GLenum source, GLenum destination ), ( source, destination )) \
 	X ( void,           BufferData,                 ( GLenum target, GLsizeiptr size, const void* data, GLenum usage ), ( target, size, data, usage )) \
+	X ( GLenum,         CheckFramebufferStatus,     ( GLenum target ), ( target )) \
 	X ( void,           Clear,                      ( GLbitfield mask ), ( mask )) \
 	X ( void,           ClearColor,                 ( GLfloat r, GLfloat g, GLfloat b, GLfloat a ), ( r, g, b, a )) \
 	X ( void,           CompileShader,              ( GLuint shader ), ( shader )) \
+	X ( void,           CompressedTexImage2D,       ( GLenum target, GLint level, GLenum internalFormat, GLsizei width, GLsizei height, GLint border, GLsizei size, const void* data ), ( target, level, internalFormat, width, height, border, size, data )) \
 	X ( GLuint,         CreateProgram,              (), ()) \
 	X ( GLuint,         CreateShader,               ( GLenum type ), ( type )) \
 	X ( void,           CullFace,                   ( GLenum mode ), ( mode )) \
@@ -41,6 +43,10 @@
 	X ( void,           Enable,                     ( GLenum cap ), ( cap )) \
 	X ( void,           EnableVertexAttribArray,    ( GLuint index ), ( index )) \
 	X ( void,           Flush,                      (), ()) \
+	X ( void,           FramebufferRenderbuffer,    ( GLenum target, GLenum attachment, GLenum renderbufferTarget, GLuint renderbuffer ), ( target, attachment, renderbufferTarget, renderbuffer )) \
+	X ( void,           FramebufferTexture2D,       ( GLenum target, GLenum attachment, GLenum textureTarget, GLuint texture, GLint level ), ( target, attachment, textureTarget, texture, level )) \
+	X ( void,           GenFramebuffers,            ( GLsizei count, GLuint* names ), ( count, names )) \
+	X ( void,           GenRenderbuffers,           ( GLsizei count, GLuint* names ), ( count, names )) \
 	X ( void,           GenTextures,                ( GLsizei count, GLuint* names ), ( count, names )) \
 	X ( GLenum,         GetError,                   (), ()) \
 	X ( void,           GetIntegerv,                ( GLenum name, GLint* value ), ( name, value )) \
@@ -56,10 +62,12 @@
 	X ( void,           PointSize,                  ( GLfloat size ), ( size )) \
 	X ( void,           PolygonMode,                ( GLenum face, GLenum mode ), ( face, mode )) \
 	X ( void,           ReadPixels,                 ( GLint x, GLint y, GLsizei width, GLsizei height, GLenum format, GLenum type, void* pixels ), ( x, y, width, height, format, type, pixels )) \
+	X ( void,           RenderbufferStorage,        ( GLenum target, GLenum format, GLsizei width, GLsizei height ), ( target, format, width, height )) \
 	X ( void,           Scissor,                    ( GLint x, GLint y, GLsizei width, GLsizei height ), ( x, y, width, height )) \
 	X ( void,           ShaderSource,               ( GLuint shader, GLsizei count, const GLchar* const* strings, const GLint* lengths ), ( shader, count, strings, lengths )) \
 	X ( void,           TexImage2D,                 ( GLenum target, GLint level, GLint internalFormat, GLsizei width, GLsizei height, GLint border, GLenum format, GLenum type, const void* pixels ), ( target, level, internalFormat, width, height, border, format, type, pixels )) \
 	X ( void,           TexParameteri,              ( GLenum target, GLenum name, GLint value ), ( target, name, value )) \
+	X ( void,           TexSubImage2D,              ( GLenum target, GLint level, GLint x, GLint y, GLsizei width, GLsizei height, GLenum format, GLenum type, const void* pixels ), ( target, level, x, y, width, height, format, type, pixels )) \
 	X ( void,           Uniform1f,                  ( GLint location, GLfloat value ), ( location, value )) \
 	X ( void,           Uniform1i,                  ( GLint location, GLint value ), ( location, value )) \
 	X ( void,           Uniform2fv,                 ( GLint location, GLsizei count, const GLfloat* values ), ( location, count, values )) \

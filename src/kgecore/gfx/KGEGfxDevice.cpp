@@ -1,9 +1,11 @@
 #include "kgecore/gfx/KGEGfxDevice.h"
+#include "kgecore/gfx/KGEFrameBuffer.h"
 #include "kgecore/gfx/KGEGLFuncs.h"
 #include "kgecore/gfx/KGEImage.h"
 #include "kgecore/gfx/KGERenderState.h"
 #include "kgecore/gfx/KGEShader.h"
 #include "kgecore/gfx/KGEShaderMgr.h"
+#include "kgecore/gfx/KGETextureBase.h"
 #include "kgecore/gfx/KGEVertexFormat.h"
 #include "kgecore/gfx/KGEVertexFormatMgr.h"
 #include "kgecore/core/KGELogMessages.h"
@@ -603,6 +605,68 @@ void KGEGfxDevice::SetShaderBones ( const USAffine3D* bones, u32 count ) {
 }
 
 //----------------------------------------------------------------//
+void KGEGfxDevice::BindCurrentTarget () {
+
+	if ( !this->mIsFramebufferSupported ) return;
+	u32 name = this->mFrameBuffer ? this->mFrameBuffer->GetGLFrameBufferID () : this->mDefaultFrameBuffer;
+	KGERenderState::BindFramebuffer ( GL_FRAMEBUFFER, name );
+}
+
+//----------------------------------------------------------------//
+void KGEGfxDevice::ForgetFrameBuffer ( KGEFrameBuffer& frameBuffer ) {
+
+	if ( this->mFrameBuffer == &frameBuffer ) {
+		this->mFrameBuffer = nullptr;
+		this->BindCurrentTarget ();
+	}
+}
+
+//----------------------------------------------------------------//
+// A frame buffer that fails to bind always leaves the default one in use.
+bool KGEGfxDevice::SetFrameBuffer ( KGEFrameBuffer* frameBuffer ) {
+
+	this->Flush ();
+	if ( frameBuffer == this->mFrameBuffer ) return true;
+
+	if ( frameBuffer && frameBuffer->BindAsTarget ()) {
+		this->mFrameBuffer = frameBuffer;
+		return true;
+	}
+	if ( this->mFrameBuffer || !frameBuffer ) {
+		this->mFrameBuffer = nullptr;
+		this->BindCurrentTarget ();
+	}
+	return !frameBuffer;
+}
+
+//----------------------------------------------------------------//
+// Bind results are not looked at: a texture that fails stays recorded.
+bool KGEGfxDevice::SetMultiTexture ( KGETextureBase* const* textures, u32 count ) {
+
+	if ( !( textures && count )) return this->UnbindAllTextures ();
+
+	u32 bound = 0;
+	while (( bound < count ) && ( bound < this->mTextureUnits.size ()) && textures [ bound ]) {
+		++bound;
+	}
+	if ( this->mActiveTextures > bound ) {
+		this->Flush ();
+		for ( u32 unit = bound; unit < this->mActiveTextures; ++unit ) {
+			this->ForgetTextureUnit ( unit );
+		}
+	}
+	for ( u32 unit = 0; unit < bound; ++unit ) {
+		if ( this->mTextureUnits [ unit ] == textures [ unit ]) continue;
+		this->Flush ();
+		KGERenderState::ActiveTexture ( GL_TEXTURE0 + unit );
+		this->mTextureUnits [ unit ] = textures [ unit ];
+		textures [ unit ]->Bind ();
+	}
+	this->mActiveTextures = bound;
+	return true;
+}
+
+//----------------------------------------------------------------//
 // A texture that fails to bind stays recorded on its unit.
 bool KGEGfxDevice::SetTexture ( KGEGfxResource* texture, u8 unit ) {
 
@@ -1046,8 +1110,8 @@ void KGEGfxDevice::UpdateUVTransform () {
 
 //----------------------------------------------------------------//
 void KGEGfxDevice::GetBufferSize ( u32& width, u32& height ) const {
-	width = this->mWidth;
-	height = this->mHeight;
+	width = this->mFrameBuffer ? this->mFrameBuffer->GetWidth () : this->mWidth;
+	height = this->mFrameBuffer ? this->mFrameBuffer->GetHeight () : this->mHeight;
 }
 
 //----------------------------------------------------------------//
@@ -1076,18 +1140,20 @@ void KGEGfxDevice::SetWindowSize ( u32 width, u32 height ) {
 }
 
 //----------------------------------------------------------------//
-// Window units (y down) to GL pixels (y up), scaled by the device scale;
-// in landscape the window is turned a quarter.
+// Window units (y down) to GL pixels (y up) of the bound target, scaled by
+// the device scale; in landscape the window is turned a quarter.
 USRect KGEGfxDevice::ToPixelRect ( const USRect& rect ) const {
 
+	u32 targetWidth, targetHeight;
+	this->GetBufferSize ( targetWidth, targetHeight );
 	USRect sorted = Sorted ( rect );
 	USRect pixels;
 	if ( this->mLandscape ) {
-		float width = ( float )this->mWidth;
+		float width = ( float )targetWidth;
 		pixels.Init ( sorted.mYMin, width - sorted.mXMax, sorted.mYMax, width - sorted.mXMin );
 	}
 	else {
-		float height = ( float )this->mHeight;
+		float height = ( float )targetHeight;
 		pixels.Init ( sorted.mXMin, height - sorted.mYMax, sorted.mXMax, height - sorted.mYMin );
 	}
 	pixels.mXMin *= this->mDeviceScale;
@@ -1109,7 +1175,11 @@ void KGEGfxDevice::AddTextureMemory ( const char* name, u32 size ) {
 
 //----------------------------------------------------------------//
 // Rows come from GL bottom first; they are swapped so the top row is first.
+// The grab reads the window, whatever target the frame ended in.
 void KGEGfxDevice::CaptureFrameBuffer ( std::vector < u8 >& pixels ) {
+
+	this->mFrameBuffer = nullptr;
+	this->BindCurrentTarget ();
 
 	size_t rowSize = ( size_t )this->mWidth * 4;
 	pixels.assign ( rowSize * this->mHeight, 0 );
@@ -1137,8 +1207,12 @@ void KGEGfxDevice::ClearColorBuffer ( u32 color ) {
 }
 
 //----------------------------------------------------------------//
-// The start of each frame; the default frame buffer is expected to be bound.
+// The start of each frame, in the default frame buffer: a frame whose last
+// layer drew into a frame buffer left that one bound.
 void KGEGfxDevice::ClearTargets () {
+
+	this->mFrameBuffer = nullptr;
+	this->BindCurrentTarget ();
 
 	if ( this->mClearFlags & GL_COLOR_BUFFER_BIT ) {
 		KGEColor* node = this->mClearColorNode.Get ();
@@ -1166,6 +1240,16 @@ void KGEGfxDevice::CreateDefaultTexture () {
 	KGERenderState::ActiveTexture ( GL_TEXTURE0 + lastUnit );
 	this->mDefaultTexture = CreateTexel ( DEFAULT_TEXEL );
 	KGERenderState::ActiveTexture ( GL_TEXTURE0 );
+}
+
+//----------------------------------------------------------------//
+KGEGfxState* KGEGfxDevice::GetErrorTexture () const {
+	return this->mErrorTexture.Get ();
+}
+
+//----------------------------------------------------------------//
+void KGEGfxDevice::SetErrorTexture ( KGETextureBase* texture ) {
+	this->mErrorTexture.Set ( *this, texture );
 }
 
 //----------------------------------------------------------------//
@@ -1219,6 +1303,7 @@ KGEGfxDevice::ContextVersion KGEGfxDevice::ParseContextVersion ( const char* ver
 void KGEGfxDevice::ReadContextCaps () {
 
 	this->mHasContext = true;
+	this->mFrameBuffer = nullptr;
 	if ( !sExtensionsLoaded ) {
 		sExtensionsLoaded = g_kgeGL.InitExtensions ();
 		if ( !sExtensionsLoaded ) {
@@ -1467,6 +1552,7 @@ KGEGfxDevice::~KGEGfxDevice () {
 	delete [] this->mBuffer;
 	this->mTintColorSource.Set ( *this, nullptr );
 	this->mClearColorNode.Set ( *this, nullptr );
+	this->mErrorTexture.Set ( *this, nullptr );
 	this->mResources.Clear ();
 }
 
@@ -1492,6 +1578,7 @@ void KGEGfxDevice::RegisterClassTable ( KGELuaState& state ) {
 		{ "isProgrammable",         _isProgrammable },
 		{ "setClearColor",          _setClearColor },
 		{ "setClearDepth",          _setClearDepth },
+		{ "setErrorTexture",        _setErrorTexture },
 		{ "setListener",            _setListenerOf < KGEGfxDevice >},
 		{ "setPenColor",            _setPenColor },
 		{ "setPenWidth",            _setPenWidth },
@@ -1575,6 +1662,14 @@ int KGEGfxDevice::_setClearDepth ( lua_State* L ) {
 	else {
 		self->mClearFlags &= ~GL_DEPTH_BUFFER_BIT;
 	}
+	return 0;
+}
+
+//----------------------------------------------------------------//
+// lua: KGEGfxDevice.setErrorTexture ([ texture ])
+int KGEGfxDevice::_setErrorTexture ( lua_State* L ) {
+	KGE_LUA_SETUP_SINGLETON ( KGEGfxDevice, "" )
+	self->SetErrorTexture ( state.GetObjectArg < KGETextureBase >( 1, false ));
 	return 0;
 }
 

@@ -17,6 +17,8 @@
 #include <vector>
 
 class KGEColor;
+class KGEFrameBuffer;
+class KGETextureBase;
 class KGEImage;
 class KGEShader;
 class KGEVertexFormat;
@@ -115,6 +117,7 @@ private:
 	bool                mLandscape = false;
 	float               mDeviceScale = 1.0f;
 	u32                 mDefaultFrameBuffer = 0;
+	KGEFrameBuffer*     mFrameBuffer = nullptr;         // the render target; null: the default one
 
 	// batch
 	u8*                 mBuffer = nullptr;
@@ -134,6 +137,8 @@ private:
 	// textures: what the device considers bound on each unit
 	std::vector < KGEGfxResource* > mTextureUnits;
 	u32                 mActiveTextures = 0;
+	// bound in place of a texture that cannot bind
+	KGELuaSharedPtr < KGETextureBase > mErrorTexture;
 
 	// colours
 	USColorVec          mTintColor { 1.0f, 1.0f, 1.0f, 1.0f };
@@ -172,6 +177,8 @@ private:
 	u32                 mWidth = 0;
 	u32                 mHeight = 0;
 	u32                 mRenderCounter = 0;
+	double              mRenderTime = 0.0;
+	double              mFrameDelta = 0.0;
 
 	// clearing
 	u32                 mClearFlags = GL_COLOR_BUFFER_BIT;
@@ -212,6 +219,7 @@ private:
 	static int      _isProgrammable         ( lua_State* L );
 	static int      _setClearColor          ( lua_State* L );
 	static int      _setClearDepth          ( lua_State* L );
+	static int      _setErrorTexture        ( lua_State* L );
 	static int      _setPenColor            ( lua_State* L );
 	static int      _setPenWidth            ( lua_State* L );
 	static int      _setPointSize           ( lua_State* L );
@@ -282,6 +290,18 @@ public:
 	void            SetShaderBones          ( const USAffine3D* bones, u32 count );
 	void            UseBuiltInShader        ( u32 shaderID );
 	void            SetScissorRect          ( const USRect& rect );
+	// Binds the current target again: the current frame buffer, else the
+	// default one.
+	void            BindCurrentTarget       ();
+	void            ForgetFrameBuffer       ( KGEFrameBuffer& frameBuffer );
+	KGEFrameBuffer* GetFrameBuffer          () const { return this->mFrameBuffer; }
+	// True when the frame buffer (or the default one, for null) is the
+	// target now; false when the frame buffer declined, so its drawing can
+	// be skipped.
+	bool            SetFrameBuffer          ( KGEFrameBuffer* frameBuffer );
+	// The leading textures, one a unit, at most as many as there are units;
+	// the units past them are switched off.
+	bool            SetMultiTexture         ( KGETextureBase* const* textures, u32 count );
 	bool            SetTexture              ( KGEGfxResource* texture, u8 unit = 0 );
 	void            SetVertexFormat         ( KGEVertexFormat* format, const void* vertices, bool alreadyBound );
 	void            SetVertexFormatOnBatch  ( KGEVertexFormat* format );
@@ -358,11 +378,18 @@ public:
 	void            ClearTargets            ();
 	void            CreateDefaultTexture    ();
 	void            DiscardGLErrors         ();
+	KGEGfxState*    GetErrorTexture         () const;
+	void            SetErrorTexture         ( KGETextureBase* texture );
 	static const char* GetGLErrorName       ( u32 error );
 	u32             GetMajorVersion         () const { return this->mMajorVersion; }
 	u32             GetMaxTextureSize       () const { return this->mMaxTextureSize; }
 	u32             GetMinorVersion         () const { return this->mMinorVersion; }
 	u32             GetRenderCounter        () const { return this->mRenderCounter; }
+	// The render manager's clock: render time accumulated over the frames
+	// and the last frame-to-frame interval, in seconds.
+	double          GetFrameDelta           () const { return this->mFrameDelta; }
+	double          GetRenderTime           () const { return this->mRenderTime; }
+	void            SetRenderTime           ( double time, double frameDelta ) { this->mRenderTime = time; this->mFrameDelta = frameDelta; }
 	u32             GetTextureMemoryUsage   () const { return this->mTextureMemoryUsage; }
 	u32             GetTextureUnitCount     () const { return ( u32 )this->mTextureUnits.size (); }
 	bool            HasContext              () const { return this->mHasContext; }

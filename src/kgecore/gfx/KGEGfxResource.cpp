@@ -123,6 +123,14 @@ void KGEGfxResource::ReleaseGPU () {
 }
 
 //----------------------------------------------------------------//
+void KGEGfxResource::SetPending () {
+
+	if ( this->mState != STATE_CREATE_FAILED ) {
+		this->mState = STATE_PRECREATE;
+	}
+}
+
+//----------------------------------------------------------------//
 // Releases a ready resource idle for at least age frames that can rebuild
 // its data; the next Bind creates its GL object again.
 bool KGEGfxResource::SoftRelease ( u32 age ) {

@@ -55,6 +55,10 @@ protected:
 	virtual bool    LoadCPUData             () = 0;
 	virtual bool    HasGPUHandle            () = 0;
 
+	// Asks for the GL object to be created again at the next bind, keeping
+	// the one there is; a failed creation stays failed.
+	void            SetPending              ();
+
 public:
 
 	//----------------------------------------------------------------//

@@ -216,6 +216,8 @@ public:
 	bool                SetPermutationState     ( u32 position, u32 state );
 	bool                SetPermutationSwitch    ( const USHashedString& name, u32 option );
 	bool                SetPermutationSwitchByOption ( const USHashedString& name, const USHashedString& option );
+	// Selects the program of a key a material computed from its own state.
+	void                SetPermutationKey       ( u32 key ) { this->mPermutationKey = key; }
 
 	void                RegisterClassTable      ( KGELuaState& state ) override;
 	void                RegisterInterfaceTable  ( KGELuaState& state ) override;
