@@ -345,6 +345,13 @@ def image_seeds():
     return out
 
 
+@seeds("glversion")
+def glversion_seeds():
+    texts = [b"4.5 (Compatibility Profile) Mesa 22.3.6", b"OpenGL ES 2.0 Vendor 1.2", b"OpenGL ES-CM 1.1",
+             b"2.1.0 Vendor text", b"1.4", b"", b"4", b"OpenGL ES", b"version four", b"OPENGL ES 3.2 \xff"]
+    return {"version%02d" % i: text for i, text in enumerate(texts)}
+
+
 def main():
     out = sys.argv[1]
     names = sys.argv[2:] or sorted(GENERATORS)

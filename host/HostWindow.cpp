@@ -159,6 +159,7 @@ void HostOpenWindow ( const char* title, int width, int height ) {
 	glutDisplayFunc ( HostOnDisplay );
 	glutReshapeFunc ( HostOnReshape );
 
+	AKUDetectGfxContext ();
 	AKUSetScreenSize ( width, height );
 }
 
@@ -181,6 +182,7 @@ void HostShowCursor ( bool visible ) {
 //----------------------------------------------------------------//
 void HostOnDisplay () {
 	if ( HostIsHeldByDebugger ()) return;
+	AKURender ();
 	glutSwapBuffers ();
 }
 
@@ -246,6 +248,7 @@ void HostOnReshape ( int width, int height ) {
 		height = sSavedHeight;
 	}
 	AKUSetScreenSize ( width, height );
+	AKUSetViewSize ( width, height );
 }
 
 //----------------------------------------------------------------//

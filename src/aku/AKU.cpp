@@ -1,6 +1,7 @@
 #include "aku/AKU.h"
 #include "kgecore/core/KGEEnvironment.h"
 #include "kgecore/core/KGEGlobals.h"
+#include "kgecore/gfx/KGEGfxDevice.h"
 #include "kgecore/lua/KGELuaFileLib.h"
 #include "kgecore/core/KGELogMgr.h"
 #include "kgecore/lua/KGELuaRuntime.h"
@@ -343,6 +344,51 @@ void AKUPause ( bool pause ) {
 }
 
 //----------------------------------------------------------------//
+void AKUDetectGfxContext () {
+	KGEGfxDevice* device = KGEGfxDevice::Find ();
+	if ( device ) {
+		device->ReadContextCaps ();
+	}
+}
+
+//----------------------------------------------------------------//
+void AKUReleaseGfxContext () {
+	KGEGfxDevice* device = KGEGfxDevice::Find ();
+	if ( device ) {
+		device->ReleaseAllGPUResources ();
+	}
+}
+
+//----------------------------------------------------------------//
+// A negative age is taken as 0: everything idle is released.
+void AKUReleaseIdleGfxResources ( int age ) {
+	KGEGfxDevice* device = KGEGfxDevice::Find ();
+	if ( device ) {
+		device->ReleaseIdleResources ( age > 0 ? ( u32 )age : 0 );
+	}
+}
+
+//----------------------------------------------------------------//
+// The frame's targets are cleared, the batch drawn and the GL objects
+// released during the frame deleted.
+void AKURender () {
+	KGEGfxDevice* device = KGEGfxDevice::Find ();
+	if ( device && device->HasContext ()) {
+		device->ClearTargets ();
+		device->Flush ();
+		device->RunQueuedGLDeletes ();
+	}
+}
+
+//----------------------------------------------------------------//
+void AKUSetScreenOrientation ( int orientation ) {
+	KGEGfxDevice* device = KGEGfxDevice::Find ();
+	if ( device ) {
+		device->SetLandscape ( orientation == 1 );
+	}
+}
+
+//----------------------------------------------------------------//
 void AKUSetScreenDpi ( int dpi ) {
 	KGEEnvironment* environment = KGEEnvironment::Find ();
 	if ( environment ) {
@@ -356,6 +402,15 @@ void AKUSetScreenSize ( int width, int height ) {
 	if ( environment ) {
 		environment->SetValue ( "horizontalResolution", ( u32 )width );
 		environment->SetValue ( "verticalResolution", ( u32 )height );
+	}
+}
+
+//----------------------------------------------------------------//
+// A negative size is taken as 0.
+void AKUSetViewSize ( int width, int height ) {
+	KGEGfxDevice* device = KGEGfxDevice::Find ();
+	if ( device ) {
+		device->SetWindowSize ( width > 0 ? ( u32 )width : 0, height > 0 ? ( u32 )height : 0 );
 	}
 }
 

@@ -80,6 +80,21 @@ void            AKUSetScreenDpi                 ( int dpi );
 void            AKUSetScreenSize                ( int width, int height );
 
 //================================================================//
+// graphics, with the window's OpenGL context current
+//================================================================//
+// Draws one frame; the host swaps buffers afterwards.
+void            AKURender                       ();
+// Reads what a new (or recreated) context can do; its GPU objects come back lazily.
+void            AKUDetectGfxContext             ();
+// Deletes every GPU object of the engine, before the context goes away.
+void            AKUReleaseGfxContext            ();
+// Drops the GPU objects not bound for age frames that can be rebuilt.
+void            AKUReleaseIdleGfxResources      ( int age );
+// 1 turns the window a quarter (landscape); any other value does not.
+void            AKUSetScreenOrientation         ( int orientation );
+void            AKUSetViewSize                  ( int width, int height );
+
+//================================================================//
 // input configuration (device and sensor indices are 8-bit)
 //================================================================//
 void            AKUSetInputConfigurationName    ( const char* name );

@@ -26,9 +26,6 @@ class KGEParticlePlugin : public KGELuaObject {
 // graphics device and GPU resources
 //================================================================//
 
-KGE_STAND_IN_SINGLETON ( KGEGfxDevice, KGEGlobalEventSource )
-KGE_STAND_IN_SINGLETON ( KGEShaderMgr, KGELuaObject )
-KGE_STAND_IN_GLOBAL ( KGEVertexFormatMgr )
 
 KGE_STAND_IN_FACTORY ( KGEFrameBuffer, KGELuaObject )
 KGE_STAND_IN_FACTORY ( KGEGpuProfileReportBox, KGELuaObject )
@@ -37,10 +34,8 @@ KGE_STAND_IN_FACTORY ( KGEIndexBuffer, KGELuaObject )
 KGE_STAND_IN_FACTORY ( KGEMaterial, KGELuaObject )
 KGE_STAND_IN_FACTORY ( KGEMultiTexture, KGELuaObject )
 KGE_STAND_IN_FACTORY ( KGEProfileReportBox, KGELuaObject )
-KGE_STAND_IN_FACTORY ( KGEShader, KGELuaObject )
 KGE_STAND_IN_FACTORY ( KGETexture, KGELuaObject )
 KGE_STAND_IN_FACTORY ( KGEVertexBuffer, KGELuaObject )
-KGE_STAND_IN_FACTORY ( KGEVertexFormat, KGELuaObject )
 
 //================================================================//
 // scene rendering
@@ -74,9 +69,6 @@ class KGEProp : public KGETransform, public KGEColor {
 
 KGE_STAND_IN_FACTORY ( KGELayer, KGEProp )
 KGE_STAND_IN_FACTORY ( KGEBoundsDeck, KGELuaObject )
-KGE_STAND_IN_FACTORY ( KGECamera, KGELuaObject )
-KGE_STAND_IN_FACTORY ( KGECameraAnchor2D, KGELuaObject )
-KGE_STAND_IN_FACTORY ( KGECameraFitter2D, KGELuaObject )
 KGE_STAND_IN_FACTORY ( KGEDeckRemapper, KGELuaObject )
 KGE_STAND_IN_FACTORY ( KGEGfxQuad2D, KGELuaObject )
 KGE_STAND_IN_FACTORY ( KGEGfxQuadDeck2D, KGELuaObject )
@@ -85,13 +77,11 @@ KGE_STAND_IN_FACTORY ( KGEGridDeck2D, KGELuaObject )
 KGE_STAND_IN_FACTORY ( KGEMesh, KGELuaObject )
 KGE_STAND_IN_FACTORY ( KGEMeshDeck, KGELuaObject )
 KGE_STAND_IN_FACTORY ( KGEPartition, KGELuaObject )
-KGE_STAND_IN_FACTORY ( KGEScissorRect, KGELuaObject )
 KGE_STAND_IN_FACTORY ( KGEScriptDeck, KGELuaObject )
 KGE_STAND_IN_FACTORY ( KGESkinnedMesh, KGELuaObject )
 KGE_STAND_IN_FACTORY ( KGEStretchPatch2D, KGELuaObject )
 KGE_STAND_IN_FACTORY ( KGESurfaceDeck2D, KGELuaObject )
 KGE_STAND_IN_FACTORY ( KGETileDeck2D, KGELuaObject )
-KGE_STAND_IN_FACTORY ( KGEViewport, KGELuaObject )
 
 //================================================================//
 // text and fonts

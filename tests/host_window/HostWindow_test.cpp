@@ -2,6 +2,7 @@
 #include "HostWindow.h"
 
 #include "aku/AKU.h"
+#include "kgecore/gfx/KGEGfxDevice.h"
 #include "kgecore/input/KGEInputMgr.h"
 #include "kgecore/lua/KGELuaState.h"
 
@@ -239,6 +240,48 @@ TEST_F ( HostWindowDisplayTest, ASecondOpenOnlyStoresTheSize ) {
 	HostExitFullscreen ();
 	AwaitSize ( 200, 100 );
 	EXPECT_EQ ( WindowRect (), "180,100 200x100" );
+}
+
+//----------------------------------------------------------------//
+// What scripts see of the graphics device: "<unknown>" before the window's
+// context, then its real strings; the view size and the resize listener
+// follow the window; a frame starts cleared in the script's colour.
+TEST_F ( HostWindowDisplayTest, ScriptsSeeTheDeviceOfTheWindow ) {
+
+	KGEGfxDevice* device = KGEGfxDevice::Find ();
+	if ( !HostIsWindowOpened ()) {
+		EXPECT_EQ ( Global ( "( KGEGfxDevice.getDeviceInfo ())" ), "<unknown>" );
+	}
+	AKURunString (
+		"resizes = {}\n"
+		"KGEGfxDevice.setListener ( KGEGfxDevice.EVENT_RESIZE, function ( w, h ) table.insert ( resizes, w .. 'x' .. h ) end )\n"
+		"KGESim.openWindow ( 'device test', 160, 120 )\n"
+	);
+	AwaitSize ( 160, 120 );
+	ASSERT_TRUE ( device->HasContext ());
+	EXPECT_EQ ( Global ( "table.concat ({ KGEGfxDevice.getViewSize ()}, 'x' )" ), "160x120" );
+	EXPECT_EQ ( Global ( "select ( '#', KGEGfxDevice.getDeviceInfo ())" ), "5" );
+	EXPECT_EQ ( Global ( "( select ( 3, KGEGfxDevice.getDeviceInfo ())):match ( '^%d%.%d' ) ~= nil" ), "true" );
+	EXPECT_EQ ( Global ( "#( select ( 2, KGEGfxDevice.getDeviceInfo ())) > 0" ), "true" );
+
+	glutReshapeWindow ( 100, 80 );
+	AwaitSize ( 100, 80 );
+	for ( int i = 0; ( i < 200 ) && ( device->GetWidth () != 100 ); ++i ) {
+		glutMainLoopEvent ();
+		std::this_thread::sleep_for ( std::chrono::milliseconds ( 5 ));
+	}
+	EXPECT_EQ ( Global ( "table.concat ( resizes, ' ' )" ), "160x120 100x80" );
+
+	AKURunString ( "KGEGfxDevice.setClearColor ( 1, 0, 0, 1 )" );
+	HostOnDisplay ();
+	AKURender ();
+	std::vector < u8 > pixels;
+	device->CaptureFrameBuffer ( pixels );
+	ASSERT_EQ ( pixels.size (), 100u * 80u * 4u );
+	EXPECT_EQ ( pixels [ 0 ], 255 );
+	EXPECT_EQ ( pixels [ 1 ], 0 );
+	EXPECT_EQ ( pixels [ pixels.size () - 4 ], 255 );
+	EXPECT_EQ ( device->ReportGLErrors (), 0u );
 }
 
 } // namespace

@@ -954,3 +954,39 @@ void KGELuaStateGuard::Take ( KGELuaStateGuard& other ) {
 	other.mState = nullptr;
 	other.mRestoreTop = 0;
 }
+
+//================================================================//
+// KGELuaState: records
+//================================================================//
+
+//----------------------------------------------------------------//
+// min x, y, z, then max x, y, z.
+USBox KGELuaState::ReadBox ( int index ) const {
+
+	USBox box;
+	box.mMin.Init ( this->ValueOr < float >( index, 0.0f ), this->ValueOr < float >( index + 1, 0.0f ), this->ValueOr < float >( index + 2, 0.0f ));
+	box.mMax.Init ( this->ValueOr < float >( index + 3, 0.0f ), this->ValueOr < float >( index + 4, 0.0f ), this->ValueOr < float >( index + 5, 0.0f ));
+	return box;
+}
+
+//----------------------------------------------------------------//
+USColorVec KGELuaState::ReadColor ( int index, float r, float g, float b, float a ) const {
+	return USColorVec (
+		this->ValueOr < float >( index, r ),
+		this->ValueOr < float >( index + 1, g ),
+		this->ValueOr < float >( index + 2, b ),
+		this->ValueOr < float >( index + 3, a )
+	);
+}
+
+//----------------------------------------------------------------//
+USRect KGELuaState::ReadRect ( int index ) const {
+	USRect rect;
+	rect.Init ( this->ValueOr < float >( index, 0.0f ), this->ValueOr < float >( index + 1, 0.0f ), this->ValueOr < float >( index + 2, 0.0f ), this->ValueOr < float >( index + 3, 0.0f ));
+	return rect;
+}
+
+//----------------------------------------------------------------//
+u32 KGELuaState::ReadColor32 ( int index, float r, float g, float b, float a ) const {
+	return this->ReadColor ( index, r, g, b, a ).PackRGBA ();
+}

@@ -1,6 +1,8 @@
 #ifndef KGE_LUA_STATE_H
 #define KGE_LUA_STATE_H
 
+#include "uslscore/math/USBox.h"
+#include "uslscore/math/USColorVec.h"
 #include "zlcore/zl_types.h"
 
 #include <lua.hpp>
@@ -79,6 +81,14 @@ public:
 	// A field of the table or userdata at the index, read as ValueOr reads.
 	template < typename TYPE >
 	TYPE            FieldValueOr            ( int index, const char* name, TYPE fallback );
+
+	// records read from consecutive numbers; a missing number takes its fallback
+	USBox           ReadBox                 ( int index ) const;
+	// x0, y0, x1, y1 as xMin, yMin, xMax, yMax, not put in order.
+	USRect          ReadRect                ( int index ) const;
+	USColorVec      ReadColor               ( int index, float r, float g, float b, float a ) const;
+	// Each channel × 255, truncated to its byte; red in the low byte.
+	u32             ReadColor32             ( int index, float r, float g, float b, float a ) const;
 
 	// objects
 	// Defined in KGELuaObject.h, with the class it casts from.

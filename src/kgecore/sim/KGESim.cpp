@@ -1,4 +1,5 @@
 #include "kgecore/sim/KGEActionMgr.h"
+#include "kgecore/gfx/KGEGfxDevice.h"
 #include "kgecore/input/KGEInputMgr.h"
 #include "kgecore/core/KGELogMgr.h"
 #include "kgecore/lua/KGELuaRuntime.h"
@@ -602,9 +603,15 @@ int KGESim::_openWindow ( lua_State* L ) {
 	KGE_LUA_SETUP_SINGLETON ( KGESim, "S" )
 	if ( !KGENumberArgs::AreFinite ( state, 2, 3 )) return 0;
 
+	u32 width = state.ValueOr < u32 >( 2, 320 );
+	u32 height = state.ValueOr < u32 >( 3, 480 );
+	KGEGfxDevice* device = KGEGfxDevice::Find ();
+	if ( device ) {
+		device->SetWindowSize ( width, height );
+	}
 	KGESimHost::OpenWindowFunc open = HostCallback ( sHost, &KGESimHost::mGetOpenWindow );
 	if ( open ) {
-		open ( state.ValueOr < const char* >( 1, "" ), ( int )state.ValueOr < u32 >( 2, 320 ), ( int )state.ValueOr < u32 >( 3, 480 ));
+		open ( state.ValueOr < const char* >( 1, "" ), ( int )width, ( int )height );
 	}
 	return 0;
 }

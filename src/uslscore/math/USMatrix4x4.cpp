@@ -1,4 +1,9 @@
 #include "uslscore/math/USMatrix4x4.h"
+#include "uslscore/math/USAffine3D.h"
+#include "uslscore/math/USFloat.h"
+#include "uslscore/math/USRect.h"
+
+#include <cmath>
 
 namespace {
 
@@ -9,6 +14,57 @@ const float sIdentity [ 16 ] = { 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1 
 //================================================================//
 // USMatrix4x4
 //================================================================//
+
+//----------------------------------------------------------------//
+void USMatrix4x4::Append ( const USMatrix4x4& other ) {
+	USMatrix4x4 first = *this;
+	this->Multiply ( first, other );
+}
+
+//----------------------------------------------------------------//
+void USMatrix4x4::InitAffine ( const USAffine3D& affine ) {
+	for ( int column = 0; column < 4; ++column ) {
+		for ( int row = 0; row < 3; ++row ) {
+			this->m [ column * 4 + row ] = affine.m [ column * 3 + row ];
+		}
+		this->m [ column * 4 + 3 ] = column == 3 ? 1.0f : 0.0f;
+	}
+}
+
+//----------------------------------------------------------------//
+void USMatrix4x4::InitRotateZ ( float radians ) {
+	float c = USFloat::Cos ( radians );
+	float s = USFloat::Sin ( radians );
+	this->Ident ();
+	this->m [ 0 ] = c;
+	this->m [ 1 ] = s;
+	this->m [ 4 ] = -s;
+	this->m [ 5 ] = c;
+}
+
+//----------------------------------------------------------------//
+void USMatrix4x4::InitScale ( float x, float y, float z ) {
+	this->Ident ();
+	this->m [ 0 ] = x;
+	this->m [ 5 ] = y;
+	this->m [ 10 ] = z;
+}
+
+//----------------------------------------------------------------//
+void USMatrix4x4::InitTranslate ( float x, float y, float z ) {
+	this->Ident ();
+	this->m [ 12 ] = x;
+	this->m [ 13 ] = y;
+	this->m [ 14 ] = z;
+}
+
+//----------------------------------------------------------------//
+bool USMatrix4x4::IsFinite () const {
+	for ( int i = 0; i < 16; ++i ) {
+		if ( !std::isfinite ( this->m [ i ])) return false;
+	}
+	return true;
+}
 
 //----------------------------------------------------------------//
 void USMatrix4x4::Ident () {
@@ -48,6 +104,20 @@ void USMatrix4x4::TransformVec ( USMetaVec3D < float >& direction ) const {
 	direction.mX = ( m [ 0 ] * x ) + ( m [ 4 ] * y ) + ( m [ 8 ] * z );
 	direction.mY = ( m [ 1 ] * x ) + ( m [ 5 ] * y ) + ( m [ 9 ] * z );
 	direction.mZ = ( m [ 2 ] * x ) + ( m [ 6 ] * y ) + ( m [ 10 ] * z );
+}
+
+//----------------------------------------------------------------//
+void USMatrix4x4::ProjectRect ( USRect& rect ) const {
+
+	const float corners [ 4 ][ 2 ] = {{ rect.mXMin, rect.mYMin }, { rect.mXMin, rect.mYMax }, { rect.mXMax, rect.mYMax }, { rect.mXMax, rect.mYMin }};
+	USMetaVec2D < float > points [ 4 ];
+	for ( int i = 0; i < 4; ++i ) {
+		USMetaVec3D < float > corner;
+		corner.Init ( corners [ i ][ 0 ], corners [ i ][ 1 ], 0.0f );
+		this->Project ( corner );
+		points [ i ].Init ( corner.mX, corner.mY );
+	}
+	rect.InitFromPoints ( points, 4 );
 }
 
 //----------------------------------------------------------------//

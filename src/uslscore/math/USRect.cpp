@@ -28,6 +28,15 @@ void USRect::Bless () {
 }
 
 //----------------------------------------------------------------//
+void USRect::Clip ( USRect& rect ) const {
+	auto clamp = []( float value, float min, float max ) { return value < min ? min : ( value > max ? max : value ); };
+	rect.mXMin = clamp ( rect.mXMin, this->mXMin, this->mXMax );
+	rect.mXMax = clamp ( rect.mXMax, this->mXMin, this->mXMax );
+	rect.mYMin = clamp ( rect.mYMin, this->mYMin, this->mYMax );
+	rect.mYMax = clamp ( rect.mYMax, this->mYMin, this->mYMax );
+}
+
+//----------------------------------------------------------------//
 void USRect::GrowToPoint ( const USMetaVec2D < float >& point ) {
 	if ( point.mX < this->mXMin ) this->mXMin = point.mX;
 	else if ( point.mX > this->mXMax ) this->mXMax = point.mX;

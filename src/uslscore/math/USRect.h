@@ -21,6 +21,8 @@ public:
 	// The first point, grown by the others; count must be at least 1.
 	void    InitFromPoints  ( const USMetaVec2D < float >* points, u32 count );
 	void    Bless           ();
+	// Moves each of the rect's edges into this rectangle's range on its axis.
+	void    Clip            ( USRect& rect ) const;
 	void    GrowToPoint     ( const USMetaVec2D < float >& point );
 	float   Width           () const;
 };

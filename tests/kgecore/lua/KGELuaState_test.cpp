@@ -212,6 +212,35 @@ TEST_F ( KGELuaStateTest, ValueOrConvertsOnlyItsOwnType ) {
 }
 
 //----------------------------------------------------------------//
+// Records read from consecutive values; each missing or non-number one takes
+// its fallback (a box's fallbacks are 0).
+TEST_F ( KGELuaStateTest, ColoursAndBoxesReadFromConsecutiveNumbers ) {
+
+	struct Case {
+		const char*     mValues;
+		u32             mColor32;
+	};
+	const Case cases [] = {
+		{ "return 1, 0.5, 0, 1", 0xff007fff },
+		{ "return 1", 0x7f7fffff },               // fallbacks 1, 0.5, 0.5
+		{ "return 2, -1, 'x', 1", 0xff7f01fe },   // 510 and -255 keep their low byte
+	};
+	for ( const Case& c : cases ) {
+		ASSERT_EQ ( luaL_dostring ( mState, c.mValues ), 0 );
+		int base = mState.StackTop () - 3;
+		EXPECT_EQ ( mState.ReadColor32 ( base < 1 ? 1 : base, 0.0f, 1.0f, 0.5f, 0.5f ), c.mColor32 ) << c.mValues;
+		mState.SetStackTop ( 0 );
+	}
+
+	ASSERT_EQ ( luaL_dostring ( mState, "return 1, 2, 3, 4, 5" ), 0 );
+	USBox box = mState.ReadBox ( 1 );
+	EXPECT_EQ ( box.mMin.mX, 1.0f );
+	EXPECT_EQ ( box.mMin.mZ, 3.0f );
+	EXPECT_EQ ( box.mMax.mY, 5.0f );
+	EXPECT_EQ ( box.mMax.mZ, 0.0f );
+}
+
+//----------------------------------------------------------------//
 int CheckUN ( lua_State* L ) {
 	KGELuaState state ( L );
 	lua_pushboolean ( L, state.CheckArgTypes ( 1, "UN", true ));

@@ -1,0 +1,1629 @@
+#include "kgecore/gfx/KGEGfxDevice.h"
+#include "kgecore/gfx/KGEGLFuncs.h"
+#include "kgecore/gfx/KGEImage.h"
+#include "kgecore/gfx/KGERenderState.h"
+#include "kgecore/gfx/KGEShader.h"
+#include "kgecore/gfx/KGEShaderMgr.h"
+#include "kgecore/gfx/KGEVertexFormat.h"
+#include "kgecore/gfx/KGEVertexFormatMgr.h"
+#include "kgecore/core/KGELogMessages.h"
+#include "kgecore/core/KGELogMgr.h"
+#include "kgecore/lua/KGELuaRuntime.h"
+#include "kgecore/scene/KGEColor.h"
+#include "kgecore/scene/KGEViewport.h"
+#include "uslscore/math/USColor.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+const char* const UNKNOWN_INFO = "<unknown>";
+const char* const DRAW_PRIMS_NAME = "KGEGfxDevice::DrawPrims";
+
+// "opengl es" is the prefix of an embedded-system version string.
+const char* const GLES_PREFIX = "opengl es";
+const size_t GLES_PREFIX_LENGTH = 9;
+
+const u8 OVERDRAW_TEXEL [ 4 ] = { 0x40, 0x40, 0x40, 0x40 };
+const u8 DEFAULT_TEXEL [ 4 ] = { 0xff, 0xff, 0xff, 0xff };
+
+//----------------------------------------------------------------//
+USMatrix4x4 Identity () {
+	USMatrix4x4 mtx;
+	mtx.Ident ();
+	return mtx;
+}
+
+//----------------------------------------------------------------//
+// a, then b.
+USMatrix4x4 Then ( const USMatrix4x4& a, const USMatrix4x4& b ) {
+	USMatrix4x4 mtx;
+	mtx.Multiply ( a, b );
+	return mtx;
+}
+
+//----------------------------------------------------------------//
+bool SameMatrix ( const USMatrix4x4& a, const USMatrix4x4& b ) {
+	return memcmp ( a.m, b.m, sizeof ( a.m )) == 0;
+}
+
+//----------------------------------------------------------------//
+USRect Sorted ( const USRect& rect ) {
+	USRect sorted = rect;
+	sorted.Bless ();
+	return sorted;
+}
+
+//----------------------------------------------------------------//
+USMetaVec2D < float > TransformUV ( const USMatrix4x4& mtx, const USMetaVec2D < float >& uv ) {
+	USMetaVec2D < float > out;
+	out.Init ( mtx.m [ 0 ] * uv.mX + mtx.m [ 4 ] * uv.mY + mtx.m [ 12 ], mtx.m [ 1 ] * uv.mX + mtx.m [ 5 ] * uv.mY + mtx.m [ 13 ]);
+	return out;
+}
+
+//----------------------------------------------------------------//
+// Corners of a 2-D quad scaled, offset and lifted to 4-D points.
+void ScaleCorners ( const USMetaVec2D < float >* corners, float xOff, float yOff, float zOff, float xScale, float yScale, USMetaVec4D < float >* out ) {
+	for ( u32 i = 0; i < 4; ++i ) {
+		out [ i ].Init ( corners [ i ].mX * xScale + xOff, corners [ i ].mY * yScale + yOff, zOff, 1.0f );
+	}
+}
+
+//----------------------------------------------------------------//
+u32 PrimSize ( u32 primType ) {
+	switch ( primType ) {
+		case GL_POINTS:     return 1;
+		case GL_LINES:      return 2;
+		case GL_TRIANGLES:  return 3;
+	}
+	return 0;
+}
+
+//----------------------------------------------------------------//
+// A 1x1 RGBA texture with the given texel, left bound on the current unit.
+u32 CreateTexel ( const u8* texel ) {
+	GLuint name = 0;
+	g_kgeGL.GenTextures ( 1, &name );
+	KGERenderState::BindTexture ( GL_TEXTURE_2D, name );
+	g_kgeGL.TexParameteri ( GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST );
+	g_kgeGL.TexParameteri ( GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST );
+	g_kgeGL.TexImage2D ( GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, texel );
+	return name;
+}
+
+} // namespace
+
+std::string     KGEGfxDevice::sDeviceInfo [ TOTAL_INFO_STRINGS ];
+bool            KGEGfxDevice::sExtensionsLoaded = false;
+KGEBlendFactors KGEGfxDevice::sOverdrawSavedBlend ( GL_ONE, GL_ZERO );
+u32             KGEGfxDevice::sOverdrawTexture = 0;
+
+//================================================================//
+// KGEGfxDevice: batch
+//================================================================//
+
+//----------------------------------------------------------------//
+void KGEGfxDevice::BeginPrim ( u32 primType ) {
+	this->SetPrimType ( primType );
+	this->RestartPrimBatch ();
+}
+
+//----------------------------------------------------------------//
+// A write that would pass the end of the open primitive (of a sized type) or
+// of the batch is refused; the primitive is dropped when it closes. The
+// batch may fill exactly to its last byte.
+bool KGEGfxDevice::CheckWrite ( u32 bytes ) {
+
+	if ( this->mPrimOverflow ) return false;
+	u32 limit = this->mPrimSize ? std::min ( this->mPrimTop, this->mSize ) : this->mSize;
+	if (( bytes <= limit ) && ( this->mTop <= limit - bytes )) return true;
+
+	KGELogMgr::Log ( KGELogMgr::LOG_ERROR, "KGEGfxDevice: a primitive does not fit into the vertex batch (%u bytes written, %u more refused, room for %u)", this->mTop - this->mPrimBase, bytes, limit - this->mPrimBase );
+	this->mPrimOverflow = true;
+	return false;
+}
+
+//----------------------------------------------------------------//
+// The batch in client memory, with one glDrawArrays; the batch is kept.
+void KGEGfxDevice::DrawPrims () {
+
+	if ( !this->mVertexFormat || ( this->mPrimType == NO_PRIM_TYPE )) return;
+	u32 vertexSize = this->mVertexFormat->GetVertexSize ();
+	if ( !vertexSize ) return;
+
+	u32 count = this->mPrimSize ? this->mPrimCount * this->mPrimSize : this->mTop / vertexSize;
+	if ( !count ) return;
+
+	this->BeginDrawCall ( DRAW_PRIMS_NAME, 0 );
+	KGERenderState::BindBuffer ( GL_ARRAY_BUFFER, 0 );
+	KGERenderState::ApplyPending ();
+	g_kgeGL.DrawArrays ( this->mPrimType, 0, ( GLsizei )count );
+	this->EndDrawCall ();
+}
+
+//----------------------------------------------------------------//
+// Sized primitives flush when the batch holds as many as fit; strips, fans
+// and loops draw at every end.
+void KGEGfxDevice::EndPrim () {
+
+	if ( this->mPrimOverflow ) {
+		this->mTop = this->mPrimBase;
+		this->mPrimOverflow = false;
+		return;
+	}
+	if ( this->mPrimSize ) {
+		this->mTop = this->mPrimTop;
+	}
+	++this->mPrimCount;
+	if (( this->mPrimSize == 0 ) || ( this->mPrimCount >= this->mMaxPrims )) {
+		this->Flush ();
+	}
+}
+
+//----------------------------------------------------------------//
+void KGEGfxDevice::Flush () {
+	this->DrawPrims ();
+	this->mTop = 0;
+	this->mPrimTop = 0;
+	this->mPrimBase = 0;
+	this->mPrimCount = 0;
+}
+
+//----------------------------------------------------------------//
+// Capacity and the end of the next primitive, for the current type and
+// vertex format. Without a format no sized primitive can be written.
+void KGEGfxDevice::RestartPrimBatch () {
+
+	this->mPrimBase = this->mTop;
+	this->mPrimTop = this->mTop;
+	this->mPrimOverflow = false;
+	if ( !this->mPrimSize ) return;
+
+	u32 vertexSize = this->mVertexFormat ? this->mVertexFormat->GetVertexSize () : 0;
+	if ( !vertexSize ) {
+		KGELogMgr::Log ( KGELogMgr::LOG_ERROR, "KGEGfxDevice: a primitive was begun without a vertex format" );
+		this->mMaxPrims = 0;
+		return;
+	}
+	u32 bytes = this->mPrimSize * vertexSize;
+	this->mMaxPrims = this->mSize / bytes;
+	this->mPrimTop = this->mTop + bytes;
+}
+
+//----------------------------------------------------------------//
+u32 KGEGfxDevice::SetPrimType ( u32 primType ) {
+
+	if ( this->mPrimType != primType ) {
+		this->Flush ();
+		this->mPrimType = primType;
+		this->mPrimSize = PrimSize ( primType );
+	}
+	return this->mPrimSize;
+}
+
+//----------------------------------------------------------------//
+void KGEGfxDevice::Write ( const void* value, u32 bytes ) {
+
+	if ( !this->CheckWrite ( bytes )) return;
+	memcpy ( this->mBuffer + this->mTop, value, bytes );
+	this->mTop += bytes;
+}
+
+//----------------------------------------------------------------//
+void KGEGfxDevice::WriteFinalColor4b () {
+	this->Write ( this->mFinalColor32 );
+}
+
+//----------------------------------------------------------------//
+void KGEGfxDevice::WriteVertex ( float x, float y, float z ) {
+
+	USMetaVec4D < float > vertex;
+	vertex.Init ( x, y, z, 1.0f );
+	if ( this->mCpuVertexTransform ) {
+		this->mCpuVertexTransformMtx.Transform ( vertex );
+	}
+	this->Write ( vertex );
+}
+
+//================================================================//
+// KGEGfxDevice: quads
+//================================================================//
+
+//----------------------------------------------------------------//
+void KGEGfxDevice::WriteQuad ( const USMetaVec4D < float >* corners, const USMetaVec2D < float >* uvs ) {
+	this->WriteQuad ( corners, uvs, this->mFinalColor32 );
+}
+
+//----------------------------------------------------------------//
+void KGEGfxDevice::WriteQuad ( const USMetaVec4D < float >* corners, const USMetaVec2D < float >* uvs, u32 color ) {
+	const u32 colors [ 4 ] = { color, color, color, color };
+	this->WriteQuadCornerColors ( corners, uvs, colors );
+}
+
+//----------------------------------------------------------------//
+// Triangles (0, 3, 2) and (0, 2, 1), each in its own primitive. Corners go
+// through the CPU vertex matrix and UVs through the UV matrix when they are
+// on; extra writes the writer's additional attribute of a corner.
+template < typename EXTRA >
+void KGEGfxDevice::WriteQuadCorners ( const USMetaVec4D < float >* corners, const USMetaVec2D < float >* uvs, const u32* colors, EXTRA extra ) {
+
+	static const u32 TRIANGLES [ 2 ][ 3 ] = {{ 0, 3, 2 }, { 0, 2, 1 }};
+
+	USMetaVec4D < float > points [ 4 ];
+	USMetaVec2D < float > coords [ 4 ];
+	for ( u32 i = 0; i < 4; ++i ) {
+		points [ i ] = corners [ i ];
+		if ( this->mCpuVertexTransform ) {
+			this->mCpuVertexTransformMtx.Transform ( points [ i ]);
+		}
+		coords [ i ] = this->mCpuUVTransform ? TransformUV ( this->mUVTransform, uvs [ i ]) : uvs [ i ];
+	}
+
+	for ( const u32* triangle : TRIANGLES ) {
+		this->RestartPrimBatch ();
+		for ( u32 k = 0; k < 3; ++k ) {
+			u32 corner = triangle [ k ];
+			this->Write ( points [ corner ]);
+			this->Write ( coords [ corner ]);
+			this->Write ( colors [ corner ]);
+			extra ( corner );
+		}
+		this->EndPrim ();
+	}
+}
+
+//----------------------------------------------------------------//
+void KGEGfxDevice::WriteQuadCornerColors ( const USMetaVec4D < float >* corners, const USMetaVec2D < float >* uvs, const u32* colors ) {
+	this->WriteQuadCorners ( corners, uvs, colors, []( u32 ) {});
+}
+
+//----------------------------------------------------------------//
+void KGEGfxDevice::WriteQuadTwoUV ( const USMetaVec4D < float >* corners, const USMetaVec2D < float >* uvs, const USMetaVec2D < float >* uvs2, u32 color ) {
+	const u32 colors [ 4 ] = { color, color, color, color };
+	this->WriteQuadCorners ( corners, uvs, colors, [ this, uvs2 ]( u32 corner ) { this->Write ( uvs2 [ corner ]); });
+}
+
+//----------------------------------------------------------------//
+// Corner 0 (xMin, yMin), 1 (xMax, yMin), 2 (xMax, yMax), 3 (xMin, yMax).
+void KGEGfxDevice::WriteQuadWithRect ( const USMetaVec4D < float >* corners, const USMetaVec2D < float >* uvs, const USRect& rect, u32 color ) {
+
+	USMetaVec2D < float > points [ 4 ];
+	points [ 0 ].Init ( rect.mXMin, rect.mYMin );
+	points [ 1 ].Init ( rect.mXMax, rect.mYMin );
+	points [ 2 ].Init ( rect.mXMax, rect.mYMax );
+	points [ 3 ].Init ( rect.mXMin, rect.mYMax );
+	const u32 colors [ 4 ] = { color, color, color, color };
+	this->WriteQuadCorners ( corners, uvs, colors, [ this, &points ]( u32 corner ) { this->Write ( points [ corner ]); });
+}
+
+//----------------------------------------------------------------//
+void KGEGfxDevice::WriteQuad2D ( const USMetaVec2D < float >* corners, const USMetaVec2D < float >* uvs, u32 color ) {
+	this->WriteQuadScaled ( corners, uvs, 0.0f, 0.0f, 0.0f, 1.0f, 1.0f, color );
+}
+
+//----------------------------------------------------------------//
+void KGEGfxDevice::WriteQuadOffset ( const USMetaVec2D < float >* corners, const USMetaVec2D < float >* uvs, float xOff, float yOff, float zOff, u32 color ) {
+	this->WriteQuadScaled ( corners, uvs, xOff, yOff, zOff, 1.0f, 1.0f, color );
+}
+
+//----------------------------------------------------------------//
+void KGEGfxDevice::WriteQuadScaled ( const USMetaVec2D < float >* corners, const USMetaVec2D < float >* uvs, float xOff, float yOff, float zOff, float xScale, float yScale, u32 color ) {
+	USMetaVec4D < float > points [ 4 ];
+	ScaleCorners ( corners, xOff, yOff, zOff, xScale, yScale, points );
+	this->WriteQuad ( points, uvs, color );
+}
+
+//----------------------------------------------------------------//
+void KGEGfxDevice::WriteQuadScaledCornerColors ( const USMetaVec2D < float >* corners, const USMetaVec2D < float >* uvs, float xOff, float yOff, float zOff, float xScale, float yScale, const u32* colors ) {
+	USMetaVec4D < float > points [ 4 ];
+	ScaleCorners ( corners, xOff, yOff, zOff, xScale, yScale, points );
+	this->WriteQuadCornerColors ( points, uvs, colors );
+}
+
+//----------------------------------------------------------------//
+void KGEGfxDevice::WriteQuadScaledTwoUV ( const USMetaVec2D < float >* corners, const USMetaVec2D < float >* uvs, const USMetaVec2D < float >* uvs2, float xOff, float yOff, float zOff, float xScale, float yScale, u32 color ) {
+	USMetaVec4D < float > points [ 4 ];
+	ScaleCorners ( corners, xOff, yOff, zOff, xScale, yScale, points );
+	this->WriteQuadTwoUV ( points, uvs, uvs2, color );
+}
+
+//----------------------------------------------------------------//
+void KGEGfxDevice::WriteQuadScaledWithRect ( const USMetaVec2D < float >* corners, const USMetaVec2D < float >* uvs, float xOff, float yOff, float zOff, float xScale, float yScale, const USRect& rect, u32 color ) {
+	USMetaVec4D < float > points [ 4 ];
+	ScaleCorners ( corners, xOff, yOff, zOff, xScale, yScale, points );
+	this->WriteQuadWithRect ( points, uvs, rect, color );
+}
+
+//----------------------------------------------------------------//
+void KGEGfxDevice::WriteQuadScaledUV ( const USMetaVec2D < float >* corners, const USMetaVec2D < float >* uvs, float xOff, float yOff, float zOff, float xScale, float yScale, float uOff, float vOff, float uScale, float vScale, u32 color ) {
+	USMetaVec2D < float > scaledUVs [ 4 ];
+	for ( u32 i = 0; i < 4; ++i ) {
+		scaledUVs [ i ].Init ( uvs [ i ].mX * uScale + uOff, uvs [ i ].mY * vScale + vOff );
+	}
+	this->WriteQuadScaled ( corners, scaledUVs, xOff, yOff, zOff, xScale, yScale, color );
+}
+
+//================================================================//
+// KGEGfxDevice: draw state
+//================================================================//
+
+//----------------------------------------------------------------//
+void KGEGfxDevice::ApplyGfxState ( KGEGfxState* state ) {
+	if ( state ) {
+		state->ApplyState ();
+	}
+}
+
+//----------------------------------------------------------------//
+void KGEGfxDevice::ClearVertexFormat () {
+
+	this->Flush ();
+	if ( this->mVertexFormat ) {
+		this->mVertexFormat->Unbind ();
+	}
+	this->mVertexFormat = nullptr;
+	this->mVertexFormatBuffer = nullptr;
+	KGERenderState::BindVertexArray ( 0 );
+}
+
+//----------------------------------------------------------------//
+void KGEGfxDevice::DisableBlend () {
+
+	if ( !this->mBlendEnabled ) return;
+	this->Flush ();
+	KGERenderState::Disable ( GL_BLEND );
+	this->mBlendEnabled = false;
+}
+
+//----------------------------------------------------------------//
+void KGEGfxDevice::DisableCulling () {
+	if ( this->mCullFunc ) {
+		this->SetCullMode ( 0 );
+	}
+}
+
+//----------------------------------------------------------------//
+void KGEGfxDevice::DisableDepthTest () {
+	if ( this->mDepthFunc ) {
+		this->SetDepthTest ( 0 );
+	}
+}
+
+//----------------------------------------------------------------//
+void KGEGfxDevice::DisableScissor () {
+	this->SetScissorRect ( this->GetWindowRect ());
+	KGERenderState::Disable ( GL_SCISSOR_TEST );
+}
+
+//----------------------------------------------------------------//
+void KGEGfxDevice::ForgetTextureUnit ( u32 unit ) {
+	KGERenderState::ActiveTexture ( GL_TEXTURE0 + unit );
+	this->mTextureUnits [ unit ] = nullptr;
+}
+
+//----------------------------------------------------------------//
+void KGEGfxDevice::ForgetShader ( KGEShader& shader ) {
+	if ( this->mShader == &shader ) {
+		this->mShader = nullptr;
+	}
+}
+
+//----------------------------------------------------------------//
+KGEGfxResource* KGEGfxDevice::GetTextureOnUnit ( u32 unit ) const {
+	return unit < this->mTextureUnits.size () ? this->mTextureUnits [ unit ] : nullptr;
+}
+
+//----------------------------------------------------------------//
+// A window rectangle as a GL box: corner truncated, size rounded.
+void KGEGfxDevice::GetViewportSize ( const USRect& rect, s32& x, s32& y, s32& width, s32& height ) const {
+
+	USRect pixels = this->ToPixelRect ( rect );
+	x = ( s32 )pixels.mXMin;
+	y = ( s32 )pixels.mYMin;
+	width = ( s32 )( fabsf ( pixels.mXMax - pixels.mXMin ) + 0.5f );
+	height = ( s32 )( fabsf ( pixels.mYMax - pixels.mYMin ) + 0.5f );
+}
+
+//----------------------------------------------------------------//
+// The start of each layer's drawing: vertices still in the batch are dropped.
+void KGEGfxDevice::ResetState () {
+
+	this->mTop = 0;
+	this->mPrimCount = 0;
+	if ( !this->mTextureUnits.empty ()) {
+		this->mTextureUnits [ 0 ] = nullptr;
+	}
+
+	KGERenderState::Disable ( GL_BLEND );
+	KGERenderState::Disable ( GL_CULL_FACE );
+	KGERenderState::Disable ( GL_DEPTH_TEST );
+	this->mBlendEnabled = false;
+	this->mCullFunc = 0;
+	this->mDepthFunc = 0;
+	this->mDepthMask = true;
+	KGERenderState::DepthMask ( true );
+
+	this->Flush ();
+
+	if ( this->mVertexFormat ) {
+		this->mVertexFormat->Unbind ();
+	}
+	this->mVertexFormat = nullptr;
+	this->mVertexFormatBuffer = nullptr;
+	KGERenderState::BindVertexArray ( 0 );
+
+	this->mPenWidth = 1.0f;
+	KGERenderState::LineWidth ( 1.0f );
+	this->mShader = nullptr;
+	this->mPointSize = 1.0f;
+
+	KGERenderState::Scissor ( 0, 0, ( s32 )this->mWidth, ( s32 )this->mHeight );
+	this->mScissorRect = this->GetWindowRect ();
+}
+
+//----------------------------------------------------------------//
+void KGEGfxDevice::SetBlendFactors ( u32 source, u32 destination ) {
+	this->SetBlendMode ( KGEBlendFactors ( source, destination ));
+}
+
+//----------------------------------------------------------------//
+// The opaque pair switches blending off and keeps the stored factors.
+void KGEGfxDevice::SetBlendMode ( const KGEBlendFactors& factors ) {
+
+	if ( factors.IsOpaque ()) {
+		this->DisableBlend ();
+		return;
+	}
+	if ( this->mBlendEnabled && ( factors == this->mBlendFactors )) return;
+
+	this->Flush ();
+	if ( !this->mBlendEnabled ) {
+		KGERenderState::Enable ( GL_BLEND );
+		this->mBlendEnabled = true;
+	}
+	this->mBlendFactors = factors;
+	KGERenderState::BlendFunc ( factors.mSourceFactor, factors.mDestFactor );
+}
+
+//----------------------------------------------------------------//
+void KGEGfxDevice::SetCullMode ( u32 cullFunc ) {
+
+	if ( this->mCullFunc == cullFunc ) return;
+	this->Flush ();
+	this->mCullFunc = cullFunc;
+	if ( cullFunc ) {
+		KGERenderState::Enable ( GL_CULL_FACE );
+		KGERenderState::CullFace ( cullFunc );
+	}
+	else {
+		KGERenderState::Disable ( GL_CULL_FACE );
+	}
+}
+
+//----------------------------------------------------------------//
+// The start of each layer's render: window pixels with y down become clip
+// space. The matrices are written directly; the CPU transform flags and
+// partial products keep their state until the next setter.
+void KGEGfxDevice::SetDefaultView () {
+
+	USRect window = this->GetWindowRect ();
+	this->SetViewport ( window );
+
+	// a window not sized yet is taken as one pixel, so the matrix stays finite
+	float width = ( float )( this->mWidth ? this->mWidth : 1 );
+	float height = ( float )( this->mHeight ? this->mHeight : 1 );
+	KGEViewport viewport;
+	viewport.Init ( 0.0f, 0.0f, width, height );
+	viewport.SetScale ( width, -height );
+	viewport.SetOffset ( -1.0f, 1.0f );
+
+	this->mVertexTransforms [ VTX_WORLD ].Ident ();
+	this->mVertexTransforms [ VTX_VIEW ].Ident ();
+	this->mVertexTransforms [ VTX_PROJ ] = viewport.GetProjMtx ();
+
+	this->mUVTransform.Ident ();
+	this->mCpuVertexTransformMtx.Ident ();
+	this->mBillboardMtx.Ident ();
+	this->mVertexInputFrame = 0;
+	this->mVertexOutputFrame = 0;
+	this->mTintApplies = true;
+}
+
+//----------------------------------------------------------------//
+void KGEGfxDevice::SetDepthTest ( u32 depthFunc ) {
+
+	if ( this->mDepthFunc == depthFunc ) return;
+	this->Flush ();
+	this->mDepthFunc = depthFunc;
+	if ( depthFunc ) {
+		KGERenderState::Enable ( GL_DEPTH_TEST );
+		KGERenderState::DepthFunc ( depthFunc );
+	}
+	else {
+		KGERenderState::Disable ( GL_DEPTH_TEST );
+	}
+}
+
+//----------------------------------------------------------------//
+void KGEGfxDevice::SetDepthWrite ( bool depthMask ) {
+
+	if ( this->mDepthMask == depthMask ) return;
+	this->Flush ();
+	this->mDepthMask = depthMask;
+	KGERenderState::DepthMask ( depthMask );
+}
+
+//----------------------------------------------------------------//
+void KGEGfxDevice::SetPenWidth ( float penWidth ) {
+
+	if ( this->mPenWidth == penWidth ) return;
+	this->Flush ();
+	this->mPenWidth = penWidth;
+	KGERenderState::LineWidth ( penWidth );
+}
+
+//----------------------------------------------------------------//
+// The scissor is compared sorted, so the same rectangle given with its
+// corners swapped changes nothing.
+void KGEGfxDevice::SetScissorRect ( const USRect& rect ) {
+
+	USRect sorted = Sorted ( rect );
+	USRect& current = this->mScissorRect;
+	if (( sorted.mXMin == current.mXMin ) && ( sorted.mXMax == current.mXMax ) && ( sorted.mYMin == current.mYMin ) && ( sorted.mYMax == current.mYMax )) return;
+
+	this->Flush ();
+	s32 x, y, width, height;
+	this->GetViewportSize ( sorted, x, y, width, height );
+	KGERenderState::Scissor ( x, y, width, height );
+	this->mScissorRect = sorted;
+	KGERenderState::Enable ( GL_SCISSOR_TEST );
+}
+
+//----------------------------------------------------------------//
+void KGEGfxDevice::SetShader ( KGEShader* shader, bool bindNow ) {
+
+	if (( shader == this->mShader ) && ( !shader || !shader->NeedsRebind ())) return;
+	if ( !this->mIsProgrammable ) return;
+
+	this->Flush ();
+	this->mShader = shader;
+	if ( shader && bindNow ) {
+		shader->Bind ();
+	}
+}
+
+//----------------------------------------------------------------//
+void KGEGfxDevice::SetShaderBones ( const USAffine3D* bones, u32 count ) {
+	if ( this->mShader ) {
+		this->mShader->SetBones ( bones, count );
+	}
+}
+
+//----------------------------------------------------------------//
+// A texture that fails to bind stays recorded on its unit.
+bool KGEGfxDevice::SetTexture ( KGEGfxResource* texture, u8 unit ) {
+
+	if ( !texture ) return this->UnbindAllTextures ();
+
+	if ( unit >= this->mTextureUnits.size ()) {
+		KGELogMgr::Log ( KGELogMgr::LOG_ERROR, "KGEGfxDevice: texture unit %u is beyond the %u units of the context", ( u32 )unit, ( u32 )this->mTextureUnits.size ());
+		return false;
+	}
+	this->mActiveTextures = std::max < u32 >( this->mActiveTextures, unit + 1 );
+	if ( this->mTextureUnits [ unit ] == texture ) return true;
+
+	this->Flush ();
+	KGERenderState::ActiveTexture ( GL_TEXTURE0 + unit );
+	this->mTextureUnits [ unit ] = texture;
+	return texture->Bind ();
+}
+
+//----------------------------------------------------------------//
+void KGEGfxDevice::SetVertexFormat ( KGEVertexFormat* format, const void* vertices, bool alreadyBound ) {
+
+	if (( format == this->mVertexFormat ) && ( vertices == this->mVertexFormatBuffer ) && alreadyBound ) return;
+
+	if ( format != this->mVertexFormat ) {
+		this->ClearVertexFormat ();
+		this->mVertexFormat = format;
+	}
+	if ( !alreadyBound ) {
+		KGERenderState::InvalidateVertexAttribPointers ();
+		if ( format ) {
+			format->Bind ( vertices );
+		}
+	}
+	this->mVertexFormatBuffer = vertices;
+}
+
+//----------------------------------------------------------------//
+void KGEGfxDevice::SetVertexFormatOnBatch ( KGEVertexFormat* format ) {
+	this->SetVertexFormat ( format, this->mBuffer, false );
+}
+
+//----------------------------------------------------------------//
+// Takes effect with the next draw; the batch is not flushed.
+void KGEGfxDevice::SetViewport ( const USRect& rect ) {
+
+	s32 x, y, width, height;
+	this->GetViewportSize ( rect, x, y, width, height );
+	KGERenderState::Viewport ( x, y, width, height );
+	this->mViewRect = rect;
+}
+
+//----------------------------------------------------------------//
+void KGEGfxDevice::SetViewportToWindow () {
+	this->SetViewport ( this->GetWindowRect ());
+}
+
+//----------------------------------------------------------------//
+// Forgets what the units hold; no GL binding changes.
+bool KGEGfxDevice::UnbindAllTextures () {
+
+	if ( this->mActiveTextures ) {
+		this->Flush ();
+		for ( u32 unit = 0; unit < this->mActiveTextures; ++unit ) {
+			this->ForgetTextureUnit ( unit );
+		}
+		this->mActiveTextures = 0;
+	}
+	return true;
+}
+
+//----------------------------------------------------------------//
+void KGEGfxDevice::UseBuiltInShader ( u32 shaderID ) {
+	KGEShaderMgr* shaders = KGEShaderMgr::Find ();
+	if ( shaders ) {
+		shaders->BindShader ( shaderID );
+	}
+}
+
+//----------------------------------------------------------------//
+void KGEGfxDevice::UseVertexFormatPreset ( u32 presetID ) {
+
+	KGEVertexFormatMgr* formats = KGEVertexFormatMgr::Find ();
+	if ( formats ) {
+		this->SetVertexFormatOnBatch ( &formats->GetPreset ( presetID ));
+	}
+}
+
+//================================================================//
+// KGEGfxDevice: draw calls and debug draw modes
+//================================================================//
+
+//----------------------------------------------------------------//
+void KGEGfxDevice::AffirmOverdrawTexture () {
+
+	KGERenderState::ActiveTexture ( GL_TEXTURE0 );
+	if ( !sOverdrawTexture ) {
+		sOverdrawTexture = CreateTexel ( OVERDRAW_TEXEL );
+	}
+	KGERenderState::BindTexture ( GL_TEXTURE_2D, sOverdrawTexture );
+}
+
+//----------------------------------------------------------------//
+void KGEGfxDevice::ApplyDebugDrawMode () {
+
+	switch ( this->mDebugDrawMode ) {
+
+		case DBG_NO_TRANSPARENCY:
+			if ( this->mBlendEnabled ) {
+				KGERenderState::Disable ( GL_BLEND );
+			}
+			break;
+
+		case DBG_SHOW_OVERDRAW: {
+			if ( !this->mBlendEnabled ) {
+				KGERenderState::Enable ( GL_BLEND );
+			}
+			s32 source = 0;
+			s32 destination = 0;
+			KGERenderState::GetIntegerv ( GL_BLEND_SRC, &source );
+			KGERenderState::GetIntegerv ( GL_BLEND_DST, &destination );
+			sOverdrawSavedBlend.SetBlendFactors (( u32 )source, ( u32 )destination );
+			KGERenderState::BlendFunc ( GL_SRC_COLOR, GL_ONE );
+			this->AffirmOverdrawTexture ();
+			break;
+		}
+
+		case DBG_WIREFRAME:
+			g_kgeGL.PolygonMode ( GL_FRONT_AND_BACK, GL_LINE );
+			break;
+	}
+}
+
+//----------------------------------------------------------------//
+void KGEGfxDevice::BeginDrawCall ( const char* name, u32 detail ) {
+	KGERenderState::SetDrawCallName ( name, detail );
+	this->ApplyDebugDrawMode ();
+}
+
+//----------------------------------------------------------------//
+void KGEGfxDevice::EndDrawCall () {
+	this->UndoDebugDrawMode ();
+}
+
+//----------------------------------------------------------------//
+// The overdraw texture stays bound.
+void KGEGfxDevice::UndoDebugDrawMode () {
+
+	switch ( this->mDebugDrawMode ) {
+
+		case DBG_NO_TRANSPARENCY:
+			if ( this->mBlendEnabled ) {
+				KGERenderState::Enable ( GL_BLEND );
+			}
+			break;
+
+		case DBG_SHOW_OVERDRAW:
+			if ( !this->mBlendEnabled ) {
+				KGERenderState::Disable ( GL_BLEND );
+			}
+			KGERenderState::BlendFunc ( sOverdrawSavedBlend.mSourceFactor, sOverdrawSavedBlend.mDestFactor );
+			break;
+
+		case DBG_WIREFRAME:
+			g_kgeGL.PolygonMode ( GL_FRONT_AND_BACK, GL_FILL );
+			break;
+	}
+}
+
+//================================================================//
+// KGEGfxDevice: colours
+//================================================================//
+
+//----------------------------------------------------------------//
+USColorVec KGEGfxDevice::GetTintColor () const {
+
+	if ( !this->mTintApplies ) return USColorVec ( 1.0f, 1.0f, 1.0f, 1.0f );
+	KGEColor* source = this->mTintColorSource.Get ();
+	return source ? source->GetFinalColor () : this->mTintColor;
+}
+
+//----------------------------------------------------------------//
+// Once per colour change, not per vertex: ambient × tint × pen, packed.
+void KGEGfxDevice::RecomputeVertexColor () {
+
+	USColorVec tint = this->GetTintColor ();
+	const USColorVec& ambient = this->mAmbientColor;
+	const USColorVec& pen = this->mPenColor;
+	this->mFinalColor.Set (
+		ambient.mR * tint.mR * pen.mR,
+		ambient.mG * tint.mG * pen.mG,
+		ambient.mB * tint.mB * pen.mB,
+		ambient.mA * tint.mA * pen.mA
+	);
+	this->mFinalColor32 = this->mFinalColor.PackRGBA ();
+
+	if ( this->mShader ) {
+		this->mShader->UpdatePenColor ( this->mFinalColor.mR, this->mFinalColor.mG, this->mFinalColor.mB, this->mFinalColor.mA );
+	}
+}
+
+//----------------------------------------------------------------//
+void KGEGfxDevice::SetLayerTintColor ( const USColorVec& color ) {
+	this->mAmbientColor = color;
+	this->RecomputeVertexColor ();
+}
+
+//----------------------------------------------------------------//
+void KGEGfxDevice::SetLayerTintColorPacked ( u32 color ) {
+	this->mAmbientColor.SetRGBA ( color );
+	this->RecomputeVertexColor ();
+}
+
+//----------------------------------------------------------------//
+void KGEGfxDevice::SetLayerTintColorRGBA ( float r, float g, float b, float a ) {
+	this->SetLayerTintColor ( USColorVec ( r, g, b, a ));
+}
+
+//----------------------------------------------------------------//
+void KGEGfxDevice::SetPenColor ( const USColorVec& color ) {
+	this->mPenColor = color;
+	this->RecomputeVertexColor ();
+}
+
+//----------------------------------------------------------------//
+void KGEGfxDevice::SetPenColorPacked ( u32 color ) {
+	this->mPenColor.SetRGBA ( color );
+	this->RecomputeVertexColor ();
+}
+
+//----------------------------------------------------------------//
+void KGEGfxDevice::SetPenColorRGBA ( float r, float g, float b, float a ) {
+	this->SetPenColor ( USColorVec ( r, g, b, a ));
+}
+
+//----------------------------------------------------------------//
+void KGEGfxDevice::SetTintColorSource ( KGEColor* source ) {
+	this->mTintColorSource.Set ( *this, source );
+}
+
+//================================================================//
+// KGEGfxDevice: transforms
+//================================================================//
+
+//----------------------------------------------------------------//
+void KGEGfxDevice::GetCPUUVFrames ( u32& input, u32& output ) const {
+	input = this->mUVInputFrame;
+	output = this->mUVOutputFrame;
+}
+
+//----------------------------------------------------------------//
+void KGEGfxDevice::GetCPUVertexFrames ( u32& input, u32& output ) const {
+	input = this->mVertexInputFrame;
+	output = this->mVertexOutputFrame;
+}
+
+//----------------------------------------------------------------//
+// Cached until VIEW is set or the targets are cleared.
+const USMatrix4x4& KGEGfxDevice::GetInverseViewMatrix () {
+
+	if ( !this->mInverseViewValid ) {
+		this->mInverseView.Inverse ( this->mVertexTransforms [ VTX_VIEW ]);
+		this->mInverseViewValid = true;
+	}
+	return this->mInverseView;
+}
+
+//----------------------------------------------------------------//
+// Normalised device coordinates to window pixels of the viewport rectangle.
+USMatrix4x4 KGEGfxDevice::GetNormToWindowMatrix () const {
+	KGEViewport viewport;
+	static_cast < USRect& >( viewport ) = this->mViewRect;
+	return viewport.GetNormToWndMtx ();
+}
+
+//----------------------------------------------------------------//
+// An id beyond the table reads WORLD rather than past the array.
+const USMatrix4x4& KGEGfxDevice::GetVertexTransform ( u32 id ) const {
+	return this->mVertexTransforms [ id < TOTAL_VTX_TRANSFORMS ? id : ( u32 )VTX_WORLD ];
+}
+
+//----------------------------------------------------------------//
+USMatrix4x4 KGEGfxDevice::GetViewProjMatrix () const {
+	return Then ( this->mVertexTransforms [ VTX_VIEW ], this->mVertexTransforms [ VTX_PROJ ]);
+}
+
+//----------------------------------------------------------------//
+USMatrix4x4 KGEGfxDevice::GetWindowToNormMatrix () const {
+	KGEViewport viewport;
+	static_cast < USRect& >( viewport ) = this->mViewRect;
+	return viewport.GetWndToNormMtx ();
+}
+
+//----------------------------------------------------------------//
+USMatrix4x4 KGEGfxDevice::GetWindowToWorldMatrix () const {
+	USMatrix4x4 inverse;
+	inverse.Inverse ( this->GetViewProjMatrix ());
+	return Then ( this->GetWindowToNormMatrix (), inverse );
+}
+
+//----------------------------------------------------------------//
+USMatrix4x4 KGEGfxDevice::GetWorldToWindowMatrix () const {
+	return Then ( this->GetViewProjMatrix (), this->GetNormToWindowMatrix ());
+}
+
+//----------------------------------------------------------------//
+void KGEGfxDevice::RebuildFrustum () {
+	USMatrix4x4 inverse;
+	inverse.Inverse ( this->GetViewProjMatrix ());
+	this->mViewVolume.Init ( inverse );
+}
+
+//----------------------------------------------------------------//
+void KGEGfxDevice::RebindShader ( bool pushTransforms ) {
+
+	if ( !this->mShader ) return;
+	u32 mask = g_shaderUniformMask;
+	this->mShader->Bind ();
+	g_shaderUniformMask = pushTransforms ? ( mask & ~( u32 )KGEShaderUniform::MASK_BONES ) : mask;
+	if ( pushTransforms ) {
+		this->mShader->UpdateTransforms ( this->mVertexTransforms [ VTX_WORLD ], this->mVertexTransforms [ VTX_VIEW ], this->mVertexTransforms [ VTX_PROJ ]);
+	}
+}
+
+//----------------------------------------------------------------//
+void KGEGfxDevice::ResetBillboardMatrix () {
+	this->mBillboardMtx.Ident ();
+}
+
+//----------------------------------------------------------------//
+void KGEGfxDevice::SetCPUUVFrames ( u32 input, u32 output ) {
+
+	if (( this->mUVInputFrame == input ) && ( this->mUVOutputFrame == output )) return;
+	this->mUVInputFrame = input;
+	this->mUVOutputFrame = output;
+	this->UpdateUVTransform ();
+}
+
+//----------------------------------------------------------------//
+// Frames run from 0 (model) to 3 (clip); a range outside them is refused.
+void KGEGfxDevice::SetCPUVertexFrames ( u32 input, u32 output ) {
+
+	if (( input > output ) || ( output > VTX_FRAME_CLIP )) {
+		KGELogMgr::Log ( KGELogMgr::LOG_ERROR, "KGEGfxDevice: no vertex frame range %u to %u", input, output );
+		return;
+	}
+	if (( this->mVertexInputFrame == input ) && ( this->mVertexOutputFrame == output )) return;
+
+	this->mVertexInputFrame = input;
+	this->mVertexOutputFrame = output;
+	for ( u32 i = input; i < output; ++i ) {
+		this->mPartialValid [ i ] = false;
+	}
+	this->UpdateCPUVertexMatrix ();
+}
+
+//----------------------------------------------------------------//
+void KGEGfxDevice::SetUVTransform ( const USMatrix4x4& mtx ) {
+
+	if ( SameMatrix ( mtx, this->mUVTransform )) return;
+	this->mUVTransform = mtx;
+	this->UpdateUVTransform ();
+}
+
+//----------------------------------------------------------------//
+void KGEGfxDevice::SetUVTransformIdentity () {
+	this->SetUVTransform ( Identity ());
+}
+
+//----------------------------------------------------------------//
+void KGEGfxDevice::SetVertexTransform ( u32 id, const USMatrix4x4& mtx ) {
+
+	KGE_ASSERT ( id < TOTAL_VTX_TRANSFORMS );
+	if ( id >= TOTAL_VTX_TRANSFORMS ) {
+		KGELogMgr::Log ( KGELogMgr::LOG_ERROR, "KGEGfxDevice: no vertex transform %u", id );
+		return;
+	}
+	this->SetVertexTransformChecked ( id, mtx );
+}
+
+//----------------------------------------------------------------//
+// Only the partial products that contain the changed transform are rebuilt.
+void KGEGfxDevice::SetVertexTransformChecked ( u32 id, const USMatrix4x4& mtx ) {
+
+	if ( !SameMatrix ( mtx, this->mVertexTransforms [ id ])) {
+		this->mVertexTransforms [ id ] = mtx;
+		if ( id < this->mVertexOutputFrame ) {
+			for ( u32 i = this->mVertexInputFrame; i <= id; ++i ) {
+				this->mPartialValid [ i ] = false;
+			}
+			this->UpdateCPUVertexMatrix ();
+		}
+	}
+	if ( id == VTX_VIEW ) {
+		this->mInverseViewValid = false;
+	}
+	if ( this->mShader ) {
+		this->mShader->UpdateTransforms ( this->mVertexTransforms [ VTX_WORLD ], this->mVertexTransforms [ VTX_VIEW ], this->mVertexTransforms [ VTX_PROJ ]);
+	}
+}
+
+//----------------------------------------------------------------//
+void KGEGfxDevice::SetVertexTransformIdentity ( u32 id ) {
+	this->SetVertexTransform ( id, Identity ());
+}
+
+//----------------------------------------------------------------//
+// Partial product i applies transforms i .. out - 1. The valid tail is
+// reused; the products below it are rebuilt down to the input frame.
+void KGEGfxDevice::UpdateCPUVertexMatrix () {
+
+	s32 input = ( s32 )this->mVertexInputFrame;
+	s32 i = ( s32 )this->mVertexOutputFrame - 1;
+
+	USMatrix4x4 product = Identity ();
+	if (( i >= input ) && this->mPartialValid [ i ]) {
+		while (( i >= input ) && this->mPartialValid [ i ]) {
+			--i;
+		}
+		product = this->mPartialProducts [ i + 1 ];
+	}
+	for ( ; i >= input; --i ) {
+		product = Then ( this->mVertexTransforms [ i ], product );
+		this->mPartialProducts [ i ] = product;
+		this->mPartialValid [ i ] = true;
+	}
+	this->mCpuVertexTransformMtx = product;
+	this->mCpuVertexTransform = !product.IsIdentity ();
+}
+
+//----------------------------------------------------------------//
+void KGEGfxDevice::UpdateUVTransform () {
+	this->mCpuUVTransform = ( this->mUVOutputFrame == 1 ) && !this->mUVTransform.IsIdentity ();
+	if ( this->mShader ) {
+		this->mShader->SetUVTransform ( this->mUVTransform );
+	}
+}
+
+//================================================================//
+// KGEGfxDevice: window
+//================================================================//
+
+//----------------------------------------------------------------//
+void KGEGfxDevice::GetBufferSize ( u32& width, u32& height ) const {
+	width = this->mWidth;
+	height = this->mHeight;
+}
+
+//----------------------------------------------------------------//
+USRect KGEGfxDevice::GetWindowRect () const {
+	USRect rect;
+	rect.Init ( 0.0f, 0.0f, ( float )this->mWidth, ( float )this->mHeight );
+	return rect;
+}
+
+//----------------------------------------------------------------//
+// Scripts hear of real changes only.
+void KGEGfxDevice::SetWindowSize ( u32 width, u32 height ) {
+
+	if (( this->mWidth == width ) && ( this->mHeight == height )) return;
+	this->mWidth = width;
+	this->mHeight = height;
+
+	KGELuaRuntime* runtime = KGELuaRuntime::FindOpen ();
+	if ( !runtime ) return;
+	KGELuaStateGuard state = runtime->ScopedState ();
+	if ( this->PushListener ( EVENT_RESIZE, state )) {
+		state.PushU32 ( width );
+		state.PushU32 ( height );
+		state.DebugCall ( 2, 0 );
+	}
+}
+
+//----------------------------------------------------------------//
+// Window units (y down) to GL pixels (y up), scaled by the device scale;
+// in landscape the window is turned a quarter.
+USRect KGEGfxDevice::ToPixelRect ( const USRect& rect ) const {
+
+	USRect sorted = Sorted ( rect );
+	USRect pixels;
+	if ( this->mLandscape ) {
+		float width = ( float )this->mWidth;
+		pixels.Init ( sorted.mYMin, width - sorted.mXMax, sorted.mYMax, width - sorted.mXMin );
+	}
+	else {
+		float height = ( float )this->mHeight;
+		pixels.Init ( sorted.mXMin, height - sorted.mYMax, sorted.mXMax, height - sorted.mYMin );
+	}
+	pixels.mXMin *= this->mDeviceScale;
+	pixels.mXMax *= this->mDeviceScale;
+	pixels.mYMin *= this->mDeviceScale;
+	pixels.mYMax *= this->mDeviceScale;
+	return pixels;
+}
+
+//================================================================//
+// KGEGfxDevice: context
+//================================================================//
+
+//----------------------------------------------------------------//
+void KGEGfxDevice::AddTextureMemory ( const char* name, u32 size ) {
+	this->mTextureMemoryUsage += size;
+	KGELogMgr::LogMessage ( nullptr, KGETexture_MemoryUse_SDFS, "+", size, ( float )this->mTextureMemoryUsage / 1024.0f / 1024.0f, name ? name : "" );
+}
+
+//----------------------------------------------------------------//
+// Rows come from GL bottom first; they are swapped so the top row is first.
+void KGEGfxDevice::CaptureFrameBuffer ( std::vector < u8 >& pixels ) {
+
+	size_t rowSize = ( size_t )this->mWidth * 4;
+	pixels.assign ( rowSize * this->mHeight, 0 );
+	if ( pixels.empty ()) return;
+
+	g_kgeGL.ReadPixels ( 0, 0, ( GLsizei )this->mWidth, ( GLsizei )this->mHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data ());
+	for ( u32 i = 0; i < this->mHeight / 2; ++i ) {
+		std::swap_ranges ( pixels.begin () + i * rowSize, pixels.begin () + ( i + 1 ) * rowSize, pixels.begin () + ( this->mHeight - 1 - i ) * rowSize );
+	}
+}
+
+//----------------------------------------------------------------//
+void KGEGfxDevice::CaptureFrameBuffer ( KGEImage& image ) {
+	std::vector < u8 > pixels;
+	this->CaptureFrameBuffer ( pixels );
+	image.InitFromBitmap ( pixels.data (), this->mWidth, this->mHeight, USColor::RGBA_8888 );
+}
+
+//----------------------------------------------------------------//
+void KGEGfxDevice::ClearColorBuffer ( u32 color ) {
+	USColorVec rgba;
+	rgba.SetRGBA ( color );
+	KGERenderState::ClearColor ( rgba.mR, rgba.mG, rgba.mB, 1.0f );
+	g_kgeGL.Clear ( GL_COLOR_BUFFER_BIT );
+}
+
+//----------------------------------------------------------------//
+// The start of each frame; the default frame buffer is expected to be bound.
+void KGEGfxDevice::ClearTargets () {
+
+	if ( this->mClearFlags & GL_COLOR_BUFFER_BIT ) {
+		KGEColor* node = this->mClearColorNode.Get ();
+		USColorVec color;
+		if ( node ) {
+			color = node->GetFinalColor ();
+		}
+		else {
+			color.SetRGBA ( this->mClearColor );
+		}
+		KGERenderState::ClearColor ( color.mR, color.mG, color.mB, color.mA );
+	}
+	if ( this->mClearFlags ) {
+		g_kgeGL.Clear ( this->mClearFlags );
+	}
+	this->mInverseViewValid = false;
+}
+
+//----------------------------------------------------------------//
+// Left bound on unit 7, where it is out of the way of ordinary textures.
+void KGEGfxDevice::CreateDefaultTexture () {
+
+	if ( this->mDefaultTexture ) return;
+	u32 lastUnit = std::min < u32 >( 7, this->GetTextureUnitCount () - 1 );
+	KGERenderState::ActiveTexture ( GL_TEXTURE0 + lastUnit );
+	this->mDefaultTexture = CreateTexel ( DEFAULT_TEXEL );
+	KGERenderState::ActiveTexture ( GL_TEXTURE0 );
+}
+
+//----------------------------------------------------------------//
+void KGEGfxDevice::DiscardGLErrors () {
+
+	if ( !this->mHasContext ) return;
+	while ( g_kgeGL.GetError () != GL_NO_ERROR );
+}
+
+//----------------------------------------------------------------//
+const char* KGEGfxDevice::GetGLErrorName ( u32 error ) {
+
+	switch ( error ) {
+		case GL_INVALID_ENUM:       return "GL_INVALID_ENUM";
+		case GL_INVALID_VALUE:      return "GL_INVALID_VALUE";
+		case GL_INVALID_OPERATION:  return "GL_INVALID_OPERATION";
+		case GL_OUT_OF_MEMORY:      return "GL_OUT_OF_MEMORY";
+	}
+	return "";
+}
+
+//----------------------------------------------------------------//
+// Desktop ("4.5 (Compatibility Profile) Mesa ...") and embedded ("OpenGL ES
+// 2.0 vendor") forms: the major digit, a point and the minor digit. A string
+// without them is not parsed.
+KGEGfxDevice::ContextVersion KGEGfxDevice::ParseContextVersion ( const char* version ) {
+
+	ContextVersion parsed = { false, 1, 0, false };
+	std::string text = version ? version : "";
+	std::transform ( text.begin (), text.end (), text.begin (), []( unsigned char c ) { return ( char )tolower ( c ); });
+
+	if ( text.find ( GLES_PREFIX ) != std::string::npos ) {
+		parsed.mIsOpenGLES = true;
+		text = text.substr ( std::min ( text.size (), GLES_PREFIX_LENGTH ));
+		size_t blank = text.find ( ' ' );
+		if ( blank != std::string::npos ) {
+			text = text.substr ( blank + 1 );
+		}
+	}
+
+	if (( text.size () < 3 ) || !isdigit (( unsigned char )text [ 0 ]) || !isdigit (( unsigned char )text [ 2 ])) return parsed;
+	parsed.mMajor = ( u32 )( text [ 0 ] - '0' );
+	parsed.mMinor = ( u32 )( text [ 2 ] - '0' );
+	parsed.mParsed = true;
+	return parsed;
+}
+
+//----------------------------------------------------------------//
+// Runs every time a context is set up, with it current: nothing issued to a
+// lost context is trusted and every resource is rebuilt lazily.
+void KGEGfxDevice::ReadContextCaps () {
+
+	this->mHasContext = true;
+	if ( !sExtensionsLoaded ) {
+		sExtensionsLoaded = g_kgeGL.InitExtensions ();
+		if ( !sExtensionsLoaded ) {
+			KGELogMgr::Log ( KGELogMgr::LOG_ERROR, "KGEGfxDevice: the GL extension entry points could not be loaded" );
+		}
+	}
+
+	const char* versionText = ( const char* )g_kgeGL.GetString ( GL_VERSION );
+	ContextVersion version = ParseContextVersion ( versionText );
+	if ( !version.mParsed ) {
+		KGELogMgr::Log ( KGELogMgr::LOG_ERROR, "KGEGfxDevice: the GL version \"%s\" has no version digits; taken as 1.0", versionText ? versionText : "" );
+	}
+	this->mIsOpenGLES = version.mIsOpenGLES;
+	this->mMajorVersion = version.mMajor;
+	this->mMinorVersion = version.mMinor;
+	this->mIsProgrammable = version.mMajor > 1;
+	this->mIsFramebufferSupported = true;
+
+	if ( !this->mIsOpenGLES && ( this->mMajorVersion < 3 )) {
+		if ( g_kgeGL.IsExtensionSupported ( "GL_EXT_framebuffer_object" )) {
+			this->UseFramebufferExtension ();
+		}
+		else {
+			this->mIsFramebufferSupported = false;
+		}
+	}
+	this->CheckProfile ();
+
+	s32 units = 1;
+	if ( this->mMajorVersion > 1 ) {
+		g_kgeGL.GetIntegerv ( GL_MAX_TEXTURE_IMAGE_UNITS, &units );
+	}
+	units = std::max ( units, 1 );
+	KGERenderState::Reset (( u32 )units );
+	this->mTextureUnits.assign (( size_t )units, nullptr );
+	this->mActiveTextures = 0;
+
+	s32 maxTextureSize = 0;
+	g_kgeGL.GetIntegerv ( GL_MAX_TEXTURE_SIZE, &maxTextureSize );
+	this->mMaxTextureSize = ( u32 )std::max ( maxTextureSize, 0 );
+
+	// tightly packed image rows upload and read back unsheared
+	g_kgeGL.PixelStorei ( GL_UNPACK_ALIGNMENT, 1 );
+	g_kgeGL.PixelStorei ( GL_PACK_ALIGNMENT, 1 );
+
+	this->mDeleteQueue.clear ();
+	this->RebuildResourcesAfterContextLoss ();
+	this->ReadDeviceInfo ();
+
+	sOverdrawSavedBlend.SetBlendFactors ( GL_ONE, GL_ZERO );
+	sOverdrawTexture = 0;
+}
+
+//----------------------------------------------------------------//
+void KGEGfxDevice::ReadDeviceInfo () {
+
+	static const GLenum NAMES [ TOTAL_INFO_STRINGS ] = {
+		GL_VENDOR, GL_RENDERER, GL_VERSION, GL_SHADING_LANGUAGE_VERSION, GL_EXTENSIONS,
+	};
+	for ( u32 i = 0; i < TOTAL_INFO_STRINGS; ++i ) {
+		const char* text = ( const char* )g_kgeGL.GetString ( NAMES [ i ]);
+		sDeviceInfo [ i ] = text ? text : "";
+	}
+}
+
+//----------------------------------------------------------------//
+u32 KGEGfxDevice::ReportGLErrors () {
+
+	if ( !this->mHasContext ) return 0;
+	u32 count = 0;
+	for ( GLenum error = g_kgeGL.GetError (); error != GL_NO_ERROR; error = g_kgeGL.GetError ()) {
+		KGELogMgr::LogMessage ( nullptr, KGEGfxDevice_OpenGLError_S, GetGLErrorName ( error ));
+		++count;
+	}
+	return count;
+}
+
+//----------------------------------------------------------------//
+void KGEGfxDevice::SetClearColor ( u32 color ) {
+	this->mClearColor = color;
+}
+
+//----------------------------------------------------------------//
+void KGEGfxDevice::SetClearColorSource ( KGEColor* color ) {
+	this->mClearColorNode.Set ( *this, color );
+}
+
+//----------------------------------------------------------------//
+void KGEGfxDevice::SubtractTextureMemory ( const char* name, u32 size ) {
+	this->mTextureMemoryUsage -= size;
+	KGELogMgr::LogMessage ( nullptr, KGETexture_MemoryUse_SDFS, "-", size, ( float )this->mTextureMemoryUsage / 1024.0f / 1024.0f, name ? name : "" );
+}
+
+//----------------------------------------------------------------//
+// Before GL 3 the frame-buffer entry points may exist only in their EXT form.
+void KGEGfxDevice::UseFramebufferExtension () {
+
+	#define KGE_USE_EXT_ENTRY(name) if ( !__glew##name ) { __glew##name = __glew##name##EXT; }
+	KGE_USE_EXT_ENTRY ( BindFramebuffer )
+	KGE_USE_EXT_ENTRY ( BindRenderbuffer )
+	KGE_USE_EXT_ENTRY ( CheckFramebufferStatus )
+	KGE_USE_EXT_ENTRY ( DeleteFramebuffers )
+	KGE_USE_EXT_ENTRY ( DeleteRenderbuffers )
+	KGE_USE_EXT_ENTRY ( FramebufferRenderbuffer )
+	KGE_USE_EXT_ENTRY ( FramebufferTexture1D )
+	KGE_USE_EXT_ENTRY ( FramebufferTexture2D )
+	KGE_USE_EXT_ENTRY ( FramebufferTexture3D )
+	KGE_USE_EXT_ENTRY ( GenFramebuffers )
+	KGE_USE_EXT_ENTRY ( GenRenderbuffers )
+	KGE_USE_EXT_ENTRY ( GenerateMipmap )
+	KGE_USE_EXT_ENTRY ( GetFramebufferAttachmentParameteriv )
+	KGE_USE_EXT_ENTRY ( GetRenderbufferParameteriv )
+	KGE_USE_EXT_ENTRY ( IsFramebuffer )
+	KGE_USE_EXT_ENTRY ( IsRenderbuffer )
+	KGE_USE_EXT_ENTRY ( RenderbufferStorage )
+	#undef KGE_USE_EXT_ENTRY
+}
+
+//----------------------------------------------------------------//
+// The engine draws from client-side arrays with fixed-function enables,
+// which a core-profile context refuses.
+void KGEGfxDevice::CheckProfile () {
+
+	bool hasProfiles = ( this->mMajorVersion > 3 ) || (( this->mMajorVersion == 3 ) && ( this->mMinorVersion >= 2 ));
+	if ( this->mIsOpenGLES || !hasProfiles ) return;
+
+	s32 mask = 0;
+	g_kgeGL.GetIntegerv ( GL_CONTEXT_PROFILE_MASK, &mask );
+	if ( mask & GL_CONTEXT_CORE_PROFILE_BIT ) {
+		KGELogMgr::Log ( KGELogMgr::LOG_ERROR, "KGEGfxDevice: the GL context has the core profile; client-side vertex arrays and fixed-function states will fail" );
+	}
+}
+
+//================================================================//
+// KGEGfxDevice: resources
+//================================================================//
+
+//----------------------------------------------------------------//
+// Room grows in whole chunks of 32 entries.
+void KGEGfxDevice::QueueGLDelete ( u32 kind, u32 name ) {
+
+	size_t wanted = (( this->mDeleteQueue.size () + 1 ) / DELETE_QUEUE_CHUNK + 1 ) * DELETE_QUEUE_CHUNK;
+	if ( wanted > this->mDeleteQueue.capacity ()) {
+		this->mDeleteQueue.reserve ( wanted );
+	}
+	this->mDeleteQueue.push_back ({ name, kind });
+}
+
+//----------------------------------------------------------------//
+// Objects of the old context are never deleted: every resource forgets its
+// handle and reloads, to be created again at its next bind.
+void KGEGfxDevice::RebuildResourcesAfterContextLoss () {
+
+	if ( this->mDefaultTexture ) {
+		KGERenderState::DeleteTextures ( 1, &this->mDefaultTexture );
+		this->mDefaultTexture = 0;
+	}
+	for ( KGEGfxResourceList::Node* node = this->mResources.Head (); node; node = node->Next ()) {
+		node->Item ()->DropHandle ();
+		node->Item ()->Load ();
+	}
+}
+
+//----------------------------------------------------------------//
+void KGEGfxDevice::RegisterResource ( KGEGfxResource& resource ) {
+	this->mResources.PushBack ( resource.mLink );
+}
+
+//----------------------------------------------------------------//
+void KGEGfxDevice::ReleaseAllGPUResources () {
+	for ( KGEGfxResourceList::Node* node = this->mResources.Head (); node; node = node->Next ()) {
+		node->Item ()->ReleaseGPU ();
+	}
+}
+
+//----------------------------------------------------------------//
+void KGEGfxDevice::ReleaseIdleResources ( u32 age ) {
+	for ( KGEGfxResourceList::Node* node = this->mResources.Head (); node; node = node->Next ()) {
+		node->Item ()->SoftRelease ( age );
+	}
+	g_kgeGL.Flush ();
+}
+
+//----------------------------------------------------------------//
+void KGEGfxDevice::ReloadAllResources () {
+	for ( KGEGfxResourceList::Node* node = this->mResources.Head (); node; node = node->Next ()) {
+		node->Item ()->Load ();
+	}
+}
+
+//----------------------------------------------------------------//
+// Each name goes to the render state alone, so its caches forget it.
+void KGEGfxDevice::RunQueuedGLDeletes () {
+
+	for ( const QueuedDelete& entry : this->mDeleteQueue ) {
+		const u32* name = &entry.mName;
+		switch ( entry.mKind ) {
+			case DELETE_BUFFER:         KGERenderState::DeleteBuffers ( 1, name ); break;
+			case DELETE_FRAMEBUFFER:    KGERenderState::DeleteFramebuffers ( 1, name ); break;
+			case DELETE_PROGRAM:        KGERenderState::DeleteProgram ( *name ); break;
+			case DELETE_SHADER:         g_kgeGL.DeleteShader ( *name ); break;
+			case DELETE_TEXTURE:        KGERenderState::DeleteTextures ( 1, name ); break;
+			case DELETE_RENDERBUFFER:   KGERenderState::DeleteRenderbuffers ( 1, name ); break;
+		}
+	}
+	this->mDeleteQueue.clear ();
+}
+
+//----------------------------------------------------------------//
+void KGEGfxDevice::UnregisterResource ( KGEGfxResource& resource ) {
+	this->mResources.Remove ( resource.mLink );
+}
+
+//================================================================//
+// KGEGfxDevice: construction
+//================================================================//
+
+//----------------------------------------------------------------//
+KGEGfxDevice::KGEGfxDevice () {
+
+	RTTI_BEGIN
+		RTTI_EXTEND ( KGEGlobalEventSource )
+	RTTI_END
+
+	this->mBuffer = new u8 [ BATCH_SIZE ];
+	this->mScissorRect.Init ( 0.0f, 0.0f, 0.0f, 0.0f );
+	this->mViewRect.Init ( 0.0f, 0.0f, 0.0f, 0.0f );
+	for ( USMatrix4x4& mtx : this->mVertexTransforms ) {
+		mtx.Ident ();
+	}
+	for ( USMatrix4x4& mtx : this->mPartialProducts ) {
+		mtx.Ident ();
+	}
+	this->mCpuVertexTransformMtx.Ident ();
+	this->mUVTransform.Ident ();
+	this->mInverseView.Ident ();
+	this->mBillboardMtx.Ident ();
+	memset ( &this->mViewVolume, 0, sizeof ( this->mViewVolume ));
+}
+
+//----------------------------------------------------------------//
+// Resources that outlive the device find it gone and only unlink themselves.
+KGEGfxDevice::~KGEGfxDevice () {
+
+	this->RunQueuedGLDeletes ();
+	delete [] this->mBuffer;
+	this->mTintColorSource.Set ( *this, nullptr );
+	this->mClearColorNode.Set ( *this, nullptr );
+	this->mResources.Clear ();
+}
+
+//================================================================//
+// KGEGfxDevice: Lua
+//================================================================//
+
+//----------------------------------------------------------------//
+void KGEGfxDevice::RegisterClassTable ( KGELuaState& state ) {
+
+	KGEGlobalEventSource::RegisterClassTable ( state );
+
+	state.SetConstant ( -1, "EVENT_RESIZE", EVENT_RESIZE );
+	state.SetConstant ( -1, "DBG_NO_TRANSPARENCY", DBG_NO_TRANSPARENCY );
+	state.SetConstant ( -1, "DBG_SHOW_OVERDRAW", DBG_SHOW_OVERDRAW );
+	state.SetConstant ( -1, "DBG_WIREFRAME", DBG_WIREFRAME );
+	state.SetConstant ( -1, "DBG_DISABLED", DBG_DISABLED );
+
+	static const luaL_Reg functions [] = {
+		{ "getDeviceInfo",          _getDeviceInfo },
+		{ "getMaxTextureUnits",     _getMaxTextureUnits },
+		{ "getViewSize",            _getViewSize },
+		{ "isProgrammable",         _isProgrammable },
+		{ "setClearColor",          _setClearColor },
+		{ "setClearDepth",          _setClearDepth },
+		{ "setListener",            _setListenerOf < KGEGfxDevice >},
+		{ "setPenColor",            _setPenColor },
+		{ "setPenWidth",            _setPenWidth },
+		{ "setPointSize",           _setPointSize },
+		{ "setTintColor",           _setTintColor },
+		{ nullptr, nullptr },
+	};
+	luaL_register ( state, nullptr, functions );
+}
+
+//----------------------------------------------------------------//
+// lua: vendor, renderer, version, shadingLanguage, extensions = KGEGfxDevice.getDeviceInfo ()
+// Each is "<unknown>" until the device has read a context.
+int KGEGfxDevice::_getDeviceInfo ( lua_State* L ) {
+	KGE_LUA_SETUP_SINGLETON ( KGEGfxDevice, "" )
+	for ( const std::string& info : sDeviceInfo ) {
+		state.PushString ( self->mHasContext ? info.c_str () : UNKNOWN_INFO );
+	}
+	return TOTAL_INFO_STRINGS;
+}
+
+//----------------------------------------------------------------//
+// lua: units = KGEGfxDevice.getMaxTextureUnits ()
+int KGEGfxDevice::_getMaxTextureUnits ( lua_State* L ) {
+	KGE_LUA_SETUP_SINGLETON ( KGEGfxDevice, "" )
+	state.PushU32 ( self->GetTextureUnitCount ());
+	return 1;
+}
+
+//----------------------------------------------------------------//
+// lua: width, height = KGEGfxDevice.getViewSize ()
+int KGEGfxDevice::_getViewSize ( lua_State* L ) {
+	KGE_LUA_SETUP_SINGLETON ( KGEGfxDevice, "" )
+	state.PushU32 ( self->mWidth );
+	state.PushU32 ( self->mHeight );
+	return 2;
+}
+
+//----------------------------------------------------------------//
+// lua: programmable = KGEGfxDevice.isProgrammable ()
+int KGEGfxDevice::_isProgrammable ( lua_State* L ) {
+	KGE_LUA_SETUP_SINGLETON ( KGEGfxDevice, "" )
+	state.PushBool ( self->mIsProgrammable );
+	return 1;
+}
+
+//----------------------------------------------------------------//
+// lua: KGEGfxDevice.setClearColor ([ color | r, g, b, a ])
+// No argument switches colour clearing off.
+int KGEGfxDevice::_setClearColor ( lua_State* L ) {
+	KGE_LUA_SETUP_SINGLETON ( KGEGfxDevice, "" )
+
+	KGEColor* color = state.GetObjectArg < KGEColor >( 1, false );
+	if ( color ) {
+		self->SetClearColorSource ( color );
+		self->mClearFlags |= GL_COLOR_BUFFER_BIT;
+		return 0;
+	}
+
+	self->mClearFlags &= ~GL_COLOR_BUFFER_BIT;
+	self->SetClearColorSource ( nullptr );
+	if ( state.StackTop () > 0 ) {
+		self->mClearColor = USColor::PackRGBAFloat (
+			state.ValueOr < float >( 1, 0.0f ),
+			state.ValueOr < float >( 2, 0.0f ),
+			state.ValueOr < float >( 3, 0.0f ),
+			state.ValueOr < float >( 4, 1.0f )
+		);
+		self->mClearFlags |= GL_COLOR_BUFFER_BIT;
+	}
+	return 0;
+}
+
+//----------------------------------------------------------------//
+// lua: KGEGfxDevice.setClearDepth ([ clear ])
+int KGEGfxDevice::_setClearDepth ( lua_State* L ) {
+	KGE_LUA_SETUP_SINGLETON ( KGEGfxDevice, "" )
+	if ( state.ValueOr < bool >( 1, false )) {
+		self->mClearFlags |= GL_DEPTH_BUFFER_BIT;
+	}
+	else {
+		self->mClearFlags &= ~GL_DEPTH_BUFFER_BIT;
+	}
+	return 0;
+}
+
+//----------------------------------------------------------------//
+// lua: KGEGfxDevice.setPenColor ([ r, g, b, a ])
+int KGEGfxDevice::_setPenColor ( lua_State* L ) {
+	KGE_LUA_SETUP_SINGLETON ( KGEGfxDevice, "" )
+	self->SetPenColorRGBA (
+		state.ValueOr < float >( 1, 1.0f ),
+		state.ValueOr < float >( 2, 1.0f ),
+		state.ValueOr < float >( 3, 1.0f ),
+		state.ValueOr < float >( 4, 1.0f )
+	);
+	return 0;
+}
+
+//----------------------------------------------------------------//
+// lua: KGEGfxDevice.setPenWidth ([ width ])
+int KGEGfxDevice::_setPenWidth ( lua_State* L ) {
+	KGE_LUA_SETUP_SINGLETON ( KGEGfxDevice, "" )
+	self->SetPenWidth ( state.ValueOr < float >( 1, 1.0f ));
+	return 0;
+}
+
+//----------------------------------------------------------------//
+// lua: KGEGfxDevice.setPointSize ([ size ])
+int KGEGfxDevice::_setPointSize ( lua_State* L ) {
+	KGE_LUA_SETUP_SINGLETON ( KGEGfxDevice, "" )
+	self->SetPointSize ( state.ValueOr < float >( 1, 1.0f ));
+	return 0;
+}
+
+//----------------------------------------------------------------//
+// lua: KGEGfxDevice.setTintColor ([ color | r, g, b, a ])
+// The final colour follows at the next pen or layer colour change.
+int KGEGfxDevice::_setTintColor ( lua_State* L ) {
+	KGE_LUA_SETUP_SINGLETON ( KGEGfxDevice, "" )
+
+	KGEColor* color = state.GetObjectArg < KGEColor >( 1, false );
+	if ( color ) {
+		self->SetTintColorSource ( color );
+	}
+	else if ( state.StackTop () > 0 ) {
+		self->mTintColor.Set (
+			state.ValueOr < float >( 1, 0.0f ),
+			state.ValueOr < float >( 2, 0.0f ),
+			state.ValueOr < float >( 3, 0.0f ),
+			state.ValueOr < float >( 4, 1.0f )
+		);
+	}
+	return 0;
+}

@@ -1,0 +1,400 @@
+#ifndef KGE_GFX_DEVICE_H
+#define KGE_GFX_DEVICE_H
+
+#include "kgecore/core/KGEEventSource.h"
+#include "kgecore/gfx/KGEBlendFactors.h"
+#include "kgecore/gfx/KGEGfxResource.h"
+#include "kgecore/lua/KGELuaClass.h"
+#include "uslscore/math/USAffine3D.h"
+#include "uslscore/math/USColorVec.h"
+#include "uslscore/math/USFrustum.h"
+#include "uslscore/math/USMatrix4x4.h"
+#include "uslscore/math/USMetaVec2D.h"
+#include "uslscore/math/USMetaVec4D.h"
+#include "uslscore/math/USRect.h"
+
+#include <string>
+#include <vector>
+
+class KGEColor;
+class KGEImage;
+class KGEShader;
+class KGEVertexFormat;
+
+//================================================================//
+// KGEGfxDevice
+//================================================================//
+// The single object through which the engine draws. It keeps the draw state
+// (blend, cull, depth, pen width, scissor, viewport, textures, vertex format)
+// and writes every change through KGERenderState, flushing its batch first
+// only when the change really affects drawing. The batch is one 32768-byte
+// client-memory buffer that callers fill primitive by primitive and that is
+// drawn with one glDrawArrays per flush. The device also reads what the GL
+// context can do, tracks the window size, owns the list of GPU resources and
+// the queue of GL deletes run at the end of the frame, and is the Lua
+// singleton KGEGfxDevice. Main thread only.
+class KGEGfxDevice :
+	public KGEGlobalClass < KGEGfxDevice, KGEGlobalEventSource > {
+public:
+
+	enum {
+		VTX_WORLD,
+		VTX_VIEW,
+		VTX_PROJ,
+		TOTAL_VTX_TRANSFORMS,
+	};
+
+	// vertex frames: transform i maps frame i to frame i + 1
+	enum {
+		VTX_FRAME_MODEL,
+		VTX_FRAME_WORLD,
+		VTX_FRAME_VIEW,
+		VTX_FRAME_CLIP,
+	};
+
+	enum {
+		DBG_NO_TRANSPARENCY,
+		DBG_SHOW_OVERDRAW,
+		DBG_WIREFRAME,
+		DBG_DISABLED,
+	};
+
+	enum {
+		EVENT_RESIZE,
+	};
+
+	// GL objects whose deletion waits for the end of the frame
+	enum {
+		DELETE_BUFFER,
+		DELETE_FRAMEBUFFER,
+		DELETE_PROGRAM,
+		DELETE_SHADER,
+		DELETE_TEXTURE,
+		DELETE_RENDERBUFFER,
+	};
+
+	enum {
+		INFO_VENDOR,
+		INFO_RENDERER,
+		INFO_VERSION,
+		INFO_SHADING_LANGUAGE,
+		INFO_EXTENSIONS,
+		TOTAL_INFO_STRINGS,
+	};
+
+	static constexpr u32 BATCH_SIZE = 32768;
+	static constexpr u32 NO_PRIM_TYPE = 0xffffffff;
+	static constexpr u32 DELETE_QUEUE_CHUNK = 32;
+
+	// What the version string of a context says.
+	struct ContextVersion {
+		bool        mIsOpenGLES;
+		u32         mMajor;
+		u32         mMinor;
+		bool        mParsed;        // false: the string had no version digits
+	};
+
+private:
+
+	struct QueuedDelete {
+		u32         mName;
+		u32         mKind;
+	};
+
+	// draw state
+	u32                 mCullFunc = 0;
+	u32                 mDepthFunc = 0;
+	bool                mDepthMask = true;
+	KGEBlendFactors     mBlendFactors;
+	bool                mBlendEnabled = false;
+	float               mPenWidth = 1.0f;
+	float               mPointSize = 1.0f;
+	USRect              mScissorRect;
+	USRect              mViewRect;
+	u32                 mDebugDrawMode = DBG_DISABLED;
+	bool                mLandscape = false;
+	float               mDeviceScale = 1.0f;
+	u32                 mDefaultFrameBuffer = 0;
+
+	// batch
+	u8*                 mBuffer = nullptr;
+	u32                 mSize = BATCH_SIZE;
+	u32                 mTop = 0;
+	u32                 mPrimTop = 0;
+	u32                 mPrimBase = 0;              // where the open primitive starts
+	bool                mPrimOverflow = false;      // a write of the open primitive was refused
+	u32                 mPrimCount = 0;
+	u32                 mPrimSize = 0;
+	u32                 mPrimType = NO_PRIM_TYPE;
+	u32                 mMaxPrims = 0;
+	KGEVertexFormat*    mVertexFormat = nullptr;
+	KGEShader*          mShader = nullptr;
+	const void*         mVertexFormatBuffer = nullptr;
+
+	// textures: what the device considers bound on each unit
+	std::vector < KGEGfxResource* > mTextureUnits;
+	u32                 mActiveTextures = 0;
+
+	// colours
+	USColorVec          mTintColor { 1.0f, 1.0f, 1.0f, 1.0f };
+	KGELuaSharedPtr < KGEColor > mTintColorSource;
+	bool                mTintApplies = false;
+	USColorVec          mAmbientColor { 1.0f, 1.0f, 1.0f, 1.0f };
+	USColorVec          mPenColor { 1.0f, 1.0f, 1.0f, 1.0f };
+	USColorVec          mFinalColor { 1.0f, 1.0f, 1.0f, 1.0f };
+	u32                 mFinalColor32 = 0xffffffff;
+
+	// transforms
+	USMatrix4x4         mVertexTransforms [ TOTAL_VTX_TRANSFORMS ];
+	USMatrix4x4         mPartialProducts [ TOTAL_VTX_TRANSFORMS ];
+	bool                mPartialValid [ TOTAL_VTX_TRANSFORMS ] = { false, false, false };
+	u32                 mVertexInputFrame = 0;
+	u32                 mVertexOutputFrame = 0;
+	USMatrix4x4         mCpuVertexTransformMtx;
+	bool                mCpuVertexTransform = false;
+	USMatrix4x4         mUVTransform;
+	u32                 mUVInputFrame = 0;
+	u32                 mUVOutputFrame = 0;
+	bool                mCpuUVTransform = false;
+	USMatrix4x4         mInverseView;
+	bool                mInverseViewValid = false;
+	USMatrix4x4         mBillboardMtx;
+	USFrustum           mViewVolume;
+
+	// context
+	bool                mHasContext = false;
+	bool                mIsFramebufferSupported = false;
+	bool                mIsOpenGLES = false;
+	bool                mIsProgrammable = false;
+	u32                 mMajorVersion = 0;
+	u32                 mMinorVersion = 0;
+	u32                 mMaxTextureSize = 0;
+	u32                 mWidth = 0;
+	u32                 mHeight = 0;
+	u32                 mRenderCounter = 0;
+
+	// clearing
+	u32                 mClearFlags = GL_COLOR_BUFFER_BIT;
+	u32                 mClearColor = 0xff000000;
+	KGELuaSharedPtr < KGEColor > mClearColorNode;
+
+	// resources
+	KGEGfxResourceList  mResources;
+	std::vector < QueuedDelete > mDeleteQueue;
+	u32                 mTextureMemoryUsage = 0;
+	u32                 mDefaultTexture = 0;
+
+	static std::string  sDeviceInfo [ TOTAL_INFO_STRINGS ];    // of the last context read
+	static bool         sExtensionsLoaded;
+	static KGEBlendFactors sOverdrawSavedBlend;
+	static u32          sOverdrawTexture;
+
+	//----------------------------------------------------------------//
+	void            AffirmOverdrawTexture   ();
+	void            ApplyDebugDrawMode      ();
+	void            CheckProfile            ();
+	bool            CheckWrite              ( u32 bytes );
+	void            ForgetTextureUnit       ( u32 unit );
+	void            GetViewportSize         ( const USRect& pixels, s32& x, s32& y, s32& width, s32& height ) const;
+	void            ReadDeviceInfo          ();
+	void            ResetPrimBatchCapacity  ();
+	void            SetVertexTransformChecked ( u32 id, const USMatrix4x4& mtx );
+	void            UndoDebugDrawMode       ();
+	void            UpdateCPUVertexMatrix   ();
+	void            UseFramebufferExtension ();
+	template < typename EXTRA >
+	void            WriteQuadCorners        ( const USMetaVec4D < float >* corners, const USMetaVec2D < float >* uvs, const u32* colors, EXTRA extra );
+
+	//----------------------------------------------------------------//
+	static int      _getDeviceInfo          ( lua_State* L );
+	static int      _getMaxTextureUnits     ( lua_State* L );
+	static int      _getViewSize            ( lua_State* L );
+	static int      _isProgrammable         ( lua_State* L );
+	static int      _setClearColor          ( lua_State* L );
+	static int      _setClearDepth          ( lua_State* L );
+	static int      _setPenColor            ( lua_State* L );
+	static int      _setPenWidth            ( lua_State* L );
+	static int      _setPointSize           ( lua_State* L );
+	static int      _setTintColor           ( lua_State* L );
+
+public:
+
+	KGE_LUA_SINGLETON_CLASS ( KGEGfxDevice )
+
+	//----------------------------------------------------------------//
+	// batch
+	void            BeginPrim               ( u32 primType );
+	void            DrawPrims               ();
+	void            EndPrim                 ();
+	void            Flush                   ();
+	u32             GetPrimCount            () const { return this->mPrimCount; }
+	u32             GetVertexTop            () const { return this->mTop; }
+	void            RestartPrimBatch        ();
+	u32             SetPrimType             ( u32 primType );
+	void            Write                   ( const void* value, u32 bytes );
+	template < typename TYPE >
+	void            Write                   ( const TYPE& value ) { this->Write ( &value, sizeof ( TYPE )); }
+	void            WriteFinalColor4b       ();
+	void            WriteVertex             ( float x, float y, float z );
+
+	// quads: two triangles, six vertices of position, UV, colour (and the extra)
+	void            WriteQuad               ( const USMetaVec4D < float >* corners, const USMetaVec2D < float >* uvs );
+	void            WriteQuad               ( const USMetaVec4D < float >* corners, const USMetaVec2D < float >* uvs, u32 color );
+	void            WriteQuadCornerColors   ( const USMetaVec4D < float >* corners, const USMetaVec2D < float >* uvs, const u32* colors );
+	void            WriteQuadTwoUV          ( const USMetaVec4D < float >* corners, const USMetaVec2D < float >* uvs, const USMetaVec2D < float >* uvs2, u32 color );
+	void            WriteQuadWithRect       ( const USMetaVec4D < float >* corners, const USMetaVec2D < float >* uvs, const USRect& rect, u32 color );
+	void            WriteQuad2D             ( const USMetaVec2D < float >* corners, const USMetaVec2D < float >* uvs, u32 color );
+	void            WriteQuadOffset         ( const USMetaVec2D < float >* corners, const USMetaVec2D < float >* uvs, float xOff, float yOff, float zOff, u32 color );
+	void            WriteQuadScaled         ( const USMetaVec2D < float >* corners, const USMetaVec2D < float >* uvs, float xOff, float yOff, float zOff, float xScale, float yScale, u32 color );
+	void            WriteQuadScaledCornerColors ( const USMetaVec2D < float >* corners, const USMetaVec2D < float >* uvs, float xOff, float yOff, float zOff, float xScale, float yScale, const u32* colors );
+	void            WriteQuadScaledTwoUV    ( const USMetaVec2D < float >* corners, const USMetaVec2D < float >* uvs, const USMetaVec2D < float >* uvs2, float xOff, float yOff, float zOff, float xScale, float yScale, u32 color );
+	void            WriteQuadScaledWithRect ( const USMetaVec2D < float >* corners, const USMetaVec2D < float >* uvs, float xOff, float yOff, float zOff, float xScale, float yScale, const USRect& rect, u32 color );
+	void            WriteQuadScaledUV       ( const USMetaVec2D < float >* corners, const USMetaVec2D < float >* uvs, float xOff, float yOff, float zOff, float xScale, float yScale, float uOff, float vOff, float uScale, float vScale, u32 color );
+
+	// draw state
+	void            ApplyGfxState           ( KGEGfxState* state );
+	void            ClearVertexFormat       ();
+	void            DisableBlend            ();
+	void            DisableCulling          ();
+	void            DisableDepthTest        ();
+	void            DisableScissor          ();
+	KGEGfxResource* GetTextureOnUnit        ( u32 unit ) const;
+	const KGEVertexFormat* GetVertexFormat  () const { return this->mVertexFormat; }
+	void            ResetState              ();
+	void            SetBlendFactors         ( u32 source, u32 destination );
+	void            SetBlendMode            ( const KGEBlendFactors& factors );
+	void            SetCullMode             ( u32 cullFunc );
+	void            SetDefaultView          ();
+	void            SetDepthTest            ( u32 depthFunc );
+	void            SetDepthWrite           ( bool depthMask );
+	void            SetPenWidth             ( float penWidth );
+	// A shader being destroyed stops being current.
+	void            ForgetShader            ( KGEShader& shader );
+	KGEShader*      GetShader               () const { return this->mShader; }
+	// Binds the current shader again: with pushTransforms its bone palette
+	// stays (the bone bit of the upload mask is cleared) and the vertex
+	// transforms go to it.
+	void            RebindShader            ( bool pushTransforms );
+	// Accepted and ignored: nothing draws with a point size.
+	void            SetPointSize            ( float pointSize ) {}
+	// Nothing on a pipeline that is not programmable.
+	void            SetShader               ( KGEShader* shader, bool bindNow );
+	void            SetShaderBones          ( const USAffine3D* bones, u32 count );
+	void            UseBuiltInShader        ( u32 shaderID );
+	void            SetScissorRect          ( const USRect& rect );
+	bool            SetTexture              ( KGEGfxResource* texture, u8 unit = 0 );
+	void            SetVertexFormat         ( KGEVertexFormat* format, const void* vertices, bool alreadyBound );
+	void            SetVertexFormatOnBatch  ( KGEVertexFormat* format );
+	void            SetViewport             ( const USRect& rect );
+	void            SetViewportToWindow     ();
+	bool            UnbindAllTextures       ();
+	void            UseVertexFormatPreset   ( u32 presetID );
+
+	// direct draws from the caller's own buffers
+	void            BeginDrawCall           ( const char* name, u32 detail );
+	void            EndDrawCall             ();
+
+	// colours
+	const USColorVec& GetFinalColor         () const { return this->mFinalColor; }
+	u32             GetFinalColor32         () const { return this->mFinalColor32; }
+	const USColorVec& GetPenColor           () const { return this->mPenColor; }
+	USColorVec      GetTintColor            () const;
+	void            RecomputeVertexColor    ();
+	void            SetLayerTintColor       ( const USColorVec& color );
+	void            SetLayerTintColorPacked ( u32 color );
+	void            SetLayerTintColorRGBA   ( float r, float g, float b, float a );
+	void            SetPenColor             ( const USColorVec& color );
+	void            SetPenColorPacked       ( u32 color );
+	void            SetPenColorRGBA         ( float r, float g, float b, float a );
+	void            SetTintApplies          ( bool applies ) { this->mTintApplies = applies; }
+	void            SetTintColorSource      ( KGEColor* source );
+
+	// transforms
+	const USMatrix4x4& GetBillboardMatrix   () const { return this->mBillboardMtx; }
+	void            GetCPUUVFrames          ( u32& input, u32& output ) const;
+	void            GetCPUVertexFrames      ( u32& input, u32& output ) const;
+	const USMatrix4x4& GetCPUVertexMatrix   () const { return this->mCpuVertexTransformMtx; }
+	const USMatrix4x4& GetInverseViewMatrix ();
+	USMatrix4x4     GetNormToWindowMatrix   () const;
+	const USMatrix4x4& GetUVTransform       () const { return this->mUVTransform; }
+	const USMatrix4x4& GetVertexTransform   ( u32 id ) const;
+	USMatrix4x4     GetViewProjMatrix       () const;
+	const USFrustum& GetViewVolume          () const { return this->mViewVolume; }
+	USMatrix4x4     GetWindowToNormMatrix   () const;
+	USMatrix4x4     GetWindowToWorldMatrix  () const;
+	USMatrix4x4     GetWorldToWindowMatrix  () const;
+	bool            IsCPUVertexTransformOn  () const { return this->mCpuVertexTransform; }
+	bool            IsCPUUVTransformOn      () const { return this->mCpuUVTransform; }
+	void            RebuildFrustum          ();
+	void            ResetBillboardMatrix    ();
+	void            SetBillboardMatrix      ( const USMatrix4x4& mtx ) { this->mBillboardMtx = mtx; }
+	void            SetCPUUVFrames          ( u32 input, u32 output );
+	void            SetCPUVertexFrames      ( u32 input, u32 output );
+	void            SetUVTransform          ( const USMatrix4x4& mtx );
+	void            SetUVTransformIdentity  ();
+	void            SetVertexTransform      ( u32 id, const USMatrix4x4& mtx );
+	void            SetVertexTransformIdentity ( u32 id );
+	void            UpdateUVTransform       ();
+
+	// window
+	void            GetBufferSize           ( u32& width, u32& height ) const;
+	float           GetDeviceScale          () const { return this->mDeviceScale; }
+	u32             GetHeight               () const { return this->mHeight; }
+	u32             GetWidth                () const { return this->mWidth; }
+	USRect          GetWindowRect           () const;
+	void            SetDebugDrawMode        ( u32 mode ) { this->mDebugDrawMode = mode; }
+	void            SetDefaultFrameBuffer   ( u32 name ) { this->mDefaultFrameBuffer = name; }
+	void            SetDeviceScale          ( float scale ) { this->mDeviceScale = scale; }
+	void            SetLandscape            ( bool landscape ) { this->mLandscape = landscape; }
+	void            SetWindowSize           ( u32 width, u32 height );
+	USRect          ToPixelRect             ( const USRect& rect ) const;
+
+	// context
+	// Copies the current frame buffer, top row first, as RGBA8888 rows.
+	void            CaptureFrameBuffer      ( std::vector < u8 >& pixels );
+	// The image becomes its own RGBA8888 copy of the frame.
+	void            CaptureFrameBuffer      ( KGEImage& image );
+	void            ClearColorBuffer        ( u32 color );
+	void            ClearTargets            ();
+	void            CreateDefaultTexture    ();
+	void            DiscardGLErrors         ();
+	static const char* GetGLErrorName       ( u32 error );
+	u32             GetMajorVersion         () const { return this->mMajorVersion; }
+	u32             GetMaxTextureSize       () const { return this->mMaxTextureSize; }
+	u32             GetMinorVersion         () const { return this->mMinorVersion; }
+	u32             GetRenderCounter        () const { return this->mRenderCounter; }
+	u32             GetTextureMemoryUsage   () const { return this->mTextureMemoryUsage; }
+	u32             GetTextureUnitCount     () const { return ( u32 )this->mTextureUnits.size (); }
+	bool            HasContext              () const { return this->mHasContext; }
+	bool            IsFramebufferSupported  () const { return this->mIsFramebufferSupported; }
+	bool            IsOpenGLES              () const { return this->mIsOpenGLES; }
+	bool            IsProgrammable          () const { return this->mIsProgrammable; }
+	static ContextVersion ParseContextVersion ( const char* version );
+	void            ReadContextCaps         ();
+	u32             ReportGLErrors          ();
+	void            SetClearColor           ( u32 color );
+	void            SetClearColorSource     ( KGEColor* color );
+	void            SetClearFlags           ( u32 flags ) { this->mClearFlags = flags; }
+	// The render manager's frame count, by which resources tell their age.
+	void            SetRenderCounter        ( u32 counter ) { this->mRenderCounter = counter; }
+	void            AddTextureMemory        ( const char* name, u32 size );
+	void            SubtractTextureMemory   ( const char* name, u32 size );
+
+	// resources
+	u32             CountResources          () const { return this->mResources.Count (); }
+	void            QueueGLDelete           ( u32 kind, u32 name );
+	void            RebuildResourcesAfterContextLoss ();
+	void            RegisterResource        ( KGEGfxResource& resource );
+	void            ReleaseAllGPUResources  ();
+	void            ReleaseIdleResources    ( u32 age );
+	void            ReloadAllResources      ();
+	void            RunQueuedGLDeletes      ();
+	void            UnregisterResource      ( KGEGfxResource& resource );
+
+	void            RegisterClassTable      ( KGELuaState& state ) override;
+
+	                KGEGfxDevice            ();
+	                ~KGEGfxDevice           () override;
+};
+
+#endif

@@ -1,0 +1,8 @@
+#include "kgecore/gfx/KGEGfxState.h"
+
+//----------------------------------------------------------------//
+KGEGfxState::KGEGfxState () {
+	RTTI_BEGIN
+		RTTI_EXTEND ( KGELuaObject )
+	RTTI_END
+}

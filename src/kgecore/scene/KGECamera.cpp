@@ -1,0 +1,209 @@
+#include "kgecore/scene/KGECamera.h"
+#include "kgecore/core/KGELogMgr.h"
+#include "kgecore/scene/KGEViewport.h"
+#include "kgecore/sim/KGEAttrValue.h"
+#include "uslscore/math/USFloat.h"
+
+#include <cmath>
+
+namespace {
+
+const float DEGREES_TO_RADIANS = 0.017453292f;
+
+// The field of view is read and written from scripts and links.
+const u32 FOV_ACCESS = 0xC0000000;
+
+} // namespace
+
+//================================================================//
+// KGECamera
+//================================================================//
+
+//----------------------------------------------------------------//
+bool KGECamera::ApplyAttr ( u32 attrID, KGEAttrValue& value, u32 op ) {
+
+	if ( IsAttrOf < KGECamera >( attrID ) && ( AttrIndex ( attrID ) == ATTR_FOV )) {
+		this->mFieldOfView = value.ApplyFloat ( this->mFieldOfView, op, FOV_ACCESS );
+		return true;
+	}
+	return KGETransform::ApplyAttr ( attrID, value, op );
+}
+
+//----------------------------------------------------------------//
+bool KGECamera::CanProject ( const KGEViewport& viewport, const char* caller ) const {
+
+	if ( !viewport.CanProject ( caller )) return false;
+	if (( this->mNearPlane != this->mFarPlane ) && this->GetProjMtx ( viewport ).IsFinite ()) return true;
+
+	KGELogMgr::Log ( KGELogMgr::LOG_WARNING, "%s: the camera's near plane %g and far plane %g give no projection", caller, this->mNearPlane, this->mFarPlane );
+	return false;
+}
+
+//----------------------------------------------------------------//
+// The world transform without its translation.
+USMatrix4x4 KGECamera::GetBillboardMtx () const {
+	USMatrix4x4 mtx;
+	mtx.InitAffine ( this->GetLocalToWorldMtx ());
+	mtx.m [ 12 ] = 0.0f;
+	mtx.m [ 13 ] = 0.0f;
+	mtx.m [ 14 ] = 0.0f;
+	return mtx;
+}
+
+//----------------------------------------------------------------//
+float KGECamera::GetFocalLength ( float width ) const {
+	return USFloat::Cot ( this->mFieldOfView * DEGREES_TO_RADIANS * 0.5f ) * width * 0.5f;
+}
+
+//----------------------------------------------------------------//
+USMatrix4x4 KGECamera::GetInvProjMtx ( const KGEViewport& viewport ) const {
+	USMatrix4x4 inverse;
+	inverse.Inverse ( this->GetProjMtx ( viewport ));
+	return inverse;
+}
+
+//----------------------------------------------------------------//
+// The viewport's rotation, then the projection, then the viewport's offset.
+// The perspective's field of view spans the viewport's width.
+USMatrix4x4 KGECamera::GetProjMtx ( const KGEViewport& viewport ) const {
+
+	USMetaVec2D < float > units = viewport.GetUnits ();
+	USRect rect = viewport.GetRect ();
+	float n = this->mNearPlane;
+	float f = this->mFarPlane;
+
+	USMatrix4x4 projection;
+	projection.Ident ();
+	if ( this->mOrtho ) {
+		float w = fabsf ( rect.mXMax - rect.mXMin );
+		float h = fabsf ( rect.mYMax - rect.mYMin );
+		projection.m [ 0 ] = 2.0f / w * units.mX;
+		projection.m [ 5 ] = 2.0f / h * units.mY;
+		projection.m [ 10 ] = -2.0f / ( f - n );
+		projection.m [ 14 ] = -( n + f ) / ( f - n );
+	}
+	else {
+		float c = USFloat::Cot ( this->mFieldOfView * DEGREES_TO_RADIANS * 0.5f );
+		projection.m [ 0 ] = c * units.mX;
+		projection.m [ 5 ] = viewport.GetAspect () * c * units.mY;
+		projection.m [ 10 ] = ( n + f ) / ( n - f );
+		projection.m [ 11 ] = -1.0f;
+		projection.m [ 14 ] = 2.0f * n * f / ( n - f );
+		projection.m [ 15 ] = 0.0f;
+	}
+
+	USMatrix4x4 mtx;
+	mtx.InitRotateZ ( -viewport.GetRotation () * DEGREES_TO_RADIANS );
+	mtx.Append ( projection );
+	USMatrix4x4 offset;
+	offset.InitTranslate ( viewport.GetOffset ().mX, viewport.GetOffset ().mY, 0.0f );
+	mtx.Append ( offset );
+	return mtx;
+}
+
+//----------------------------------------------------------------//
+USMatrix4x4 KGECamera::GetViewMtx () const {
+	USMatrix4x4 mtx;
+	mtx.InitAffine ( this->GetWorldToLocalMtx ());
+	return mtx;
+}
+
+//----------------------------------------------------------------//
+KGECamera::KGECamera () {
+	RTTI_BEGIN
+		RTTI_EXTEND ( KGETransform )
+	RTTI_END
+}
+
+//================================================================//
+// KGECamera: Lua
+//================================================================//
+
+//----------------------------------------------------------------//
+void KGECamera::RegisterClassTable ( KGELuaState& state ) {
+	KGETransform::RegisterClassTable ( state );
+	state.SetConstant ( -1, "ATTR_FOV", AttrID < KGECamera >( ATTR_FOV ));
+}
+
+//----------------------------------------------------------------//
+void KGECamera::RegisterInterfaceTable ( KGELuaState& state ) {
+
+	KGETransform::RegisterInterfaceTable ( state );
+
+	static const luaL_Reg functions [] = {
+		{ "getFarPlane",        _getFarPlane },
+		{ "getFieldOfView",     _getFieldOfView },
+		{ "getFocalLength",     _getFocalLength },
+		{ "getNearPlane",       _getNearPlane },
+		{ "setFarPlane",        _setFarPlane },
+		{ "setFieldOfView",     _setFieldOfView },
+		{ "setNearPlane",       _setNearPlane },
+		{ "setOrtho",           _setOrtho },
+		{ nullptr, nullptr },
+	};
+	luaL_register ( state, nullptr, functions );
+}
+
+//----------------------------------------------------------------//
+// lua: far = camera:getFarPlane ()
+int KGECamera::_getFarPlane ( lua_State* L ) {
+	KGE_LUA_SETUP ( KGECamera, "U" )
+	state.PushFloat ( self->mFarPlane );
+	return 1;
+}
+
+//----------------------------------------------------------------//
+// lua: degrees = camera:getFieldOfView ()
+int KGECamera::_getFieldOfView ( lua_State* L ) {
+	KGE_LUA_SETUP ( KGECamera, "U" )
+	state.PushFloat ( self->mFieldOfView );
+	return 1;
+}
+
+//----------------------------------------------------------------//
+// lua: length = camera:getFocalLength ([ width ])
+int KGECamera::_getFocalLength ( lua_State* L ) {
+	KGE_LUA_SETUP ( KGECamera, "UN" )
+	state.PushFloat ( self->GetFocalLength ( state.ValueOr < float >( 2, 0.0f )));
+	return 1;
+}
+
+//----------------------------------------------------------------//
+// lua: near = camera:getNearPlane ()
+int KGECamera::_getNearPlane ( lua_State* L ) {
+	KGE_LUA_SETUP ( KGECamera, "U" )
+	state.PushFloat ( self->mNearPlane );
+	return 1;
+}
+
+//----------------------------------------------------------------//
+// lua: camera:setFarPlane ([ far ])
+int KGECamera::_setFarPlane ( lua_State* L ) {
+	KGE_LUA_SETUP ( KGECamera, "U" )
+	self->mFarPlane = state.ValueOr < float >( 2, 10000.0f );
+	return 0;
+}
+
+//----------------------------------------------------------------//
+// lua: camera:setFieldOfView ([ degrees ])
+int KGECamera::_setFieldOfView ( lua_State* L ) {
+	KGE_LUA_SETUP ( KGECamera, "U" )
+	self->mFieldOfView = state.ValueOr < float >( 2, 60.0f );
+	return 0;
+}
+
+//----------------------------------------------------------------//
+// lua: camera:setNearPlane ([ near ])
+int KGECamera::_setNearPlane ( lua_State* L ) {
+	KGE_LUA_SETUP ( KGECamera, "U" )
+	self->mNearPlane = state.ValueOr < float >( 2, 1.0f );
+	return 0;
+}
+
+//----------------------------------------------------------------//
+// lua: camera:setOrtho ([ ortho ])
+int KGECamera::_setOrtho ( lua_State* L ) {
+	KGE_LUA_SETUP ( KGECamera, "U" )
+	self->mOrtho = state.ValueOr < bool >( 2, true );
+	return 0;
+}

@@ -1,0 +1,255 @@
+#include "support/AssertCapture.h"
+#include "support/GfxDeviceFixture.h"
+
+#include <cstring>
+
+namespace {
+
+typedef GLRecorder::Calls Calls;
+typedef USMetaVec2D < float > Vec2;
+typedef USMetaVec4D < float > Vec4;
+
+// The batcher over a 4.5 context: vertices written, draws counted.
+class KGEGfxDeviceBatchTest : public GfxDeviceFixture {
+protected:
+
+	void SetUp () override {
+		GfxDeviceFixture::SetUp ();
+		this->OpenContext ( 200, 150 );
+	}
+
+	// One primitive of count vertices, each four floats and a colour.
+	void WriteVertices ( u32 count ) {
+		for ( u32 i = 0; i < count; ++i ) {
+			mDevice->WriteVertex (( float )i, 0.0f, 0.0f );
+			mDevice->WriteFinalColor4b ();
+		}
+	}
+
+	// The vertices of the last draw, as floats.
+	std::vector < float > DrawnFloats () const {
+		std::vector < float > floats ( mGL->mDrawn.size () / sizeof ( float ));
+		memcpy ( floats.data (), mGL->mDrawn.data (), floats.size () * sizeof ( float ));
+		return floats;
+	}
+};
+
+//----------------------------------------------------------------//
+// 28-byte vertices: 84 bytes a triangle, 390 triangles a batch.
+TEST_F ( KGEGfxDeviceBatchTest, SizedPrimitivesFlushWhenTheBatchHoldsAllThatFit ) {
+
+	mDevice->UseVertexFormatPreset ( KGEVertexFormatMgr::XYZWUVC );
+	mDevice->BeginPrim ( GL_TRIANGLES );
+	for ( u32 i = 0; i < 389; ++i ) {
+		mDevice->RestartPrimBatch ();
+		for ( u32 v = 0; v < 3; ++v ) {
+			mDevice->Write ( Vec4 { 0.0f, 0.0f, 0.0f, 1.0f });
+			mDevice->Write ( Vec2 { 0.0f, 0.0f });
+			mDevice->WriteFinalColor4b ();
+		}
+		mDevice->EndPrim ();
+	}
+	EXPECT_EQ ( mGL->Count ( "DrawArrays" ), 0u );
+	EXPECT_EQ ( mDevice->GetPrimCount (), 389u );
+
+	mDevice->RestartPrimBatch ();
+	for ( u32 v = 0; v < 3; ++v ) {
+		mDevice->Write ( Vec4 { 0.0f, 0.0f, 0.0f, 1.0f });
+		mDevice->Write ( Vec2 { 0.0f, 0.0f });
+		mDevice->WriteFinalColor4b ();
+	}
+	mDevice->EndPrim ();
+
+	EXPECT_EQ ( mGL->Count ( "DrawArrays" ), 1u );
+	EXPECT_EQ ( mGL->Issued ().back (), "DrawArrays(4,0,1170)" );
+	EXPECT_EQ ( mDevice->GetVertexTop (), 0u );
+}
+
+//----------------------------------------------------------------//
+// Mended: the last primitive may end exactly on the batch's last byte.
+TEST_F ( KGEGfxDeviceBatchTest, ABatchCanFillToItsLastByte ) {
+
+	mDevice->UseVertexFormatPreset ( KGEVertexFormatMgr::XYUV );
+	mDevice->BeginPrim ( GL_POINTS );
+	const u32 points = KGEGfxDevice::BATCH_SIZE / 16;
+	for ( u32 i = 0; i < points; ++i ) {
+		mDevice->RestartPrimBatch ();
+		mDevice->Write ( Vec2 {( float )i, 0.0f });
+		mDevice->Write ( Vec2 { 0.0f, 0.0f });
+		mDevice->EndPrim ();
+	}
+
+	EXPECT_EQ ( mGL->Issued ().back (), "DrawArrays(0,0,2048)" );
+	EXPECT_EQ ( DrawnFloats ()[( points - 1 ) * 4 ], ( float )( points - 1 ));
+	EXPECT_TRUE ( LuaReports::Lines ().empty ());
+}
+
+//----------------------------------------------------------------//
+TEST_F ( KGEGfxDeviceBatchTest, StripsDrawAtEveryEnd ) {
+
+	mDevice->UseVertexFormatPreset ( KGEVertexFormatMgr::XYZWC );
+	for ( u32 strip = 0; strip < 2; ++strip ) {
+		mDevice->BeginPrim ( GL_TRIANGLE_STRIP );
+		this->WriteVertices ( 4 + strip );
+		mDevice->EndPrim ();
+	}
+
+	EXPECT_EQ ( mGL->Count ( "DrawArrays" ), 2u );
+	EXPECT_EQ ( mGL->Issued ().back (), "DrawArrays(5,0,5)" );
+	EXPECT_EQ ( mDevice->GetVertexTop (), 0u );
+}
+
+//----------------------------------------------------------------//
+// The batch is drawn when the type changes, not when the same type begins again.
+TEST_F ( KGEGfxDeviceBatchTest, OnlyAChangeOfPrimitiveTypeFlushes ) {
+
+	mDevice->UseVertexFormatPreset ( KGEVertexFormatMgr::XYZWC );
+	mDevice->BeginPrim ( GL_LINES );
+	this->WriteVertices ( 2 );
+	mDevice->EndPrim ();
+	mDevice->BeginPrim ( GL_LINES );
+	this->WriteVertices ( 2 );
+	mDevice->EndPrim ();
+	EXPECT_EQ ( mGL->Count ( "DrawArrays" ), 0u );
+
+	mDevice->BeginPrim ( GL_POINTS );
+	EXPECT_EQ ( mGL->Issued ().back (), "DrawArrays(1,0,4)" );
+	EXPECT_EQ ( mDevice->GetPrimCount (), 0u );
+}
+
+//----------------------------------------------------------------//
+// Bad input: a strip longer than the batch and a primitive given more
+// vertices than its type holds are refused whole, each with one error; the
+// batch keeps what came before and nothing is written past it.
+TEST_F ( KGEGfxDeviceBatchTest, RefusesPrimitivesThatDoNotFit ) {
+
+	mDevice->UseVertexFormatPreset ( KGEVertexFormatMgr::XYZWC );
+	mDevice->BeginPrim ( GL_LINE_STRIP );
+	this->WriteVertices ( KGEGfxDevice::BATCH_SIZE / 20 + 10 );
+	mDevice->EndPrim ();
+	EXPECT_EQ ( mGL->Count ( "DrawArrays" ), 0u );
+	EXPECT_EQ ( LuaReports::Lines ().size (), 1u );
+
+	mDevice->BeginPrim ( GL_LINES );
+	this->WriteVertices ( 2 );
+	mDevice->EndPrim ();
+	mDevice->RestartPrimBatch ();
+	this->WriteVertices ( 3 );
+	mDevice->EndPrim ();
+	EXPECT_EQ ( LuaReports::Lines ().size (), 2u );
+	EXPECT_EQ ( mDevice->GetPrimCount (), 1u );
+	EXPECT_EQ ( mDevice->GetVertexTop (), 40u );
+
+	mDevice->Flush ();
+	EXPECT_EQ ( mGL->Issued ().back (), "DrawArrays(1,0,2)" );
+}
+
+//----------------------------------------------------------------//
+TEST_F ( KGEGfxDeviceBatchTest, NothingIsDrawnWithoutAVertexFormat ) {
+
+	mDevice->BeginPrim ( GL_TRIANGLES );
+	this->WriteVertices ( 3 );
+	mDevice->EndPrim ();
+	mDevice->Flush ();
+
+	EXPECT_EQ ( mGL->Count ( "DrawArrays" ), 0u );
+	EXPECT_FALSE ( LuaReports::Lines ().empty ());
+}
+
+//----------------------------------------------------------------//
+// Triangles (0, 3, 2) and (0, 2, 1), each vertex position, UV, colour, rect corner.
+TEST_F ( KGEGfxDeviceBatchTest, QuadsWriteTwoTrianglesWithTheirCornerAttributes ) {
+
+	const Vec4 corners [ 4 ] = {{ 0, 0, 0, 1 }, { 1, 0, 0, 1 }, { 1, 1, 0, 1 }, { 0, 1, 0, 1 }};
+	const Vec2 uvs [ 4 ] = {{ 10, 10 }, { 11, 10 }, { 11, 11 }, { 10, 11 }};
+	USRect rect;
+	rect.Init ( 0.0f, 0.0f, 1.0f, 1.0f );
+
+	mDevice->UseVertexFormatPreset ( KGEVertexFormatMgr::XYZWUVCUV );
+	mDevice->BeginPrim ( GL_TRIANGLES );
+	mDevice->WriteQuadWithRect ( corners, uvs, rect, 0xff0000ff );
+	mDevice->Flush ();
+
+	std::vector < float > drawn = DrawnFloats ();
+	ASSERT_EQ ( drawn.size (), 6u * 9u );
+	const u32 order [ 6 ] = { 0, 3, 2, 0, 2, 1 };
+	const Vec2 rectCorners [ 4 ] = {{ 0, 0 }, { 1, 0 }, { 1, 1 }, { 0, 1 }};
+	for ( u32 v = 0; v < 6; ++v ) {
+		const float* vertex = &drawn [ v * 9 ];
+		u32 corner = order [ v ];
+		u32 color = 0;
+		memcpy ( &color, &vertex [ 6 ], sizeof ( color ));
+		EXPECT_EQ ( vertex [ 0 ], corners [ corner ].mX ) << v;
+		EXPECT_EQ ( vertex [ 1 ], corners [ corner ].mY ) << v;
+		EXPECT_EQ ( vertex [ 4 ], uvs [ corner ].mX ) << v;
+		EXPECT_EQ ( vertex [ 5 ], uvs [ corner ].mY ) << v;
+		EXPECT_EQ ( color, 0xff0000ffu ) << v;
+		EXPECT_EQ ( vertex [ 7 ], rectCorners [ corner ].mX ) << v;
+		EXPECT_EQ ( vertex [ 8 ], rectCorners [ corner ].mY ) << v;
+	}
+}
+
+//----------------------------------------------------------------//
+// Positions given in model units leave the batch through WORLD, VIEW and PROJ.
+TEST_F ( KGEGfxDeviceBatchTest, TheCPUVertexTransformComposesTheFrameRange ) {
+
+	USMatrix4x4 translate;
+	translate.Ident ();
+	translate.m [ 12 ] = 5.0f;
+	USMatrix4x4 scale;
+	scale.Ident ();
+	scale.m [ 0 ] = 2.0f;
+
+	mDevice->SetCPUVertexFrames ( KGEGfxDevice::VTX_FRAME_MODEL, KGEGfxDevice::VTX_FRAME_CLIP );
+	EXPECT_FALSE ( mDevice->IsCPUVertexTransformOn ());
+	mDevice->SetVertexTransform ( KGEGfxDevice::VTX_WORLD, translate );
+	mDevice->SetVertexTransform ( KGEGfxDevice::VTX_PROJ, scale );
+	EXPECT_TRUE ( mDevice->IsCPUVertexTransformOn ());
+
+	mDevice->UseVertexFormatPreset ( KGEVertexFormatMgr::XYZWC );
+	mDevice->BeginPrim ( GL_POINTS );
+	mDevice->WriteVertex ( 1.0f, 2.0f, 3.0f );
+	mDevice->WriteFinalColor4b ();
+	mDevice->EndPrim ();
+	mDevice->Flush ();
+
+	EXPECT_EQ ( DrawnFloats ()[ 0 ], 12.0f );       // (1 + 5) × 2
+	EXPECT_EQ ( DrawnFloats ()[ 1 ], 2.0f );
+
+	mDevice->SetVertexTransformIdentity ( KGEGfxDevice::VTX_WORLD );
+	mDevice->SetVertexTransformIdentity ( KGEGfxDevice::VTX_PROJ );
+	EXPECT_FALSE ( mDevice->IsCPUVertexTransformOn ());
+}
+
+//----------------------------------------------------------------//
+// Bad input: a transform id beyond the table is refused.
+TEST_F ( KGEGfxDeviceBatchTest, RefusesATransformBeyondTheTable ) {
+
+	AssertCapture asserts;
+	USMatrix4x4 mtx;
+	mtx.Ident ();
+	mtx.m [ 12 ] = 1.0f;
+	mDevice->SetVertexTransform ( KGEGfxDevice::TOTAL_VTX_TRANSFORMS, mtx );
+	mDevice->SetCPUVertexFrames ( 0, 4 );
+
+	EXPECT_EQ ( asserts.Expressions ().size (), 1u );
+	EXPECT_EQ ( LuaReports::Lines ().size (), 2u );
+	for ( u32 id = 0; id < KGEGfxDevice::TOTAL_VTX_TRANSFORMS; ++id ) {
+		EXPECT_TRUE ( mDevice->GetVertexTransform ( id ).IsIdentity ());
+	}
+}
+
+//----------------------------------------------------------------//
+TEST_F ( KGEGfxDeviceBatchTest, ResetStateDropsPendingVertices ) {
+
+	mDevice->UseVertexFormatPreset ( KGEVertexFormatMgr::XYZWC );
+	mDevice->BeginPrim ( GL_TRIANGLES );
+	this->WriteVertices ( 3 );
+	mDevice->EndPrim ();
+	mDevice->ResetState ();
+	mDevice->Flush ();
+
+	EXPECT_EQ ( mGL->Count ( "DrawArrays" ), 0u );
+}
+
+} // namespace

@@ -1,0 +1,253 @@
+#include "kgecore/gfx/KGEShader.h"
+#include "kgecore/gfx/KGEShaderMgr.h"
+#include "support/GfxDeviceFixture.h"
+#include "support/TempDir.h"
+
+#include <fstream>
+
+namespace {
+
+typedef GLRecorder::Calls Calls;
+
+const char* const VERTEX = "attribute vec4 position; void main () { gl_Position = position; }";
+const char* const FRAGMENT = "void main () { gl_FragColor = vec4 ( 1.0 ); }";
+
+// Shaders over the recorded 4.5 context; "shader" in scripts is a KGEShader.
+class KGEShaderTest : public GfxDeviceFixture {
+protected:
+
+	void SetUp () override {
+		GfxDeviceFixture::SetUp ();
+		KGEGlobals::GetOrCreate < KGEShaderMgr >();
+		this->RegisterClass < KGEShader >();
+		this->RegisterClass < KGEShaderMgr >();
+		this->OpenContext ( 64, 64 );
+	}
+
+	KGEShader* MakeShader ( const std::string& script ) {
+		Script ( "shader = KGEShader.new () " + script );
+		lua_getglobal ( mState, "shader" );
+		KGEShader* shader = mState.GetObjectArg < KGEShader >( -1, false );
+		mState.SetStackTop ( 0 );
+		return shader;
+	}
+
+	// The uniform uploads among the recorded calls.
+	Calls Uploads () const {
+		Calls uploads;
+		for ( const std::string& call : mGL->Issued ()) {
+			if ( call.compare ( 0, 7, "Uniform" ) == 0 ) uploads.push_back ( call );
+		}
+		return uploads;
+	}
+};
+
+//----------------------------------------------------------------//
+// The first bind uploads every uniform; a second with nothing changed
+// uploads nothing. Samplers take units 1, 2, ... in declaration order.
+TEST_F ( KGEShaderTest, UploadsUniformsOnlyWhenTheyChange ) {
+
+	KGEShader* shader = MakeShader (
+		"shader:load ( '" + std::string ( VERTEX ) + "', '" + FRAGMENT + "' )\n"
+		"shader:reserveUniforms ( 4 )\n"
+		"shader:declareUniformSampler ( 1, 'a', 9 )\n"
+		"shader:declareUniformFloat ( 2, 'f', 0.5 )\n"
+		"shader:declareUniformSampler ( 3, 'b', 1 )\n"
+		"shader:declareUniform ( 4, 'unused' )\n"
+	);
+	ASSERT_TRUE ( shader->Bind ());
+	EXPECT_EQ ( Uploads (), Calls ({ "Uniform1i(0,1)", "Uniform1f(1,0.5)", "Uniform1i(2,2)" }));
+	EXPECT_EQ ( mGL->Count ( "GetUniformLocation" ), 3u );
+
+	mGL->Clear ();
+	ASSERT_TRUE ( shader->Bind ());
+	EXPECT_TRUE ( Uploads ().empty ());
+
+	Script ( "shader:setUniformValue ( 2, 0.25 )" );
+	shader->Bind ();
+	EXPECT_EQ ( Uploads (), Calls ({ "Uniform1f(1,0.25)" }));
+}
+
+//----------------------------------------------------------------//
+// The device hands the current shader its pen colour and transforms.
+TEST_F ( KGEShaderTest, TheDeviceFeedsTheCurrentShader ) {
+
+	KGEShader* shader = KGEShaderMgr::Get ()->GetShader ( KGEShaderMgr::MESH_SHADER );
+	mDevice->SetShader ( shader, true );
+	mGL->Clear ();
+
+	mDevice->SetPenColorRGBA ( 1.0f, 0.0f, 0.0f, 1.0f );
+	USMatrix4x4 world;
+	world.InitTranslate ( 2.0f, 0.0f, 0.0f );
+	mDevice->SetVertexTransform ( KGEGfxDevice::VTX_WORLD, world );
+	EXPECT_EQ ( Uploads ().size (), 2u );
+	EXPECT_EQ ( shader->GetUniform ( 1 )->GetValue (), std::vector < float >({ 1, 0, 0, 1 }));
+	EXPECT_EQ ( shader->GetUniform ( 0 )->GetValue ()[ 3 ], 2.0f );
+
+	mGL->Clear ();
+	mDevice->SetVertexTransform ( KGEGfxDevice::VTX_WORLD, world );
+	EXPECT_TRUE ( Uploads ().empty ());
+}
+
+//----------------------------------------------------------------//
+// Bad input: GLSL that does not compile or link is reported with the GL
+// log, the shader stays unbound, and binding it again does no harm.
+TEST_F ( KGEShaderTest, ReportsCompileAndLinkErrors ) {
+
+	struct Case {
+		bool            mCompiles;
+		const char*     mFirstLine;
+	};
+	const Case cases [] = {
+		{ false, "Shader compilation error!" },
+		{ true, "Program linking error!" },
+	};
+	for ( const Case& c : cases ) {
+		LuaReports::Lines ().clear ();
+		mGL->mCompileStatus = c.mCompiles ? GL_TRUE : GL_FALSE;
+		mGL->mLinkStatus = GL_FALSE;
+		mGL->mInfoLog = "0:1: syntax error";
+		KGEShader* shader = MakeShader ( std::string ( "shader:load ( 'vertex text', '" ) + FRAGMENT + "' )" );
+		EXPECT_FALSE ( shader->Bind ());
+		EXPECT_FALSE ( shader->Bind ());
+		ASSERT_GE ( LuaReports::Lines ().size (), 2u );
+		EXPECT_EQ ( LuaReports::Lines ()[ 0 ], c.mFirstLine );
+		EXPECT_EQ ( LuaReports::Lines ()[ 1 ], "SHADER ERROR: 0:1: syntax error" );
+	}
+}
+
+//----------------------------------------------------------------//
+// Bad input: a missing file and a path too long to be one are refused
+// with a clear line; nothing is compiled.
+TEST_F ( KGEShaderTest, ReportsShaderFilesItCannotRead ) {
+
+	TempDir folder;
+	std::ofstream ( folder.Path ( "shader.fsh" )) << FRAGMENT;
+	KGEShader* shader = MakeShader ( "shader:setRootFolder ( '" + folder.Path () + "' ) shader:load ( 'missing.vsh', 'shader.fsh', true )" );
+	EXPECT_FALSE ( shader->Bind ());
+	EXPECT_EQ ( LuaReports::Lines ()[ 0 ], "Unable to open shader file: missing.vsh" );
+
+	LuaReports::Lines ().clear ();
+	mGL->Clear ();
+	shader = MakeShader ( "shader:setRootFolder ( string.rep ( 'x', 300 )) shader:load ( 'a.vsh', 'b.fsh', true )" );
+	EXPECT_FALSE ( shader->Bind ());
+	ASSERT_FALSE ( LuaReports::Lines ().empty ());
+	EXPECT_NE ( LuaReports::Lines ()[ 0 ].find ( "at most 255" ), std::string::npos );
+	EXPECT_EQ ( mGL->Count ( "CompileShader" ), 0u );
+}
+
+//----------------------------------------------------------------//
+// Mended: a new context only forgets the old GL names (deleting them could
+// delete live objects of the new context), and text stages keep their
+// source, so the shader builds again.
+TEST_F ( KGEShaderTest, ANewContextRebuildsTextShadersWithoutDeletingNames ) {
+
+	KGEShader* shader = KGEShaderMgr::Get ()->GetShader ( KGEShaderMgr::LINE_SHADER );
+	ASSERT_TRUE ( shader->Bind ());
+	mGL->Clear ();
+
+	mDevice->ReadContextCaps ();
+	mDevice->RunQueuedGLDeletes ();
+	EXPECT_EQ ( mGL->Count ( "DeleteShader" ) + mGL->Count ( "DeleteProgram" ), 0u );
+
+	ASSERT_TRUE ( shader->Bind ());
+	EXPECT_EQ ( mGL->Count ( "CompileShader" ), 2u );
+	EXPECT_EQ ( mGL->Count ( "LinkProgram" ), 1u );
+
+	shader->SoftRelease ( 0 );
+	ASSERT_TRUE ( shader->Bind ());
+	EXPECT_EQ ( mGL->Count ( "LinkProgram" ), 2u );
+}
+
+//----------------------------------------------------------------//
+// Bad input: a palette longer than the 50 bones the uniform holds is cut
+// to it with an error.
+TEST_F ( KGEShaderTest, ClampsBonePalettes ) {
+
+	KGEShader* shader = KGEShaderMgr::Get ()->GetShader ( KGEShaderMgr::SKINNED_MESH_SHADER );
+	ASSERT_TRUE ( shader->Bind ());
+	std::vector < USAffine3D > bones ( 60 );
+	for ( USAffine3D& bone : bones ) {
+		bone.Ident ();
+		bone.m [ 9 ] = 4.0f;
+	}
+	shader->SetBones ( bones.data (), ( u32 )bones.size ());
+
+	EXPECT_EQ ( LuaReports::Lines ().size (), 1u );
+	const std::vector < float >& palette = shader->GetUniform ( 2 )->GetValue ();
+	ASSERT_EQ ( palette.size (), 800u );
+	EXPECT_EQ ( palette [ 49 * 16 + 12 ], 4.0f );
+}
+
+//----------------------------------------------------------------//
+TEST_F ( KGEShaderTest, TheManagerBuildsEachBuiltInOnce ) {
+
+	Script ( "font = KGEShaderMgr.getShader ( KGEShaderMgr.FONT_SHADER )" );
+	EXPECT_EQ ( Text ( "font == KGEShaderMgr.getShader ( KGEShaderMgr.FONT_SHADER )" ), "true" );
+	EXPECT_EQ ( Text ( "select ( '#', KGEShaderMgr.getShader ( 7 ))" ), "0" );
+	EXPECT_EQ ( mGL->Count ( "CompileShader" ), 0u );
+
+	Script ( "own = KGEShader.new () KGEShaderMgr.setShader ( KGEShaderMgr.LINE_SHADER, own )" );
+	EXPECT_EQ ( Text ( "own == KGEShaderMgr.getShader ( KGEShaderMgr.LINE_SHADER )" ), "true" );
+	mDevice->UseBuiltInShader ( KGEShaderMgr::LINE_SHADER );
+	lua_getglobal ( mState, "own" );
+	EXPECT_EQ ( mDevice->GetShader (), mState.GetObjectArg < KGEShader >( -1, false ));
+	mState.SetStackTop ( 0 );
+}
+
+//----------------------------------------------------------------//
+// Two features; program 1 is bound to the state (on, "b"), program 0 to
+// the defaults. A state bound to no program draws with program 0.
+TEST_F ( KGEShaderTest, PermutationStatesChooseThePrograms ) {
+
+	KGEShader* shader = MakeShader (
+		"shader:initPermutations ( 3, 2 )\n"
+		"shader:setPermutationShaderSource ( 1, 'vertex' )\n"
+		"shader:setPermutationShaderSource ( 2, 'fragment a' )\n"
+		"shader:setPermutationShaderSource ( 3, 'fragment b' )\n"
+		"shader:addPermutationFeature ({ 'LIGHT' })\n"
+		"shader:addPermutationFeature ({ 'MODE', { 'a', 'b', 'c' }})\n"
+	);
+	Script ( "shader:bindPermutationShaders ({{{ 1, 2 }, {{ 0, 0 }}}, {{ 1, 3 }, {{ 1, 1 }}}})" );
+	ASSERT_TRUE ( shader->Bind ());
+	KGEShaderPermutationProgram* first = shader->GetCurrentProgram ();
+
+	Script ( "shader:setPermutationFlag ( 'LIGHT' ) shader:setPermutationSwitch ( 'MODE', 'b' )" );
+	shader->Bind ();
+	KGEShaderPermutationProgram* second = shader->GetCurrentProgram ();
+	EXPECT_NE ( first, second );
+
+	Script ( "shader:setPermutationSwitch ( 'MODE', '2' )" );
+	shader->Bind ();
+	EXPECT_EQ ( shader->GetCurrentProgram (), first );
+	EXPECT_EQ ( Text ( "string.format ( '%s %d %d', shader:getUsageStats ())" ), "true 2 2" );
+
+	Script ( "shader:resetPermutationState () KGEShaderMgr.setPermutationFlagOverride ( 'LIGHT' ) KGEShaderMgr:setPermutationSwitchOverride ( 'MODE', 'b' )" );
+	shader->Bind ();
+	EXPECT_EQ ( shader->GetCurrentProgram (), second );
+	Script ( "KGEShaderMgr.clearPermutationFlagOverrides () KGEShaderMgr.clearPermutationSwitchOverrides ()" );
+}
+
+//----------------------------------------------------------------//
+// Bad input: using permutations wrongly is a Lua error, never an abort.
+TEST_F ( KGEShaderTest, PermutationMisuseIsALuaError ) {
+
+	const char* const misuses [] = {
+		"s:load ( 'v', 'f' ) s:initPermutations ( 2, 1 )",
+		"s:initPermutations ( 1, 1 )",
+		"s:initPermutations ( 2, 1e9 )",
+		"s:initPermutations ( 2, 1 ) s:load ( 'v', 'f' )",
+		"s:initPermutations ( 2, 1 ) s:setPermutationShaderSource ( 3, 'v' )",
+		"s:setPermutationFlag ( 'X' )",
+		"s:initPermutations ( 2, 1 ) s:addPermutationFeature ({})",
+		"s:initPermutations ( 2, 1 ) s:addPermutationFeature ({ 'S', { 1 }})",
+		"s:initPermutations ( 2, 1 ) s:bindPermutationShaders ({{ 1, 2 }})",
+		"s:initPermutations ( 2, 1 ) s:bindPermutationShaders ({{{ 1, 5 }, {}}})",
+		"s:initPermutations ( 2, 1 ) s:bindPermutationShaders ({{{ 1, 2 }, {{}, {}}}})",
+	};
+	for ( const char* misuse : misuses ) {
+		EXPECT_EQ ( Text ( std::string ( "pcall ( function () local s = KGEShader.new () " ) + misuse + " end )" ), "false" ) << misuse;
+	}
+}
+
+} // namespace
