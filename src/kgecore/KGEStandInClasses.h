@@ -41,8 +41,6 @@ KGE_STAND_IN_FACTORY ( KGEVertexBuffer, KGELuaObject )
 // scene rendering
 //================================================================//
 
-KGE_STAND_IN_SINGLETON ( KGEDraw, KGELuaObject )
-KGE_STAND_IN_SINGLETON ( KGEDebugLines, KGELuaObject )
 KGE_STAND_IN_SINGLETON ( KGERenderMgr, KGELuaObject )
 KGE_STAND_IN_GLOBAL ( KGEPartitionResultMgr )
 
