@@ -352,6 +352,66 @@ def glversion_seeds():
     return {"version%02d" % i: text for i, text in enumerate(texts)}
 
 
+@seeds("tex")
+def tex_seeds():
+    # The harness takes a mode byte (0: the file follows; otherwise a recipe
+    # of width - 1, height - 1, type - 1, levels - 1 and flags (1 deflated low
+    # mips, 2 deflated high mip, 4 no high mip), then (position, mask) flips).
+    recipes = {"rgba-plain": [15, 7, 1, 4, 0], "rgb-deflated": [31, 31, 0, 5, 3],
+               "dxt1-low-deflated": [7, 7, 2, 3, 1], "dxt3-no-high": [15, 15, 3, 4, 4 | 1],
+               "dxt5-one-level": [3, 3, 4, 0, 2], "over-long": [3, 3, 1, 6, 0]}
+    out = {name: bytes([1] + recipe) for name, recipe in recipes.items()}
+    out["damaged-size"] = bytes([1, 15, 7, 1, 4, 3, 0, 16, 0x01])
+    out["damaged-block"] = bytes([1, 15, 7, 1, 4, 3, 0, 40, 0xff])
+    out["raw-short"] = b"\x00TEX " + bytes(20)
+    return out
+
+
+@seeds("dds")
+def dds_seeds():
+    # The harness takes a mode byte (0: the file follows; otherwise a recipe
+    # of layout choice (BGRA8, BGRX8, BGR8, 5551, 565, DXT1, DXT3, DXT5),
+    # width - 1, height - 1 and mip count, then (position, mask) flips).
+    out = {"layout%d" % i: bytes([1, i, 7, 3 + i, i % 4]) for i in range(8)}
+    out["mips-beyond"] = bytes([1, 0, 3, 3, 0, 0, 28, 9])
+    out["no-caps"] = bytes([1, 5, 7, 7, 3, 0, 8, 1])
+    out["fourcc-atc"] = bytes([1, 5, 7, 7, 1, 0, 84, ord("A") ^ ord("D")])
+    return out
+
+
+@seeds("ktx")
+def ktx_seeds():
+    # The harness takes a mode byte (0: the file follows; otherwise a recipe
+    # of width - 1, height - 1, level count and key-value choice (0, 4, 8
+    # bytes), then (position, mask) flips).
+    out = {"plain%d" % i: bytes([1, 4 * i + 3, 15, i, 0]) for i in range(4)}
+    out["key-value"] = bytes([1, 7, 7, 1, 1])
+    out["endianness"] = bytes([1, 7, 7, 1, 0, 0, 12, 0x05])
+    return out
+
+
+@seeds("pvr")
+def pvr_seeds():
+    # The harness takes a cut byte (bytes dropped from the end), a mode byte
+    # (0: the file follows; otherwise a recipe of width, height and data
+    # length, then (position, mask) flips).
+    out = {"whole%d" % i: bytes([0, 1, 8 << i, 8, 16 * i]) for i in range(3)}
+    out["cut"] = bytes([5, 1, 8, 8, 100])
+    out["tag-moved"] = bytes([0, 1, 8, 8, 1, 0, 44, 0xff])
+    return out
+
+
+@seeds("gzip")
+def gzip_seeds():
+    # The harness takes a mode byte (bit 0: gzip the rest itself; bit 1: then
+    # flip a byte of it) and the rest.
+    text = b"".join(b"TEX row %d\n" % i for i in range(300))
+    wrapped = zlib.compressobj(9, zlib.DEFLATED, 31)
+    whole = wrapped.compress(text) + wrapped.flush()
+    return {"made": b"\x01" + text, "flipped": b"\x07" + text, "given": b"\x00" + whole,
+            "cut": b"\x00" + whole[:-3], "empty": b"\x01"}
+
+
 def main():
     out = sys.argv[1]
     names = sys.argv[2:] or sorted(GENERATORS)

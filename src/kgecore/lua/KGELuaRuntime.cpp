@@ -194,6 +194,12 @@ void KGELuaRuntime::RegisterModule ( const char* name, lua_CFunction loader, boo
 }
 
 //----------------------------------------------------------------//
+KGELuaStateGuard KGELuaRuntime::OpenScopedState () {
+	KGELuaRuntime* runtime = KGELuaRuntime::FindOpen ();
+	return runtime ? runtime->ScopedState () : KGELuaStateGuard ();
+}
+
+//----------------------------------------------------------------//
 KGELuaStateGuard KGELuaRuntime::ScopedState () {
 	return KGELuaStateGuard ( this->mMainState );
 }

@@ -91,10 +91,8 @@ double KGESim::MeasureFrameDelta () {
 //----------------------------------------------------------------//
 void KGESim::OnGlobalsFinalize () {
 
-	KGELuaRuntime* runtime = KGELuaRuntime::FindOpen ();
-	if ( !runtime ) return;
-
-	KGELuaStateGuard state = runtime->ScopedState ();
+	KGELuaStateGuard state = KGELuaRuntime::OpenScopedState ();
+	if ( state.IsNull () ) return;
 	if ( this->PushListener ( EVENT_FINALIZE, state )) {
 		state.DebugCall ( 0, 0 );
 	}

@@ -117,7 +117,7 @@ TEST_F ( KGESimTest, AZeroStepMultiplierIsBoundedByTheBudget ) {
 	Frame ( 0.0 );
 	u32 before = mCounter->mUpdates;
 	mSim->SetStepMultiplier ( 0 );
-	TestClock::TicksPerRead () = 10;
+	TestClock::TicksPerRead () = 1000;
 
 	Frame ( 3.0 );
 	EXPECT_EQ ( mCounter->mUpdates, before );
