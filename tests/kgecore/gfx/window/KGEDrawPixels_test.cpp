@@ -1,4 +1,5 @@
 #include "kgecore/gfx/KGEDraw.h"
+#include "kgecore/gfx/KGERenderState.h"
 #include "kgecore/gfx/KGEShaderMgr.h"
 #include "support/GLFixture.h"
 
@@ -24,6 +25,16 @@ protected:
 		mDevice->SetViewportToWindow ();
 		KGEDraw::Bind ();
 		mDevice->SetPenColorPacked ( RED );
+	}
+
+	// The window's context outlives the test: the next one starts without
+	// the line shader's program.
+	void TearDown () override {
+		if ( !IsSkipped ()) {
+			KGERenderState::UseProgram ( 0 );
+			KGERenderState::ApplyProgram ();
+		}
+		GLFixture::TearDown ();
 	}
 
 	void Draw ( const std::string& script ) {
