@@ -166,7 +166,7 @@ inline std::string RawDeflate ( const std::string& data ) {
 	std::string out ( compressBound (( uLong )data.size ()) + 64, '\0' );
 	z_stream strm = {};
 	deflateInit2 ( &strm, 9, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY );
-	strm.next_in = ( Bytef* )data.data ();
+	strm.next_in = ( const Bytef* )data.data ();
 	strm.avail_in = ( uInt )data.size ();
 	strm.next_out = ( Bytef* )&out [ 0 ];
 	strm.avail_out = ( uInt )out.size ();
@@ -181,7 +181,7 @@ inline std::string Gzip ( const std::string& data ) {
 	std::string out ( compressBound (( uLong )data.size ()) + 64, '\0' );
 	z_stream strm = {};
 	deflateInit2 ( &strm, 9, Z_DEFLATED, 31, 8, Z_DEFAULT_STRATEGY );
-	strm.next_in = ( Bytef* )data.data ();
+	strm.next_in = ( const Bytef* )data.data ();
 	strm.avail_in = ( uInt )data.size ();
 	strm.next_out = ( Bytef* )&out [ 0 ];
 	strm.avail_out = ( uInt )out.size ();

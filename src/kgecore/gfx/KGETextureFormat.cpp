@@ -22,7 +22,7 @@ bool InflateExact ( const void* in, u64 inSize, void* out, u64 outSize, int wind
 
 	z_stream strm = {};
 	if ( inflateInit2 ( &strm, windowBits ) != Z_OK ) return false;
-	strm.next_in = ( Bytef* )in;
+	strm.next_in = ( const Bytef* )in;
 	strm.avail_in = ( uInt )inSize;
 	strm.next_out = ( Bytef* )out;
 	strm.avail_out = ( uInt )outSize;
