@@ -606,8 +606,8 @@ void KGEShader::SetBones ( const USAffine3D* bones, u32 count ) {
 	}
 	struct Palette { const USAffine3D* mBones; u32 mCount; } palette = { bones, count };
 	this->ForEachUniform ( KGEShaderUniform::UNIFORM_BONES, []( KGEShaderUniform& uniform, s32 location, void* data ) {
-		Palette* palette = static_cast < Palette* >( data );
-		uniform.SetValueBones ( palette->mBones, palette->mCount );
+		const Palette* given = static_cast < const Palette* >( data );
+		uniform.SetValueBones ( given->mBones, given->mCount );
 		uniform.Apply ( location, false );
 	}, &palette );
 }
