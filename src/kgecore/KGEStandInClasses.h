@@ -36,8 +36,6 @@ KGE_STAND_IN_FACTORY ( KGEVertexBuffer, KGELuaObject )
 // scene rendering
 //================================================================//
 
-KGE_STAND_IN_SINGLETON ( KGEDraw, KGELuaObject )
-KGE_STAND_IN_SINGLETON ( KGEDebugLines, KGELuaObject )
 KGE_STAND_IN_GLOBAL ( KGEPartitionResultMgr )
 
 // Joins its two node bases: the transform answers first and keeps its own

@@ -8,6 +8,8 @@
 #include "kgecore/scene/KGECamera.h"
 #include "kgecore/scene/KGECameraAnchor2D.h"
 #include "kgecore/scene/KGECameraFitter2D.h"
+#include "kgecore/gfx/KGEDebugLines.h"
+#include "kgecore/gfx/KGEDraw.h"
 #include "kgecore/gfx/KGEGfxDevice.h"
 #include "kgecore/gfx/KGEShader.h"
 #include "kgecore/gfx/KGEShaderMgr.h"

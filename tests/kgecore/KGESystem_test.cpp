@@ -5,6 +5,8 @@
 #include "kgecore/data/KGEFileSystem.h"
 #include "kgecore/data/KGEJsonParser.h"
 #include "kgecore/data/KGEXmlParser.h"
+#include "kgecore/gfx/KGEDebugLines.h"
+#include "kgecore/gfx/KGEDraw.h"
 #include "kgecore/gfx/KGEGfxDevice.h"
 #include "kgecore/gfx/KGEShaderMgr.h"
 #include "kgecore/gfx/KGEVertexFormatMgr.h"

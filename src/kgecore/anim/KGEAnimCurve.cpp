@@ -1,5 +1,7 @@
 #include "kgecore/anim/KGEAnimCurve.h"
 #include "kgecore/core/KGELogMgr.h"
+#include "kgecore/gfx/KGEDraw.h"
+#include "kgecore/gfx/KGEGLFuncs.h"
 #include "uslscore/math/USEase.h"
 
 //================================================================//
@@ -19,6 +21,28 @@ void KGEAnimCurve::ApplyValueAttrOp ( KGEAttrValue& attr, u32 op ) {
 //----------------------------------------------------------------//
 float KGEAnimCurve::BlendSamples ( const KGEAnimCurveKey& key, const float& from, const float& to, float t ) const {
 	return USEase::InterpolateBlend ( key.mMode, from, to, t, key.mWeight );
+}
+
+//----------------------------------------------------------------//
+// One line strip of (time, value) from the first key's time to the last's,
+// as times since the first key: resolution steps and the end. A curve
+// without keys, or a resolution of 0, draws nothing.
+void KGEAnimCurve::Draw ( u32 resolution ) {
+
+	if ( !this->GetKeyCount () || !resolution ) return;
+	if ( resolution > KGEDraw::MAX_STEPS ) {
+		KGELogMgr::Log ( KGELogMgr::LOG_ERROR, "KGEAnimCurve: drawing at resolution %u was refused (at most %u)", resolution, KGEDraw::MAX_STEPS );
+		return;
+	}
+	float length = this->GetLength ();
+	float step = length / ( float )resolution;
+	std::vector < KGEDraw::Vec3 > points ( resolution + 1 );
+	for ( u32 i = 0; i < resolution; ++i ) {
+		float time = step * ( float )i;
+		points [ i ] = KGEDraw::Vec3 { time, this->GetValue ( time ), 0.0f };
+	}
+	points [ resolution ] = KGEDraw::Vec3 { length, this->GetValue ( length ), 0.0f };
+	KGEDraw::DrawPrimitive ( points.data (), resolution + 1, GL_LINE_STRIP );
 }
 
 //----------------------------------------------------------------//

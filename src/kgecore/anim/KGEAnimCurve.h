@@ -31,6 +31,7 @@ public:
 
 	//----------------------------------------------------------------//
 	void            ApplyValueAttrOp        ( KGEAttrValue& attr, u32 op ) override;
+	void            Draw                    ( u32 resolution ) override;
 	void            GetDelta                ( KGEAttrValue& attr, const KGEAnimKeySpan& span0, const KGEAnimKeySpan& span1 ) const override;
 
 	// the keys a timer reads
