@@ -6,6 +6,7 @@
 #include "kgecore/data/KGEJsonParser.h"
 #include "kgecore/data/KGEXmlParser.h"
 #include "kgecore/input/KGEInputMgr.h"
+#include "kgecore/scene/KGEPartitionResultMgr.h"
 #include "kgecore/sim/KGENodeMgr.h"
 #include "kgecore/sim/KGESim.h"
 #include "kgecore/KGEStandInClasses.h"
