@@ -1,6 +1,6 @@
 #include "kgecore/deck/KGEDeck.h"
+#include "kgecore/deck/KGEDeckGfxState.h"
 #include "kgecore/deck/KGEDeckRemapper.h"
-#include "kgecore/KGEStandInClasses.h"
 
 //================================================================//
 // KGEDeck
@@ -92,6 +92,18 @@ const USBox& KGEDeck::GetMaxBounds () {
 		this->mMaxBoundsDirty = false;
 	}
 	return this->mMaxBounds;
+}
+
+//----------------------------------------------------------------//
+void KGEDeck::GetGfxState ( KGEDeckGfxState& state ) {
+
+	if ( this->mMaterial.Get ()) {
+		state.SetMaterial ( this->mMaterial.Get ());
+	}
+	else {
+		state.SetShader ( this->mShader.Get ());
+	}
+	state.SetTexture ( this->mTexture.Get ());
 }
 
 //----------------------------------------------------------------//

@@ -4,6 +4,7 @@
 #include "kgecore/lua/KGELuaClass.h"
 #include "uslscore/math/USBox.h"
 
+class KGEDeckGfxState;
 class KGEDeckRemapper;
 class KGEMaterial;
 class KGEShader;
@@ -66,6 +67,8 @@ public:
 	virtual void    DrawIndex               ( u32 index, float xOff, float yOff, float zOff, float xScale, float yScale, float zScale, const u32* color );
 	virtual void    ComputeBounds           ( USBox& bounds, u32 index ) = 0;
 	virtual bool    Inside                  ( u32 word, KGEDeckRemapper* remapper, const USMetaVec2D < float >& point );
+	// The material, or else the shader; the texture either way.
+	virtual void    GetGfxState             ( KGEDeckGfxState& state );
 
 	//----------------------------------------------------------------//
 	void            Draw                    ( u32 word, KGEDeckRemapper* remapper );

@@ -1,13 +1,16 @@
 #include "kgecore/scene/KGEProp.h"
 #include "kgecore/deck/KGEDeck.h"
+#include "kgecore/deck/KGEDeckGfxState.h"
 #include "kgecore/deck/KGEDeckRemapper.h"
 #include "kgecore/scene/KGEGrid.h"
 #include "kgecore/scene/KGEPartition.h"
 #include "kgecore/scene/KGEPartitionResultBuffer.h"
 #include "kgecore/serial/KGEDeserializer.h"
 #include "kgecore/serial/KGESerializer.h"
-#include "kgecore/KGEStandInClasses.h"
 #include "uslscore/profile/USProfilerScope.h"
+#if __has_include ( "kgecore/scene/KGEScissorRect.h" )
+#include "kgecore/scene/KGEScissorRect.h"
+#endif
 
 #include <cmath>
 #include <cstdint>

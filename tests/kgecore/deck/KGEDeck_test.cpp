@@ -1,3 +1,4 @@
+#include "kgecore/deck/KGEDeckGfxState.h"
 #include "kgecore/deck/KGEDeckRemapper.h"
 #include "kgecore/deck/KGEGfxQuad2D.h"
 #include "kgecore/scene/KGETransform.h"
@@ -71,6 +72,9 @@ protected:
 		RegisterClass < KGETransform >();
 		RegisterClass < KGEDeckRemapper >();
 		RegisterClass < KGEGfxQuad2D >();
+		RegisterClass < KGEMaterial >();
+		RegisterClass < KGEShader >();
+		RegisterClass < KGETexture >();
 	}
 };
 
@@ -200,6 +204,41 @@ TEST_F ( KGEDeckTest, QuadCornersAndUVs ) {
 	EXPECT_BOX_XY ( turned->GetMaxBounds (), -10.0f, -2.0f, 10.0f, 2.0f );
 	Script ( "turned:setRect ( 0, 0, 2, 1 )" );
 	EXPECT_BOX_XY ( turned->GetMaxBounds (), -2.0f, -1.0f, 2.0f, 1.0f );
+}
+
+//----------------------------------------------------------------//
+// A material is offered instead of the shader; the texture goes with
+// either.
+TEST_F ( KGEDeckTest, GfxStateOffersMaterialOrShader ) {
+
+	Script (
+		"deck = KGEGfxQuad2D.new ()\n"
+		"material = KGEMaterial.new ()\n"
+		"shader = KGEShader.new ()\n"
+		"texture = KGETexture.new ()\n"
+		"deck:setShader ( shader )\n"
+		"assert ( deck:setTexture ( texture ) == texture )\n"
+	);
+	KGEGfxQuad2D* deck = Global < KGEGfxQuad2D >( "deck" );
+	ASSERT_TRUE ( deck );
+
+	KGEDeckGfxState state;
+	deck->GetGfxState ( state );
+	EXPECT_EQ ( state.GetMaterial (), nullptr );
+	EXPECT_EQ ( state.GetShader (), Global < KGEShader >( "shader" ));
+	EXPECT_EQ ( state.GetTexture (), Global < KGETexture >( "texture" ));
+
+	Script ( "deck:setMaterial ( material )" );
+	state.Clear ();
+	deck->GetGfxState ( state );
+	EXPECT_EQ ( state.GetMaterial (), Global < KGEMaterial >( "material" ));
+	EXPECT_EQ ( state.GetShader (), nullptr );
+	EXPECT_EQ ( state.GetTexture (), Global < KGETexture >( "texture" ));
+
+	Script ( "assert ( deck:setTexture () == nil )" );
+	state.Clear ();
+	deck->GetGfxState ( state );
+	EXPECT_EQ ( state.GetTexture (), nullptr );
 }
 
 } // namespace

@@ -165,3 +165,14 @@ side:reserveLevels ( 100000 )
 assert ( logged ( 'KGEPartition' ))
 step ( 0 )
 expect ( 'upright', names ( side:propListForRect ( -2, 15, 2, 16 )))
+
+-- more results than the Lua stack takes are a Lua error, not an overflow
+crowd = KGEPartition.new ()
+for i = 1, 9000 do
+	boxed ( crowd, 'crowd', 0, 0, 0, 1, 1, 0 )
+end
+step ( 0 )
+local ok, message = pcall ( crowd.propListForRect, crowd, 0, 0, 1, 1 )
+assert ( not ok and message:find ( 'Lua stack' ), message )
+expect ( 'crowd', names ( crowd:propForPoint ( 0.5, 0.5 )))
+crowd:clear ()
