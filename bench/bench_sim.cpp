@@ -93,6 +93,37 @@ void LuaCall ( benchmark::State& state, const char* loop ) {
 	state.SetItemsProcessed ( state.iterations () * CALLS );
 }
 
+//----------------------------------------------------------------//
+// lua: value = ud:get ( attrID ), the least a checked method does: test the
+// userdata's metatable, read a field.
+struct MinimalObject {
+	float mX = 0.0f;
+};
+
+int MinimalGet ( lua_State* L ) {
+	MinimalObject* object = ( MinimalObject* )luaL_checkudata ( L, 1, "MinimalObject" );
+	lua_pushnumber ( L, object->mX );
+	return 1;
+}
+
+void CheckudataMethodFromLua ( benchmark::State& state ) {
+	Engine engine;
+	lua_State* L = engine.mRuntime->GetMainState ();
+	new ( lua_newuserdata ( L, sizeof ( MinimalObject ))) MinimalObject ();
+	luaL_newmetatable ( L, "MinimalObject" );
+	lua_pushcfunction ( L, MinimalGet );
+	lua_setfield ( L, -2, "getAttr" );
+	lua_pushvalue ( L, -1 );
+	lua_setfield ( L, -2, "__index" );
+	lua_setmetatable ( L, -2 );
+	lua_setglobal ( L, "minimal" );
+	std::string source = "local node, f, id = minimal, minimal.getAttr, 1\nfor i = 1, 100000 do f ( node, id ) end";
+	for ( auto _ : state ) {
+		engine.Run ( source.c_str ());
+	}
+	state.SetItemsProcessed ( state.iterations () * CALLS );
+}
+
 void NodeMethodFromLua ( benchmark::State& state ) {
 	LuaCall ( state, "for i = 1, 100000 do f ( node, id ) end" );
 }
@@ -176,6 +207,7 @@ void PlainStep ( benchmark::State& state ) {
 
 BENCHMARK ( NodeMethodFromLua );
 BENCHMARK ( BareFunctionFromLua );
+BENCHMARK ( CheckudataMethodFromLua );
 BENCHMARK ( EngineStep );
 BENCHMARK ( PlainStep );
 
@@ -187,6 +219,7 @@ int main ( int argc, char** argv ) {
 	benchmark::RunSpecifiedBenchmarks ( &reporter );
 
 	reporter.PrintRatio ( "node method / bare lua_CFunction call time ratio", "NodeMethodFromLua", "BareFunctionFromLua" );
+	reporter.PrintRatio ( "node method / luaL_checkudata method call time ratio", "NodeMethodFromLua", "CheckudataMethodFromLua" );
 	reporter.PrintRatio ( "simulation step / plain C++ loops time ratio", "EngineStep", "PlainStep" );
 	return 0;
 }

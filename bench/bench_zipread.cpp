@@ -63,7 +63,7 @@ void InflateFromMemory ( benchmark::State& state ) {
 	for ( auto _ : state ) {
 		z_stream strm = {};
 		inflateInit2 ( &strm, -15 );
-		strm.next_in = ( Bytef* )deflated.data ();
+		strm.next_in = ( const Bytef* )deflated.data ();
 		strm.avail_in = ( uInt )deflated.size ();
 		int ret = Z_OK;
 		while ( ret == Z_OK ) {

@@ -1,9 +1,18 @@
 # Flags shared by every target of the project.
 add_compile_options(
-  -Wall -Wextra -Wno-unused-parameter
+  -Wall -Wextra -Wno-unused-parameter -Wshadow -Wcast-qual
   -ffp-contract=off        # exact single-precision arithmetic: no fused multiply-add
   -fno-fast-math
 )
+
+# zlib's stream input is const.
+add_compile_definitions(ZLIB_CONST)
+
+# The test build (cmake/run-tests.sh) takes any warning as an error.
+option(KGE_WARNINGS_AS_ERRORS "Build with -Werror" OFF)
+if(KGE_WARNINGS_AS_ERRORS)
+  add_compile_options(-Werror)
+endif()
 
 if(KGE_FUZZ)
   if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
@@ -24,9 +33,12 @@ endif()
 # Adds a static library made of every source file in the calling folder and below.
 # The folder's parent (src/ or the project root) is the include root, so headers
 # are reached as "zlcore/zl_mem.h", "uslscore/system/USClock.h" and so on.
+# Platform layers of other systems (a file named Name_win32.cpp and the like)
+# are left out: this build is for Linux, whose layers end in _posix.
 function(kge_add_library name)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  list(FILTER sources EXCLUDE REGEX "_(win32|win64|windows|android|ios|osx|macos|apple)\\.(c|cpp)$")
   add_library(${name} STATIC ${sources})
   get_filename_component(include_root ${CMAKE_CURRENT_SOURCE_DIR} DIRECTORY)
   target_include_directories(${name} PUBLIC ${include_root})

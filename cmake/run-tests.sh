@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything with AddressSanitizer and
-# UndefinedBehaviorSanitizer in build-test/ and runs every test, then runs each
-# fuzz harness briefly over its seeds (build-fuzz/, clang).
+# UndefinedBehaviorSanitizer in build-test/ (any warning an error) and runs
+# every test, then runs each fuzz harness briefly over its seeds (build-fuzz/,
+# clang).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/cmake/install-deps.sh"
 
 build="$root/build-test"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKGE_SANITIZE=ON
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKGE_SANITIZE=ON -DKGE_WARNINGS_AS_ERRORS=ON
 cmake --build "$build" --parallel
 
 # Window and OpenGL tests share one virtual display for the whole run; it must

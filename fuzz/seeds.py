@@ -345,6 +345,148 @@ def image_seeds():
     return out
 
 
+@seeds("grammar")
+def grammar_seeds():
+    # The harness takes a sentence length byte and the sentence, then a
+    # compiled grammar table file: here the expression grammar of the parser
+    # tests (identifiers, "+", "==", parentheses around an optional
+    # expression, whitespace, line and block comments), whole and cut.
+    def text(value):
+        return b"".join(bytes([c, 0]) for c in value.encode("latin-1")) + b"\0\0"
+
+    def i(value):
+        return b"I" + struct.pack("<H", value)
+
+    def record(kind, entries):
+        return b"M" + struct.pack("<H", len(entries) + 1) + b"b" + kind + b"".join(entries)
+
+    END, ERR, SPACE, LINE, OPEN, CLOSE, PLUS, EQ, ASSIGN, LEFT, RIGHT, ID, EXPR, TERM, OPT = range(15)
+    symbols = [("EOF", 3), ("Error", 7), ("Whitespace", 2), ("Comment Line", 6), ("Comment Start", 4),
+               ("Comment End", 5), ("+", 1), ("==", 1), ("=", 1), ("(", 1), (")", 1), ("Id", 1),
+               ("Expr", 0), ("Term", 0), ("Opt", 0)]
+    charsets = [" \t\r\n", "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_", "+", "=", "(", ")", "/", "*"]
+    rules = [(EXPR, [EXPR, PLUS, TERM]), (EXPR, [EXPR, EQ, TERM]), (EXPR, [TERM]), (TERM, [ID]),
+             (TERM, [LEFT, OPT, RIGHT]), (OPT, [EXPR]), (OPT, [])]
+    dfa = [(False, 0, [(0, 1), (1, 2), (2, 3), (3, 4), (4, 6), (5, 7), (6, 8), (7, 11)]),
+           (True, SPACE, [(0, 1)]), (True, ID, [(1, 2)]), (True, PLUS, []), (True, ASSIGN, [(3, 5)]),
+           (True, EQ, []), (True, LEFT, []), (True, RIGHT, []), (False, 0, [(6, 9), (7, 10)]),
+           (True, LINE, []), (True, OPEN, []), (False, 0, [(6, 12)]), (True, CLOSE, [])]
+
+    def follow(rule):
+        return [(PLUS, 2, rule), (EQ, 2, rule), (RIGHT, 2, rule), (END, 2, rule)]
+
+    lalr = [[(ID, 1, 3), (LEFT, 1, 6), (EXPR, 3, 1), (TERM, 3, 2)], [(PLUS, 1, 4), (EQ, 1, 7), (END, 4, 0)],
+            follow(2), follow(3), [(ID, 1, 3), (LEFT, 1, 6), (TERM, 3, 5)], follow(0),
+            [(ID, 1, 3), (LEFT, 1, 6), (RIGHT, 2, 6), (EXPR, 3, 9), (TERM, 3, 2), (OPT, 3, 10)],
+            [(ID, 1, 3), (LEFT, 1, 6), (TERM, 3, 8)], follow(1), [(RIGHT, 2, 5), (PLUS, 1, 4), (EQ, 1, 7)],
+            [(RIGHT, 1, 11)], follow(4)]
+
+    out = text("GOLD Parser Tables/v1.0")
+    out += record(b"P", [b"S" + text("Expressions"), b"S" + text("1"), b"S" + text("tests"), b"S" + text("about"),
+                         b"B\x01", i(EXPR)])
+    out += record(b"T", [i(len(symbols)), i(len(charsets)), i(len(rules)), i(len(dfa)), i(len(lalr))])
+    out += record(b"I", [i(0), i(0)])
+    for n, chars in enumerate(charsets):
+        out += record(b"C", [i(n), b"S" + text(chars)])
+    for n, (name, kind) in enumerate(symbols):
+        out += record(b"S", [i(n), b"S" + text(name), i(kind)])
+    for n, (head, body) in enumerate(rules):
+        out += record(b"R", [i(n), i(head), b"E"] + [i(s) for s in body])
+    for n, (accepting, symbol, edges) in enumerate(dfa):
+        entries = [i(n), b"B" + bytes([accepting]), i(symbol), b"E"]
+        for charset, target in edges:
+            entries += [i(charset), i(target), b"E"]
+        out += record(b"D", entries)
+    for n, actions in enumerate(lalr):
+        entries = [i(n), b"E"]
+        for symbol, action, target in actions:
+            entries += [i(symbol), i(action), i(target), b"E"]
+        out += record(b"L", entries)
+
+    sentence = b"(a)\n== b + c"
+    return {
+        "whole": bytes([len(sentence)]) + sentence + out,
+        "cut": bytes([1]) + b"a" + out[:len(out) // 2],
+        "empty": bytes([0]),
+    }
+
+
+@seeds("tex")
+def tex_seeds():
+    # The harness takes a mode byte (0: the file follows; otherwise a recipe
+    # of width - 1, height - 1, type - 1, levels - 1 and flags (1 deflated low
+    # mips, 2 deflated high mip, 4 no high mip), then (position, mask) flips).
+    recipes = {"rgba-plain": [15, 7, 1, 4, 0], "rgb-deflated": [31, 31, 0, 5, 3],
+               "dxt1-low-deflated": [7, 7, 2, 3, 1], "dxt3-no-high": [15, 15, 3, 4, 4 | 1],
+               "dxt5-one-level": [3, 3, 4, 0, 2], "over-long": [3, 3, 1, 6, 0]}
+    out = {name: bytes([1] + recipe) for name, recipe in recipes.items()}
+    out["damaged-size"] = bytes([1, 15, 7, 1, 4, 3, 0, 16, 0x01])
+    out["damaged-block"] = bytes([1, 15, 7, 1, 4, 3, 0, 40, 0xff])
+    out["raw-short"] = b"\x00TEX " + bytes(20)
+    return out
+
+
+@seeds("dds")
+def dds_seeds():
+    # The harness takes a mode byte (0: the file follows; otherwise a recipe
+    # of layout choice (BGRA8, BGRX8, BGR8, 5551, 565, DXT1, DXT3, DXT5),
+    # width - 1, height - 1 and mip count, then (position, mask) flips).
+    out = {"layout%d" % i: bytes([1, i, 7, 3 + i, i % 4]) for i in range(8)}
+    out["mips-beyond"] = bytes([1, 0, 3, 3, 0, 0, 28, 9])
+    out["no-caps"] = bytes([1, 5, 7, 7, 3, 0, 8, 1])
+    out["fourcc-atc"] = bytes([1, 5, 7, 7, 1, 0, 84, ord("A") ^ ord("D")])
+    return out
+
+
+@seeds("ktx")
+def ktx_seeds():
+    # The harness takes a mode byte (0: the file follows; otherwise a recipe
+    # of width - 1, height - 1, level count and key-value choice (0, 4, 8
+    # bytes), then (position, mask) flips).
+    out = {"plain%d" % i: bytes([1, 4 * i + 3, 15, i, 0]) for i in range(4)}
+    out["key-value"] = bytes([1, 7, 7, 1, 1])
+    out["endianness"] = bytes([1, 7, 7, 1, 0, 0, 12, 0x05])
+    return out
+
+
+@seeds("pvr")
+def pvr_seeds():
+    # The harness takes a cut byte (bytes dropped from the end), a mode byte
+    # (0: the file follows; otherwise a recipe of width, height and data
+    # length, then (position, mask) flips).
+    out = {"whole%d" % i: bytes([0, 1, 8 << i, 8, 16 * i]) for i in range(3)}
+    out["cut"] = bytes([5, 1, 8, 8, 100])
+    out["tag-moved"] = bytes([0, 1, 8, 8, 1, 0, 44, 0xff])
+    return out
+
+
+@seeds("gzip")
+def gzip_seeds():
+    # The harness takes a mode byte (bit 0: gzip the rest itself; bit 1: then
+    # flip a byte of it) and the rest.
+    text = b"".join(b"TEX row %d\n" % i for i in range(300))
+    wrapped = zlib.compressobj(9, zlib.DEFLATED, 31)
+    whole = wrapped.compress(text) + wrapped.flush()
+    return {"made": b"\x01" + text, "flipped": b"\x07" + text, "given": b"\x00" + whole,
+            "cut": b"\x00" + whole[:-3], "empty": b"\x01"}
+
+
+@seeds("audioproject")
+def audioproject_seeds():
+    # The harness takes a clock step byte (times 40 ms), then the project text.
+    projects = [
+        b'{"name":"p","categories":[{"name":"Music","volume":0.5}],"reverb_presets":[{"name":"Cave","room":-1000,'
+        b'"decay_time":2.9}],"groups":[{"name":"g","events":[{"name":"e","length_ms":1000,"mode_3d":true,'
+        b'"max_playbacks":2,"parameters":["rpm"],"user_properties":{"Duck_Music":0.3,"DisableCutoff":1},'
+        b'"sounds":[{"length_ms":900,"markers_ms":[500,0,500]},{"name":"slot","programmer":true}]}]}]}',
+        b'{"name":"q","groups":[{"name":"a","events":[{"name":"x","length_ms":-1},{"name":"y"}]},{"name":"b"}]}',
+        b'{"name":"r","groups":[{"name":"g","events":[{"name":"e","sounds":[]}]}]}',
+        b'{"name":"s","groups":[{"name":"g","events":[{"name":"e","length_ms":"1"}]}]}',
+        b'{"name":"t/u"}', b'[]', b'{',
+    ]
+    return {"project%02d" % i: bytes([i * 9]) + text for i, text in enumerate(projects)}
+
+
 def main():
     out = sys.argv[1]
     names = sys.argv[2:] or sorted(GENERATORS)

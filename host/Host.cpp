@@ -49,8 +49,11 @@ bool PathIs ( const char* path, bool directory ) {
 // mounted where the default scripts look for it.
 void ChooseDefaultArguments ( int& argc, char**& argv ) {
 
-	static char* withArchive [] = { nullptr, ( char* )"-p", ( char* )CONFIG_SCRIPT, ( char* )MAIN_SCRIPT };
-	static char* withFolder [] = { nullptr, ( char* )CONFIG_SCRIPT, ( char* )MAIN_SCRIPT };
+	static char archiveOption [] = "-p";
+	char* configScript = const_cast < char* >( CONFIG_SCRIPT );
+	char* mainScript = const_cast < char* >( MAIN_SCRIPT );
+	static char* withArchive [] = { nullptr, archiveOption, configScript, mainScript };
+	static char* withFolder [] = { nullptr, configScript, mainScript };
 
 	if ( argc != 1 ) return;
 

@@ -10,6 +10,17 @@ print ( string.format ( "%s: window %dx%d, %d steps a second",
 print ( GAME_TITLE .. ": press keys or click in the window; Escape quits" )
 
 ----------------------------------------------------------------
+-- sound: the sample project's chime at start, a click for every mouse click
+local soundOn = KGEFmodEventMgr.init {} and KGEFmodEventMgr.loadProject ( "Data/Audio/sample.json" )
+if soundOn then
+	local chime = KGEFmodEventMgr.playEvent2D ( "sample/ui/chime" )
+	print ( string.format ( "%s: sound on, %s playing for %.1f s", GAME_TITLE,
+		chime and chime:getName () or "nothing", KGEFmodEventMgr.getEventDuration ( "sample/ui/chime" )))
+else
+	print ( GAME_TITLE .. ": sound not available" )
+end
+
+----------------------------------------------------------------
 -- input echo
 local ESCAPE = 27
 local device = KGEInputMgr.device
@@ -39,6 +50,7 @@ for _, name in ipairs { "mouseLeft", "mouseMiddle", "mouseRight", "mouseScrollUp
 		if down then
 			local x, y = device.pointer:getLoc ()
 			print ( string.format ( "%s at %d, %d", name, x, y ))
+			if soundOn then KGEFmodEventMgr.playEvent2D ( "sample/ui/click" ) end
 		end
 	end )
 end

@@ -44,7 +44,7 @@ bool LuaValueSerializer::MarkVisited ( const void* address ) {
 void LuaValueSerializer::Record ( int index ) {
 	lua_State* L = this->mState;
 	if ( this->mPointerTable <= 0 || !lua_checkstack ( L, 2 )) return;
-	lua_pushlightuserdata ( L, ( void* )lua_topointer ( L, index ));
+	lua_pushlightuserdata ( L, const_cast < void* >( lua_topointer ( L, index )));
 	lua_pushvalue ( L, index );
 	lua_rawset ( L, this->mPointerTable );
 }

@@ -210,7 +210,7 @@ int QN2trelLibrary::_toLightuserdata ( lua_State* L ) {
 		case LUA_TFUNCTION:
 		case LUA_TUSERDATA:
 		case LUA_TTHREAD:
-			lua_pushlightuserdata ( L, ( void* )lua_topointer ( L, 1 ));
+			lua_pushlightuserdata ( L, const_cast < void* >( lua_topointer ( L, 1 )));
 			return 1;
 	}
 	return 0;

@@ -90,7 +90,7 @@ int OpenSocket ( lua_State* L ) {
 	state.RegisterModuleFunction ( luaopen_socket_core, "socket.core", false );
 	state.RegisterModuleFunction ( luaopen_mime_core, "mime.core", false );
 	for ( size_t i = 0; i < gLuaSocketModuleCount; ++i ) {
-		lua_pushlightuserdata ( L, ( void* )&gLuaSocketModules [ i ]);
+		lua_pushlightuserdata ( L, const_cast < AKULuaModule* >( &gLuaSocketModules [ i ]));
 		lua_pushcclosure ( L, _loadEmbedded, 1 );
 		state.RegisterModuleLoader ( -1, gLuaSocketModules [ i ].mName, false );
 		lua_pop ( L, 1 );

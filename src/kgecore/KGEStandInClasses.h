@@ -87,7 +87,6 @@ KGE_STAND_IN_FACTORY ( KGETextStyle, KGELuaObject )
 KGE_STAND_IN_GLOBAL ( KGECurlMultiMgr )
 
 KGE_STAND_IN_FACTORY ( KGEHttpTaskCurl, KGELuaObject )
-KGE_STAND_IN_FACTORY ( KGEParser, KGELuaObject )
 
 //================================================================//
 // particles and path finding

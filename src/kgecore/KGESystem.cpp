@@ -13,6 +13,7 @@
 #include "kgecore/data/KGEFileSystem.h"
 #include "kgecore/data/KGEJsonParser.h"
 #include "kgecore/data/KGEMemStream.h"
+#include "kgecore/data/KGEParser.h"
 #include "kgecore/data/KGEStreamReader.h"
 #include "kgecore/data/KGEStreamWriter.h"
 #include "kgecore/data/KGEXmlParser.h"

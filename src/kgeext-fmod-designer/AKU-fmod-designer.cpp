@@ -1,10 +1,12 @@
 #include "kgeext-fmod-designer/AKU-fmod-designer.h"
-#include "kgeext-fmod-designer/KGEFmodStandIns.h"
+#include "kgeext-fmod-designer/KGEFmodEventInstance.h"
+#include "kgeext-fmod-designer/KGEFmodEventMgr.h"
+#include "kgeext-fmod-designer/KGEFmodMicrophone.h"
 #include "kgeext-fmod-designer/Source/EventManager.h"
 
 //----------------------------------------------------------------//
 void AKUFmodDesignerInit () {
-	KGEFmodEventMgr::GetOrCreate ();
+	KGEGlobals::GetOrCreate < KGEFmodEventMgr >();
 	KGERegisterLuaClass < KGEFmodEventMgr >();
 	KGERegisterLuaClass < KGEFmodEventInstance >();
 	KGERegisterLuaClass < KGEFmodMicrophone >();
@@ -13,4 +15,14 @@ void AKUFmodDesignerInit () {
 //----------------------------------------------------------------//
 void AKUFmodDesignerUpdate ( float seconds ) {
 	EventManager::Get ().Update ( seconds );
+}
+
+//----------------------------------------------------------------//
+void AKUFmodDesignerMuteAll ( bool mute ) {
+	EventManager::Get ().MuteAll ( mute );
+}
+
+//----------------------------------------------------------------//
+void AKUFmodDesignerFinalize () {
+	EventManager::Get ().Finalize ();
 }

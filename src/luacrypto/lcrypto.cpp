@@ -312,7 +312,7 @@ const luaL_Reg sMethods [] = {
 // Functions closed over the Kind, stored in the table at the top.
 void SetKindFunctions ( lua_State* L, const Kind& kind, const luaL_Reg* functions ) {
 	for ( ; functions->name; ++functions ) {
-		lua_pushlightuserdata ( L, ( void* )&kind );
+		lua_pushlightuserdata ( L, const_cast < Kind* >( &kind ));
 		lua_pushcclosure ( L, functions->func, 1 );
 		lua_setfield ( L, -2, functions->name );
 	}

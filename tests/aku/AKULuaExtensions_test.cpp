@@ -145,7 +145,7 @@ TEST_P ( AKULuaExtensionCases, RunsThrough ) {
 }
 
 INSTANTIATE_TEST_SUITE_P ( Lua, AKULuaExtensionCases, ::testing::ValuesIn ( sCases ),
-	[]( const ::testing::TestParamInfo < LuaCase >& info ) { return std::string ( info.param.mName ); });
+	[]( const ::testing::TestParamInfo < LuaCase >& test ) { return std::string ( test.param.mName ); });
 
 //----------------------------------------------------------------//
 TEST_F ( AKULuaExtensions, LfsFollowsTheEngineWorkingDirectory ) {

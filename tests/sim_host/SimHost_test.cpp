@@ -21,7 +21,7 @@ INSTANTIATE_TEST_SUITE_P ( Scripts, SimHostScript, ::testing::Values (
 	"long_delay",
 	"action_tree",
 	"paused"
-), []( const ::testing::TestParamInfo < const char* >& info ) { return std::string ( info.param ); });
+), []( const ::testing::TestParamInfo < const char* >& test ) { return std::string ( test.param ); });
 
 //----------------------------------------------------------------//
 u32 sPostSteps = 0;

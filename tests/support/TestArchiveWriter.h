@@ -34,7 +34,7 @@ public:
 		z_stream stream = {};
 		deflateInit2 ( &stream, Z_BEST_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY );
 		std::string out ( deflateBound ( &stream, ( uLong )data.size ()), '\0' );
-		stream.next_in = ( Bytef* )data.data ();
+		stream.next_in = ( const Bytef* )data.data ();
 		stream.avail_in = ( uInt )data.size ();
 		stream.next_out = ( Bytef* )&out [ 0 ];
 		stream.avail_out = ( uInt )out.size ();

@@ -216,13 +216,13 @@ float KGEAnimCurveBase::WrapTime ( float time, float& cycle ) const {
 //----------------------------------------------------------------//
 void KGEAnimCurveBase::RegisterClassTable ( KGELuaState& state ) {
 
-	state.SetConstant ( -1, "ATTR_TIME", AttrID < KGEAnimCurveBase >( ATTR_TIME ));
-	state.SetConstant ( -1, "ATTR_VALUE", AttrID < KGEAnimCurveBase >( ATTR_VALUE ));
+	KGE_LUA_ATTR_CONSTANT ( state, KGEAnimCurveBase, ATTR_TIME );
+	KGE_LUA_ATTR_CONSTANT ( state, KGEAnimCurveBase, ATTR_VALUE );
 
-	state.SetConstant ( -1, "CLAMP", CLAMP );
-	state.SetConstant ( -1, "WRAP", WRAP );
-	state.SetConstant ( -1, "MIRROR", MIRROR );
-	state.SetConstant ( -1, "APPEND", APPEND );
+	KGE_LUA_CONSTANT ( state, CLAMP );
+	KGE_LUA_CONSTANT ( state, WRAP );
+	KGE_LUA_CONSTANT ( state, MIRROR );
+	KGE_LUA_CONSTANT ( state, APPEND );
 }
 
 //----------------------------------------------------------------//

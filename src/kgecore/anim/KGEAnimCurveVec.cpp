@@ -72,11 +72,7 @@ void KGEAnimCurveVec::RegisterInterfaceTable ( KGELuaState& state ) {
 int KGEAnimCurveVec::_getValueAtTime ( lua_State* L ) {
 	KGE_LUA_SETUP ( KGEAnimCurveVec, "UN" )
 
-	KGEAttrVec3D value = self->GetValue ( state.ValueOr < float >( 2, 0.0f ));
-	state.PushFloat ( value.mX );
-	state.PushFloat ( value.mY );
-	state.PushFloat ( value.mZ );
-	return 3;
+	return state.PushVec3 ( self->GetValue ( state.ValueOr < float >( 2, 0.0f )));
 }
 
 //----------------------------------------------------------------//

@@ -91,10 +91,8 @@ void KGETimer::EndSpan () {
 //----------------------------------------------------------------//
 void KGETimer::FireEvent ( u32 eventID ) {
 
-	KGELuaRuntime* runtime = KGELuaRuntime::FindOpen ();
-	if ( !runtime ) return;
-
-	KGELuaStateGuard state = runtime->ScopedState ();
+	KGELuaStateGuard state = KGELuaRuntime::OpenScopedState ();
+	if ( state.IsNull () ) return;
 	if ( this->PushListenerAndSelf ( eventID, state )) {
 		state.PushFloat ( this->mTimesExecuted );
 		state.DebugCall ( 2, 0 );
@@ -105,10 +103,8 @@ void KGETimer::FireEvent ( u32 eventID ) {
 // Keys count from 1 in Lua.
 void KGETimer::FireKey ( KGETimerKeys& keys, u32 index ) {
 
-	KGELuaRuntime* runtime = KGELuaRuntime::FindOpen ();
-	if ( !runtime ) return;
-
-	KGELuaStateGuard state = runtime->ScopedState ();
+	KGELuaStateGuard state = KGELuaRuntime::OpenScopedState ();
+	if ( state.IsNull () ) return;
 	if ( this->PushListenerAndSelf ( EVENT_TIMER_KEYFRAME, state )) {
 		state.PushU32 ( index + 1 );
 		state.PushFloat ( this->mTimesExecuted );
@@ -416,20 +412,20 @@ void KGETimer::RegisterClassTable ( KGELuaState& state ) {
 
 	KGEAction::RegisterClassTable ( state );
 
-	state.SetConstant ( -1, "ATTR_TIME", AttrID < KGETimer >( ATTR_TIME ));
+	KGE_LUA_ATTR_CONSTANT ( state, KGETimer, ATTR_TIME );
 
-	state.SetConstant ( -1, "EVENT_TIMER_KEYFRAME", EVENT_TIMER_KEYFRAME );
-	state.SetConstant ( -1, "EVENT_TIMER_LOOP", EVENT_TIMER_LOOP );
-	state.SetConstant ( -1, "EVENT_TIMER_BEGIN_SPAN", EVENT_TIMER_BEGIN_SPAN );
-	state.SetConstant ( -1, "EVENT_TIMER_END_SPAN", EVENT_TIMER_END_SPAN );
+	KGE_LUA_CONSTANT ( state, EVENT_TIMER_KEYFRAME );
+	KGE_LUA_CONSTANT ( state, EVENT_TIMER_LOOP );
+	KGE_LUA_CONSTANT ( state, EVENT_TIMER_BEGIN_SPAN );
+	KGE_LUA_CONSTANT ( state, EVENT_TIMER_END_SPAN );
 
-	state.SetConstant ( -1, "NORMAL", NORMAL );
-	state.SetConstant ( -1, "REVERSE", REVERSE );
-	state.SetConstant ( -1, "CONTINUE", CONTINUE );
-	state.SetConstant ( -1, "CONTINUE_REVERSE", CONTINUE_REVERSE );
-	state.SetConstant ( -1, "LOOP", LOOP );
-	state.SetConstant ( -1, "LOOP_REVERSE", LOOP_REVERSE );
-	state.SetConstant ( -1, "PING_PONG", PING_PONG );
+	KGE_LUA_CONSTANT ( state, NORMAL );
+	KGE_LUA_CONSTANT ( state, REVERSE );
+	KGE_LUA_CONSTANT ( state, CONTINUE );
+	KGE_LUA_CONSTANT ( state, CONTINUE_REVERSE );
+	KGE_LUA_CONSTANT ( state, LOOP );
+	KGE_LUA_CONSTANT ( state, LOOP_REVERSE );
+	KGE_LUA_CONSTANT ( state, PING_PONG );
 }
 
 //----------------------------------------------------------------//

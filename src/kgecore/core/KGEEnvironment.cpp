@@ -24,10 +24,8 @@ bool PushRandomGUID ( lua_State* L ) {
 template < typename PUSH >
 void SetNativeValue ( KGEEnvironment& environment, const char* key, PUSH push ) {
 
-	KGELuaRuntime* runtime = KGEGlobals::Find < KGELuaRuntime >();
-	if ( !runtime || !runtime->IsOpen ()) return;
-
-	KGELuaStateGuard state = runtime->ScopedState ();
+	KGELuaStateGuard state = KGELuaRuntime::OpenScopedState ();
+	if ( state.IsNull ()) return;
 	state.PushString ( key );
 	push ( state );
 	environment.SetValue ( state );
@@ -72,18 +70,18 @@ KGEEnvironment::KGEEnvironment () {
 //----------------------------------------------------------------//
 void KGEEnvironment::RegisterClassTable ( KGELuaState& state ) {
 
-	state.SetConstant ( -1, "EVENT_VALUE_CHANGED", EVENT_VALUE_CHANGED );
+	KGE_LUA_CONSTANT ( state, EVENT_VALUE_CHANGED );
 
-	state.SetConstant ( -1, "CONNECTION_TYPE_NONE", CONNECTION_TYPE_NONE );
-	state.SetConstant ( -1, "CONNECTION_TYPE_WIFI", CONNECTION_TYPE_WIFI );
-	state.SetConstant ( -1, "CONNECTION_TYPE_WWAN", CONNECTION_TYPE_WWAN );
+	KGE_LUA_CONSTANT ( state, CONNECTION_TYPE_NONE );
+	KGE_LUA_CONSTANT ( state, CONNECTION_TYPE_WIFI );
+	KGE_LUA_CONSTANT ( state, CONNECTION_TYPE_WWAN );
 
-	state.SetConstant ( -1, "OS_BRAND_ANDROID", OS_BRAND_ANDROID );
-	state.SetConstant ( -1, "OS_BRAND_IOS", OS_BRAND_IOS );
-	state.SetConstant ( -1, "OS_BRAND_OSX", OS_BRAND_OSX );
-	state.SetConstant ( -1, "OS_BRAND_LINUX", OS_BRAND_LINUX );
-	state.SetConstant ( -1, "OS_BRAND_WINDOWS", OS_BRAND_WINDOWS );
-	state.SetConstant ( -1, "OS_BRAND_UNAVAILABLE", OS_BRAND_UNAVAILABLE );
+	KGE_LUA_CONSTANT ( state, OS_BRAND_ANDROID );
+	KGE_LUA_CONSTANT ( state, OS_BRAND_IOS );
+	KGE_LUA_CONSTANT ( state, OS_BRAND_OSX );
+	KGE_LUA_CONSTANT ( state, OS_BRAND_LINUX );
+	KGE_LUA_CONSTANT ( state, OS_BRAND_WINDOWS );
+	KGE_LUA_CONSTANT ( state, OS_BRAND_UNAVAILABLE );
 
 	static const luaL_Reg functions [] = {
 		{ "generateGUID",       _generateGUID },

@@ -213,10 +213,10 @@ KGELogHook KGELogMgr::SetLogHook ( KGELogHook hook ) {
 //----------------------------------------------------------------//
 void KGELogMgr::RegisterClassTable ( KGELuaState& state ) {
 
-	state.SetConstant ( -1, "LOG_NONE", LOG_NONE );
-	state.SetConstant ( -1, "LOG_ERROR", LOG_ERROR );
-	state.SetConstant ( -1, "LOG_WARNING", LOG_WARNING );
-	state.SetConstant ( -1, "LOG_STATUS", LOG_STATUS );
+	KGE_LUA_CONSTANT ( state, LOG_NONE );
+	KGE_LUA_CONSTANT ( state, LOG_ERROR );
+	KGE_LUA_CONSTANT ( state, LOG_WARNING );
+	KGE_LUA_CONSTANT ( state, LOG_STATUS );
 	KGELogMessages::RegisterConstants ( state );
 
 	static const luaL_Reg functions [] = {

@@ -47,7 +47,7 @@ bool KGEMemStream::Open ( u32 reserve, u32 chunkSize ) {
 void KGEMemStream::RegisterClassTable ( KGELuaState& state ) {
 
 	KGEStream::RegisterClassTable ( state );
-	state.SetConstant ( -1, "DEFAULT_CHUNK_SIZE", DEFAULT_CHUNK_SIZE );
+	KGE_LUA_CONSTANT ( state, DEFAULT_CHUNK_SIZE );
 }
 
 //----------------------------------------------------------------//

@@ -170,9 +170,9 @@ u32 KGEStream::ValueSize ( ValueType type ) {
 //----------------------------------------------------------------//
 void KGEStream::RegisterClassTable ( KGELuaState& state ) {
 
-	state.SetConstant ( -1, "SEEK_SET", SEEK_SET );
-	state.SetConstant ( -1, "SEEK_CUR", SEEK_CUR );
-	state.SetConstant ( -1, "SEEK_END", SEEK_END );
+	KGE_LUA_CONSTANT ( state, SEEK_SET );
+	KGE_LUA_CONSTANT ( state, SEEK_CUR );
+	KGE_LUA_CONSTANT ( state, SEEK_END );
 }
 
 //----------------------------------------------------------------//

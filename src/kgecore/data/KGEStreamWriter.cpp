@@ -27,7 +27,7 @@ KGEStreamWriter::~KGEStreamWriter () {
 void KGEStreamWriter::RegisterClassTable ( KGELuaState& state ) {
 
 	KGEStreamAdapter::RegisterClassTable ( state );
-	state.SetConstant ( -1, "DEFAULT_LEVEL", DEFAULT_LEVEL );
+	KGE_LUA_CONSTANT ( state, DEFAULT_LEVEL );
 	state.SetNumberConstant ( -1, "DEFAULT_WBITS", DEFAULT_WBITS );
 }
 

@@ -146,9 +146,8 @@ void KGEInputMgr::ResetSensors () {
 //----------------------------------------------------------------//
 void KGEInputMgr::SetConfigurationName ( const char* name ) {
 
-	KGELuaRuntime* runtime = KGELuaRuntime::FindOpen ();
-	if ( !runtime ) return;
-	KGELuaStateGuard state = runtime->ScopedState ();
+	KGELuaStateGuard state = KGELuaRuntime::OpenScopedState ();
+	if ( state.IsNull () ) return;
 	this->PushLuaClassTable ( state );
 	if ( !lua_istable ( state, -1 )) return;
 	lua_pushstring ( state, name ? name : "" );

@@ -130,10 +130,10 @@ void KGETouchSensor::ParseEvent ( USStream& eventStream ) {
 void KGETouchSensor::RegisterClassTable ( KGELuaState& state ) {
 
 	KGESensor::RegisterClassTable ( state );
-	state.SetConstant ( -1, "TOUCH_DOWN", TOUCH_DOWN );
-	state.SetConstant ( -1, "TOUCH_MOVE", TOUCH_MOVE );
-	state.SetConstant ( -1, "TOUCH_UP", TOUCH_UP );
-	state.SetConstant ( -1, "TOUCH_CANCEL", TOUCH_CANCEL );
+	KGE_LUA_CONSTANT ( state, TOUCH_DOWN );
+	KGE_LUA_CONSTANT ( state, TOUCH_MOVE );
+	KGE_LUA_CONSTANT ( state, TOUCH_UP );
+	KGE_LUA_CONSTANT ( state, TOUCH_CANCEL );
 }
 
 //----------------------------------------------------------------//

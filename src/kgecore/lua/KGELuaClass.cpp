@@ -169,12 +169,6 @@ void KGELuaClass::BindSingletonClass ( KGELuaObject& singleton, KGELuaState& sta
 }
 
 //----------------------------------------------------------------//
-KGELuaStateGuard KGELuaClass::OpenState () {
-	KGELuaRuntime* runtime = KGELuaRuntime::FindOpen ();
-	return runtime ? runtime->ScopedState () : KGELuaStateGuard ();
-}
-
-//----------------------------------------------------------------//
 // "extend" over the class and interface tables, and "getInterfaceTable".
 void KGELuaClass::SetFactoryFuncs ( KGELuaState& state, int classTable, int interfaceTable ) {
 

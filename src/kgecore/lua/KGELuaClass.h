@@ -25,8 +25,6 @@ protected:
 	//----------------------------------------------------------------//
 	void            BindFactoryClass        ( KGELuaObject& prototype, KGELuaState& state );
 	void            BindSingletonClass      ( KGELuaObject& singleton, KGELuaState& state );
-	// A guard on the context's open Lua state; a null state when there is none.
-	static KGELuaStateGuard OpenState       ();
 	static void     SetFactoryFuncs         ( KGELuaState& state, int classTable, int interfaceTable );
 	static void     SetSingletonFuncs       ( KGELuaState& state, int userdata, int classTable );
 
@@ -163,10 +161,15 @@ public:
 	KGELuaState state ( L ); \
 	if ( !KGELuaClass::CheckBindingArgs ( state, letters )) return 0;
 
-// Sets the constant NAME (a value in scope) under its own name in the table
-// on the stack top.
+// Sets the constant NAME (an unqualified value in scope) under its own name
+// in the table on the stack top.
 #define KGE_LUA_CONSTANT(state, name) \
 	( state ).SetConstant ( -1, #name, name )
+
+// Sets the attribute constant NAME of a node class TYPE (its AttrID) under
+// its own name, inside the class's RegisterClassTable.
+#define KGE_LUA_ATTR_CONSTANT(state, type, name) \
+	( state ).SetConstant ( -1, #name, AttrID < type >( name ))
 
 //================================================================//
 // KGELuaFactoryClass
@@ -214,7 +217,7 @@ public:
 	//----------------------------------------------------------------//
 	// The tables are built with a prototype instance, destroyed afterwards.
 	void Register () override {
-		KGELuaStateGuard state = OpenState ();
+		KGELuaStateGuard state = KGELuaRuntime::OpenScopedState ();
 		if ( state.IsNull ()) return;
 		std::unique_ptr < TYPE > prototype ( new TYPE ());
 		this->BindFactoryClass ( *prototype, state );
@@ -257,7 +260,7 @@ public:
 
 	//----------------------------------------------------------------//
 	void Register () override {
-		KGELuaStateGuard state = OpenState ();
+		KGELuaStateGuard state = KGELuaRuntime::OpenScopedState ();
 		KGELuaObject* singleton = this->GetSingleton ();
 		if ( state.IsNull () || !singleton ) return;
 		this->BindSingletonClass ( *singleton, state );

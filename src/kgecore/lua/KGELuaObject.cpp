@@ -159,10 +159,8 @@ void KGELuaObject::DetachUserdata () {
 
 	if ( this->mUserdata.IsNil ()) return;
 
-	KGELuaRuntime* runtime = KGELuaRuntime::FindOpen ();
-	if ( !runtime ) return;
-
-	KGELuaStateGuard state = runtime->ScopedState ();
+	KGELuaStateGuard state = KGELuaRuntime::OpenScopedState ();
+	if ( state.IsNull () ) return;
 	if ( this->mUserdata.Push ( state )) {
 		ClearObjectHandle ( state, -1 );
 		lua_newtable ( state );
@@ -223,10 +221,8 @@ void KGELuaObject::PushUserdata ( KGELuaState& state ) {
 //----------------------------------------------------------------//
 KGELuaStateGuard KGELuaObject::PushUserdataScoped () {
 
-	KGELuaRuntime* runtime = KGELuaRuntime::FindOpen ();
-	if ( !runtime ) return KGELuaStateGuard ();
-
-	KGELuaStateGuard state = runtime->ScopedState ();
+	KGELuaStateGuard state = KGELuaRuntime::OpenScopedState ();
+	if ( state.IsNull () ) return KGELuaStateGuard ();
 	this->PushUserdata ( state );
 	return state;
 }
@@ -381,10 +377,8 @@ void KGELuaObject::RetainMember ( KGELuaObject* other ) {
 	if ( !other ) return;
 	other->Retain ();
 
-	KGELuaRuntime* runtime = KGELuaRuntime::FindOpen ();
-	if ( !runtime || this->mMemberTable.IsNil ()) return;
-
-	KGELuaStateGuard state = runtime->ScopedState ();
+	KGELuaStateGuard state = KGELuaRuntime::OpenScopedState ();
+	if ( state.IsNull () || this->mMemberTable.IsNil ()) return;
 	if ( !this->HasMemberRef ( this->mRetainedMembers )) {
 		lua_newtable ( state );
 		this->SetMemberRef ( state, -1, this->mRetainedMembers );

@@ -194,6 +194,12 @@ void KGELuaRuntime::RegisterModule ( const char* name, lua_CFunction loader, boo
 }
 
 //----------------------------------------------------------------//
+KGELuaStateGuard KGELuaRuntime::OpenScopedState () {
+	KGELuaRuntime* runtime = KGELuaRuntime::FindOpen ();
+	return runtime ? runtime->ScopedState () : KGELuaStateGuard ();
+}
+
+//----------------------------------------------------------------//
 KGELuaStateGuard KGELuaRuntime::ScopedState () {
 	return KGELuaStateGuard ( this->mMainState );
 }
@@ -452,8 +458,8 @@ bool KGELuaRuntime::RunCollection ( int what ) {
 	if ( !this->IsOpen ()) return false;
 
 	lua_State* L = this->mMainState;
-	int status = lua_cpcall ( L, []( lua_State* L ) {
-		lua_gc ( L, ( int )( intptr_t )lua_touserdata ( L, 1 ), 0 );
+	int status = lua_cpcall ( L, []( lua_State* protectedState ) {
+		lua_gc ( protectedState, ( int )( intptr_t )lua_touserdata ( protectedState, 1 ), 0 );
 		return 0;
 	}, ( void* )( intptr_t )what );
 

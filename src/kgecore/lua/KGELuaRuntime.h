@@ -65,6 +65,8 @@ public:
 	bool                IsOpen                  () const { return this->mMainState.IsValid (); }
 	KGELuaState&        GetMainState            () { return this->mMainState; }
 	KGELuaStateGuard    ScopedState             ();
+	// A guard on the open runtime's main state; a null guard without one.
+	static KGELuaStateGuard OpenScopedState     ();
 	KGELuaRef&          TracebackFuncRef        () { return this->mTracebackFunc; }
 	KGELuaRef&          TracebackHandlerRef     () { return this->mTracebackHandler; }
 	s64                 GetAllocatedBytes       () const { return this->mAllocatedBytes; }

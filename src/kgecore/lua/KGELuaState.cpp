@@ -581,6 +581,23 @@ void KGELuaState::PushU32 ( u32 value ) {
 }
 
 //----------------------------------------------------------------//
+int KGELuaState::PushVec3 ( const USMetaVec3D < float >& vector ) {
+	this->PushFloat ( vector.mX );
+	this->PushFloat ( vector.mY );
+	this->PushFloat ( vector.mZ );
+	return 3;
+}
+
+//----------------------------------------------------------------//
+USMetaVec3D < float > KGELuaState::Vec3Or ( int index, const USMetaVec3D < float >& fallback ) const {
+	return {
+		this->ValueOr < float >( index, fallback.mX ),
+		this->ValueOr < float >( index + 1, fallback.mY ),
+		this->ValueOr < float >( index + 2, fallback.mZ ),
+	};
+}
+
+//----------------------------------------------------------------//
 void KGELuaState::PushU64 ( u64 value ) {
 	lua_pushnumber ( this->mState, ( double )value );
 }

@@ -1,6 +1,7 @@
 #ifndef KGE_LUA_STATE_H
 #define KGE_LUA_STATE_H
 
+#include "uslscore/math/USMetaVec3D.h"
 #include "zlcore/zl_types.h"
 
 #include <lua.hpp>
@@ -76,6 +77,9 @@ public:
 	// typed reads: the value when it has exactly the accepted Lua type, else the fallback
 	template < typename TYPE >
 	TYPE            ValueOr                 ( int index, TYPE fallback ) const;
+	// the floats at index, index + 1 and index + 2, each read as ValueOr
+	// with the fallback's component
+	USMetaVec3D < float > Vec3Or            ( int index, const USMetaVec3D < float >& fallback ) const;
 	// A field of the table or userdata at the index, read as ValueOr reads.
 	template < typename TYPE >
 	TYPE            FieldValueOr            ( int index, const char* name, TYPE fallback );
@@ -104,6 +108,8 @@ public:
 	void            PushU16                 ( u16 value );
 	void            PushU32                 ( u32 value );
 	void            PushU64                 ( u64 value );
+	// x, y and z as three numbers; answers 3, the count a binding returns
+	int             PushVec3                ( const USMetaVec3D < float >& vector );
 
 	// codecs: when the value at the index is a non-empty string, push its bytes
 	// decoded or encoded as one string and answer true; otherwise, or when the

@@ -329,10 +329,7 @@ int KGETransform::AddVector ( lua_State* L, VectorField field ) {
 	KGE_LUA_SETUP ( KGETransform, "U" )
 	if ( !KGENumberArgs::AreFinite ( state, 2, 4 )) return 0;
 
-	KGEAttrVec3D& vector = self->*field;
-	vector.mX += state.ValueOr < float >( 2, 0.0f );
-	vector.mY += state.ValueOr < float >( 3, 0.0f );
-	vector.mZ += state.ValueOr < float >( 4, 0.0f );
+	( self->*field ).Add ( state.Vec3Or ( 2, { 0.0f, 0.0f, 0.0f }));
 	self->ScheduleUpdate ();
 	return 0;
 }
@@ -342,11 +339,7 @@ int KGETransform::AddVector ( lua_State* L, VectorField field ) {
 int KGETransform::GetVector ( lua_State* L, VectorField field ) {
 	KGE_LUA_SETUP ( KGETransform, "U" )
 
-	const KGEAttrVec3D& vector = self->*field;
-	state.PushFloat ( vector.mX );
-	state.PushFloat ( vector.mY );
-	state.PushFloat ( vector.mZ );
-	return 3;
+	return state.PushVec3 ( self->*field );
 }
 
 //----------------------------------------------------------------//
@@ -355,12 +348,9 @@ int KGETransform::MapPoint ( lua_State* L, bool toWorld ) {
 	KGE_LUA_SETUP ( KGETransform, "U" )
 	if ( !KGENumberArgs::AreFinite ( state, 2, 4 )) return 0;
 
-	KGEAttrVec3D point = { state.ValueOr < float >( 2, 0.0f ), state.ValueOr < float >( 3, 0.0f ), state.ValueOr < float >( 4, 0.0f )};
+	KGEAttrVec3D point = state.Vec3Or ( 2, { 0.0f, 0.0f, 0.0f });
 	( toWorld ? self->mLocalToWorldMtx : self->mWorldToLocalMtx ).Transform ( point );
-	state.PushFloat ( point.mX );
-	state.PushFloat ( point.mY );
-	state.PushFloat ( point.mZ );
-	return 3;
+	return state.PushVec3 ( point );
 }
 
 //----------------------------------------------------------------//
@@ -395,7 +385,7 @@ int KGETransform::SetVector ( lua_State* L, VectorField field ) {
 	KGE_LUA_SETUP ( KGETransform, "U" )
 	if ( !KGENumberArgs::AreFinite ( state, 2, 4 )) return 0;
 
-	( self->*field ).Init ( state.ValueOr < float >( 2, 0.0f ), state.ValueOr < float >( 3, 0.0f ), state.ValueOr < float >( 4, 0.0f ));
+	self->*field = state.Vec3Or ( 2, { 0.0f, 0.0f, 0.0f });
 	self->ScheduleUpdate ();
 	return 0;
 }

@@ -71,15 +71,15 @@ KGETransformBase::KGETransformBase () {
 //----------------------------------------------------------------//
 void KGETransformBase::RegisterClassTable ( KGELuaState& state ) {
 
-	state.SetConstant ( -1, "ATTR_WORLD_X_LOC", AttrID < KGETransformBase >( ATTR_WORLD_X_LOC ));
-	state.SetConstant ( -1, "ATTR_WORLD_Y_LOC", AttrID < KGETransformBase >( ATTR_WORLD_Y_LOC ));
-	state.SetConstant ( -1, "ATTR_WORLD_Z_LOC", AttrID < KGETransformBase >( ATTR_WORLD_Z_LOC ));
-	state.SetConstant ( -1, "ATTR_WORLD_Z_ROT", AttrID < KGETransformBase >( ATTR_WORLD_Z_ROT ));
-	state.SetConstant ( -1, "ATTR_WORLD_X_SCL", AttrID < KGETransformBase >( ATTR_WORLD_X_SCL ));
-	state.SetConstant ( -1, "ATTR_WORLD_Y_SCL", AttrID < KGETransformBase >( ATTR_WORLD_Y_SCL ));
-	state.SetConstant ( -1, "ATTR_WORLD_Z_SCL", AttrID < KGETransformBase >( ATTR_WORLD_Z_SCL ));
-	state.SetConstant ( -1, "TRANSFORM_TRAIT", AttrID < KGETransformBase >( TRANSFORM_TRAIT ));
-	state.SetConstant ( -1, "OFFSET_TRANSFORM_TRAIT", AttrID < KGETransformBase >( OFFSET_TRANSFORM_TRAIT ));
+	KGE_LUA_ATTR_CONSTANT ( state, KGETransformBase, ATTR_WORLD_X_LOC );
+	KGE_LUA_ATTR_CONSTANT ( state, KGETransformBase, ATTR_WORLD_Y_LOC );
+	KGE_LUA_ATTR_CONSTANT ( state, KGETransformBase, ATTR_WORLD_Z_LOC );
+	KGE_LUA_ATTR_CONSTANT ( state, KGETransformBase, ATTR_WORLD_Z_ROT );
+	KGE_LUA_ATTR_CONSTANT ( state, KGETransformBase, ATTR_WORLD_X_SCL );
+	KGE_LUA_ATTR_CONSTANT ( state, KGETransformBase, ATTR_WORLD_Y_SCL );
+	KGE_LUA_ATTR_CONSTANT ( state, KGETransformBase, ATTR_WORLD_Z_SCL );
+	KGE_LUA_ATTR_CONSTANT ( state, KGETransformBase, TRANSFORM_TRAIT );
+	KGE_LUA_ATTR_CONSTANT ( state, KGETransformBase, OFFSET_TRANSFORM_TRAIT );
 }
 
 //----------------------------------------------------------------//
@@ -107,10 +107,7 @@ int KGETransformBase::_getWorldDir ( lua_State* L ) {
 	if ( axis.LengthSquared () > 0.0f ) {
 		axis.Normalize ();
 	}
-	state.PushFloat ( axis.mX );
-	state.PushFloat ( axis.mY );
-	state.PushFloat ( axis.mZ );
-	return 3;
+	return state.PushVec3 ( axis );
 }
 
 //----------------------------------------------------------------//
@@ -119,10 +116,7 @@ int KGETransformBase::_getWorldLoc ( lua_State* L ) {
 	KGE_LUA_SETUP ( KGETransformBase, "U" )
 
 	const float* m = self->mLocalToWorldMtx.m;
-	state.PushFloat ( m [ 9 ]);
-	state.PushFloat ( m [ 10 ]);
-	state.PushFloat ( m [ 11 ]);
-	return 3;
+	return state.PushVec3 ({ m [ 9 ], m [ 10 ], m [ 11 ]});
 }
 
 //----------------------------------------------------------------//
@@ -139,8 +133,5 @@ int KGETransformBase::_getWorldScl ( lua_State* L ) {
 	KGE_LUA_SETUP ( KGETransformBase, "U" )
 
 	USMetaVec3D < float > scale = self->mLocalToWorldMtx.GetScale ();
-	state.PushFloat ( scale.mX );
-	state.PushFloat ( scale.mY );
-	state.PushFloat ( scale.mZ );
-	return 3;
+	return state.PushVec3 ( scale );
 }

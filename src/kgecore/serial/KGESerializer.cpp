@@ -427,9 +427,8 @@ void KGESerializer::SerializeToStream ( USStream& stream ) {
 	if ( RefusedWhileRunning ()) return;
 	RunningScope running;
 
-	KGELuaRuntime* runtime = KGELuaRuntime::FindOpen ();
-	if ( !runtime ) return;
-	KGELuaStateGuard state = runtime->ScopedState ();
+	KGELuaStateGuard state = KGELuaRuntime::OpenScopedState ();
+	if ( state.IsNull () ) return;
 	if ( !lua_checkstack ( state, STACK_SLOTS )) return;
 
 	USMemStream objectInits;

@@ -183,10 +183,8 @@ void KGEAction::OnStart () {
 //----------------------------------------------------------------//
 void KGEAction::OnStop () {
 
-	KGELuaRuntime* runtime = KGELuaRuntime::FindOpen ();
-	if ( !runtime ) return;
-
-	KGELuaStateGuard state = runtime->ScopedState ();
+	KGELuaStateGuard state = KGELuaRuntime::OpenScopedState ();
+	if ( state.IsNull () ) return;
 	if ( this->PushListenerAndSelf ( EVENT_STOP, state )) {
 		state.DebugCall ( 1, 0 );
 	}
@@ -314,9 +312,9 @@ void KGEAction::UpdateChildren ( float step, u32 pass, bool checkPass ) {
 
 //----------------------------------------------------------------//
 void KGEAction::RegisterClassTable ( KGELuaState& state ) {
-	state.SetConstant ( -1, "EVENT_STOP", EVENT_STOP );
-	state.SetConstant ( -1, "ACTIONTYPE_GAMEPLAY", ACTIONTYPE_GAMEPLAY );
-	state.SetConstant ( -1, "ACTIONTYPE_UI", ACTIONTYPE_UI );
+	KGE_LUA_CONSTANT ( state, EVENT_STOP );
+	KGE_LUA_CONSTANT ( state, ACTIONTYPE_GAMEPLAY );
+	KGE_LUA_CONSTANT ( state, ACTIONTYPE_UI );
 }
 
 //----------------------------------------------------------------//

@@ -33,10 +33,8 @@ KGEScriptNode::~KGEScriptNode () {
 // the node manager's pass goes on.
 void KGEScriptNode::OnDepNodeUpdate () {
 
-	KGELuaRuntime* runtime = KGELuaRuntime::FindOpen ();
-	if ( !runtime || !this->HasMemberRef ( this->mCallback )) return;
-
-	KGELuaStateGuard state = runtime->ScopedState ();
+	KGELuaStateGuard state = KGELuaRuntime::OpenScopedState ();
+	if ( state.IsNull () || !this->HasMemberRef ( this->mCallback )) return;
 	if ( !this->PushMemberRef ( state, this->mCallback )) return;
 	this->PushUserdata ( state );
 	state.DebugCall ( 1, 0 );

@@ -90,10 +90,8 @@ double KGESim::MeasureFrameDelta () {
 //----------------------------------------------------------------//
 void KGESim::OnGlobalsFinalize () {
 
-	KGELuaRuntime* runtime = KGELuaRuntime::FindOpen ();
-	if ( !runtime ) return;
-
-	KGELuaStateGuard state = runtime->ScopedState ();
+	KGELuaStateGuard state = KGELuaRuntime::OpenScopedState ();
+	if ( state.IsNull () ) return;
 	if ( this->PushListener ( EVENT_FINALIZE, state )) {
 		state.DebugCall ( 0, 0 );
 	}
@@ -640,9 +638,9 @@ int KGESim::_profileGetDuration ( lua_State* L ) {
 		USProfileReport* report = profiler.LockProfileReport ( i );
 		if ( !report ) continue;
 		report->VisitEntries ([]( USProfileEntryBase& entry, void* userData ) -> u32 {
-			lua_State* state = static_cast < lua_State* >( userData );
-			lua_pushnumber ( state, static_cast < USProfileEntry& >( entry ).mTotal );
-			lua_setfield ( state, -2, entry.mName.GetText ());
+			lua_State* target = static_cast < lua_State* >( userData );
+			lua_pushnumber ( target, static_cast < USProfileEntry& >( entry ).mTotal );
+			lua_setfield ( target, -2, entry.mName.GetText ());
 			return USProfileReportBase::VISIT_CONTINUE;
 		}, L );
 		profiler.UnlockProfileReport ( i );

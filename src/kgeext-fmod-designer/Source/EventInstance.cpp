@@ -81,6 +81,13 @@ float EventInstance::GetBeatFraction () {
 }
 
 //----------------------------------------------------------------//
+// Only a raw sound has a spectrum to read, and raw sounds don't play yet
+// (they need the kit's mixer): every record answers "none".
+float EventInstance::GetDominantFrequency () const {
+	return -1.0f;
+}
+
+//----------------------------------------------------------------//
 float EventInstance::GetMeasureFraction () {
 	if ( !m_pInternalData ) return 0.0f;
 	std::vector < float > markers;

@@ -74,6 +74,7 @@ public:
 
 	void                ApplyMuted          ();
 	float               GetBeatFraction     ();
+	float               GetDominantFrequency () const;
 	bool                GetFlag             ( u16 flag ) const { return ( m_uFlags & flag ) != 0; }
 	float               GetMeasureFraction  ();
 	int                 GetNumChannels      ();

@@ -50,7 +50,7 @@ Result SoundEvent::AcquireChannels () {
 		const SoundDesc& slot = m_desc->mSounds [ i ];
 		Sound* sound = master.m_sounds [ i ];
 		if ( slot.mProgrammer ) {
-			if ( m_callback ) m_callback ( this, EVENT_CALLBACK_SOUNDDEF_CREATE, ( void* )slot.mName.c_str (), &sound, m_userData );
+			if ( m_callback ) m_callback ( this, EVENT_CALLBACK_SOUNDDEF_CREATE, const_cast < char* >( slot.mName.c_str ()), &sound, m_userData );
 			m_programmerSounds.push_back ({ &slot, sound });
 		}
 		Channel* channel = sound ? system.AcquireChannel () : nullptr;
@@ -160,7 +160,7 @@ void SoundEvent::Finish ( int kind ) {
 		channel->End ();
 	}
 	for ( auto& programmer : m_programmerSounds ) {
-		if ( m_callback ) m_callback ( this, EVENT_CALLBACK_SOUNDDEF_RELEASE, ( void* )programmer.first->mName.c_str (), programmer.second, m_userData );
+		if ( m_callback ) m_callback ( this, EVENT_CALLBACK_SOUNDDEF_RELEASE, const_cast < char* >( programmer.first->mName.c_str ()), programmer.second, m_userData );
 	}
 	m_programmerSounds.clear ();
 	m_state = ENDED;

@@ -21,7 +21,6 @@ void USAffine3D::Transform ( USMetaVec3D < float >& point ) const {
 
 //----------------------------------------------------------------//
 void USAffine3D::TransformVec ( USMetaVec3D < float >& direction ) const {
-	const float* m = this->m;
 	float x = direction.mX;
 	float y = direction.mY;
 	float z = direction.mZ;
@@ -60,10 +59,10 @@ void USAffine3D::Multiply ( const USAffine3D& a, const USAffine3D& b ) {
 bool USAffine3D::Inverse ( const USAffine3D& mtx ) {
 
 	// Rows a b c / d e f / g h i of the 3×3 part.
-	const float* m = mtx.m;
-	float a = m [ 0 ], b = m [ 3 ], c = m [ 6 ];
-	float d = m [ 1 ], e = m [ 4 ], f = m [ 7 ];
-	float g = m [ 2 ], h = m [ 5 ], i = m [ 8 ];
+	const float* in = mtx.m;
+	float a = in [ 0 ], b = in [ 3 ], c = in [ 6 ];
+	float d = in [ 1 ], e = in [ 4 ], f = in [ 7 ];
+	float g = in [ 2 ], h = in [ 5 ], i = in [ 8 ];
 
 	float det = ( a * (( e * i ) - ( f * h ))) - ( b * (( d * i ) - ( f * g ))) + ( c * (( d * h ) - ( e * g )));
 	if ( det == 0.0f ) {
@@ -101,8 +100,6 @@ void USAffine3D::SetScaleRotateTranslate ( float sx, float sy, float sz, float r
 	float cx = USFloat::Cos ( rx ), snx = USFloat::Sin ( rx );
 	float cy = USFloat::Cos ( ry ), sny = USFloat::Sin ( ry );
 	float cz = USFloat::Cos ( rz ), snz = USFloat::Sin ( rz );
-
-	float* m = this->m;
 
 	m [ 0 ] = ( cz * cy ) * sx;
 	m [ 1 ] = ( snz * cy ) * sx;

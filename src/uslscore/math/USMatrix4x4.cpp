@@ -25,7 +25,6 @@ bool USMatrix4x4::IsIdentity () const {
 
 //----------------------------------------------------------------//
 void USMatrix4x4::Transform ( USMetaVec4D < float >& v ) const {
-	const float* m = this->m;
 	float x = v.mX, y = v.mY, z = v.mZ, w = v.mW;
 	v.mX = ( m [ 0 ] * x ) + ( m [ 4 ] * y ) + ( m [ 8 ] * z ) + ( m [ 12 ] * w );
 	v.mY = ( m [ 1 ] * x ) + ( m [ 5 ] * y ) + ( m [ 9 ] * z ) + ( m [ 13 ] * w );
@@ -43,7 +42,6 @@ void USMatrix4x4::TransformPoint ( USMetaVec3D < float >& point ) const {
 
 //----------------------------------------------------------------//
 void USMatrix4x4::TransformVec ( USMetaVec3D < float >& direction ) const {
-	const float* m = this->m;
 	float x = direction.mX, y = direction.mY, z = direction.mZ;
 	direction.mX = ( m [ 0 ] * x ) + ( m [ 4 ] * y ) + ( m [ 8 ] * z );
 	direction.mY = ( m [ 1 ] * x ) + ( m [ 5 ] * y ) + ( m [ 9 ] * z );
@@ -77,27 +75,27 @@ void USMatrix4x4::Multiply ( const USMatrix4x4& a, const USMatrix4x4& b ) {
 // holds for either storage order, since transposition commutes with inversion.
 bool USMatrix4x4::Inverse ( const USMatrix4x4& mtx ) {
 
-	const float* m = mtx.m;
+	const float* in = mtx.m;
 	float inv [ 16 ];
 
-	inv [ 0 ] = m [ 5 ] * m [ 10 ] * m [ 15 ] - m [ 5 ] * m [ 11 ] * m [ 14 ] - m [ 9 ] * m [ 6 ] * m [ 15 ] + m [ 9 ] * m [ 7 ] * m [ 14 ] + m [ 13 ] * m [ 6 ] * m [ 11 ] - m [ 13 ] * m [ 7 ] * m [ 10 ];
-	inv [ 4 ] = -m [ 4 ] * m [ 10 ] * m [ 15 ] + m [ 4 ] * m [ 11 ] * m [ 14 ] + m [ 8 ] * m [ 6 ] * m [ 15 ] - m [ 8 ] * m [ 7 ] * m [ 14 ] - m [ 12 ] * m [ 6 ] * m [ 11 ] + m [ 12 ] * m [ 7 ] * m [ 10 ];
-	inv [ 8 ] = m [ 4 ] * m [ 9 ] * m [ 15 ] - m [ 4 ] * m [ 11 ] * m [ 13 ] - m [ 8 ] * m [ 5 ] * m [ 15 ] + m [ 8 ] * m [ 7 ] * m [ 13 ] + m [ 12 ] * m [ 5 ] * m [ 11 ] - m [ 12 ] * m [ 7 ] * m [ 9 ];
-	inv [ 12 ] = -m [ 4 ] * m [ 9 ] * m [ 14 ] + m [ 4 ] * m [ 10 ] * m [ 13 ] + m [ 8 ] * m [ 5 ] * m [ 14 ] - m [ 8 ] * m [ 6 ] * m [ 13 ] - m [ 12 ] * m [ 5 ] * m [ 10 ] + m [ 12 ] * m [ 6 ] * m [ 9 ];
-	inv [ 1 ] = -m [ 1 ] * m [ 10 ] * m [ 15 ] + m [ 1 ] * m [ 11 ] * m [ 14 ] + m [ 9 ] * m [ 2 ] * m [ 15 ] - m [ 9 ] * m [ 3 ] * m [ 14 ] - m [ 13 ] * m [ 2 ] * m [ 11 ] + m [ 13 ] * m [ 3 ] * m [ 10 ];
-	inv [ 5 ] = m [ 0 ] * m [ 10 ] * m [ 15 ] - m [ 0 ] * m [ 11 ] * m [ 14 ] - m [ 8 ] * m [ 2 ] * m [ 15 ] + m [ 8 ] * m [ 3 ] * m [ 14 ] + m [ 12 ] * m [ 2 ] * m [ 11 ] - m [ 12 ] * m [ 3 ] * m [ 10 ];
-	inv [ 9 ] = -m [ 0 ] * m [ 9 ] * m [ 15 ] + m [ 0 ] * m [ 11 ] * m [ 13 ] + m [ 8 ] * m [ 1 ] * m [ 15 ] - m [ 8 ] * m [ 3 ] * m [ 13 ] - m [ 12 ] * m [ 1 ] * m [ 11 ] + m [ 12 ] * m [ 3 ] * m [ 9 ];
-	inv [ 13 ] = m [ 0 ] * m [ 9 ] * m [ 14 ] - m [ 0 ] * m [ 10 ] * m [ 13 ] - m [ 8 ] * m [ 1 ] * m [ 14 ] + m [ 8 ] * m [ 2 ] * m [ 13 ] + m [ 12 ] * m [ 1 ] * m [ 10 ] - m [ 12 ] * m [ 2 ] * m [ 9 ];
-	inv [ 2 ] = m [ 1 ] * m [ 6 ] * m [ 15 ] - m [ 1 ] * m [ 7 ] * m [ 14 ] - m [ 5 ] * m [ 2 ] * m [ 15 ] + m [ 5 ] * m [ 3 ] * m [ 14 ] + m [ 13 ] * m [ 2 ] * m [ 7 ] - m [ 13 ] * m [ 3 ] * m [ 6 ];
-	inv [ 6 ] = -m [ 0 ] * m [ 6 ] * m [ 15 ] + m [ 0 ] * m [ 7 ] * m [ 14 ] + m [ 4 ] * m [ 2 ] * m [ 15 ] - m [ 4 ] * m [ 3 ] * m [ 14 ] - m [ 12 ] * m [ 2 ] * m [ 7 ] + m [ 12 ] * m [ 3 ] * m [ 6 ];
-	inv [ 10 ] = m [ 0 ] * m [ 5 ] * m [ 15 ] - m [ 0 ] * m [ 7 ] * m [ 13 ] - m [ 4 ] * m [ 1 ] * m [ 15 ] + m [ 4 ] * m [ 3 ] * m [ 13 ] + m [ 12 ] * m [ 1 ] * m [ 7 ] - m [ 12 ] * m [ 3 ] * m [ 5 ];
-	inv [ 14 ] = -m [ 0 ] * m [ 5 ] * m [ 14 ] + m [ 0 ] * m [ 6 ] * m [ 13 ] + m [ 4 ] * m [ 1 ] * m [ 14 ] - m [ 4 ] * m [ 2 ] * m [ 13 ] - m [ 12 ] * m [ 1 ] * m [ 6 ] + m [ 12 ] * m [ 2 ] * m [ 5 ];
-	inv [ 3 ] = -m [ 1 ] * m [ 6 ] * m [ 11 ] + m [ 1 ] * m [ 7 ] * m [ 10 ] + m [ 5 ] * m [ 2 ] * m [ 11 ] - m [ 5 ] * m [ 3 ] * m [ 10 ] - m [ 9 ] * m [ 2 ] * m [ 7 ] + m [ 9 ] * m [ 3 ] * m [ 6 ];
-	inv [ 7 ] = m [ 0 ] * m [ 6 ] * m [ 11 ] - m [ 0 ] * m [ 7 ] * m [ 10 ] - m [ 4 ] * m [ 2 ] * m [ 11 ] + m [ 4 ] * m [ 3 ] * m [ 10 ] + m [ 8 ] * m [ 2 ] * m [ 7 ] - m [ 8 ] * m [ 3 ] * m [ 6 ];
-	inv [ 11 ] = -m [ 0 ] * m [ 5 ] * m [ 11 ] + m [ 0 ] * m [ 7 ] * m [ 9 ] + m [ 4 ] * m [ 1 ] * m [ 11 ] - m [ 4 ] * m [ 3 ] * m [ 9 ] - m [ 8 ] * m [ 1 ] * m [ 7 ] + m [ 8 ] * m [ 3 ] * m [ 5 ];
-	inv [ 15 ] = m [ 0 ] * m [ 5 ] * m [ 10 ] - m [ 0 ] * m [ 6 ] * m [ 9 ] - m [ 4 ] * m [ 1 ] * m [ 10 ] + m [ 4 ] * m [ 2 ] * m [ 9 ] + m [ 8 ] * m [ 1 ] * m [ 6 ] - m [ 8 ] * m [ 2 ] * m [ 5 ];
+	inv [ 0 ] = in [ 5 ] * in [ 10 ] * in [ 15 ] - in [ 5 ] * in [ 11 ] * in [ 14 ] - in [ 9 ] * in [ 6 ] * in [ 15 ] + in [ 9 ] * in [ 7 ] * in [ 14 ] + in [ 13 ] * in [ 6 ] * in [ 11 ] - in [ 13 ] * in [ 7 ] * in [ 10 ];
+	inv [ 4 ] = -in [ 4 ] * in [ 10 ] * in [ 15 ] + in [ 4 ] * in [ 11 ] * in [ 14 ] + in [ 8 ] * in [ 6 ] * in [ 15 ] - in [ 8 ] * in [ 7 ] * in [ 14 ] - in [ 12 ] * in [ 6 ] * in [ 11 ] + in [ 12 ] * in [ 7 ] * in [ 10 ];
+	inv [ 8 ] = in [ 4 ] * in [ 9 ] * in [ 15 ] - in [ 4 ] * in [ 11 ] * in [ 13 ] - in [ 8 ] * in [ 5 ] * in [ 15 ] + in [ 8 ] * in [ 7 ] * in [ 13 ] + in [ 12 ] * in [ 5 ] * in [ 11 ] - in [ 12 ] * in [ 7 ] * in [ 9 ];
+	inv [ 12 ] = -in [ 4 ] * in [ 9 ] * in [ 14 ] + in [ 4 ] * in [ 10 ] * in [ 13 ] + in [ 8 ] * in [ 5 ] * in [ 14 ] - in [ 8 ] * in [ 6 ] * in [ 13 ] - in [ 12 ] * in [ 5 ] * in [ 10 ] + in [ 12 ] * in [ 6 ] * in [ 9 ];
+	inv [ 1 ] = -in [ 1 ] * in [ 10 ] * in [ 15 ] + in [ 1 ] * in [ 11 ] * in [ 14 ] + in [ 9 ] * in [ 2 ] * in [ 15 ] - in [ 9 ] * in [ 3 ] * in [ 14 ] - in [ 13 ] * in [ 2 ] * in [ 11 ] + in [ 13 ] * in [ 3 ] * in [ 10 ];
+	inv [ 5 ] = in [ 0 ] * in [ 10 ] * in [ 15 ] - in [ 0 ] * in [ 11 ] * in [ 14 ] - in [ 8 ] * in [ 2 ] * in [ 15 ] + in [ 8 ] * in [ 3 ] * in [ 14 ] + in [ 12 ] * in [ 2 ] * in [ 11 ] - in [ 12 ] * in [ 3 ] * in [ 10 ];
+	inv [ 9 ] = -in [ 0 ] * in [ 9 ] * in [ 15 ] + in [ 0 ] * in [ 11 ] * in [ 13 ] + in [ 8 ] * in [ 1 ] * in [ 15 ] - in [ 8 ] * in [ 3 ] * in [ 13 ] - in [ 12 ] * in [ 1 ] * in [ 11 ] + in [ 12 ] * in [ 3 ] * in [ 9 ];
+	inv [ 13 ] = in [ 0 ] * in [ 9 ] * in [ 14 ] - in [ 0 ] * in [ 10 ] * in [ 13 ] - in [ 8 ] * in [ 1 ] * in [ 14 ] + in [ 8 ] * in [ 2 ] * in [ 13 ] + in [ 12 ] * in [ 1 ] * in [ 10 ] - in [ 12 ] * in [ 2 ] * in [ 9 ];
+	inv [ 2 ] = in [ 1 ] * in [ 6 ] * in [ 15 ] - in [ 1 ] * in [ 7 ] * in [ 14 ] - in [ 5 ] * in [ 2 ] * in [ 15 ] + in [ 5 ] * in [ 3 ] * in [ 14 ] + in [ 13 ] * in [ 2 ] * in [ 7 ] - in [ 13 ] * in [ 3 ] * in [ 6 ];
+	inv [ 6 ] = -in [ 0 ] * in [ 6 ] * in [ 15 ] + in [ 0 ] * in [ 7 ] * in [ 14 ] + in [ 4 ] * in [ 2 ] * in [ 15 ] - in [ 4 ] * in [ 3 ] * in [ 14 ] - in [ 12 ] * in [ 2 ] * in [ 7 ] + in [ 12 ] * in [ 3 ] * in [ 6 ];
+	inv [ 10 ] = in [ 0 ] * in [ 5 ] * in [ 15 ] - in [ 0 ] * in [ 7 ] * in [ 13 ] - in [ 4 ] * in [ 1 ] * in [ 15 ] + in [ 4 ] * in [ 3 ] * in [ 13 ] + in [ 12 ] * in [ 1 ] * in [ 7 ] - in [ 12 ] * in [ 3 ] * in [ 5 ];
+	inv [ 14 ] = -in [ 0 ] * in [ 5 ] * in [ 14 ] + in [ 0 ] * in [ 6 ] * in [ 13 ] + in [ 4 ] * in [ 1 ] * in [ 14 ] - in [ 4 ] * in [ 2 ] * in [ 13 ] - in [ 12 ] * in [ 1 ] * in [ 6 ] + in [ 12 ] * in [ 2 ] * in [ 5 ];
+	inv [ 3 ] = -in [ 1 ] * in [ 6 ] * in [ 11 ] + in [ 1 ] * in [ 7 ] * in [ 10 ] + in [ 5 ] * in [ 2 ] * in [ 11 ] - in [ 5 ] * in [ 3 ] * in [ 10 ] - in [ 9 ] * in [ 2 ] * in [ 7 ] + in [ 9 ] * in [ 3 ] * in [ 6 ];
+	inv [ 7 ] = in [ 0 ] * in [ 6 ] * in [ 11 ] - in [ 0 ] * in [ 7 ] * in [ 10 ] - in [ 4 ] * in [ 2 ] * in [ 11 ] + in [ 4 ] * in [ 3 ] * in [ 10 ] + in [ 8 ] * in [ 2 ] * in [ 7 ] - in [ 8 ] * in [ 3 ] * in [ 6 ];
+	inv [ 11 ] = -in [ 0 ] * in [ 5 ] * in [ 11 ] + in [ 0 ] * in [ 7 ] * in [ 9 ] + in [ 4 ] * in [ 1 ] * in [ 11 ] - in [ 4 ] * in [ 3 ] * in [ 9 ] - in [ 8 ] * in [ 1 ] * in [ 7 ] + in [ 8 ] * in [ 3 ] * in [ 5 ];
+	inv [ 15 ] = in [ 0 ] * in [ 5 ] * in [ 10 ] - in [ 0 ] * in [ 6 ] * in [ 9 ] - in [ 4 ] * in [ 1 ] * in [ 10 ] + in [ 4 ] * in [ 2 ] * in [ 9 ] + in [ 8 ] * in [ 1 ] * in [ 6 ] - in [ 8 ] * in [ 2 ] * in [ 5 ];
 
-	float det = ( m [ 0 ] * inv [ 0 ]) + ( m [ 1 ] * inv [ 4 ]) + ( m [ 2 ] * inv [ 8 ]) + ( m [ 3 ] * inv [ 12 ]);
+	float det = ( in [ 0 ] * inv [ 0 ]) + ( in [ 1 ] * inv [ 4 ]) + ( in [ 2 ] * inv [ 8 ]) + ( in [ 3 ] * inv [ 12 ]);
 	if ( det == 0.0f ) {
 		*this = mtx;
 		return false;

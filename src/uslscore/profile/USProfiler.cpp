@@ -88,22 +88,17 @@ USProfileContext* USProfiler::GetContext ( const USHashedString& name, bool crea
 	}
 	if ( !create ) return nullptr;
 
-	USProfileContext* created = nullptr;
-	this->mMutex.Lock ();
+	USScopedLock lock ( this->mMutex );
 	for ( u32 i = 1; i < MAX_CONTEXTS; ++i ) {
 		USProfileContext* context = this->mContexts [ i ];
-		if ( context && ( context->mName == name )) {
-			created = context;
-			break;
-		}
+		if ( context && ( context->mName == name )) return context;
 		if ( !context ) {
-			created = new USProfileContext ( name, false );
+			USProfileContext* created = new USProfileContext ( name, false );
 			this->mContexts [ i ].Set ( created );
-			break;
+			return created;
 		}
 	}
-	this->mMutex.Unlock ();
-	return created;
+	return nullptr;
 }
 
 //----------------------------------------------------------------//

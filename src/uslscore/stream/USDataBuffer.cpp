@@ -17,16 +17,6 @@ namespace {
 
 std::atomic < u32 > sDefaultSaltKey { USDataBuffer::DEFAULT_SALT_KEY };
 
-// Locks a buffer's mutex for one scope.
-class ScopedLock {
-	USMutex& mMutex;
-public:
-	explicit ScopedLock ( USMutex& mutex ) : mMutex ( mutex ) { this->mMutex.Lock (); }
-	~ScopedLock () { this->mMutex.Unlock (); }
-	ScopedLock ( const ScopedLock& ) = delete;
-	ScopedLock& operator = ( const ScopedLock& ) = delete;
-};
-
 // The stream's contents as a new array; false when they could not all be read.
 bool TakeContents ( USMemStream& stream, USDataBuffer::Bytes& bytes ) {
 	u32 length = stream.GetLength ();
@@ -61,7 +51,7 @@ void USDataBuffer::Bytes::Swap ( Bytes& other ) {
 
 //----------------------------------------------------------------//
 USDataBuffer::~USDataBuffer () {
-	ScopedLock lock ( this->mMutex );
+	USScopedLock lock ( this->mMutex );
 	this->mBytes.Clear ();
 }
 
@@ -79,14 +69,14 @@ bool USDataBuffer::Base64Encode () {
 
 //----------------------------------------------------------------//
 void USDataBuffer::Clear () {
-	ScopedLock lock ( this->mMutex );
+	USScopedLock lock ( this->mMutex );
 	this->mBytes.Clear ();
 }
 
 //----------------------------------------------------------------//
 bool USDataBuffer::Decode ( USStreamReader& reader ) {
 
-	ScopedLock lock ( this->mMutex );
+	USScopedLock lock ( this->mMutex );
 
 	USByteStream input;
 	input.SetBuffer ( this->mBytes.Data (), this->mBytes.Size (), this->mBytes.Size ());
@@ -113,14 +103,14 @@ bool USDataBuffer::Deflate ( int level, int windowBits ) {
 
 //----------------------------------------------------------------//
 void USDataBuffer::Detach () {
-	ScopedLock lock ( this->mMutex );
+	USScopedLock lock ( this->mMutex );
 	this->mBytes.Forget ();
 }
 
 //----------------------------------------------------------------//
 bool USDataBuffer::Encode ( USStreamWriter& writer ) {
 
-	ScopedLock lock ( this->mMutex );
+	USScopedLock lock ( this->mMutex );
 
 	USMemStream output;
 	if ( !writer.Open ( &output )) return false;
@@ -159,7 +149,7 @@ bool USDataBuffer::Load ( const char* filename ) {
 		if ( file.ReadBytes ( loaded.Data (), length ) != length ) return false;
 	}
 
-	ScopedLock lock ( this->mMutex );
+	USScopedLock lock ( this->mMutex );
 	this->mBytes.Swap ( loaded );
 	return true;
 }
@@ -173,7 +163,7 @@ void USDataBuffer::Lock ( void** bytes, u32* size ) {
 
 //----------------------------------------------------------------//
 void USDataBuffer::Reserve ( u32 size ) {
-	ScopedLock lock ( this->mMutex );
+	USScopedLock lock ( this->mMutex );
 	this->mBytes.Clear ();
 	if ( size ) this->mBytes.Resize ( size );
 }
@@ -185,7 +175,7 @@ void USDataBuffer::Salt () {
 
 //----------------------------------------------------------------//
 void USDataBuffer::Salt ( u32 key ) {
-	ScopedLock lock ( this->mMutex );
+	USScopedLock lock ( this->mMutex );
 	u8* bytes = this->mBytes.Data ();
 	u32 words = this->mBytes.Size () / 4;
 	for ( u32 i = 0; i < words; ++i ) {
@@ -202,7 +192,7 @@ bool USDataBuffer::Save ( const char* filename ) {
 	if ( !filename || !filename [ 0 ]) return false;
 	std::string temp = std::string ( filename ) + ".saving";
 
-	ScopedLock lock ( this->mMutex );
+	USScopedLock lock ( this->mMutex );
 
 	USFileStream file;
 	if ( !file.OpenWrite ( temp.c_str ())) return false;
@@ -217,7 +207,7 @@ bool USDataBuffer::Save ( const char* filename ) {
 
 //----------------------------------------------------------------//
 void USDataBuffer::SetBytes ( const void* bytes, u32 size ) {
-	ScopedLock lock ( this->mMutex );
+	USScopedLock lock ( this->mMutex );
 	this->mBytes.Clear ();
 	if ( size && bytes ) {
 		this->mBytes.Resize ( size );

@@ -24,4 +24,21 @@ public:
 	                ~USMutex        ();
 };
 
+//================================================================//
+// USScopedLock
+//================================================================//
+// Holds a mutex from its making to the end of its scope, on every way out.
+class USScopedLock {
+private:
+
+	USMutex&        mMutex;
+
+public:
+
+	explicit        USScopedLock    ( USMutex& mutex ) : mMutex ( mutex ) { this->mMutex.Lock (); }
+	                USScopedLock    ( const USScopedLock& ) = delete;
+	USScopedLock&   operator =      ( const USScopedLock& ) = delete;
+	                ~USScopedLock   () { this->mMutex.Unlock (); }
+};
+
 #endif

@@ -23,10 +23,9 @@ void USTaskThread::Finish ( USTaskBase& task ) {
 		task.Publish ();
 		return;
 	}
-	this->mMutex.Lock ();
+	USScopedLock lock ( this->mMutex );
 	USTaskList& list = ( task.mPriority == USTaskBase::PRIORITY_BUDGETED ) ? this->mBudgeted : this->mImmediate;
 	list.PushBack ( task.mLink );
-	this->mMutex.Unlock ();
 }
 
 //----------------------------------------------------------------//
@@ -52,9 +51,10 @@ void USTaskThread::Publish () {
 // Append under the lock, then signal: a woken worker always finds the task.
 void USTaskThread::PushTask ( USTaskBase& task ) {
 
-	this->mMutex.Lock ();
-	this->mPending.PushBack ( task.mLink );
-	this->mMutex.Unlock ();
+	{
+		USScopedLock lock ( this->mMutex );
+		this->mPending.PushBack ( task.mLink );
+	}
 
 	this->mSemaphore.Signal ( 1 );
 	this->mThread.Start ( USTaskThread::ThreadMain, this, 0 );
@@ -71,12 +71,11 @@ void USTaskThread::Stop () {
 //----------------------------------------------------------------//
 USTaskBase* USTaskThread::TakeFirst ( USTaskList& list, bool* more ) {
 
-	this->mMutex.Lock ();
+	USScopedLock lock ( this->mMutex );
 	USTaskList::Node* node = list.PopFront ();
 	if ( more ) {
 		*more = !list.IsEmpty ();
 	}
-	this->mMutex.Unlock ();
 	return node ? node->Item () : nullptr;
 }
 

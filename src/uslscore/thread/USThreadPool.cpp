@@ -23,9 +23,10 @@ void USThreadPool::PushTask ( Callback callback, void* userData ) {
 	if ( !callback ) return;
 
 	Job* job = new Job { callback, userData };
-	this->mMutex.Lock ();
-	this->mJobs.PushBack ( job->mLink );
-	this->mMutex.Unlock ();
+	{
+		USScopedLock lock ( this->mMutex );
+		this->mJobs.PushBack ( job->mLink );
+	}
 
 	this->mSemaphore.Signal ( 1 );
 }
@@ -33,9 +34,8 @@ void USThreadPool::PushTask ( Callback callback, void* userData ) {
 //----------------------------------------------------------------//
 USThreadPool::Job* USThreadPool::TakeJob () {
 
-	this->mMutex.Lock ();
+	USScopedLock lock ( this->mMutex );
 	USLinkedListNode < Job* >* node = this->mJobs.PopFront ();
-	this->mMutex.Unlock ();
 	return node ? node->Item () : nullptr;
 }
 

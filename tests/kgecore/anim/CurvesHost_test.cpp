@@ -19,6 +19,6 @@ INSTANTIATE_TEST_SUITE_P ( Scripts, CurvesHostScript, ::testing::Values (
 	"curves",
 	"anim",
 	"script_node"
-), []( const ::testing::TestParamInfo < const char* >& info ) { return std::string ( info.param ); });
+), []( const ::testing::TestParamInfo < const char* >& test ) { return std::string ( test.param ); });
 
 } // namespace

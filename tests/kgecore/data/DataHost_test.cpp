@@ -87,6 +87,6 @@ INSTANTIATE_TEST_SUITE_P ( Scripts, DataHostScript, ::testing::Values (
 	"json",
 	"xml",
 	"file_system"
-), []( const ::testing::TestParamInfo < const char* >& info ) { return std::string ( info.param ); });
+), []( const ::testing::TestParamInfo < const char* >& test ) { return std::string ( test.param ); });
 
 } // namespace

@@ -1,5 +1,5 @@
 #include "InputFixture.h"
-#include "support/ManualClock.h"
+#include "support/TestClock.h"
 
 namespace {
 
@@ -8,7 +8,7 @@ namespace {
 class KGETouchSensorTest : public InputFixture {
 protected:
 
-	ManualClock     mClock;
+	TestClock::Scope     mClock;
 
 	void SetUp () override {
 		InputFixture::SetUp ();
@@ -30,7 +30,7 @@ protected:
 	void FirstTap () {
 		Touch ( 1, true, 10.0f, 10.0f );
 		Step ();
-		ManualClock::Advance ( 100000 );
+		TestClock::AdvanceMicroseconds ( 100000 );
 		Touch ( 1, false, 12.0f, 10.0f );
 		Step ();
 		Events ();
@@ -54,7 +54,7 @@ TEST_F ( KGETouchSensorTest, RepeatedTapsCountWithinMarginAndTime ) {
 	};
 	for ( const Case& test : cases ) {
 		FirstTap ();
-		ManualClock::Advance ( test.mDelay );
+		TestClock::AdvanceMicroseconds ( test.mDelay );
 		Touch ( 2, true, test.mX, test.mY );
 		Step ();
 		EXPECT_EQ ( Events (), test.mExpected ) << test.mName;
@@ -62,7 +62,7 @@ TEST_F ( KGETouchSensorTest, RepeatedTapsCountWithinMarginAndTime ) {
 		// lift it and let every lifted touch age out
 		Touch ( 2, false, test.mX, test.mY );
 		Step ();
-		ManualClock::Advance ( 1000000 );
+		TestClock::AdvanceMicroseconds ( 1000000 );
 		Step ();
 		EXPECT_EQ ( static_cast < KGETouchSensor* >( mInputMgr->GetSensor ( 0, TOUCH ))->CountLingering (), 0u ) << test.mName;
 		Events ();
@@ -158,7 +158,7 @@ TEST_F ( KGETouchSensorTest, TapMarginAndTimeAreSettable ) {
 
 	Script ( "device.touch:setTapMargin ( 100 ) device.touch:setTapTime ( 2 )" );
 	FirstTap ();
-	ManualClock::Advance ( 1500000 );
+	TestClock::AdvanceMicroseconds ( 1500000 );
 	Touch ( 2, true, 90.0f, 10.0f );
 	Step ();
 	EXPECT_EQ ( Events (), "0 0 90 10 2" );

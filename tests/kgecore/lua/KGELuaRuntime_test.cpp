@@ -1,4 +1,5 @@
 #include "support/LuaFixture.h"
+#include "support/TestClock.h"
 #include "uslscore/system/USClock.h"
 #include "uslscore/profile/USProfiler.h"
 
@@ -82,39 +83,19 @@ TEST_F ( KGELuaRuntimeTest, EachFailedAllocationIsACleanMemoryError ) {
 }
 
 //----------------------------------------------------------------//
-// A counter that moves on by a fixed number of microseconds at each read.
-u64 sTicks = 0;
-u64 sTicksPerRead = 0;
-
-bool ReadTicks ( u64& ticks ) {
-	sTicks += sTicksPerRead;
-	ticks = sTicks;
-	return true;
-}
-
-u64 Megahertz () {
-	return 1000000;
-}
-
-const USClockSource sSteppingClock = { ReadTicks, Megahertz };
-
+// The test clock moves on by a fixed number of microseconds at each read.
 class KGELuaRuntimeGCTest : public KGELuaRuntimeTest {
 protected:
-	void SetUp () override {
-		KGELuaRuntimeTest::SetUp ();
-		USClock::SetSource ( &sSteppingClock );
-	}
-	void TearDown () override {
-		USClock::SetSource ( nullptr );
-		KGELuaRuntimeTest::TearDown ();
-	}
+
+	TestClock::Scope    mClock;
 
 	// Microseconds the collection took by the stepping clock.
 	u64 TimeCollection ( s32 budget, u64 perStep ) {
-		sTicks = 0;
-		sTicksPerRead = perStep;
+		TestClock::Ticks () = 0;
+		TestClock::TicksPerRead () = perStep * TestClock::TICKS_PER_MICROSECOND;
 		mRuntime->CollectGarbage ( budget );
-		return sTicks > perStep ? sTicks - perStep : 0;     // from the first read on
+		u64 elapsed = TestClock::Ticks () / TestClock::TICKS_PER_MICROSECOND;
+		return elapsed > perStep ? elapsed - perStep : 0;     // from the first read on
 	}
 };
 

@@ -108,7 +108,7 @@ INSTANTIATE_TEST_SUITE_P ( Frames, KGESimLoop, ::testing::Values (
 	LoopCase { "SnapsDownWithinTheTimerError",  DEFAULT,    1.05,   0.0,    0.1,    1,  1.0,    0.0 },
 	LoopCase { "SnapsUpWithinTheTimerError",    DEFAULT,    1.95,   0.0,    0.1,    2,  2.0,    0.0 },
 	LoopCase { "KeepsDeltasOutsideTheError",    DEFAULT,    1.5,    0.0,    0.1,    1,  1.0,    0.5 }
-), []( const ::testing::TestParamInfo < LoopCase >& info ) { return std::string ( info.param.mName ); });
+), []( const ::testing::TestParamInfo < LoopCase >& test ) { return std::string ( test.param.mName ); });
 
 //----------------------------------------------------------------//
 // A multiplier of 0 moves no time, so only the budget ends the spin: the
@@ -117,7 +117,7 @@ TEST_F ( KGESimTest, AZeroStepMultiplierIsBoundedByTheBudget ) {
 	Frame ( 0.0 );
 	u32 before = mCounter->mUpdates;
 	mSim->SetStepMultiplier ( 0 );
-	TestClock::TicksPerRead () = 10;
+	TestClock::TicksPerRead () = 1000;
 
 	Frame ( 3.0 );
 	EXPECT_EQ ( mCounter->mUpdates, before );

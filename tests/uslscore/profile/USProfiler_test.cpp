@@ -4,7 +4,7 @@
 #include "uslscore/thread/USTaskThread.h"
 #include "uslscore/thread/USThread.h"
 
-#include "support/ManualClock.h"
+#include "support/TestClock.h"
 #include "support/AssertCapture.h"
 
 #include <gtest/gtest.h>
@@ -35,12 +35,12 @@ Names Describe ( USProfileReport& report ) {
 class USProfilerTest : public ::testing::Test {
 protected:
 
-	ManualClock     mClock;
+	TestClock::Scope     mClock;
 	USProfiler      mProfiler;
 
 	void Zone ( const char* name, u64 microseconds ) {
 		this->mProfiler.EnterScope ( USHashedString ( name ));
-		ManualClock::Advance ( microseconds );
+		TestClock::AdvanceMicroseconds ( microseconds );
 		this->mProfiler.LeaveScope ( USHashedString ( name ));
 	}
 };
@@ -63,7 +63,7 @@ TEST_F ( USProfilerTest, NestedZonesReachTheReportInOrder ) {
 	this->mProfiler.EnterScope ( USHashedString ( "A" ));
 	this->Zone ( "B", 20 );
 	this->Zone ( "C", 30 );
-	ManualClock::Advance ( 5 );
+	TestClock::AdvanceMicroseconds ( 5 );
 	this->mProfiler.LeaveScope ( USHashedString ( "A" ));
 	this->Zone ( "D", 100 );
 	this->mProfiler.BeginFrame ();  // the next update makes this frame the last completed one
@@ -90,7 +90,7 @@ TEST_F ( USProfilerTest, UsesTheScopeGuardThroughTheProcessProfiler ) {
 	profiler.BeginFrame ();
 	{
 		USProfilerScope scope ( sZone );
-		ManualClock::Advance ( 42 );
+		TestClock::AdvanceMicroseconds ( 42 );
 	}
 	profiler.BeginFrame ();         // ends the open frame and feeds it
 
@@ -168,7 +168,7 @@ struct Worker {
 		for ( int frame = 0; frame < 2; ++frame ) {
 			profiler.BeginFrame ();
 			profiler.EnterScope ( USHashedString ( "work" ));
-			ManualClock::Advance ( 7 );
+			TestClock::AdvanceMicroseconds ( 7 );
 			profiler.LeaveScope ( USHashedString ( "work" ));
 			profiler.EndFrame ();
 		}
@@ -236,7 +236,7 @@ struct ZoneTask : public USTask < ZoneTask > {
 	void Execute () override {
 		static const USHashedString sZone ( "decode" );
 		USProfilerScope scope ( sZone );
-		ManualClock::Advance ( 11 );
+		TestClock::AdvanceMicroseconds ( 11 );
 	}
 };
 

@@ -2,7 +2,7 @@
 #include "uslscore/thread/USTask.h"
 #include "uslscore/thread/USTaskThread.h"
 
-#include "support/ManualClock.h"
+#include "support/TestClock.h"
 #include "support/AssertCapture.h"
 
 #include <gtest/gtest.h>
@@ -43,7 +43,7 @@ struct MarkerTask : public USTask < MarkerTask > {
 class USTaskThreadTest : public ::testing::Test {
 public:
 
-	ManualClock         mClock;
+	TestClock::Scope         mClock;
 	std::mutex          mEventsMutex;
 	Events              mEvents;
 	USSemaphore         mDrained;
@@ -53,7 +53,7 @@ public:
 		std::lock_guard < std::mutex > lock ( this->mEventsMutex );
 		USThread* thread = USThread::GetCurrentThread ();
 		this->mEvents.push_back ( "publish " + task->mName + ( thread ? " on task thread" : "" ));
-		ManualClock::Advance ( task->mPublishMicroseconds );
+		TestClock::AdvanceMicroseconds ( task->mPublishMicroseconds );
 	}
 
 	void OnDrained ( MarkerTask* ) { this->mDrained.Signal ( 1 ); }

@@ -1,0 +1,42 @@
+// TEX files: recognition, block inflation bounded by the declared sizes,
+// the level checks and the level walk of the upload. An intact generated
+// file always inflates, passes its checks and walks to its own levels.
+
+#include "TextureFuzz.h"
+
+//----------------------------------------------------------------//
+extern "C" int LLVMFuzzerTestOneInput ( const uint8_t* data, size_t size ) {
+
+	FuzzInput input ( data, size );
+	TextureFiles::TexSpec spec = {};
+	FuzzFile file = FuzzMakeFile ( input, [ & ]( FuzzInput& in ) {
+		spec.mWidth = in.Byte () % 64 + 1;
+		spec.mHeight = in.Byte () % 64 + 1;
+		spec.mType = in.Byte () % 5 + 1;
+		spec.mLevels = in.Byte () % 8 + 1;
+		u8 flags = in.Byte ();
+		spec.mDeflateLow = flags & 1;
+		spec.mDeflateHigh = flags & 2;
+		spec.mWithHighMip = !( flags & 4 );
+		return TextureFiles::Tex ( spec );
+	});
+	FuzzReadStream ( file.mBytes );
+
+	USDataBuffer::Bytes inflated;
+	const char* reason = KGETexHeader::Inflate ( file.mBytes.data (), file.mBytes.size (), inflated );
+	FUZZ_CHECK ( !( file.mIntact && reason ));
+	if ( reason ) return 0;
+
+	std::string plain = inflated.Size () ? std::string (( const char* )inflated.Data (), inflated.Size ()) : file.mBytes;
+	KGETexHeader header;
+	FUZZ_CHECK ( KGETexHeader::Read ( plain.data (), plain.size (), header ));
+	reason = header.CheckLevels ( plain.size ());
+	bool chainFits = spec.mLevels <= KGETextureFormat::CountLevels ( spec.mWidth, spec.mHeight );
+	FUZZ_CHECK ( !( file.mIntact && chainFits && reason ));
+	if ( reason ) return 0;
+
+	KGETextureLevels levels = header.GetLevels ();
+	size_t first = header.mHighMipSize.mUncompressedSize ? 0 : 1;
+	FuzzTouchLevels ( plain, KGETextureLevels ( levels.begin () + ( first < levels.size () ? first : levels.size ()), levels.end ()));
+	return 0;
+}

@@ -1,0 +1,163 @@
+#include "kgecore/data/KGEParser.h"
+#include "kgecore/core/KGELogMessages.h"
+#include "kgecore/core/KGELogMgr.h"
+#include "uslscore/stream/USByteStream.h"
+#include "uslscore/stream/USFileStream.h"
+#include "uslscore/util/USParser.h"
+
+//================================================================//
+// KGEParser
+//================================================================//
+
+//----------------------------------------------------------------//
+// An inner node passes (id, line, name) at its start and (id) at its end;
+// a leaf (id, line, value). An error in a callback is reported and the walk
+// goes on.
+void KGEParser::Call ( KGELuaMemberRef& callback, const USParseTreeNode& node, bool start, bool withName ) {
+
+	KGELuaRuntime* runtime = KGELuaRuntime::FindOpen ();
+	if ( !runtime || !this->HasMemberRef ( callback )) return;
+
+	KGELuaStateGuard state = runtime->ScopedState ();
+	if ( !this->PushMemberRef ( state, callback )) return;
+	state.PushInt ( node.mID );
+	if ( !start ) {
+		state.DebugCall ( 1, 0 );
+		return;
+	}
+	state.PushInt ( node.mLine );
+	state.PushString ( withName ? node.mName.c_str () : node.mValue.c_str ());
+	state.DebugCall ( 3, 0 );
+}
+
+//----------------------------------------------------------------//
+KGEParser::KGEParser () {
+	RTTI_BEGIN
+		RTTI_EXTEND ( KGELuaObject )
+	RTTI_END
+}
+
+//----------------------------------------------------------------//
+KGEParser::~KGEParser () {
+}
+
+//----------------------------------------------------------------//
+void KGEParser::Parse ( USStream& stream ) {
+
+	this->mTree.reset ();
+	USParser parser;
+	parser.Bind ( this->mTables );
+	this->mTree = parser.ParseInput ( stream );
+}
+
+//----------------------------------------------------------------//
+// A callback may parse again and drop the tree: the walk holds it meanwhile.
+void KGEParser::Traverse () {
+
+	std::unique_ptr < USParseTreeNode > tree = std::move ( this->mTree );
+	if ( tree ) {
+		this->Walk ( *tree );
+	}
+	if ( !this->mTree ) {
+		this->mTree = std::move ( tree );
+	}
+}
+
+//----------------------------------------------------------------//
+// The parser keeps trees shallow enough for this recursion.
+void KGEParser::Walk ( const USParseTreeNode& node ) {
+
+	if ( node.IsTerminal ()) {
+		this->Call ( this->mOnTerminal, node, true, false );
+		return;
+	}
+	this->Call ( this->mOnStartNonterminal, node, true, true );
+	for ( u32 i = 0; i < node.GetChildCount (); ++i ) {
+		this->Walk ( *node.GetChild ( i ));
+	}
+	this->Call ( this->mOnEndNonterminal, node, false, true );
+}
+
+//================================================================//
+// KGEParser: Lua
+//================================================================//
+
+//----------------------------------------------------------------//
+void KGEParser::RegisterInterfaceTable ( KGELuaState& state ) {
+
+	static const luaL_Reg methods [] = {
+		{ "loadFile",           _loadFile },
+		{ "loadRules",          _loadRules },
+		{ "loadString",         _loadString },
+		{ "setCallbacks",       _setCallbacks },
+		{ "traverse",           _traverse },
+		{ nullptr, nullptr },
+	};
+	luaL_register ( state, nullptr, methods );
+}
+
+//----------------------------------------------------------------//
+// lua: parser:loadFile ( path )
+int KGEParser::_loadFile ( lua_State* L ) {
+	KGE_LUA_SETUP ( KGEParser, "US" )
+
+	const char* path = state.ValueOr < const char* >( 2, "" );
+	if ( !KGELogMessages::CheckFileExists ( path, L )) return 0;
+
+	USFileStream file;
+	if ( file.OpenRead ( path )) {
+		self->Parse ( file );
+	}
+	return 0;
+}
+
+//----------------------------------------------------------------//
+// lua: parser:loadRules ( path )
+int KGEParser::_loadRules ( lua_State* L ) {
+	KGE_LUA_SETUP ( KGEParser, "US" )
+
+	const char* path = state.ValueOr < const char* >( 2, "" );
+	if ( KGELogMessages::CheckFileExists ( path, L ) && !self->mTables.LoadTables ( path )) {
+		KGELogMgr::Log ( KGELogMgr::LOG_ERROR, "KGEParser:loadRules: '%s' is not a whole grammar table file; its tables may be incomplete\n", path );
+	}
+	return 0;
+}
+
+//----------------------------------------------------------------//
+// lua: parser:loadString ( text )
+int KGEParser::_loadString ( lua_State* L ) {
+	KGE_LUA_SETUP ( KGEParser, "US" )
+
+	size_t length = 0;
+	const char* text = state.IsOfType ( 2, LUA_TSTRING ) ? lua_tolstring ( L, 2, &length ) : "";
+	USByteStream stream;
+	stream.SetBuffer ( const_cast < char* >( text ), ( u32 )length, ( u32 )length );
+	self->Parse ( stream );
+	return 0;
+}
+
+//----------------------------------------------------------------//
+// lua: parser:setCallbacks ( [ onStart [, onEnd [, onTerminal ]]])
+// A missing or nil callback is unset.
+int KGEParser::_setCallbacks ( lua_State* L ) {
+	KGE_LUA_SETUP ( KGEParser, "U" )
+
+	KGELuaMemberRef* callbacks [] = { &self->mOnStartNonterminal, &self->mOnEndNonterminal, &self->mOnTerminal };
+	for ( int i = 0; i < 3; ++i ) {
+		if ( state.IsNilAt ( i + 2 ) || ( i + 2 > state.StackTop ())) {
+			self->ClearMemberRef ( *callbacks [ i ]);
+		}
+		else {
+			self->SetMemberRef ( state, i + 2, *callbacks [ i ]);
+		}
+	}
+	return 0;
+}
+
+//----------------------------------------------------------------//
+// lua: parser:traverse ()
+int KGEParser::_traverse ( lua_State* L ) {
+	KGE_LUA_SETUP ( KGEParser, "U" )
+	self->Traverse ();
+	return 0;
+}
