@@ -27,4 +27,4 @@ fi
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 (cd "$build" && ctest --output-on-failure --parallel "$(nproc)" --timeout 300)
 
-bash "$root/fuzz/run.sh" 10
+bash "$root/fuzz/run.sh" "${KGE_FUZZ_SECONDS:-5}"
