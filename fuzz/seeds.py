@@ -487,6 +487,27 @@ def audioproject_seeds():
     return {"project%02d" % i: bytes([i * 9]) + text for i, text in enumerate(projects)}
 
 
+def voice_bank(entries, key=b""):
+    """A voice bank of (name, rate, samples) entries, XORed with the key when given."""
+    out = b"FSB\x01" + struct.pack("<I", len(entries))
+    for name, rate, samples in entries:
+        out += name.ljust(32, b"\0")[:32] + struct.pack("<II", rate, samples)
+    for _, _, samples in entries:
+        out += b"\0" * (2 * samples)
+    if key:
+        out = bytes(b ^ key[i % len(key)] for i, b in enumerate(out))
+    return out
+
+
+@seeds("voicebank")
+def voicebank_seeds():
+    # The harness takes an inclusion byte (odd: open only that entry), then the bank.
+    lines = [(b"hello.wav", 8000, 40), (b"BYE", 16000, 8)]
+    banks = [voice_bank(lines), voice_bank(lines, b"fuzzkey"), voice_bank([]), voice_bank(lines)[:-5],
+             voice_bank(lines)[:20], b"FSB\x01\xff\xff\xff\xff"]
+    return {"bank%02d" % i: bytes([i]) + bank for i, bank in enumerate(banks)}
+
+
 def main():
     out = sys.argv[1]
     names = sys.argv[2:] or sorted(GENERATORS)

@@ -2,8 +2,11 @@
 #include "kgeext-fmod-designer/KGEFmodEventInstance.h"
 #include "kgeext-fmod-designer/KGEFmodMicrophone.h"
 #include "kgeext-fmod-designer/Source/EventManager.h"
+#include "kgeext-fmod-designer/Source/LineCode.h"
 
 #include "kgecore/core/KGELogMgr.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -52,6 +55,30 @@ EventManagerInitParams ReadInitParams ( KGELuaState& state, int index ) {
 	}
 	params.m_fDopplerScale = state.FieldValueOr < float >( index, "dopplerScale", params.m_fDopplerScale );
 	return params;
+}
+
+//----------------------------------------------------------------//
+// A voice project's line list: up to 65535 entries of { lineCode, seconds };
+// entries that are not tables are skipped, tables of another form too (with
+// a warning).
+VoiceLineList ReadLineList ( KGELuaState& state, int index ) {
+	static constexpr int kMAX_LINES = 65535;
+	VoiceLineList list;
+	if ( !lua_istable ( state, index )) return list;
+	int count = std::min < int >(( int )lua_objlen ( state, index ), kMAX_LINES );
+	for ( int i = 1; i <= count; ++i ) {
+		lua_rawgeti ( state, index, i );
+		if ( lua_istable ( state, -1 )) {
+			lua_rawgeti ( state, -1, 1 );
+			lua_rawgeti ( state, -2, 2 );
+			bool wellFormed = ( lua_objlen ( state, -3 ) == 2 ) && ( lua_type ( state, -2 ) == LUA_TSTRING ) && ( lua_type ( state, -1 ) == LUA_TNUMBER );
+			if ( wellFormed ) list.emplace_back ( lua_tostring ( state, -2 ), ( float )lua_tonumber ( state, -1 ));
+			else KGELogMgr::Log ( KGELogMgr::LOG_WARNING, "Voice line list entry %d is not { lineCode, seconds }; it is skipped", i );
+			lua_pop ( state, 2 );
+		}
+		lua_pop ( state, 1 );
+	}
+	return list;
 }
 
 } // namespace
@@ -120,16 +147,20 @@ void KGEFmodEventMgr::RegisterClassTable ( KGELuaState& state ) {
 		{ "isSoundCategoryPaused",          _isSoundCategoryPaused },
 		{ "loadGroup",                      _loadGroup },
 		{ "loadProject",                    _loadProject },
+		{ "loadVoiceProject",               _loadVoiceProject },
 		{ "muteAllEvents",                  _muteAllEvents },
 		{ "muteSoundCategory",              _muteSoundCategory },
 		{ "pauseSoundCategory",             _pauseSoundCategory },
 		{ "playEvent2D",                    _playEvent2D },
 		{ "playEvent3D",                    _playEvent3D },
+		{ "playVoiceLine",                  _playVoiceLine },
+		{ "preloadVoiceLine",               _preloadVoiceLine },
 		{ "setDefaultReverb",               _setDefaultReverb },
 		{ "setDistantOcclusion",            _setDistantOcclusion },
 		{ "setNear2DBlend",                 _setNear2DBlend },
 		{ "setSoundCategoryVolume",         _setSoundCategoryVolume },
 		{ "stopAllEvents",                  _stopAllEvents },
+		{ "unloadAllVoiceProjects",         _unloadAllVoiceProjects },
 		{ "unloadEvent",                    _unloadEvent },
 		{ "unloadGroup",                    _unloadGroup },
 		{ "unloadPendingUnloads",           _unloadPendingUnloads },
@@ -173,7 +204,9 @@ int KGEFmodEventMgr::_getEventDuration ( lua_State* L ) {
 	KGE_LUA_SETUP_SINGLETON ( KGEFmodEventMgr, "" )
 	Event* event = self->AffirmEvent ( NameArg ( state, 1 ));
 	if ( !event ) return 0;
-	state.PushFloat ( event->GetDuration ( EventManager::Get ()));
+	std::string lineCode = state.ValueOr < std::string >( 2, "" );
+	s32 index = lineCode.empty () ? LineCode::kInvalid : LineCode::GetIndex ( lineCode.c_str ());
+	state.PushFloat ( event->GetDuration ( EventManager::Get (), index ));
 	return 1;
 }
 
@@ -265,6 +298,18 @@ int KGEFmodEventMgr::_loadProject ( lua_State* L ) {
 }
 
 //----------------------------------------------------------------//
+// lua: loaded = KGEFmodEventMgr.loadVoiceProject ( name [, { { lineCode, seconds }, ... } ])
+int KGEFmodEventMgr::_loadVoiceProject ( lua_State* L ) {
+	KGE_LUA_SETUP_SINGLETON ( KGEFmodEventMgr, "" )
+	std::string name = NameArg ( state, 1 );
+	if ( name.empty ()) return 0;
+	EventManager& manager = EventManager::Get ();
+	VoiceLineList list = ReadLineList ( state, 2 );
+	state.PushBool ( manager.IsInitialized () && manager.LoadVoiceProject ( name.c_str (), list.empty () ? nullptr : &list ));
+	return 1;
+}
+
+//----------------------------------------------------------------//
 // lua: KGEFmodEventMgr.muteAllEvents ( [ mute ])
 int KGEFmodEventMgr::_muteAllEvents ( lua_State* L ) {
 	KGE_LUA_SETUP_SINGLETON ( KGEFmodEventMgr, "" )
@@ -310,6 +355,46 @@ int KGEFmodEventMgr::_playEvent3D ( lua_State* L ) {
 }
 
 //----------------------------------------------------------------//
+// lua: instance = KGEFmodEventMgr.playVoiceLine ( lineCode, eventName [, x, y, z ])
+int KGEFmodEventMgr::_playVoiceLine ( lua_State* L ) {
+	KGE_LUA_SETUP_SINGLETON ( KGEFmodEventMgr, "" )
+	std::string lineCode = state.ValueOr < std::string >( 1, "" );
+	KGELogMgr::Log ( KGELogMgr::LOG_STATUS, "Trying to play line: %s ", lineCode.c_str ());
+	if ( lineCode.empty ()) return 0;
+
+	// A code too long to be one would otherwise play the event without its line.
+	EventManager& manager = EventManager::Get ();
+	s32 index = LineCode::GetIndex ( lineCode.c_str ());
+	if ( index == LineCode::kInvalid ) return 0;
+	Event* event = self->AffirmEvent ( NameArg ( state, 2 ));
+	if ( !event || !event->Resolve ( manager )) return 0;
+	const EventProperties* properties = manager.GetEventProperties ( *event );
+	if ( !properties ) {
+		KGELogMgr::Log ( KGELogMgr::LOG_WARNING, "Event %s is invalid for linecode: %s ", event->GetName ().c_str (), lineCode.c_str ());
+		return 0;
+	}
+	if ( !properties->m_b3D ) {
+		PushInstance ( state, manager.PlayEvent2D ( *event, false, index ));
+		return 1;
+	}
+	audiokit::Vector position = { 0.0f, 0.0f, 0.0f };
+	if ( !properties->m_bHeadRelative ) position = { state.ValueOr < float >( 3, 0.0f ), state.ValueOr < float >( 4, 0.0f ), state.ValueOr < float >( 5, 0.0f ) };
+	PushInstance ( state, manager.PlayEvent3D ( *event, position, false, index ));
+	return 1;
+}
+
+//----------------------------------------------------------------//
+// lua: KGEFmodEventMgr.preloadVoiceLine ( eventName, lineCode )
+int KGEFmodEventMgr::_preloadVoiceLine ( lua_State* L ) {
+	KGE_LUA_SETUP_SINGLETON ( KGEFmodEventMgr, "" )
+	std::string lineCode = state.ValueOr < std::string >( 2, "" );
+	Event* event = self->AffirmEvent ( NameArg ( state, 1 ));
+	if ( !event || lineCode.empty () || !event->Resolve ( EventManager::Get ())) return 0;
+	EventManager::Get ().PreloadVoiceLine ( *event, LineCode::GetIndex ( lineCode.c_str ()));
+	return 0;
+}
+
+//----------------------------------------------------------------//
 // lua: KGEFmodEventMgr.setDefaultReverb ( preset )
 int KGEFmodEventMgr::_setDefaultReverb ( lua_State* L ) {
 	KGE_LUA_SETUP_SINGLETON ( KGEFmodEventMgr, "" )
@@ -348,6 +433,14 @@ int KGEFmodEventMgr::_stopAllEvents ( lua_State* L ) {
 	KGE_LUA_SETUP_SINGLETON ( KGEFmodEventMgr, "" )
 	EventManager::Get ().StopAll ();
 	return 0;
+}
+
+//----------------------------------------------------------------//
+// lua: true = KGEFmodEventMgr.unloadAllVoiceProjects ()
+int KGEFmodEventMgr::_unloadAllVoiceProjects ( lua_State* L ) {
+	KGE_LUA_SETUP_SINGLETON ( KGEFmodEventMgr, "" )
+	state.PushBool ( EventManager::Get ().UnloadAllVoiceProjects ());
+	return 1;
 }
 
 //----------------------------------------------------------------//

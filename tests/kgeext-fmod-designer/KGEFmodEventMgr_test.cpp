@@ -4,7 +4,9 @@
 #include "support/AudioKitTestSupport.h"
 #include "support/NodeScriptFixture.h"
 #include "support/TempDir.h"
+#include "support/VoiceBankWriter.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -261,4 +263,50 @@ TEST_F ( KGEFmodEventMgrTest, ParametersGoByNameThroughTheInstance ) {
 		assert ( tone:getDominantFrequency () == -1 )
 		assert ( tone:getTime () == 0 )
 	)" );
+}
+
+//----------------------------------------------------------------//
+TEST_F ( KGEFmodEventMgrTest, ScriptsLoadVoiceProjectsAndPlayTheirLines ) {
+	RegisterLogFunctions ();
+	mFolder.Write ( "voicetest.json", VoiceProjectJson ());
+	mFolder.Write ( "lines.fsb", OrderedVoiceBankBytes ({{ "lua_a", 1.0f }, { "lua_b", 2.0f }}));
+	const size_t entries = ( size_t )std::max ( LineCode::GetIndex ( "lua_a" ), LineCode::GetIndex ( "lua_b" )) + 1;
+	Script ( "BANK = '" + mFolder.Path ( "lines.fsb" ) + "' VOICES = '" + mFolder.Path ( "voicetest.json" ) + "' ENTRIES = " + std::to_string ( entries ));
+	Script ( R"(
+		assert ( KGEFmodEventMgr.loadVoiceProject ( BANK ) == false )
+		assert ( KGEFmodEventMgr.init { voiceLRUMaxMB = 4, voiceLRUBufferMB = 2 } )
+		assert ( KGEFmodEventMgr.loadProject ( VOICES ) )
+		assert ( KGEFmodEventMgr.loadVoiceProject ( '' ) == nil )
+		assert ( KGEFmodEventMgr.loadVoiceProject ( BANK ) == true )
+		assert ( KGEFmodEventMgr.getEventDuration ( 'voicetest/main/line' ) == 3 )
+		assert ( KGEFmodEventMgr.getEventDuration ( 'voicetest/main/line', 'LUA_B' ) == 2 )
+		assert ( KGEFmodEventMgr.getEventDuration ( 'voicetest/main/line', '' ) == 3 )
+
+		-- A list as long as the bank gives the durations; non-tables are skipped,
+		-- tables of another form too, with a warning.
+		local list = {}
+		for i = 1, ENTRIES do list [ i ] = { 'list_line_' .. i, i } end
+		table.insert ( list, 1, 'not an entry' )
+		table.insert ( list, 2, { 'too', 1, 'long' })
+		assert ( KGEFmodEventMgr.loadVoiceProject ( BANK, list ) == true )
+		assert ( logged ( 'is not { lineCode, seconds }' ) )
+		assert ( KGEFmodEventMgr.getEventDuration ( 'voicetest/main/line', 'list_line_2' ) == 2 )
+		assert ( KGEFmodEventMgr.loadVoiceProject ( BANK ) == true )
+
+		KGEFmodEventMgr.preloadVoiceLine ( 'voicetest/main/line', 'lua_a' )
+		KGEFmodEventMgr.preloadVoiceLine ( 'voicetest/main/line' )
+		local line = KGEFmodEventMgr.playVoiceLine ( 'lua_a', 'voicetest/main/line' )
+		assert ( line:isValid () )
+		assert ( logged ( 'Trying to play line: lua_a ' ) )
+		assert ( KGEFmodEventMgr.playVoiceLine ( '', 'voicetest/main/line' ) == nil )
+		assert ( KGEFmodEventMgr.playVoiceLine ( 'lua_a', '' ) == nil )
+		assert ( KGEFmodEventMgr.playVoiceLine ( 'lua_a', 'voicetest/main/none' ) == nil )
+		assert ( KGEFmodEventMgr.playVoiceLine ( string.rep ( 'x', 40 ), 'voicetest/main/line' ) == nil )
+		assert ( logged ( 'refused' ) )
+		assert ( KGEFmodEventMgr.playVoiceLine ( 'unknown_line', 'voicetest/main/line' ):isValid () == false )
+
+		assert ( KGEFmodEventMgr.unloadAllVoiceProjects () == true )
+		assert ( KGEFmodEventMgr.getEventDuration ( 'voicetest/main/line', 'lua_b' ) == 3 )
+	)" );
+	EXPECT_FALSE ( Logged ( "Could not find event voicetest/main/none" ));
 }

@@ -53,7 +53,8 @@ struct TypeLetter {
 	const char* mName;
 };
 
-// 'U' also accepts a table standing for an object.
+// 'U' also accepts a table standing for an object. In letter order, as
+// FindTypeLetter indexes them.
 const TypeLetter sTypeLetters [] = {
 	{ 'B', LUA_TBOOLEAN, "boolean" },
 	{ 'C', LUA_TTHREAD, "coroutine" },
@@ -66,9 +67,17 @@ const TypeLetter sTypeLetters [] = {
 };
 
 //----------------------------------------------------------------//
+// Every binding call tests its letters: a switch, not a search.
 const TypeLetter* FindTypeLetter ( char letter ) {
-	for ( const TypeLetter& entry : sTypeLetters ) {
-		if ( entry.mLetter == letter ) return &entry;
+	switch ( letter ) {
+		case 'B': return &sTypeLetters [ 0 ];
+		case 'C': return &sTypeLetters [ 1 ];
+		case 'F': return &sTypeLetters [ 2 ];
+		case 'L': return &sTypeLetters [ 3 ];
+		case 'N': return &sTypeLetters [ 4 ];
+		case 'S': return &sTypeLetters [ 5 ];
+		case 'T': return &sTypeLetters [ 6 ];
+		case 'U': return &sTypeLetters [ 7 ];
 	}
 	return nullptr;
 }

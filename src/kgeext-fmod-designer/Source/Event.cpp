@@ -7,6 +7,7 @@ using namespace audiokit;
 //----------------------------------------------------------------//
 float Event::GetDuration ( EventManager& manager, int lineCode ) {
 	if ( !this->Resolve ( manager )) return 0.0f;
+	if ( const VoiceLineEntry* line = manager.GetVoiceLine ( lineCode )) return line->m_fDuration;
 	if ( m_rawSound ) {
 		u32 length = 0;
 		return m_pSound->getLength ( &length, TIMEUNIT_MS ) == RESULT_OK ? length * 0.001f : 0.0f;

@@ -3,7 +3,12 @@
 #include "kgeext-fmod-designer/kit/AudioKitEventSystem.h"
 
 #include "kgecore/core/KGELogMgr.h"
+#include "kgeext-fmod-designer/Source/LineCode.h"
+#include "kgeext-fmod-designer/kit/AudioKitVoiceBank.h"
 #include "uslscore/math/USRand.h"
+#include "uslscore/system/USFileOps.h"
+#include "zlcore/zl_dir.h"
+#include "zlcore/zl_file.h"
 #include "zlcore/zl_mem.h"
 
 #include <algorithm>
@@ -330,6 +335,7 @@ void EventManager::RequestDucking ( DuckingRequestHandle& handle, const std::vec
 
 //----------------------------------------------------------------//
 void EventManager::Shutdown () {
+	m_voiceLRU.Clear ();    // its sounds live in the kit's pool
 	if ( m_pEventSystem ) m_pEventSystem->release ();
 	m_pEventSystem = nullptr;
 	m_bInitialized = false;
@@ -375,6 +381,11 @@ bool EventManager::StartKit () {
 	}
 	// Surround layouts lose their centre speaker, which carries no game audio.
 	if (( speakerMode >= SPEAKERMODE_SURROUND ) && ( system->setSpeakerPosition ( 2, 0.0f, 1.0f, false ) != RESULT_OK )) return false;
+
+	// Limits outside 0 ... 4095 MiB would wrap the cache's byte counts; a
+	// buffer above the maximum leaves no soft room at all.
+	s32 hardMB = std::clamp ( params.m_iVoiceLRUMaxMB, 0, kMAX_VOICE_LRU_MB );
+	m_voiceLRU.Init (( u32 )hardMB, ( u32 )std::clamp < s64 > (( s64 )hardMB - params.m_iVoiceLRUBufferMB, 0, hardMB ));
 
 	m_bInitialized = true;
 	this->ApplyListener ();
@@ -452,14 +463,16 @@ bool EventManager::CheckRetriggerRadius ( const Vector& position, Event& event, 
 //----------------------------------------------------------------//
 // Makes (or, for an existing record, restarts) a playback under the event's
 // rules. Answers the record, or null when nothing may or can play.
-EventInstance* EventManager::CreateInstance ( Event& event, bool keepAlive, const Vector* position, EventInstance* existing ) {
+EventInstance* EventManager::CreateInstance ( Event& event, bool keepAlive, const Vector* position, EventInstance* existing, s32 lineCode ) {
 
 	if ( !m_bInitialized ) return nullptr;
+	bool voiceLine = lineCode != LineCode::kInvalid;
+	if ( voiceLine && ( m_iNumActiveVoices >= kMAX_VOICE_LINES )) return nullptr;
 
 	const EventProperties* found = this->GetEventProperties ( event );
 	if ( !found ) return nullptr;
 	const EventProperties properties = *found;
-	keepAlive = !event.IsRaw () && ( keepAlive || properties.m_bEndless );
+	keepAlive = !voiceLine && !event.IsRaw () && ( keepAlive || properties.m_bEndless );
 
 	if ( properties.m_fMinRetriggerTime > 0.0f ) {
 		if ( m_aRetriggerCooldowns.count ( event.GetName ())) return existing;
@@ -482,16 +495,27 @@ EventInstance* EventManager::CreateInstance ( Event& event, bool keepAlive, cons
 		}
 		if ( !allowed ) {
 			if ( !keepAlive || existing ) return existing;
+			KGE_ASSERT ( !voiceLine );
 			record = new EventInstance ( this, event, nullptr, event.IsRaw ());
 		}
 		else {
+			Sound* voice = nullptr;
+			if ( voiceLine ) {
+				if ( !this->GetVoiceLine ( lineCode )) {
+					KGELogMgr::Log ( KGELogMgr::LOG_WARNING, "Programmer sound in %s is unsupported", event.GetName ().c_str ());
+					return nullptr;
+				}
+				if ( m_voiceLRU.GetHardLimit () == 0 ) return nullptr;
+				voice = m_voiceLRU.Acquire ( lineCode, VoiceLRU::NowMs (), properties );
+				if ( !voice ) return nullptr;
+			}
 			SoundEvent* kitEvent = nullptr;
 			EventProject* project = nullptr;
 			Result result = event.IsRaw ()
 				? ( m_pEventSystem->getProjectByIndex ( properties.m_iProjectIndex, &project ) == RESULT_OK
 					? project->getEventByProjectID ( properties.m_iEventId, EVENT_NONBLOCKING, &kitEvent ) : RESULT_NOT_FOUND )
 				: m_pEventSystem->getEventBySystemID ( event.GetId (), EVENT_NONBLOCKING, &kitEvent );
-			if (( result != RESULT_OK ) || ( kitEvent->start () != RESULT_OK )) return nullptr;
+			if ( result != RESULT_OK ) return nullptr;
 
 			if ( existing ) {
 				KGE_ASSERT ( existing->m_pInternalData == NULL );
@@ -499,9 +523,23 @@ EventInstance* EventManager::CreateInstance ( Event& event, bool keepAlive, cons
 			}
 			else {
 				record = new EventInstance ( this, event, kitEvent, false );
+				if ( voice ) {
+					record->MakeResidentVoice ( voice );
+					KGE_ASSERT ( m_iNumActiveVoices < kMAX_VOICE_LINES );
+					++m_iNumActiveVoices;
+				}
 			}
+			// The kit asks for programmer sounds while it starts the event, so
+			// the record listens before the start.
 			result = kitEvent->setCallback ( OnEventCallback, record );
 			KGE_ASSERT ( result == RESULT_OK );
+			if ( kitEvent->start () != RESULT_OK ) {
+				kitEvent->setCallback ( nullptr, nullptr );
+				this->EndResidentVoice ( record );
+				record->m_pInternalData = nullptr;
+				if ( !existing ) delete record;
+				return nullptr;
+			}
 		}
 	}
 
@@ -619,11 +657,25 @@ Result EventManager::OnEventCallback ( SoundEvent* event, int kind, void* data1,
 		if ( record->GetFlag ( EventInstance::kSIF_RawSound )) {
 			*( Sound** )data2 = record->m_event.GetSound ();
 		}
+		else if ( record->GetFlag ( EventInstance::kSIF_ResidentVoice )) {
+			return record->ReadResidentVoice ()->getSubSound ( 0, ( Sound** )data2 );
+		}
 		else {
 			KGELogMgr::Log ( KGELogMgr::LOG_STATUS, "Programmer sound %s trying to start that hasn't been setup properly", record->m_event.GetName ().c_str ());
 		}
 	}
+	else if ( kind == EVENT_CALLBACK_SOUNDDEF_RELEASE ) {
+		record->m_pManager->EndResidentVoice ( record );
+	}
 	return RESULT_OK;
+}
+
+//----------------------------------------------------------------//
+// The line's sound stays in the cache; only the count of playing lines drops.
+void EventManager::EndResidentVoice ( EventInstance* record ) {
+	if ( !record->GetFlag ( EventInstance::kSIF_ResidentVoice )) return;
+	record->ReleaseResidentVoice ();
+	if ( m_iNumActiveVoices > 0 ) --m_iNumActiveVoices;
 }
 
 //----------------------------------------------------------------//
@@ -632,14 +684,15 @@ void EventManager::OnInstanceEnded ( EventInstance* pInstance ) {
 	KGE_ASSERT ( pInstance );
 	pInstance->m_pInternalData = nullptr;
 	this->ReleaseDucking ( pInstance->m_duckingRequest );
+	this->EndResidentVoice ( pInstance );
 }
 
 //----------------------------------------------------------------//
-Handle < EventInstance > EventManager::PlayEvent2D ( Event& event, bool keepAlive ) {
+Handle < EventInstance > EventManager::PlayEvent2D ( Event& event, bool keepAlive, s32 lineCode ) {
 	if ( !m_bInitialized || !event.Resolve ( *this )) return Handle < EventInstance >();
 	const char* name = event.GetName ().c_str ();
 	KGELogMgr::Log ( kLOG_TRACE, "Playing sound: %s", name );
-	EventInstance* record = this->CreateInstance ( event, keepAlive, nullptr, nullptr );
+	EventInstance* record = this->CreateInstance ( event, keepAlive, nullptr, nullptr, lineCode );
 	if ( !record ) {
 		KGELogMgr::Log ( KGELogMgr::LOG_STATUS, "Failed to play 2D sound: %s", name );
 		return Handle < EventInstance >();
@@ -651,11 +704,11 @@ Handle < EventInstance > EventManager::PlayEvent2D ( Event& event, bool keepAliv
 }
 
 //----------------------------------------------------------------//
-Handle < EventInstance > EventManager::PlayEvent3D ( Event& event, const Vector& position, bool keepAlive ) {
+Handle < EventInstance > EventManager::PlayEvent3D ( Event& event, const Vector& position, bool keepAlive, s32 lineCode ) {
 	if ( !event.Resolve ( *this )) return Handle < EventInstance >();
 	const char* name = event.GetName ().c_str ();
 	KGELogMgr::Log ( kLOG_TRACE, "Playing 3D sound: %s", name );
-	EventInstance* record = this->CreateInstance ( event, keepAlive, &position, nullptr );
+	EventInstance* record = this->CreateInstance ( event, keepAlive, &position, nullptr, lineCode );
 	if ( !record ) {
 		KGELogMgr::Log ( kLOG_TRACE, "Failed to play 3D sound: %s", name );
 		return Handle < EventInstance >();
@@ -701,6 +754,8 @@ void EventManager::StopAll () {
 		record->SetFlag ( EventInstance::kSIF_DelayedStart, false );
 		record->Stop ( true );
 	}
+	m_voiceLRU.Clear ();
+	m_iNumActiveVoices = 0;
 }
 
 //----------------------------------------------------------------//
@@ -847,6 +902,7 @@ void EventManager::Update ( float seconds ) {
 	this->UpdateDucking ( elapsed );
 	this->TickInstances ( elapsed );
 	this->TickRetriggerCooldowns ( elapsed );
+	m_voiceLRU.Trim ();
 	this->BlendReverb ();
 	if ( m_bInitialized ) this->UpdateDistanceEffects ();
 }
@@ -1114,4 +1170,127 @@ void EventManager::UpdateDuckingVolumes ( const DuckingRequestHandle& handle, co
 		if ( request.m_aVolumes.size () == volumes.size ()) request.m_aVolumes = volumes;
 		return;
 	}
+}
+
+//================================================================//
+// Voice lines
+//================================================================//
+
+//----------------------------------------------------------------//
+bool EventManager::GetBankPrefix ( const std::string& name, std::string& prefix ) {
+	size_t cut = name.find ( '_' );
+	prefix = name.substr ( 0, cut );
+	return cut != std::string::npos;
+}
+
+//----------------------------------------------------------------//
+const VoiceLineEntry* EventManager::GetVoiceLine ( s32 lineCode ) const {
+	if (( lineCode < 0 ) || (( size_t )lineCode >= m_aVoiceLines.size ())) return nullptr;
+	const VoiceLineEntry& entry = m_aVoiceLines [ lineCode ];
+	return entry.m_bank == 0xFFFF ? nullptr : &entry;
+}
+
+//----------------------------------------------------------------//
+bool EventManager::IsVoiceBankPresent ( const std::string& name ) const {
+	size_t cut = name.find ( '_' );
+	std::string suffix = cut == std::string::npos ? name : name.substr ( cut + 1 );
+	ZLSTAT stat = {};
+	std::string path = USFileOps::GetAbsoluteFilePath (( name + "/" + suffix + "_Streaming.fsb" ).c_str (), true );
+	return ( zl_stat ( path.c_str (), &stat ) == 0 ) && stat.mExists && !stat.mIsDir;
+}
+
+//----------------------------------------------------------------//
+bool EventManager::IsVoiceSoundPlaying ( const Sound* sound ) const {
+	return std::any_of ( m_aInstances.begin (), m_aInstances.end (), [ sound ]( const EventInstance* record ) {
+		return record->GetFlag ( EventInstance::kSIF_ResidentVoice ) && ( record->m_pResidentVoice == sound );
+	});
+}
+
+//----------------------------------------------------------------//
+// Ready means cached and opened: neither still loading nor failed.
+bool EventManager::IsVoiceLineReady ( s32 lineCode ) const {
+	if ( m_voiceLRU.GetHardLimit () == 0 ) return false;
+	const Sound* sound = m_voiceLRU.Find ( lineCode );
+	int state = OPENSTATE_ERROR;
+	return sound && ( const_cast < Sound* >( sound )->getOpenState ( &state ) == RESULT_OK ) && ( state == OPENSTATE_READY );
+}
+
+//----------------------------------------------------------------//
+bool EventManager::LoadVoiceProject ( const char* name, const VoiceLineList* list ) {
+
+	if ( !m_bInitialized || !name ) return false;
+	System* system = this->LowLevel ();
+	KGE_ASSERT ( system );
+	if ( !system ) return false;
+
+	std::string path = name;
+	m_aVoiceBanks.push_back ( path );
+	u16 bank = ( u16 )( m_aVoiceBanks.size () - 1 );
+
+	if ( ZLFile* file = zl_fopen ( USFileOps::GetAbsoluteFilePath ( name, true ).c_str (), "rb" )) {
+		char magic [ 3 ] = {};
+		size_t got = zl_fread ( magic, 1, sizeof ( magic ), file );
+		zl_fclose ( file );
+		if (( got < sizeof ( magic )) || ( memcmp ( magic, "FSB", sizeof ( magic )) != 0 )) ++m_iScrambledBanks;
+	}
+
+	CreateSoundInfo info;
+	info.mEncryptionKey = this->VoiceBankKey ();
+	info.mSuggestedSoundType = SOUND_TYPE_FSB;
+	Sound* sound = nullptr;
+	Result result = system->createSound ( path.c_str (), 0xC1, &info, &sound );
+	int count = 0;
+	if (( result == RESULT_OK ) && (( result = sound->getNumSubSounds ( &count )) != RESULT_OK )) sound->release ();
+	if ( result != RESULT_OK ) {
+		KGELogMgr::Log ( KGELogMgr::LOG_WARNING, "Voice project %s failed to load, '%s'", name, ErrorString ( result ));
+		return false;
+	}
+
+	m_aVoiceLines.resize (( size_t )count + 1 );
+	auto store = [ & ]( const char* code, float duration ) {
+		s32 index = LineCode::GetIndex ( code );
+		if (( index < 0 ) || ( index > 0xFFFF )) return;
+		if (( size_t )index >= m_aVoiceLines.size ()) m_aVoiceLines.resize (( size_t )index + 1 );
+		m_aVoiceLines [ index ] = { ( u16 )index, bank, duration };
+	};
+
+	if ( list && ( list->size () == ( size_t )count )) {
+		for ( const auto& line : *list ) store ( line.first.c_str (), line.second );
+	}
+	else {
+		if ( list ) KGELogMgr::Log ( KGELogMgr::LOG_WARNING, "Voice project %s lists %d lines for %d entries; the entries' names are used", name, ( int )list->size (), count );
+		for ( int k = 0; k < count; ++k ) {
+			Sound* line = nullptr;
+			u32 lengthMs = 0;
+			char lineName [ 32 ] = {};
+			if (( sound->getSubSound ( k, &line ) != RESULT_OK ) || ( line->getLength ( &lengthMs, TIMEUNIT_MS ) != RESULT_OK ) || ( line->getName ( lineName, sizeof ( lineName )) != RESULT_OK )) continue;
+			char* dot = ( char* )memchr ( lineName, '.', sizeof ( lineName ));
+			if ( dot ) *dot = '\0';
+			store ( lineName, ( float )lengthMs * 0.001f );
+		}
+	}
+	sound->release ();
+	return true;
+}
+
+//----------------------------------------------------------------//
+void EventManager::PreloadVoiceLine ( Event& event, s32 lineCode ) {
+	if ( m_voiceLRU.GetHardLimit () == 0 ) return;
+	const EventProperties* properties = this->GetEventProperties ( event );
+	if ( properties ) m_voiceLRU.Acquire ( lineCode, VoiceLRU::NowMs (), *properties );
+}
+
+//----------------------------------------------------------------//
+bool EventManager::UnloadAllVoiceProjects () {
+	if ( !m_bInitialized ) return true;
+	// Lines still playing would keep the kit on sounds the cache releases.
+	for ( EventInstance* record : m_aInstances ) {
+		if ( record->GetFlag ( EventInstance::kSIF_ResidentVoice )) record->Stop ( true );
+	}
+	m_voiceLRU.Clear ();
+	m_iNumActiveVoices = 0;
+	m_aVoiceLines.clear ();
+	m_aVoiceBanks.clear ();
+	m_iScrambledBanks = 0;
+	return true;
 }

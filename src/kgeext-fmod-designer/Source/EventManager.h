@@ -3,6 +3,7 @@
 
 #include "kgeext-fmod-designer/Source/EventInstance.h"
 #include "kgeext-fmod-designer/Source/EventProperties.h"
+#include "kgeext-fmod-designer/Source/VoiceLRU.h"
 
 #include <map>
 #include <string>
@@ -41,6 +42,19 @@ struct ReverbInstance {
 	Handle < ReverbInstance >   m_handle;
 	float                       m_afValues [ kNUM_BLENDED ] = {};
 };
+
+//================================================================//
+// VoiceLineEntry
+//================================================================//
+// Where a line code's line lives: its sub-sound and bank, and its length.
+struct VoiceLineEntry {
+	u16             m_line = 0xFFFF;
+	u16             m_bank = 0xFFFF;
+	float           m_fDuration = 0.0f;     // seconds
+};
+
+// A voice project's line list: (line code, duration in seconds) in sub-sound order.
+typedef std::vector < std::pair < std::string, float >> VoiceLineList;
 
 //================================================================//
 // EventManagerInitParams
@@ -93,6 +107,8 @@ public:
 	static constexpr u32    kLOG_TRACE = 4;         // printed only above the status level
 	static constexpr float  kTICK_PERIOD = 1.0f / 30.0f;
 	static constexpr s32    kMAX_SOUND_MEMORY_MB = 1024;
+	static constexpr s32    kMAX_VOICE_LRU_MB = 4095;
+	static constexpr s32    kMAX_VOICE_LINES = 3;
 	static constexpr float  kPENDING_UNLOAD_SECONDS = 5.0f;
 	static constexpr float  kDUCK_RATE = 2.5f;          // duck level change per second
 	static constexpr const char* kDEFAULT_REVERB = "DEFAULT_REVERB";
@@ -156,6 +172,14 @@ private:
 	std::vector < DuckingRequest >              m_aDuckingRequests;
 	s32                                         m_iNextDuckingId = 0;
 
+	std::vector < VoiceLineEntry >              m_aVoiceLines;      // by line code
+	std::vector < std::string >                 m_aVoiceBanks;
+	s32                                         m_iScrambledBanks = 0;
+	VoiceLRU                                    m_voiceLRU { *this };
+	s32                                         m_iNumActiveVoices = 0;
+
+	friend class VoiceLRU;
+
 	//----------------------------------------------------------------//
 	EventInstance*      AddLive             ( EventInstance* record );
 	void                AddReverbRecord     ( const std::string& name, float weight, const audiokit::ReverbProperties& properties );
@@ -165,6 +189,7 @@ private:
 	void                ApplyListener       ();
 	bool                CheckRetriggerRadius ( const audiokit::Vector& position, Event& event, const EventProperties& properties, EventInstance* record );
 	bool                FreeGroupData       ( const GroupData& group, bool wait );
+	void                EndResidentVoice    ( EventInstance* record );
 	static u32          NextCheckDelay      ();
 	static audiokit::Result OnEventCallback ( audiokit::SoundEvent* event, int kind, void* data1, void* data2, void* pUserData );
 	void                OnInstanceEnded     ( EventInstance* pInstance );
@@ -182,6 +207,8 @@ public:
 
 	//----------------------------------------------------------------//
 	static EventManager&    Get                 ();
+	// The name before its first '_'; false (and the whole name) without one.
+	static bool             GetBankPrefix       ( const std::string& name, std::string& prefix );
 	// False, with one warning per kind of position, for a point that isn't finite.
 	static bool             IsFinitePosition    ( const audiokit::Vector& position, const char* what );
 
@@ -193,7 +220,7 @@ public:
 
 	Handle < ReverbInstance > AddReverbInstance ( const std::string& presetName );
 	void                    ApplyCategoryVolume ( CategoryState* pCategoryState );
-	EventInstance*          CreateInstance      ( Event& event, bool keepAlive, const audiokit::Vector* position, EventInstance* existing );
+	EventInstance*          CreateInstance      ( Event& event, bool keepAlive, const audiokit::Vector* position, EventInstance* existing, s32 lineCode = -1 );
 	bool                    FillEventProperties ( const std::string& name, EventProperties& properties );
 	void                    Finalize            ();
 	int                     GetActiveInstanceCount ( Event& event );
@@ -216,11 +243,25 @@ public:
 	bool                    IsInitialized       () const { return m_bInitialized; }
 	bool                    LoadGroup           ( const std::string& path );
 	bool                    LoadProject         ( const char* szProject );
+	bool                    LoadVoiceProject    ( const char* name, const VoiceLineList* list );
+	s32                     GetNumActiveVoices  () const { return m_iNumActiveVoices; }
+	const std::vector < std::string >& GetVoiceBanks () const { return m_aVoiceBanks; }
+	const VoiceLineEntry*   GetVoiceLine        ( s32 lineCode ) const;
+	size_t                  GetVoiceLineCount   () const { return m_aVoiceLines.size (); }
+	VoiceLRU&               GetVoiceLRU         () { return m_voiceLRU; }
+	bool                    IsVoiceBankPresent  ( const std::string& name ) const;
+	bool                    IsVoiceLineReady    ( s32 lineCode ) const;
+	// Whether a live record still plays this cached line sound.
+	bool                    IsVoiceSoundPlaying ( const audiokit::Sound* sound ) const;
+	void                    PreloadVoiceLine    ( Event& event, s32 lineCode );
+	bool                    UnloadAllVoiceProjects ();
+	// The bank key while any scrambled bank is loaded, else none.
+	const char*             VoiceBankKey        () const { return m_iScrambledBanks > 0 ? m_bankKey.c_str () : nullptr; }
 	void                    MuteAll             ( bool muted );
 	void                    MuteCategory        ( const std::string& name, bool muted );
 	void                    PauseCategory       ( const std::string& name, bool paused );
-	Handle < EventInstance > PlayEvent2D        ( Event& event, bool keepAlive );
-	Handle < EventInstance > PlayEvent3D        ( Event& event, const audiokit::Vector& position, bool keepAlive );
+	Handle < EventInstance > PlayEvent2D        ( Event& event, bool keepAlive, s32 lineCode = -1 );
+	Handle < EventInstance > PlayEvent3D        ( Event& event, const audiokit::Vector& position, bool keepAlive, s32 lineCode = -1 );
 	void                    SetBankKey          ( const char* key ) { m_bankKey = key ? key : ""; }
 	void                    ReleaseDucking      ( DuckingRequestHandle& handle );
 	void                    RemoveReverbInstance ( ReverbInstance* record );

@@ -27,6 +27,7 @@ enum : Result {
 	RESULT_MEMORY               = 43,   // the memory pool is exhausted
 	RESULT_OUTPUT_FORMAT        = 56,   // the output refused the speaker mode
 	RESULT_NOT_FOUND            = 64,   // no object of that name or index
+	RESULT_NOT_READY            = 65,   // a sound still opening
 	RESULT_UNINITIALIZED        = 69,
 	RESULT_EVENT_FAILED         = 70,   // the event can't be started or played
 	RESULT_INFO_ONLY            = 71,   // an information-only event can't play
@@ -122,6 +123,11 @@ enum : u32 {
 	MODE_3D                     = 0x10,
 	MODE_3D_HEADRELATIVE        = 0x40000,
 	MODE_3D_WORLDRELATIVE       = 0x80000,
+	MODE_NONBLOCKING            = 0x08000000,
+};
+
+enum {
+	SOUND_TYPE_FSB              = 7,
 };
 
 // The kinds of the system callback.

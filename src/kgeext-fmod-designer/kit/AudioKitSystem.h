@@ -3,11 +3,25 @@
 
 #include "kgeext-fmod-designer/kit/AudioKitObject.h"
 
+#include <atomic>
+#include <memory>
+#include <thread>
 #include <vector>
 
 namespace audiokit {
 
 class ChannelGroup;
+
+// How a sound is to be opened. Only the inclusion list's lines of a bank are
+// read; the key unscrambles banks that don't start with the magic.
+struct CreateSoundInfo {
+	int             mSize = sizeof ( CreateSoundInfo );
+	int             mNumSubSounds = 0;
+	const int*      mInclusionList = nullptr;
+	int             mInclusionListNum = 0;
+	const char*     mEncryptionKey = nullptr;
+	int             mSuggestedSoundType = 0;
+};
 
 //================================================================//
 // Sound
@@ -21,20 +35,29 @@ private:
 	std::string         m_name;
 	u32                 m_lengthMs;
 	std::vector < u32 > m_syncPointsMs;
-	int                 m_openState = OPENSTATE_READY;
+	std::atomic < int > m_openState { OPENSTATE_READY };
+
+	// A bank's lines (only those of the inclusion list, in its order).
+	std::vector < std::unique_ptr < Sound >>    m_subSounds;
+	std::thread                                 m_loader;   // reads a bank opened without blocking
+
+	friend class System;
 
 public:
 
 	//----------------------------------------------------------------//
 	Result      getLength           ( u32* length, u32 unit );
 	Result      getName             ( char* name, int nameLength );
+	Result      getNumSubSounds     ( int* count );
 	Result      getNumSyncPoints    ( int* count );
 	Result      getOpenState        ( int* state );
+	Result      getSubSound         ( int index, Sound** sound );
 	Result      getSyncPointOffset  ( int index, u32* offsetMs );
 	Result      release             ();
 
 	u32         LengthMs            () const { return m_lengthMs; }
 	            Sound               ( const std::string& name, u32 lengthMs, const std::vector < u32 >& syncPointsMs );
+	            ~Sound              () override;
 };
 
 //================================================================//
@@ -171,6 +194,9 @@ private:
 public:
 
 	//----------------------------------------------------------------//
+	// Opens a voice bank (see AudioKitVoiceBank.h); with MODE_NONBLOCKING the
+	// sound answers at once, loading, and a thread of its own reads the file.
+	Result      createSound         ( const char* path, u32 mode, const CreateSoundInfo* info, Sound** sound );
 	Result      get3DSettings       ( float* dopplerScale, float* distanceFactor, float* rolloffScale );
 	Result      getAdvancedSettings ( AdvancedSettings* settings );
 	Result      getChannel          ( int index, Channel** channel );

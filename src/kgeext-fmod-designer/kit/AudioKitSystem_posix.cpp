@@ -35,13 +35,26 @@ Result Sound::getName ( char* name, int nameLength ) {
 }
 
 //----------------------------------------------------------------//
+Result Sound::getNumSubSounds ( int* count ) {
+	if ( this->m_openState != OPENSTATE_READY ) return RESULT_NOT_READY;
+	return Answer ( count, ( int )m_subSounds.size ());
+}
+
+//----------------------------------------------------------------//
+Result Sound::getSubSound ( int index, Sound** sound ) {
+	if ( this->m_openState != OPENSTATE_READY ) return RESULT_NOT_READY;
+	if (( index < 0 ) || ( index >= ( int )m_subSounds.size ())) return RESULT_INVALID_PARAM;
+	return Answer ( sound, m_subSounds [ index ].get ());
+}
+
+//----------------------------------------------------------------//
 Result Sound::getNumSyncPoints ( int* count ) {
 	return Answer ( count, ( int )m_syncPointsMs.size ());
 }
 
 //----------------------------------------------------------------//
 Result Sound::getOpenState ( int* state ) {
-	return Answer ( state, m_openState );
+	return Answer ( state, m_openState.load ());
 }
 
 //----------------------------------------------------------------//
@@ -62,6 +75,11 @@ Sound::Sound ( const std::string& name, u32 lengthMs, const std::vector < u32 >&
 	m_lengthMs ( lengthMs ),
 	m_syncPointsMs ( syncPointsMs ) {
 	std::sort ( m_syncPointsMs.begin (), m_syncPointsMs.end ());
+}
+
+//----------------------------------------------------------------//
+Sound::~Sound () {
+	if ( m_loader.joinable ()) m_loader.join ();
 }
 
 //================================================================//

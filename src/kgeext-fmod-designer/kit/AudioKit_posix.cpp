@@ -246,6 +246,7 @@ const char* ErrorString ( Result result ) {
 		case RESULT_MEMORY:             return "Not enough memory or resources.";
 		case RESULT_OUTPUT_FORMAT:      return "The output device does not support the requested speaker mode.";
 		case RESULT_NOT_FOUND:          return "The requested object could not be found.";
+		case RESULT_NOT_READY:          return "The sound is still opening.";
 		case RESULT_UNINITIALIZED:      return "The system was not initialized.";
 		case RESULT_EVENT_FAILED:       return "The event could not be played.";
 		case RESULT_INFO_ONLY:          return "The event was fetched for information only and can't be played.";
