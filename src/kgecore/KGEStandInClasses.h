@@ -7,6 +7,7 @@
 #include "kgecore/lua/KGELuaClass.h"
 #include "kgecore/sim/KGENode.h"
 #include "kgecore/KGEStandIn.h"
+#include "kgecore/scene/KGEProp.h"
 #include "kgecore/scene/KGETransform.h"
 
 // Engine classes whose subsystems are not built yet. Each exists under its own
@@ -26,7 +27,6 @@ class KGEParticlePlugin : public KGELuaObject {
 // graphics device and GPU resources
 //================================================================//
 
-
 KGE_STAND_IN_FACTORY ( KGEGpuProfileReportBox, KGELuaObject )
 KGE_STAND_IN_FACTORY ( KGEIndexBuffer, KGELuaObject )
 KGE_STAND_IN_FACTORY ( KGEProfileReportBox, KGELuaObject )
@@ -36,39 +36,13 @@ KGE_STAND_IN_FACTORY ( KGEVertexBuffer, KGELuaObject )
 // scene rendering
 //================================================================//
 
-KGE_STAND_IN_GLOBAL ( KGEPartitionResultMgr )
-
-// Joins its two node bases: the transform answers first and keeps its own
-// setParent.
-class KGEProp : public KGETransform, public KGEColor {
-	KGE_STAND_IN_BODY ( KGEProp, KGELuaFactoryClass, RTTI_EXTEND ( KGETransform ) RTTI_EXTEND ( KGEColor ))
-	bool ApplyAttr ( u32 attrID, KGEAttrValue& value, u32 op ) override {
-		return KGETransform::ApplyAttr ( attrID, value, op ) || KGEColor::ApplyAttr ( attrID, value, op );
-	}
-	void OnDepNodeUpdate () override {
-		KGETransform::OnDepNodeUpdate ();
-		KGEColor::OnDepNodeUpdate ();
-	}
-	void RegisterClassTable ( KGELuaState& state ) override {
-		KGETransform::RegisterClassTable ( state );
-		KGEColor::RegisterClassTable ( state );
-	}
-	void RegisterInterfaceTable ( KGELuaState& state ) override {
-		KGEColor::RegisterInterfaceTable ( state );
-		KGETransform::RegisterInterfaceTable ( state );
-	}
-};
-
 KGE_STAND_IN_FACTORY ( KGELayer, KGEProp )
 KGE_STAND_IN_FACTORY ( KGEBoundsDeck, KGELuaObject )
-KGE_STAND_IN_FACTORY ( KGEDeckRemapper, KGELuaObject )
-KGE_STAND_IN_FACTORY ( KGEGfxQuad2D, KGELuaObject )
 KGE_STAND_IN_FACTORY ( KGEGfxQuadDeck2D, KGELuaObject )
 KGE_STAND_IN_FACTORY ( KGEGfxQuadListDeck2D, KGELuaObject )
 KGE_STAND_IN_FACTORY ( KGEGridDeck2D, KGELuaObject )
 KGE_STAND_IN_FACTORY ( KGEMesh, KGELuaObject )
 KGE_STAND_IN_FACTORY ( KGEMeshDeck, KGELuaObject )
-KGE_STAND_IN_FACTORY ( KGEPartition, KGELuaObject )
 KGE_STAND_IN_FACTORY ( KGEScriptDeck, KGELuaObject )
 KGE_STAND_IN_FACTORY ( KGESkinnedMesh, KGELuaObject )
 KGE_STAND_IN_FACTORY ( KGEStretchPatch2D, KGELuaObject )

@@ -11,6 +11,7 @@
 #include "kgecore/gfx/KGEShaderMgr.h"
 #include "kgecore/gfx/KGEVertexFormatMgr.h"
 #include "kgecore/input/KGEInputMgr.h"
+#include "kgecore/scene/KGEPartitionResultMgr.h"
 #include "kgecore/sim/KGENodeMgr.h"
 #include "kgecore/scene/KGERenderMgr.h"
 #include "kgecore/sim/KGESim.h"

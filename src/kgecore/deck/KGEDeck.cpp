@@ -1,0 +1,194 @@
+#include "kgecore/deck/KGEDeck.h"
+#include "kgecore/deck/KGEDeckGfxState.h"
+#include "kgecore/deck/KGEDeckRemapper.h"
+
+//================================================================//
+// KGEDeck
+//================================================================//
+
+//----------------------------------------------------------------//
+// Item operations a deck class has no form of draw nothing.
+void KGEDeck::DrawIndexWithUVQuad ( u32, float, float, float, float, float, float, u32, const USMetaVec2D < float >*, const USMetaVec2D < float >*, const USMetaVec2D < float >*, const USMetaVec2D < float >* ) {
+}
+
+void KGEDeck::DrawIndexWithUVRect ( u32, float, float, float, float, float, float, const u32*, const USRect* ) {
+}
+
+void KGEDeck::DrawIndexWithCornerColors ( u32, float, float, float, float, float, float, u32, u32, u32, u32 ) {
+}
+
+void KGEDeck::DrawIndex ( u32, float, float, float, float, float, float, const u32* ) {
+}
+
+//----------------------------------------------------------------//
+void KGEDeck::Draw ( u32 word, KGEDeckRemapper* remapper ) {
+	this->DrawOffset ( word, remapper, 0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f, nullptr );
+}
+
+//----------------------------------------------------------------//
+void KGEDeck::DrawOffset ( u32 word, KGEDeckRemapper* remapper, float xOff, float yOff, float zOff, float xScale, float yScale, float zScale, const u32* color ) {
+	if ( !Resolve ( word, remapper )) return;
+	this->DrawIndex ( word & TILE_CODE_MASK, xOff, yOff, zOff, FlipScale ( word, TILE_X_FLIP, xScale ), FlipScale ( word, TILE_Y_FLIP, yScale ), zScale, color );
+}
+
+//----------------------------------------------------------------//
+void KGEDeck::DrawOffsetWithCornerColors ( u32 word, KGEDeckRemapper* remapper, float xOff, float yOff, float zOff, float xScale, float yScale, float zScale, u32 c0, u32 c1, u32 c2, u32 c3 ) {
+	if ( !Resolve ( word, remapper )) return;
+	this->DrawIndexWithCornerColors ( word & TILE_CODE_MASK, xOff, yOff, zOff, FlipScale ( word, TILE_X_FLIP, xScale ), FlipScale ( word, TILE_Y_FLIP, yScale ), zScale, c0, c1, c2, c3 );
+}
+
+//----------------------------------------------------------------//
+void KGEDeck::DrawOffsetWithUVQuad ( u32 word, KGEDeckRemapper* remapper, float xOff, float yOff, float zOff, float xScale, float yScale, float zScale, u32 color, const USMetaVec2D < float >* uv0, const USMetaVec2D < float >* uv1, const USMetaVec2D < float >* uv2, const USMetaVec2D < float >* uv3 ) {
+	if ( !Resolve ( word, remapper )) return;
+	this->DrawIndexWithUVQuad ( word & TILE_CODE_MASK, xOff, yOff, zOff, FlipScale ( word, TILE_X_FLIP, xScale ), FlipScale ( word, TILE_Y_FLIP, yScale ), zScale, color, uv0, uv1, uv2, uv3 );
+}
+
+//----------------------------------------------------------------//
+void KGEDeck::DrawOffsetWithUVRect ( u32 word, KGEDeckRemapper* remapper, float xOff, float yOff, float zOff, float xScale, float yScale, float zScale, const u32* color, const USRect* uvRect ) {
+	if ( !Resolve ( word, remapper )) return;
+	this->DrawIndexWithUVRect ( word & TILE_CODE_MASK, xOff, yOff, zOff, FlipScale ( word, TILE_X_FLIP, xScale ), FlipScale ( word, TILE_Y_FLIP, yScale ), zScale, color, uvRect );
+}
+
+//----------------------------------------------------------------//
+void KGEDeck::DrawWithSecondaryUV ( u32 word, KGEDeckRemapper* remapper, const USRect* uvRect ) {
+	this->DrawOffsetWithUVRect ( word, remapper, 0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f, nullptr, uvRect );
+}
+
+//----------------------------------------------------------------//
+float KGEDeck::FlipScale ( u32 word, u32 flip, float scale ) {
+	return ( word & flip ) ? -scale : scale;
+}
+
+//----------------------------------------------------------------//
+// Zero and hidden words are not filtered: their bounds are whatever the
+// item's are.
+USBox KGEDeck::GetBounds ( u32 word, KGEDeckRemapper* remapper ) {
+
+	if ( remapper ) {
+		word = remapper->Remap ( word );
+	}
+	KGEDeck* source = this->mBoundsDeck.Get () ? this->mBoundsDeck.Get () : this;
+	USBox box;
+	source->ComputeBounds ( box, word & TILE_CODE_MASK );
+
+	if ( word & TILE_FLIP_MASK ) {
+		box.ScaleAxes ({ FlipScale ( word, TILE_X_FLIP, 1.0f ), FlipScale ( word, TILE_Y_FLIP, 1.0f ), 1.0f });
+		box.Bless ();
+	}
+	return box;
+}
+
+//----------------------------------------------------------------//
+// The mirror image is grown in so that the box holds every item in every
+// flip.
+const USBox& KGEDeck::GetMaxBounds () {
+
+	if ( this->mMaxBoundsDirty ) {
+		this->ComputeMaxBounds ( this->mMaxBounds );
+		USBox mirror = this->mMaxBounds;
+		mirror.Scale ( -1.0f );
+		mirror.Bless ();
+		this->mMaxBounds.Grow ( mirror );
+		this->mMaxBoundsDirty = false;
+	}
+	return this->mMaxBounds;
+}
+
+//----------------------------------------------------------------//
+void KGEDeck::GetGfxState ( KGEDeckGfxState& state ) {
+
+	if ( this->mMaterial.Get ()) {
+		state.SetMaterial ( this->mMaterial.Get ());
+	}
+	else {
+		state.SetShader ( this->mShader.Get ());
+	}
+	state.SetTexture ( this->mTexture.Get ());
+}
+
+//----------------------------------------------------------------//
+bool KGEDeck::Inside ( u32 word, KGEDeckRemapper* remapper, const USMetaVec2D < float >& point ) {
+
+	USBox box = this->GetBounds ( word, remapper );
+	return ( box.mMin.mX <= point.mX ) && ( point.mX <= box.mMax.mX ) && ( box.mMin.mY <= point.mY ) && ( point.mY <= box.mMax.mY );
+}
+
+//----------------------------------------------------------------//
+KGEDeck::KGEDeck () {
+	RTTI_BEGIN
+		RTTI_EXTEND ( KGELuaObject )
+	RTTI_END
+}
+
+//----------------------------------------------------------------//
+KGEDeck::~KGEDeck () {
+	this->mMaterial.Set ( *this, nullptr );
+	this->mShader.Set ( *this, nullptr );
+	this->mTexture.Set ( *this, nullptr );
+	this->mBoundsDeck.Set ( *this, nullptr );
+}
+
+//----------------------------------------------------------------//
+bool KGEDeck::Resolve ( u32& word, KGEDeckRemapper* remapper ) {
+
+	if ( remapper ) {
+		word = remapper->Remap ( word );
+	}
+	return word && !( word & TILE_HIDE );
+}
+
+//================================================================//
+// KGEDeck: Lua
+//================================================================//
+
+//----------------------------------------------------------------//
+void KGEDeck::RegisterClassTable ( KGELuaState& ) {
+}
+
+//----------------------------------------------------------------//
+void KGEDeck::RegisterInterfaceTable ( KGELuaState& state ) {
+
+	static const luaL_Reg methods [] = {
+		{ "setBoundsDeck",      _setBoundsDeck },
+		{ "setMaterial",        _setMaterial },
+		{ "setShader",          _setShader },
+		{ "setTexture",         _setTexture },
+		{ nullptr, nullptr },
+	};
+	KGELuaClass::SetFunctions ( state, methods );
+}
+
+//----------------------------------------------------------------//
+// lua: deck:setBoundsDeck ( [ boundsDeck ])
+// Any deck answers for the bounds of the items; nil clears.
+int KGEDeck::_setBoundsDeck ( lua_State* L ) {
+	KGE_LUA_SETUP ( KGEDeck, "U" )
+	self->mBoundsDeck.Set ( *self, state.GetObjectArg < KGEDeck >( 2, true ));
+	return 0;
+}
+
+//----------------------------------------------------------------//
+// lua: deck:setMaterial ( material )
+int KGEDeck::_setMaterial ( lua_State* L ) {
+	KGE_LUA_SETUP ( KGEDeck, "UU" )
+	self->mMaterial.Set ( *self, state.GetObjectArg < KGEMaterial >( 2, true ));
+	return 0;
+}
+
+//----------------------------------------------------------------//
+// lua: deck:setShader ( shader )
+int KGEDeck::_setShader ( lua_State* L ) {
+	KGE_LUA_SETUP ( KGEDeck, "UU" )
+	self->mShader.Set ( *self, state.GetObjectArg < KGEShader >( 2, true ));
+	return 0;
+}
+
+//----------------------------------------------------------------//
+// lua: texture = deck:setTexture ( [ texture ])
+int KGEDeck::_setTexture ( lua_State* L ) {
+	KGE_LUA_SETUP ( KGEDeck, "U" )
+	self->mTexture.Set ( *self, state.GetObjectArg < KGETexture >( 2, true ));
+	if ( !self->mTexture.Get ()) return 0;
+	state.PushObject ( self->mTexture.Get ());
+	return 1;
+}

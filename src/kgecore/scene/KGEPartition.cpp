@@ -1,0 +1,514 @@
+#include "kgecore/scene/KGEPartition.h"
+#include "kgecore/core/KGELogMgr.h"
+#include "kgecore/scene/KGEPartitionResultMgr.h"
+#include "kgecore/scene/KGEProp.h"
+#include "uslscore/math/USFrustum.h"
+
+#include <cmath>
+
+namespace {
+
+//----------------------------------------------------------------//
+bool IsFiniteBox ( const USBox& box ) {
+	return std::isfinite ( box.mMin.mX ) && std::isfinite ( box.mMin.mY ) && std::isfinite ( box.mMin.mZ )
+		&& std::isfinite ( box.mMax.mX ) && std::isfinite ( box.mMax.mY ) && std::isfinite ( box.mMax.mZ );
+}
+
+} // namespace
+
+//================================================================//
+// KGEPartition
+//================================================================//
+
+//----------------------------------------------------------------//
+// Props inserted without a priority get 0, 1, 2 ... in insertion order.
+void KGEPartition::AffirmPriority ( KGEProp& prop ) {
+	if ( prop.mPriority == KGEProp::UNASSIGNED_PRIORITY ) {
+		prop.mPriority = this->mNextPriority;
+		this->mNextPriority = ( s32 )(( u32 )( this->mNextPriority + 1 ) & 0x7fffffff );
+	}
+}
+
+//----------------------------------------------------------------//
+// The level with the smallest cell size that the extent fits, the first
+// of equals; none when no set-up level is large enough.
+KGEPartitionLevel* KGEPartition::ChooseLevel ( float size ) {
+
+	KGEPartitionLevel* best = nullptr;
+	for ( auto& level : this->mLevels ) {
+		if ( !level->IsUsable () || ( level->GetCellSize () < size )) continue;
+		if ( !best || ( level->GetCellSize () < best->GetCellSize ())) {
+			best = level.get ();
+		}
+	}
+	return best;
+}
+
+//----------------------------------------------------------------//
+void KGEPartition::Clear () {
+	this->ClearAll ();
+}
+
+//----------------------------------------------------------------//
+void KGEPartition::ClearAll () {
+	for ( auto& level : this->mLevels ) {
+		level->Clear ();
+	}
+	this->mOversizedProps.Clear ();
+	this->mGlobalProps.Clear ();
+	this->mEmptyProps.Clear ();
+}
+
+//----------------------------------------------------------------//
+void KGEPartition::ExtractAll () {
+	for ( auto& level : this->mLevels ) {
+		level->ExtractProps ( this->mEmptyProps );
+	}
+	this->mOversizedProps.ExtractProps ( this->mEmptyProps, nullptr );
+	this->mGlobalProps.ExtractProps ( this->mEmptyProps, nullptr );
+}
+
+//----------------------------------------------------------------//
+u32 KGEPartition::GatherProps ( KGEPartitionResultBuffer& buffer, const KGEProp* ignore, u32 mask ) {
+
+	buffer.Reset ();
+	for ( auto& level : this->mLevels ) {
+		level->GatherProps ( buffer, ignore, mask );
+	}
+	this->mOversizedProps.GatherProps ( buffer, ignore, mask );
+	this->mGlobalProps.GatherProps ( buffer, ignore, mask );
+	this->mEmptyProps.GatherProps ( buffer, ignore, mask );
+	return buffer.GetCount ();
+}
+
+//----------------------------------------------------------------//
+u32 KGEPartition::GatherPropsForPoint ( KGEPartitionResultBuffer& buffer, const KGEProp* ignore, const USMetaVec3D < float >& point, u32 mask ) {
+
+	buffer.Reset ();
+	float a, b;
+	this->PlaneCoords ( point, a, b );
+	for ( auto& level : this->mLevels ) {
+		level->GatherPropsForPoint ( buffer, ignore, point, a, b, mask );
+	}
+	this->mOversizedProps.GatherPropsForPoint ( buffer, ignore, point, mask );
+	this->mGlobalProps.GatherProps ( buffer, ignore, mask );
+	return buffer.GetCount ();
+}
+
+//----------------------------------------------------------------//
+u32 KGEPartition::GatherPropsForRay ( KGEPartitionResultBuffer& buffer, const KGEProp* ignore, const USMetaVec3D < float >& origin, const USMetaVec3D < float >& direction, u32 mask ) {
+
+	buffer.Reset ();
+	for ( auto& level : this->mLevels ) {
+		level->GatherPropsForRay ( buffer, ignore, origin, direction, mask );
+	}
+	this->mOversizedProps.GatherPropsForRay ( buffer, ignore, origin, direction, mask );
+	this->mGlobalProps.GatherPropsForRay ( buffer, ignore, origin, direction, mask );
+	return buffer.GetCount ();
+}
+
+//----------------------------------------------------------------//
+u32 KGEPartition::GatherPropsInRect ( KGEPartitionResultBuffer& buffer, const KGEProp* ignore, USBox box, u32 mask ) {
+
+	buffer.Reset ();
+	box.Bless ();
+	USRect rect = box.GetRect ( this->mPlane );
+	for ( auto& level : this->mLevels ) {
+		level->GatherPropsInBox ( buffer, ignore, box, rect, mask );
+	}
+	this->mOversizedProps.GatherPropsInBox ( buffer, ignore, box, mask );
+	this->mGlobalProps.GatherProps ( buffer, ignore, mask );
+	return buffer.GetCount ();
+}
+
+//----------------------------------------------------------------//
+u32 KGEPartition::GatherPropsInFrustum ( KGEPartitionResultBuffer& buffer, const KGEProp* ignore, const USFrustum& frustum, const USMatrix4x4& viewProj, u32 mask ) {
+
+	buffer.Reset ();
+	USBox box = frustum.mAABB;
+	box.Bless ();
+	USRect rect = box.GetRect ( this->mPlane );
+	for ( auto& level : this->mLevels ) {
+		level->GatherPropsInFrustum ( buffer, ignore, frustum, viewProj, rect, mask );
+	}
+	this->mOversizedProps.GatherPropsInFrustum ( buffer, ignore, frustum, viewProj, mask );
+	this->mGlobalProps.GatherProps ( buffer, ignore, mask );
+	return buffer.GetCount ();
+}
+
+//----------------------------------------------------------------//
+u32 KGEPartition::GatherPropsInFrustumCull ( KGEPartitionResultBuffer& buffer, const KGEProp* ignore, const USFrustum& frustum, u32 mask ) {
+
+	buffer.Reset ();
+	USBox box = frustum.mAABB;
+	box.Bless ();
+	USRect rect = box.GetRect ( this->mPlane );
+	for ( auto& level : this->mLevels ) {
+		level->GatherPropsInFrustumCull ( buffer, ignore, frustum, rect, mask );
+	}
+	this->mOversizedProps.GatherPropsInFrustumCull ( buffer, ignore, frustum, mask );
+	this->mGlobalProps.GatherProps ( buffer, ignore, mask );
+	return buffer.GetCount ();
+}
+
+//----------------------------------------------------------------//
+void KGEPartition::InsertProp ( KGEProp& prop ) {
+
+	if ( prop.mPartition == this ) return;
+
+	this->RetainMember ( &prop );
+	if ( prop.mPartition ) {
+		prop.mPartition->RemoveProp ( prop );
+	}
+	this->AffirmPriority ( prop );
+	this->mEmptyProps.InsertProp ( prop );
+	prop.mPartition = this;
+	prop.ScheduleUpdate ();
+}
+
+//----------------------------------------------------------------//
+bool KGEPartition::IsEmpty ( const KGEProp& prop ) const {
+	return prop.mCell == &this->mEmptyProps;
+}
+
+//----------------------------------------------------------------//
+bool KGEPartition::IsGlobal ( const KGEProp& prop ) const {
+	return prop.mCell == &this->mGlobalProps;
+}
+
+//----------------------------------------------------------------//
+bool KGEPartition::IsOversized ( const KGEProp& prop ) const {
+	return prop.mCell == &this->mOversizedProps;
+}
+
+//----------------------------------------------------------------//
+KGEPartition::KGEPartition () {
+	RTTI_BEGIN
+		RTTI_EXTEND ( KGELuaObject )
+	RTTI_END
+}
+
+//----------------------------------------------------------------//
+KGEPartition::~KGEPartition () {
+	this->ClearAll ();
+}
+
+//----------------------------------------------------------------//
+void KGEPartition::PlaneCoords ( const USMetaVec3D < float >& point, float& a, float& b ) const {
+	switch ( this->mPlane ) {
+		case PLANE_XZ:
+			a = point.mX;
+			b = point.mZ;
+			return;
+		case PLANE_YZ:
+			// z first, as the box rectangles of this plane have it
+			a = point.mZ;
+			b = point.mY;
+			return;
+	}
+	a = point.mX;
+	b = point.mY;
+}
+
+//----------------------------------------------------------------//
+// Every prop waits in the empty list for its next bounds update.
+void KGEPartition::Refile () {
+	this->ExtractAll ();
+	this->mEmptyProps.ScheduleProps ();
+}
+
+//----------------------------------------------------------------//
+// The prop may die with its release, so it is touched before.
+void KGEPartition::RemoveProp ( KGEProp& prop ) {
+
+	if ( prop.mPartition != this ) return;
+
+	if ( prop.mCell ) {
+		prop.mCell->RemoveProp ( prop );
+	}
+	prop.mLevel = nullptr;
+	prop.mPartition = nullptr;
+	this->ReleaseMember ( &prop );
+}
+
+//----------------------------------------------------------------//
+void KGEPartition::ReserveLevels ( u32 count ) {
+
+	if ( count > MAX_LEVELS ) {
+		KGELogMgr::Log ( KGELogMgr::LOG_ERROR, "KGEPartition: %u levels asked for, at most %u are kept; the levels stay as they are\n", count, MAX_LEVELS );
+		return;
+	}
+	this->Refile ();
+	this->mLevels.clear ();
+	for ( u32 i = 0; i < count; ++i ) {
+		this->mLevels.push_back ( std::make_unique < KGEPartitionLevel >());
+	}
+}
+
+//----------------------------------------------------------------//
+// A level that could not hold props (no cells, or a cell count past the
+// limit) is refused: filing into it would divide by a zero size.
+void KGEPartition::SetLevel ( u32 index, float cellSize, u32 width, u32 height ) {
+
+	if ( index >= this->mLevels.size ()) {
+		KGELogMgr::Log ( KGELogMgr::LOG_ERROR, "KGEPartition: level %u is not reserved (%u levels); ignored\n", index + 1, ( u32 )this->mLevels.size ());
+		return;
+	}
+	if (( cellSize > 0.0f ) && !( width && height )) {
+		KGELogMgr::Log ( KGELogMgr::LOG_ERROR, "KGEPartition: level %u has %u x %u cells; ignored\n", index + 1, width, height );
+		return;
+	}
+	if (( u64 )width * height > KGEPartitionLevel::MAX_CELLS ) {
+		KGELogMgr::Log ( KGELogMgr::LOG_ERROR, "KGEPartition: level %u of %u x %u cells is past the limit of %u cells; ignored\n", index + 1, width, height, KGEPartitionLevel::MAX_CELLS );
+		return;
+	}
+	this->Refile ();
+	this->mLevels [ index ]->Init ( cellSize, width, height );
+}
+
+//----------------------------------------------------------------//
+void KGEPartition::SetPlane ( u32 plane ) {
+	if ( plane == this->mPlane ) return;
+	this->Refile ();
+	this->mPlane = plane;
+}
+
+//----------------------------------------------------------------//
+// Bounds that are not numbers, or flat on the plane, leave the prop with
+// the empty ones.
+void KGEPartition::UpdateProp ( KGEProp& prop, u32 status ) {
+
+	prop.mLevel = nullptr;
+
+	if ( status == KGEProp::BOUNDS_GLOBAL ) {
+		this->mGlobalProps.InsertProp ( prop );
+		return;
+	}
+	if (( status == KGEProp::BOUNDS_OK ) && IsFiniteBox ( prop.mBounds )) {
+		USRect rect = prop.mBounds.GetRect ( this->mPlane );
+		float size = std::max ( std::fabs ( rect.mXMax - rect.mXMin ), std::fabs ( rect.mYMax - rect.mYMin ));
+		if ( size > 0.0f ) {
+			KGEPartitionLevel* level = this->ChooseLevel ( size );
+			if ( level ) {
+				level->PlaceProp ( prop, ( rect.mXMin + rect.mXMax ) * 0.5f, ( rect.mYMin + rect.mYMax ) * 0.5f );
+				prop.mLevel = level;
+			}
+			else {
+				this->mOversizedProps.InsertProp ( prop );
+			}
+			return;
+		}
+	}
+	this->mEmptyProps.InsertProp ( prop );
+}
+
+//================================================================//
+// KGEPartition: Lua
+//================================================================//
+
+//----------------------------------------------------------------//
+// Keys by the mode and scales from modeIndex on, sorted, pushed. A result
+// list longer than the Lua stack allows is a Lua error.
+int KGEPartition::FinishList ( lua_State* L, KGEPartitionResultBuffer& buffer, int modeIndex, u32 defaultMode ) {
+
+	KGELuaState state ( L );
+	u32 mode = state.ValueOr < u32 >( modeIndex, defaultMode );
+	buffer.GenerateKeys ( mode, state.ValueOr < float >( modeIndex + 1, 0.0f ), state.ValueOr < float >( modeIndex + 2, 0.0f ), state.ValueOr < float >( modeIndex + 3, 0.0f ), state.ValueOr < float >( modeIndex + 4, 1.0f ));
+	buffer.Sort ( mode );
+	return buffer.PushProps ( state ) ? ( int )buffer.GetCount () : -1;
+}
+
+//----------------------------------------------------------------//
+// Origin and direction from argument 2 on; false when the direction has
+// no length to divide by.
+bool KGEPartition::ReadRay ( KGELuaState& state, USMetaVec3D < float >& origin, USMetaVec3D < float >& direction ) {
+
+	origin.Init ( state.ValueOr < float >( 2, 0.0f ), state.ValueOr < float >( 3, 0.0f ), state.ValueOr < float >( 4, 0.0f ));
+	direction.Init ( state.ValueOr < float >( 5, 0.0f ), state.ValueOr < float >( 6, 0.0f ), state.ValueOr < float >( 7, 0.0f ));
+	float length = std::sqrt ( direction.mX * direction.mX + direction.mY * direction.mY + direction.mZ * direction.mZ );
+	if ( !( length > 0.0f ) || !std::isfinite ( length )) return false;
+	direction.Init ( direction.mX / length, direction.mY / length, direction.mZ / length );
+	return true;
+}
+
+//----------------------------------------------------------------//
+void KGEPartition::RegisterClassTable ( KGELuaState& state ) {
+	state.SetConstant ( -1, "PLANE_XY", PLANE_XY );
+	state.SetConstant ( -1, "PLANE_XZ", PLANE_XZ );
+	state.SetConstant ( -1, "PLANE_YZ", PLANE_YZ );
+}
+
+//----------------------------------------------------------------//
+void KGEPartition::RegisterInterfaceTable ( KGELuaState& state ) {
+
+	static const luaL_Reg methods [] = {
+		{ "clear",              _clear },
+		{ "insertProp",         _insertProp },
+		{ "propForPoint",       _propForPoint },
+		{ "propForRay",         _propForRay },
+		{ "propListForPoint",   _propListForPoint },
+		{ "propListForRay",     _propListForRay },
+		{ "propListForRect",    _propListForRect },
+		{ "removeProp",         _removeProp },
+		{ "reserveLevels",      _reserveLevels },
+		{ "setLevel",           _setLevel },
+		{ "setPlane",           _setPlane },
+		{ nullptr, nullptr },
+	};
+	KGELuaClass::SetFunctions ( state, methods );
+}
+
+//----------------------------------------------------------------//
+// lua: partition:clear ()
+int KGEPartition::_clear ( lua_State* L ) {
+	KGE_LUA_SETUP ( KGEPartition, "U" )
+	self->Clear ();
+	return 0;
+}
+
+//----------------------------------------------------------------//
+// lua: partition:insertProp ( prop )
+int KGEPartition::_insertProp ( lua_State* L ) {
+	KGE_LUA_SETUP ( KGEPartition, "UU" )
+	KGEProp* prop = state.GetObjectArg < KGEProp >( 2, true );
+	if ( prop ) {
+		self->InsertProp ( *prop );
+		prop->ScheduleUpdate ();
+	}
+	return 0;
+}
+
+//----------------------------------------------------------------//
+// lua: prop = partition:propForPoint ( x, y, [ z, [ sortMode, [ xScale, [ yScale, [ zScale, [ priorityScale ]]]]]])
+// By default the hit with the highest priority.
+int KGEPartition::_propForPoint ( lua_State* L ) {
+	KGE_LUA_SETUP ( KGEPartition, "UNN" )
+
+	USMetaVec3D < float > point;
+	point.Init ( state.ValueOr < float >( 2, 0.0f ), state.ValueOr < float >( 3, 0.0f ), state.ValueOr < float >( 4, 0.0f ));
+
+	KGEPartitionResultMgr::Scope scope ( KGEPartitionResultMgr::Get ());
+	KGEPartitionResultBuffer& buffer = scope.Buffer ();
+	if ( !self->GatherPropsForPoint ( buffer, nullptr, point, 0xffffffff )) return 0;
+
+	buffer.Sort ( KGEPartitionResultBuffer::SORT_NONE );
+	buffer.GenerateKeys ( state.ValueOr < u32 >( 5, KGEPartitionResultBuffer::SORT_PRIORITY_ASCENDING ), state.ValueOr < float >( 6, 0.0f ), state.ValueOr < float >( 7, 0.0f ), state.ValueOr < float >( 8, 0.0f ), state.ValueOr < float >( 9, 1.0f ));
+	state.PushObject ( buffer.FindBest ());
+	return 1;
+}
+
+//----------------------------------------------------------------//
+// lua: prop = partition:propForRay ( x, y, z, dx, dy, dz )
+// The nearest hit.
+int KGEPartition::_propForRay ( lua_State* L ) {
+	KGE_LUA_SETUP ( KGEPartition, "UNN" )
+
+	USMetaVec3D < float > origin, direction;
+	if ( !ReadRay ( state, origin, direction )) return 0;
+
+	KGEPartitionResultMgr::Scope scope ( KGEPartitionResultMgr::Get ());
+	KGEPartitionResultBuffer& buffer = scope.Buffer ();
+	if ( !self->GatherPropsForRay ( buffer, nullptr, origin, direction, 0xffffffff )) return 0;
+	state.PushObject ( buffer.FindBest ());
+	return 1;
+}
+
+//----------------------------------------------------------------//
+// lua: ... = partition:propListForPoint ( x, y, [ z, [ sortMode, [ xScale, [ yScale, [ zScale, [ priorityScale ]]]]]])
+int KGEPartition::_propListForPoint ( lua_State* L ) {
+	int results = 0;
+	{
+		KGE_LUA_SETUP ( KGEPartition, "UNN" )
+
+		USMetaVec3D < float > point;
+		point.Init ( state.ValueOr < float >( 2, 0.0f ), state.ValueOr < float >( 3, 0.0f ), state.ValueOr < float >( 4, 0.0f ));
+
+		KGEPartitionResultMgr::Scope scope ( KGEPartitionResultMgr::Get ());
+		self->GatherPropsForPoint ( scope.Buffer (), nullptr, point, 0xffffffff );
+		results = FinishList ( L, scope.Buffer (), 5, KGEPartitionResultBuffer::SORT_NONE );
+	}
+	return results < 0 ? luaL_error ( L, "KGEPartition: more results than the Lua stack can hold" ) : results;
+}
+
+//----------------------------------------------------------------//
+// lua: ... = partition:propListForRay ( x, y, z, dx, dy, dz )
+// Ascending distance keys: the farthest hit first, the nearest last.
+int KGEPartition::_propListForRay ( lua_State* L ) {
+	int results = 0;
+	{
+		KGE_LUA_SETUP ( KGEPartition, "UNN" )
+
+		USMetaVec3D < float > origin, direction;
+		if ( !ReadRay ( state, origin, direction )) return 0;
+
+		KGEPartitionResultMgr::Scope scope ( KGEPartitionResultMgr::Get ());
+		KGEPartitionResultBuffer& buffer = scope.Buffer ();
+		self->GatherPropsForRay ( buffer, nullptr, origin, direction, 0xffffffff );
+		buffer.Sort ( KGEPartitionResultBuffer::SORT_PRIORITY_ASCENDING );
+		results = buffer.PushProps ( state ) ? ( int )buffer.GetCount () : -1;
+	}
+	return results < 0 ? luaL_error ( L, "KGEPartition: more results than the Lua stack can hold" ) : results;
+}
+
+//----------------------------------------------------------------//
+// lua: ... = partition:propListForRect ( x0, y0, x1, y1, [ sortMode, [ xScale, [ yScale, [ zScale, [ priorityScale ]]]]])
+int KGEPartition::_propListForRect ( lua_State* L ) {
+	int results = 0;
+	{
+		KGE_LUA_SETUP ( KGEPartition, "UNNNN" )
+
+		USBox box;
+		box.mMin.Init ( state.ValueOr < float >( 2, 0.0f ), state.ValueOr < float >( 3, 0.0f ), 0.0f );
+		box.mMax.Init ( state.ValueOr < float >( 4, 0.0f ), state.ValueOr < float >( 5, 0.0f ), 0.0f );
+
+		KGEPartitionResultMgr::Scope scope ( KGEPartitionResultMgr::Get ());
+		self->GatherPropsInRect ( scope.Buffer (), nullptr, box, 0xffffffff );
+		results = FinishList ( L, scope.Buffer (), 6, KGEPartitionResultBuffer::SORT_NONE );
+	}
+	return results < 0 ? luaL_error ( L, "KGEPartition: more results than the Lua stack can hold" ) : results;
+}
+
+//----------------------------------------------------------------//
+// lua: partition:removeProp ( prop )
+int KGEPartition::_removeProp ( lua_State* L ) {
+	KGE_LUA_SETUP ( KGEPartition, "UU" )
+	KGEProp* prop = state.GetObjectArg < KGEProp >( 2, true );
+	if ( prop ) {
+		// retained while the update is scheduled, as removal may release it
+		prop->Retain ();
+		self->RemoveProp ( *prop );
+		prop->ScheduleUpdate ();
+		prop->Release ();
+	}
+	return 0;
+}
+
+//----------------------------------------------------------------//
+// lua: partition:reserveLevels ( [ count ])
+int KGEPartition::_reserveLevels ( lua_State* L ) {
+	KGE_LUA_SETUP ( KGEPartition, "UN" )
+	self->ReserveLevels ( state.ValueOr < u32 >( 2, 0 ));
+	return 0;
+}
+
+//----------------------------------------------------------------//
+// lua: partition:setLevel ( levelID, cellSize, xCells, yCells )
+// Levels count from 1.
+int KGEPartition::_setLevel ( lua_State* L ) {
+	KGE_LUA_SETUP ( KGEPartition, "UNNNN" )
+	u32 levelID = state.ValueOr < u32 >( 2, 1 );
+	if ( !levelID ) {
+		KGELogMgr::Log ( KGELogMgr::LOG_ERROR, "KGEPartition: levels count from 1; level 0 ignored\n" );
+		return 0;
+	}
+	self->SetLevel ( levelID - 1, state.ValueOr < float >( 3, 1.0f ), state.ValueOr < u32 >( 4, 0 ), state.ValueOr < u32 >( 5, 0 ));
+	return 0;
+}
+
+//----------------------------------------------------------------//
+// lua: partition:setPlane ( [ plane ])
+int KGEPartition::_setPlane ( lua_State* L ) {
+	KGE_LUA_SETUP ( KGEPartition, "U" )
+	self->SetPlane ( state.ValueOr < u32 >( 2, PLANE_XY ));
+	return 0;
+}

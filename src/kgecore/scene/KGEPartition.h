@@ -1,0 +1,97 @@
+#ifndef KGE_PARTITION_H
+#define KGE_PARTITION_H
+
+#include "kgecore/lua/KGELuaClass.h"
+#include "kgecore/scene/KGEPartitionCell.h"
+#include "kgecore/scene/KGEPartitionLevel.h"
+
+#include <memory>
+#include <vector>
+
+//================================================================//
+// KGEPartition
+//================================================================//
+// The spatial index of a layer's props. Each prop is in one list: a cell of
+// the level whose cell size is the smallest that its extent on the plane
+// fits, the oversized list when no level fits it, the global list when its
+// bounds are everywhere, or the empty list when it has none (also where a
+// prop waits to be filed). A prop in a partition is retained by it.
+class KGEPartition :
+	public virtual KGELuaObject {
+public:
+
+	enum {
+		PLANE_XY,
+		PLANE_XZ,
+		PLANE_YZ,
+	};
+
+	static constexpr u32 MAX_LEVELS = 1024;
+
+private:
+
+	std::vector < std::unique_ptr < KGEPartitionLevel >>   mLevels;
+	KGEPartitionCell    mEmptyProps;
+	KGEPartitionCell    mGlobalProps;
+	KGEPartitionCell    mOversizedProps;
+	s32                 mNextPriority = 0;
+	u32                 mPlane = PLANE_XY;
+
+	//----------------------------------------------------------------//
+	KGEPartitionLevel*  ChooseLevel             ( float size );
+	void                ClearAll                ();
+	// The two coordinates of a point the levels work on.
+	void                PlaneCoords             ( const USMetaVec3D < float >& point, float& a, float& b ) const;
+	void                Refile                  ();
+
+	//----------------------------------------------------------------//
+	static int          FinishList              ( lua_State* L, KGEPartitionResultBuffer& buffer, int modeIndex, u32 defaultMode );
+	static bool         ReadRay                 ( KGELuaState& state, USMetaVec3D < float >& origin, USMetaVec3D < float >& direction );
+
+	//----------------------------------------------------------------//
+	static int          _clear                  ( lua_State* L );
+	static int          _insertProp             ( lua_State* L );
+	static int          _propForPoint           ( lua_State* L );
+	static int          _propForRay             ( lua_State* L );
+	static int          _propListForPoint       ( lua_State* L );
+	static int          _propListForRay         ( lua_State* L );
+	static int          _propListForRect        ( lua_State* L );
+	static int          _removeProp             ( lua_State* L );
+	static int          _reserveLevels          ( lua_State* L );
+	static int          _setLevel               ( lua_State* L );
+	static int          _setPlane               ( lua_State* L );
+
+public:
+
+	KGE_LUA_FACTORY_CLASS ( KGEPartition )
+
+	//----------------------------------------------------------------//
+	void            AffirmPriority              ( KGEProp& prop );
+	void            Clear                       ();
+	void            ExtractAll                  ();
+	u32             GatherProps                 ( KGEPartitionResultBuffer& buffer, const KGEProp* ignore, u32 mask );
+	u32             GatherPropsForPoint         ( KGEPartitionResultBuffer& buffer, const KGEProp* ignore, const USMetaVec3D < float >& point, u32 mask );
+	u32             GatherPropsForRay           ( KGEPartitionResultBuffer& buffer, const KGEProp* ignore, const USMetaVec3D < float >& origin, const USMetaVec3D < float >& direction, u32 mask );
+	u32             GatherPropsInRect           ( KGEPartitionResultBuffer& buffer, const KGEProp* ignore, USBox box, u32 mask );
+	u32             GatherPropsInFrustum        ( KGEPartitionResultBuffer& buffer, const KGEProp* ignore, const USFrustum& frustum, const USMatrix4x4& viewProj, u32 mask );
+	u32             GatherPropsInFrustumCull    ( KGEPartitionResultBuffer& buffer, const KGEProp* ignore, const USFrustum& frustum, u32 mask );
+	u32             GetLevelCount               () const { return ( u32 )this->mLevels.size (); }
+	u32             GetPlane                    () const { return this->mPlane; }
+	void            InsertProp                  ( KGEProp& prop );
+	bool            IsEmpty                     ( const KGEProp& prop ) const;
+	bool            IsGlobal                    ( const KGEProp& prop ) const;
+	bool            IsOversized                 ( const KGEProp& prop ) const;
+	void            RemoveProp                  ( KGEProp& prop );
+	void            ReserveLevels               ( u32 count );
+	void            SetLevel                    ( u32 index, float cellSize, u32 width, u32 height );
+	void            SetPlane                    ( u32 plane );
+	void            UpdateProp                  ( KGEProp& prop, u32 status );
+
+	void            RegisterClassTable          ( KGELuaState& state ) override;
+	void            RegisterInterfaceTable      ( KGELuaState& state ) override;
+
+	                KGEPartition                ();
+	                ~KGEPartition               () override;
+};
+
+#endif

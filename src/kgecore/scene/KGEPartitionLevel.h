@@ -1,0 +1,66 @@
+#ifndef KGE_PARTITION_LEVEL_H
+#define KGE_PARTITION_LEVEL_H
+
+#include "kgecore/scene/KGEPartitionCell.h"
+
+#include <memory>
+
+class USRect;
+
+//================================================================//
+// KGEPartitionLevel
+//================================================================//
+// A loose grid of square cells on the partition's plane: a prop sits in the
+// cell holding the centre of its bounds, so it reaches at most half a cell
+// beyond it, and queries widen their range by half a cell. Cell addresses
+// wrap around the width and height, so the level covers the whole plane.
+class KGEPartitionLevel {
+public:
+
+	// Plane coordinates as cell coordinates, before wrapping.
+	struct Coord {
+		s64     mX;
+		s64     mY;
+	};
+
+private:
+
+	std::unique_ptr < KGEPartitionCell []>  mCellLists;
+	float           mCellSize = 0.0f;
+	u32             mWidth = 0;
+	u32             mHeight = 0;
+
+	//----------------------------------------------------------------//
+	KGEPartitionCell&   CellAt          ( s64 x, s64 y );
+	Coord               CoordOf         ( float x, float y ) const;
+	// Calls visit on every cell of the rectangle widened by half a cell,
+	// each column and row once however wide the range.
+	template < typename VISIT >
+	void                VisitRange      ( USRect rect, VISIT visit );
+
+public:
+
+	static constexpr u32 MAX_CELLS = 0x1000000;
+
+	//----------------------------------------------------------------//
+	void                Clear                   ();
+	void                ExtractProps            ( KGEPartitionCell& dest );
+	void                GatherProps             ( KGEPartitionResultBuffer& buffer, const KGEProp* ignore, u32 mask );
+	void                GatherPropsForPoint     ( KGEPartitionResultBuffer& buffer, const KGEProp* ignore, const USMetaVec3D < float >& point, float px, float py, u32 mask );
+	void                GatherPropsForRay       ( KGEPartitionResultBuffer& buffer, const KGEProp* ignore, const USMetaVec3D < float >& origin, const USMetaVec3D < float >& direction, u32 mask );
+	void                GatherPropsInBox        ( KGEPartitionResultBuffer& buffer, const KGEProp* ignore, const USBox& box, const USRect& rect, u32 mask );
+	void                GatherPropsInFrustum    ( KGEPartitionResultBuffer& buffer, const KGEProp* ignore, const USFrustum& frustum, const USMatrix4x4& viewProj, const USRect& rect, u32 mask );
+	void                GatherPropsInFrustumCull ( KGEPartitionResultBuffer& buffer, const KGEProp* ignore, const USFrustum& frustum, const USRect& rect, u32 mask );
+	KGEPartitionCell&   GetCellFor              ( float x, float y );
+	float               GetCellSize             () const { return this->mCellSize; }
+	// False, with the level left empty, for a cell count past MAX_CELLS.
+	bool                Init                    ( float cellSize, u32 width, u32 height );
+	// Set up with cells, so it may hold props.
+	bool                IsUsable                () const { return ( this->mCellSize > 0.0f ) && this->mWidth && this->mHeight; }
+	void                PlaceProp               ( KGEProp& prop, float x, float y );
+
+	                    KGEPartitionLevel       () = default;
+	                    ~KGEPartitionLevel      ();
+};
+
+#endif

@@ -1,0 +1,93 @@
+#ifndef KGE_PARTITION_RESULT_BUFFER_H
+#define KGE_PARTITION_RESULT_BUFFER_H
+
+#include "uslscore/math/USBox.h"
+#include "uslscore/util/USLeanArray.h"
+
+#include <vector>
+
+class KGELuaState;
+class KGEProp;
+
+//================================================================//
+// KGEPartitionResult
+//================================================================//
+// One hit of a query: a prop, or one tile of it (sub-primitive id = the grid
+// cell address, -1 for the whole prop).
+struct KGEPartitionResult {
+	u32                     mKey;
+	KGEProp*                mProp;
+	s32                     mSubPrimID;
+	s32                     mPriority;
+	USMetaVec3D < float >   mLoc;
+	USBox                   mBounds;
+};
+
+//================================================================//
+// KGEPartitionResultBuffer
+//================================================================//
+// The hits of one query in gather order, their sort keys and the sorted
+// order. Capacity grows in chunks of 512 entries and is kept; sorting goes
+// through a second array of the same capacity.
+class KGEPartitionResultBuffer {
+public:
+
+	enum {
+		SORT_NONE,
+		SORT_ISO,
+		SORT_PRIORITY_ASCENDING,
+		SORT_X_ASCENDING,
+		SORT_Y_ASCENDING,
+		SORT_Z_ASCENDING,
+		SORT_VECTOR_ASCENDING,
+	};
+
+	static constexpr u32 SORT_FLAG_DESCENDING   = 0x80000000;
+	static constexpr u32 CHUNK_SIZE             = 512;
+
+private:
+
+	struct IsoNode {
+		u32     mEntry;
+		u32     mNext;
+	};
+
+	USLeanArray < KGEPartitionResult >  mEntries;
+	USLeanArray < KGEPartitionResult >  mScratch;
+	KGEPartitionResult*                 mCurrent = nullptr;
+	u32                                 mCount = 0;
+	std::vector < IsoNode >             mIsoNodes;      // kept between sorts
+
+	//----------------------------------------------------------------//
+	void                AffirmScratch           ();
+	KGEPartitionResult* Current                 ();
+
+public:
+
+	//----------------------------------------------------------------//
+	// The key whose unsigned order is the numeric order of the floats: -0.0
+	// comes right before 0.0.
+	static u32          FloatKey                ( float value );
+
+	void                AddResult               ( KGEProp* prop, u32 key, s32 subPrimID, s32 priority, float x, float y, float z, const USBox& bounds );
+	void                Clear                   ();
+	KGEProp*            FindBest                ();
+	void                GenerateKeys            ( u32 mode, float xScale, float yScale, float zScale, float priorityScale );
+	u32                 GetCapacity             () const { return this->mEntries.Size (); }
+	u32                 GetCount                () const { return this->mCount; }
+	// The current results: sorted when a sort moved them, else gather order.
+	const KGEPartitionResult* GetResults        () const { return this->mCurrent ? this->mCurrent : this->mEntries.Data (); }
+	bool                IsSortedInPlace         () const { return this->mCurrent == this->mEntries.Data (); }
+	// False, with nothing pushed, when the Lua stack cannot take every prop.
+	bool                PushProps               ( KGELuaState& state );
+	void                Reset                   ();
+	u32                 Sort                    ( u32 mode );
+	u32                 SortByKey               ();
+	u32                 SortIso                 ();
+	KGEPartitionResult* TakeLast                ();
+
+	                    KGEPartitionResultBuffer    ();
+	                    ~KGEPartitionResultBuffer   ();
+};
+
+#endif

@@ -1,0 +1,649 @@
+#include "kgecore/scene/KGEProp.h"
+#include "kgecore/deck/KGEDeck.h"
+#include "kgecore/deck/KGEDeckGfxState.h"
+#include "kgecore/deck/KGEDeckRemapper.h"
+#include "kgecore/scene/KGEGrid.h"
+#include "kgecore/scene/KGEPartition.h"
+#include "kgecore/scene/KGEPartitionResultBuffer.h"
+#include "kgecore/serial/KGEDeserializer.h"
+#include "kgecore/serial/KGESerializer.h"
+#include "uslscore/profile/USProfilerScope.h"
+#if __has_include ( "kgecore/scene/KGEScissorRect.h" )
+#include "kgecore/scene/KGEScissorRect.h"
+#endif
+
+#include <cmath>
+#include <cstdint>
+
+namespace {
+
+//----------------------------------------------------------------//
+// A float truncated toward 0 as an index word; what has no word value
+// (not a number, beyond 32 bits) gives 0.
+u32 WordFromFloat ( float value ) {
+	if ( !std::isfinite ( value ) || ( std::fabs ( value ) >= 4294967296.0f )) return 0;
+	return ( u32 )( s64 )std::trunc ( value );
+}
+
+//----------------------------------------------------------------//
+KGENode* AsNode ( KGELuaObject* object ) {
+	return RTTITypeRecord::AsTypeOf < KGENode >( object );
+}
+
+//----------------------------------------------------------------//
+void* IDAsPointer ( u32 id ) {
+	return ( void* )( uintptr_t )id;
+}
+
+} // namespace
+
+//================================================================//
+// KGEProp
+//================================================================//
+
+//----------------------------------------------------------------//
+void KGEProp::AddToSortBuffer ( KGEPartitionResultBuffer& buffer, u32 key ) {
+	const USAffine3D& mtx = this->GetLocalToWorldMtx ();
+	buffer.AddResult ( this, key, -1, this->mPriority, mtx.m [ 9 ], mtx.m [ 10 ], mtx.m [ 11 ], this->mBounds );
+}
+
+//----------------------------------------------------------------//
+bool KGEProp::ApplyAttr ( u32 attrID, KGEAttrValue& value, u32 op ) {
+
+	if ( IsAttrOf < KGEProp >( attrID )) {
+		switch ( AttrIndex ( attrID )) {
+			case ATTR_INDEX:
+				this->mIndex = WordFromFloat ( value.ApplyFloat (( float )this->mIndex, op, ATTR_FLAG_READ | ATTR_FLAG_WRITE ));
+				return true;
+			case ATTR_PARTITION: {
+				KGEPartition* partition = value.ApplyPointer ( this->mPartition, op, ATTR_FLAG_READ | ATTR_FLAG_WRITE );
+				this->SetPartition ( partition );
+				return true;
+			}
+			case ATTR_SHADER:
+				this->mShader.Set ( *this, value.ApplyPointer ( this->mShader.Get (), op, ATTR_FLAG_READ | ATTR_FLAG_WRITE ));
+				return true;
+			case ATTR_VISIBLE:
+				this->SetVisible ( value.ApplyFloat ( this->IsVisible () ? 1.0f : 0.0f, op, ATTR_FLAG_READ | ATTR_FLAG_WRITE ) != 0.0f );
+				return true;
+		}
+		return false;
+	}
+	return KGEColor::ApplyAttr ( attrID, value, op ) || KGETransform::ApplyAttr ( attrID, value, op );
+}
+
+//----------------------------------------------------------------//
+u32 KGEProp::GetPropBounds ( USBox& bounds ) {
+
+	static const USHashedString sZone ( "KGEProp::GetPropBounds" );
+	USProfilerScope scope ( sZone );
+
+	if ( this->mFlags & FLAGS_OVERRIDE_BOUNDS ) {
+		bounds = this->mBoundsOverride;
+		return BOUNDS_OK;
+	}
+	KGEGrid* grid = this->mGrid.Get ();
+	if ( grid ) {
+		if ( grid->GetRepeat ()) return BOUNDS_GLOBAL;
+		USRect rect = grid->GetGridRect ();
+		bounds.Init ( rect.mXMin, rect.mYMax, rect.mXMax, rect.mYMin, 0.0f, 0.0f );
+		return BOUNDS_OK;
+	}
+	KGEDeck* deck = this->mDeck.Get ();
+	if ( deck ) {
+		bounds = deck->GetBounds ( this->mIndex, this->mRemapper.Get ());
+		return BOUNDS_OK;
+	}
+	return BOUNDS_EMPTY;
+}
+
+//----------------------------------------------------------------//
+// The point is taken into model space; edges count as inside.
+bool KGEProp::Inside ( USMetaVec3D < float > point, float pad ) {
+
+	this->GetWorldToLocalMtx ().Transform ( point );
+
+	USBox bounds;
+	u32 status = this->GetPropBounds ( bounds );
+	if ( status != BOUNDS_OK ) return status == BOUNDS_GLOBAL;
+
+	bounds.Bless ();
+	bounds.Inflate ( pad );
+	return bounds.Contains ( point );
+}
+
+//----------------------------------------------------------------//
+KGEProp::KGEProp () {
+	RTTI_BEGIN
+		RTTI_EXTEND ( KGETransform )
+		RTTI_EXTEND ( KGEColor )
+	RTTI_END
+
+	this->mBounds.Init ( 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f );
+	this->mBoundsOverride.Init ( 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f );
+}
+
+//----------------------------------------------------------------//
+KGEProp::~KGEProp () {
+
+	if ( this->mCell ) {
+		this->mCell->RemoveProp ( *this );
+	}
+	this->mDeck.Set ( *this, nullptr );
+	this->mRemapper.Set ( *this, nullptr );
+	this->mGrid.Set ( *this, nullptr );
+	this->mColorGrid.Set ( *this, nullptr );
+	this->mMaterial.Set ( *this, nullptr );
+	this->mShader.Set ( *this, nullptr );
+	this->mTexture.Set ( *this, nullptr );
+	this->mUVTransform.Set ( *this, nullptr );
+	this->mScissorRect.Set ( *this, nullptr );
+}
+
+//----------------------------------------------------------------//
+void KGEProp::OnDepNodeUpdate () {
+
+	static const USHashedString sZone ( "KGEProp::OnDepNodeUpdate" );
+	USProfilerScope scope ( sZone );
+
+	KGEColor::OnDepNodeUpdate ();
+	KGETransform::OnDepNodeUpdate ();
+	this->RefreshWorldBounds ();
+}
+
+//----------------------------------------------------------------//
+void KGEProp::RefreshWorldBounds () {
+
+	USBox bounds;
+	bounds.Init ( 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f );
+	u32 status = this->GetPropBounds ( bounds );
+	bounds.Transform ( this->GetLocalToWorldMtx ());
+	this->UpdateBounds ( bounds, status );
+}
+
+//----------------------------------------------------------------//
+void KGEProp::SetFlag ( u32 flag, bool set ) {
+	this->mFlags = set ? ( this->mFlags | flag ) : ( this->mFlags & ~flag );
+}
+
+//----------------------------------------------------------------//
+template < typename TYPE >
+void KGEProp::SetDependencyLink ( KGELuaSharedPtr < TYPE >& slot, TYPE* object ) {
+
+	if ( slot.Get () != object ) {
+		KGENode* old = AsNode ( slot.Get ());
+		if ( old ) {
+			this->ClearNodeLink ( *old );
+		}
+		slot.Set ( *this, object );
+		KGENode* node = AsNode ( object );
+		if ( node ) {
+			this->SetNodeLink ( *node );
+		}
+	}
+	this->ScheduleUpdate ();
+}
+
+//----------------------------------------------------------------//
+void KGEProp::SetPartition ( KGEPartition* partition ) {
+
+	if ( partition == this->mPartition ) return;
+	if ( partition ) {
+		partition->InsertProp ( *this );
+	}
+	else {
+		this->mPartition->RemoveProp ( *this );
+	}
+}
+
+//----------------------------------------------------------------//
+void KGEProp::UpdateBounds ( const USBox& bounds, u32 status ) {
+
+	static const USHashedString sZone ( "KGEProp::UpdateBounds" );
+	USProfilerScope scope ( sZone );
+
+	this->mBounds = bounds;
+	this->mBounds.Bless ();
+	if (( status == BOUNDS_OK ) && this->mBounds.IsPoint ()) {
+		status = BOUNDS_EMPTY;
+	}
+	if ( this->mPartition ) {
+		this->mPartition->UpdateProp ( *this, status );
+	}
+}
+
+//----------------------------------------------------------------//
+void KGEProp::UpdateBounds ( u32 status ) {
+
+	USBox bounds;
+	bounds.Init ( 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f );
+	this->UpdateBounds ( bounds, status );
+}
+
+//================================================================//
+// KGEProp: serialization
+//================================================================//
+
+//----------------------------------------------------------------//
+// The deck and the grid come back; the query mask stays as it is.
+void KGEProp::ReadSerialized ( KGELuaState& state, KGEDeserializer& deserializer ) {
+
+	KGETransform::ReadSerialized ( state, deserializer );
+	if ( !state.IsOfType ( -1, LUA_TTABLE )) return;
+
+	state.PushField ( -1, "mDeck" );
+	this->mDeck.Set ( *this, RTTITypeRecord::AsTypeOf < KGEDeck >( deserializer.ObjectForID ( KGEDeserializer::IDAt ( state, -1 ))));
+	state.PopValues ( 1 );
+
+	state.PushField ( -1, "mGrid" );
+	this->mGrid.Set ( *this, RTTITypeRecord::AsTypeOf < KGEGrid >( deserializer.ObjectForID ( KGEDeserializer::IDAt ( state, -1 ))));
+	state.PopValues ( 1 );
+}
+
+//----------------------------------------------------------------//
+void KGEProp::WriteSerialized ( KGELuaState& state, KGESerializer& serializer ) {
+
+	KGETransform::WriteSerialized ( state, serializer );
+	if ( !state.IsOfType ( -1, LUA_TTABLE )) return;
+
+	state.PushLightUserdata ( IDAsPointer ( serializer.AffirmObjectID ( this->mDeck.Get ())));
+	lua_setfield ( state, -2, "mDeck" );
+	state.PushLightUserdata ( IDAsPointer ( serializer.AffirmObjectID ( this->mGrid.Get ())));
+	lua_setfield ( state, -2, "mGrid" );
+}
+
+//================================================================//
+// KGEProp: Lua
+//================================================================//
+
+//----------------------------------------------------------------//
+int KGEProp::PushBox ( KGELuaState& state, const USBox& box ) {
+	for ( float value : { box.mMin.mX, box.mMin.mY, box.mMin.mZ, box.mMax.mX, box.mMax.mY, box.mMax.mZ }) {
+		state.PushFloat ( value );
+	}
+	return 6;
+}
+
+//----------------------------------------------------------------//
+void KGEProp::RegisterClassTable ( KGELuaState& state ) {
+
+	KGETransform::RegisterClassTable ( state );
+	KGEColor::RegisterClassTable ( state );
+
+	static const struct { const char* mName; u32 mIndex; } sAttrs [] = {
+		{ "ATTR_INDEX", ATTR_INDEX },
+		{ "ATTR_PARTITION", ATTR_PARTITION },
+		{ "ATTR_BLEND_MODE", ATTR_BLEND_MODE },
+		{ "ATTR_VISIBLE", ATTR_VISIBLE },
+		{ "INHERIT_FRAME", INHERIT_FRAME },
+		{ "FRAME_TRAIT", FRAME_TRAIT },
+	};
+	for ( const auto& attr : sAttrs ) {
+		state.SetConstant ( -1, attr.mName, AttrID < KGEProp >( attr.mIndex ));
+	}
+
+	static const struct { const char* mName; u32 mValue; } sConstants [] = {
+		{ "BLEND_OPAQUE", 0 },
+		{ "BLEND_NORMAL", 1 },
+		{ "BLEND_ADD", 2 },
+		{ "BLEND_MULTIPLY", 3 },
+		{ "GL_ZERO", 0 },
+		{ "GL_ONE", 1 },
+		{ "GL_SRC_COLOR", 768 },
+		{ "GL_ONE_MINUS_SRC_COLOR", 769 },
+		{ "GL_SRC_ALPHA", 770 },
+		{ "GL_ONE_MINUS_SRC_ALPHA", 771 },
+		{ "GL_DST_ALPHA", 772 },
+		{ "GL_ONE_MINUS_DST_ALPHA", 773 },
+		{ "GL_DST_COLOR", 774 },
+		{ "GL_ONE_MINUS_DST_COLOR", 775 },
+		{ "GL_SRC_ALPHA_SATURATE", 776 },
+		{ "DEPTH_TEST_DISABLE", 0 },
+		{ "DEPTH_TEST_NEVER", 512 },
+		{ "DEPTH_TEST_LESS", 513 },
+		{ "DEPTH_TEST_EQUAL", 514 },
+		{ "DEPTH_TEST_LESS_EQUAL", 515 },
+		{ "DEPTH_TEST_GREATER", 516 },
+		{ "DEPTH_TEST_NOTEQUAL", 517 },
+		{ "DEPTH_TEST_GREATER_EQUAL", 518 },
+		{ "DEPTH_TEST_ALWAYS", 519 },
+		{ "CULL_NONE", 0 },
+		{ "CULL_ALL", 1032 },
+		{ "CULL_BACK", 1029 },
+		{ "CULL_FRONT", 1028 },
+	};
+	for ( const auto& constant : sConstants ) {
+		state.SetConstant ( -1, constant.mName, constant.mValue );
+	}
+}
+
+//----------------------------------------------------------------//
+// The colour's methods, then the transform's, then the prop's own: its
+// setParent links all three inheritances.
+void KGEProp::RegisterInterfaceTable ( KGELuaState& state ) {
+
+	KGEColor::RegisterInterfaceTable ( state );
+	KGETransform::RegisterInterfaceTable ( state );
+
+	static const luaL_Reg methods [] = {
+		{ "getBounds",          _getBounds },
+		{ "getDims",            _getDims },
+		{ "getGrid",            _getGrid },
+		{ "getIndex",           _getIndex },
+		{ "getMaterial",        _getMaterial },
+		{ "getPriority",        _getPriority },
+		{ "getWorldBounds",     _getWorldBounds },
+		{ "inside",             _inside },
+		{ "setBillboard",       _setBillboard },
+		{ "setBounds",          _setBounds },
+		{ "setColorGrid",       _setColorGrid },
+		{ "setCullMode",        _setCullMode },
+		{ "setDeck",            _setDeck },
+		{ "setDepthMask",       _setDepthMask },
+		{ "setDepthTest",       _setDepthTest },
+		{ "setExpandForSort",   _setExpandForSort },
+		{ "setGrid",            _setGrid },
+		{ "setGridScale",       _setGridScale },
+		{ "setIndex",           _setIndex },
+		{ "setMaterial",        _setMaterial },
+		{ "setParent",          _setParent },
+		{ "setPriority",        _setPriority },
+		{ "setRemapper",        _setRemapper },
+		{ "setScissorRect",     _setScissorRect },
+		{ "setSecondaryUV",     _setSecondaryUV },
+		{ "setShader",          _setShader },
+		{ "setTexture",         _setTexture },
+		{ "setUVTransform",     _setUVTransform },
+		{ "setVisible",         _setVisible },
+		{ nullptr, nullptr },
+	};
+	KGELuaClass::SetFunctions ( state, methods );
+}
+
+//----------------------------------------------------------------//
+// lua: xMin, yMin, zMin, xMax, yMax, zMax = prop:getBounds ()
+// Model bounds; nothing when they are empty or global.
+int KGEProp::_getBounds ( lua_State* L ) {
+	KGE_LUA_SETUP ( KGEProp, "U" )
+	USBox bounds;
+	if ( self->GetPropBounds ( bounds ) != BOUNDS_OK ) return 0;
+	return PushBox ( state, bounds );
+}
+
+//----------------------------------------------------------------//
+// lua: width, height, depth = prop:getDims ()
+int KGEProp::_getDims ( lua_State* L ) {
+	KGE_LUA_SETUP ( KGEProp, "U" )
+	USBox bounds;
+	if ( self->GetPropBounds ( bounds ) != BOUNDS_OK ) return 0;
+	state.PushFloat ( bounds.mMax.mX - bounds.mMin.mX );
+	state.PushFloat ( bounds.mMax.mY - bounds.mMin.mY );
+	state.PushFloat ( bounds.mMax.mZ - bounds.mMin.mZ );
+	return 3;
+}
+
+//----------------------------------------------------------------//
+// lua: grid = prop:getGrid ()
+int KGEProp::_getGrid ( lua_State* L ) {
+	KGE_LUA_SETUP ( KGEProp, "U" )
+	if ( !self->mGrid.Get ()) return 0;
+	state.PushObject ( self->mGrid.Get ());
+	return 1;
+}
+
+//----------------------------------------------------------------//
+// lua: index = prop:getIndex ()
+int KGEProp::_getIndex ( lua_State* L ) {
+	KGE_LUA_SETUP ( KGEProp, "U" )
+	state.PushU32 ( self->mIndex );
+	return 1;
+}
+
+//----------------------------------------------------------------//
+// lua: material = prop:getMaterial ()
+int KGEProp::_getMaterial ( lua_State* L ) {
+	KGE_LUA_SETUP ( KGEProp, "U" )
+	state.PushObject ( self->mMaterial.Get ());
+	return 1;
+}
+
+//----------------------------------------------------------------//
+// lua: priority = prop:getPriority ()
+int KGEProp::_getPriority ( lua_State* L ) {
+	KGE_LUA_SETUP ( KGEProp, "U" )
+	if ( self->mPriority == UNASSIGNED_PRIORITY ) return 0;
+	state.PushInt ( self->mPriority );
+	return 1;
+}
+
+//----------------------------------------------------------------//
+// lua: xMin, yMin, zMin, xMax, yMax, zMax = prop:getWorldBounds ()
+// Only a prop filed by a partition has world bounds.
+int KGEProp::_getWorldBounds ( lua_State* L ) {
+	KGE_LUA_SETUP ( KGEProp, "U" )
+	if ( !self->mPartition ) return 0;
+	self->ForceUpdate ();
+	// the update may have taken the prop out of the partition
+	KGEPartition* partition = self->mPartition;
+	if ( !partition || partition->IsEmpty ( *self ) || partition->IsGlobal ( *self )) return 0;
+	return PushBox ( state, self->mBounds );
+}
+
+//----------------------------------------------------------------//
+// lua: inside = prop:inside ( [ x, [ y, [ z, [ pad ]]]])
+int KGEProp::_inside ( lua_State* L ) {
+	KGE_LUA_SETUP ( KGEProp, "U" )
+	USMetaVec3D < float > point;
+	point.Init ( state.ValueOr < float >( 2, 0.0f ), state.ValueOr < float >( 3, 0.0f ), state.ValueOr < float >( 4, 0.0f ));
+	state.PushBool ( self->Inside ( point, state.ValueOr < float >( 5, 0.0f )));
+	return 1;
+}
+
+//----------------------------------------------------------------//
+// lua: prop:setBillboard ( [ billboard ])
+int KGEProp::_setBillboard ( lua_State* L ) {
+	KGE_LUA_SETUP ( KGEProp, "U" )
+	self->SetFlag ( FLAGS_BILLBOARD, state.ValueOr < bool >( 2, false ));
+	return 0;
+}
+
+//----------------------------------------------------------------//
+// lua: prop:setBounds ( [ xMin, yMin, zMin, xMax, yMax, zMax ])
+// Anything but six numbers clears the override.
+int KGEProp::_setBounds ( lua_State* L ) {
+	KGE_LUA_SETUP ( KGEProp, "U" )
+	bool override = state.CheckArgTypes ( 2, "NNNNNN", true );
+	if ( override ) {
+		USBox& box = self->mBoundsOverride;
+		box.mMin.Init ( state.ValueOr < float >( 2, 0.0f ), state.ValueOr < float >( 3, 0.0f ), state.ValueOr < float >( 4, 0.0f ));
+		box.mMax.Init ( state.ValueOr < float >( 5, 0.0f ), state.ValueOr < float >( 6, 0.0f ), state.ValueOr < float >( 7, 0.0f ));
+	}
+	self->SetFlag ( FLAGS_OVERRIDE_BOUNDS, override );
+	self->ScheduleUpdate ();
+	return 0;
+}
+
+//----------------------------------------------------------------//
+// lua: prop:setColorGrid ( grid )
+// Anything but a grid changes nothing.
+int KGEProp::_setColorGrid ( lua_State* L ) {
+	KGE_LUA_SETUP ( KGEProp, "U" )
+	KGEGrid* grid = state.GetObjectArg < KGEGrid >( 2, true );
+	if ( grid ) {
+		self->mColorGrid.Set ( *self, grid );
+	}
+	return 0;
+}
+
+//----------------------------------------------------------------//
+// lua: prop:setCullMode ( [ mode ])
+int KGEProp::_setCullMode ( lua_State* L ) {
+	KGE_LUA_SETUP ( KGEProp, "U" )
+	self->mCullMode = state.ValueOr < s32 >( 2, 0 );
+	return 0;
+}
+
+//----------------------------------------------------------------//
+// lua: prop:setDeck ( [ deck ])
+// The prop's query mask follows the deck's content; without a deck no
+// masked query sees it.
+int KGEProp::_setDeck ( lua_State* L ) {
+	KGE_LUA_SETUP ( KGEProp, "U" )
+	KGEDeck* deck = state.GetObjectArg < KGEDeck >( 2, true );
+	self->mDeck.Set ( *self, deck );
+	self->mMask = deck ? deck->GetContentMask () : 0;
+	return 0;
+}
+
+//----------------------------------------------------------------//
+// lua: prop:setDepthMask ( [ mask ])
+int KGEProp::_setDepthMask ( lua_State* L ) {
+	KGE_LUA_SETUP ( KGEProp, "U" )
+	self->mDepthMask = state.ValueOr < bool >( 2, true );
+	return 0;
+}
+
+//----------------------------------------------------------------//
+// lua: prop:setDepthTest ( [ function ])
+int KGEProp::_setDepthTest ( lua_State* L ) {
+	KGE_LUA_SETUP ( KGEProp, "U" )
+	self->mDepthTest = state.ValueOr < s32 >( 2, 0 );
+	return 0;
+}
+
+//----------------------------------------------------------------//
+// lua: prop:setExpandForSort ( [ expand ])
+int KGEProp::_setExpandForSort ( lua_State* L ) {
+	KGE_LUA_SETUP ( KGEProp, "U" )
+	self->SetFlag ( FLAGS_EXPAND_FOR_SORT, state.ValueOr < bool >( 2, false ));
+	return 0;
+}
+
+//----------------------------------------------------------------//
+// lua: prop:setGrid ( grid, [ secondaryUV ])
+// Anything but a grid changes nothing.
+int KGEProp::_setGrid ( lua_State* L ) {
+	KGE_LUA_SETUP ( KGEProp, "U" )
+	KGEGrid* grid = state.GetObjectArg < KGEGrid >( 2, true );
+	if ( grid ) {
+		self->mGrid.Set ( *self, grid );
+		self->mUseSecondaryUV = state.ValueOr < bool >( 3, false );
+	}
+	return 0;
+}
+
+//----------------------------------------------------------------//
+// lua: prop:setGridScale ( [ x, [ y ]])
+int KGEProp::_setGridScale ( lua_State* L ) {
+	KGE_LUA_SETUP ( KGEProp, "U" )
+	self->mGridScale [ 0 ] = state.ValueOr < float >( 2, 1.0f );
+	self->mGridScale [ 1 ] = state.ValueOr < float >( 3, 1.0f );
+	return 0;
+}
+
+//----------------------------------------------------------------//
+// lua: prop:setIndex ( [ index ])
+int KGEProp::_setIndex ( lua_State* L ) {
+	KGE_LUA_SETUP ( KGEProp, "U" )
+	self->mIndex = state.ValueOr < u32 >( 2, 1 );
+	self->ScheduleUpdate ();
+	return 0;
+}
+
+//----------------------------------------------------------------//
+// lua: prop:setMaterial ( [ material ])
+int KGEProp::_setMaterial ( lua_State* L ) {
+	KGE_LUA_SETUP ( KGEProp, "U" )
+	self->mMaterial.Set ( *self, state.GetObjectArg < KGEMaterial >( 2, true ));
+	return 0;
+}
+
+//----------------------------------------------------------------//
+// lua: prop:setParent ( [ parent ])
+// Colour, transform and visibility follow the parent; nil lets go of all
+// three.
+int KGEProp::_setParent ( lua_State* L ) {
+	KGE_LUA_SETUP ( KGEProp, "U" )
+	KGENode* parent = state.GetObjectArg < KGENode >( 2, true );
+	self->SetAttrLink ( AttrID < KGEColor >( INHERIT_COLOR ), parent, AttrID < KGEColor >( COLOR_TRAIT ));
+	self->SetAttrLink ( AttrID < KGETransform >( INHERIT_TRANSFORM ), parent, AttrID < KGETransformBase >( TRANSFORM_TRAIT ));
+	self->SetAttrLink ( AttrID < KGEProp >( ATTR_VISIBLE ), parent, AttrID < KGEProp >( ATTR_VISIBLE ));
+	return 0;
+}
+
+//----------------------------------------------------------------//
+// lua: prop:setPriority ( [ priority ])
+// Without a number the prop takes its partition's next priority.
+int KGEProp::_setPriority ( lua_State* L ) {
+	KGE_LUA_SETUP ( KGEProp, "U" )
+	if ( state.IsOfType ( 2, LUA_TNUMBER )) {
+		self->mPriority = state.ValueOr < s32 >( 2, 0 );
+		return 0;
+	}
+	self->mPriority = UNASSIGNED_PRIORITY;
+	if ( self->mPartition ) {
+		self->mPartition->AffirmPriority ( *self );
+	}
+	return 0;
+}
+
+//----------------------------------------------------------------//
+// lua: prop:setRemapper ( [ remapper ])
+int KGEProp::_setRemapper ( lua_State* L ) {
+	KGE_LUA_SETUP ( KGEProp, "U" )
+	self->SetDependencyLink ( self->mRemapper, state.GetObjectArg < KGEDeckRemapper >( 2, true ));
+	return 0;
+}
+
+//----------------------------------------------------------------//
+// lua: prop:setScissorRect ( [ scissorRect ])
+int KGEProp::_setScissorRect ( lua_State* L ) {
+	KGE_LUA_SETUP ( KGEProp, "U" )
+	self->mScissorRect.Set ( *self, state.GetObjectArg < KGEScissorRect >( 2, true ));
+	return 0;
+}
+
+//----------------------------------------------------------------//
+// lua: prop:setSecondaryUV ( [ x, [ y, [ width, [ height ]]]])
+int KGEProp::_setSecondaryUV ( lua_State* L ) {
+	KGE_LUA_SETUP ( KGEProp, "U" )
+	float x = state.ValueOr < float >( 2, 0.0f );
+	float y = state.ValueOr < float >( 3, 0.0f );
+	self->mUseSecondaryUV = true;
+	self->mSecondaryUVRect = { x, x + state.ValueOr < float >( 4, 1.0f ), y, y + state.ValueOr < float >( 5, 1.0f )};
+	return 0;
+}
+
+//----------------------------------------------------------------//
+// lua: prop:setShader ( [ shader ])
+int KGEProp::_setShader ( lua_State* L ) {
+	KGE_LUA_SETUP ( KGEProp, "U" )
+	self->SetDependencyLink ( self->mShader, state.GetObjectArg < KGEShader >( 2, true ));
+	return 0;
+}
+
+//----------------------------------------------------------------//
+// lua: texture = prop:setTexture ( [ texture ])
+int KGEProp::_setTexture ( lua_State* L ) {
+	KGE_LUA_SETUP ( KGEProp, "U" )
+	self->mTexture.Set ( *self, state.GetObjectArg < KGETexture >( 2, true ));
+	if ( !self->mTexture.Get ()) return 0;
+	state.PushObject ( self->mTexture.Get ());
+	return 1;
+}
+
+//----------------------------------------------------------------//
+// lua: prop:setUVTransform ( [ transform ])
+int KGEProp::_setUVTransform ( lua_State* L ) {
+	KGE_LUA_SETUP ( KGEProp, "U" )
+	self->SetDependencyLink ( self->mUVTransform, state.GetObjectArg < KGETransformBase >( 2, true ));
+	return 0;
+}
+
+//----------------------------------------------------------------//
+// lua: prop:setVisible ( [ visible ])
+int KGEProp::_setVisible ( lua_State* L ) {
+	KGE_LUA_SETUP ( KGEProp, "U" )
+	self->SetVisible ( state.ValueOr < bool >( 2, true ));
+	return 0;
+}

@@ -1,0 +1,175 @@
+#ifndef KGE_PROP_H
+#define KGE_PROP_H
+
+#include "kgecore/scene/KGEColor.h"
+#include "kgecore/scene/KGETransform.h"
+#include "uslscore/math/USBox.h"
+#include "uslscore/util/USLinkedList.h"
+
+class KGEDeck;
+class KGEDeckRemapper;
+class KGEGrid;
+class KGEMaterial;
+class KGEPartition;
+class KGEPartitionCell;
+class KGEPartitionLevel;
+class KGEPartitionResultBuffer;
+class KGEScissorRect;
+class KGEShader;
+class KGETexture;
+
+//================================================================//
+// KGEProp
+//================================================================//
+// The scene object: a transform and colour node showing one item of a deck,
+// or a grid of items. Its node update computes its model bounds, carries
+// them into world space and files the prop in its partition.
+class KGEProp :
+	public KGETransform,
+	public KGEColor {
+public:
+
+	enum {
+		ATTR_INDEX,
+		ATTR_PARTITION,
+		ATTR_SHADER,
+		ATTR_BLEND_MODE,
+		ATTR_VISIBLE,
+		INHERIT_FRAME,
+		FRAME_TRAIT,
+		TOTAL_ATTRIBUTES,
+	};
+
+	enum {
+		BOUNDS_EMPTY,
+		BOUNDS_GLOBAL,
+		BOUNDS_OK,
+	};
+
+	static constexpr u32 FLAGS_OVERRIDE_BOUNDS  = 0x1;
+	static constexpr u32 FLAGS_VISIBLE          = 0x2;
+	static constexpr u32 FLAGS_EXPAND_FOR_SORT  = 0x4;
+	static constexpr u32 FLAGS_BILLBOARD        = 0x8;
+
+	static constexpr s32 UNASSIGNED_PRIORITY    = ( s32 )0x80000000;
+
+private:
+
+	friend class KGEPartition;
+	friend class KGEPartitionCell;
+	friend class KGEPartitionLevel;
+
+	KGEPartition*           mPartition = nullptr;
+	KGEPartitionCell*       mCell = nullptr;
+	KGEPartitionLevel*      mLevel = nullptr;
+	USLinkedListNode < KGEProp* > mLinkInCell { this };
+
+	u32                     mMask = 0xffffffff;
+	USBox                   mBounds;
+	s32                     mPriority = UNASSIGNED_PRIORITY;
+
+protected:
+
+	u32                     mFlags = FLAGS_VISIBLE;
+
+	KGELuaSharedPtr < KGEDeck >             mDeck;
+	KGELuaSharedPtr < KGEDeckRemapper >     mRemapper;
+	u32                                     mIndex = 1;
+	KGELuaSharedPtr < KGEGrid >             mGrid;
+	float                                   mGridScale [ 2 ] = { 1.0f, 1.0f };
+	KGELuaSharedPtr < KGEGrid >             mColorGrid;
+	KGELuaSharedPtr < KGEMaterial >         mMaterial;
+	KGELuaSharedPtr < KGEShader >           mShader;
+	KGELuaSharedPtr < KGETexture >          mTexture;
+	KGELuaSharedPtr < KGETransformBase >    mUVTransform;
+	KGELuaSharedPtr < KGEScissorRect >      mScissorRect;
+
+	USRect                  mSecondaryUVRect { 0.0f, 1.0f, 0.0f, 1.0f };
+	s32                     mCullMode = 0;
+	s32                     mDepthTest = 0;
+	bool                    mDepthMask = true;
+	bool                    mUseSecondaryUV = false;
+	USBox                   mBoundsOverride;
+
+private:
+
+	//----------------------------------------------------------------//
+	static int      PushBox                 ( KGELuaState& state, const USBox& box );
+	void            SetFlag                 ( u32 flag, bool set );
+	// A shared pointer that is also a dependency: the prop updates after it.
+	template < typename TYPE >
+	void            SetDependencyLink       ( KGELuaSharedPtr < TYPE >& slot, TYPE* object );
+
+	//----------------------------------------------------------------//
+	static int      _getBounds              ( lua_State* L );
+	static int      _getDims                ( lua_State* L );
+	static int      _getGrid                ( lua_State* L );
+	static int      _getIndex               ( lua_State* L );
+	static int      _getMaterial            ( lua_State* L );
+	static int      _getPriority            ( lua_State* L );
+	static int      _getWorldBounds         ( lua_State* L );
+	static int      _inside                 ( lua_State* L );
+	static int      _setBillboard           ( lua_State* L );
+	static int      _setBounds              ( lua_State* L );
+	static int      _setColorGrid           ( lua_State* L );
+	static int      _setCullMode            ( lua_State* L );
+	static int      _setDeck                ( lua_State* L );
+	static int      _setDepthMask           ( lua_State* L );
+	static int      _setDepthTest           ( lua_State* L );
+	static int      _setExpandForSort       ( lua_State* L );
+	static int      _setGrid                ( lua_State* L );
+	static int      _setGridScale           ( lua_State* L );
+	static int      _setIndex               ( lua_State* L );
+	static int      _setMaterial            ( lua_State* L );
+	static int      _setParent              ( lua_State* L );
+	static int      _setPriority            ( lua_State* L );
+	static int      _setRemapper            ( lua_State* L );
+	static int      _setScissorRect         ( lua_State* L );
+	static int      _setSecondaryUV         ( lua_State* L );
+	static int      _setShader              ( lua_State* L );
+	static int      _setTexture             ( lua_State* L );
+	static int      _setUVTransform         ( lua_State* L );
+	static int      _setVisible             ( lua_State* L );
+
+public:
+
+	KGE_LUA_FACTORY_CLASS ( KGEProp )
+
+	//----------------------------------------------------------------//
+	// in slot order
+	virtual u32     GetPropBounds           ( USBox& bounds );
+	virtual bool    Inside                  ( USMetaVec3D < float > point, float pad );
+
+	//----------------------------------------------------------------//
+	// One result entry for the whole prop, at its world location.
+	void            AddToSortBuffer         ( KGEPartitionResultBuffer& buffer, u32 key );
+	const USBox&    GetBounds               () const { return this->mBounds; }
+	KGEDeck*        GetDeck                 () const { return this->mDeck.Get (); }
+	u32             GetIndex                () const { return this->mIndex; }
+	// The level whose cell holds the prop; null outside the level cells.
+	KGEPartitionLevel* GetLevel             () const { return this->mLevel; }
+	u32             GetMask                 () const { return this->mMask; }
+	KGEPartition*   GetPartition            () const { return this->mPartition; }
+	s32             GetPriority             () const { return this->mPriority; }
+	bool            IsVisible               () const { return ( this->mFlags & FLAGS_VISIBLE ) != 0; }
+	void            RefreshWorldBounds      ();
+	void            SetIndex                ( u32 index ) { this->mIndex = index; }
+	void            SetPartition            ( KGEPartition* partition );
+	void            SetPriority             ( s32 priority ) { this->mPriority = priority; }
+	void            SetVisible              ( bool visible ) { this->SetFlag ( FLAGS_VISIBLE, visible ); }
+	void            UpdateBounds            ( const USBox& bounds, u32 status );
+	void            UpdateBounds            ( u32 status );
+
+	bool            ApplyAttr               ( u32 attrID, KGEAttrValue& value, u32 op ) override;
+	void            OnDepNodeUpdate         () override;
+
+	void            ReadSerialized          ( KGELuaState& state, KGEDeserializer& deserializer ) override;
+	void            RegisterClassTable      ( KGELuaState& state ) override;
+	void            RegisterInterfaceTable  ( KGELuaState& state ) override;
+	void            WriteSerialized         ( KGELuaState& state, KGESerializer& serializer ) override;
+
+	                KGEProp                 ();
+	                ~KGEProp                () override;
+};
+
+#endif
