@@ -65,7 +65,7 @@ void ZlibInflate ( benchmark::State& state ) {
 			std::make_tuple ( highIn, header.mHighMipSize.mCompressedSize, &high ) }) {
 			z_stream strm = {};
 			inflateInit2 ( &strm, -15 );
-			strm.next_in = ( Bytef* )std::get < 0 >( block );
+			strm.next_in = ( const Bytef* )std::get < 0 >( block );
 			strm.avail_in = std::get < 1 >( block );
 			strm.next_out = std::get < 2 >( block )->data ();
 			strm.avail_out = ( uInt )std::get < 2 >( block )->size ();

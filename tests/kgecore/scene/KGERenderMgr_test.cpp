@@ -54,6 +54,11 @@ void CountCall ( void* userData ) {
 	TestRenderable::Record () += ( const char* )userData;
 }
 
+// Marks the callbacks leave in the record.
+char sBefore [] = "<";
+char sRefused [] = "?";
+char sAfter [] = ">";
+
 //================================================================//
 // KGERenderMgrTest
 //================================================================//
@@ -112,9 +117,9 @@ TEST_F ( KGERenderMgrTest, RenderTableScript ) {
 // the order added; a function stands once in each list.
 TEST_F ( KGERenderMgrTest, CallbacksRunAroundTheTable ) {
 
-	EXPECT_TRUE ( mRenderMgr->AddRenderCallback ( true, CountCall, ( void* )"<" ));
-	EXPECT_FALSE ( mRenderMgr->AddRenderCallback ( true, CountCall, ( void* )"?" ));
-	EXPECT_TRUE ( mRenderMgr->AddRenderCallback ( false, CountCall, ( void* )">" ));
+	EXPECT_TRUE ( mRenderMgr->AddRenderCallback ( true, CountCall, sBefore ));
+	EXPECT_FALSE ( mRenderMgr->AddRenderCallback ( true, CountCall, sRefused ));
+	EXPECT_TRUE ( mRenderMgr->AddRenderCallback ( false, CountCall, sAfter ));
 	Script ( "local r = TestRenderable.new () r:setName ( 'A' ) KGERenderMgr.setRenderTable ({ r })" );
 
 	mRenderMgr->Render ();
