@@ -1,4 +1,5 @@
 #include "kgecore/deck/KGEDeckRemapper.h"
+#include "kgecore/core/KGELogMessages.h"
 #include "kgecore/deck/KGEDeck.h"
 
 #include <cmath>
@@ -84,7 +85,11 @@ void KGEDeckRemapper::RegisterInterfaceTable ( KGELuaState& state ) {
 // lua: remapper:reserve ( [ size ])
 int KGEDeckRemapper::_reserve ( lua_State* L ) {
 	KGE_LUA_SETUP ( KGEDeckRemapper, "U" )
-	self->Reserve ( state.ValueOr < u32 >( 2, 0 ));
+
+	u32 size = 0;
+	if ( KGELogMessages::ReadCount ( state, 2, MAX_REMAP, size )) {
+		self->Reserve ( size );
+	}
 	return 0;
 }
 

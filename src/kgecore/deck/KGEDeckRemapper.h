@@ -25,6 +25,10 @@ private:
 
 public:
 
+	// The most remapped tile codes a script may reserve: far more than any
+	// tile sheet holds, and 4 MB of entries at the most.
+	static constexpr u32 MAX_REMAP = 0x100000;
+
 	KGE_LUA_FACTORY_CLASS ( KGEDeckRemapper )
 
 	//----------------------------------------------------------------//
