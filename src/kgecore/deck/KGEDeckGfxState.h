@@ -1,18 +1,9 @@
 #ifndef KGE_DECK_GFX_STATE_H
 #define KGE_DECK_GFX_STATE_H
 
-// The graphics classes come from their own files once built; until then the
-// start-up list declares them.
-#include "kgecore/KGEStandInClasses.h"
-#if __has_include ( "kgecore/gfx/KGEShader.h" )
-#include "kgecore/gfx/KGEShader.h"
-#endif
-#if __has_include ( "kgecore/gfx/KGETexture.h" )
-#include "kgecore/gfx/KGETexture.h"
-#endif
-#if __has_include ( "kgecore/gfx/KGEMaterial.h" )
 #include "kgecore/gfx/KGEMaterial.h"
-#endif
+#include "kgecore/gfx/KGEShader.h"
+#include "kgecore/gfx/KGETexture.h"
 
 //================================================================//
 // KGEDeckGfxState

@@ -8,9 +8,7 @@
 #include "kgecore/serial/KGEDeserializer.h"
 #include "kgecore/serial/KGESerializer.h"
 #include "uslscore/profile/USProfilerScope.h"
-#if __has_include ( "kgecore/scene/KGEScissorRect.h" )
 #include "kgecore/scene/KGEScissorRect.h"
-#endif
 
 #include <cmath>
 #include <cstdint>
