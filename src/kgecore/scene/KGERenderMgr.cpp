@@ -110,6 +110,7 @@ void KGERenderMgr::Render () {
 	bool drawing = device && device->HasContext ();
 	if ( device ) {
 		device->SetRenderCounter ( this->mRenderCounter );
+		device->SetRenderTime ( this->mRenderTime, this->mFrameDelta );
 	}
 	if ( drawing ) {
 		device->ClearTargets ();

@@ -135,7 +135,8 @@ TEST_F ( KGERenderMgrTest, CallbacksRunAroundTheTable ) {
 //----------------------------------------------------------------//
 // The first frame keeps the initial delta and leaves the render clock;
 // later frames add the time between them. Every frame clears the targets,
-// with or without a render table, and tells the device its number.
+// with or without a render table, and tells the device its number and its
+// clock, which materials' timed values follow.
 TEST_F ( KGERenderMgrTest, FramesKeepTheClock ) {
 
 	mRenderMgr->Render ();
@@ -150,6 +151,7 @@ TEST_F ( KGERenderMgrTest, FramesKeepTheClock ) {
 	EXPECT_NEAR ( mRenderMgr->GetRenderTime (), 0.75, 1e-9 );
 	EXPECT_EQ ( mRenderMgr->GetRenderCounter (), 3u );
 	EXPECT_EQ ( mDevice->GetRenderCounter (), 3u );
+	EXPECT_NEAR ( mDevice->GetRenderTime (), 0.75, 1e-9 );
 	EXPECT_EQ ( mGL->Count ( "Clear" ), 3u );
 }
 
