@@ -57,7 +57,8 @@ bool ReadWhole ( USStream& file, u32 length, USDataBuffer::Bytes& out ) {
 //----------------------------------------------------------------//
 void KGETexture::AsyncLoadTask_LoadData::Execute () {
 
-	USProfilerScope zone ( "KGETexture::AsyncLoadTask_LoadData::Execute" );
+	static const USHashedString sZone ( "KGETexture::AsyncLoadTask_LoadData::Execute" );
+	USProfilerScope zone ( sZone );
 	this->mSuccess = false;
 
 	USFileStream file;
@@ -112,7 +113,8 @@ bool KGETexture::AsyncLoadTask_LoadData::ReadTex ( USStream& file, u32 length ) 
 //----------------------------------------------------------------//
 void KGETexture::AsyncLoadTask_DecompressData::Execute () {
 
-	USProfilerScope zone ( "KGETexture::AsyncLoadTask_DecompressData::Execute" );
+	static const USHashedString sZone ( "KGETexture::AsyncLoadTask_DecompressData::Execute" );
+	USProfilerScope zone ( sZone );
 	USDataBuffer::Bytes inflated;
 	if ( this->mKind == KIND_GZIP ) {
 		this->mReason = KGETextureFormat::InflateGzip ( this->mData.Data (), this->mData.Size (), inflated );

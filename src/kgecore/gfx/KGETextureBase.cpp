@@ -178,7 +178,8 @@ void KGETextureBase::BindOnGPU () {
 //----------------------------------------------------------------//
 void KGETextureBase::CreateTextureFromDDS ( const void* data, u32 size ) {
 
-	USProfilerScope zone ( "KGETextureBase::CreateTextureFromDDS" );
+	static const USHashedString sZone ( "KGETextureBase::CreateTextureFromDDS" );
+	USProfilerScope zone ( sZone );
 	if ( !this->BeginUpload ()) return;
 
 	KGEDdsHeader header;
@@ -212,7 +213,8 @@ void KGETextureBase::CreateTextureFromDDS ( const void* data, u32 size ) {
 //----------------------------------------------------------------//
 void KGETextureBase::CreateTextureFromImage ( const KGEImage& source ) {
 
-	USProfilerScope zone ( "KGETextureBase::CreateTextureFromImage" );
+	static const USHashedString sZone ( "KGETextureBase::CreateTextureFromImage" );
+	USProfilerScope zone ( sZone );
 	if ( !source.IsOK ()) {
 		KGELogMgr::Print ( "[ERROR] CreateTextureFromImage - Invalid image\n" );
 		return;
@@ -262,7 +264,8 @@ void KGETextureBase::CreateTextureFromImage ( const KGEImage& source ) {
 //----------------------------------------------------------------//
 void KGETextureBase::CreateTextureFromTEX ( const void* data, u32 size ) {
 
-	USProfilerScope zone ( "KGETextureBase::CreateTextureFromTEX" );
+	static const USHashedString sZone ( "KGETextureBase::CreateTextureFromTEX" );
+	USProfilerScope zone ( sZone );
 	if ( !this->BeginUpload ()) return;
 
 	KGETexHeader header;

@@ -23,6 +23,9 @@ public:
 		USProfiler::Get ().LeaveScope ( *this->mName );
 	}
 
+	// The scope keeps the name's address: a temporary name would be gone
+	// before the zone is left.
+	USProfilerScope ( const USHashedString&& ) = delete;
 	USProfilerScope ( const USProfilerScope& ) = delete;
 	USProfilerScope& operator = ( const USProfilerScope& ) = delete;
 };
