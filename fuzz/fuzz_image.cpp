@@ -27,21 +27,21 @@ Made MakePngFrom ( FuzzInput& input ) {
 	static const int grayDepths [] = { 1, 2, 4, 8, 16 };
 	static const int paletteDepths [] = { 1, 2, 4, 8 };
 
-	PngSpec spec = {};
-	spec.mWidth = input.Byte () % 40 + 1;
-	spec.mHeight = input.Byte () % 40 + 1;
-	spec.mColorType = types [ input.Byte () % 5 ];
+	PngSpec recipe = {};
+	recipe.mWidth = input.Byte () % 40 + 1;
+	recipe.mHeight = input.Byte () % 40 + 1;
+	recipe.mColorType = types [ input.Byte () % 5 ];
 	u8 depth = input.Byte ();
-	spec.mBitDepth = spec.mColorType == PNG_COLOR_TYPE_GRAY ? grayDepths [ depth % 5 ]
-		: spec.mColorType == PNG_COLOR_TYPE_PALETTE ? paletteDepths [ depth % 4 ] : ( depth & 1 ) ? 16 : 8;
-	spec.mInterlace = ( input.Byte () & 1 ) != 0;
-	int most = 1 << spec.mBitDepth;
-	spec.mPaletteSize = input.Byte () % ( most < 256 ? most : 256 ) + 1;
-	spec.mAlphaCount = input.Byte () % ( spec.mPaletteSize + 1 );
+	recipe.mBitDepth = recipe.mColorType == PNG_COLOR_TYPE_GRAY ? grayDepths [ depth % 5 ]
+		: recipe.mColorType == PNG_COLOR_TYPE_PALETTE ? paletteDepths [ depth % 4 ] : ( depth & 1 ) ? 16 : 8;
+	recipe.mInterlace = ( input.Byte () & 1 ) != 0;
+	int most = 1 << recipe.mBitDepth;
+	recipe.mPaletteSize = input.Byte () % ( most < 256 ? most : 256 ) + 1;
+	recipe.mAlphaCount = input.Byte () % ( recipe.mPaletteSize + 1 );
 
 	Made made;
-	made.mBytes = MakePng ( spec );
-	made.mLoads = spec.mColorType != PNG_COLOR_TYPE_GRAY_ALPHA;
+	made.mBytes = MakePng ( recipe );
+	made.mLoads = recipe.mColorType != PNG_COLOR_TYPE_GRAY_ALPHA;
 	return made;
 }
 
@@ -50,18 +50,18 @@ Made MakeJpegFrom ( FuzzInput& input ) {
 
 	static const J_COLOR_SPACE spaces [] = { JCS_RGB, JCS_GRAYSCALE, JCS_CMYK };
 
-	JpegSpec spec = {};
-	spec.mWidth = input.Byte () % 40 + 1;
-	spec.mHeight = input.Byte () % 40 + 1;
-	spec.mSpace = spaces [ input.Byte () % 3 ];
+	JpegSpec recipe = {};
+	recipe.mWidth = input.Byte () % 40 + 1;
+	recipe.mHeight = input.Byte () % 40 + 1;
+	recipe.mSpace = spaces [ input.Byte () % 3 ];
 	u8 choices = input.Byte ();
-	spec.mPattern = ( choices & 1 ) != 0;
-	spec.mProgressive = ( choices & 2 ) != 0;
-	for ( int i = 0; i < 4; ++i ) spec.mColor [ i ] = input.Byte ();
+	recipe.mPattern = ( choices & 1 ) != 0;
+	recipe.mProgressive = ( choices & 2 ) != 0;
+	for ( int i = 0; i < 4; ++i ) recipe.mColor [ i ] = input.Byte ();
 
 	Made made;
-	made.mBytes = MakeJpeg ( spec );
-	made.mLoads = spec.mSpace != JCS_CMYK;
+	made.mBytes = MakeJpeg ( recipe );
+	made.mLoads = recipe.mSpace != JCS_CMYK;
 	return made;
 }
 

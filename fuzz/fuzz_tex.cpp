@@ -8,17 +8,17 @@
 extern "C" int LLVMFuzzerTestOneInput ( const uint8_t* data, size_t size ) {
 
 	FuzzInput input ( data, size );
-	TextureFiles::TexSpec spec = {};
+	TextureFiles::TexSpec recipe = {};
 	FuzzFile file = FuzzMakeFile ( input, [ & ]( FuzzInput& in ) {
-		spec.mWidth = in.Byte () % 64 + 1;
-		spec.mHeight = in.Byte () % 64 + 1;
-		spec.mType = in.Byte () % 5 + 1;
-		spec.mLevels = in.Byte () % 8 + 1;
+		recipe.mWidth = in.Byte () % 64 + 1;
+		recipe.mHeight = in.Byte () % 64 + 1;
+		recipe.mType = in.Byte () % 5 + 1;
+		recipe.mLevels = in.Byte () % 8 + 1;
 		u8 flags = in.Byte ();
-		spec.mDeflateLow = flags & 1;
-		spec.mDeflateHigh = flags & 2;
-		spec.mWithHighMip = !( flags & 4 );
-		return TextureFiles::Tex ( spec );
+		recipe.mDeflateLow = flags & 1;
+		recipe.mDeflateHigh = flags & 2;
+		recipe.mWithHighMip = !( flags & 4 );
+		return TextureFiles::Tex ( recipe );
 	});
 	FuzzReadStream ( file.mBytes );
 
@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput ( const uint8_t* data, size_t size ) {
 	KGETexHeader header;
 	FUZZ_CHECK ( KGETexHeader::Read ( plain.data (), plain.size (), header ));
 	reason = header.CheckLevels ( plain.size ());
-	bool chainFits = spec.mLevels <= KGETextureFormat::CountLevels ( spec.mWidth, spec.mHeight );
+	bool chainFits = recipe.mLevels <= KGETextureFormat::CountLevels ( recipe.mWidth, recipe.mHeight );
 	FUZZ_CHECK ( !( file.mIntact && chainFits && reason ));
 	if ( reason ) return 0;
 

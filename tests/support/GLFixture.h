@@ -68,6 +68,15 @@ protected:
 		this->OpenContext ( GLWindow::WIDTH, GLWindow::HEIGHT );
 	}
 
+	// The window's context outlives the test: the next one starts from GL's
+	// defaults, without the program this one drew with.
+	void TearDown () override {
+		if ( !this->IsSkipped ()) {
+			glUseProgram ( 0 );
+		}
+		GfxDeviceFixture::TearDown ();
+	}
+
 	// The pixel at window coordinates (y down), packed red in the low byte.
 	static u32 ReadPixel ( int x, int y ) {
 		u8 rgba [ 4 ] = { 0, 0, 0, 0 };

@@ -41,7 +41,7 @@ inline void AppendPngBytes ( png_structp png, png_bytep data, size_t size ) {
 }
 
 //----------------------------------------------------------------//
-inline std::string MakePng ( const PngSpec& spec ) {
+inline std::string MakePng ( const PngSpec& recipe ) {
 
 	std::string out;
 	png_structp png = png_create_write_struct ( PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr );
@@ -51,41 +51,41 @@ inline std::string MakePng ( const PngSpec& spec ) {
 		return std::string ();
 	}
 	png_set_write_fn ( png, &out, AppendPngBytes, nullptr );
-	png_set_IHDR ( png, info, spec.mWidth, spec.mHeight, spec.mBitDepth, spec.mColorType,
-		spec.mInterlace ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT );
+	png_set_IHDR ( png, info, recipe.mWidth, recipe.mHeight, recipe.mBitDepth, recipe.mColorType,
+		recipe.mInterlace ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT );
 
-	bool palette = spec.mColorType == PNG_COLOR_TYPE_PALETTE;
+	bool palette = recipe.mColorType == PNG_COLOR_TYPE_PALETTE;
 	if ( palette ) {
-		std::vector < png_color > colors ( spec.mPaletteSize );
-		std::vector < png_byte > alphas ( spec.mAlphaCount > 0 ? spec.mAlphaCount : 1 );
-		for ( int i = 0; i < spec.mPaletteSize; ++i ) {
+		std::vector < png_color > colors ( recipe.mPaletteSize );
+		std::vector < png_byte > alphas ( recipe.mAlphaCount > 0 ? recipe.mAlphaCount : 1 );
+		for ( int i = 0; i < recipe.mPaletteSize; ++i ) {
 			colors [ i ] = {( png_byte )( i * 16 + 1 ), ( png_byte )( 255 - i * 5 ), ( png_byte )( i * 3 )};
 		}
-		for ( int i = 0; i < spec.mAlphaCount; ++i ) {
+		for ( int i = 0; i < recipe.mAlphaCount; ++i ) {
 			alphas [ i ] = ( png_byte )( i * 10 );
 		}
-		png_set_PLTE ( png, info, colors.data (), spec.mPaletteSize );
-		if ( spec.mAlphaCount > 0 ) {
-			png_set_tRNS ( png, info, alphas.data (), spec.mAlphaCount, nullptr );
+		png_set_PLTE ( png, info, colors.data (), recipe.mPaletteSize );
+		if ( recipe.mAlphaCount > 0 ) {
+			png_set_tRNS ( png, info, alphas.data (), recipe.mAlphaCount, nullptr );
 		}
 	}
 	png_write_info ( png, info );
-	if ( spec.mBitDepth < 8 ) {
+	if ( recipe.mBitDepth < 8 ) {
 		png_set_packing ( png );
 	}
 
 	int channels = palette ? 1 : png_get_channels ( png, info );
-	int sampleBytes = spec.mBitDepth == 16 ? 2 : 1;
-	std::vector < png_byte > image (( size_t )spec.mWidth * spec.mHeight * channels * sampleBytes );
-	std::vector < png_bytep > rows ( spec.mHeight );
-	for ( int y = 0; y < spec.mHeight; ++y ) {
-		png_bytep row = image.data () + (( size_t )y * spec.mWidth * channels * sampleBytes );
+	int sampleBytes = recipe.mBitDepth == 16 ? 2 : 1;
+	std::vector < png_byte > image (( size_t )recipe.mWidth * recipe.mHeight * channels * sampleBytes );
+	std::vector < png_bytep > rows ( recipe.mHeight );
+	for ( int y = 0; y < recipe.mHeight; ++y ) {
+		png_bytep row = image.data () + (( size_t )y * recipe.mWidth * channels * sampleBytes );
 		rows [ y ] = row;
-		for ( int x = 0; x < spec.mWidth; ++x ) {
+		for ( int x = 0; x < recipe.mWidth; ++x ) {
 			for ( int c = 0; c < channels; ++c ) {
-				unsigned value = palette ? ( unsigned )(( x + 3 * y ) % spec.mPaletteSize ) : ImageSample ( x, y, c );
-				if ( spec.mBitDepth < 8 && !palette ) {
-					value >>= ( 8 - spec.mBitDepth );
+				unsigned value = palette ? ( unsigned )(( x + 3 * y ) % recipe.mPaletteSize ) : ImageSample ( x, y, c );
+				if ( recipe.mBitDepth < 8 && !palette ) {
+					value >>= ( 8 - recipe.mBitDepth );
 				}
 				png_bytep sample = row + (( size_t )( x * channels + c ) * sampleBytes );
 				sample [ 0 ] = ( png_byte )value;
@@ -116,7 +116,7 @@ struct JpegSpec {
 };
 
 //----------------------------------------------------------------//
-inline std::string MakeJpeg ( const JpegSpec& spec ) {
+inline std::string MakeJpeg ( const JpegSpec& recipe ) {
 
 	jpeg_compress_struct info;
 	jpeg_error_mgr errors;
@@ -127,24 +127,24 @@ inline std::string MakeJpeg ( const JpegSpec& spec ) {
 	unsigned long size = 0;
 	jpeg_mem_dest ( &info, &buffer, &size );
 
-	int components = spec.mSpace == JCS_GRAYSCALE ? 1 : spec.mSpace == JCS_CMYK ? 4 : 3;
-	info.image_width = spec.mWidth;
-	info.image_height = spec.mHeight;
+	int components = recipe.mSpace == JCS_GRAYSCALE ? 1 : recipe.mSpace == JCS_CMYK ? 4 : 3;
+	info.image_width = recipe.mWidth;
+	info.image_height = recipe.mHeight;
 	info.input_components = components;
-	info.in_color_space = spec.mSpace;
+	info.in_color_space = recipe.mSpace;
 	jpeg_set_defaults ( &info );
 	jpeg_set_quality ( &info, 95, TRUE );
-	if ( spec.mProgressive ) {
+	if ( recipe.mProgressive ) {
 		jpeg_simple_progression ( &info );
 	}
 	jpeg_start_compress ( &info, TRUE );
 
-	std::vector < unsigned char > row (( size_t )spec.mWidth * components );
+	std::vector < unsigned char > row (( size_t )recipe.mWidth * components );
 	while ( info.next_scanline < info.image_height ) {
 		unsigned y = info.next_scanline;
-		for ( int x = 0; x < spec.mWidth; ++x ) {
+		for ( int x = 0; x < recipe.mWidth; ++x ) {
 			for ( int c = 0; c < components; ++c ) {
-				row [( size_t )x * components + c ] = spec.mPattern ? ( unsigned char )ImageSample ( x, y, c ) : spec.mColor [ c ];
+				row [( size_t )x * components + c ] = recipe.mPattern ? ( unsigned char )ImageSample ( x, y, c ) : recipe.mColor [ c ];
 			}
 		}
 		JSAMPROW line = row.data ();

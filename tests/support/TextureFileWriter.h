@@ -213,22 +213,22 @@ struct TexSpec {
 };
 
 // A TEX file: header, low-mips block (levels 1...), high-mip block (level 0).
-inline std::string Tex ( const TexSpec& spec ) {
-	Layout layout = TexLayout ( spec.mType );
+inline std::string Tex ( const TexSpec& recipe ) {
+	Layout layout = TexLayout ( recipe.mType );
 	std::string low;
-	for ( u32 level = 1; level < spec.mLevels; ++level ) {
-		low += Level ( layout, spec.mWidth >> level, spec.mHeight >> level, level );
+	for ( u32 level = 1; level < recipe.mLevels; ++level ) {
+		low += Level ( layout, recipe.mWidth >> level, recipe.mHeight >> level, level );
 	}
-	std::string high = spec.mWithHighMip ? Level ( layout, spec.mWidth, spec.mHeight, 0 ) : "";
-	std::string lowStored = ( spec.mDeflateLow && low.size ()) ? RawDeflate ( low ) : low;
-	std::string highStored = ( spec.mDeflateHigh && high.size ()) ? RawDeflate ( high ) : high;
+	std::string high = recipe.mWithHighMip ? Level ( layout, recipe.mWidth, recipe.mHeight, 0 ) : "";
+	std::string lowStored = ( recipe.mDeflateLow && low.size ()) ? RawDeflate ( low ) : low;
+	std::string highStored = ( recipe.mDeflateHigh && high.size ()) ? RawDeflate ( high ) : high;
 
 	KGETexHeader header = {};
 	header.mMagic = KGETexHeader::MAGIC;
-	header.mWidth = spec.mWidth;
-	header.mHeight = spec.mHeight;
-	header.mNumMipMaps = spec.mLevels;
-	header.mType = spec.mType;
+	header.mWidth = recipe.mWidth;
+	header.mHeight = recipe.mHeight;
+	header.mNumMipMaps = recipe.mLevels;
+	header.mType = recipe.mType;
 	header.mLowMipsSize = { ( u32 )lowStored.size (), ( u32 )low.size () };
 	header.mHighMipSize = { ( u32 )highStored.size (), ( u32 )high.size () };
 	std::string out ( KGETexHeader::SIZE, '\0' );

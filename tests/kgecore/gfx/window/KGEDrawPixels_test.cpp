@@ -1,5 +1,4 @@
 #include "kgecore/gfx/KGEDraw.h"
-#include "kgecore/gfx/KGERenderState.h"
 #include "kgecore/gfx/KGEShaderMgr.h"
 #include "support/GLFixture.h"
 
@@ -25,16 +24,6 @@ protected:
 		mDevice->SetViewportToWindow ();
 		KGEDraw::Bind ();
 		mDevice->SetPenColorPacked ( RED );
-	}
-
-	// The window's context outlives the test: the next one starts without
-	// the line shader's program.
-	void TearDown () override {
-		if ( !IsSkipped ()) {
-			KGERenderState::UseProgram ( 0 );
-			KGERenderState::ApplyProgram ();
-		}
-		GLFixture::TearDown ();
 	}
 
 	void Draw ( const std::string& script ) {

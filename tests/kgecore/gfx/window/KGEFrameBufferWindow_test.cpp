@@ -6,15 +6,8 @@ namespace {
 
 typedef USMetaVec2D < float > Vec2;
 
-// Frame buffers of the window's GL, drawn back into the window. The next
-// test's device starts from GL's defaults, so the program drawn with goes.
+// Frame buffers of the window's GL, drawn back into the window.
 class KGEFrameBufferWindowTest : public GLFixture {
-protected:
-
-	void TearDown () override {
-		glUseProgram ( 0 );
-		GLFixture::TearDown ();
-	}
 };
 
 //----------------------------------------------------------------//

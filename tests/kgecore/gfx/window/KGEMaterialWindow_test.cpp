@@ -7,12 +7,6 @@ namespace {
 
 // Materials drawing in the window's GL.
 class KGEMaterialWindowTest : public GLFixture {
-protected:
-
-	void TearDown () override {
-		glUseProgram ( 0 );
-		GLFixture::TearDown ();
-	}
 };
 
 //----------------------------------------------------------------//

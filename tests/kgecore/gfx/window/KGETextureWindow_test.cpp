@@ -20,11 +20,8 @@ typedef USMetaVec2D < float > Vec2;
 class KGETextureWindowTest : public GLFixture {
 protected:
 
-	// The next test's device starts from GL's defaults, so the program
-	// drawn with goes.
 	void TearDown () override {
 		KGETextureBase::SetTextureLod ( 0 );
-		glUseProgram ( 0 );
 		GLFixture::TearDown ();
 	}
 
