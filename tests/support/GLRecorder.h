@@ -53,6 +53,11 @@ public:
 	GLint                   mLinkStatus = GL_TRUE;
 	std::string             mInfoLog;           // of every shader and program
 	std::map < std::string, GLint > mLocations; // uniform locations, numbered as first asked
+	// Timestamp queries: each glQueryCounter stamps its query with the clock,
+	// which then advances by the step (nanoseconds); results are available at once.
+	GLuint64                mTimestamp = 1000000;
+	GLuint64                mTimestampStep = 1000;
+	std::map < GLuint, GLuint64 > mTimestamps;
 
 	//----------------------------------------------------------------//
 	explicit GLRecorder ( bool forward = false ) :
@@ -184,6 +189,24 @@ private:
 		g_kgeGL.GenFramebuffers = []( GLsizei count, GLuint* names ) {
 			Noter { "GenFramebuffers" }( count, names );
 			for ( GLsizei i = 0; i < count; ++i ) names [ i ] = Current ()->mNextName++;
+		};
+		g_kgeGL.GenQueries = []( GLsizei count, GLuint* names ) {
+			Noter { "GenQueries" }( count, names );
+			for ( GLsizei i = 0; i < count; ++i ) names [ i ] = Current ()->mNextName++;
+		};
+		g_kgeGL.QueryCounter = []( GLuint query, GLenum target ) {
+			Noter { "QueryCounter" }( query, target );
+			GLRecorder* self = Current ();
+			self->mTimestamps [ query ] = self->mTimestamp;
+			self->mTimestamp += self->mTimestampStep;
+		};
+		g_kgeGL.GetQueryObjectiv = []( GLuint query, GLenum name, GLint* value ) {
+			Noter { "GetQueryObjectiv" }( query, name );
+			*value = 1;
+		};
+		g_kgeGL.GetQueryObjectui64v = []( GLuint query, GLenum name, GLuint64* value ) {
+			Noter { "GetQueryObjectui64v" }( query, name );
+			*value = Current ()->mTimestamps [ query ];
 		};
 		g_kgeGL.GenRenderbuffers = []( GLsizei count, GLuint* names ) {
 			Noter { "GenRenderbuffers" }( count, names );

@@ -31,6 +31,7 @@
 	X ( void,           DeleteBuffers,              ( GLsizei count, const GLuint* names ), ( count, names )) \
 	X ( void,           DeleteFramebuffers,         ( GLsizei count, const GLuint* names ), ( count, names )) \
 	X ( void,           DeleteProgram,              ( GLuint name ), ( name )) \
+	X ( void,           DeleteQueries,              ( GLsizei count, const GLuint* names ), ( count, names )) \
 	X ( void,           DeleteRenderbuffers,        ( GLsizei count, const GLuint* names ), ( count, names )) \
 	X ( void,           DeleteShader,               ( GLuint name ), ( name )) \
 	X ( void,           DeleteTextures,             ( GLsizei count, const GLuint* names ), ( count, names )) \
@@ -46,12 +47,15 @@
 	X ( void,           FramebufferRenderbuffer,    ( GLenum target, GLenum attachment, GLenum renderbufferTarget, GLuint renderbuffer ), ( target, attachment, renderbufferTarget, renderbuffer )) \
 	X ( void,           FramebufferTexture2D,       ( GLenum target, GLenum attachment, GLenum textureTarget, GLuint texture, GLint level ), ( target, attachment, textureTarget, texture, level )) \
 	X ( void,           GenFramebuffers,            ( GLsizei count, GLuint* names ), ( count, names )) \
+	X ( void,           GenQueries,                 ( GLsizei count, GLuint* names ), ( count, names )) \
 	X ( void,           GenRenderbuffers,           ( GLsizei count, GLuint* names ), ( count, names )) \
 	X ( void,           GenTextures,                ( GLsizei count, GLuint* names ), ( count, names )) \
 	X ( GLenum,         GetError,                   (), ()) \
 	X ( void,           GetIntegerv,                ( GLenum name, GLint* value ), ( name, value )) \
 	X ( void,           GetProgramInfoLog,          ( GLuint program, GLsizei size, GLsizei* length, GLchar* log ), ( program, size, length, log )) \
 	X ( void,           GetProgramiv,               ( GLuint program, GLenum name, GLint* value ), ( program, name, value )) \
+	X ( void,           GetQueryObjectiv,           ( GLuint query, GLenum name, GLint* value ), ( query, name, value )) \
+	X ( void,           GetQueryObjectui64v,        ( GLuint query, GLenum name, GLuint64* value ), ( query, name, value )) \
 	X ( void,           GetShaderInfoLog,           ( GLuint shader, GLsizei size, GLsizei* length, GLchar* log ), ( shader, size, length, log )) \
 	X ( void,           GetShaderiv,                ( GLuint shader, GLenum name, GLint* value ), ( shader, name, value )) \
 	X ( const GLubyte*, GetString,                  ( GLenum name ), ( name )) \
@@ -61,6 +65,7 @@
 	X ( void,           PixelStorei,                ( GLenum name, GLint value ), ( name, value )) \
 	X ( void,           PointSize,                  ( GLfloat size ), ( size )) \
 	X ( void,           PolygonMode,                ( GLenum face, GLenum mode ), ( face, mode )) \
+	X ( void,           QueryCounter,               ( GLuint query, GLenum target ), ( query, target )) \
 	X ( void,           ReadPixels,                 ( GLint x, GLint y, GLsizei width, GLsizei height, GLenum format, GLenum type, void* pixels ), ( x, y, width, height, format, type, pixels )) \
 	X ( void,           RenderbufferStorage,        ( GLenum target, GLenum format, GLsizei width, GLsizei height ), ( target, format, width, height )) \
 	X ( void,           Scissor,                    ( GLint x, GLint y, GLsizei width, GLsizei height ), ( x, y, width, height )) \

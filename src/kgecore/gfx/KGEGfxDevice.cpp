@@ -1,4 +1,5 @@
 #include "kgecore/gfx/KGEGfxDevice.h"
+#include "kgecore/gfx/KGEGpuZoneScope.h"
 #include "kgecore/gfx/KGEFrameBuffer.h"
 #include "kgecore/gfx/KGEGLFuncs.h"
 #include "kgecore/gfx/KGEImage.h"
@@ -140,9 +141,11 @@ void KGEGfxDevice::DrawPrims () {
 	if ( !count ) return;
 
 	this->BeginDrawCall ( DRAW_PRIMS_NAME, 0 );
+	zl_gpu_begin_draw_call ( KGEGpuProfiler::EVENT_DRAW_ARRAYS, this->mPrimType, count );
 	KGERenderState::BindBuffer ( GL_ARRAY_BUFFER, 0 );
 	KGERenderState::ApplyPending ();
 	g_kgeGL.DrawArrays ( this->mPrimType, 0, ( GLsizei )count );
+	zl_gpu_end_draw_call ();
 	this->EndDrawCall ();
 }
 

@@ -1,6 +1,7 @@
 #include "kgecore/core/KGELogMessages.h"
 #include "kgecore/core/KGELogMgr.h"
 #include "kgecore/gfx/KGEGfxDevice.h"
+#include "kgecore/gfx/KGEGpuProfiler.h"
 #include "kgecore/gfx/KGEImage.h"
 #include "kgecore/gfx/KGERenderState.h"
 #include "kgecore/lua/KGELuaClass.h"
@@ -101,6 +102,8 @@ void KGERenderMgr::Render () {
 	this->mLastFrameTime = now;
 
 	this->mRenderTaskThread.Publish ();
+	KGEGpuProfiler& profiler = KGEGpuProfiler::Get ();
+	profiler.BeginFrame ();
 	USCallback::InvokeAll ( this->mPreRenderCallbacks );
 
 	double start = USClock::GetSeconds ();
@@ -132,7 +135,11 @@ void KGERenderMgr::Render () {
 	}
 	USCallback::InvokeAll ( this->mPostRenderCallbacks );
 
+	// The counts of the profiler's last frame end: the previous frame's.
+	this->mDrawCount = profiler.GetDrawCallCount ();
+	this->mTriangleCount = profiler.GetTriangleCount ();
 	this->mRenderDuration = USClock::GetSeconds () - start;
+	profiler.EndFrame ();
 }
 
 //----------------------------------------------------------------//
@@ -195,11 +202,10 @@ void KGERenderMgr::RegisterClassTable ( KGELuaState& state ) {
 
 //----------------------------------------------------------------//
 // lua: KGERenderMgr.captureGpuFrame ( [ details ])
-// Frame captures belong to the GPU profiler, which this build does not
-// have: the request is logged and dropped.
+// The next frame is captured and written to a file three frames later.
 int KGERenderMgr::_captureGpuFrame ( lua_State* L ) {
 	KGE_LUA_SETUP_SINGLETON ( KGERenderMgr, "" )
-	KGELogMgr::LogForState ( L, KGELogMgr::LOG_WARNING, "KGERenderMgr.captureGpuFrame: there is no GPU profiler to capture the frame\n" );
+	KGEGpuProfiler::Get ().RequestCapture ( state.ValueOr < bool >( 1, true ));
 	return 0;
 }
 

@@ -16,40 +16,6 @@ const USProfileEntry& AsEntry ( const USProfileEntryBase& entry ) {
 	return static_cast < const USProfileEntry& >( entry );
 }
 
-//----------------------------------------------------------------//
-// Orders an entry's children by descending average; equal averages keep
-// their order. Swapped entries move their contents, not their positions.
-void SortChildren ( USProfileEntryBase& parent ) {
-
-	USProfileEntryBase* first = parent.mFirstChild;
-	if ( !first || !first->mNext ) return;
-
-	if ( parent.mNumChildren == 2 ) {
-		USProfileEntryBase* second = first->mNext;
-		if ( first->Compare ( *second )) {
-			parent.mFirstChild = second;
-			parent.mLastChild = first;
-			second->mNext = first;
-			first->mNext = nullptr;
-		}
-		return;
-	}
-
-	bool swapped = true;
-	while ( swapped ) {
-		swapped = false;
-		for ( USProfileEntryBase* entry = parent.mFirstChild; entry && entry->mNext; entry = entry->mNext ) {
-			USProfileEntryBase* next = entry->mNext;
-			if ( entry->Compare ( *next )) {
-				entry->Swap ( *next );
-				entry->RepointChildren ();
-				next->RepointChildren ();
-				swapped = true;
-			}
-		}
-	}
-}
-
 } // namespace
 
 //================================================================//
@@ -83,7 +49,7 @@ void USProfileEntry::Analyse ( u32 reportTotal ) {
 		for ( USProfileEntryBase* child = this->mFirstChild; child; child = child->mNext ) {
 			AsEntry ( *child ).mShareOfParent = ( float )AsEntry ( *child ).mTotal * factor;
 		}
-		SortChildren ( *this );
+		USProfileReportBase::SortChildren ( *this );
 	}
 }
 

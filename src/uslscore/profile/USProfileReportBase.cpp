@@ -175,6 +175,40 @@ void USProfileReportBase::ReleaseSubtree ( USProfileEntryBase& entry ) {
 }
 
 //----------------------------------------------------------------//
+// Bubble sort over the entries' own comparison: lists are short and mostly
+// in order already from the last update.
+void USProfileReportBase::SortChildren ( USProfileEntryBase& parent ) {
+
+	USProfileEntryBase* first = parent.mFirstChild;
+	if ( !first || !first->mNext ) return;
+
+	if ( parent.mNumChildren == 2 ) {
+		USProfileEntryBase* second = first->mNext;
+		if ( first->Compare ( *second )) {
+			parent.mFirstChild = second;
+			parent.mLastChild = first;
+			second->mNext = first;
+			first->mNext = nullptr;
+		}
+		return;
+	}
+
+	bool swapped = true;
+	while ( swapped ) {
+		swapped = false;
+		for ( USProfileEntryBase* entry = parent.mFirstChild; entry && entry->mNext; entry = entry->mNext ) {
+			USProfileEntryBase* next = entry->mNext;
+			if ( entry->Compare ( *next )) {
+				entry->Swap ( *next );
+				entry->RepointChildren ();
+				next->RepointChildren ();
+				swapped = true;
+			}
+		}
+	}
+}
+
+//----------------------------------------------------------------//
 void USProfileReportBase::TraverseEntries ( USProfileEntryBase& start, TraversalVisitor visitor, bool childrenFirst ) {
 
 	USProfileEntryBase* prevEntry = nullptr;

@@ -83,6 +83,9 @@ public:
 	USHashedString          GetName             () const { return this->mName; }
 	USProfileEntryBase*     GetRootEntry        () const { return this->mRootEntry; }
 	void                    LeaveScope          ( const USHashedString& name, u64 startMicroseconds, u32 durationMicroseconds );
+	// Orders the children by their Compare, first-wanted first; equal ones
+	// keep their order. Swapped entries move their contents, not their places.
+	static void             SortChildren        ( USProfileEntryBase& parent );
 
 	// Visits every entry below the root, parents before children.
 	virtual u32             VisitEntries        ( VisitCallback callback, void* userData );
