@@ -310,9 +310,9 @@ KGEGpuProfiler::KGEGpuProfiler ( u16 port ) {
 		frame.mRootEvent.mType = sFrameType;
 		frame.mRootEvent.mKind = EVENT_FRAME;
 	}
-	if ( !this->mServer.Listen ( port )) {
-		zl_printf ( "KGEGpuProfiler: cannot listen on 127.0.0.1 port %u; the capture server is off (captures to files still work)\n", port );
-	}
+	// A port that cannot be had leaves the server off, quietly: another
+	// instance of the program may hold it, and captures to files still work.
+	this->mServer.Listen ( port );
 }
 
 //----------------------------------------------------------------//

@@ -1,9 +1,14 @@
+#include "kgecore/gfx/KGEGpuZoneScope.h"
 #include "kgecore/gfx/KGEImage.h"
 #include "kgecore/scene/KGEGridSpace.h"
 #include "kgecore/scene/KGERenderMgr.h"
 #include "kgecore/scene/KGERenderable.h"
 #include "support/GfxDeviceFixture.h"
+#include "support/TempDir.h"
 #include "support/TestClock.h"
+#include "zlcore/zl_dir.h"
+
+#include <filesystem>
 
 #include <fstream>
 #include <sstream>
@@ -156,3 +161,46 @@ TEST_F ( KGERenderMgrTest, FramesKeepTheClock ) {
 }
 
 } // namespace
+
+//----------------------------------------------------------------//
+TEST_F ( KGERenderMgrTest, ACapturedFrameIsWrittenToAFileThreeFramesLater ) {
+
+	TempDir temp;
+	ASSERT_EQ ( zl_chdir ( temp.Path ().c_str ()), 0 );
+	auto files = [ & ]{
+		std::vector < std::string > names;
+		for ( const auto& entry : std::filesystem::directory_iterator ( temp.Path ())) names.push_back ( entry.path ().filename ().string ());
+		return names;
+	};
+
+	Script ( "KGERenderMgr.captureGpuFrame () render () render () render ()" );
+	EXPECT_TRUE ( files ().empty ());
+	Script ( "render ()" );
+	std::vector < std::string > written = files ();
+	ASSERT_EQ ( written.size (), 1u );
+	EXPECT_EQ ( written [ 0 ].compare ( 0, 11, "GpuCapture_" ), 0 );
+	std::ifstream file ( temp.Path ( written [ 0 ]));
+	std::string first;
+	std::getline ( file, first );
+	EXPECT_EQ ( first, "<GpuFrameCapture version=\"1\" type=\"Frame\">" );
+}
+
+//----------------------------------------------------------------//
+void DrawTwoTriangles ( void* ) {
+	zl_gpu_begin_draw_call ( KGEGpuProfiler::EVENT_DRAW_ARRAYS, GL_TRIANGLES, 6 );
+	zl_gpu_end_draw_call ();
+}
+
+// The counts of a frame are read at the next one: they are latched at the
+// profiler's frame end, which comes after the render manager reads them.
+TEST_F ( KGERenderMgrTest, PerformanceCountsDescribeThePreviousFrame ) {
+
+	mRenderMgr->AddRenderCallback ( true, DrawTwoTriangles, nullptr );
+	Script (
+		"render ()\n"
+		"assert ( KGERenderMgr.getPerformanceDrawCount () == 0 and KGERenderMgr.getPerformanceTriangleCount () == 0 )\n"
+		"render ()\n"
+		"assert ( KGERenderMgr.getPerformanceDrawCount () == 1 )\n"
+		"assert ( KGERenderMgr.getPerformanceTriangleCount () == 2 )\n"
+	);
+}
