@@ -352,6 +352,14 @@ def glversion_seeds():
     return {"version%02d" % i: text for i, text in enumerate(texts)}
 
 
+@seeds("gpucommand")
+def gpucommand_seeds():
+    texts = [b"capturefullgpuframe", b"capturefullgpuframe\n", b"keypress:a", b"keypress:F5",
+             b"keypress:F12", b"keypress:F", b"keypress:\xe9", b"keypress:F-258", b"keypress:",
+             b"keypress:F1234567", b"keypress:G12", b"x" * 300, b"keypress:a\x00capturefullgpuframe"]
+    return {"command%02d" % i: text for i, text in enumerate(texts)}
+
+
 @seeds("grammar")
 def grammar_seeds():
     # The harness takes a sentence length byte and the sentence, then a
