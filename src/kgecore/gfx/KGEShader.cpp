@@ -1,6 +1,7 @@
 #include "kgecore/gfx/KGEShader.h"
 #include "kgecore/gfx/KGEGfxDevice.h"
 #include "kgecore/gfx/KGEGLFuncs.h"
+#include "kgecore/gfx/KGEGpuZoneScope.h"
 #include "kgecore/gfx/KGERenderState.h"
 #include "kgecore/core/KGELogMessages.h"
 #include "kgecore/core/KGELogMgr.h"
@@ -280,6 +281,11 @@ void KGEShader::BindOnGPU () {
 
 	KGEShaderPermutationProgram* program = this->GetCurrentProgram ();
 	if ( !program ) return;
+
+	if ( zl_gpu_is_capturing ()) {
+		std::string permutation = ( this->mPermutationType == PERMTYPE_MULTIPLE ) && this->mPermutations ? this->mPermutations->Describe () : std::string ( "N/A" );
+		zl_gpu_record_eventf ( KGEGpuProfiler::EVENT_USE_PROGRAM, "Handle: %i||Name: %s||Permutation: %s", ( int )program->mHandle, this->GetDebugName (), permutation.c_str ());
+	}
 
 	bool forced = program != this->mLastBoundProgram;
 	if ( program->Link ()) {

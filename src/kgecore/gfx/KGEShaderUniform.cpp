@@ -1,5 +1,6 @@
 #include "kgecore/gfx/KGEShaderUniform.h"
 #include "kgecore/gfx/KGEGLFuncs.h"
+#include "kgecore/gfx/KGEGpuZoneScope.h"
 #include "kgecore/gfx/KGERenderState.h"
 #include "kgecore/sim/KGEAttrValue.h"
 
@@ -50,6 +51,9 @@ void KGEShaderUniform::Apply ( s32 location, bool forced ) {
 
 	KGERenderState::ApplyProgram ();
 	this->Upload ( location );
+	if ( zl_gpu_is_capturing ()) {
+		zl_gpu_record_eventf ( KGEGpuProfiler::EVENT_UNIFORM, "Address: %i||Name: %s||Type: %s", ( int )location, this->mName.c_str (), GetTypeName ( this->mType ));
+	}
 	this->mIsDirty = false;
 }
 

@@ -1,4 +1,5 @@
 #include "kgecore/gfx/KGETextureBase.h"
+#include "kgecore/gfx/KGEGpuZoneScope.h"
 #include "kgecore/core/KGELogMessages.h"
 #include "kgecore/core/KGELogMgr.h"
 #include "kgecore/gfx/KGEDdsHeader.h"
@@ -171,8 +172,37 @@ bool KGETextureBase::BeginUpload () {
 void KGETextureBase::BindOnGPU () {
 
 	if ( this->mGLTexID ) {
+		if ( zl_gpu_is_capturing ()) {
+			this->ReportBindToProfiler ();
+		}
 		this->mParamsDirty = this->ApplyTexParams ( this->mGLTexID );
 	}
+}
+
+//----------------------------------------------------------------//
+const char* KGETextureBase::GetFormatLabel ( u32 glFormat ) {
+
+	switch ( glFormat ) {
+		case GL_ALPHA:                          return "GL_ALPHA";
+		case GL_RGB:                            return "GL_RGB";
+		case GL_RGBA:                           return "GL_RGBA";
+		case GL_COMPRESSED_RGBA_S3TC_DXT1_EXT:  return "GL_COMPRESSED_RGBA_S3TC_DXT1_EXT";
+		case GL_COMPRESSED_RGBA_S3TC_DXT3_EXT:  return "GL_COMPRESSED_RGBA_S3TC_DXT3_EXT";
+		case GL_COMPRESSED_RGBA_S3TC_DXT5_EXT:  return "GL_COMPRESSED_RGBA_S3TC_DXT5_EXT";
+	}
+	return "unknown";
+}
+
+//----------------------------------------------------------------//
+// The details are written at once rather than at the frame end: the
+// texture may be gone by then.
+void KGETextureBase::ReportBindToProfiler () {
+
+	if ( this->mProfilerName == g_emptyHashedString ) {
+		this->mProfilerName = USHashedString ( this->mDebugName.c_str ());
+	}
+	zl_gpu_record_eventf ( KGEGpuProfiler::EVENT_BIND_TEXTURE, "Handle: %i||Name: %s||Type: %s||Width: %i||Height: %i||Num Mips: %i",
+		( int )this->mGLTexID, this->mProfilerName.GetText (), GetFormatLabel ( this->mGLFormat ), ( int )this->mWidth, ( int )this->mHeight, ( int )this->mMaxMipLevel );
 }
 
 //----------------------------------------------------------------//

@@ -5,6 +5,7 @@
 #include "kgecore/gfx/KGEGfxResource.h"
 #include "kgecore/gfx/KGEImage.h"
 #include "kgecore/gfx/KGETextureFormat.h"
+#include "uslscore/util/USHashedString.h"
 
 #include <string>
 
@@ -41,6 +42,8 @@ private:
 	bool            BeginUpload             ();
 	void            FinishUpload            ( u32 uploaded );
 	bool            GenTexture              ();
+	static const char* GetFormatLabel       ( u32 glFormat );
+	void            ReportBindToProfiler    ();
 	static u32      GetSkippedLevels        ( u32 levelCount );
 	s32             UploadLevels            ( const u8* data, const KGETextureLevels& levels, u32 skip, const LevelUpload& upload );
 
@@ -53,6 +56,7 @@ private:
 protected:
 
 	std::string     mDebugName;
+	USHashedString  mProfilerName;      // interned from the debug name at the first bind a capture sees
 	u32             mGLTexID = 0;
 	u32             mWidth = 0;
 	u32             mHeight = 0;

@@ -1,5 +1,6 @@
 #include "kgecore/gfx/KGEGpuProfiler.h"
 #include "kgecore/gfx/KGEGpuZoneScope.h"
+#include "kgecore/gfx/KGEShaderUniform.h"
 #include "support/AssertCapture.h"
 #include "support/GfxDeviceFixture.h"
 #include "support/TempDir.h"
@@ -332,6 +333,37 @@ TEST_F ( KGEGpuProfilerTest, DeferredDetailsAreWrittenAtTheFrameEndByTheirCallba
 	EXPECT_NE ( events.find ( "<DrawCall type=\"glDrawElements\" primitiveType=\"GL_TRIANGLES\" primitiveCount=\"3\"" ), std::string::npos ) << events;
 	EXPECT_NE ( events.find ( "<Event type=\"glBindTexture\" details=\"Handle: 42\"" ), std::string::npos ) << events;
 	EXPECT_NE ( events.find ( "<Event type=\"glUseProgram\" details=\"Handle: 7\"" ), std::string::npos ) << events;
+}
+
+//----------------------------------------------------------------//
+TEST_F ( KGEGpuProfilerTest, UniformUploadsAreRecordedOnlyWhileACaptureWantsDetails ) {
+
+	Profiler::SetServerPort ( 0 );
+	Profiler& profiler = Profiler::Get ();
+	KGEShaderUniform uniform;
+	uniform.Init ( KGEShaderUniform::UNIFORM_FLOAT );
+	uniform.mName = "u_<alpha>";
+
+	for ( bool details : { false, true }) {
+		profiler.RequestCapture ( details );
+		profiler.BeginFrame ();
+		uniform.SetValueFloat ( details ? 0.5f : 0.25f );
+		uniform.Apply ( 3, false );
+		profiler.EndFrame ();
+	}
+	for ( int i = 0; i < 3; ++i ) {
+		profiler.BeginFrame ();
+		profiler.EndFrame ();
+	}
+
+	std::vector < std::string > files = FilesIn ( mTemp.Path ());
+	ASSERT_EQ ( files.size (), 2u );
+	std::string first = EventsOf ( ReadFile ( mTemp.Path ( files [ 0 ])));
+	std::string second = EventsOf ( ReadFile ( mTemp.Path ( files [ 1 ])));
+	// The second file has the numbered name, or a later second's.
+	std::string withDetails = first.empty () ? second : first;
+	EXPECT_TRUE ( first.empty () != second.empty ()) << first << second;
+	EXPECT_NE ( withDetails.find ( "<Event type=\"glUniform\" details=\"Address: 3||Name: u_&lt;alpha&gt;||Type: UNIFORM_FLOAT\"" ), std::string::npos ) << withDetails;
 }
 
 //----------------------------------------------------------------//
