@@ -54,7 +54,6 @@ KGE_STAND_IN_FACTORY ( KGETileDeck2D, KGELuaObject )
 //================================================================//
 
 KGE_STAND_IN_FACTORY ( KGEBitmapFontReader, KGELuaObject )
-KGE_STAND_IN_FACTORY ( KGEFont, KGELuaObject )
 KGE_STAND_IN_FACTORY ( KGEGlyphCache, KGELuaObject )
 KGE_STAND_IN_FACTORY ( KGEStaticGlyphCache, KGELuaObject )
 KGE_STAND_IN_FACTORY ( KGETextBox, KGELuaObject )

@@ -38,6 +38,7 @@
 #include "kgecore/deck/KGEGfxQuad2D.h"
 #include "kgecore/scene/KGEGrid.h"
 #include "kgecore/gfx/KGEFrameBuffer.h"
+#include "kgecore/text/KGEFont.h"
 #include "kgecore/scene/KGEPartition.h"
 #include "kgecore/scene/KGEPartitionResultMgr.h"
 #include "kgecore/scene/KGEProp.h"

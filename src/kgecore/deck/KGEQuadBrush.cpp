@@ -1,4 +1,6 @@
 #include "kgecore/deck/KGEQuadBrush.h"
+#include "kgecore/gfx/KGEGfxDevice.h"
+#include "kgecore/gfx/KGEVertexFormatMgr.h"
 
 namespace {
 
@@ -15,6 +17,22 @@ void CopyCorners ( USQuad& quad, const USMetaVec2D < float >* v0, const USMetaVe
 //================================================================//
 // KGEQuadBrush
 //================================================================//
+
+//----------------------------------------------------------------//
+void KGEQuadBrush::BindVertexFormat ( KGEGfxDevice& device ) {
+
+	device.UseVertexFormatPreset ( KGEVertexFormatMgr::XYZWUVC );
+	device.SetPrimType ( GL_TRIANGLES );
+}
+
+//----------------------------------------------------------------//
+void KGEQuadBrush::Draw () const {
+
+	KGEGfxDevice* device = KGEGfxDevice::Find ();
+	if ( device ) {
+		device->WriteQuad2D ( this->mVtx.mV, this->mUV.mV, device->GetFinalColor32 ());
+	}
+}
 
 //----------------------------------------------------------------//
 void KGEQuadBrush::GetUVQuad ( USMetaVec2D < float >& v0, USMetaVec2D < float >& v1, USMetaVec2D < float >& v2, USMetaVec2D < float >& v3 ) const {

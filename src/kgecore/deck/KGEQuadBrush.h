@@ -3,6 +3,7 @@
 
 #include "uslscore/math/USQuad.h"
 
+class KGEGfxDevice;
 class USAffine3D;
 
 //================================================================//
@@ -19,6 +20,10 @@ public:
 	USQuad          mUV;
 
 	//----------------------------------------------------------------//
+	// Position, one UV set and colour; triangles.
+	static void     BindVertexFormat        ( KGEGfxDevice& device );
+	// Two triangles in the device's final colour.
+	void            Draw                    () const;
 	void            GetUVQuad               ( USMetaVec2D < float >& v0, USMetaVec2D < float >& v1, USMetaVec2D < float >& v2, USMetaVec2D < float >& v3 ) const;
 	void            GetVertsBounds          ( USRect& bounds ) const;
 	void            SetUVQuad               ( const USMetaVec2D < float >* v0, const USMetaVec2D < float >* v1, const USMetaVec2D < float >* v2, const USMetaVec2D < float >* v3 );

@@ -7,6 +7,7 @@
 
 #include <vector>
 
+class KGEFont;
 class USBox;
 class USQuad;
 class USRect;
@@ -16,8 +17,8 @@ class USRect;
 //================================================================//
 // Immediate drawing straight into the graphics device's batch: points,
 // lines, rectangles, ellipses, fans, outlines, rays and axis lines, each
-// vertex a position (x, y, z, 1) and the device's final colour. Callers call
-// Bind first and set the pen on the device. A loop, strip or fan longer than
+// vertex a position (x, y, z, 1) and the device's final colour, and simple
+// text. Callers call Bind first and set the pen on the device. A loop, strip or fan longer than
 // the batch holds continues in further primitives joined where the last one
 // ended, so long point lists and large step counts still draw whole.
 class KGEDraw :
@@ -49,6 +50,7 @@ private:
 	static int      _drawPoints             ( lua_State* L );
 	static int      _drawRay                ( lua_State* L );
 	static int      _drawRect               ( lua_State* L );
+	static int      _drawText               ( lua_State* L );
 	static int      _fillCircle             ( lua_State* L );
 	static int      _fillEllipse            ( lua_State* L );
 	static int      _fillFan                ( lua_State* L );
@@ -60,6 +62,14 @@ public:
 
 	//----------------------------------------------------------------//
 	static void     Bind                    ();
+	// Text: a string is opened with its font, size, scale and shadow offset,
+	// its glyphs queued at pen positions by DrawString, and drawn by
+	// EndDrawString in one pass (two with a shadow). One string is open at
+	// a time in the process.
+	static void     BeginDrawString         ( float scale, KGEFont& font, float size, float shadowX, float shadowY );
+	static void     DrawString              ( const char* text, float x, float y, float width, float height );
+	static void     DrawText                ( const char* text, float x, float y, float scale, KGEFont& font, float size, float shadowX, float shadowY, float width, float height );
+	static void     EndDrawString           ();
 	static void     DrawAxisLines           ( float x, float y, float axisX, float axisY, float spacing );
 	static void     DrawBoxOutline          ( const USBox& box );
 	static void     DrawEllipseFill         ( float x, float y, float xRad, float yRad, u32 steps );
