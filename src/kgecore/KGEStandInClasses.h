@@ -27,9 +27,7 @@ class KGEParticlePlugin : public KGELuaObject {
 // graphics device and GPU resources
 //================================================================//
 
-KGE_STAND_IN_FACTORY ( KGEGpuProfileReportBox, KGELuaObject )
 KGE_STAND_IN_FACTORY ( KGEIndexBuffer, KGELuaObject )
-KGE_STAND_IN_FACTORY ( KGEProfileReportBox, KGELuaObject )
 KGE_STAND_IN_FACTORY ( KGEVertexBuffer, KGELuaObject )
 
 //================================================================//

@@ -38,6 +38,8 @@
 #include "kgecore/deck/KGEGfxQuad2D.h"
 #include "kgecore/scene/KGEGrid.h"
 #include "kgecore/gfx/KGEFrameBuffer.h"
+#include "kgecore/gfx/KGEGpuProfileReportBox.h"
+#include "kgecore/gfx/KGEProfileReportBox.h"
 #include "kgecore/text/KGEFont.h"
 #include "kgecore/scene/KGEPartition.h"
 #include "kgecore/scene/KGEPartitionResultMgr.h"

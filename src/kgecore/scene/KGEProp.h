@@ -154,6 +154,7 @@ public:
 	bool            IsVisible               () const { return ( this->mFlags & FLAGS_VISIBLE ) != 0; }
 	void            RefreshWorldBounds      ();
 	void            SetIndex                ( u32 index ) { this->mIndex = index; }
+	void            SetMask                 ( u32 mask ) { this->mMask = mask; }
 	void            SetPartition            ( KGEPartition* partition );
 	void            SetPriority             ( s32 priority ) { this->mPriority = priority; }
 	void            SetVisible              ( bool visible ) { this->SetFlag ( FLAGS_VISIBLE, visible ); }
