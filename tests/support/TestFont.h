@@ -21,6 +21,7 @@ public:
 	bool            mDynamic;
 	u32             mProcessCalls = 0;
 	std::vector < u32 > mAskedFor;     // every code taken from the pending lists
+	std::string     mLookups;           // the code of every glyph whose page was asked for, as characters
 
 	explicit TestGlyphCache ( bool dynamic ) : mDynamic ( dynamic ) {
 		std::string file = TextureFiles::Tex ({ 16, 16, KGETexHeader::TYPE_RGBA, 1 });
@@ -50,7 +51,10 @@ public:
 		set.mAscent = set.mSize * 0.75f;
 	}
 
-	KGETextureBase* GetGlyphTexture ( const KGEGlyph& glyph ) override { return &mPage; }
+	KGETextureBase* GetGlyphTexture ( const KGEGlyph& glyph ) override {
+		mLookups.push_back (( char )glyph.mCode );
+		return &mPage;
+	}
 	bool IsDynamic () const override { return mDynamic; }
 
 	void ProcessGlyphs ( KGEFont& font ) override {

@@ -3,7 +3,6 @@
 #include "kgecore/core/KGELogMgr.h"
 #include "kgecore/deck/KGEQuadBrush.h"
 #include "kgecore/gfx/KGEGfxDevice.h"
-#include "kgecore/gfx/KGERenderState.h"
 #include "kgecore/gfx/KGEShaderMgr.h"
 #include "kgecore/gfx/KGEVertexFormatMgr.h"
 #include "uslscore/math/USBox.h"
@@ -265,10 +264,11 @@ void KGEDraw::EndDrawString () {
 		u32 inputFrame = 0;
 		u32 outputFrame = 0;
 		device->GetCPUVertexFrames ( inputFrame, outputFrame );
-		s32 blendSource = 0;
-		s32 blendDestination = 0;
-		KGERenderState::GetIntegerv ( GL_BLEND_SRC, &blendSource );
-		KGERenderState::GetIntegerv ( GL_BLEND_DST, &blendDestination );
+		// The device's own blend state, not the render state's last factors:
+		// with blending off those may be any pair, and setting them would
+		// switch blending on.
+		bool blendEnabled = device->IsBlendEnabled ();
+		KGEBlendFactors blendFactors = device->GetBlendFactors ();
 
 		device->UseBuiltInShader ( KGEShaderMgr::FONT_SHADER );
 		device->SetCPUVertexFrames ( KGEGfxDevice::VTX_FRAME_WORLD, KGEGfxDevice::VTX_FRAME_CLIP );
@@ -287,7 +287,7 @@ void KGEDraw::EndDrawString () {
 		USMatrix4x4 world = device->GetVertexTransform ( KGEGfxDevice::VTX_WORLD );
 		device->SetVertexTransform ( KGEGfxDevice::VTX_WORLD, world );
 		device->SetCPUVertexFrames ( inputFrame, outputFrame );
-		device->SetBlendFactors (( u32 )blendSource, ( u32 )blendDestination );
+		device->RestoreBlend ( blendEnabled, blendFactors );
 		device->Flush ();
 	}
 

@@ -470,6 +470,17 @@ void KGEGfxDevice::ResetState () {
 }
 
 //----------------------------------------------------------------//
+void KGEGfxDevice::RestoreBlend ( bool enabled, const KGEBlendFactors& factors ) {
+
+	if ( enabled ) {
+		this->SetBlendMode ( factors );
+	}
+	else {
+		this->DisableBlend ();
+	}
+}
+
+//----------------------------------------------------------------//
 void KGEGfxDevice::SetBlendFactors ( u32 source, u32 destination ) {
 	this->SetBlendMode ( KGEBlendFactors ( source, destination ));
 }

@@ -269,6 +269,10 @@ public:
 	KGEGfxResource* GetTextureOnUnit        ( u32 unit ) const;
 	const KGEVertexFormat* GetVertexFormat  () const { return this->mVertexFormat; }
 	void            ResetState              ();
+	const KGEBlendFactors& GetBlendFactors  () const { return this->mBlendFactors; }
+	bool            IsBlendEnabled          () const { return this->mBlendEnabled; }
+	// Blending on with the factors, or off.
+	void            RestoreBlend            ( bool enabled, const KGEBlendFactors& factors );
 	void            SetBlendFactors         ( u32 source, u32 destination );
 	void            SetBlendMode            ( const KGEBlendFactors& factors );
 	void            SetCullMode             ( u32 cullFunc );

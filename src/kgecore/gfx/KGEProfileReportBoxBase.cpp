@@ -2,7 +2,6 @@
 #include "kgecore/gfx/KGEDraw.h"
 #include "kgecore/gfx/KGEGfxDevice.h"
 #include "kgecore/gfx/KGEProfileReportBoxBase.h"
-#include "kgecore/gfx/KGERenderState.h"
 #include "kgecore/lua/KGELuaClass.h"
 
 #include <cmath>
@@ -26,8 +25,8 @@ class SavedDeviceState {
 	KGEGfxDevice&       mDevice;
 	USMatrix4x4         mUV;
 	USMatrix4x4         mTransforms [ KGEGfxDevice::TOTAL_VTX_TRANSFORMS ];
-	s32                 mBlendSource = 0;
-	s32                 mBlendDestination = 0;
+	bool                mBlendEnabled;
+	KGEBlendFactors     mBlendFactors;
 
 public:
 
@@ -36,8 +35,10 @@ public:
 		for ( u32 i = 0; i < KGEGfxDevice::TOTAL_VTX_TRANSFORMS; ++i ) {
 			mTransforms [ i ] = device.GetVertexTransform ( i );
 		}
-		KGERenderState::GetIntegerv ( GL_BLEND_SRC, &mBlendSource );
-		KGERenderState::GetIntegerv ( GL_BLEND_DST, &mBlendDestination );
+		// The device's blend state rather than the render state's last
+		// factors, which with blending off would switch it on when set.
+		mBlendEnabled = device.IsBlendEnabled ();
+		mBlendFactors = device.GetBlendFactors ();
 	}
 
 	~SavedDeviceState () {
@@ -45,7 +46,7 @@ public:
 		for ( u32 i = 0; i < KGEGfxDevice::TOTAL_VTX_TRANSFORMS; ++i ) {
 			mDevice.SetVertexTransform ( i, mTransforms [ i ]);
 		}
-		mDevice.SetBlendFactors (( u32 )mBlendSource, ( u32 )mBlendDestination );
+		mDevice.RestoreBlend ( mBlendEnabled, mBlendFactors );
 	}
 
 	const USMatrix4x4& GetProjection () const { return mTransforms [ KGEGfxDevice::VTX_PROJ ]; }

@@ -150,6 +150,11 @@ TEST_F ( KGEDrawTextTest, TheDeviceStateIsPutBackAfterAString ) {
 	EXPECT_EQ ( source, GL_DST_COLOR );
 	EXPECT_EQ ( destination, GL_ZERO );
 	EXPECT_EQ ( mDevice->GetVertexFormat (), &KGEGlobals::Get < KGEVertexFormatMgr >()->GetPreset ( KGEVertexFormatMgr::XYZWC ));
+
+	// Blending that was off stays off.
+	mDevice->DisableBlend ();
+	Draw ( "xy", *mFont, 0.0f, 0.0f );
+	EXPECT_FALSE ( mDevice->IsBlendEnabled ());
 }
 
 //----------------------------------------------------------------//
