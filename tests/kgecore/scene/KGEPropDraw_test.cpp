@@ -167,6 +167,24 @@ TEST_F ( KGEPropDrawUnitTest, ARepeatingGridFillsTheView ) {
 }
 
 //----------------------------------------------------------------//
+// A repeating grid of cells so small that the view would hold billions of
+// them is refused with a log line instead of stalling the frame.
+TEST_F ( KGEPropDrawUnitTest, TooManyVisibleCellsAreRefused ) {
+
+	std::vector < RecordingDeck::Item > items = Drawn (
+		"grid = KGEGrid.new () grid:initRectGrid ( 2, 2, 1e-6, 1e-6 ) grid:setRepeat ( true ) grid:fill ( 1 )\n"
+		"prop = KGEProp.new () prop:setDeck ( deck ) prop:setGrid ( grid ) prop:setExpandForSort ( true )\n"
+		"clearLog ()\n"
+	);
+	EXPECT_TRUE ( items.empty ());
+	EXPECT_TRUE ( Logged ( "visible grid cells refused" ));
+
+	KGEPartitionResultBuffer buffer;
+	Global < KGEProp >( "prop" )->AddToSortBuffer ( buffer, 0 );
+	EXPECT_EQ ( buffer.GetCount (), 0u );
+}
+
+//----------------------------------------------------------------//
 // Nothing of the grid's plane in view: no cell is drawn or sorted, and no
 // cell outside the grid is read.
 TEST_F ( KGEPropDrawUnitTest, AGridWithNothingInViewDrawsAndSortsNothing ) {
