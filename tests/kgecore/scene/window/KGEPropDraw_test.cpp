@@ -8,6 +8,7 @@
 #include "kgecore/gfx/KGETexture.h"
 #include "kgecore/scene/KGEGrid.h"
 #include "kgecore/scene/KGEProp.h"
+#include "kgecore/scene/KGERenderMgr.h"
 #include "kgecore/scene/KGEScissorRect.h"
 #include "kgecore/sim/KGENodeMgr.h"
 
@@ -75,6 +76,7 @@ protected:
 		RegisterClass < KGEGridSpace >();
 		RegisterClass < KGEGrid >();
 		RegisterClass < KGEScissorRect >();
+		RegisterClass < KGETransform >();
 		RegisterClass < KGEProp >();
 		Script ( HELPERS );
 	}
@@ -126,6 +128,14 @@ TEST_F ( KGEPropDrawTest, EachTexelFillsItsQuadrantUpright ) {
 	Render ({ "prop" });
 	EXPECT_EQ ( Quadrants (), std::vector < u32 >({ RED, GREEN, BLUE, WHITE }));
 	EXPECT_EQ ( mDevice->ReportGLErrors (), 0u );
+
+	// the same as a renderable of the render table
+	KGERenderMgr* renderMgr = KGEGlobals::GetOrCreate < KGERenderMgr >();
+	RegisterClass < KGERenderMgr >();
+	Script ( "KGERenderMgr.setRenderTable ({ prop })" );
+	this->BeginFrame ();
+	renderMgr->Render ();
+	EXPECT_EQ ( Quadrants (), std::vector < u32 >({ RED, GREEN, BLUE, WHITE }));
 }
 
 //----------------------------------------------------------------//
@@ -152,6 +162,51 @@ TEST_F ( KGEPropDrawTest, IndexWordsFlipHideAndRemap ) {
 		Script ( std::string ( "prop = fullProp ( deckOf ( quadrants )) remapper = KGEDeckRemapper.new () remapper:reserve ( 1 ) prop:setRemapper ( remapper )\n" ) + test.mScript );
 		Render ({ "prop" });
 		EXPECT_EQ ( Quadrants (), test.mQuadrants ) << test.mScript;
+	}
+}
+
+//----------------------------------------------------------------//
+// A UV transform scales the texture coordinates as they are written; without
+// one the next prop draws with plain UVs again.
+TEST_F ( KGEPropDrawTest, UVTransformsApplyToTheirPropOnly ) {
+
+	Script (
+		"uv = KGETransform.new () uv:setScl ( 0.5, 0.5 ) uv:forceUpdate ()\n"
+		"prop = fullProp ( deckOf ( quadrants )) prop:setUVTransform ( uv )\n"
+		"plainProp = fullProp ( deckOf ( quadrants ))\n"
+	);
+	Render ({ "prop" });
+	EXPECT_EQ ( Quadrants (), std::vector < u32 >({ RED, RED, RED, RED }));
+	Render ({ "prop", "plainProp" });
+	EXPECT_EQ ( Quadrants (), std::vector < u32 >({ RED, GREEN, BLUE, WHITE }));
+}
+
+//----------------------------------------------------------------//
+// A billboard keeps its place and takes its rotation from the device's
+// billboard matrix (the layer's camera): here a quarter turn to the left.
+TEST_F ( KGEPropDrawTest, BillboardsTurnWithTheCameraInPlace ) {
+
+	Script ( "prop = KGEProp.new () prop:setDeck ( deckOf ( quadrants )) prop:setLoc ( 0.5, 0.5 ) prop:forceUpdate ()" );
+	USMatrix4x4 turn;
+	turn.InitRotateZ ( 1.5707963f );
+	const std::vector < u32 > others = { BLACK, BLACK, BLACK };
+
+	struct Case {
+		bool                    mBillboard;
+		std::vector < u32 >     mTexels;    // the top right quarter's quarters
+	};
+	const Case cases [] = {
+		{ false, { RED, GREEN, BLUE, WHITE }},
+		{ true, { GREEN, WHITE, RED, BLUE }},
+	};
+	for ( const Case& test : cases ) {
+		Script ( test.mBillboard ? "prop:setBillboard ( true )" : "prop:setBillboard ( false )" );
+		this->BeginFrame ();
+		mDevice->SetBillboardMatrix ( turn );
+		Global < KGEProp >( "prop" )->Render ();
+		mDevice->Flush ();
+		EXPECT_EQ ( std::vector < u32 >({ ReadPixel ( 40, 8 ), ReadPixel ( 56, 8 ), ReadPixel ( 40, 24 ), ReadPixel ( 56, 24 )}), test.mTexels ) << test.mBillboard;
+		EXPECT_EQ ( std::vector < u32 >({ ReadPixel ( 16, 16 ), ReadPixel ( 16, 48 ), ReadPixel ( 48, 48 )}), others ) << test.mBillboard;
 	}
 }
 
