@@ -37,13 +37,12 @@ KGECurlMultiMgr::KGECurlMultiMgr () {
 }
 
 //----------------------------------------------------------------//
-// Tasks still in flight are neither finished nor released: the context and
-// its Lua state go with them.
+// Tasks still in flight are dropped unfinished; released, they go with the
+// Lua state that still holds them, or at once when nothing does.
 KGECurlMultiMgr::~KGECurlMultiMgr () {
 
-	for ( std::pair < CURL* const, KGEHttpTaskCurl* >& entry : this->mTasks ) {
-		curl_multi_remove_handle ( this->mMultiHandle, entry.first );
-		entry.second->mInFlight = false;
+	while ( !this->mTasks.empty ()) {
+		this->RemoveTask ( *this->mTasks.begin ()->second );
 	}
 	if ( this->mMultiHandle ) {
 		curl_multi_cleanup ( this->mMultiHandle );

@@ -16,6 +16,7 @@ class KGEHttpTaskCurl;
 // handle. Each task in flight is retained (its Lua face held strongly), so a
 // script may drop it; Process, once per host frame, moves what data is
 // ready without waiting and finishes each task whose transfer is done.
+// Tasks in flight when the context closes are released unfinished.
 // Main thread only.
 class KGECurlMultiMgr :
 	public virtual KGEObject {

@@ -470,6 +470,20 @@ TEST_F ( HttpTaskTest, ShortBodyKeepsItsLengthAndIsLogged ) {
 }
 
 //----------------------------------------------------------------//
+// The library reads no more than was announced.
+TEST_F ( HttpTaskTest, LongBodyIsCutAtItsAnnouncedLength ) {
+
+	TestHttpServer peer ([]( const Request& ) {
+		return Reply { TestHttpServer::Response ( 200, {{ "content-length", "3" }, { "Connection", "close" }}, "abcdef" )};
+	});
+	KGEHttpTaskCurl* task = NewTask ();
+	task->SetUrl ( peer.Url ( "/" ).c_str ());
+	task->PerformSync ();
+	EXPECT_EQ ( task->GetResponseCode (), 200u );
+	EXPECT_EQ ( Body ( task ), "abc" );
+}
+
+//----------------------------------------------------------------//
 // Lengths the library won't take end the transfer after the status line.
 TEST_F ( HttpTaskTest, UnusableLengthsFromThePeerAreSurvived ) {
 
@@ -656,6 +670,27 @@ TEST_F ( HttpTaskTest, DroppedAsyncTaskStillCallsBack ) {
 	EXPECT_TRUE ( PumpUntil ([ this ]() { return Text ( "#codes" ) == "1"; }));
 	EXPECT_EQ ( Text ( "codes [ 1 ]" ), "200" );
 	Script ( "collectgarbage () collectgarbage () assert ( weak [ 1 ] == nil )" );
+}
+
+//----------------------------------------------------------------//
+// The context may close with transfers in flight: nothing finishes, and
+// nothing is left behind (the leak checker watches).
+TEST_F ( HttpTaskTest, ContextClosesWithTransfersInFlight ) {
+
+	HttpScript ( R"(
+		called = false
+		local task = KGEHttpTaskCurl.new ()
+		task:setCallback ( function () called = true end )
+		task:httpGet ( BASE .. "/slow" )
+		held = KGEHttpTaskCurl.new ()
+		held:httpGet ( BASE .. "/slow" )
+	)" );
+	KGEHttpTaskCurl* task = NewTask ();
+	task->InitForGet ( mServer.Url ( "/slow" ).c_str (), "agent", false );
+	task->PerformAsync ();
+	KGEGlobals::Get < KGECurlMultiMgr >()->Process ();
+	EXPECT_EQ ( KGEGlobals::Get < KGECurlMultiMgr >()->CountTasks (), 3u );
+	EXPECT_EQ ( Text ( "called" ), "false" );
 }
 
 } // namespace
