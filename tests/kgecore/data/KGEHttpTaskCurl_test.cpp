@@ -651,6 +651,47 @@ TEST_F ( HttpTaskTest, ScriptsPostBuffersAndStrings ) {
 }
 
 //----------------------------------------------------------------//
+// Without type checks, missing arguments take their defaults.
+TEST_F ( HttpTaskTest, ScriptSettersFallBackToTheirDefaults ) {
+
+	HttpScript ( R"(
+		probe = KGEHttpTaskCurl.new ()
+		probe:setTimeout ( 3 )
+		probe:setFollowRedirects ( true )
+	)" );
+	lua_getglobal ( mState, "probe" );
+	KGEHttpTaskCurl* probe = mState.GetObjectArg < KGEHttpTaskCurl >( -1, false );
+	ASSERT_TRUE ( probe );
+	mState.SetStackTop ( 0 );
+	EXPECT_EQ ( probe->GetTimeout (), 3u );
+
+	HttpScript ( R"(
+		KGELogMgr.setTypeCheckLuaParams ( false )
+		probe:setTimeout ()
+		probe:setFollowRedirects ()
+		probe:setUrl ( BASE .. "/to-chunked" )
+		probe:performSync ()
+		KGELogMgr.setTypeCheckLuaParams ( true )
+		assert ( probe:getResponseCode () == 302 )
+	)" );
+	EXPECT_EQ ( probe->GetTimeout (), KGEHttpTaskBase::DEFAULT_TIMEOUT );
+}
+
+//----------------------------------------------------------------//
+TEST_F ( HttpTaskTest, VerboseModeTracesTheTransfer ) {
+
+	for ( bool verbose : { true, false }) {
+		KGEHttpTaskCurl* task = NewTask ();
+		task->InitForGet ( mServer.Url ( "/hello" ).c_str (), "custom agent", verbose );
+		testing::internal::CaptureStderr ();
+		task->PerformSync ();
+		std::string trace = testing::internal::GetCapturedStderr ();
+		EXPECT_EQ ( trace.find ( "GET /hello" ) != std::string::npos, verbose ) << trace;
+		EXPECT_EQ ( mServer.Requests ().back ().Header ( "User-Agent" ), "custom agent" );
+	}
+}
+
+//----------------------------------------------------------------//
 // A task that a script lets go of still calls back, and is collected once
 // nothing holds it.
 TEST_F ( HttpTaskTest, DroppedAsyncTaskStillCallsBack ) {
