@@ -612,7 +612,13 @@ TEST_F ( HttpTaskTest, ScriptsDescribePerformAndRead ) {
 		task:httpGet ( BASE .. "/missing", "agent", false, true )
 		assert ( task:getResponseCode () == 404 and task:getSize () == 0 and count ( task:getString ()) == 0 )
 		assert ( #seen == 4 and seen [ 4 ][ 2 ] == 404 )
+
+		-- an error in the callback is reported and goes no further
+		task:setCallback ( function () error ( "the callback fails" ) end )
+		task:httpGet ( BASE .. "/hello", nil, false, true )
+		assert ( task:getResponseCode () == 200 )
 	)" );
+	EXPECT_TRUE ( Logged ( "the callback fails" ));
 }
 
 //----------------------------------------------------------------//
