@@ -121,7 +121,7 @@ public:
 	static int          PushColor           ( KGELuaState& state, u32 color );
 
 	// The box over the window; the device state it changes is put back.
-	void                Draw                ( s32 subPrimID );
+	void                Draw                ( s32 subPrimID ) override;
 	KGEFont*            GetFont             () const { return this->mFont.Get (); }
 	float               GetFontSize         () const { return this->mFontSize; }
 	const USRect&       GetRect             () const { return this->mRect; }
