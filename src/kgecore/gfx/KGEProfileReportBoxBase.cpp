@@ -252,6 +252,7 @@ KGEProfileReportBoxBase::KGEProfileReportBoxBase () :
 	RTTI_END
 
 	this->SetMask ( 1 );
+	this->mBlendMode = KGEBlendFactors ( GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA );
 }
 
 //----------------------------------------------------------------//
