@@ -367,6 +367,29 @@ TEST_F ( KGEGpuProfilerTest, UniformUploadsAreRecordedOnlyWhileACaptureWantsDeta
 }
 
 //----------------------------------------------------------------//
+TEST_F ( KGEGpuProfilerTest, EveryFlushOfTheBatchIsADrawCall ) {
+
+	Profiler::SetServerPort ( 0 );
+	Profiler& profiler = Profiler::Get ();
+	profiler.BeginFrame ();
+	mDevice->UseVertexFormatPreset ( KGEVertexFormatMgr::XYZWC );
+	for ( int flush = 0; flush < 2; ++flush ) {
+		for ( int triangle = 0; triangle < 2; ++triangle ) {
+			mDevice->BeginPrim ( GL_TRIANGLES );
+			for ( int corner = 0; corner < 3; ++corner ) {
+				mDevice->WriteVertex (( float )corner, 0.0f, 0.0f );
+				mDevice->WriteFinalColor4b ();
+			}
+			mDevice->EndPrim ();
+		}
+		mDevice->Flush ();
+	}
+	profiler.EndFrame ();
+	EXPECT_EQ ( profiler.GetDrawCallCount (), 2u );
+	EXPECT_EQ ( profiler.GetTriangleCount (), 4u );
+}
+
+//----------------------------------------------------------------//
 TEST_F ( KGEGpuProfilerTest, MisusedEventsAreReportedAndIgnored ) {
 
 	AssertCapture asserts;
