@@ -58,6 +58,7 @@ public:
 	GLuint64                mTimestamp = 1000000;
 	GLuint64                mTimestampStep = 1000;
 	std::map < GLuint, GLuint64 > mTimestamps;
+	bool                    mQueryResultsAvailable = true;  // false: as queries of a lost context
 
 	//----------------------------------------------------------------//
 	explicit GLRecorder ( bool forward = false ) :
@@ -202,7 +203,7 @@ private:
 		};
 		g_kgeGL.GetQueryObjectiv = []( GLuint query, GLenum name, GLint* value ) {
 			Noter { "GetQueryObjectiv" }( query, name );
-			*value = 1;
+			*value = Current ()->mQueryResultsAvailable ? 1 : 0;
 		};
 		g_kgeGL.GetQueryObjectui64v = []( GLuint query, GLenum name, GLuint64* value ) {
 			Noter { "GetQueryObjectui64v" }( query, name );

@@ -22,6 +22,8 @@ const char* const kKeyPressPrefix = "keypress:";
 
 // Function keys arrive as "F" and their number; the host codes F1 as 259.
 const u32 kFunctionKeyBase = 258;
+// Polls of a query result before it is given up as lost.
+const u32 kMaxQueryPolls = 100000;
 // A name already taken gets a numeric suffix; past this many, the capture
 // is dropped.
 const u32 kMaxCaptureNameSuffix = 1000;
@@ -89,12 +91,16 @@ const char* EventTypeName ( u32 kind ) {
 }
 
 //----------------------------------------------------------------//
-void WaitForQuery ( u32 query ) {
+// Results are normally in three frames after they were asked for; a query
+// of a context that has since been replaced never answers, so the wait is
+// bounded and such a time reads as 0.
+bool WaitForQuery ( u32 query ) {
 
 	GLint available = 0;
-	while ( !available ) {
+	for ( u32 i = 0; !available && ( i < kMaxQueryPolls ); ++i ) {
 		g_kgeGL.GetQueryObjectiv ( query, GL_QUERY_RESULT_AVAILABLE, &available );
 	}
+	return available != 0;
 }
 
 //----------------------------------------------------------------//
@@ -424,16 +430,14 @@ void KGEGpuProfiler::PrintEventDetails ( Event* event, const char* format, va_li
 
 //----------------------------------------------------------------//
 // Waits (without sleeping) for results that were asked for; an event whose
-// queries were never written keeps its zero times.
+// queries were never written, or never answer, keeps its zero times.
 void KGEGpuProfiler::ReadTimes ( Event& event ) {
 
 	if ( event.mStartTime || !event.mStartWritten ) return;
 
 	bool withEnd = !event.IsEvent () && event.mEndWritten;
-	WaitForQuery ( event.mQueries [ 0 ]);
-	if ( withEnd ) {
-		WaitForQuery ( event.mQueries [ 1 ]);
-	}
+	if ( !WaitForQuery ( event.mQueries [ 0 ]) || ( withEnd && !WaitForQuery ( event.mQueries [ 1 ]))) return;
+
 	event.mStartTime = ReadQuery ( event.mQueries [ 0 ]);
 	if ( withEnd ) {
 		event.mEndTime = ReadQuery ( event.mQueries [ 1 ]);

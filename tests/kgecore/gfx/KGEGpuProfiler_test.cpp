@@ -168,6 +168,20 @@ TEST_F ( KGEGpuProfilerTest, ARecordedFrameIsReplayedIntoTheReportThreeFramesLat
 }
 
 //----------------------------------------------------------------//
+TEST_F ( KGEGpuProfilerTest, QueriesThatNeverAnswerReadAsZeroTimes ) {
+
+	mGL->mQueryResultsAvailable = false;
+	mProfiler.EnableProfiling ( true );
+	this->NestedFrame ();
+	this->Frame ();
+	this->Frame ();
+	mProfiler.BeginFrame ();
+	ASSERT_TRUE ( mProfiler.IsReportUpdated ());
+	EXPECT_EQ ( mProfiler.GetReport ().GetSum (), 0u );
+	mProfiler.EndFrame ();
+}
+
+//----------------------------------------------------------------//
 TEST_F ( KGEGpuProfilerTest, ACaptureIsWellFormedXmlWithZonesNestedByIndentation ) {
 
 	mProfiler.RequestCapture ( true );
