@@ -1,5 +1,4 @@
 #include "kgecore/deck/KGEGfxQuad2D.h"
-#include "kgecore/scene/KGETransform.h"
 
 //================================================================//
 // KGEGfxQuad2D
@@ -31,24 +30,6 @@ KGEGfxQuad2D::KGEGfxQuad2D () {
 
 //----------------------------------------------------------------//
 KGEGfxQuad2D::~KGEGfxQuad2D () {
-}
-
-//----------------------------------------------------------------//
-// Eight numbers from argument 2 on, missing ones 0.
-void KGEGfxQuad2D::ReadCorners ( KGELuaState& state, USMetaVec2D < float > corners [ 4 ]) {
-	for ( int i = 0; i < 4; ++i ) {
-		corners [ i ].Init ( state.ValueOr < float >( 2 + 2 * i, 0.0f ), state.ValueOr < float >( 3 + 2 * i, 0.0f ));
-	}
-}
-
-//----------------------------------------------------------------//
-// The local-to-world matrix of a transform at argument 2, updated now;
-// null for anything else.
-const USAffine3D* KGEGfxQuad2D::UpdatedTransformArg ( KGELuaState& state ) {
-	KGETransform* transform = state.GetObjectArg < KGETransform >( 2, true );
-	if ( !transform ) return nullptr;
-	transform->ForceUpdate ();
-	return &transform->GetLocalToWorldMtx ();
 }
 
 //================================================================//
@@ -86,7 +67,7 @@ void KGEGfxQuad2D::RegisterInterfaceTable ( KGELuaState& state ) {
 int KGEGfxQuad2D::_setQuad ( lua_State* L ) {
 	KGE_LUA_SETUP ( KGEGfxQuad2D, "UNNNNNNNN" )
 	USMetaVec2D < float > v [ 4 ];
-	ReadCorners ( state, v );
+	ReadCorners ( state, 2, v );
 	self->mQuad.SetVertQuad ( &v [ 0 ], &v [ 1 ], &v [ 2 ], &v [ 3 ]);
 	self->SetBoundsDirty ();
 	return 0;
@@ -106,7 +87,7 @@ int KGEGfxQuad2D::_setRect ( lua_State* L ) {
 int KGEGfxQuad2D::_setUVQuad ( lua_State* L ) {
 	KGE_LUA_SETUP ( KGEGfxQuad2D, "UNNNNNNNN" )
 	USMetaVec2D < float > v [ 4 ];
-	ReadCorners ( state, v );
+	ReadCorners ( state, 2, v );
 	self->mQuad.SetUVQuad ( &v [ 0 ], &v [ 1 ], &v [ 2 ], &v [ 3 ]);
 	return 0;
 }

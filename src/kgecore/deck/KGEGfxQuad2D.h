@@ -16,10 +16,6 @@ private:
 	KGEQuadBrush    mQuad;
 
 	//----------------------------------------------------------------//
-	static void     ReadCorners             ( KGELuaState& state, USMetaVec2D < float > corners [ 4 ]);
-	static const USAffine3D* UpdatedTransformArg ( KGELuaState& state );
-
-	//----------------------------------------------------------------//
 	static int      _setQuad                ( lua_State* L );
 	static int      _setRect                ( lua_State* L );
 	static int      _setUVQuad              ( lua_State* L );

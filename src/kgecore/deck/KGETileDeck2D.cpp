@@ -1,0 +1,190 @@
+#include "kgecore/deck/KGETileDeck2D.h"
+#include "kgecore/gfx/KGETexture.h"
+#include "kgecore/serial/KGEDeserializer.h"
+#include "kgecore/serial/KGESerializer.h"
+
+#include <cstdint>
+
+//================================================================//
+// KGETileDeck2D
+//================================================================//
+
+//----------------------------------------------------------------//
+// The same quad for every index.
+void KGETileDeck2D::ComputeBounds ( USBox& bounds, u32 ) {
+	USRect rect;
+	this->mQuad.GetVertsBounds ( rect );
+	bounds = FlatBox ( rect );
+}
+
+//----------------------------------------------------------------//
+void KGETileDeck2D::ComputeMaxBounds ( USBox& bounds ) {
+	this->ComputeBounds ( bounds, 0 );
+}
+
+//----------------------------------------------------------------//
+// Indices wrap round the grid row by row.
+USRect KGETileDeck2D::GetTileRectFor ( u32 index ) const {
+	CellCoord cell = this->GetCellCoord (( s32 )( index - 1 ));
+	return this->GetTileRect ( cell.mX, cell.mY );
+}
+
+//----------------------------------------------------------------//
+KGETileDeck2D::KGETileDeck2D () {
+	RTTI_BEGIN
+		RTTI_EXTEND ( KGEDeck )
+		RTTI_EXTEND ( KGEGridSpace )
+	RTTI_END
+
+	this->mContentMask = 1;
+	this->mQuad.SetVerts ( -0.5f, -0.5f, 0.5f, 0.5f );
+	this->mQuad.SetUVs ( -0.5f, -0.5f, 0.5f, 0.5f );
+}
+
+//----------------------------------------------------------------//
+KGETileDeck2D::~KGETileDeck2D () {
+}
+
+//================================================================//
+// KGETileDeck2D: serialization
+//================================================================//
+
+//----------------------------------------------------------------//
+// A texture comes back only when the saved identifier names one.
+void KGETileDeck2D::ReadSerialized ( KGELuaState& state, KGEDeserializer& deserializer ) {
+
+	KGEGridSpace::ReadSerialized ( state, deserializer );
+	if ( !state.IsOfType ( -1, LUA_TTABLE )) return;
+
+	state.PushField ( -1, "mTexture" );
+	KGETexture* texture = RTTITypeRecord::AsTypeOf < KGETexture >( deserializer.ObjectForID ( KGEDeserializer::IDAt ( state, -1 )));
+	state.PopValues ( 1 );
+	if ( texture ) {
+		this->mTexture.Set ( *this, texture );
+	}
+}
+
+//----------------------------------------------------------------//
+// A deck without a texture leaves the field out.
+void KGETileDeck2D::WriteSerialized ( KGELuaState& state, KGESerializer& serializer ) {
+
+	KGEGridSpace::WriteSerialized ( state, serializer );
+	if ( !state.IsOfType ( -1, LUA_TTABLE ) || !this->mTexture.Get ()) return;
+
+	state.PushLightUserdata (( void* )( uintptr_t )serializer.AffirmObjectID ( this->mTexture.Get ()));
+	lua_setfield ( state, -2, "mTexture" );
+}
+
+//================================================================//
+// KGETileDeck2D: Lua
+//================================================================//
+
+//----------------------------------------------------------------//
+void KGETileDeck2D::RegisterClassTable ( KGELuaState& state ) {
+	KGEDeck::RegisterClassTable ( state );
+	KGEGridSpace::RegisterClassTable ( state );
+}
+
+//----------------------------------------------------------------//
+// The deck's setSize replaces the grid space's.
+void KGETileDeck2D::RegisterInterfaceTable ( KGELuaState& state ) {
+
+	KGEDeck::RegisterInterfaceTable ( state );
+	KGEGridSpace::RegisterInterfaceTable ( state );
+
+	static const luaL_Reg methods [] = {
+		{ "setQuad",            _setQuad },
+		{ "setRect",            _setRect },
+		{ "setSize",            _setSize },
+		{ "setUVQuad",          _setUVQuad },
+		{ "setUVRect",          _setUVRect },
+		{ "transform",          _transform },
+		{ "transformUV",        _transformUV },
+		{ nullptr, nullptr },
+	};
+	KGELuaClass::SetFunctions ( state, methods );
+}
+
+//----------------------------------------------------------------//
+// lua: deck:setQuad ( x0, y0, x1, y1, x2, y2, x3, y3 )
+int KGETileDeck2D::_setQuad ( lua_State* L ) {
+	KGE_LUA_SETUP ( KGETileDeck2D, "UNNNNNNNN" )
+	USMetaVec2D < float > v [ 4 ];
+	ReadCorners ( state, 2, v );
+	self->mQuad.SetVertQuad ( &v [ 0 ], &v [ 1 ], &v [ 2 ], &v [ 3 ]);
+	self->SetBoundsDirty ();
+	return 0;
+}
+
+//----------------------------------------------------------------//
+// lua: deck:setRect ( xMin, yMin, xMax, yMax )
+int KGETileDeck2D::_setRect ( lua_State* L ) {
+	KGE_LUA_SETUP ( KGETileDeck2D, "UNNNN" )
+	USRect rect = state.ReadRect ( 2 );
+	self->mQuad.SetVerts ( rect.mXMin, rect.mYMin, rect.mXMax, rect.mYMax );
+	self->SetBoundsDirty ();
+	return 0;
+}
+
+//----------------------------------------------------------------//
+// lua: deck:setSize ( [ width, height, cellWidth, cellHeight, xOff, yOff, tileWidth, tileHeight ])
+// The cells default to an even split of the texture, the tiles to the
+// cells. A size beyond the grid limits is logged and changes nothing.
+int KGETileDeck2D::_setSize ( lua_State* L ) {
+	KGE_LUA_SETUP ( KGETileDeck2D, "UNN" )
+	double width = state.ValueOr < double >( 2, 0.0 );
+	double height = state.ValueOr < double >( 3, 0.0 );
+	if ( !(( width >= 0.0 ) && ( height >= 0.0 ) && CheckSize (( s64 )width, ( s64 )height, "KGETileDeck2D:setSize" ))) return 0;
+
+	self->mWidth = ( s32 )width;
+	self->mHeight = ( s32 )height;
+	self->mCellWidth = state.ValueOr < float >( 4, 1.0f / ( float )self->mWidth );
+	self->mCellHeight = state.ValueOr < float >( 5, 1.0f / ( float )self->mHeight );
+	self->mXOff = state.ValueOr < float >( 6, 0.0f );
+	self->mYOff = state.ValueOr < float >( 7, 0.0f );
+	self->mTileWidth = state.ValueOr < float >( 8, self->mCellWidth );
+	self->mTileHeight = state.ValueOr < float >( 9, self->mCellHeight );
+	return 0;
+}
+
+//----------------------------------------------------------------//
+// lua: deck:setUVQuad ( u0, v0, u1, v1, u2, v2, u3, v3 )
+int KGETileDeck2D::_setUVQuad ( lua_State* L ) {
+	KGE_LUA_SETUP ( KGETileDeck2D, "UNNNNNNNN" )
+	USMetaVec2D < float > v [ 4 ];
+	ReadCorners ( state, 2, v );
+	self->mQuad.SetUVQuad ( &v [ 0 ], &v [ 1 ], &v [ 2 ], &v [ 3 ]);
+	return 0;
+}
+
+//----------------------------------------------------------------//
+// lua: deck:setUVRect ( uMin, vMin, uMax, vMax )
+int KGETileDeck2D::_setUVRect ( lua_State* L ) {
+	KGE_LUA_SETUP ( KGETileDeck2D, "UNNNN" )
+	USRect rect = state.ReadRect ( 2 );
+	self->mQuad.SetUVs ( rect.mXMin, rect.mYMin, rect.mXMax, rect.mYMax );
+	return 0;
+}
+
+//----------------------------------------------------------------//
+// lua: deck:transform ( transform )
+int KGETileDeck2D::_transform ( lua_State* L ) {
+	KGE_LUA_SETUP ( KGETileDeck2D, "UU" )
+	const USAffine3D* mtx = UpdatedTransformArg ( state );
+	if ( mtx ) {
+		self->mQuad.TransformVerts ( *mtx );
+		self->SetBoundsDirty ();
+	}
+	return 0;
+}
+
+//----------------------------------------------------------------//
+// lua: deck:transformUV ( transform )
+int KGETileDeck2D::_transformUV ( lua_State* L ) {
+	KGE_LUA_SETUP ( KGETileDeck2D, "UU" )
+	const USAffine3D* mtx = UpdatedTransformArg ( state );
+	if ( mtx ) {
+		self->mQuad.TransformUVs ( *mtx );
+	}
+	return 0;
+}
