@@ -2,11 +2,30 @@
 #include "kgecore/deck/KGEBoundsDeck.h"
 #include "kgecore/deck/KGEDeckGfxState.h"
 #include "kgecore/deck/KGEDeckRemapper.h"
+#include "kgecore/deck/KGEQuadBrush.h"
+#include "kgecore/gfx/KGEGfxDevice.h"
+#include "kgecore/gfx/KGEShaderMgr.h"
 #include "kgecore/scene/KGETransform.h"
 
 //================================================================//
 // KGEDeck
 //================================================================//
+
+//----------------------------------------------------------------//
+bool KGEDeck::BindQuadDraw ( bool twoUV ) {
+
+	KGEGfxDevice* device = KGEGfxDevice::Find ();
+	if ( !device ) return false;
+	if ( twoUV ) {
+		KGEQuadBrush::BindVertexFormatTwoUV ();
+	}
+	else {
+		KGEQuadBrush::BindVertexFormat ();
+	}
+	device->SetCPUVertexFrames ( KGEGfxDevice::VTX_FRAME_MODEL, KGEGfxDevice::VTX_FRAME_CLIP );
+	device->SetCPUUVFrames ( 0, 1 );
+	return true;
+}
 
 //----------------------------------------------------------------//
 bool KGEDeck::CheckSlotArg ( KGELuaState& state, int index, u32 size, u32& slot ) {
@@ -115,8 +134,11 @@ void KGEDeck::GetGfxState ( KGEDeckGfxState& state ) {
 	if ( this->mMaterial.Get ()) {
 		state.SetMaterial ( this->mMaterial.Get ());
 	}
-	else {
+	else if ( this->mShader.Get ()) {
 		state.SetShader ( this->mShader.Get ());
+	}
+	else if ( KGEShaderMgr* shaders = KGEShaderMgr::Find ()) {
+		state.SetShader ( shaders->GetShader ( this->mDefaultShader ));
 	}
 	state.SetTexture ( this->mTexture.Get ());
 }
@@ -220,9 +242,11 @@ int KGEDeck::_setShader ( lua_State* L ) {
 
 //----------------------------------------------------------------//
 // lua: texture = deck:setTexture ( [ texture ])
+// A texture, a multi-texture, or a file name, image, buffer or stream to load
+// one from; anything else clears.
 int KGEDeck::_setTexture ( lua_State* L ) {
 	KGE_LUA_SETUP ( KGEDeck, "U" )
-	self->mTexture.Set ( *self, state.GetObjectArg < KGETexture >( 2, true ));
+	self->mTexture.Set ( *self, KGETexture::TextureFromLuaArg ( state, 2 ));
 	if ( !self->mTexture.Get ()) return 0;
 	state.PushObject ( self->mTexture.Get ());
 	return 1;

@@ -9,9 +9,9 @@
 class KGEBoundsDeck;
 class KGEDeckGfxState;
 class KGEDeckRemapper;
+class KGEGfxState;
 class KGEMaterial;
 class KGEShader;
-class KGETexture;
 class USAffine3D;
 
 //================================================================//
@@ -41,7 +41,7 @@ protected:
 	KGELuaSharedPtr < KGEBoundsDeck > mBoundsDeck;
 	KGELuaSharedPtr < KGEMaterial > mMaterial;
 	KGELuaSharedPtr < KGEShader >   mShader;
-	KGELuaSharedPtr < KGETexture >  mTexture;
+	KGELuaSharedPtr < KGEGfxState > mTexture;
 
 	u32             mContentMask = 0xffffffff;
 	u32             mDefaultShader = 0;
@@ -63,6 +63,10 @@ protected:
 		return true;
 	}
 
+	// The quad brush's vertex format bound, with the world, view, projection
+	// and UV transforms applied on the CPU as vertices are written; false
+	// without a device.
+	static bool     BindQuadDraw            ( bool twoUV );
 	// The 1-based index at argument index (default 1) as a 0-based slot of a
 	// table of that size; outside the table it is logged and refused.
 	static bool     CheckSlotArg            ( KGELuaState& state, int index, u32 size, u32& slot );
@@ -103,7 +107,8 @@ public:
 	virtual void    DrawIndex               ( u32 index, float xOff, float yOff, float zOff, float xScale, float yScale, float zScale, const u32* color );
 	virtual void    ComputeBounds           ( USBox& bounds, u32 index ) = 0;
 	virtual bool    Inside                  ( u32 word, KGEDeckRemapper* remapper, const USMetaVec2D < float >& point );
-	// The material, or else the shader; the texture either way.
+	// The material, or else the shader (the built-in one of the default
+	// preset when none is set); the texture either way.
 	virtual void    GetGfxState             ( KGEDeckGfxState& state );
 
 	//----------------------------------------------------------------//
@@ -119,7 +124,7 @@ public:
 	KGEMaterial*    GetMaterial             () const { return this->mMaterial.Get (); }
 	const USBox&    GetMaxBounds            ();
 	KGEShader*      GetShader               () const { return this->mShader.Get (); }
-	KGETexture*     GetTexture              () const { return this->mTexture.Get (); }
+	KGEGfxState*    GetTexture              () const { return this->mTexture.Get (); }
 	void            SetBoundsDirty          () { this->mMaxBoundsDirty = true; }
 
 	void            RegisterClassTable      ( KGELuaState& state ) override;

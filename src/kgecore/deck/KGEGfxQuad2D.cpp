@@ -18,6 +18,15 @@ void KGEGfxQuad2D::ComputeMaxBounds ( USBox& bounds ) {
 }
 
 //----------------------------------------------------------------//
+// The world, view and projection and the UV transform are applied on the
+// CPU as the vertices are written.
+void KGEGfxQuad2D::DrawIndex ( u32, float xOff, float yOff, float zOff, float xScale, float yScale, float, const u32* color ) {
+
+	if ( !BindQuadDraw ( false )) return;
+	this->mQuad.DrawScaled ( xOff, yOff, zOff, xScale, yScale, color );
+}
+
+//----------------------------------------------------------------//
 KGEGfxQuad2D::KGEGfxQuad2D () {
 	RTTI_BEGIN
 		RTTI_EXTEND ( KGEDeck )

@@ -1,5 +1,6 @@
 #include "kgecore/deck/KGEGfxQuadListDeck2D.h"
 #include "kgecore/deck/KGEDeckRemapper.h"
+#include "kgecore/deck/KGEQuadBrush.h"
 
 //================================================================//
 // KGEGfxQuadListDeck2D
@@ -45,6 +46,28 @@ void KGEGfxQuadListDeck2D::ComputeMaxBounds ( USBox& bounds ) {
 		total.Grow ( rect );
 	}
 	bounds = FlatBox ( total );
+}
+
+//----------------------------------------------------------------//
+// The run wraps round the pair table; a pair whose quads a later reserve
+// took away is passed over.
+void KGEGfxQuadListDeck2D::DrawIndex ( u32 index, float xOff, float yOff, float zOff, float xScale, float yScale, float, const u32* color ) {
+
+	const KGEQuadList* list = this->ListFor ( index );
+	u32 pairCount = this->mPairs.Size ();
+	if ( !( list && BindQuadDraw ( false ) && pairCount )) return;
+
+	KGEQuadBrush brush;
+	for ( u32 i = 0; i < list->mTotalPairs; ++i ) {
+		const KGEQuadPair& pair = this->mPairs [( u32 )((( u64 )list->mBasePair + i ) % pairCount )];
+		if (( pair.mUVQuadID >= this->mUVQuads.Size ()) || ( pair.mQuadID >= this->mQuads.Size ())) continue;
+
+		const USMetaVec2D < float >* uv = this->mUVQuads [ pair.mUVQuadID ].mV;
+		const USMetaVec2D < float >* v = this->mQuads [ pair.mQuadID ].mV;
+		brush.SetUVQuad ( &uv [ 0 ], &uv [ 1 ], &uv [ 2 ], &uv [ 3 ]);
+		brush.SetVertQuad ( &v [ 0 ], &v [ 1 ], &v [ 2 ], &v [ 3 ]);
+		brush.DrawScaled ( xOff, yOff, zOff, xScale, yScale, color );
+	}
 }
 
 //----------------------------------------------------------------//

@@ -1,4 +1,6 @@
 #include "kgecore/deck/KGEStretchPatch2D.h"
+#include "kgecore/deck/KGEQuadBrush.h"
+#include "kgecore/gfx/KGEGfxDevice.h"
 
 #include <cmath>
 
@@ -36,6 +38,79 @@ KGEStretchPatch2D::SpanScales KGEStretchPatch2D::ComputeScales ( float native, f
 		return { 1.0f, ( target - ( fixedSum * native )) / ( native * stretchSum )};
 	}
 	return { stretch, stretch };
+}
+
+//----------------------------------------------------------------//
+// The world transform loses its scale for the time of the draw; the patch
+// is laid out at the scaled size instead, so fixed spans keep their size in
+// world units. A transform that flattens x or y leaves nothing to see.
+void KGEStretchPatch2D::DrawIndex ( u32 index, float, float, float, float, float, float, const u32* ) {
+
+	KGEGfxDevice* device = KGEGfxDevice::Find ();
+	if ( !device || !BindQuadDraw ( false )) return;
+
+	const USMatrix4x4 world = device->GetVertexTransform ( KGEGfxDevice::VTX_WORLD );
+	float scales [ 3 ];
+	for ( u32 axis = 0; axis < 3; ++axis ) {
+		const float* column = &world.m [ axis * 4 ];
+		scales [ axis ] = std::sqrt (( column [ 0 ] * column [ 0 ]) + ( column [ 1 ] * column [ 1 ]) + ( column [ 2 ] * column [ 2 ]));
+	}
+	if ( !( std::isnormal ( scales [ 0 ]) && std::isnormal ( scales [ 1 ]))) return;
+
+	USMatrix4x4 unscaled = world;
+	for ( u32 axis = 0; axis < 3; ++axis ) {
+		// a flat z axis stays flat: there is no scale to take out of it
+		float inverse = std::isnormal ( scales [ axis ]) ? 1.0f / scales [ axis ] : 1.0f;
+		for ( u32 row = 0; row < 4; ++row ) {
+			unscaled.m [( axis * 4 ) + row ] *= inverse;
+		}
+	}
+	device->SetVertexTransform ( KGEGfxDevice::VTX_WORLD, unscaled );
+	this->UpdateSums ();
+	this->DrawPatch ( index, scales [ 0 ], scales [ 1 ]);
+	device->SetVertexTransform ( KGEGfxDevice::VTX_WORLD, world );
+}
+
+//----------------------------------------------------------------//
+// Rows from the bottom up, columns from left to right, each quad taking its
+// share of the UV rect walked in the same order.
+void KGEStretchPatch2D::DrawPatch ( u32 index, float xStretch, float yStretch ) {
+
+	u32 uvCount = this->mUVRects.Size ();
+	const USRect& uvRect = uvCount ? this->mUVRects [( index - 1 ) % uvCount ] : DEFAULT_UV_RECT;
+
+	float width = std::fabs ( this->mRect.mXMax - this->mRect.mXMin );
+	float height = std::fabs ( this->mRect.mYMax - this->mRect.mYMin );
+	SpanScales colScales = ComputeScales ( width, xStretch, this->mColFixedSum, this->mColStretchSum );
+	SpanScales rowScales = ComputeScales ( height, yStretch, this->mRowFixedSum, this->mRowStretchSum );
+
+	float uvWidth = uvRect.mXMax - uvRect.mXMin;
+	float uvHeight = uvRect.mYMax - uvRect.mYMin;
+	float x0 = this->mRect.mXMin * xStretch;
+	float y = this->mRect.mYMin * yStretch;
+	float v = uvRect.mYMin;
+
+	KGEQuadBrush brush;
+	for ( u32 r = 0; r < this->mRows.Size (); ++r ) {
+		const KGEStretchPatchSpan& row = this->mRows [ r ];
+		float rowHeight = row.mPercent * height * ( row.mCanStretch ? rowScales.mStretch : rowScales.mFixed );
+		float vStep = row.mPercent * uvHeight;
+		float x = x0;
+		float u = uvRect.mXMin;
+
+		for ( u32 c = 0; c < this->mCols.Size (); ++c ) {
+			const KGEStretchPatchSpan& col = this->mCols [ c ];
+			float colWidth = col.mPercent * width * ( col.mCanStretch ? colScales.mStretch : colScales.mFixed );
+			float uStep = col.mPercent * uvWidth;
+			brush.SetVerts ( x, y, x + colWidth, y + rowHeight );
+			brush.SetUVs ( u, v, u + uStep, v + vStep );
+			brush.Draw ();
+			x += colWidth;
+			u += uStep;
+		}
+		y += rowHeight;
+		v += vStep;
+	}
 }
 
 //----------------------------------------------------------------//

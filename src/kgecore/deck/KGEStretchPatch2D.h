@@ -46,6 +46,7 @@ private:
 	bool            mNeedsUpdate = true;
 
 	//----------------------------------------------------------------//
+	void            DrawPatch               ( u32 index, float xStretch, float yStretch );
 	static int      SetSpanArg              ( lua_State* L, USLeanArray < KGEStretchPatchSpan > KGEStretchPatch2D::*spans );
 	void            UpdateSums              ();
 
@@ -68,6 +69,9 @@ public:
 	static SpanScales ComputeScales         ( float native, float stretch, float fixedSum, float stretchSum );
 	void            ComputeBounds           ( USBox& bounds, u32 index ) override;
 	void            ComputeMaxBounds        ( USBox& bounds ) override;
+	// The offsets, scales and colour are not used: the scale comes from the
+	// device's world transform and the quads take the pen colour.
+	void            DrawIndex               ( u32 index, float xOff, float yOff, float zOff, float xScale, float yScale, float zScale, const u32* color ) override;
 
 	void            RegisterClassTable      ( KGELuaState& state ) override;
 	void            RegisterInterfaceTable  ( KGELuaState& state ) override;

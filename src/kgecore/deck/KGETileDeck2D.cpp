@@ -1,5 +1,5 @@
 #include "kgecore/deck/KGETileDeck2D.h"
-#include "kgecore/gfx/KGETexture.h"
+#include "kgecore/gfx/KGETextureBase.h"
 #include "kgecore/serial/KGEDeserializer.h"
 #include "kgecore/serial/KGESerializer.h"
 
@@ -20,6 +20,20 @@ void KGETileDeck2D::ComputeBounds ( USBox& bounds, u32 ) {
 //----------------------------------------------------------------//
 void KGETileDeck2D::ComputeMaxBounds ( USBox& bounds ) {
 	this->ComputeBounds ( bounds, 0 );
+}
+
+//----------------------------------------------------------------//
+// The brush's tile-relative UVs are placed on the tile: centred, one unit
+// the tile's size, v turned over. Without a size there are no tiles to
+// show, and nothing is drawn.
+void KGETileDeck2D::DrawIndex ( u32 index, float xOff, float yOff, float zOff, float xScale, float yScale, float, const u32* color ) {
+
+	if ( !BindQuadDraw ( false ) || !this->HasCells ()) return;
+
+	USRect tile = this->GetTileRectFor ( index );
+	float width = tile.mXMax - tile.mXMin;
+	float height = tile.mYMax - tile.mYMin;
+	this->mQuad.DrawScaledUV ( xOff, yOff, zOff, xScale, yScale, tile.mXMin + ( width * 0.5f ), tile.mYMin + ( height * 0.5f ), width, -height, color );
 }
 
 //----------------------------------------------------------------//
@@ -57,7 +71,7 @@ void KGETileDeck2D::ReadSerialized ( KGELuaState& state, KGEDeserializer& deseri
 	if ( !state.IsOfType ( -1, LUA_TTABLE )) return;
 
 	state.PushField ( -1, "mTexture" );
-	KGETexture* texture = RTTITypeRecord::AsTypeOf < KGETexture >( deserializer.ObjectForID ( KGEDeserializer::IDAt ( state, -1 )));
+	KGETextureBase* texture = RTTITypeRecord::AsTypeOf < KGETextureBase >( deserializer.ObjectForID ( KGEDeserializer::IDAt ( state, -1 )));
 	state.PopValues ( 1 );
 	if ( texture ) {
 		this->mTexture.Set ( *this, texture );
