@@ -3,6 +3,7 @@
 #include "kgecore/serial/KGEDeserializer.h"
 #include "kgecore/serial/KGESerializer.h"
 
+#include <algorithm>
 #include <cstdint>
 
 //================================================================//
@@ -146,9 +147,11 @@ int KGETileDeck2D::_setRect ( lua_State* L ) {
 // cells. A size beyond the grid limits is logged and changes nothing.
 int KGETileDeck2D::_setSize ( lua_State* L ) {
 	KGE_LUA_SETUP ( KGETileDeck2D, "UNN" )
-	double width = state.ValueOr < double >( 2, 0.0 );
-	double height = state.ValueOr < double >( 3, 0.0 );
-	if ( !(( width >= 0.0 ) && ( height >= 0.0 ) && CheckSize (( s64 )width, ( s64 )height, "KGETileDeck2D:setSize" ))) return 0;
+	// held within reach of the check: negative and unreadable sizes as -1
+	auto cells = []( double value ) { return value >= 0.0 ? ( s64 )std::min ( value, ( double )( MAX_CELLS + 1 )) : s64 ( -1 ); };
+	s64 width = cells ( state.ValueOr < double >( 2, 0.0 ));
+	s64 height = cells ( state.ValueOr < double >( 3, 0.0 ));
+	if ( !CheckSize ( width, height, "KGETileDeck2D:setSize" )) return 0;
 
 	self->mWidth = ( s32 )width;
 	self->mHeight = ( s32 )height;
