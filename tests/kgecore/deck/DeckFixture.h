@@ -68,6 +68,20 @@ protected:
 		return vertices;
 	}
 
+	// The x, y of the vertices written since the last call, in a format of
+	// the given stride that starts with the position.
+	std::vector < USMetaVec2D < float >> DrawnPoints ( size_t stride ) {
+		mDevice->Flush ();
+		std::vector < USMetaVec2D < float >> points;
+		for ( size_t at = 0; at + stride <= mGL->mDrawn.size (); at += stride ) {
+			USMetaVec2D < float > point;
+			memcpy ( &point, &mGL->mDrawn [ at ], sizeof ( point ));
+			points.push_back ( point );
+		}
+		mGL->mDrawn.clear ();
+		return points;
+	}
+
 	// The quads written since the last call, six vertices each.
 	std::vector < Quad > DrawnQuads () {
 		std::vector < Vertex > vertices = this->Drawn ();
