@@ -36,7 +36,6 @@ KGE_STAND_IN_FACTORY ( KGEVertexBuffer, KGELuaObject )
 // scene rendering
 //================================================================//
 
-KGE_STAND_IN_FACTORY ( KGELayer, KGEProp )
 KGE_STAND_IN_FACTORY ( KGEMesh, KGELuaObject )
 KGE_STAND_IN_FACTORY ( KGEMeshDeck, KGELuaObject )
 KGE_STAND_IN_FACTORY ( KGESkinnedMesh, KGELuaObject )
