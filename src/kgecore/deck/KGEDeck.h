@@ -74,11 +74,6 @@ protected:
 	// stand; the zero box for none.
 	static USBox    FlatBox                 ( const USRect& rect );
 	static USBox    ZeroBox                 ();
-	// Eight numbers from the argument at first on, missing ones 0.
-	static void     ReadCorners             ( KGELuaState& state, int first, USMetaVec2D < float > corners [ 4 ]);
-	// The local-to-world matrix of a transform at argument 2, updated now;
-	// null for anything else.
-	static const USAffine3D* UpdatedTransformArg ( KGELuaState& state );
 
 private:
 
@@ -110,6 +105,14 @@ public:
 	// The material, or else the shader (the built-in one of the default
 	// preset when none is set); the texture either way.
 	virtual void    GetGfxState             ( KGEDeckGfxState& state );
+
+	//----------------------------------------------------------------//
+	// Argument readers of the deck bindings. Eight numbers from the argument
+	// at first on, missing ones 0:
+	static void     ReadCorners             ( KGELuaState& state, int first, USMetaVec2D < float > corners [ 4 ]);
+	// The local-to-world matrix of a transform at argument 2, updated now;
+	// null for anything else:
+	static const USAffine3D* UpdatedTransformArg ( KGELuaState& state );
 
 	//----------------------------------------------------------------//
 	void            Draw                    ( u32 word, KGEDeckRemapper* remapper );

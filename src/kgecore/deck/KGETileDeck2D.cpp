@@ -107,38 +107,13 @@ void KGETileDeck2D::RegisterInterfaceTable ( KGELuaState& state ) {
 	KGEDeck::RegisterInterfaceTable ( state );
 	KGEGridSpace::RegisterInterfaceTable ( state );
 
+	KGEQuadBrushMethods < KGETileDeck2D, &KGETileDeck2D::mQuad >::Register ( state );
+
 	static const luaL_Reg methods [] = {
-		{ "setQuad",            _setQuad },
-		{ "setRect",            _setRect },
 		{ "setSize",            _setSize },
-		{ "setUVQuad",          _setUVQuad },
-		{ "setUVRect",          _setUVRect },
-		{ "transform",          _transform },
-		{ "transformUV",        _transformUV },
 		{ nullptr, nullptr },
 	};
 	KGELuaClass::SetFunctions ( state, methods );
-}
-
-//----------------------------------------------------------------//
-// lua: deck:setQuad ( x0, y0, x1, y1, x2, y2, x3, y3 )
-int KGETileDeck2D::_setQuad ( lua_State* L ) {
-	KGE_LUA_SETUP ( KGETileDeck2D, "UNNNNNNNN" )
-	USMetaVec2D < float > v [ 4 ];
-	ReadCorners ( state, 2, v );
-	self->mQuad.SetVertQuad ( &v [ 0 ], &v [ 1 ], &v [ 2 ], &v [ 3 ]);
-	self->SetBoundsDirty ();
-	return 0;
-}
-
-//----------------------------------------------------------------//
-// lua: deck:setRect ( xMin, yMin, xMax, yMax )
-int KGETileDeck2D::_setRect ( lua_State* L ) {
-	KGE_LUA_SETUP ( KGETileDeck2D, "UNNNN" )
-	USRect rect = state.ReadRect ( 2 );
-	self->mQuad.SetVerts ( rect.mXMin, rect.mYMin, rect.mXMax, rect.mYMax );
-	self->SetBoundsDirty ();
-	return 0;
 }
 
 //----------------------------------------------------------------//
@@ -161,47 +136,5 @@ int KGETileDeck2D::_setSize ( lua_State* L ) {
 	self->mYOff = state.ValueOr < float >( 7, 0.0f );
 	self->mTileWidth = state.ValueOr < float >( 8, self->mCellWidth );
 	self->mTileHeight = state.ValueOr < float >( 9, self->mCellHeight );
-	return 0;
-}
-
-//----------------------------------------------------------------//
-// lua: deck:setUVQuad ( u0, v0, u1, v1, u2, v2, u3, v3 )
-int KGETileDeck2D::_setUVQuad ( lua_State* L ) {
-	KGE_LUA_SETUP ( KGETileDeck2D, "UNNNNNNNN" )
-	USMetaVec2D < float > v [ 4 ];
-	ReadCorners ( state, 2, v );
-	self->mQuad.SetUVQuad ( &v [ 0 ], &v [ 1 ], &v [ 2 ], &v [ 3 ]);
-	return 0;
-}
-
-//----------------------------------------------------------------//
-// lua: deck:setUVRect ( uMin, vMin, uMax, vMax )
-int KGETileDeck2D::_setUVRect ( lua_State* L ) {
-	KGE_LUA_SETUP ( KGETileDeck2D, "UNNNN" )
-	USRect rect = state.ReadRect ( 2 );
-	self->mQuad.SetUVs ( rect.mXMin, rect.mYMin, rect.mXMax, rect.mYMax );
-	return 0;
-}
-
-//----------------------------------------------------------------//
-// lua: deck:transform ( transform )
-int KGETileDeck2D::_transform ( lua_State* L ) {
-	KGE_LUA_SETUP ( KGETileDeck2D, "UU" )
-	const USAffine3D* mtx = UpdatedTransformArg ( state );
-	if ( mtx ) {
-		self->mQuad.TransformVerts ( *mtx );
-		self->SetBoundsDirty ();
-	}
-	return 0;
-}
-
-//----------------------------------------------------------------//
-// lua: deck:transformUV ( transform )
-int KGETileDeck2D::_transformUV ( lua_State* L ) {
-	KGE_LUA_SETUP ( KGETileDeck2D, "UU" )
-	const USAffine3D* mtx = UpdatedTransformArg ( state );
-	if ( mtx ) {
-		self->mQuad.TransformUVs ( *mtx );
-	}
 	return 0;
 }

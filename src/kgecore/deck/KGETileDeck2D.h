@@ -2,7 +2,7 @@
 #define KGE_TILE_DECK_2D_H
 
 #include "kgecore/deck/KGEDeck.h"
-#include "kgecore/deck/KGEQuadBrush.h"
+#include "kgecore/deck/KGEQuadBrushMethods.h"
 #include "kgecore/scene/KGEGridSpace.h"
 
 //================================================================//
@@ -22,13 +22,7 @@ private:
 	KGEQuadBrush    mQuad;
 
 	//----------------------------------------------------------------//
-	static int      _setQuad                ( lua_State* L );
-	static int      _setRect                ( lua_State* L );
 	static int      _setSize                ( lua_State* L );
-	static int      _setUVQuad              ( lua_State* L );
-	static int      _setUVRect              ( lua_State* L );
-	static int      _transform              ( lua_State* L );
-	static int      _transformUV            ( lua_State* L );
 
 public:
 
