@@ -75,6 +75,18 @@ protected:
 	static USBox    FlatBox                 ( const USRect& rect );
 	static USBox    ZeroBox                 ();
 
+	// The rectangle (0, 0)-(0, 0) grown by the rectangle rectOf gives of each
+	// entry of the table, as a flat box: maximum bounds that always hold the
+	// origin.
+	template < typename TYPE, typename RECT_OF >
+	static USBox FlatBoxFromOrigin ( const USLeanArray < TYPE >& table, RECT_OF rectOf ) {
+		USRect total = { 0.0f, 0.0f, 0.0f, 0.0f };
+		for ( u32 i = 0; i < table.Size (); ++i ) {
+			total.Grow ( rectOf ( table [ i ]));
+		}
+		return FlatBox ( total );
+	}
+
 private:
 
 	USBox           mMaxBounds;

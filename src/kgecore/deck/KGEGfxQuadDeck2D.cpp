@@ -39,14 +39,11 @@ void KGEGfxQuadDeck2D::ComputeBounds ( USBox& bounds, u32 index ) {
 //----------------------------------------------------------------//
 // Grown from the origin, so the origin always lies inside.
 void KGEGfxQuadDeck2D::ComputeMaxBounds ( USBox& bounds ) {
-
-	USRect total = { 0.0f, 0.0f, 0.0f, 0.0f };
-	for ( u32 i = 0; i < this->mQuads.Size (); ++i ) {
+	bounds = FlatBoxFromOrigin ( this->mQuads, []( const KGEQuadBrush& brush ) {
 		USRect rect;
-		this->mQuads [ i ].GetVertsBounds ( rect );
-		total.Grow ( rect );
-	}
-	bounds = FlatBox ( total );
+		brush.GetVertsBounds ( rect );
+		return rect;
+	});
 }
 
 //----------------------------------------------------------------//

@@ -38,14 +38,11 @@ void KGEGfxQuadListDeck2D::ComputeBounds ( USBox& bounds, u32 index ) {
 //----------------------------------------------------------------//
 // Every quad of the table, used or not, grown from the origin.
 void KGEGfxQuadListDeck2D::ComputeMaxBounds ( USBox& bounds ) {
-
-	USRect total = { 0.0f, 0.0f, 0.0f, 0.0f };
-	for ( u32 i = 0; i < this->mQuads.Size (); ++i ) {
+	bounds = FlatBoxFromOrigin ( this->mQuads, []( const USQuad& quad ) {
 		USRect rect;
-		this->mQuads [ i ].GetBounds ( rect );
-		total.Grow ( rect );
-	}
-	bounds = FlatBox ( total );
+		quad.GetBounds ( rect );
+		return rect;
+	});
 }
 
 //----------------------------------------------------------------//

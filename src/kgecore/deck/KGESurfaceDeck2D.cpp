@@ -13,12 +13,7 @@ void KGESurfaceDeck2D::ComputeBounds ( USBox& bounds, u32 index ) {
 //----------------------------------------------------------------//
 // Grown from the origin.
 void KGESurfaceDeck2D::ComputeMaxBounds ( USBox& bounds ) {
-
-	USRect total = { 0.0f, 0.0f, 0.0f, 0.0f };
-	for ( u32 i = 0; i < this->mLists.Size (); ++i ) {
-		total.Grow ( this->mLists [ i ].mBounds );
-	}
-	bounds = FlatBox ( total );
+	bounds = FlatBoxFromOrigin ( this->mLists, []( const KGESurfaceList2D& list ) { return list.mBounds; });
 }
 
 //----------------------------------------------------------------//
