@@ -1,4 +1,7 @@
 #include "kgecore/deck/KGETileDeck2D.h"
+#include "kgecore/gfx/KGETexture.h"
+#include "kgecore/serial/KGEDeserializer.h"
+#include "kgecore/serial/KGESerializer.h"
 #include "DeckFixture.h"
 
 namespace {
@@ -115,6 +118,33 @@ TEST_F ( KGETileDeck2DTest, TheGridSpaceFaceComesAlong ) {
 		assert ( tw == 0.25 and th == 0.5 )
 		assert ( deck:getCellAddr ( 2, 2 ) == 6 )
 	)" );
+}
+
+//----------------------------------------------------------------//
+// Saved and read back, the deck keeps its grid and its texture; a deck
+// without a texture leaves the field out, and reading a table without one
+// keeps the texture the deck has.
+TEST_F ( KGETileDeck2DTest, SerializedWithItsTexture ) {
+
+	RegisterClass < KGESerializer >();
+	RegisterClass < KGEDeserializer >();
+	RegisterClass < KGETexture >();
+	Script ( R"(
+		assert ( not KGESerializer.serializeToString ( deck ):find ( "mTexture", 1, true ))
+		deck:setSize ( 4, 2 )
+		deck:setTexture ( KGETexture.new ())
+		local text = KGESerializer.serializeToString ( deck )
+		assert ( text:find ( "mTexture", 1, true ), text )
+		copy = assert ( loadstring ( text )) ()
+		local w, h = copy:getSize ()
+		assert ( w == 4 and h == 2 )
+		KGEDeserializer.new ():initObject ( copy, nil, { mWidth = 2, mTexture = 12345 })
+	)" );
+	KGETileDeck2D* copy = Global < KGETileDeck2D >( "copy" );
+	ASSERT_NE ( copy, nullptr );
+	EXPECT_NE ( copy->GetTexture (), nullptr );
+	EXPECT_NE ( copy->GetTexture (), mDeck->GetTexture ());
+	EXPECT_EQ ( copy->GetWidth (), 2 );
 }
 
 } // namespace
