@@ -179,6 +179,7 @@ public:
 	// The level whose cell holds the prop; null outside the level cells.
 	KGEPartitionLevel* GetLevel             () const { return this->mLevel; }
 	u32             GetMask                 () const { return this->mMask; }
+	void            SetMask                 ( u32 mask ) { this->mMask = mask; }
 	KGEPartition*   GetPartition            () const { return this->mPartition; }
 	s32             GetPriority             () const { return this->mPriority; }
 	bool            IsVisible               () const { return ( this->mFlags & FLAGS_VISIBLE ) != 0; }
