@@ -49,12 +49,12 @@ bool Event::Resolve ( EventManager& manager ) {
 }
 
 //----------------------------------------------------------------//
-void Event::Copy ( EventManager& manager, std::vector < u8 >& bytes ) {
+void Event::Copy ( std::vector < u8 >& bytes ) {
 	if ( !m_rawSound ) {
 		KGELogMgr::Log ( KGELogMgr::LOG_ERROR, "Can only copy into raw sounds." );
 		return;
 	}
-	this->ReadSamples ( manager, bytes, 1 );
+	this->ReadSamples ( bytes, 1 );
 }
 
 //----------------------------------------------------------------//
@@ -71,14 +71,14 @@ void Event::Downsample ( EventManager& manager, std::vector < u8 >& bytes, int d
 		KGELogMgr::Log ( KGELogMgr::LOG_ERROR, "Can't downsample %d Hz by %d.", rate, divisor );
 		return;
 	}
-	this->ReadSamples ( manager, bytes, ( u32 )step );
+	this->ReadSamples ( bytes, ( u32 )step );
 }
 
 //----------------------------------------------------------------//
-// Every step-th sample of a PCM16 raw sound the manager still holds.
-void Event::ReadSamples ( EventManager& manager, std::vector < u8 >& bytes, u32 step ) {
+// Every step-th sample of a PCM16 raw sound.
+void Event::ReadSamples ( std::vector < u8 >& bytes, u32 step ) {
 	bytes.clear ();
-	if ( !manager.IsRawSound ( m_pSound )) return;
+	if ( !m_pSound ) return;
 
 	int soundType = SOUND_TYPE_UNKNOWN;
 	int soundFormat = SOUND_FORMAT_NONE;

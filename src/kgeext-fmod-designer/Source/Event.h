@@ -30,7 +30,7 @@ private:
 	bool                m_rawSound = false;
 
 	//----------------------------------------------------------------//
-	void                ReadSamples         ( EventManager& manager, std::vector < u8 >& bytes, u32 step );
+	void                ReadSamples         ( std::vector < u8 >& bytes, u32 step );
 
 public:
 
@@ -42,7 +42,7 @@ public:
 	// A raw sound's 16-bit samples: all of them, or every step-th one where
 	// step = the kit's software rate / divisor. Other events log an error and
 	// leave the bytes empty.
-	void                Copy                ( EventManager& manager, std::vector < u8 >& bytes );
+	void                Copy                ( std::vector < u8 >& bytes );
 	void                Downsample          ( EventManager& manager, std::vector < u8 >& bytes, int divisor );
 	// Lets go of a raw sound (its owner released it).
 	void                ForgetSound         () { m_pSound = nullptr; }

@@ -1394,7 +1394,8 @@ void EventManager::DestroyRawSound ( Event& event ) {
 	}
 	if ( !event.Resolve ( *this )) return;
 	Sound* sound = event.GetSound ();
-	if ( m_aRawSounds.erase ( sound )) sound->release ();
+	m_aRawSounds.erase ( sound );
+	sound->release ();
 	event.ForgetSound ();
 }
 
@@ -1469,7 +1470,7 @@ Result EventManager::OnRawChannelCallback ( Channel* channel, int kind, void* da
 Handle < EventInstance > EventManager::PlayRawSound ( Event& event, const DspEffect* chain, bool silent ) {
 	if ( !m_bInitialized || !event.Resolve ( *this ) || sg_pCaptureBuffer ) return Handle < EventInstance >();
 	KGE_ASSERT ( event.IsRaw ());
-	if ( !event.IsRaw () || !this->IsRawSound ( event.GetSound ())) return Handle < EventInstance >();
+	if ( !event.IsRaw ()) return Handle < EventInstance >();
 
 	sg_pCaptureBuffer = new CaptureBuffer ();
 	Channel* channel = this->StartRawChannel ( event.GetSound (), chain, silent );

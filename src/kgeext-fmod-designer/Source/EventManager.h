@@ -210,7 +210,8 @@ private:
 	VoiceLRU                                    m_voiceLRU { *this };
 	s32                                         m_iNumActiveVoices = 0;
 
-	// Raw sounds the manager made and still holds (recorded and processed).
+	// Raw sounds the manager made and still holds (recorded and processed);
+	// whatever is left of them goes with the kit at shutdown.
 	std::set < audiokit::Sound* >               m_aRawSounds;
 
 	static audiokit::Sound*                     sg_pRecordedSound;
@@ -279,7 +280,6 @@ public:
 	audiokit::System*       GetLowLevel         () const { return this->LowLevel (); }
 	static audiokit::Channel* GetMonitorChannel () { return sg_pMonitorChannel; }
 	static audiokit::Sound* GetRecordedSound    () { return sg_pRecordedSound; }
-	bool                    IsRawSound          ( audiokit::Sound* sound ) const { return m_aRawSounds.count ( sound ) != 0; }
 	// What the last raw sound played, as a raw sound; an empty event when
 	// nothing was captured.
 	void                    MakeProcessedSound  ( Event& out );

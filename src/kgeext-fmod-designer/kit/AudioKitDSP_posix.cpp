@@ -242,7 +242,7 @@ void DSP::ShiftPitch ( const float* in, float* out, unsigned int length ) {
 		double second = m_phase + 0.5;
 		out [ i ] = tap ( m_phase ) + tap ( second - std::floor ( second ));
 		m_delayPos = ( m_delayPos + 1 ) % size;
-		m_phase -= step;
+		m_phase += step;
 		m_phase -= std::floor ( m_phase );
 	}
 }
