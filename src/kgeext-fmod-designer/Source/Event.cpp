@@ -50,6 +50,7 @@ bool Event::Resolve ( EventManager& manager ) {
 
 //----------------------------------------------------------------//
 void Event::Copy ( std::vector < u8 >& bytes ) {
+	bytes.clear ();
 	if ( !m_rawSound ) {
 		KGELogMgr::Log ( KGELogMgr::LOG_ERROR, "Can only copy into raw sounds." );
 		return;
@@ -59,6 +60,7 @@ void Event::Copy ( std::vector < u8 >& bytes ) {
 
 //----------------------------------------------------------------//
 void Event::Downsample ( EventManager& manager, std::vector < u8 >& bytes, int divisor ) {
+	bytes.clear ();
 	if ( !m_rawSound ) {
 		KGELogMgr::Log ( KGELogMgr::LOG_ERROR, "Can only downsample raw sounds." );
 		return;
@@ -77,7 +79,6 @@ void Event::Downsample ( EventManager& manager, std::vector < u8 >& bytes, int d
 //----------------------------------------------------------------//
 // Every step-th sample of a PCM16 raw sound.
 void Event::ReadSamples ( std::vector < u8 >& bytes, u32 step ) {
-	bytes.clear ();
 	if ( !m_pSound ) return;
 
 	int soundType = SOUND_TYPE_UNKNOWN;

@@ -335,6 +335,8 @@ public:
 	int                 Rate                () const { return m_format.mRate; }
 	Result              Init                ( int maxChannels, u32 flags );
 	bool                IsInitialized       () const { return m_initialized; }
+	// Ends every channel that still plays.
+	void                EndChannels         ();
 	// Stops every recording into a sound about to be released.
 	void                ForgetRecordedSound ( Sound* sound );
 	void                ReportMemoryFailure ();

@@ -331,6 +331,13 @@ Channel* System::AcquireChannel () {
 }
 
 //----------------------------------------------------------------//
+void System::EndChannels () {
+	for ( Channel* channel : m_channels ) {
+		channel->End ();
+	}
+}
+
+//----------------------------------------------------------------//
 Result System::get3DSettings ( float* dopplerScale, float* distanceFactor, float* rolloffScale ) {
 	if ( dopplerScale ) *dopplerScale = m_dopplerScale;
 	if ( distanceFactor ) *distanceFactor = m_distanceFactor;
@@ -582,8 +589,8 @@ System::~System () {
 	for ( Recording& recording : m_recordings ) {
 		this->EndRecording ( recording );
 	}
+	this->EndChannels ();
 	for ( Channel* channel : m_channels ) {
-		channel->End ();
 		delete channel;
 	}
 	if ( sCallbackSystem == this ) {
