@@ -94,10 +94,10 @@ float EventInstance::GetDominantFrequency () const {
 }
 
 //----------------------------------------------------------------//
-void EventInstance::GetChannels ( std::vector < audiokit::Channel* >& channels, std::vector < Sound* >& sounds ) const {
-	channels.clear ();
-	sounds.clear ();
-	if ( !m_pInternalData ) return;
+EventInstance::Voices EventInstance::GetVoices () const {
+	Voices voices;
+	std::vector < audiokit::Channel* >& channels = voices.first;
+	if ( !m_pInternalData ) return voices;
 	ChannelGroup* group = nullptr;
 	if ( this->IsRaw ()) {
 		channels.push_back ( this->Channel ());
@@ -111,15 +111,14 @@ void EventInstance::GetChannels ( std::vector < audiokit::Channel* >& channels, 
 	for ( audiokit::Channel* channel : channels ) {
 		Sound* sound = nullptr;
 		channel->getCurrentSound ( &sound );
-		sounds.push_back ( sound );
+		voices.second.push_back ( sound );
 	}
+	return voices;
 }
 
 //----------------------------------------------------------------//
 float EventInstance::GetElapsed () {
-	std::vector < audiokit::Channel* > channels;
-	std::vector < Sound* > sounds;
-	this->GetChannels ( channels, sounds );
+	auto [ channels, sounds ] = this->GetVoices ();
 	if ( channels.size () > 1 ) {
 		KGELogMgr::Log ( KGELogMgr::LOG_WARNING, "GetElapsed() called on a EventInstance with more than 1 sub-sound. May yield inaccurate results." );
 	}
@@ -133,9 +132,7 @@ float EventInstance::GetElapsed () {
 
 //----------------------------------------------------------------//
 float EventInstance::GetLength () {
-	std::vector < audiokit::Channel* > channels;
-	std::vector < Sound* > sounds;
-	this->GetChannels ( channels, sounds );
+	auto [ channels, sounds ] = this->GetVoices ();
 	u32 length = 0;
 	if ( sounds.empty () || !sounds [ 0 ] || ( sounds [ 0 ]->getLength ( &length, TIMEUNIT_MS ) != RESULT_OK )) return 0.0f;
 	return length * 0.001f;
@@ -143,9 +140,7 @@ float EventInstance::GetLength () {
 
 //----------------------------------------------------------------//
 std::string EventInstance::GetSubSoundName () {
-	std::vector < audiokit::Channel* > channels;
-	std::vector < Sound* > sounds;
-	this->GetChannels ( channels, sounds );
+	auto [ channels, sounds ] = this->GetVoices ();
 	char name [ kMAX_SUB_SOUND_NAME + 1 ] = {};
 	if ( sounds.empty () || !sounds [ 0 ] || ( sounds [ 0 ]->getName ( name, sizeof ( name )) != RESULT_OK )) return "";
 	return name;
@@ -153,9 +148,7 @@ std::string EventInstance::GetSubSoundName () {
 
 //----------------------------------------------------------------//
 bool EventInstance::IsLoading () {
-	std::vector < audiokit::Channel* > channels;
-	std::vector < Sound* > sounds;
-	this->GetChannels ( channels, sounds );
+	auto [ channels, sounds ] = this->GetVoices ();
 	for ( Sound* sound : sounds ) {
 		int state = OPENSTATE_READY;
 		if ( !sound || ( sound->getOpenState ( &state ) != RESULT_OK )) continue;
@@ -166,9 +159,7 @@ bool EventInstance::IsLoading () {
 
 //----------------------------------------------------------------//
 void EventInstance::Schedule ( u32 ms, bool start ) {
-	std::vector < audiokit::Channel* > channels;
-	std::vector < Sound* > sounds;
-	this->GetChannels ( channels, sounds );
+	auto [ channels, sounds ] = this->GetVoices ();
 	System* system = nullptr;
 	u32 high = 0;
 	u32 low = 0;
@@ -196,9 +187,7 @@ void EventInstance::Set3DOcclusion ( float occlusion ) {
 
 //----------------------------------------------------------------//
 void EventInstance::Set3DPanLevel ( float level ) {
-	std::vector < audiokit::Channel* > channels;
-	std::vector < Sound* > sounds;
-	this->GetChannels ( channels, sounds );
+	auto [ channels, sounds ] = this->GetVoices ();
 	for ( audiokit::Channel* channel : channels ) {
 		channel->set3DPanLevel ( level );
 	}
@@ -210,9 +199,7 @@ void EventInstance::SetLoopPoints ( float fStartTime, float fEndTime ) {
 	KGE_ASSERT ( fEndTime >= 0.f || fEndTime == -1.f );
 	if ( !( fStartTime >= 0.0f ) || !(( fEndTime >= 0.0f ) || ( fEndTime == -1.0f ))) return;
 
-	std::vector < audiokit::Channel* > apChannels;
-	std::vector < Sound* > apSounds;
-	this->GetChannels ( apChannels, apSounds );
+	auto [ apChannels, apSounds ] = this->GetVoices ();
 	KGE_ASSERT ( apChannels.size () == apSounds.size ());
 	for ( size_t i = 0; ( i < apChannels.size ()) && ( i < apSounds.size ()); ++i ) {
 		u32 end = ( u32 )( fEndTime * 1000.0f );
@@ -223,9 +210,7 @@ void EventInstance::SetLoopPoints ( float fStartTime, float fEndTime ) {
 
 //----------------------------------------------------------------//
 void EventInstance::SetSpeakerLevels ( const float* left, const float* right ) {
-	std::vector < audiokit::Channel* > channels;
-	std::vector < Sound* > sounds;
-	this->GetChannels ( channels, sounds );
+	auto [ channels, sounds ] = this->GetVoices ();
 	for ( audiokit::Channel* channel : channels ) {
 		channel->setSpeakerLevels ( 0, left, kNUM_SPEAKER_LEVELS );
 		channel->setSpeakerLevels ( 1, right, kNUM_SPEAKER_LEVELS );
@@ -236,9 +221,7 @@ void EventInstance::SetSpeakerLevels ( const float* left, const float* right ) {
 void EventInstance::SetTime ( float fTime ) {
 	KGE_ASSERT ( fTime >= 0.f );
 	if ( !( fTime >= 0.0f )) return;
-	std::vector < audiokit::Channel* > channels;
-	std::vector < Sound* > sounds;
-	this->GetChannels ( channels, sounds );
+	auto [ channels, sounds ] = this->GetVoices ();
 	for ( audiokit::Channel* channel : channels ) {
 		channel->setPosition (( u32 )( fTime * 1000.0f ), TIMEUNIT_MS );
 	}

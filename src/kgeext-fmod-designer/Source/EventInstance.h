@@ -6,6 +6,7 @@
 #include "kgeext-fmod-designer/kit/AudioKit.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 class EventManager;
@@ -68,7 +69,8 @@ private:
 	// first of the event's channels that has a marker.
 	audiokit::Sound*    MarkedSound         () const;
 	// The raw channel, or the channels of the event's group, with their sounds.
-	void                GetChannels         ( std::vector < audiokit::Channel* >& channels, std::vector < audiokit::Sound* >& sounds ) const;
+	typedef std::pair < std::vector < audiokit::Channel* >, std::vector < audiokit::Sound* >> Voices;
+	Voices              GetVoices           () const;
 
 public:
 
