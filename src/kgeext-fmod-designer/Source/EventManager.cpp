@@ -1338,8 +1338,10 @@ int EventManager::DominantBin ( Channel& channel, size_t count, Result& result )
 }
 
 //----------------------------------------------------------------//
+// NaN, which no integer holds, is captured as silence.
 void CaptureBuffer::Append ( float sample ) {
 	if ( m_uCount >= kCAPACITY ) return;
+	if ( std::isnan ( sample )) sample = 0.0f;
 	float scaled = std::min ( std::max ( sample * 30000.0f, -32767.0f ), 32767.0f );
 	m_aSamples [ m_uCount++ ] = ( s16 )scaled;
 }
