@@ -171,6 +171,7 @@ private:
 	bool                mIsFramebufferSupported = false;
 	bool                mIsOpenGLES = false;
 	bool                mIsProgrammable = false;
+	bool                mIsVertexArraySupported = false;
 	u32                 mMajorVersion = 0;
 	u32                 mMinorVersion = 0;
 	u32                 mMaxTextureSize = 0;
@@ -396,6 +397,8 @@ public:
 	bool            IsFramebufferSupported  () const { return this->mIsFramebufferSupported; }
 	bool            IsOpenGLES              () const { return this->mIsOpenGLES; }
 	bool            IsProgrammable          () const { return this->mIsProgrammable; }
+	// Vertex array objects: GL 3 and later, or the extension.
+	bool            IsVertexArraySupported  () const { return this->mIsVertexArraySupported; }
 	static ContextVersion ParseContextVersion ( const char* version );
 	void            ReadContextCaps         ();
 	u32             ReportGLErrors          ();
