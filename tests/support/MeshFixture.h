@@ -4,11 +4,12 @@
 #include "kgecore/gfx/KGEIndexBuffer.h"
 #include "kgecore/gfx/KGEVertexBuffer.h"
 #include "kgecore/gfx/KGEVertexFormat.h"
+#include "kgecore/sim/KGENodeMgr.h"
 
 #include <string>
 
 // Helpers of the vertex buffer and mesh tests: the buffer classes
-// published, a script's objects fetched by global name, and scripts that
+// published, a node manager for the transforms (UpdateNodes runs it), a script's objects fetched by global name, and scripts that
 // build the usual buffers:
 //  - `format`: position x, y, z (3 floats) and an RGBA colour (4 bytes),
 //    16 bytes a vertex, attributes 0 and 2 as the mesh shaders read them.
@@ -20,6 +21,7 @@ protected:
 	void SetUp () override {
 		BASE::SetUp ();
 		if ( this->IsSkipped ()) return;
+		KGEGlobals::GetOrCreate < KGENodeMgr >();
 		this->template RegisterClass < KGEIndexBuffer >();
 		this->template RegisterClass < KGEVertexBuffer >();
 		this->template RegisterClass < KGEVertexFormat >();
@@ -45,6 +47,10 @@ protected:
 			"	return buffer\n"
 			"end\n"
 		);
+	}
+
+	static void UpdateNodes () {
+		KGEGlobals::Get < KGENodeMgr >()->OnUpdate ();
 	}
 
 	// The object a script left in a global, or null.

@@ -43,23 +43,24 @@ void KGEIndexBuffer::DeleteOnGPU () {
 // holding an index beyond the vertices has its span read at each draw.
 bool KGEIndexBuffer::FitsVertices ( u32 first, u32 count, u32 totalVertices ) {
 
-	u32 size = this->mIndices.Size ();
-	if (( first > size ) || ( count > size - first )) return false;
-
-	const u16* indices = this->mIndices.Data ();
-	if ( !this->mMaxIndexValid ) {
-		this->mMaxIndex = size ? *std::max_element ( indices, indices + size ) : 0;
-		this->mMaxIndexValid = true;
+	if ( this->SpanFits ( first, count, totalVertices )) return true;
+	if ( !this->mReportedBeyond ) {
+		KGELogMgr::Log ( KGELogMgr::LOG_ERROR, "KGEIndexBuffer: indices %u to %u name vertices beyond the %u there are, or lie beyond the %u indices; nothing of them is drawn", first + 1, first + count, totalVertices, this->mIndices.Size ());
+		this->mReportedBeyond = true;
 	}
-	if ( this->mMaxIndex < totalVertices ) return true;
-	if ( !count ) return true;
-	return *std::max_element ( indices + first, indices + first + count ) < totalVertices;
+	return false;
 }
 
 //----------------------------------------------------------------//
 void KGEIndexBuffer::FreeCPUData () {
 	this->mIndices.Clear ();
+	this->IndicesChanged ();
+}
+
+//----------------------------------------------------------------//
+void KGEIndexBuffer::IndicesChanged () {
 	this->mMaxIndexValid = false;
+	this->mReportedBeyond = false;
 }
 
 //----------------------------------------------------------------//
@@ -82,17 +83,32 @@ bool KGEIndexBuffer::Reserve ( u32 count ) {
 		return false;
 	}
 	this->Clear ();
-	this->mIndices.Resize ( count );
+	this->mIndices.Init ( count );
 	std::fill ( this->mIndices.Data (), this->mIndices.Data () + count, ( u16 )0 );
 	this->Load ();
 	return true;
 }
 
 //----------------------------------------------------------------//
+bool KGEIndexBuffer::SpanFits ( u32 first, u32 count, u32 totalVertices ) {
+
+	u32 size = this->mIndices.Size ();
+	if (( first > size ) || ( count > size - first )) return false;
+
+	const u16* indices = this->mIndices.Data ();
+	if ( !this->mMaxIndexValid ) {
+		this->mMaxIndex = size ? *std::max_element ( indices, indices + size ) : 0;
+		this->mMaxIndexValid = true;
+	}
+	if (( this->mMaxIndex < totalVertices ) || !count ) return true;
+	return *std::max_element ( indices + first, indices + first + count ) < totalVertices;
+}
+
+//----------------------------------------------------------------//
 void KGEIndexBuffer::SetIndex ( u32 index, u16 value ) {
 	if ( index < this->mIndices.Size ()) {
 		this->mIndices [ index ] = value;
-		this->mMaxIndexValid = false;
+		this->IndicesChanged ();
 	}
 }
 

@@ -24,6 +24,11 @@ private:
 	u32             mGLBufferID = 0;
 	u32             mMaxIndex = 0;          // of all indices, while mMaxIndexValid
 	bool            mMaxIndexValid = false;
+	bool            mReportedBeyond = false;    // refused draws are logged once a change of the indices
+
+	//----------------------------------------------------------------//
+	void            IndicesChanged          ();
+	bool            SpanFits                ( u32 first, u32 count, u32 totalVertices );
 
 	//----------------------------------------------------------------//
 	static int      _release                ( lua_State* L );
@@ -48,8 +53,9 @@ public:
 
 	//----------------------------------------------------------------//
 	bool            ApplyState              () override { return this->Bind (); }
-	// Whether every index of the first count from first names one of the
-	// vertices; false for a span beyond the indices.
+	// Whether every index of the count from first names one of the
+	// vertices; false, and logged, for a span beyond the indices or an index
+	// beyond the vertices, which the caller must not draw.
 	bool            FitsVertices            ( u32 first, u32 count, u32 totalVertices );
 	u32             GetIndexCount           () const { return this->mIndices.Size (); }
 	const u16*      GetIndices              () const { return this->mIndices.Data (); }

@@ -52,6 +52,17 @@ public:
 	}
 
 	//----------------------------------------------------------------//
+	// Empties the array and makes size new elements, default-constructed;
+	// nothing is copied, so the elements need not be copyable.
+	void Init ( u32 size ) {
+		this->Clear ();
+		if ( size ) {
+			this->Alloc ( size );
+			this->mSize = size;
+		}
+	}
+
+	//----------------------------------------------------------------//
 	// Elements beyond the old size are left for the caller to fill.
 	void Resize ( u32 size ) {
 		u32 oldSize = this->mSize;
