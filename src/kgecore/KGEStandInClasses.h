@@ -34,7 +34,6 @@ KGE_STAND_IN_FACTORY ( KGEProfileReportBox, KGELuaObject )
 // scene rendering
 //================================================================//
 
-KGE_STAND_IN_FACTORY ( KGELayer, KGEProp )
 KGE_STAND_IN_FACTORY ( KGEBoundsDeck, KGELuaObject )
 KGE_STAND_IN_FACTORY ( KGEGfxQuadDeck2D, KGELuaObject )
 KGE_STAND_IN_FACTORY ( KGEGfxQuadListDeck2D, KGELuaObject )

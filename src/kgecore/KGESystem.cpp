@@ -55,6 +55,7 @@
 #include "kgecore/input/KGEInputMgr.h"
 #include "kgecore/input/KGEJoystickSensor.h"
 #include "kgecore/input/KGEKeyboardSensor.h"
+#include "kgecore/scene/KGELayer.h"
 #include "kgecore/scene/KGELayerBridge.h"
 #include "kgecore/input/KGELocationSensor.h"
 #include "kgecore/core/KGELogMessages.h"

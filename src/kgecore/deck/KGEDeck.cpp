@@ -1,6 +1,7 @@
 #include "kgecore/deck/KGEDeck.h"
 #include "kgecore/deck/KGEDeckGfxState.h"
 #include "kgecore/deck/KGEDeckRemapper.h"
+#include "kgecore/gfx/KGEShaderMgr.h"
 
 //================================================================//
 // KGEDeck
@@ -100,8 +101,11 @@ void KGEDeck::GetGfxState ( KGEDeckGfxState& state ) {
 	if ( this->mMaterial.Get ()) {
 		state.SetMaterial ( this->mMaterial.Get ());
 	}
-	else {
+	else if ( this->mShader.Get ()) {
 		state.SetShader ( this->mShader.Get ());
+	}
+	else if ( KGEShaderMgr* shaders = KGEShaderMgr::Find ()) {
+		state.SetShader ( shaders->GetShader ( this->mDefaultShader ));
 	}
 	state.SetTexture ( this->mTexture.Get ());
 }
@@ -185,9 +189,11 @@ int KGEDeck::_setShader ( lua_State* L ) {
 
 //----------------------------------------------------------------//
 // lua: texture = deck:setTexture ( [ texture ])
+// A texture, a multi-texture, or a file name, image, buffer or stream to load
+// one from; anything else clears.
 int KGEDeck::_setTexture ( lua_State* L ) {
 	KGE_LUA_SETUP ( KGEDeck, "U" )
-	self->mTexture.Set ( *self, state.GetObjectArg < KGETexture >( 2, true ));
+	self->mTexture.Set ( *self, KGETexture::TextureFromLuaArg ( state, 2 ));
 	if ( !self->mTexture.Get ()) return 0;
 	state.PushObject ( self->mTexture.Get ());
 	return 1;

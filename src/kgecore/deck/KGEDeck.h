@@ -6,9 +6,9 @@
 
 class KGEDeckGfxState;
 class KGEDeckRemapper;
+class KGEGfxState;
 class KGEMaterial;
 class KGEShader;
-class KGETexture;
 
 //================================================================//
 // KGEDeck
@@ -34,7 +34,7 @@ protected:
 	KGELuaSharedPtr < KGEDeck >     mBoundsDeck;
 	KGELuaSharedPtr < KGEMaterial > mMaterial;
 	KGELuaSharedPtr < KGEShader >   mShader;
-	KGELuaSharedPtr < KGETexture >  mTexture;
+	KGELuaSharedPtr < KGEGfxState > mTexture;
 
 	u32             mContentMask = 0xffffffff;
 	u32             mDefaultShader = 0;
@@ -67,7 +67,8 @@ public:
 	virtual void    DrawIndex               ( u32 index, float xOff, float yOff, float zOff, float xScale, float yScale, float zScale, const u32* color );
 	virtual void    ComputeBounds           ( USBox& bounds, u32 index ) = 0;
 	virtual bool    Inside                  ( u32 word, KGEDeckRemapper* remapper, const USMetaVec2D < float >& point );
-	// The material, or else the shader; the texture either way.
+	// The material, or else the shader (the built-in one of the default
+	// preset when none is set); the texture either way.
 	virtual void    GetGfxState             ( KGEDeckGfxState& state );
 
 	//----------------------------------------------------------------//
@@ -83,7 +84,7 @@ public:
 	KGEMaterial*    GetMaterial             () const { return this->mMaterial.Get (); }
 	const USBox&    GetMaxBounds            ();
 	KGEShader*      GetShader               () const { return this->mShader.Get (); }
-	KGETexture*     GetTexture              () const { return this->mTexture.Get (); }
+	KGEGfxState*    GetTexture              () const { return this->mTexture.Get (); }
 	void            SetBoundsDirty          () { this->mMaxBoundsDirty = true; }
 
 	void            RegisterClassTable      ( KGELuaState& state ) override;

@@ -1,4 +1,5 @@
 #include "kgecore/deck/KGEGfxQuad2D.h"
+#include "kgecore/gfx/KGEGfxDevice.h"
 #include "kgecore/scene/KGETransform.h"
 
 //================================================================//
@@ -16,6 +17,19 @@ void KGEGfxQuad2D::ComputeBounds ( USBox& bounds, u32 ) {
 //----------------------------------------------------------------//
 void KGEGfxQuad2D::ComputeMaxBounds ( USBox& bounds ) {
 	this->ComputeBounds ( bounds, 0 );
+}
+
+//----------------------------------------------------------------//
+// The world, view and projection and the UV transform are applied on the
+// CPU as the vertices are written.
+void KGEGfxQuad2D::DrawIndex ( u32, float xOff, float yOff, float zOff, float xScale, float yScale, float, const u32* color ) {
+
+	KGEGfxDevice* device = KGEGfxDevice::Find ();
+	if ( !device ) return;
+	KGEQuadBrush::BindVertexFormat ();
+	device->SetCPUVertexFrames ( KGEGfxDevice::VTX_FRAME_MODEL, KGEGfxDevice::VTX_FRAME_CLIP );
+	device->SetCPUUVFrames ( 0, 1 );
+	this->mQuad.DrawScaled ( xOff, yOff, zOff, xScale, yScale, color );
 }
 
 //----------------------------------------------------------------//

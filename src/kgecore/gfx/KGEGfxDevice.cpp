@@ -622,6 +622,13 @@ void KGEGfxDevice::ForgetFrameBuffer ( KGEFrameBuffer& frameBuffer ) {
 }
 
 //----------------------------------------------------------------//
+void KGEGfxDevice::ResumeFrameBuffer ( KGEFrameBuffer* frameBuffer ) {
+	this->Flush ();
+	this->mFrameBuffer = frameBuffer;
+	this->BindCurrentTarget ();
+}
+
+//----------------------------------------------------------------//
 // A frame buffer that fails to bind always leaves the default one in use.
 bool KGEGfxDevice::SetFrameBuffer ( KGEFrameBuffer* frameBuffer ) {
 

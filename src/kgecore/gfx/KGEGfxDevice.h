@@ -300,6 +300,9 @@ public:
 	// target now; false when the frame buffer declined, so its drawing can
 	// be skipped.
 	bool            SetFrameBuffer          ( KGEFrameBuffer* frameBuffer );
+	// The frame buffer (or the default one, for null) is the target again,
+	// bound without being cleared: an outer pass resumes after an inner one.
+	void            ResumeFrameBuffer       ( KGEFrameBuffer* frameBuffer );
 	// The leading textures, one a unit, at most as many as there are units;
 	// the units past them are switched off.
 	bool            SetMultiTexture         ( KGETextureBase* const* textures, u32 count );
@@ -363,6 +366,7 @@ public:
 	u32             GetHeight               () const { return this->mHeight; }
 	u32             GetWidth                () const { return this->mWidth; }
 	USRect          GetWindowRect           () const;
+	u32             GetDebugDrawMode        () const { return this->mDebugDrawMode; }
 	void            SetDebugDrawMode        ( u32 mode ) { this->mDebugDrawMode = mode; }
 	void            SetDefaultFrameBuffer   ( u32 name ) { this->mDefaultFrameBuffer = name; }
 	void            SetDeviceScale          ( float scale ) { this->mDeviceScale = scale; }
