@@ -288,6 +288,7 @@ public:
 	void            SetPointSize            ( float pointSize ) {}
 	// Nothing on a pipeline that is not programmable.
 	void            SetShader               ( KGEShader* shader, bool bindNow );
+	// The one upload of a bone palette, for every skinned drawing.
 	void            SetShaderBones          ( const USAffine3D* bones, u32 count );
 	void            UseBuiltInShader        ( u32 shaderID );
 	void            SetScissorRect          ( const USRect& rect );

@@ -135,6 +135,23 @@ TEST_F ( KGEVertexBufferTest, TheFirstBindMakesTheBufferAndTheArrayObject ) {
 }
 
 //----------------------------------------------------------------//
+// Vertices written into the batch in the layout a buffer's array object was
+// recorded with are drawn through vertex array 0, not through that object.
+TEST_F ( KGEVertexBufferTest, TheBatchInTheSameLayoutLeavesTheArrayObject ) {
+
+	Script ( "b = Vertices { 0, 0, 0, 0 }" );
+	KGEVertexBuffer* buffer = Global < KGEVertexBuffer >( "b" );
+	ASSERT_TRUE ( buffer->Bind ());
+	KGERenderState::ApplyPending ();
+
+	mGL->Clear ();
+	mDevice->SetVertexFormatOnBatch ( buffer->GetFormat ());
+	KGERenderState::ApplyPending ();
+	EXPECT_EQ ( mGL->Issued ().front (), "BindVertexArray(0)" );
+	EXPECT_GT ( mGL->Count ( "VertexAttribPointer" ), 0u ) << "and the batch's attributes go to it";
+}
+
+//----------------------------------------------------------------//
 // Bad input: a write after the first bind is refused with the script's
 // error logged, so the draws never count more vertices than the GL buffer
 // holds.
