@@ -179,6 +179,7 @@ public:
 	// The level whose cell holds the prop; null outside the level cells.
 	KGEPartitionLevel* GetLevel             () const { return this->mLevel; }
 	u32             GetMask                 () const { return this->mMask; }
+	void            SetMask                 ( u32 mask ) { this->mMask = mask; }
 	KGEPartition*   GetPartition            () const { return this->mPartition; }
 	s32             GetPriority             () const { return this->mPriority; }
 	bool            IsVisible               () const { return ( this->mFlags & FLAGS_VISIBLE ) != 0; }
@@ -186,7 +187,6 @@ public:
 	void            SetIndex                ( u32 index ) { this->mIndex = index; }
 	// The layer passes itself on insertion and null on removal.
 	void            SetLayer                ( KGEProp* layer ) { this->mLayer = layer; }
-	void            SetMask                 ( u32 mask ) { this->mMask = mask; }
 	void            SetPartition            ( KGEPartition* partition );
 	void            SetPriority             ( s32 priority ) { this->mPriority = priority; }
 	void            SetVisible              ( bool visible ) { this->SetFlag ( FLAGS_VISIBLE, visible ); }
