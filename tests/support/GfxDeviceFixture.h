@@ -2,7 +2,6 @@
 #define TESTS_GFX_DEVICE_FIXTURE_H
 
 #include "kgecore/gfx/KGEGfxDevice.h"
-#include "kgecore/gfx/KGEGpuProfiler.h"
 #include "kgecore/gfx/KGEVertexFormatMgr.h"
 #include "support/GLRecorder.h"
 #include "support/LuaScriptFixture.h"
@@ -31,10 +30,7 @@ protected:
 		mGL.reset ();
 	}
 
-	// The process's GPU profiler, made at the first draw, takes a port the
-	// system picks rather than the program's fixed one.
 	void StartDevice ( bool forward ) {
-		KGEGpuProfiler::SetServerPort ( 0 );
 		mGL.reset ( new GLRecorder ( forward ));
 		mDevice = KGEGlobals::GetOrCreate < KGEGfxDevice >();
 		KGEGlobals::GetOrCreate < KGEVertexFormatMgr >();

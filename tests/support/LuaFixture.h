@@ -3,6 +3,7 @@
 
 #include "kgecore/core/KGELogMessages.h"
 #include "kgecore/core/KGELogMgr.h"
+#include "kgecore/gfx/KGEGpuProfiler.h"
 #include "kgecore/lua/KGELuaRuntime.h"
 #include "support/AssertCapture.h"
 
@@ -29,7 +30,9 @@ struct LuaReports {
 };
 
 // A context holding an open runtime with its "kge" table and a log manager
-// with the default messages, as the engine's start-up makes them.
+// with the default messages, as the engine's start-up makes them. The
+// process's GPU profiler, made at the first draw, takes a port the system
+// picks rather than the program's fixed one.
 class LuaFixture : public ::testing::Test {
 protected:
 
@@ -39,6 +42,7 @@ protected:
 	KGELuaState         mState;
 
 	void SetUp () override {
+		KGEGpuProfiler::SetServerPort ( 0 );
 		LuaReports::Errors ().clear ();
 		LuaReports::Lines ().clear ();
 		KGELuaRuntime::SetErrorTracebackFunc ( LuaReports::OnError );

@@ -321,7 +321,6 @@ void WriteDeferredDetails ( Profiler::Event* event, void* userData ) {
 TEST_F ( KGEGpuProfilerTest, DeferredDetailsAreWrittenAtTheFrameEndByTheirCallback ) {
 
 	// The hooks reach the process's profiler.
-	Profiler::SetServerPort ( 0 );
 	Profiler& profiler = Profiler::Get ();
 	int handle = 42;
 	profiler.RequestCapture ( true );
@@ -352,7 +351,6 @@ TEST_F ( KGEGpuProfilerTest, DeferredDetailsAreWrittenAtTheFrameEndByTheirCallba
 //----------------------------------------------------------------//
 TEST_F ( KGEGpuProfilerTest, UniformUploadsAreRecordedOnlyWhileACaptureWantsDetails ) {
 
-	Profiler::SetServerPort ( 0 );
 	Profiler& profiler = Profiler::Get ();
 	KGEShaderUniform uniform;
 	uniform.Init ( KGEShaderUniform::UNIFORM_FLOAT );
@@ -383,7 +381,6 @@ TEST_F ( KGEGpuProfilerTest, UniformUploadsAreRecordedOnlyWhileACaptureWantsDeta
 //----------------------------------------------------------------//
 TEST_F ( KGEGpuProfilerTest, EveryFlushOfTheBatchIsADrawCall ) {
 
-	Profiler::SetServerPort ( 0 );
 	Profiler& profiler = Profiler::Get ();
 	profiler.BeginFrame ();
 	mDevice->UseVertexFormatPreset ( KGEVertexFormatMgr::XYZWC );

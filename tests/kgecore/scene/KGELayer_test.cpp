@@ -1,5 +1,6 @@
 #include "kgecore/gfx/KGEFrameBuffer.h"
 #include "kgecore/gfx/KGEGfxDevice.h"
+#include "kgecore/gfx/KGEGpuProfiler.h"
 #include "kgecore/gfx/KGEVertexFormatMgr.h"
 #include "kgecore/scene/KGECamera.h"
 #include "kgecore/scene/KGELayer.h"
@@ -8,8 +9,13 @@
 #include "kgecore/scene/KGEViewport.h"
 #include "support/AnimFixture.h"
 #include "support/GLRecorder.h"
+#include "support/TempDir.h"
+#include "zlcore/zl_dir.h"
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -199,6 +205,40 @@ TEST_F ( KGELayerTest, DebugModeIsRestoredAfterTheDraw ) {
 	mDevice->SetDebugDrawMode ( KGEGfxDevice::DBG_WIREFRAME );
 	layer->Draw ( -1 );
 	EXPECT_EQ ( mDevice->GetDebugDrawMode (), ( u32 )KGEGfxDevice::DBG_DISABLED );
+}
+
+} // namespace
+
+namespace {
+
+//----------------------------------------------------------------//
+TEST_F ( KGELayerTest, ADrawIsAGpuZoneNamedByTheLayersDebugName ) {
+
+	TempDir temp;
+	ASSERT_EQ ( zl_chdir ( temp.Path ().c_str ()), 0 );
+	KGELayer* layer = NewLayer ( "layer" );
+	Script (
+		"local viewport = KGEViewport.new ()\n"
+		"viewport:setSize ( 100, 100 )\n"
+		"layer:setViewport ( viewport )\n"
+		"layer:setDebugName ( 'hud <1>' )\n"
+		"layer:insertProp ( RecordingProp.new ())\n"
+	);
+	KGEGpuProfiler& profiler = KGEGpuProfiler::Get ();
+	profiler.RequestCapture ( false );
+	for ( int frame = 0; frame < 4; ++frame ) {
+		profiler.BeginFrame ();
+		if ( frame == 0 ) layer->Draw ( -1 );
+		profiler.EndFrame ();
+	}
+
+	std::vector < std::string > names;
+	for ( const auto& entry : std::filesystem::directory_iterator ( temp.Path ())) names.push_back ( entry.path ().string ());
+	ASSERT_EQ ( names.size (), 1u );
+	std::ifstream file ( names [ 0 ]);
+	std::stringstream text;
+	text << file.rdbuf ();
+	EXPECT_NE ( text.str ().find ( "\t\t<Zone type=\"KGELayer\" name=\"hud &lt;1&gt;\"" ), std::string::npos ) << text.str ();
 }
 
 } // namespace
