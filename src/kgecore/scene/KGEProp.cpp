@@ -1,7 +1,7 @@
 #include "kgecore/scene/KGEProp.h"
+#include "kgecore/core/KGELogMgr.h"
 #include "kgecore/deck/KGEDeck.h"
 #include "kgecore/deck/KGEDeckGfxState.h"
-#include "kgecore/core/KGELogMgr.h"
 #include "kgecore/deck/KGEDeckRemapper.h"
 #include "kgecore/gfx/KGEDebugLines.h"
 #include "kgecore/gfx/KGEDraw.h"
@@ -16,6 +16,7 @@
 #include "kgecore/serial/KGESerializer.h"
 #include "uslscore/profile/USProfilerScope.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -367,6 +368,16 @@ bool KGEProp::GetVisibleCellRange ( CellCoord& c0, CellCoord& c1 ) {
 	if ( !device->GetViewVolume ().GetPlaneFootprint ( this->GetWorldToLocalMtx (), viewRect )) return false;
 
 	grid->GetCellRange ( viewRect, deck->GetMaxBounds ().GetRect ( USBox::PLANE_XY ), c0, c1 );
+
+	// A repeating grid of tiny cells under a wide view would stall the
+	// frame: no range may hold more cells than a grid can.
+	s64 columns = std::max < s64 >(( s64 )c1.mX - c0.mX + 1, 0 );
+	s64 rows = std::max < s64 >(( s64 )c1.mY - c0.mY + 1, 0 );
+	s64 cells = columns * rows;
+	if ( cells > KGEGridSpace::MAX_CELLS ) {
+		KGELogMgr::Log ( KGELogMgr::LOG_ERROR, "KGEProp: %lld visible grid cells refused, more than %lld", ( long long )cells, ( long long )KGEGridSpace::MAX_CELLS );
+		return false;
+	}
 	return true;
 }
 

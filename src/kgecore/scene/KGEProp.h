@@ -166,8 +166,9 @@ public:
 	// The prop's partition cell and that cell grown by half a cell size;
 	// false outside the level cells.
 	bool            GetCellRects            ( USRect& cellRect, USRect& paddedRect ) const;
-	// The grid cells the current view can reach; false, leaving the range
-	// as it was, when the view sees nothing of the prop's plane.
+	// The grid cells the current view can reach; false when the view sees
+	// nothing of the prop's plane (the range is left as it was) or the range
+	// holds more cells than a grid may (logged).
 	bool            GetVisibleCellRange     ( CellCoord& c0, CellCoord& c1 );
 	void            LoadGfxState            ();
 	void            LoadScissorRect         ();

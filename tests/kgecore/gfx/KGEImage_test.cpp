@@ -96,7 +96,7 @@ protected:
 	}
 
 	void ScriptFile ( const char* name ) {
-		std::string path = std::string ( __FILE__ ).substr ( 0, std::string ( __FILE__ ).rfind ( '/' ) + 1 ) + "scripts/" + name;
+		std::string path = std::string ( GFX_SCRIPT_DIR ) + name;
 		std::ifstream file ( path );
 		ASSERT_TRUE ( file.good ()) << path;
 		std::stringstream text;
