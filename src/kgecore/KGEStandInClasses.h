@@ -60,14 +60,6 @@ KGE_STAND_IN_FACTORY ( KGETextBox, KGELuaObject )
 KGE_STAND_IN_FACTORY ( KGETextStyle, KGELuaObject )
 
 //================================================================//
-// data, streams, files and networking
-//================================================================//
-
-KGE_STAND_IN_GLOBAL ( KGECurlMultiMgr )
-
-KGE_STAND_IN_FACTORY ( KGEHttpTaskCurl, KGELuaObject )
-
-//================================================================//
 // particles and path finding
 //================================================================//
 
