@@ -36,17 +36,9 @@ KGE_STAND_IN_FACTORY ( KGEVertexBuffer, KGELuaObject )
 // scene rendering
 //================================================================//
 
-KGE_STAND_IN_FACTORY ( KGEBoundsDeck, KGELuaObject )
-KGE_STAND_IN_FACTORY ( KGEGfxQuadDeck2D, KGELuaObject )
-KGE_STAND_IN_FACTORY ( KGEGfxQuadListDeck2D, KGELuaObject )
-KGE_STAND_IN_FACTORY ( KGEGridDeck2D, KGELuaObject )
 KGE_STAND_IN_FACTORY ( KGEMesh, KGELuaObject )
 KGE_STAND_IN_FACTORY ( KGEMeshDeck, KGELuaObject )
-KGE_STAND_IN_FACTORY ( KGEScriptDeck, KGELuaObject )
 KGE_STAND_IN_FACTORY ( KGESkinnedMesh, KGELuaObject )
-KGE_STAND_IN_FACTORY ( KGEStretchPatch2D, KGELuaObject )
-KGE_STAND_IN_FACTORY ( KGESurfaceDeck2D, KGELuaObject )
-KGE_STAND_IN_FACTORY ( KGETileDeck2D, KGELuaObject )
 
 //================================================================//
 // text and fonts

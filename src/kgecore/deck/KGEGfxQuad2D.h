@@ -2,7 +2,7 @@
 #define KGE_GFX_QUAD_2D_H
 
 #include "kgecore/deck/KGEDeck.h"
-#include "kgecore/deck/KGEQuadBrush.h"
+#include "kgecore/deck/KGEQuadBrushMethods.h"
 
 //================================================================//
 // KGEGfxQuad2D
@@ -14,18 +14,6 @@ class KGEGfxQuad2D :
 private:
 
 	KGEQuadBrush    mQuad;
-
-	//----------------------------------------------------------------//
-	static void     ReadCorners             ( KGELuaState& state, USMetaVec2D < float > corners [ 4 ]);
-	static const USAffine3D* UpdatedTransformArg ( KGELuaState& state );
-
-	//----------------------------------------------------------------//
-	static int      _setQuad                ( lua_State* L );
-	static int      _setRect                ( lua_State* L );
-	static int      _setUVQuad              ( lua_State* L );
-	static int      _setUVRect              ( lua_State* L );
-	static int      _transform              ( lua_State* L );
-	static int      _transformUV            ( lua_State* L );
 
 public:
 
