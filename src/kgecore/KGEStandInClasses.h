@@ -28,17 +28,7 @@ class KGEParticlePlugin : public KGELuaObject {
 //================================================================//
 
 KGE_STAND_IN_FACTORY ( KGEGpuProfileReportBox, KGELuaObject )
-KGE_STAND_IN_FACTORY ( KGEIndexBuffer, KGELuaObject )
 KGE_STAND_IN_FACTORY ( KGEProfileReportBox, KGELuaObject )
-KGE_STAND_IN_FACTORY ( KGEVertexBuffer, KGELuaObject )
-
-//================================================================//
-// scene rendering
-//================================================================//
-
-KGE_STAND_IN_FACTORY ( KGEMesh, KGELuaObject )
-KGE_STAND_IN_FACTORY ( KGEMeshDeck, KGELuaObject )
-KGE_STAND_IN_FACTORY ( KGESkinnedMesh, KGELuaObject )
 
 //================================================================//
 // text and fonts

@@ -171,6 +171,7 @@ private:
 	bool                mIsFramebufferSupported = false;
 	bool                mIsOpenGLES = false;
 	bool                mIsProgrammable = false;
+	bool                mIsVertexArraySupported = false;
 	u32                 mMajorVersion = 0;
 	u32                 mMinorVersion = 0;
 	u32                 mMaxTextureSize = 0;
@@ -287,6 +288,7 @@ public:
 	void            SetPointSize            ( float pointSize ) {}
 	// Nothing on a pipeline that is not programmable.
 	void            SetShader               ( KGEShader* shader, bool bindNow );
+	// The one upload of a bone palette, for every skinned drawing.
 	void            SetShaderBones          ( const USAffine3D* bones, u32 count );
 	void            UseBuiltInShader        ( u32 shaderID );
 	void            SetScissorRect          ( const USRect& rect );
@@ -400,6 +402,8 @@ public:
 	bool            IsFramebufferSupported  () const { return this->mIsFramebufferSupported; }
 	bool            IsOpenGLES              () const { return this->mIsOpenGLES; }
 	bool            IsProgrammable          () const { return this->mIsProgrammable; }
+	// Vertex array objects: GL 3 and later, or the extension.
+	bool            IsVertexArraySupported  () const { return this->mIsVertexArraySupported; }
 	static ContextVersion ParseContextVersion ( const char* version );
 	void            ReadContextCaps         ();
 	u32             ReportGLErrors          ();
