@@ -20,6 +20,7 @@ INSTANTIATE_TEST_SUITE_P ( Scripts, LayerFrames, ::testing::Values (
 	"layer_sprites",
 	"layer_frame_buffer",
 	"layer_grids",
+	"layer_tint",
 	"render_passes"
 ), []( const ::testing::TestParamInfo < const char* >& test ) { return std::string ( test.param ); });
 
