@@ -3,6 +3,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -31,6 +32,25 @@ public:
 		if ( top > 0.0 && bottom > 0.0 ) {
 			printf ( "%s: %.2f\n", label, top / bottom * scale );
 		}
+	}
+
+	// For benchmarks registered in rounds, named "SIDE/round:N" from N = 1
+	// on: prints "label: ratio", the median over the rounds of the two
+	// sides' ratio in the same round; nothing without a complete round.
+	void PrintMedianRatio ( const char* label, const std::string& numerator, const std::string& denominator ) {
+		std::vector < double > ratios;
+		for ( int round = 1; ; ++round ) {
+			std::string suffix = "/round:" + std::to_string ( round );
+			auto top = this->mTimes.find ( numerator + suffix );
+			auto bottom = this->mTimes.find ( denominator + suffix );
+			if ( top == this->mTimes.end () || bottom == this->mTimes.end () || bottom->second <= 0.0 ) break;
+			ratios.push_back ( top->second / bottom->second );
+		}
+		if ( ratios.empty ()) return;
+		std::sort ( ratios.begin (), ratios.end ());
+		size_t middle = ratios.size () / 2;
+		double median = ratios.size () % 2 ? ratios [ middle ] : ( ratios [ middle - 1 ] + ratios [ middle ]) / 2.0;
+		printf ( "%s: %.2f (median of %zu rounds)\n", label, median, ratios.size ());
 	}
 };
 
