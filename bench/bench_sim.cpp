@@ -22,6 +22,7 @@
 #include "kgecore/sim/KGENode.h"
 #include "kgecore/sim/KGENodeMgr.h"
 #include "kgecore/sim/KGESim.h"
+#include "uslscore/system/USClock.h"
 
 #include <benchmark/benchmark.h>
 
@@ -244,12 +245,22 @@ public:
 // the same rules in plain C++: what the step must do at the least
 //================================================================//
 
-// A counted object: holders retain it; the last release deletes it.
+// A counted object: holders retain it and release it, and it hears of each
+// with the new count; the last release deletes it.
 struct Counted {
 	u32 mRefs = 0;
 	virtual ~Counted () {}
-	void Retain () { ++this->mRefs; }
-	void Release () { if ( --this->mRefs == 0 ) delete this; }
+	virtual void OnRetain ( u32 count ) {}
+	virtual void OnRelease ( u32 count ) { if ( count == 0 ) delete this; }
+	void Retain () { this->OnRetain ( ++this->mRefs ); }
+	void Release () { if ( this->mRefs ) this->OnRelease ( --this->mRefs ); }
+};
+
+// The manager's state the actions read: the running action and the switch
+// that times them.
+struct RuleManager {
+	void* mCurrent = nullptr;
+	bool mProfiling = false;
 };
 
 // A node with the schedule states and a list of nodes in dependency order,
@@ -297,8 +308,8 @@ struct RuleNodeList {
 };
 
 // An action with pause (its own and by type), block and pass checks, a
-// throttle and time scale, and a walk of its children that holds the next
-// child while the current one updates.
+// throttle and time scale, a walk of its children that holds the next child
+// while the current one updates, and the done test after it.
 struct RuleAction : Counted {
 	bool mPaused = false;
 	bool mNew = true;
@@ -319,7 +330,15 @@ struct RuleAction : Counted {
 		}
 	}
 
-	void Update ( float step, u32 pass, bool checkPass, RuleNodeList& list ) {
+	virtual bool IsDone () { return false; }
+
+	__attribute__(( noinline, cold )) void ProfiledUpdate ( float step, RuleNodeList& list ) {
+		double start = USClock::GetSeconds ();
+		this->OnUpdate ( step, list );
+		benchmark::DoNotOptimize ( USClock::GetSeconds () - start );
+	}
+
+	void Update ( RuleManager& manager, float step, u32 pass, bool checkPass, RuleNodeList& list ) {
 		if ( this->mPaused || sPausedByType [ this->mType ] || this->mBlocker || ( checkPass && pass < this->mPass )) return;
 		float scaled = sTimeScaleByType [ this->mType ] * this->mThrottle * step;
 		bool runs = this->mNew || !checkPass || pass == this->mPass;
@@ -328,7 +347,13 @@ struct RuleAction : Counted {
 			checkPass = false;
 		}
 		if ( runs ) {
-			this->OnUpdate ( scaled, list );
+			manager.mCurrent = this;
+			if ( manager.mProfiling ) {
+				this->ProfiledUpdate ( scaled, list );
+			}
+			else {
+				this->OnUpdate ( scaled, list );
+			}
 		}
 		this->mPass = 0;
 		this->mNew = false;
@@ -342,9 +367,12 @@ struct RuleAction : Counted {
 			if ( next ) {
 				next->Retain ();
 			}
-			child->Update ( scaled, pass, checkPass, list );
+			child->Update ( manager, scaled, pass, checkPass, list );
 			child->Release ();
 			child = next;
+		}
+		if ( this->IsDone ()) {
+			this->mPaused = true;
 		}
 	}
 };
@@ -357,6 +385,7 @@ class SameRulesStep :
 	RuleAction*             mRoot = new RuleAction ();
 	std::vector < RuleNode* > mNodes;
 	RuleNodeList            mList;
+	RuleManager             mManager;
 public:
 	SameRulesStep () {
 		this->mRoot->Retain ();
@@ -387,7 +416,7 @@ public:
 	u32 Items () const override { return COUNT; }
 	void Run () override {
 		this->mRoot->Retain ();
-		this->mRoot->Update ( 1.0f / 60.0f, 0, true, this->mList );
+		this->mRoot->Update ( this->mManager, 1.0f / 60.0f, 0, true, this->mList );
 		this->mRoot->Release ();
 		this->mList.Update ();
 	}
