@@ -1,6 +1,7 @@
 #ifndef TESTS_LUA_FIXTURE_H
 #define TESTS_LUA_FIXTURE_H
 
+#include "kgecore/core/KGEHostCallbacks.h"
 #include "kgecore/core/KGELogMessages.h"
 #include "kgecore/core/KGELogMgr.h"
 #include "kgecore/lua/KGELuaRuntime.h"
@@ -41,8 +42,9 @@ protected:
 	void SetUp () override {
 		LuaReports::Errors ().clear ();
 		LuaReports::Lines ().clear ();
-		KGELuaRuntime::SetErrorTracebackFunc ( LuaReports::OnError );
-		KGELogMgr::SetLogHook ( LuaReports::OnLine );
+		KGEHostCallbacks& callbacks = KGEHostCallbacks::Get ();
+		callbacks.mErrorTraceback = LuaReports::OnError;
+		callbacks.mLogLine = LuaReports::OnLine;
 
 		mContext = KGEGlobalsRegistry::Create ();
 		mRuntime = KGEGlobals::GetOrCreate < KGELuaRuntime >();
@@ -55,8 +57,7 @@ protected:
 
 	void TearDown () override {
 		KGEGlobalsRegistry::Delete ( mContext );
-		KGELuaRuntime::SetErrorTracebackFunc ( nullptr );
-		KGELogMgr::SetLogHook ( nullptr );
+		KGEHostCallbacks::Get () = KGEHostCallbacks ();
 	}
 
 	void ForceCollect () {

@@ -1,4 +1,5 @@
 #include "kgecore/lua/KGELuaState.h"
+#include "kgecore/core/KGEHostCallbacks.h"
 #include "kgecore/core/KGELogMgr.h"
 #include "kgecore/core/KGELogMessages.h"
 #include "kgecore/lua/KGELuaObject.h"
@@ -759,7 +760,7 @@ bool KGELuaState::ReportError ( FILE* file, int status ) {
 	if ( lua_type ( this->mState, -1 ) == LUA_TSTRING || lua_type ( this->mState, -1 ) == LUA_TNUMBER ) {
 		const char* text = lua_tostring ( this->mState, -1 );
 		fprintf ( file ? file : stdout, "-- %s\n", text );
-		KGEErrorTracebackFunc report = KGELuaRuntime::GetErrorTracebackFunc ();
+		KGEHostCallbacks::ErrorTracebackFunc report = KGEHostCallbacks::Get ().mErrorTraceback;
 		if ( report ) {
 			report ( text, this->mState, 1 );
 		}

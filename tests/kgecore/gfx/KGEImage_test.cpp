@@ -96,7 +96,7 @@ protected:
 	}
 
 	void ScriptFile ( const char* name ) {
-		std::string path = std::string ( __FILE__ ).substr ( 0, std::string ( __FILE__ ).rfind ( '/' ) + 1 ) + "scripts/" + name;
+		std::string path = std::string ( KGE_TEST_SUPPORT_DIR "../kgecore/gfx/" ) + "scripts/" + name;
 		std::ifstream file ( path );
 		ASSERT_TRUE ( file.good ()) << path;
 		std::stringstream text;
