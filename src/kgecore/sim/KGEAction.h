@@ -38,15 +38,16 @@ public:
 
 private:
 
+	// What every update reads comes first, to share the object's first lines.
 	bool            mNew = true;
-	u32             mPass = 0;
-	KGEAction*      mParent = nullptr;
-	ChildList       mChildren;
-	ChildLink       mLink { this };
-	ChildLink*      mChildIt = nullptr;     // the next child to visit while updating
-	u8              mActionType = ACTIONTYPE_GAMEPLAY;
-	float           mThrottle = 1.0f;
 	bool            mIsPaused = false;
+	u8              mActionType = ACTIONTYPE_GAMEPLAY;
+	u32             mPass = 0;
+	float           mThrottle = 1.0f;
+	KGEAction*      mParent = nullptr;
+	ChildLink       mLink { this };
+	ChildList       mChildren;
+	ChildLink*      mChildIt = nullptr;     // the next child to visit while updating
 
 	static bool     sPausedByType [ TOTAL_ACTIONTYPES ];
 	static float    sTimeScaleByType [ TOTAL_ACTIONTYPES ];
