@@ -112,6 +112,11 @@ public:
 // function reads its arguments with their defaults (state.ValueOr), then
 // acts, then pushes and returns the count it pushed.
 //
+// A call whose arguments pass the letters exactly (and, for a method, whose
+// argument 1 is an engine userdata of the class) is settled inline, the
+// letters folded at compile time; every other call takes the full check, so
+// what a call does and reports is the same on either path.
+//
 //     // lua: prop:setIndex ( index, [ offset ])
 //     int KGEProp::_setIndex ( lua_State* L ) {
 //         KGE_LUA_SETUP ( KGEProp, "UN" )
