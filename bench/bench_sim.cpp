@@ -7,7 +7,7 @@
 //
 // Every side runs once per round and the sides alternate within a round, so
 // load from other programs falls on all of them alike; each ratio printed is
-// the median of its per-round ratios.
+// the median of its per-round ratios of CPU time.
 //
 // "bench_sim --count SIDE N" runs one side N times outside the benchmark
 // library, for bench/callgrind_sim.sh to count its instructions.
