@@ -50,6 +50,9 @@ find_path(KGE_LUASOCKET_LUA_DIR socket.lua PATHS /usr/share/lua/5.1 REQUIRED)
 
 if(KGE_BUILD_TESTS)
   find_package(GTest REQUIRED)
+  # the tests' HTTPS peer
+  pkg_check_modules(LIBEVENT_OPENSSL REQUIRED IMPORTED_TARGET libevent_openssl)
+  add_library(kge::libevent_openssl ALIAS PkgConfig::LIBEVENT_OPENSSL)
 endif()
 if(KGE_BUILD_BENCH)
   find_package(benchmark REQUIRED)

@@ -260,6 +260,27 @@ def xml_seeds():
     }
 
 
+@seeds("httpresponse")
+def httpresponse_seeds():
+    # The harness takes a verb byte (from 6 on: the transfer failed) and a body
+    # chunk size byte, then the response.
+    def response(status, headers, body=b""):
+        head = b"HTTP/1.1 %d Status\r\n" % status
+        return head + b"".join(b"%s: %s\r\n" % pair for pair in headers) + b"\r\n" + body
+    responses = [
+        response(200, [(b"content-length", b"11"), (b"X-Twice", b"one"), (b"X-Twice", b" two ")], b"hello world"),
+        response(200, [(b"Content-Length", b"5")], b"short and long"),
+        response(302, [(b"Location", b"/next"), (b"content-length", b"3")], b"abc") + response(200, [], b"final body"),
+        response(404, [(b"content-length", b"9")], b"not found"),
+        response(200, [(b"content-length", b"-5")], b"x"),
+        response(200, [(b"content-length", b"99999999999999999999999")], b"x"),
+        response(200, [(b"content-length", b"abc"), (b"content-length:12", b"")], b"x"),
+        b"garbage without lines",
+        b"HTTP/1.1\r\n:\r\n" + b"N" * 2000 + b": " + b"v" * 2000 + b"\r\n\r\n",
+    ]
+    return {"response%02d" % i: bytes([i % 12, (i * 7) & 0xff]) + data for i, data in enumerate(responses)}
+
+
 @seeds("debugframes")
 def debugframes_seeds():
     # A stream of frames: a four-byte big-endian body length, then a request

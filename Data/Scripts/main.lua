@@ -10,6 +10,79 @@ print ( string.format ( "%s: window %dx%d, %d steps a second",
 print ( GAME_TITLE .. ": press keys or click in the window; Escape quits" )
 
 ----------------------------------------------------------------
+-- the scene: one layer seen through a camera, sprites from the game's own
+-- textures (Data/Textures, written by make_textures.py) moving under actions
+KGEGfxDevice.setClearColor ( 0.45, 0.7, 0.95, 1 )
+
+local viewport = KGEViewport.new ()
+viewport:setSize ( WINDOW_WIDTH, WINDOW_HEIGHT )
+viewport:setScale ( WINDOW_WIDTH, WINDOW_HEIGHT )
+
+local camera = KGECamera2D.new ()
+local layer = KGELayer2D.new ()
+layer:setViewport ( viewport )
+layer:setCamera ( camera )
+KGERenderMgr.pushRenderPass ( layer )
+
+local function quad ( texture, width, height )
+	local deck = KGEGfxQuad2D.new ()
+	deck:setTexture ( "Data/Textures/" .. texture )
+	deck:setRect ( -width / 2, -height / 2, width / 2, height / 2 )
+	return deck
+end
+
+-- higher priorities draw later, on top
+local function sprite ( deck, x, y, priority )
+	local prop = KGEProp2D.new ()
+	prop:setDeck ( deck )
+	prop:setLoc ( x, y )
+	prop:setPriority ( priority )
+	layer:insertProp ( prop )
+	return prop
+end
+
+local sun = sprite ( quad ( "sun.png", 112, 112 ), 200, 140, 1 )
+sun:moveRot ( -360, 20, KGEEaseType.LINEAR )
+
+local cloudDeck = quad ( "cloud.png", 128, 64 )
+for i, at in ipairs {{ -260, 150 }, { 60, 190 }, { 330, 110 }} do
+	local cloud = sprite ( cloudDeck, at [ 1 ], at [ 2 ], 2 )
+	cloud:moveLoc ( 40 * i, 0, 20, KGEEaseType.LINEAR )
+end
+
+-- the ground: a grid of 48 x 48 tiles, wider than the window so the camera
+-- never sees its end
+local ground = KGEGrid.new ()
+ground:initRectGrid ( 24, 2, 48, 48 )
+ground:fill ( 1 )
+local groundProp = sprite ( quad ( "ground.png", 1, 1 ), -576, -240, 3 )
+groundProp:setGrid ( ground )
+
+-- balls bouncing on the ground, each at its own pace and colour
+local ballDeck = quad ( "ball.png", 40, 40 )
+local colors = {{ 1, 0.3, 0.3 }, { 1, 0.8, 0.2 }, { 0.3, 0.9, 0.4 }, { 0.3, 0.6, 1 }, { 0.8, 0.4, 1 }, { 1, 0.55, 0.1 }}
+for i, color in ipairs ( colors ) do
+	local x = -300 + ( i - 1 ) * 120
+	local ball = sprite ( ballDeck, x, -124, 4 )
+	ball:setColor ( color [ 1 ], color [ 2 ], color [ 3 ], 1 )
+	local rise = 0.4 + 0.1 * i
+	KGECoroutine.new ():run ( function ()
+		while true do
+			KGECoroutine.blockOnAction ( ball:seekLoc ( x, -124 + 60 + 25 * i, rise, KGEEaseType.EASE_OUT ))
+			KGECoroutine.blockOnAction ( ball:seekLoc ( x, -124, rise, KGEEaseType.EASE_IN ))
+		end
+	end )
+end
+
+-- the camera pans to the right and back
+KGECoroutine.new ():run ( function ()
+	while true do
+		KGECoroutine.blockOnAction ( camera:seekLoc ( 120, 0, 6, KGEEaseType.SMOOTH ))
+		KGECoroutine.blockOnAction ( camera:seekLoc ( -120, 0, 6, KGEEaseType.SMOOTH ))
+	end
+end )
+
+----------------------------------------------------------------
 -- sound: the sample project's chime at start, a click for every mouse click
 local soundOn = KGEFmodEventMgr.init {} and KGEFmodEventMgr.loadProject ( "Data/Audio/sample.json" )
 if soundOn then

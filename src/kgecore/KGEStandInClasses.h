@@ -28,26 +28,7 @@ class KGEParticlePlugin : public KGELuaObject {
 //================================================================//
 
 KGE_STAND_IN_FACTORY ( KGEGpuProfileReportBox, KGELuaObject )
-KGE_STAND_IN_FACTORY ( KGEIndexBuffer, KGELuaObject )
 KGE_STAND_IN_FACTORY ( KGEProfileReportBox, KGELuaObject )
-KGE_STAND_IN_FACTORY ( KGEVertexBuffer, KGELuaObject )
-
-//================================================================//
-// scene rendering
-//================================================================//
-
-KGE_STAND_IN_FACTORY ( KGELayer, KGEProp )
-KGE_STAND_IN_FACTORY ( KGEBoundsDeck, KGELuaObject )
-KGE_STAND_IN_FACTORY ( KGEGfxQuadDeck2D, KGELuaObject )
-KGE_STAND_IN_FACTORY ( KGEGfxQuadListDeck2D, KGELuaObject )
-KGE_STAND_IN_FACTORY ( KGEGridDeck2D, KGELuaObject )
-KGE_STAND_IN_FACTORY ( KGEMesh, KGELuaObject )
-KGE_STAND_IN_FACTORY ( KGEMeshDeck, KGELuaObject )
-KGE_STAND_IN_FACTORY ( KGEScriptDeck, KGELuaObject )
-KGE_STAND_IN_FACTORY ( KGESkinnedMesh, KGELuaObject )
-KGE_STAND_IN_FACTORY ( KGEStretchPatch2D, KGELuaObject )
-KGE_STAND_IN_FACTORY ( KGESurfaceDeck2D, KGELuaObject )
-KGE_STAND_IN_FACTORY ( KGETileDeck2D, KGELuaObject )
 
 //================================================================//
 // text and fonts
@@ -59,14 +40,6 @@ KGE_STAND_IN_FACTORY ( KGEGlyphCache, KGELuaObject )
 KGE_STAND_IN_FACTORY ( KGEStaticGlyphCache, KGELuaObject )
 KGE_STAND_IN_FACTORY ( KGETextBox, KGELuaObject )
 KGE_STAND_IN_FACTORY ( KGETextStyle, KGELuaObject )
-
-//================================================================//
-// data, streams, files and networking
-//================================================================//
-
-KGE_STAND_IN_GLOBAL ( KGECurlMultiMgr )
-
-KGE_STAND_IN_FACTORY ( KGEHttpTaskCurl, KGELuaObject )
 
 //================================================================//
 // particles and path finding

@@ -136,12 +136,13 @@ void ZLFile::SetFile ( FILE* file ) {
 //================================================================//
 
 //----------------------------------------------------------------//
+// A second start-up without a clean-up between keeps the wrappers it finds.
 void zl_init () {
 
 	ZLFileSystem::Get ().Init ();
-	zl_stderr = WrapFile ( stderr );
-	zl_stdin = WrapFile ( stdin );
-	zl_stdout = WrapFile ( stdout );
+	zl_stderr = zl_stderr ? zl_stderr : WrapFile ( stderr );
+	zl_stdin = zl_stdin ? zl_stdin : WrapFile ( stdin );
+	zl_stdout = zl_stdout ? zl_stdout : WrapFile ( stdout );
 }
 
 //----------------------------------------------------------------//

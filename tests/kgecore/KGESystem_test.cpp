@@ -2,6 +2,7 @@
 
 #include "kgecore/sim/KGEActionMgr.h"
 #include "kgecore/core/KGEEnvironment.h"
+#include "kgecore/data/KGECurlMultiMgr.h"
 #include "kgecore/data/KGEFileSystem.h"
 #include "kgecore/data/KGEJsonParser.h"
 #include "kgecore/data/KGEXmlParser.h"

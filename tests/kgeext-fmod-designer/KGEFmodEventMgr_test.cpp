@@ -1,5 +1,6 @@
 #include "kgeext-fmod-designer/AKU-fmod-designer.h"
 #include "kgeext-fmod-designer/KGEFmodMicrophone.h"
+#include "kgeext-fmod-designer/Source/DspEffect.h"
 #include "kgeext-fmod-designer/Source/EventManager.h"
 #include "support/AudioKitTestSupport.h"
 #include "support/NodeScriptFixture.h"
@@ -309,4 +310,35 @@ TEST_F ( KGEFmodEventMgrTest, ScriptsLoadVoiceProjectsAndPlayTheirLines ) {
 		assert ( KGEFmodEventMgr.getEventDuration ( 'voicetest/main/line', 'lua_b' ) == 3 )
 	)" );
 	EXPECT_FALSE ( Logged ( "Could not find event voicetest/main/none" ));
+}
+
+//----------------------------------------------------------------//
+// Raw sounds have no Lua function of their own, but a script that lists the
+// records sees a played recording and its dominant frequency.
+TEST_F ( KGEFmodEventMgrTest, ScriptsSeeTheDominantFrequencyOfARawSound ) {
+	Started ();
+	EventManager& manager = EventManager::Get ();
+	manager.StartRecording ();
+	Frame ( 0.4f );
+	Event recorded;
+	manager.StopRecording ( &recorded );
+
+	std::unique_ptr < DspEffect > chain ( new LowpassEffect ());
+	chain->m_pNext = new CompressorEffect ();
+	EventInstance* record = manager.PlayRawSound ( recorded, chain.get (), true ).Resolve ();
+	ASSERT_TRUE ( record );
+	record->SetPaused ( false );
+	Frame ( 0.35f );
+	Script ( R"(
+		local records = { KGEFmodEventMgr.debugGetAllEventInstances () }
+		assert ( #records == 1 )
+		local take = records [ 1 ]
+		assert ( take:isValid ())
+		assert ( take:getName () == 'RecordedSound' )
+		assert ( take:getNumChannels () == 1 )
+		assert ( take:getDominantFrequency () == 750 )
+		assert ( select ( '#', take:getParameter ( 'rpm' )) == 0 )
+	)" );
+	manager.DestroyRawSound ( recorded );
+	Script ( "assert ( not ({ KGEFmodEventMgr.debugGetAllEventInstances () })[ 1 ]:isValid ())" );
 }

@@ -47,7 +47,7 @@ public:
 	// attribute array 0 as a driver would read them.
 	std::vector < unsigned char > mDrawn;
 	std::vector < GLenum >  mErrors;            // answered by GetError, first first
-	GLuint                  mNextName = 1;      // answered by GenTextures, GenFramebuffers, GenRenderbuffers, CreateShader and CreateProgram
+	GLuint                  mNextName = 1;      // answered by GenBuffers, GenTextures, GenFramebuffers, GenVertexArrays, GenRenderbuffers, CreateShader and CreateProgram
 	GLenum                  mFramebufferStatus = GL_FRAMEBUFFER_COMPLETE;
 	GLint                   mCompileStatus = GL_TRUE;
 	GLint                   mLinkStatus = GL_TRUE;
@@ -179,6 +179,14 @@ private:
 	void AnswerQueries () {
 		g_kgeGL.GenTextures = []( GLsizei count, GLuint* names ) {
 			Noter { "GenTextures" }( count, names );
+			for ( GLsizei i = 0; i < count; ++i ) names [ i ] = Current ()->mNextName++;
+		};
+		g_kgeGL.GenBuffers = []( GLsizei count, GLuint* names ) {
+			Noter { "GenBuffers" }( count, names );
+			for ( GLsizei i = 0; i < count; ++i ) names [ i ] = Current ()->mNextName++;
+		};
+		g_kgeGL.GenVertexArrays = []( GLsizei count, GLuint* names ) {
+			Noter { "GenVertexArrays" }( count, names );
 			for ( GLsizei i = 0; i < count; ++i ) names [ i ] = Current ()->mNextName++;
 		};
 		g_kgeGL.GenFramebuffers = []( GLsizei count, GLuint* names ) {

@@ -27,8 +27,6 @@ private:
 	static int      _parseFile              ( lua_State* L );
 	static int      _parseString            ( lua_State* L );
 
-	static int      PushDocument            ( KGELuaState& state, const char* text );
-
 public:
 
 	KGE_LUA_SINGLETON_CLASS ( KGEXmlParser )
@@ -37,6 +35,9 @@ public:
 	// The deepest nesting of elements the text could hold; comments, CDATA,
 	// declarations and quoted attribute values are passed over.
 	static u32      MeasureDepth            ( const char* text );
+	// Pushes the document's root element, or nil when it has none; nothing,
+	// answering 0, for a document nested too deep.
+	static int      PushDocument            ( KGELuaState& state, const char* text );
 	// Pushes nothing, answering false, for a null node or one that is not an element.
 	static bool     PushElement             ( KGELuaState& state, TiXmlNode* node );
 

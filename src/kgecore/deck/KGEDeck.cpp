@@ -1,10 +1,37 @@
 #include "kgecore/deck/KGEDeck.h"
+#include "kgecore/deck/KGEBoundsDeck.h"
 #include "kgecore/deck/KGEDeckGfxState.h"
 #include "kgecore/deck/KGEDeckRemapper.h"
+#include "kgecore/deck/KGEQuadBrush.h"
+#include "kgecore/gfx/KGEGfxDevice.h"
+#include "kgecore/gfx/KGEShaderMgr.h"
+#include "kgecore/scene/KGETransform.h"
 
 //================================================================//
 // KGEDeck
 //================================================================//
+
+//----------------------------------------------------------------//
+bool KGEDeck::BindQuadDraw ( bool twoUV ) {
+
+	KGEGfxDevice* device = KGEGfxDevice::Find ();
+	if ( !device ) return false;
+	if ( twoUV ) {
+		KGEQuadBrush::BindVertexFormatTwoUV ();
+	}
+	else {
+		KGEQuadBrush::BindVertexFormat ();
+	}
+	device->SetCPUVertexFrames ( KGEGfxDevice::VTX_FRAME_MODEL, KGEGfxDevice::VTX_FRAME_CLIP );
+	device->SetCPUUVFrames ( 0, 1 );
+	return true;
+}
+
+//----------------------------------------------------------------//
+bool KGEDeck::CheckSlotArg ( KGELuaState& state, int index, u32 size, u32& slot ) {
+	slot = state.ValueOr < u32 >( index, 1 ) - 1;
+	return KGELogMessages::CheckIndexPlusOne ( slot, size, state );
+}
 
 //----------------------------------------------------------------//
 // Item operations a deck class has no form of draw nothing.
@@ -55,6 +82,13 @@ void KGEDeck::DrawWithSecondaryUV ( u32 word, KGEDeckRemapper* remapper, const U
 }
 
 //----------------------------------------------------------------//
+USBox KGEDeck::FlatBox ( const USRect& rect ) {
+	USBox box;
+	box.Init ( rect.mXMin, rect.mYMax, rect.mXMax, rect.mYMin, 0.0f, 0.0f );
+	return box;
+}
+
+//----------------------------------------------------------------//
 float KGEDeck::FlipScale ( u32 word, u32 flip, float scale ) {
 	return ( word & flip ) ? -scale : scale;
 }
@@ -67,7 +101,7 @@ USBox KGEDeck::GetBounds ( u32 word, KGEDeckRemapper* remapper ) {
 	if ( remapper ) {
 		word = remapper->Remap ( word );
 	}
-	KGEDeck* source = this->mBoundsDeck.Get () ? this->mBoundsDeck.Get () : this;
+	KGEDeck* source = this->mBoundsDeck.Get () ? static_cast < KGEDeck* >( this->mBoundsDeck.Get ()) : this;
 	USBox box;
 	source->ComputeBounds ( box, word & TILE_CODE_MASK );
 
@@ -100,8 +134,11 @@ void KGEDeck::GetGfxState ( KGEDeckGfxState& state ) {
 	if ( this->mMaterial.Get ()) {
 		state.SetMaterial ( this->mMaterial.Get ());
 	}
-	else {
+	else if ( this->mShader.Get ()) {
 		state.SetShader ( this->mShader.Get ());
+	}
+	else if ( KGEShaderMgr* shaders = KGEShaderMgr::Find ()) {
+		state.SetShader ( shaders->GetShader ( this->mDefaultShader ));
 	}
 	state.SetTexture ( this->mTexture.Get ());
 }
@@ -129,12 +166,32 @@ KGEDeck::~KGEDeck () {
 }
 
 //----------------------------------------------------------------//
+void KGEDeck::ReadCorners ( KGELuaState& state, int first, USMetaVec2D < float > corners [ 4 ]) {
+	for ( int i = 0; i < 4; ++i ) {
+		corners [ i ].Init ( state.ValueOr < float >( first + 2 * i, 0.0f ), state.ValueOr < float >( first + 1 + 2 * i, 0.0f ));
+	}
+}
+
+//----------------------------------------------------------------//
 bool KGEDeck::Resolve ( u32& word, KGEDeckRemapper* remapper ) {
 
 	if ( remapper ) {
 		word = remapper->Remap ( word );
 	}
 	return word && !( word & TILE_HIDE );
+}
+
+//----------------------------------------------------------------//
+const USAffine3D* KGEDeck::UpdatedTransformArg ( KGELuaState& state ) {
+	KGETransform* transform = state.GetObjectArg < KGETransform >( 2, true );
+	if ( !transform ) return nullptr;
+	transform->ForceUpdate ();
+	return &transform->GetLocalToWorldMtx ();
+}
+
+//----------------------------------------------------------------//
+USBox KGEDeck::ZeroBox () {
+	return FlatBox ({ 0.0f, 0.0f, 0.0f, 0.0f });
 }
 
 //================================================================//
@@ -160,10 +217,10 @@ void KGEDeck::RegisterInterfaceTable ( KGELuaState& state ) {
 
 //----------------------------------------------------------------//
 // lua: deck:setBoundsDeck ( [ boundsDeck ])
-// Any deck answers for the bounds of the items; nil clears.
+// nil, or any other object, clears.
 int KGEDeck::_setBoundsDeck ( lua_State* L ) {
 	KGE_LUA_SETUP ( KGEDeck, "U" )
-	self->mBoundsDeck.Set ( *self, state.GetObjectArg < KGEDeck >( 2, true ));
+	self->mBoundsDeck.Set ( *self, state.GetObjectArg < KGEBoundsDeck >( 2, true ));
 	return 0;
 }
 
@@ -185,9 +242,11 @@ int KGEDeck::_setShader ( lua_State* L ) {
 
 //----------------------------------------------------------------//
 // lua: texture = deck:setTexture ( [ texture ])
+// A texture, a multi-texture, or a file name, image, buffer or stream to load
+// one from; anything else clears.
 int KGEDeck::_setTexture ( lua_State* L ) {
 	KGE_LUA_SETUP ( KGEDeck, "U" )
-	self->mTexture.Set ( *self, state.GetObjectArg < KGETexture >( 2, true ));
+	self->mTexture.Set ( *self, KGETexture::TextureFromLuaArg ( state, 2 ));
 	if ( !self->mTexture.Get ()) return 0;
 	state.PushObject ( self->mTexture.Get ());
 	return 1;

@@ -2,13 +2,17 @@
 #define KGE_DECK_H
 
 #include "kgecore/lua/KGELuaClass.h"
+#include "kgecore/core/KGELogMessages.h"
 #include "uslscore/math/USBox.h"
+#include "uslscore/util/USLeanArray.h"
 
+class KGEBoundsDeck;
 class KGEDeckGfxState;
 class KGEDeckRemapper;
+class KGEGfxState;
 class KGEMaterial;
 class KGEShader;
-class KGETexture;
+class USAffine3D;
 
 //================================================================//
 // KGEDeck
@@ -29,16 +33,59 @@ public:
 	static constexpr u32 TILE_HIDE          = 0x80000000;
 	static constexpr u32 TILE_FLIP_MASK     = TILE_X_FLIP | TILE_Y_FLIP;
 
+	// the most entries a script may reserve in one table of a deck
+	static constexpr u32 MAX_ENTRIES        = 0x100000;
+
 protected:
 
-	KGELuaSharedPtr < KGEDeck >     mBoundsDeck;
+	KGELuaSharedPtr < KGEBoundsDeck > mBoundsDeck;
 	KGELuaSharedPtr < KGEMaterial > mMaterial;
 	KGELuaSharedPtr < KGEShader >   mShader;
-	KGELuaSharedPtr < KGETexture >  mTexture;
+	KGELuaSharedPtr < KGEGfxState > mTexture;
 
 	u32             mContentMask = 0xffffffff;
 	u32             mDefaultShader = 0;
 	bool            mDynamicBounds = false;
+
+	//----------------------------------------------------------------//
+	// Reserve of a deck table: the count at argument index (default 0, at
+	// most MAX_ENTRIES) empties the table and fills count new entries with
+	// the given value, so that no entry is left undefined. A refused count
+	// is logged and changes nothing.
+	template < typename TYPE >
+	static bool ReserveArg ( KGELuaState& state, int index, USLeanArray < TYPE >& table, const TYPE& fill ) {
+		u32 count = 0;
+		if ( !KGELogMessages::ReadCount ( state, index, MAX_ENTRIES, count )) return false;
+		table.Init ( count );
+		for ( u32 i = 0; i < count; ++i ) {
+			table [ i ] = fill;
+		}
+		return true;
+	}
+
+	// The quad brush's vertex format bound, with the world, view, projection
+	// and UV transforms applied on the CPU as vertices are written; false
+	// without a device.
+	static bool     BindQuadDraw            ( bool twoUV );
+	// The 1-based index at argument index (default 1) as a 0-based slot of a
+	// table of that size; outside the table it is logged and refused.
+	static bool     CheckSlotArg            ( KGELuaState& state, int index, u32 size, u32& slot );
+	// The rectangle as a box with z 0 on both sides, its pairs kept as they
+	// stand; the zero box for none.
+	static USBox    FlatBox                 ( const USRect& rect );
+	static USBox    ZeroBox                 ();
+
+	// The rectangle (0, 0)-(0, 0) grown by the rectangle rectOf gives of each
+	// entry of the table, as a flat box: maximum bounds that always hold the
+	// origin.
+	template < typename TYPE, typename RECT_OF >
+	static USBox FlatBoxFromOrigin ( const USLeanArray < TYPE >& table, RECT_OF rectOf ) {
+		USRect total = { 0.0f, 0.0f, 0.0f, 0.0f };
+		for ( u32 i = 0; i < table.Size (); ++i ) {
+			total.Grow ( rectOf ( table [ i ]));
+		}
+		return FlatBox ( total );
+	}
 
 private:
 
@@ -67,8 +114,17 @@ public:
 	virtual void    DrawIndex               ( u32 index, float xOff, float yOff, float zOff, float xScale, float yScale, float zScale, const u32* color );
 	virtual void    ComputeBounds           ( USBox& bounds, u32 index ) = 0;
 	virtual bool    Inside                  ( u32 word, KGEDeckRemapper* remapper, const USMetaVec2D < float >& point );
-	// The material, or else the shader; the texture either way.
+	// The material, or else the shader (the built-in one of the default
+	// preset when none is set); the texture either way.
 	virtual void    GetGfxState             ( KGEDeckGfxState& state );
+
+	//----------------------------------------------------------------//
+	// Argument readers of the deck bindings. Eight numbers from the argument
+	// at first on, missing ones 0:
+	static void     ReadCorners             ( KGELuaState& state, int first, USMetaVec2D < float > corners [ 4 ]);
+	// The local-to-world matrix of a transform at argument 2, updated now;
+	// null for anything else:
+	static const USAffine3D* UpdatedTransformArg ( KGELuaState& state );
 
 	//----------------------------------------------------------------//
 	void            Draw                    ( u32 word, KGEDeckRemapper* remapper );
@@ -83,7 +139,7 @@ public:
 	KGEMaterial*    GetMaterial             () const { return this->mMaterial.Get (); }
 	const USBox&    GetMaxBounds            ();
 	KGEShader*      GetShader               () const { return this->mShader.Get (); }
-	KGETexture*     GetTexture              () const { return this->mTexture.Get (); }
+	KGEGfxState*    GetTexture              () const { return this->mTexture.Get (); }
 	void            SetBoundsDirty          () { this->mMaxBoundsDirty = true; }
 
 	void            RegisterClassTable      ( KGELuaState& state ) override;

@@ -15,7 +15,7 @@ private:
 
 	KGEMaterial*    mMaterial = nullptr;
 	KGEShader*      mShader = nullptr;
-	KGETexture*     mTexture = nullptr;
+	KGEGfxState*    mTexture = nullptr;
 
 public:
 
@@ -23,10 +23,10 @@ public:
 	void            Clear           () { *this = KGEDeckGfxState (); }
 	KGEMaterial*    GetMaterial     () const { return this->mMaterial; }
 	KGEShader*      GetShader       () const { return this->mShader; }
-	KGETexture*     GetTexture      () const { return this->mTexture; }
+	KGEGfxState*    GetTexture      () const { return this->mTexture; }
 	void            SetMaterial     ( KGEMaterial* material ) { if ( material ) this->mMaterial = material; }
 	void            SetShader       ( KGEShader* shader ) { if ( shader ) this->mShader = shader; }
-	void            SetTexture      ( KGETexture* texture ) { if ( texture ) this->mTexture = texture; }
+	void            SetTexture      ( KGEGfxState* texture ) { if ( texture ) this->mTexture = texture; }
 };
 
 #endif

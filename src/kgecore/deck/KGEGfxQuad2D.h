@@ -2,7 +2,7 @@
 #define KGE_GFX_QUAD_2D_H
 
 #include "kgecore/deck/KGEDeck.h"
-#include "kgecore/deck/KGEQuadBrush.h"
+#include "kgecore/deck/KGEQuadBrushMethods.h"
 
 //================================================================//
 // KGEGfxQuad2D
@@ -15,18 +15,6 @@ private:
 
 	KGEQuadBrush    mQuad;
 
-	//----------------------------------------------------------------//
-	static void     ReadCorners             ( KGELuaState& state, USMetaVec2D < float > corners [ 4 ]);
-	static const USAffine3D* UpdatedTransformArg ( KGELuaState& state );
-
-	//----------------------------------------------------------------//
-	static int      _setQuad                ( lua_State* L );
-	static int      _setRect                ( lua_State* L );
-	static int      _setUVQuad              ( lua_State* L );
-	static int      _setUVRect              ( lua_State* L );
-	static int      _transform              ( lua_State* L );
-	static int      _transformUV            ( lua_State* L );
-
 public:
 
 	KGE_LUA_FACTORY_CLASS ( KGEGfxQuad2D )
@@ -37,6 +25,8 @@ public:
 	//----------------------------------------------------------------//
 	void            ComputeBounds           ( USBox& bounds, u32 index ) override;
 	void            ComputeMaxBounds        ( USBox& bounds ) override;
+	// Every index draws the one quad; the z scale is not used.
+	void            DrawIndex               ( u32 index, float xOff, float yOff, float zOff, float xScale, float yScale, float zScale, const u32* color ) override;
 	const KGEQuadBrush& GetBrush            () const { return this->mQuad; }
 
 	void            RegisterClassTable      ( KGELuaState& state ) override;

@@ -1,6 +1,21 @@
 #include "kgecore/deck/KGEQuadBrush.h"
+#include "kgecore/gfx/KGEGfxDevice.h"
+#include "kgecore/gfx/KGEVertexFormatMgr.h"
 
 namespace {
+
+//----------------------------------------------------------------//
+void BindPreset ( u32 preset ) {
+	KGEGfxDevice* device = KGEGfxDevice::Find ();
+	if ( !device ) return;
+	device->UseVertexFormatPreset ( preset );
+	device->SetPrimType ( GL_TRIANGLES );
+}
+
+//----------------------------------------------------------------//
+u32 ColorOr ( const KGEGfxDevice& device, const u32* color ) {
+	return color ? *color : device.GetFinalColor32 ();
+}
 
 //----------------------------------------------------------------//
 void CopyCorners ( USQuad& quad, const USMetaVec2D < float >* v0, const USMetaVec2D < float >* v1, const USMetaVec2D < float >* v2, const USMetaVec2D < float >* v3 ) {
@@ -15,6 +30,62 @@ void CopyCorners ( USQuad& quad, const USMetaVec2D < float >* v0, const USMetaVe
 //================================================================//
 // KGEQuadBrush
 //================================================================//
+
+//----------------------------------------------------------------//
+void KGEQuadBrush::BindVertexFormat () {
+	BindPreset ( KGEVertexFormatMgr::XYZWUVC );
+}
+
+//----------------------------------------------------------------//
+void KGEQuadBrush::BindVertexFormatTwoUV () {
+	BindPreset ( KGEVertexFormatMgr::XYZWUVCUV );
+}
+
+//----------------------------------------------------------------//
+void KGEQuadBrush::Draw () const {
+	this->DrawScaled ( 0.0f, 0.0f, 0.0f, 1.0f, 1.0f, nullptr );
+}
+
+//----------------------------------------------------------------//
+void KGEQuadBrush::DrawOffset ( float xOff, float yOff, float zOff, const u32* color ) const {
+	this->DrawScaled ( xOff, yOff, zOff, 1.0f, 1.0f, color );
+}
+
+//----------------------------------------------------------------//
+void KGEQuadBrush::DrawScaled ( float xOff, float yOff, float zOff, float xScale, float yScale, const u32* color ) const {
+	KGEGfxDevice* device = KGEGfxDevice::Find ();
+	if ( !device ) return;
+	device->WriteQuadScaled ( this->mVtx.mV, this->mUV.mV, xOff, yOff, zOff, xScale, yScale, ColorOr ( *device, color ));
+}
+
+//----------------------------------------------------------------//
+void KGEQuadBrush::DrawScaledCornerColors ( float xOff, float yOff, float zOff, float xScale, float yScale, const u32* colors ) const {
+	KGEGfxDevice* device = KGEGfxDevice::Find ();
+	if ( !device ) return;
+	device->WriteQuadScaledCornerColors ( this->mVtx.mV, this->mUV.mV, xOff, yOff, zOff, xScale, yScale, colors );
+}
+
+//----------------------------------------------------------------//
+void KGEQuadBrush::DrawScaledTwoUV ( float xOff, float yOff, float zOff, float xScale, float yScale, u32 color, const USMetaVec2D < float >* uv0, const USMetaVec2D < float >* uv1, const USMetaVec2D < float >* uv2, const USMetaVec2D < float >* uv3 ) const {
+	KGEGfxDevice* device = KGEGfxDevice::Find ();
+	if ( !device ) return;
+	const USMetaVec2D < float > uvs2 [ 4 ] = { *uv0, *uv1, *uv2, *uv3 };
+	device->WriteQuadScaledTwoUV ( this->mVtx.mV, this->mUV.mV, uvs2, xOff, yOff, zOff, xScale, yScale, color );
+}
+
+//----------------------------------------------------------------//
+void KGEQuadBrush::DrawScaledUV ( float xOff, float yOff, float zOff, float xScale, float yScale, float uOff, float vOff, float uScale, float vScale, const u32* color ) const {
+	KGEGfxDevice* device = KGEGfxDevice::Find ();
+	if ( !device ) return;
+	device->WriteQuadScaledUV ( this->mVtx.mV, this->mUV.mV, xOff, yOff, zOff, xScale, yScale, uOff, vOff, uScale, vScale, ColorOr ( *device, color ));
+}
+
+//----------------------------------------------------------------//
+void KGEQuadBrush::DrawScaledWithRect ( float xOff, float yOff, float zOff, float xScale, float yScale, const u32* color, const USRect* rect ) const {
+	KGEGfxDevice* device = KGEGfxDevice::Find ();
+	if ( !device || !rect ) return;
+	device->WriteQuadScaledWithRect ( this->mVtx.mV, this->mUV.mV, xOff, yOff, zOff, xScale, yScale, *rect, ColorOr ( *device, color ));
+}
 
 //----------------------------------------------------------------//
 void KGEQuadBrush::GetUVQuad ( USMetaVec2D < float >& v0, USMetaVec2D < float >& v1, USMetaVec2D < float >& v2, USMetaVec2D < float >& v3 ) const {

@@ -11,12 +11,32 @@ class USAffine3D;
 // One textured quadrilateral: four vertex corners and the UV corners of the
 // same points. The rectangle setters fill corners 0 to 3 as (x0, y1),
 // (x1, y1), (x1, y0), (x0, y0) and keep the given order, so a rectangle
-// passed right to left mirrors the quad. The owner initialises it.
+// passed right to left mirrors the quad. The owner initialises it. The draw
+// operations only write six vertices into the device's batch: the caller
+// binds the vertex format (one of the two binds), texture and transforms.
+// A null colour means the device's final pen colour.
 class KGEQuadBrush {
 public:
 
 	USQuad          mVtx;
 	USQuad          mUV;
+
+	//----------------------------------------------------------------//
+	// position, UV, colour as triangles
+	static void     BindVertexFormat        ();
+	// the same with a second UV set
+	static void     BindVertexFormatTwoUV   ();
+
+	//----------------------------------------------------------------//
+	void            Draw                    () const;
+	void            DrawOffset              ( float xOff, float yOff, float zOff, const u32* color ) const;
+	void            DrawScaled              ( float xOff, float yOff, float zOff, float xScale, float yScale, const u32* color ) const;
+	void            DrawScaledCornerColors  ( float xOff, float yOff, float zOff, float xScale, float yScale, const u32* colors ) const;
+	void            DrawScaledTwoUV         ( float xOff, float yOff, float zOff, float xScale, float yScale, u32 color, const USMetaVec2D < float >* uv0, const USMetaVec2D < float >* uv1, const USMetaVec2D < float >* uv2, const USMetaVec2D < float >* uv3 ) const;
+	// UVs scaled and offset as they are written.
+	void            DrawScaledUV            ( float xOff, float yOff, float zOff, float xScale, float yScale, float uOff, float vOff, float uScale, float vScale, const u32* color ) const;
+	// The rectangle gives the second UV set.
+	void            DrawScaledWithRect      ( float xOff, float yOff, float zOff, float xScale, float yScale, const u32* color, const USRect* rect ) const;
 
 	//----------------------------------------------------------------//
 	void            GetUVQuad               ( USMetaVec2D < float >& v0, USMetaVec2D < float >& v1, USMetaVec2D < float >& v2, USMetaVec2D < float >& v3 ) const;

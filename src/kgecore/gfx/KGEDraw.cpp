@@ -1,8 +1,10 @@
 #include "kgecore/gfx/KGEDraw.h"
 #include "kgecore/anim/KGEAnimCurveBase.h"
 #include "kgecore/core/KGELogMgr.h"
+#include "kgecore/deck/KGEQuadBrush.h"
 #include "kgecore/gfx/KGEGfxDevice.h"
 #include "kgecore/gfx/KGEShaderMgr.h"
+#include "kgecore/gfx/KGETexture.h"
 #include "kgecore/gfx/KGEVertexFormatMgr.h"
 #include "uslscore/math/USBox.h"
 #include "uslscore/math/USQuad.h"
@@ -397,6 +399,32 @@ void KGEDraw::DrawRectGrid ( const USRect& rect, u32 xCells, u32 yCells ) {
 }
 
 //----------------------------------------------------------------//
+void KGEDraw::DrawTexture ( float x0, float y0, float x1, float y1, KGEGfxState* texture ) {
+
+	KGEGfxDevice* device = KGEGfxDevice::Find ();
+	if ( !device || !texture ) return;
+
+	device->Flush ();
+	device->SetBlendFactors ( GL_ONE, GL_ZERO );
+	device->ApplyGfxState ( texture );
+	device->UseBuiltInShader ( KGEShaderMgr::DECK2D_SHADER );
+
+	USColorVec pen = device->GetPenColor ();
+	device->SetPenColorRGBA ( 1.0f, 1.0f, 1.0f, 1.0f );
+
+	KGEQuadBrush::BindVertexFormat ();
+	KGEQuadBrush brush;
+	brush.SetVerts ( x0, y0, x1, y1 );
+	brush.SetUVs ( 0.0f, 0.0f, 1.0f, 1.0f );
+	brush.Draw ();
+
+	device->Flush ();
+	device->DisableBlend ();
+	device->SetPenColor ( pen );
+	Bind ();
+}
+
+//----------------------------------------------------------------//
 void KGEDraw::DrawRectOutline ( float x0, float y0, float x1, float y1 ) {
 	const Vec3 loop [ 4 ] = {{ x0, y0, 0.0f }, { x1, y0, 0.0f }, { x1, y1, 0.0f }, { x0, y1, 0.0f }};
 	DrawPrimitive ( loop, 4, GL_LINE_LOOP );
@@ -483,6 +511,7 @@ void KGEDraw::RegisterClassTable ( KGELuaState& state ) {
 		{ "drawPoints",         _drawPoints },
 		{ "drawRay",            _drawRay },
 		{ "drawRect",           _drawRect },
+		{ "drawTexture",        _drawTexture },
 		{ "fillCircle",         _fillCircle },
 		{ "fillEllipse",        _fillEllipse },
 		{ "fillFan",            _fillFan },
@@ -589,6 +618,20 @@ int KGEDraw::_drawRay ( lua_State* L ) {
 int KGEDraw::_drawRect ( lua_State* L ) {
 	KGE_LUA_SETUP_SINGLETON ( KGEDraw, "" )
 	DrawRectOutline ( state.ReadRect ( 1 ));
+	return 0;
+}
+
+//----------------------------------------------------------------//
+// lua: KGEDraw.drawTexture ( x0, y0, x1, y1, texture )
+// The texture may be anything a texture can be made from; one made here for
+// this draw is let go again afterwards.
+int KGEDraw::_drawTexture ( lua_State* L ) {
+	KGE_LUA_SETUP_SINGLETON ( KGEDraw, "" )
+	KGEGfxState* texture = KGETexture::TextureFromLuaArg ( state, 5 );
+	if ( !texture ) return 0;
+	texture->Retain ();
+	DrawTexture ( state.ValueOr < float >( 1, 0.0f ), state.ValueOr < float >( 2, 0.0f ), state.ValueOr < float >( 3, 0.0f ), state.ValueOr < float >( 4, 0.0f ), texture );
+	texture->Release ();
 	return 0;
 }
 

@@ -7,6 +7,7 @@
 
 #include <vector>
 
+class KGEGfxState;
 class USBox;
 class USQuad;
 class USRect;
@@ -49,6 +50,7 @@ private:
 	static int      _drawPoints             ( lua_State* L );
 	static int      _drawRay                ( lua_State* L );
 	static int      _drawRect               ( lua_State* L );
+	static int      _drawTexture            ( lua_State* L );
 	static int      _fillCircle             ( lua_State* L );
 	static int      _fillEllipse            ( lua_State* L );
 	static int      _fillFan                ( lua_State* L );
@@ -84,6 +86,9 @@ public:
 	static void     DrawRectGrid            ( const USRect& rect, u32 xCells, u32 yCells );
 	static void     DrawRectOutline         ( float x0, float y0, float x1, float y1 );
 	static void     DrawRectOutline         ( const USRect& rect );
+	// The whole texture stretched over the rectangle, opaque, in white; the
+	// Bind state follows and blending is left off.
+	static void     DrawTexture             ( float x0, float y0, float x1, float y1, KGEGfxState* texture );
 	static void     DrawVertexArray         ( const Vec2* points, u32 count, u32 color, u32 primType );
 	static void     DrawVertexArray3D       ( const Vec3* points, u32 count, u32 color, u32 primType );
 

@@ -40,14 +40,17 @@
 	X ( void,           Disable,                    ( GLenum cap ), ( cap )) \
 	X ( void,           DisableVertexAttribArray,   ( GLuint index ), ( index )) \
 	X ( void,           DrawArrays,                 ( GLenum mode, GLint first, GLsizei count ), ( mode, first, count )) \
+	X ( void,           DrawElements,               ( GLenum mode, GLsizei count, GLenum type, const void* offset ), ( mode, count, type, offset )) \
 	X ( void,           Enable,                     ( GLenum cap ), ( cap )) \
 	X ( void,           EnableVertexAttribArray,    ( GLuint index ), ( index )) \
 	X ( void,           Flush,                      (), ()) \
 	X ( void,           FramebufferRenderbuffer,    ( GLenum target, GLenum attachment, GLenum renderbufferTarget, GLuint renderbuffer ), ( target, attachment, renderbufferTarget, renderbuffer )) \
 	X ( void,           FramebufferTexture2D,       ( GLenum target, GLenum attachment, GLenum textureTarget, GLuint texture, GLint level ), ( target, attachment, textureTarget, texture, level )) \
+	X ( void,           GenBuffers,                 ( GLsizei count, GLuint* names ), ( count, names )) \
 	X ( void,           GenFramebuffers,            ( GLsizei count, GLuint* names ), ( count, names )) \
 	X ( void,           GenRenderbuffers,           ( GLsizei count, GLuint* names ), ( count, names )) \
 	X ( void,           GenTextures,                ( GLsizei count, GLuint* names ), ( count, names )) \
+	X ( void,           GenVertexArrays,            ( GLsizei count, GLuint* names ), ( count, names )) \
 	X ( GLenum,         GetError,                   (), ()) \
 	X ( void,           GetIntegerv,                ( GLenum name, GLint* value ), ( name, value )) \
 	X ( void,           GetProgramInfoLog,          ( GLuint program, GLsizei size, GLsizei* length, GLchar* log ), ( program, size, length, log )) \

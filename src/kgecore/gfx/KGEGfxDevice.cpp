@@ -622,6 +622,13 @@ void KGEGfxDevice::ForgetFrameBuffer ( KGEFrameBuffer& frameBuffer ) {
 }
 
 //----------------------------------------------------------------//
+void KGEGfxDevice::ResumeFrameBuffer ( KGEFrameBuffer* frameBuffer ) {
+	this->Flush ();
+	this->mFrameBuffer = frameBuffer;
+	this->BindCurrentTarget ();
+}
+
+//----------------------------------------------------------------//
 // A frame buffer that fails to bind always leaves the default one in use.
 bool KGEGfxDevice::SetFrameBuffer ( KGEFrameBuffer* frameBuffer ) {
 
@@ -694,7 +701,10 @@ void KGEGfxDevice::SetVertexFormat ( KGEVertexFormat* format, const void* vertic
 		this->ClearVertexFormat ();
 		this->mVertexFormat = format;
 	}
+	// attributes bound here belong to vertex array 0, even when the format
+	// stays the one a buffer's vertex array object was bound with
 	if ( !alreadyBound ) {
+		KGERenderState::BindVertexArray ( 0 );
 		KGERenderState::InvalidateVertexAttribPointers ();
 		if ( format ) {
 			format->Bind ( vertices );
@@ -1331,6 +1341,7 @@ void KGEGfxDevice::ReadContextCaps () {
 		}
 	}
 	this->CheckProfile ();
+	this->mIsVertexArraySupported = ( this->mMajorVersion >= 3 ) || ( this->mIsProgrammable && g_kgeGL.IsExtensionSupported ( "GL_ARB_vertex_array_object" ));
 
 	s32 units = 1;
 	if ( this->mMajorVersion > 1 ) {

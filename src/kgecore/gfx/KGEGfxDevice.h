@@ -171,6 +171,7 @@ private:
 	bool                mIsFramebufferSupported = false;
 	bool                mIsOpenGLES = false;
 	bool                mIsProgrammable = false;
+	bool                mIsVertexArraySupported = false;
 	u32                 mMajorVersion = 0;
 	u32                 mMinorVersion = 0;
 	u32                 mMaxTextureSize = 0;
@@ -287,6 +288,7 @@ public:
 	void            SetPointSize            ( float pointSize ) {}
 	// Nothing on a pipeline that is not programmable.
 	void            SetShader               ( KGEShader* shader, bool bindNow );
+	// The one upload of a bone palette, for every skinned drawing.
 	void            SetShaderBones          ( const USAffine3D* bones, u32 count );
 	void            UseBuiltInShader        ( u32 shaderID );
 	void            SetScissorRect          ( const USRect& rect );
@@ -299,6 +301,9 @@ public:
 	// target now; false when the frame buffer declined, so its drawing can
 	// be skipped.
 	bool            SetFrameBuffer          ( KGEFrameBuffer* frameBuffer );
+	// The frame buffer (or the default one, for null) is the target again,
+	// bound without being cleared: an outer pass resumes after an inner one.
+	void            ResumeFrameBuffer       ( KGEFrameBuffer* frameBuffer );
 	// The leading textures, one a unit, at most as many as there are units;
 	// the units past them are switched off.
 	bool            SetMultiTexture         ( KGETextureBase* const* textures, u32 count );
@@ -362,6 +367,7 @@ public:
 	u32             GetHeight               () const { return this->mHeight; }
 	u32             GetWidth                () const { return this->mWidth; }
 	USRect          GetWindowRect           () const;
+	u32             GetDebugDrawMode        () const { return this->mDebugDrawMode; }
 	void            SetDebugDrawMode        ( u32 mode ) { this->mDebugDrawMode = mode; }
 	void            SetDefaultFrameBuffer   ( u32 name ) { this->mDefaultFrameBuffer = name; }
 	void            SetDeviceScale          ( float scale ) { this->mDeviceScale = scale; }
@@ -396,6 +402,8 @@ public:
 	bool            IsFramebufferSupported  () const { return this->mIsFramebufferSupported; }
 	bool            IsOpenGLES              () const { return this->mIsOpenGLES; }
 	bool            IsProgrammable          () const { return this->mIsProgrammable; }
+	// Vertex array objects: GL 3 and later, or the extension.
+	bool            IsVertexArraySupported  () const { return this->mIsVertexArraySupported; }
 	static ContextVersion ParseContextVersion ( const char* version );
 	void            ReadContextCaps         ();
 	u32             ReportGLErrors          ();

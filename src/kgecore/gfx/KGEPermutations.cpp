@@ -46,6 +46,16 @@ u32 KGEPermutations::ComputeKey () const {
 
 //----------------------------------------------------------------//
 std::string KGEPermutations::Describe () const {
+	return this->DescribeWith ( true );
+}
+
+//----------------------------------------------------------------//
+std::string KGEPermutations::DescribeState () const {
+	return this->DescribeWith ( false );
+}
+
+//----------------------------------------------------------------//
+std::string KGEPermutations::DescribeWith ( bool throughHooks ) const {
 
 	std::string text;
 	for ( const auto& entry : this->mFeatures ) {
@@ -53,15 +63,66 @@ std::string KGEPermutations::Describe () const {
 		text += std::string ( feature.mName.GetText ()) + " : ";
 		if ( feature.IsFlag ()) {
 			bool on = feature.mState != 0;
-			text += ( this->mFlagHook ? this->mFlagHook ( feature.mName, feature.mState == 1 ) : on ) ? "true" : "false";
+			if ( throughHooks ) {
+				on = this->mFlagHook ? this->mFlagHook ( feature.mName, feature.mState == 1 ) : ( feature.mState == 1 );
+			}
+			text += on ? "true" : "false";
 		}
 		else {
 			USHashedString option = feature.mOptions [ feature.mState ];
-			text += ( this->mSwitchHook ? this->mSwitchHook ( feature.mName, option ) : option ).GetText ();
+			bool hooked = throughHooks && this->mSwitchHook;
+			text += ( hooked ? this->mSwitchHook ( feature.mName, option ) : option ).GetText ();
 		}
 		text += "; ";
 	}
 	return text;
+}
+
+//----------------------------------------------------------------//
+// Walks the combinations like an odometer over the features in key order,
+// then puts the states back as they were.
+bool KGEPermutations::EnumeratePermutations ( KeyMap& permutations ) {
+
+	permutations.clear ();
+
+	u64 total = 1;
+	for ( const auto& entry : this->mFeatures ) {
+		total *= entry.second.CountStates ();
+		if ( total > MAX_ENUMERATED ) return false;
+	}
+
+	std::vector < u32 > saved;
+	for ( auto& entry : this->mFeatures ) {
+		saved.push_back ( entry.second.mState );
+		entry.second.mState = 0;
+	}
+
+	for ( u64 i = 0; i < total; ++i ) {
+		SnapshotArray& snapshot = permutations [ this->ComputeKey ()];
+		snapshot.clear ();
+		for ( const auto& entry : this->mFeatures ) {
+			const Feature& feature = entry.second;
+			SnapshotEntry item { feature.mName, feature.mState, g_emptyHashedString };
+			if ( !feature.IsFlag ()) {
+				item.mValue = feature.mOptions [ feature.mState ];
+			}
+			else if ( feature.mState ) {
+				item.mValue = feature.mName;
+			}
+			snapshot.push_back ( item );
+		}
+		for ( auto& entry : this->mFeatures ) {
+			Feature& feature = entry.second;
+			if ( ++feature.mState < feature.CountStates ()) break;
+			feature.mState = 0;
+		}
+	}
+
+	size_t k = 0;
+	for ( auto& entry : this->mFeatures ) {
+		entry.second.mState = saved [ k++ ];
+	}
+	return true;
 }
 
 //----------------------------------------------------------------//
@@ -142,4 +203,21 @@ u32 KGEPermutations::ValueHash ( const Feature& feature ) const {
 	}
 	USHashedString option = feature.mOptions [ feature.mState ];
 	return ( this->mSwitchHook ? this->mSwitchHook ( feature.mName, option ) : option ).GetHash ();
+}
+
+//----------------------------------------------------------------//
+void KGEPermutations::Snapshot ( SnapshotArray& snapshot ) const {
+
+	static const USHashedString trueName ( "true" );
+	static const USHashedString falseName ( "false" );
+
+	snapshot.clear ();
+	for ( const auto& entry : this->mFeatures ) {
+		const Feature& feature = entry.second;
+		SnapshotEntry item { feature.mName, feature.mState, feature.mState ? trueName : falseName };
+		if ( !feature.IsFlag ()) {
+			item.mValue = feature.mOptions [ feature.mState ];
+		}
+		snapshot.push_back ( item );
+	}
 }

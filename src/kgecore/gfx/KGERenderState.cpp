@@ -520,6 +520,8 @@ void KGERenderState::BindVertexArray ( u32 name, bool now ) {
 	if ( now ) {
 		g_kgeGL.BindVertexArray ( name );
 		sShadow.mApplied.mVertexArray = name;
+		// the attribute records describe the array object left behind
+		sShadow.mAttribsUnknown = true;
 	}
 }
 

@@ -4,6 +4,7 @@
 #include "kgecore/core/KGELogMgr.h"
 
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -62,20 +63,25 @@ bool KGEVertexFormat::ComputeBounds ( const void* vertices, u32 length, USBox& b
 }
 
 //----------------------------------------------------------------//
-// An index beyond the vertices is refused rather than read.
+// Indices beyond the vertices are skipped rather than read, with one report.
 bool KGEVertexFormat::ComputeBoundsIndexed ( const void* vertices, u32 length, const u16* indices, u32 totalIndices, USBox& bounds ) const {
 
 	if ( !this->mVertexSize ) return false;
 	u32 totalVertices = length / this->mVertexSize;
+	std::vector < u16 > inside;
+	inside.reserve ( totalIndices );
 	for ( u32 i = 0; i < totalIndices; ++i ) {
-		if ( indices [ i ] >= totalVertices ) {
-			KGELogMgr::Log ( KGELogMgr::LOG_ERROR, "KGEVertexFormat: index %u is beyond the %u vertices", ( u32 )indices [ i ], totalVertices );
-			return false;
+		if ( indices [ i ] < totalVertices ) {
+			inside.push_back ( indices [ i ]);
 		}
+	}
+	if ( inside.size () < totalIndices ) {
+		KGELogMgr::Log ( KGELogMgr::LOG_ERROR, "KGEVertexFormat: %u of %u indices are beyond the %u vertices and are left out of the bounds", totalIndices - ( u32 )inside.size (), totalIndices, totalVertices );
 	}
 	const u8* bytes = static_cast < const u8* >( vertices );
 	u32 stride = this->mVertexSize;
-	return this->ComputeBoundsOf ( totalIndices, bounds, [ bytes, stride, indices ]( u32 i ) { return bytes + indices [ i ] * stride; });
+	const u16* valid = inside.data ();
+	return this->ComputeBoundsOf (( u32 )inside.size (), bounds, [ bytes, stride, valid ]( u32 i ) { return bytes + valid [ i ] * stride; });
 }
 
 //----------------------------------------------------------------//

@@ -1,7 +1,6 @@
 #include "kgecore/scene/KGELayerBridge.h"
 #include "kgecore/core/KGELogMgr.h"
-
-class KGELayer;
+#include "kgecore/scene/KGELayer.h"
 
 //================================================================//
 // KGELayerBridge

@@ -6,9 +6,6 @@
 #include "uslscore/math/USIntersect.h"
 #include "uslscore/math/USMatrix4x4.h"
 
-#include <algorithm>
-#include <cmath>
-
 namespace {
 
 //----------------------------------------------------------------//
@@ -18,20 +15,13 @@ u32 RayKey ( float t ) {
 }
 
 //----------------------------------------------------------------//
-void ProjectCorner ( const USMatrix4x4& viewProj, const USMetaVec3D < float >& corner, USMetaVec4D < float >& out ) {
-	out.Init ( corner.mX, corner.mY, corner.mZ, 1.0f );
-	viewProj.Transform ( out );
-	if ( out.mW != 0.0f ) {
-		float w = std::fabs ( out.mW );
-		out.mX /= w;
-		out.mY /= w;
-		out.mZ /= w;
-	}
-}
-
-//----------------------------------------------------------------//
-bool RangeOutside ( float a, float b ) {
-	return ( std::min ( a, b ) > 1.0f ) || ( std::max ( a, b ) < -1.0f );
+// The planes of the clip volume a clip-space point lies beyond, one bit a
+// plane: x > w, x < -w, y > w, y < -w, z > w, z < -w.
+u32 OutsidePlanes ( const USMetaVec4D < float >& p ) {
+	return
+		( p.mX > p.mW ? 0x01u : 0u ) | ( p.mX < -p.mW ? 0x02u : 0u ) |
+		( p.mY > p.mW ? 0x04u : 0u ) | ( p.mY < -p.mW ? 0x08u : 0u ) |
+		( p.mZ > p.mW ? 0x10u : 0u ) | ( p.mZ < -p.mW ? 0x20u : 0u );
 }
 
 //----------------------------------------------------------------//
@@ -53,10 +43,19 @@ void RefreshDynamicBounds ( KGEProp& prop ) {
 //----------------------------------------------------------------//
 bool KGEPartitionCell::BoxInClipVolume ( const USBox& box, const USMatrix4x4& viewProj ) {
 
-	USMetaVec4D < float > a, b;
-	ProjectCorner ( viewProj, box.mMin, a );
-	ProjectCorner ( viewProj, box.mMax, b );
-	return !( RangeOutside ( a.mX, b.mX ) || RangeOutside ( a.mY, b.mY ) || RangeOutside ( a.mZ, b.mZ ));
+	u32 outside = 0x3f;
+	for ( u32 i = 0; ( i < 8 ) && outside; ++i ) {
+		USMetaVec4D < float > corner;
+		corner.Init (
+			( i & 1 ) ? box.mMax.mX : box.mMin.mX,
+			( i & 2 ) ? box.mMax.mY : box.mMin.mY,
+			( i & 4 ) ? box.mMax.mZ : box.mMin.mZ,
+			1.0f
+		);
+		viewProj.Transform ( corner );
+		outside &= OutsidePlanes ( corner );
+	}
+	return outside == 0;
 }
 
 //----------------------------------------------------------------//

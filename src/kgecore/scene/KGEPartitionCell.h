@@ -32,8 +32,10 @@ private:
 public:
 
 	//----------------------------------------------------------------//
-	// Whether the box can be inside the clip volume: its min and max corners
-	// projected, put in order and tested against the cube -1..1.
+	// Whether the box can be inside the clip volume: false only when all
+	// eight corners lie beyond one plane of it. The test is made before the
+	// division by w, so rotated and perspective views and corners behind
+	// the eye keep every box that shows.
 	static bool     BoxInClipVolume         ( const USBox& box, const USMatrix4x4& viewProj );
 	// Every prop leaves the partition.
 	void            Clear                   ();

@@ -1,15 +1,22 @@
 #include "kgecore/scene/KGEProp.h"
+#include "kgecore/core/KGELogMgr.h"
 #include "kgecore/deck/KGEDeck.h"
 #include "kgecore/deck/KGEDeckGfxState.h"
 #include "kgecore/deck/KGEDeckRemapper.h"
+#include "kgecore/gfx/KGEDebugLines.h"
+#include "kgecore/gfx/KGEDraw.h"
+#include "kgecore/gfx/KGEGfxDevice.h"
 #include "kgecore/scene/KGEGrid.h"
 #include "kgecore/scene/KGEPartition.h"
+#include "kgecore/scene/KGEPartitionLevel.h"
 #include "kgecore/scene/KGEPartitionResultBuffer.h"
+#include "kgecore/scene/KGEScissorRect.h"
+#include "kgecore/scene/KGESurfaceSampler2D.h"
 #include "kgecore/serial/KGEDeserializer.h"
 #include "kgecore/serial/KGESerializer.h"
 #include "uslscore/profile/USProfilerScope.h"
-#include "kgecore/scene/KGEScissorRect.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -33,6 +40,49 @@ void* IDAsPointer ( u32 id ) {
 	return ( void* )( uintptr_t )id;
 }
 
+//----------------------------------------------------------------//
+// The blend factors scripts may name; anything else is not a GL factor.
+bool IsBlendFactor ( double value ) {
+	static const u32 sFactors [] = {
+		GL_ZERO, GL_ONE, GL_SRC_COLOR, GL_ONE_MINUS_SRC_COLOR, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA,
+		GL_DST_ALPHA, GL_ONE_MINUS_DST_ALPHA, GL_DST_COLOR, GL_ONE_MINUS_DST_COLOR, GL_SRC_ALPHA_SATURATE,
+	};
+	for ( u32 factor : sFactors ) {
+		if ( value == ( double )factor ) return true;
+	}
+	return false;
+}
+
+//----------------------------------------------------------------//
+// The packed colour of a cell; a colour grid holding fewer cells than the
+// tile grid gives white past its end.
+u32 CellColor ( const KGEGrid& colors, u32 index ) {
+	const USLeanArray < u32 >& array = colors.GetColors ();
+	return index < array.Size () ? array [ index ] : 0xffffffff;
+}
+
+//----------------------------------------------------------------//
+// The grid-wide secondary UVs of one cell: the whole grid maps once onto the
+// UV square turned by 45 degrees, as an isometric diamond grid lies.
+void DiamondUVs ( const KGEGrid& grid, s32 column, s32 row, USMetaVec2D < float > uvs [ 4 ]) {
+
+	float w = ( float )grid.GetWidth ();
+	float h = ( float )grid.GetHeight ();
+	float x = ( float )column;
+	float y = ( float )row;
+	float u = 1.0f / ( 2.0f * w );
+	float v = 1.0f / ( 2.0f * h );
+
+	float shift = ( row & 1 ) ? 0.0f : 0.5f;
+	float a = x + ( y / 2.0f ) - shift + 2.0f;
+	float b = x + ( w / 2.0f ) - ( y / 2.0f ) - shift + 1.0f;
+
+	uvs [ 0 ].Init ( a * u, ( b - 0.99f ) * v );
+	uvs [ 1 ].Init (( a + 0.99f ) * u, b * v );
+	uvs [ 2 ].Init ( a * u, ( b + 0.99f ) * v );
+	uvs [ 3 ].Init (( a - 0.99f ) * u, b * v );
+}
+
 } // namespace
 
 //================================================================//
@@ -40,9 +90,34 @@ void* IDAsPointer ( u32 id ) {
 //================================================================//
 
 //----------------------------------------------------------------//
+// Cell entries carry the prop's whole world bounds.
 void KGEProp::AddToSortBuffer ( KGEPartitionResultBuffer& buffer, u32 key ) {
+
 	const USAffine3D& mtx = this->GetLocalToWorldMtx ();
-	buffer.AddResult ( this, key, -1, this->mPriority, mtx.m [ 9 ], mtx.m [ 10 ], mtx.m [ 11 ], this->mBounds );
+	KGEGrid* grid = this->mGrid.Get ();
+
+	if ( !(( this->mFlags & FLAGS_EXPAND_FOR_SORT ) && grid && this->mDeck.Get ())) {
+		buffer.AddResult ( this, key, -1, this->mPriority, mtx.m [ 9 ], mtx.m [ 10 ], mtx.m [ 11 ], this->mBounds );
+		return;
+	}
+
+	CellCoord c0 { -1, -1 };
+	CellCoord c1 { -1, -1 };
+	if ( !this->GetVisibleCellRange ( c0, c1 )) return;
+
+	for ( s64 y = c0.mY; y <= c1.mY; ++y ) {
+		for ( s64 x = c0.mX; x <= c1.mX; ++x ) {
+			CellCoord wrapped = grid->WrapCellCoord (( s32 )x, ( s32 )y );
+			u32 tile = grid->GetTile ( wrapped.mX, wrapped.mY );
+			if (( tile == 0 ) || ( tile & KGEGridSpace::TILE_HIDE )) continue;
+
+			USMetaVec2D < float > center = grid->GetTilePoint (( s32 )x, ( s32 )y, KGEGridSpace::TILE_CENTER );
+			USMetaVec3D < float > loc;
+			loc.Init ( center.mX, center.mY, 0.0f );
+			mtx.Transform ( loc );
+			buffer.AddResult ( this, key, grid->GetCellAddr (( s32 )x, ( s32 )y ), this->mPriority, loc.mX, loc.mY, loc.mZ, this->mBounds );
+		}
+	}
 }
 
 //----------------------------------------------------------------//
@@ -61,6 +136,15 @@ bool KGEProp::ApplyAttr ( u32 attrID, KGEAttrValue& value, u32 op ) {
 			case ATTR_SHADER:
 				this->mShader.Set ( *this, value.ApplyPointer ( this->mShader.Get (), op, ATTR_FLAG_READ | ATTR_FLAG_WRITE ));
 				return true;
+			case ATTR_BLEND_MODE:
+				value.SetFlags ( ATTR_FLAG_READ | ATTR_FLAG_WRITE );
+				if ( op == ATTR_OP_GET ) {
+					value.SetValue ( this->mBlendMode );
+				}
+				else if ( op == ATTR_OP_SET ) {
+					this->mBlendMode = value.GetValue ( this->mBlendMode );
+				}
+				return true;
 			case ATTR_VISIBLE:
 				this->SetVisible ( value.ApplyFloat ( this->IsVisible () ? 1.0f : 0.0f, op, ATTR_FLAG_READ | ATTR_FLAG_WRITE ) != 0.0f );
 				return true;
@@ -68,6 +152,181 @@ bool KGEProp::ApplyAttr ( u32 attrID, KGEAttrValue& value, u32 op ) {
 		return false;
 	}
 	return KGEColor::ApplyAttr ( attrID, value, op ) || KGETransform::ApplyAttr ( attrID, value, op );
+}
+
+//----------------------------------------------------------------//
+void KGEProp::Draw ( s32 subPrimID ) {
+
+	static const USHashedString sZone ( "KGEProp::Draw" );
+	USProfilerScope scope ( sZone );
+
+	KGEGfxDevice* device = KGEGfxDevice::Find ();
+	if ( !this->IsVisible () || !this->mDeck.Get () || !device ) return;
+
+	this->LoadGfxState ();
+
+	if ( this->mUVTransform.Get ()) {
+		USMatrix4x4 uvMtx;
+		uvMtx.InitAffine ( this->mUVTransform.Get ()->GetLocalToWorldMtx ());
+		device->SetUVTransform ( uvMtx );
+	}
+	else {
+		device->SetUVTransformIdentity ();
+	}
+
+	if ( this->mGrid.Get ()) {
+		this->DrawGrid ( subPrimID );
+	}
+	else {
+		this->DrawItem ();
+	}
+}
+
+//----------------------------------------------------------------//
+// Model bounds, world bounds and the partition cell, each in its own style
+// when that style is shown.
+void KGEProp::DrawDebug ( s32 ) {
+
+	KGEGfxDevice* device = KGEGfxDevice::Find ();
+	KGEDebugLines* lines = KGEDebugLines::Find ();
+	if ( !device || !lines ) return;
+
+	KGEDraw::Bind ();
+
+	USMatrix4x4 world;
+	world.InitAffine ( this->GetLocalToWorldMtx ());
+	device->SetVertexTransform ( KGEGfxDevice::VTX_WORLD, world );
+	device->SetCPUVertexFrames ( KGEGfxDevice::VTX_FRAME_MODEL, KGEGfxDevice::VTX_FRAME_CLIP );
+
+	USBox bounds;
+	if ( lines->Bind ( KGEDebugLines::PROP_MODEL_BOUNDS ) && ( this->GetPropBounds ( bounds ) == BOUNDS_OK )) {
+		KGEDraw::DrawBoxOutline ( bounds );
+	}
+
+	device->SetVertexTransformIdentity ( KGEGfxDevice::VTX_WORLD );
+
+	if ( lines->Bind ( KGEDebugLines::PROP_WORLD_BOUNDS )) {
+		KGEDraw::DrawBoxOutline ( this->mBounds );
+	}
+
+	USRect cellRect;
+	USRect paddedRect;
+	bool showCells = lines->IsVisible ( KGEDebugLines::PARTITION_CELLS ) || lines->IsVisible ( KGEDebugLines::PARTITION_PADDED_CELLS );
+	if ( !showCells || !this->GetCellRects ( cellRect, paddedRect )) return;
+
+	const struct { const USRect& mRect; u32 mStyle; } sCellRects [] = {
+		{ cellRect, KGEDebugLines::PARTITION_CELLS },
+		{ paddedRect, KGEDebugLines::PARTITION_PADDED_CELLS },
+	};
+	for ( const auto& entry : sCellRects ) {
+		float area = std::fabs ( entry.mRect.mXMax - entry.mRect.mXMin ) * std::fabs ( entry.mRect.mYMax - entry.mRect.mYMin );
+		if (( area != 0.0f ) && lines->Bind ( entry.mStyle )) {
+			KGEDraw::DrawRectOutline ( entry.mRect );
+		}
+	}
+}
+
+//----------------------------------------------------------------//
+// The visible cells, or the one cell of a sort entry. Cells draw at their
+// tile centres scaled to the tile size; whole-grid drawing tints each cell
+// with its colour, a single cell takes the pen colour.
+void KGEProp::DrawGrid ( s32 subPrimID ) {
+
+	KGEGfxDevice* device = KGEGfxDevice::Find ();
+	KGEGrid* grid = this->mGrid.Get ();
+	KGEDeck* deck = this->mDeck.Get ();
+	if ( !device || !grid || !deck || !grid->HasCells ()) return;
+
+	this->LoadWorldTransform ( *device );
+
+	KGEDeckRemapper* remapper = this->mRemapper.Get ();
+	float tileWidth = grid->GetTileWidth ();
+	float tileHeight = grid->GetTileHeight ();
+
+	if ( subPrimID != -1 ) {
+		CellCoord cell = grid->GetCellCoord ( subPrimID );
+		USMetaVec2D < float > center = grid->GetTilePoint ( cell.mX, cell.mY, KGEGridSpace::TILE_CENTER );
+		deck->DrawOffset ( grid->GetTile ( cell.mX, cell.mY ), remapper, center.mX, center.mY, 0.0f, tileWidth, tileHeight, 1.0f, nullptr );
+		return;
+	}
+
+	// nothing of the prop's plane in view: no cell to draw
+	CellCoord c0 { -1, -1 };
+	CellCoord c1 { -1, -1 };
+	if ( !this->GetVisibleCellRange ( c0, c1 )) return;
+
+	const KGEGrid& colors = this->mColorGrid.Get () ? *this->mColorGrid.Get () : *grid;
+	const USLeanArray < u32 >& tiles = grid->GetTiles ();
+	bool repeats = grid->GetRepeat () != 0;
+	bool diamondUVs = !repeats && this->mUseSecondaryUV;
+	s64 width = grid->GetWidth ();
+
+	for ( s64 y = c0.mY; y <= c1.mY; ++y ) {
+		for ( s64 x = c0.mX; x <= c1.mX; ++x ) {
+
+			CellCoord cell = repeats ? grid->WrapCellCoord (( s32 )x, ( s32 )y ) : CellCoord {( s32 )x, ( s32 )y };
+			s64 index = ( cell.mY * width ) + cell.mX;
+			if (( index < 0 ) || ( index >= ( s64 )tiles.Size ())) continue;
+
+			u32 tile = tiles [( u32 )index ];
+			u32 color = CellColor ( colors, ( u32 )index );
+			USMetaVec2D < float > center = grid->GetTilePoint (( s32 )x, ( s32 )y, KGEGridSpace::TILE_CENTER );
+
+			if ( diamondUVs ) {
+				USMetaVec2D < float > uvs [ 4 ];
+				DiamondUVs ( *grid, ( s32 )x, ( s32 )y, uvs );
+				deck->DrawOffsetWithUVQuad ( tile, remapper, center.mX, center.mY, 0.0f, tileWidth, tileHeight, 1.0f, color, &uvs [ 0 ], &uvs [ 1 ], &uvs [ 2 ], &uvs [ 3 ]);
+			}
+			else {
+				deck->DrawOffset ( tile, remapper, center.mX, center.mY, 0.0f, tileWidth, tileHeight, 1.0f, &color );
+			}
+		}
+	}
+}
+
+//----------------------------------------------------------------//
+void KGEProp::DrawItem () {
+
+	KGEGfxDevice* device = KGEGfxDevice::Find ();
+	KGEDeck* deck = this->mDeck.Get ();
+	if ( !device || !deck ) return;
+
+	this->LoadWorldTransform ( *device );
+	if ( this->mUseSecondaryUV ) {
+		deck->DrawWithSecondaryUV ( this->mIndex, this->mRemapper.Get (), &this->mSecondaryUVRect );
+	}
+	else {
+		deck->Draw ( this->mIndex, this->mRemapper.Get ());
+	}
+}
+
+//----------------------------------------------------------------//
+// No collision surfaces come from props: the sampler only learns that this
+// prop is its source.
+void KGEProp::GatherSurfaces ( KGESurfaceSampler2D& sampler ) {
+	if ( !this->mDeck.Get ()) return;
+	sampler.SetSourcePrim ( this );
+}
+
+//----------------------------------------------------------------//
+bool KGEProp::GetCellRects ( USRect& cellRect, USRect& paddedRect ) const {
+
+	if ( !this->mLevel ) {
+		cellRect.Init ( 0.0f, 0.0f, 0.0f, 0.0f );
+		paddedRect = cellRect;
+		return false;
+	}
+
+	float size = this->mLevel->GetCellSize ();
+	USMetaVec3D < float > center;
+	this->mBounds.GetCenter ( center );
+	float x0 = std::floor ( center.mX / size ) * size;
+	float y0 = std::floor ( center.mY / size ) * size;
+
+	cellRect.Init ( x0, y0, x0 + size, y0 + size );
+	float pad = size / 2.0f;
+	paddedRect.Init ( x0 - pad, y0 - pad, x0 + size + pad, y0 + size + pad );
+	return true;
 }
 
 //----------------------------------------------------------------//
@@ -96,6 +355,33 @@ u32 KGEProp::GetPropBounds ( USBox& bounds ) {
 }
 
 //----------------------------------------------------------------//
+// The view's footprint on the prop's plane, widened by the deck's largest
+// item so that items reaching into the view from outside still draw.
+bool KGEProp::GetVisibleCellRange ( CellCoord& c0, CellCoord& c1 ) {
+
+	KGEGfxDevice* device = KGEGfxDevice::Find ();
+	KGEGrid* grid = this->mGrid.Get ();
+	KGEDeck* deck = this->mDeck.Get ();
+	if ( !device || !grid || !deck ) return false;
+
+	USRect viewRect;
+	if ( !device->GetViewVolume ().GetPlaneFootprint ( this->GetWorldToLocalMtx (), viewRect )) return false;
+
+	grid->GetCellRange ( viewRect, deck->GetMaxBounds ().GetRect ( USBox::PLANE_XY ), c0, c1 );
+
+	// A repeating grid of tiny cells under a wide view would stall the
+	// frame: no range may hold more cells than a grid can.
+	s64 columns = std::max < s64 >(( s64 )c1.mX - c0.mX + 1, 0 );
+	s64 rows = std::max < s64 >(( s64 )c1.mY - c0.mY + 1, 0 );
+	s64 cells = columns * rows;
+	if ( cells > KGEGridSpace::MAX_CELLS ) {
+		KGELogMgr::Log ( KGELogMgr::LOG_ERROR, "KGEProp: %lld visible grid cells refused, more than %lld", ( long long )cells, ( long long )KGEGridSpace::MAX_CELLS );
+		return false;
+	}
+	return true;
+}
+
+//----------------------------------------------------------------//
 // The point is taken into model space; edges count as inside.
 bool KGEProp::Inside ( USMetaVec3D < float > point, float pad ) {
 
@@ -111,10 +397,93 @@ bool KGEProp::Inside ( USMetaVec3D < float > point, float pad ) {
 }
 
 //----------------------------------------------------------------//
+// Prop settings win over the deck's for material, shader and texture; a
+// material with a shader wins over the prop for texture, colour, cull,
+// depth and blend. A material without a shader is ignored entirely.
+void KGEProp::LoadGfxState () {
+
+	KGEGfxDevice* device = KGEGfxDevice::Find ();
+	if ( !device ) return;
+
+	KGEDeckGfxState state;
+	if ( this->mDeck.Get ()) {
+		this->mDeck.Get ()->GetGfxState ( state );
+	}
+	state.SetMaterial ( this->mMaterial.Get ());
+	state.SetShader ( this->mShader.Get ());
+	state.SetTexture ( this->mTexture.Get ());
+
+	USColorVec color = this->GetFinalColor ();
+	KGEMaterial* material = state.GetMaterial ();
+
+	if ( material && material->HasShader ()) {
+		// a material whose values changed binds its shader in its own apply
+		device->SetShader ( material->HaveValuesChanged () ? nullptr : material->GetShader (), true );
+		device->ApplyGfxState ( material->GetTexture ( state.GetTexture ()));
+		device->SetPenColor ( material->GetColor ( color ));
+		device->SetCullMode (( u32 )material->GetCullMode ( this->mCullMode ));
+		device->SetDepthTest ( material->GetDepthTest (( u32 )this->mDepthTest ));
+		device->SetDepthWrite ( material->GetDepthWrite ( this->mDepthMask ));
+		device->SetBlendMode ( material->GetBlendMode ( this->mBlendMode ));
+		device->ApplyGfxState ( material );
+	}
+	else {
+		device->ApplyGfxState ( state.GetShader ());
+		device->ApplyGfxState ( state.GetTexture ());
+		device->SetPenColor ( color );
+		device->SetCullMode (( u32 )this->mCullMode );
+		device->SetDepthTest (( u32 )this->mDepthTest );
+		device->SetDepthWrite ( this->mDepthMask );
+		device->SetBlendMode ( this->mBlendMode );
+	}
+	this->LoadScissorRect ();
+}
+
+//----------------------------------------------------------------//
+// The first scissor rect up the chain of layers clips; none switches
+// scissoring off.
+void KGEProp::LoadScissorRect () {
+
+	KGEGfxDevice* device = KGEGfxDevice::Find ();
+	if ( !device ) return;
+
+	for ( const KGEProp* prop = this; prop; prop = prop->mLayer ) {
+		if ( KGEScissorRect* rect = prop->mScissorRect.Get ()) {
+			device->SetScissorRect ( rect->GetScissorRect ( device->GetWorldToWindowMatrix ()));
+			return;
+		}
+	}
+	device->DisableScissor ();
+}
+
+//----------------------------------------------------------------//
+// A billboard keeps its position and takes its rotation from the layer's
+// camera: the affine part of the device's billboard matrix.
+void KGEProp::LoadWorldTransform ( KGEGfxDevice& device ) const {
+
+	USMatrix4x4 world;
+	if ( this->mFlags & FLAGS_BILLBOARD ) {
+		const USMatrix4x4& full = device.GetBillboardMatrix ();
+		USAffine3D billboard;
+		for ( u32 i = 0; i < 12; ++i ) {
+			billboard.m [ i ] = full.m [ i + ( i / 3 )];
+		}
+		USAffine3D mtx;
+		this->GetBillboardMtx ( mtx, billboard );
+		world.InitAffine ( mtx );
+	}
+	else {
+		world.InitAffine ( this->GetLocalToWorldMtx ());
+	}
+	device.SetVertexTransform ( KGEGfxDevice::VTX_WORLD, world );
+}
+
+//----------------------------------------------------------------//
 KGEProp::KGEProp () {
 	RTTI_BEGIN
 		RTTI_EXTEND ( KGETransform )
 		RTTI_EXTEND ( KGEColor )
+		RTTI_EXTEND ( KGERenderable )
 	RTTI_END
 
 	this->mBounds.Init ( 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f );
@@ -157,6 +526,18 @@ void KGEProp::RefreshWorldBounds () {
 	u32 status = this->GetPropBounds ( bounds );
 	bounds.Transform ( this->GetLocalToWorldMtx ());
 	this->UpdateBounds ( bounds, status );
+}
+
+//----------------------------------------------------------------//
+// A prop with its own scissor rect switches scissoring off after itself.
+void KGEProp::Render () {
+
+	this->Draw ( -1 );
+
+	KGEGfxDevice* device = KGEGfxDevice::Find ();
+	if ( device && this->mScissorRect.Get ()) {
+		device->DisableScissor ();
+	}
 }
 
 //----------------------------------------------------------------//
@@ -333,6 +714,7 @@ void KGEProp::RegisterInterfaceTable ( KGELuaState& state ) {
 		{ "getWorldBounds",     _getWorldBounds },
 		{ "inside",             _inside },
 		{ "setBillboard",       _setBillboard },
+		{ "setBlendMode",       _setBlendMode },
 		{ "setBounds",          _setBounds },
 		{ "setColorGrid",       _setColorGrid },
 		{ "setCullMode",        _setCullMode },
@@ -442,6 +824,39 @@ int KGEProp::_inside ( lua_State* L ) {
 int KGEProp::_setBillboard ( lua_State* L ) {
 	KGE_LUA_SETUP ( KGEProp, "U" )
 	self->SetFlag ( FLAGS_BILLBOARD, state.ValueOr < bool >( 2, false ));
+	return 0;
+}
+
+//----------------------------------------------------------------//
+// lua: prop:setBlendMode ( [ mode ]) or prop:setBlendMode ( source, destination )
+// Factors that are not GL blend factors and unknown modes are refused with a
+// log line and change nothing.
+int KGEProp::_setBlendMode ( lua_State* L ) {
+	KGE_LUA_SETUP ( KGEProp, "U" )
+
+	KGEBlendFactors blend;
+	if ( state.IsOfType ( 2, LUA_TNUMBER ) && state.IsOfType ( 3, LUA_TNUMBER )) {
+		double source = lua_tonumber ( L, 2 );
+		double destination = lua_tonumber ( L, 3 );
+		if ( !( IsBlendFactor ( source ) && IsBlendFactor ( destination ))) {
+			KGELogMgr::Log ( KGELogMgr::LOG_ERROR, "KGEProp: setBlendMode refused factors %g, %g", source, destination );
+			return 0;
+		}
+		blend.SetBlendFactors (( u32 )source, ( u32 )destination );
+	}
+	else if ( state.IsOfType ( 2, LUA_TNUMBER )) {
+		double mode = lua_tonumber ( L, 2 );
+		if ( !(( mode >= 0.0 ) && ( mode < KGEBlendFactors::TOTAL_BLEND_MODES ) && ( mode == std::floor ( mode )))) {
+			KGELogMgr::Log ( KGELogMgr::LOG_ERROR, "KGEProp: setBlendMode refused mode %g", mode );
+			return 0;
+		}
+		blend.SetBlendMode (( u32 )mode );
+	}
+	else {
+		blend.SetBlendMode ( KGEBlendFactors::BLEND_NORMAL );
+	}
+	self->mBlendMode = blend;
+	self->ScheduleUpdate ();
 	return 0;
 }
 
@@ -622,9 +1037,11 @@ int KGEProp::_setShader ( lua_State* L ) {
 
 //----------------------------------------------------------------//
 // lua: texture = prop:setTexture ( [ texture ])
+// A texture, a multi-texture, or a file name, image, buffer or stream to load
+// one from; anything else clears.
 int KGEProp::_setTexture ( lua_State* L ) {
 	KGE_LUA_SETUP ( KGEProp, "U" )
-	self->mTexture.Set ( *self, state.GetObjectArg < KGETexture >( 2, true ));
+	self->mTexture.Set ( *self, KGETexture::TextureFromLuaArg ( state, 2 ));
 	if ( !self->mTexture.Get ()) return 0;
 	state.PushObject ( self->mTexture.Get ());
 	return 1;

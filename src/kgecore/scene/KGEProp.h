@@ -1,13 +1,18 @@
 #ifndef KGE_PROP_H
 #define KGE_PROP_H
 
+#include "kgecore/gfx/KGEBlendFactors.h"
 #include "kgecore/scene/KGEColor.h"
+#include "kgecore/scene/KGEGridSpace.h"
+#include "kgecore/scene/KGERenderable.h"
 #include "kgecore/scene/KGETransform.h"
 #include "uslscore/math/USBox.h"
 #include "uslscore/util/USLinkedList.h"
 
 class KGEDeck;
+class KGEGfxDevice;
 class KGEDeckRemapper;
+class KGEGfxState;
 class KGEGrid;
 class KGEMaterial;
 class KGEPartition;
@@ -16,17 +21,19 @@ class KGEPartitionLevel;
 class KGEPartitionResultBuffer;
 class KGEScissorRect;
 class KGEShader;
-class KGETexture;
+class KGESurfaceSampler2D;
 
 //================================================================//
 // KGEProp
 //================================================================//
 // The scene object: a transform and colour node showing one item of a deck,
 // or a grid of items. Its node update computes its model bounds, carries
-// them into world space and files the prop in its partition.
+// them into world space and files the prop in its partition. As a
+// renderable it draws itself with its own graphics state over the deck's.
 class KGEProp :
 	public KGETransform,
-	public KGEColor {
+	public KGEColor,
+	public KGERenderable {
 public:
 
 	enum {
@@ -59,6 +66,8 @@ private:
 	friend class KGEPartitionCell;
 	friend class KGEPartitionLevel;
 
+	// the layer the prop is in, as its prop part; set by the layer
+	KGEProp*                mLayer = nullptr;
 	KGEPartition*           mPartition = nullptr;
 	KGEPartitionCell*       mCell = nullptr;
 	KGEPartitionLevel*      mLevel = nullptr;
@@ -80,7 +89,7 @@ protected:
 	KGELuaSharedPtr < KGEGrid >             mColorGrid;
 	KGELuaSharedPtr < KGEMaterial >         mMaterial;
 	KGELuaSharedPtr < KGEShader >           mShader;
-	KGELuaSharedPtr < KGETexture >          mTexture;
+	KGELuaSharedPtr < KGEGfxState >         mTexture;
 	KGELuaSharedPtr < KGETransformBase >    mUVTransform;
 	KGELuaSharedPtr < KGEScissorRect >      mScissorRect;
 
@@ -89,12 +98,14 @@ protected:
 	s32                     mDepthTest = 0;
 	bool                    mDepthMask = true;
 	bool                    mUseSecondaryUV = false;
+	KGEBlendFactors         mBlendMode;
 	USBox                   mBoundsOverride;
 
 private:
 
 	//----------------------------------------------------------------//
 	static int      PushBox                 ( KGELuaState& state, const USBox& box );
+	void            LoadWorldTransform      ( KGEGfxDevice& device ) const;
 	void            SetFlag                 ( u32 flag, bool set );
 	// A shared pointer that is also a dependency: the prop updates after it.
 	template < typename TYPE >
@@ -110,6 +121,7 @@ private:
 	static int      _getWorldBounds         ( lua_State* L );
 	static int      _inside                 ( lua_State* L );
 	static int      _setBillboard           ( lua_State* L );
+	static int      _setBlendMode           ( lua_State* L );
 	static int      _setBounds              ( lua_State* L );
 	static int      _setColorGrid           ( lua_State* L );
 	static int      _setCullMode            ( lua_State* L );
@@ -136,24 +148,45 @@ public:
 	KGE_LUA_FACTORY_CLASS ( KGEProp )
 
 	//----------------------------------------------------------------//
-	// in slot order
+	// in slot order, after the renderable's Render
 	virtual u32     GetPropBounds           ( USBox& bounds );
+	// -1 draws the whole prop, another id the grid cell of that address.
+	virtual void    Draw                    ( s32 subPrimID );
+	virtual void    DrawDebug               ( s32 subPrimID );
+	virtual void    GatherSurfaces          ( KGESurfaceSampler2D& sampler );
 	virtual bool    Inside                  ( USMetaVec3D < float > point, float pad );
 
 	//----------------------------------------------------------------//
-	// One result entry for the whole prop, at its world location.
+	// One result entry for the whole prop at its world location, or, when it
+	// expands for sorting, one for every visible non-empty grid cell.
 	void            AddToSortBuffer         ( KGEPartitionResultBuffer& buffer, u32 key );
+	void            DrawGrid                ( s32 subPrimID );
+	void            DrawItem                ();
+	const KGEBlendFactors& GetBlendMode     () const { return this->mBlendMode; }
+	// The prop's partition cell and that cell grown by half a cell size;
+	// false outside the level cells.
+	bool            GetCellRects            ( USRect& cellRect, USRect& paddedRect ) const;
+	// The grid cells the current view can reach; false when the view sees
+	// nothing of the prop's plane (the range is left as it was) or the range
+	// holds more cells than a grid may (logged).
+	bool            GetVisibleCellRange     ( CellCoord& c0, CellCoord& c1 );
+	void            LoadGfxState            ();
+	void            LoadScissorRect         ();
 	const USBox&    GetBounds               () const { return this->mBounds; }
 	KGEDeck*        GetDeck                 () const { return this->mDeck.Get (); }
+	KGEProp*        GetLayer                () const { return this->mLayer; }
 	u32             GetIndex                () const { return this->mIndex; }
 	// The level whose cell holds the prop; null outside the level cells.
 	KGEPartitionLevel* GetLevel             () const { return this->mLevel; }
 	u32             GetMask                 () const { return this->mMask; }
+	void            SetMask                 ( u32 mask ) { this->mMask = mask; }
 	KGEPartition*   GetPartition            () const { return this->mPartition; }
 	s32             GetPriority             () const { return this->mPriority; }
 	bool            IsVisible               () const { return ( this->mFlags & FLAGS_VISIBLE ) != 0; }
 	void            RefreshWorldBounds      ();
 	void            SetIndex                ( u32 index ) { this->mIndex = index; }
+	// The layer passes itself on insertion and null on removal.
+	void            SetLayer                ( KGEProp* layer ) { this->mLayer = layer; }
 	void            SetPartition            ( KGEPartition* partition );
 	void            SetPriority             ( s32 priority ) { this->mPriority = priority; }
 	void            SetVisible              ( bool visible ) { this->SetFlag ( FLAGS_VISIBLE, visible ); }
@@ -162,6 +195,7 @@ public:
 
 	bool            ApplyAttr               ( u32 attrID, KGEAttrValue& value, u32 op ) override;
 	void            OnDepNodeUpdate         () override;
+	void            Render                  () override;
 
 	void            ReadSerialized          ( KGELuaState& state, KGEDeserializer& deserializer ) override;
 	void            RegisterClassTable      ( KGELuaState& state ) override;

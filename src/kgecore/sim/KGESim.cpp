@@ -1,4 +1,5 @@
 #include "kgecore/sim/KGEActionMgr.h"
+#include "kgecore/data/KGECurlMultiMgr.h"
 #include "kgecore/gfx/KGEGfxDevice.h"
 #include "kgecore/input/KGEInputMgr.h"
 #include "kgecore/core/KGELogMgr.h"
@@ -188,6 +189,12 @@ void KGESim::Update () {
 
 	double start = USClock::GetSeconds ();
 	double delta = this->MeasureFrameDelta ();
+
+	// background HTTP transfers move on every frame, paused or not
+	KGECurlMultiMgr* transfers = KGEGlobals::Find < KGECurlMultiMgr >();
+	if ( transfers ) {
+		transfers->Process ();
+	}
 
 	this->mDataIOThread.Publish ();
 	this->mTaskThread.Publish ();

@@ -4,6 +4,7 @@
 #include "zlcore/zl_types.h"
 
 #include <string>
+#include <vector>
 
 class EventManager;
 
@@ -28,12 +29,23 @@ private:
 	audiokit::Sound*    m_pSound = nullptr;     // a raw sound's kit sound
 	bool                m_rawSound = false;
 
+	//----------------------------------------------------------------//
+	void                ReadSamples         ( std::vector < u8 >& bytes, u32 step );
+
 public:
 
 	//----------------------------------------------------------------//
 	                    Event               () = default;
 	explicit            Event               ( const std::string& name ) : m_name ( name ) {}
-	explicit            Event               ( audiokit::Sound* sound ) : m_pSound ( sound ), m_rawSound ( true ) {}
+	explicit            Event               ( audiokit::Sound* sound, const std::string& name = "" ) : m_name ( name ), m_pSound ( sound ), m_rawSound ( true ) {}
+
+	// A raw sound's 16-bit samples: all of them, or every step-th one where
+	// step = the kit's software rate / divisor. Other events log an error and
+	// leave the bytes empty.
+	void                Copy                ( std::vector < u8 >& bytes );
+	void                Downsample          ( EventManager& manager, std::vector < u8 >& bytes, int divisor );
+	// Lets go of a raw sound (its owner released it).
+	void                ForgetSound         () { m_pSound = nullptr; }
 
 	// Seconds: the voice line's duration for a line code within the voice line
 	// table, the raw sound's length, else the event's; 0 when unresolved.

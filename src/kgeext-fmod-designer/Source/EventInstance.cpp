@@ -81,10 +81,150 @@ float EventInstance::GetBeatFraction () {
 }
 
 //----------------------------------------------------------------//
-// Only a raw sound has a spectrum to read, and raw sounds don't play yet
-// (they need the kit's mixer): every record answers "none".
+// Only a raw sound's channel has a spectrum to read.
 float EventInstance::GetDominantFrequency () const {
-	return -1.0f;
+	if ( !m_pInternalData || !this->IsRaw ()) return -1.0f;
+	Result result = RESULT_OK;
+	int bin = EventManager::DominantBin ( *this->Channel (), EventManager::kSPECTRUM_VALUES - 1, result );
+	if ( result != RESULT_OK ) {
+		KGELogMgr::Log ( KGELogMgr::LOG_WARNING, "Couldn't get spectrum of sound channel: %s", m_event.GetName ().c_str ());
+		return -1.0f;
+	}
+	return bin * EventManager::kSPECTRUM_BIN_HZ;
+}
+
+//----------------------------------------------------------------//
+EventInstance::Voices EventInstance::GetVoices () const {
+	Voices voices;
+	std::vector < audiokit::Channel* >& channels = voices.first;
+	if ( !m_pInternalData ) return voices;
+	ChannelGroup* group = nullptr;
+	if ( this->IsRaw ()) {
+		channels.push_back ( this->Channel ());
+	}
+	else if ( this->KitEvent ()->getChannelGroup ( &group ) == RESULT_OK ) {
+		audiokit::Channel* channel = nullptr;
+		for ( int i = 0; group->getChannel ( i, &channel ) == RESULT_OK; ++i ) {
+			channels.push_back ( channel );
+		}
+	}
+	for ( audiokit::Channel* channel : channels ) {
+		Sound* sound = nullptr;
+		channel->getCurrentSound ( &sound );
+		voices.second.push_back ( sound );
+	}
+	return voices;
+}
+
+//----------------------------------------------------------------//
+float EventInstance::GetElapsed () {
+	auto [ channels, sounds ] = this->GetVoices ();
+	if ( channels.size () > 1 ) {
+		KGELogMgr::Log ( KGELogMgr::LOG_WARNING, "GetElapsed() called on a EventInstance with more than 1 sub-sound. May yield inaccurate results." );
+	}
+	u32 position = 0;
+	u32 length = 0;
+	if ( channels.empty () || !sounds [ 0 ]
+		|| ( channels [ 0 ]->getPosition ( &position, TIMEUNIT_MS ) != RESULT_OK )
+		|| ( sounds [ 0 ]->getLength ( &length, TIMEUNIT_MS ) != RESULT_OK ) || ( length == 0 )) return -1.0f;
+	return ( float )position / ( float )length;
+}
+
+//----------------------------------------------------------------//
+float EventInstance::GetLength () {
+	auto [ channels, sounds ] = this->GetVoices ();
+	u32 length = 0;
+	if ( sounds.empty () || !sounds [ 0 ] || ( sounds [ 0 ]->getLength ( &length, TIMEUNIT_MS ) != RESULT_OK )) return 0.0f;
+	return length * 0.001f;
+}
+
+//----------------------------------------------------------------//
+std::string EventInstance::GetSubSoundName () {
+	auto [ channels, sounds ] = this->GetVoices ();
+	char name [ kMAX_SUB_SOUND_NAME + 1 ] = {};
+	if ( sounds.empty () || !sounds [ 0 ] || ( sounds [ 0 ]->getName ( name, sizeof ( name )) != RESULT_OK )) return "";
+	return name;
+}
+
+//----------------------------------------------------------------//
+bool EventInstance::IsLoading () {
+	auto [ channels, sounds ] = this->GetVoices ();
+	for ( Sound* sound : sounds ) {
+		int state = OPENSTATE_READY;
+		if ( !sound || ( sound->getOpenState ( &state ) != RESULT_OK )) continue;
+		if (( state == OPENSTATE_LOADING ) || ( state == OPENSTATE_CONNECTING ) || ( state == OPENSTATE_BUFFERING ) || ( state == OPENSTATE_SEEKING )) return true;
+	}
+	return false;
+}
+
+//----------------------------------------------------------------//
+void EventInstance::Schedule ( u32 ms, bool start ) {
+	auto [ channels, sounds ] = this->GetVoices ();
+	System* system = nullptr;
+	u32 high = 0;
+	u32 low = 0;
+	int rate = 0;
+	if ( channels.empty () || ( channels [ 0 ]->getSystemObject ( &system ) != RESULT_OK )
+		|| ( system->getDSPClock ( &high, &low ) != RESULT_OK )
+		|| ( system->getSoftwareFormat ( &rate, nullptr, nullptr, nullptr, nullptr ) != RESULT_OK )) return;
+
+	u64 ticks = (( u64 )high << 32 ) + low + ( u64 )ms * ( u64 )rate / 1000;
+	for ( audiokit::Channel* channel : channels ) {
+		channel->setDelay ( start ? DELAYTYPE_DSPCLOCK_START : DELAYTYPE_DSPCLOCK_END, ( u32 )( ticks >> 32 ), ( u32 )ticks );
+	}
+}
+
+//----------------------------------------------------------------//
+void EventInstance::Set3DOcclusion ( float occlusion ) {
+	if ( !m_pInternalData ) return;
+	if ( this->IsRaw ()) {
+		this->Channel ()->set3DOcclusion ( occlusion, 0.0f );
+	}
+	else {
+		this->KitEvent ()->set3DOcclusion ( occlusion, 0.0f );
+	}
+}
+
+//----------------------------------------------------------------//
+void EventInstance::Set3DPanLevel ( float level ) {
+	auto [ channels, sounds ] = this->GetVoices ();
+	for ( audiokit::Channel* channel : channels ) {
+		channel->set3DPanLevel ( level );
+	}
+}
+
+//----------------------------------------------------------------//
+void EventInstance::SetLoopPoints ( float fStartTime, float fEndTime ) {
+	KGE_ASSERT ( fStartTime >= 0.f );
+	KGE_ASSERT ( fEndTime >= 0.f || fEndTime == -1.f );
+	if ( !( fStartTime >= 0.0f ) || !(( fEndTime >= 0.0f ) || ( fEndTime == -1.0f ))) return;
+
+	auto [ apChannels, apSounds ] = this->GetVoices ();
+	KGE_ASSERT ( apChannels.size () == apSounds.size ());
+	for ( size_t i = 0; ( i < apChannels.size ()) && ( i < apSounds.size ()); ++i ) {
+		u32 end = ( u32 )( fEndTime * 1000.0f );
+		if (( fEndTime == -1.0f ) && ( !apSounds [ i ] || ( apSounds [ i ]->getLength ( &end, TIMEUNIT_MS ) != RESULT_OK ))) continue;
+		apChannels [ i ]->setLoopPoints (( u32 )( fStartTime * 1000.0f ), TIMEUNIT_MS, end, TIMEUNIT_MS );
+	}
+}
+
+//----------------------------------------------------------------//
+void EventInstance::SetSpeakerLevels ( const float* left, const float* right ) {
+	auto [ channels, sounds ] = this->GetVoices ();
+	for ( audiokit::Channel* channel : channels ) {
+		channel->setSpeakerLevels ( 0, left, kNUM_SPEAKER_LEVELS );
+		channel->setSpeakerLevels ( 1, right, kNUM_SPEAKER_LEVELS );
+	}
+}
+
+//----------------------------------------------------------------//
+void EventInstance::SetTime ( float fTime ) {
+	KGE_ASSERT ( fTime >= 0.f );
+	if ( !( fTime >= 0.0f )) return;
+	auto [ channels, sounds ] = this->GetVoices ();
+	for ( audiokit::Channel* channel : channels ) {
+		channel->setPosition (( u32 )( fTime * 1000.0f ), TIMEUNIT_MS );
+	}
 }
 
 //----------------------------------------------------------------//

@@ -5,6 +5,8 @@
 #include "kgeext-fmod-designer/Source/HandleFactory.h"
 #include "kgeext-fmod-designer/kit/AudioKit.h"
 
+#include <string>
+#include <utility>
 #include <vector>
 
 class EventManager;
@@ -66,15 +68,29 @@ private:
 	// The sound whose markers give the timing data: the raw channel's, else the
 	// first of the event's channels that has a marker.
 	audiokit::Sound*    MarkedSound         () const;
+	// The raw channel, or the channels of the event's group, with their sounds.
+	typedef std::pair < std::vector < audiokit::Channel* >, std::vector < audiokit::Sound* >> Voices;
+	Voices              GetVoices           () const;
 
 public:
 
 	//----------------------------------------------------------------//
 	                    EventInstance       ( EventManager* manager, const Event& event, void* kitObject, bool raw );
 
+	static constexpr int kNUM_SPEAKER_LEVELS = 6;
+	static constexpr size_t kMAX_SUB_SOUND_NAME = 31;
+
 	void                ApplyMuted          ();
 	float               GetBeatFraction     ();
 	float               GetDominantFrequency () const;
+	// Position over length of the first channel; -1 when either can't be read.
+	float               GetElapsed          ();
+	// Seconds of the first channel's sound; 0 when none.
+	float               GetLength           ();
+	// The first channel's sound's name, at most 31 characters.
+	std::string         GetSubSoundName     ();
+	// True while any of its sounds is still opening, connecting, buffering or seeking.
+	bool                IsLoading           ();
 	bool                GetFlag             ( u16 flag ) const { return ( m_uFlags & flag ) != 0; }
 	float               GetMeasureFraction  ();
 	int                 GetNumChannels      ();
@@ -91,7 +107,16 @@ public:
 	void                Mute                ( bool muted );
 	audiokit::Sound*    ReadResidentVoice   () const;
 	void                ReleaseResidentVoice ();
+	// Every channel starts (flag) or stops (else) 'ms' from now on the DSP clock.
+	void                Schedule            ( u32 ms, bool start );
+	void                Set3DOcclusion      ( float occlusion );
+	void                Set3DPanLevel       ( float level );
 	void                SetFlag             ( u16 flag, bool on ) { m_uFlags = on ? ( m_uFlags | flag ) : ( m_uFlags & ~flag ); }
+	// Seconds; an end of -1 is each sound's end.
+	void                SetLoopPoints       ( float fStartTime, float fEndTime );
+	void                SetSpeakerLevels    ( const float* left, const float* right );
+	// Seconds from the start, on every channel.
+	void                SetTime             ( float fTime );
 	void                SetParameter        ( int index, float value );
 	void                SetPaused           ( bool paused );
 	void                SetPitch            ( float ratio );

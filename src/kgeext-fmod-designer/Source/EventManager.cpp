@@ -1,6 +1,9 @@
+#include "kgeext-fmod-designer/Source/DspEffect.h"
 #include "kgeext-fmod-designer/Source/EventManager.h"
 #include "kgeext-fmod-designer/Source/FmodFileCallbacks.h"
+#include "kgeext-fmod-designer/kit/AudioKitDSP.h"
 #include "kgeext-fmod-designer/kit/AudioKitEventSystem.h"
+#include "kgeext-fmod-designer/kit/AudioKitGeometry.h"
 
 #include "kgecore/core/KGELogMgr.h"
 #include "kgeext-fmod-designer/Source/LineCode.h"
@@ -12,8 +15,10 @@
 #include "zlcore/zl_mem.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
+#include <thread>
 
 using namespace audiokit;
 
@@ -335,6 +340,7 @@ void EventManager::RequestDucking ( DuckingRequestHandle& handle, const std::vec
 
 //----------------------------------------------------------------//
 void EventManager::Shutdown () {
+	this->EndRawSounds ();  // their samples live in the kit's pool
 	m_voiceLRU.Clear ();    // its sounds live in the kit's pool
 	if ( m_pEventSystem ) m_pEventSystem->release ();
 	m_pEventSystem = nullptr;
@@ -1293,4 +1299,265 @@ bool EventManager::UnloadAllVoiceProjects () {
 	m_aVoiceBanks.clear ();
 	m_iScrambledBanks = 0;
 	return true;
+}
+
+//================================================================//
+// Raw sounds, input capture and effect chains
+//================================================================//
+
+Sound*          EventManager::sg_pRecordedSound = nullptr;
+Channel*        EventManager::sg_pMonitorChannel = nullptr;
+CaptureBuffer*  EventManager::sg_pCaptureBuffer = nullptr;
+
+namespace {
+
+// Marks the capturing unit's description, so it can be told from others.
+void* const kCOPY_DSP_USER_DATA = ( void* )( uintptr_t )0x12345678;
+
+//----------------------------------------------------------------//
+// The index of the largest value above the floor (the first on ties), 0 when none.
+int StrongestBin ( const std::vector < float >& values, size_t count ) {
+	int best = 0;
+	float bestValue = EventManager::kSPECTRUM_FLOOR;
+	for ( size_t i = 0; i < count; ++i ) {
+		if ( values [ i ] > bestValue ) {
+			bestValue = values [ i ];
+			best = ( int )i;
+		}
+	}
+	return best;
+}
+
+} // namespace
+
+//----------------------------------------------------------------//
+int EventManager::DominantBin ( Channel& channel, size_t count, Result& result ) {
+	std::vector < float > values ( kSPECTRUM_VALUES, 0.0f );
+	result = channel.getSpectrum ( values.data (), kSPECTRUM_VALUES, 0, DSP_FFT_WINDOW_TRIANGLE );
+	return result == RESULT_OK ? StrongestBin ( values, count ) : 0;
+}
+
+//----------------------------------------------------------------//
+// NaN, which no integer holds, is captured as silence.
+void CaptureBuffer::Append ( float sample ) {
+	if ( m_uCount >= kCAPACITY ) return;
+	if ( std::isnan ( sample )) sample = 0.0f;
+	float scaled = std::min ( std::max ( sample * 30000.0f, -32767.0f ), 32767.0f );
+	m_aSamples [ m_uCount++ ] = ( s16 )scaled;
+}
+
+//----------------------------------------------------------------//
+void EventManager::AdoptRawSound ( Sound* sound, Event& out, const char* defaultName ) {
+	m_aRawSounds.insert ( sound );
+	const std::string& name = m_initParams.m_soundName;
+	out = Event ( sound, name.empty () ? defaultName : name );
+}
+
+//----------------------------------------------------------------//
+// Passes the samples through and keeps a copy of each while a capture runs.
+Result EventManager::CopyDspRead ( DSPState* state, float* inbuffer, float* outbuffer, unsigned int length, int inchannels, int outchannels ) {
+	KGE_ASSERT ( inchannels == 1 );
+	KGE_ASSERT ( inchannels == outchannels );
+	unsigned int count = length * ( unsigned int )std::max ( 0, std::min ( inchannels, outchannels ));
+	for ( unsigned int i = 0; i < count; ++i ) {
+		outbuffer [ i ] = inbuffer [ i ];
+		if ( sg_pCaptureBuffer ) sg_pCaptureBuffer->Append ( inbuffer [ i ]);
+	}
+	return RESULT_OK;
+}
+
+//----------------------------------------------------------------//
+Geometry* EventManager::CreateOcclusionBox () {
+	static const Vector kFACES [ 6 ][ 4 ] = {
+		{{  0.5f, -0.5f, -0.5f }, {  0.5f,  0.5f, -0.5f }, {  0.5f,  0.5f,  0.5f }, {  0.5f, -0.5f,  0.5f }},
+		{{ -0.5f, -0.5f, -0.5f }, { -0.5f, -0.5f,  0.5f }, { -0.5f,  0.5f,  0.5f }, { -0.5f,  0.5f, -0.5f }},
+		{{ -0.5f,  0.5f, -0.5f }, { -0.5f,  0.5f,  0.5f }, {  0.5f,  0.5f,  0.5f }, {  0.5f,  0.5f, -0.5f }},
+		{{ -0.5f, -0.5f, -0.5f }, {  0.5f, -0.5f, -0.5f }, {  0.5f, -0.5f,  0.5f }, { -0.5f, -0.5f,  0.5f }},
+		{{ -0.5f, -0.5f,  0.5f }, {  0.5f, -0.5f,  0.5f }, {  0.5f,  0.5f,  0.5f }, { -0.5f,  0.5f,  0.5f }},
+		{{ -0.5f, -0.5f, -0.5f }, { -0.5f,  0.5f, -0.5f }, {  0.5f,  0.5f, -0.5f }, {  0.5f, -0.5f, -0.5f }},
+	};
+	System* system = this->LowLevel ();
+	Geometry* geometry = nullptr;
+	if ( !m_bInitialized || !system || ( system->createGeometry ( 6, 24, &geometry ) != RESULT_OK )) return nullptr;
+	for ( const Vector* face : kFACES ) {
+		if ( geometry->addPolygon ( 1.0f, 1.0f, true, 4, face, nullptr ) != RESULT_OK ) {
+			geometry->release ();
+			return nullptr;
+		}
+	}
+	return geometry;
+}
+
+//----------------------------------------------------------------//
+void EventManager::DestroyRawSound ( Event& event ) {
+	if ( !event.IsRaw ()) {
+		KGELogMgr::Log ( KGELogMgr::LOG_WARNING, "Tried to destroy non-raw sound: %s", event.GetName ().c_str ());
+		return;
+	}
+	if ( !event.Resolve ( *this )) return;
+	Sound* sound = event.GetSound ();
+	m_aRawSounds.erase ( sound );
+	sound->release ();
+	event.ForgetSound ();
+}
+
+//----------------------------------------------------------------//
+// At shutdown: the recording, the capture and every raw sound go with the kit.
+void EventManager::EndRawSounds () {
+	System* system = this->LowLevel ();
+	if ( system && sg_pRecordedSound ) system->recordStop ( 0 );
+	if ( sg_pRecordedSound ) m_aRawSounds.insert ( sg_pRecordedSound );
+	for ( Sound* sound : m_aRawSounds ) {
+		sound->release ();
+	}
+	m_aRawSounds.clear ();
+	sg_pRecordedSound = nullptr;
+	sg_pMonitorChannel = nullptr;
+	delete sg_pCaptureBuffer;
+	sg_pCaptureBuffer = nullptr;
+}
+
+//----------------------------------------------------------------//
+float EventManager::GetInputDominantFrequency () {
+	if ( !sg_pMonitorChannel ) return 0.0f;
+	Result result = RESULT_OK;
+	int bin = DominantBin ( *sg_pMonitorChannel, kSPECTRUM_VALUES, result );
+	if ( result != RESULT_OK ) {
+		KGELogMgr::Log ( KGELogMgr::LOG_ERROR, "FMOD error! (%d) %s", result, ErrorString ( result ));
+		return 0.0f;
+	}
+	return bin * kSPECTRUM_BIN_HZ;
+}
+
+//----------------------------------------------------------------//
+void EventManager::MakeProcessedSound ( Event& out ) {
+	if ( !sg_pCaptureBuffer || ( sg_pCaptureBuffer->m_uCount == 0 )) {
+		out = Event ();
+		return;
+	}
+	System* system = this->LowLevel ();
+	CreateSoundInfo info;
+	info.mLength = sg_pCaptureBuffer->m_uCount * ( u32 )sizeof ( s16 );
+	info.mNumChannels = 1;
+	info.mFormat = SOUND_FORMAT_PCM16;
+	Sound* sound = nullptr;
+	if ( system && ( system->getSoftwareFormat ( &info.mDefaultFrequency, nullptr, nullptr, nullptr, nullptr ) == RESULT_OK )
+		&& ( system->createSound (( const char* )sg_pCaptureBuffer->m_aSamples, kPROCESSED_MODE, &info, &sound ) == RESULT_OK )) {
+		this->AdoptRawSound ( sound, out, "ProcessedSound" );
+	}
+	delete sg_pCaptureBuffer;
+	sg_pCaptureBuffer = nullptr;
+}
+
+//----------------------------------------------------------------//
+Result EventManager::OnMonitorChannelCallback ( Channel* channel, int kind, void* data1, void* data2 ) {
+	if (( kind == CHANNEL_CALLBACK_END ) && ( channel == sg_pMonitorChannel )) sg_pMonitorChannel = nullptr;
+	return RESULT_OK;
+}
+
+//----------------------------------------------------------------//
+Result EventManager::OnRawChannelCallback ( Channel* channel, int kind, void* data1, void* data2 ) {
+	EventManager* manager = ( EventManager* )data1;
+	if (( kind != CHANNEL_CALLBACK_END ) || !manager ) return RESULT_OK;
+	for ( EventInstance* record : manager->m_aInstances ) {
+		if ( record->m_pInternalData == channel ) {
+			channel->setCallback ( nullptr );
+			manager->OnInstanceEnded ( record );
+		}
+	}
+	return RESULT_OK;
+}
+
+//----------------------------------------------------------------//
+Handle < EventInstance > EventManager::PlayRawSound ( Event& event, const DspEffect* chain, bool silent ) {
+	if ( !m_bInitialized || !event.Resolve ( *this ) || sg_pCaptureBuffer ) return Handle < EventInstance >();
+	KGE_ASSERT ( event.IsRaw ());
+	if ( !event.IsRaw ()) return Handle < EventInstance >();
+
+	sg_pCaptureBuffer = new CaptureBuffer ();
+	Channel* channel = this->StartRawChannel ( event.GetSound (), chain, silent );
+	if ( !channel ) {
+		delete sg_pCaptureBuffer;
+		sg_pCaptureBuffer = nullptr;
+		return Handle < EventInstance >();
+	}
+	return this->AddLive ( new EventInstance ( this, event, channel, true ))->m_handle;
+}
+
+//----------------------------------------------------------------//
+// The channel plays paused, in the raw sounds' category, through the chain
+// and then the capturing unit; a failed step stops it again.
+Channel* EventManager::StartRawChannel ( Sound* sound, const DspEffect* chain, bool silent ) {
+	System* system = this->LowLevel ();
+	Channel* channel = nullptr;
+	if ( !system || ( system->playSound ( CHANNEL_FREE, sound, true, &channel ) != RESULT_OK )) return nullptr;
+
+	Result result = channel->setCallback ( OnRawChannelCallback );
+	KGE_ASSERT ( result == RESULT_OK );
+	channel->setUserData ( this );
+	if ( silent ) channel->setVolume ( 0.0f );
+
+	CategoryState* category = this->GetCategory ( kRAW_SOUND_CATEGORY );
+	ChannelGroup* group = nullptr;
+	DSPDescription copy = {};
+	snprintf ( copy.mName, sizeof ( copy.mName ), "%s", "Copy DSP" );
+	copy.mRead = CopyDspRead;
+	copy.mUserData = kCOPY_DSP_USER_DATA;
+	DSP* dsp = nullptr;
+	bool ready = category
+		&& ( category->m_pCategory->getChannelGroup ( &group ) == RESULT_OK )
+		&& ( channel->setChannelGroup ( group ) == RESULT_OK )
+		&& ( !chain || chain->ApplyChain ( channel ))
+		&& ( system->createDSP ( &copy, &dsp ) == RESULT_OK );
+	if ( ready && ( channel->addDSP ( dsp ) == RESULT_OK )) return channel;
+
+	if ( dsp ) dsp->release ();
+	channel->setCallback ( nullptr );
+	channel->stop ();
+	return nullptr;
+}
+
+//----------------------------------------------------------------//
+void EventManager::StartRecording () {
+	if ( !m_bInitialized ) return;
+	KGE_ASSERT ( sg_pRecordedSound == NULL );
+	System* system = this->LowLevel ();
+	int drivers = 0;
+	if ( sg_pRecordedSound || !system || ( system->getRecordNumDrivers ( &drivers ) != RESULT_OK ) || ( drivers < 1 )) return;
+
+	system->recordStop ( 0 );
+	CreateSoundInfo info;
+	info.mLength = kRECORD_BYTES;
+	info.mNumChannels = 1;
+	info.mFormat = SOUND_FORMAT_PCM16;
+	info.mDefaultFrequency = kRECORD_RATE;
+	Sound* sound = nullptr;
+	if ( system->createSound ( nullptr, kRECORD_MODE, &info, &sound ) != RESULT_OK ) return;
+	if ( system->recordStart ( 0, sound, false ) != RESULT_OK ) {
+		sound->release ();
+		return;
+	}
+	sg_pRecordedSound = sound;
+
+	// The input runs a little ahead, so that monitoring never reads past it.
+	std::this_thread::sleep_for ( std::chrono::milliseconds ( kRECORD_LEAD_MS ));
+	Channel* monitor = nullptr;
+	if ( system->playSound ( CHANNEL_REUSE, sound, false, &monitor ) != RESULT_OK ) return;
+	monitor->setVolume ( 0.0f );
+	monitor->setCallback ( OnMonitorChannelCallback );
+	sg_pMonitorChannel = monitor;
+}
+
+//----------------------------------------------------------------//
+void EventManager::StopRecording ( Event* out ) {
+	if ( !m_bInitialized ) return;
+	this->LowLevel ()->recordStop ( 0 );
+	if ( !sg_pRecordedSound ) return;
+	if ( out ) {
+		this->AdoptRawSound ( sg_pRecordedSound, *out, "RecordedSound" );
+	}
+	else {
+		sg_pRecordedSound->release ();
+	}
+	sg_pRecordedSound = nullptr;
 }

@@ -6,14 +6,34 @@
 #include "kgeext-fmod-designer/Source/VoiceLRU.h"
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
+class DspEffect;
+
 namespace audiokit {
+class Channel;
 class EventCategory;
 class EventSystem;
+class Geometry;
+struct DSPState;
 class System;
 }
+
+//================================================================//
+// CaptureBuffer
+//================================================================//
+// What a raw sound played through its effects, as 16-bit samples; samples
+// past the capacity are dropped.
+struct CaptureBuffer {
+	static constexpr u32 kCAPACITY = ( 2u << 20 ) / sizeof ( s16 );
+
+	s16             m_aSamples [ kCAPACITY ];
+	u32             m_uCount;
+
+	void            Append          ( float sample );
+};
 
 //================================================================//
 // CategoryState
@@ -123,6 +143,18 @@ public:
 	// The default bank key, passed to the kit with every project load for
 	// scrambled banks; a build may set its own with SetBankKey.
 	static constexpr const char* kDEFAULT_BANK_KEY = "KGEAudio10";
+	// Raw sounds: the recording sound (5 s of mono 16-bit at 48000 Hz), how long
+	// the input runs before it is monitored, the spectrum read, and the category
+	// raw sounds play in.
+	static constexpr u32    kRECORD_BYTES = 480000;
+	static constexpr int    kRECORD_RATE = 48000;
+	static constexpr u32    kRECORD_LEAD_MS = 200;
+	static constexpr u32    kRECORD_MODE = 0x448;      // user sound, software, 2D
+	static constexpr u32    kPROCESSED_MODE = 0x1848;  // raw bytes from memory, software, 2D
+	static constexpr int    kSPECTRUM_VALUES = 8192;
+	static constexpr float  kSPECTRUM_FLOOR = 0.01f;   // smaller peaks are noise
+	static constexpr float  kSPECTRUM_BIN_HZ = 2.9296875f;
+	static constexpr const char* kRAW_SOUND_CATEGORY = "Voice/Main";
 
 	struct Range {
 		float   m_fMin = 0.0f;
@@ -178,6 +210,14 @@ private:
 	VoiceLRU                                    m_voiceLRU { *this };
 	s32                                         m_iNumActiveVoices = 0;
 
+	// Raw sounds the manager made and still holds (recorded and processed);
+	// whatever is left of them goes with the kit at shutdown.
+	std::set < audiokit::Sound* >               m_aRawSounds;
+
+	static audiokit::Sound*                     sg_pRecordedSound;
+	static audiokit::Channel*                   sg_pMonitorChannel;
+	static CaptureBuffer*                       sg_pCaptureBuffer;
+
 	friend class VoiceLRU;
 
 	//----------------------------------------------------------------//
@@ -187,6 +227,12 @@ private:
 	void                DeleteCategoriesAndReverbs ();
 	void                UpdateDucking       ( float elapsed );
 	void                ApplyListener       ();
+	void                AdoptRawSound       ( audiokit::Sound* sound, Event& out, const char* defaultName );
+	static audiokit::Result CopyDspRead     ( audiokit::DSPState* state, float* inbuffer, float* outbuffer, unsigned int length, int inchannels, int outchannels );
+	void                EndRawSounds        ();
+	static audiokit::Result OnMonitorChannelCallback ( audiokit::Channel* channel, int kind, void* data1, void* data2 );
+	static audiokit::Result OnRawChannelCallback ( audiokit::Channel* channel, int kind, void* data1, void* data2 );
+	audiokit::Channel*  StartRawChannel     ( audiokit::Sound* sound, const DspEffect* chain, bool silent );
 	bool                CheckRetriggerRadius ( const audiokit::Vector& position, Event& event, const EventProperties& properties, EventInstance* record );
 	bool                FreeGroupData       ( const GroupData& group, bool wait );
 	void                EndResidentVoice    ( EventInstance* record );
@@ -219,6 +265,30 @@ public:
 	                        ~EventManager       ();
 
 	Handle < ReverbInstance > AddReverbInstance ( const std::string& presetName );
+	// An occluding unit cube (corners at +-0.5) for the caller to place; none
+	// while stopped or when the kit refuses.
+	audiokit::Geometry*     CreateOcclusionBox  ();
+	// The strongest spectrum bin above the noise floor among the first 'count'
+	// of a channel's output (0 when none); the kit's result tells whether it read.
+	static int              DominantBin         ( audiokit::Channel& channel, size_t count, audiokit::Result& result );
+	// Releases a raw sound's kit sound and forgets it; warns for other events.
+	void                    DestroyRawSound     ( Event& event );
+	static const CaptureBuffer* GetCaptureBuffer () { return sg_pCaptureBuffer; }
+	// The strongest frequency of the recording input in Hz; 0 while nothing
+	// is monitored or when the spectrum can't be read.
+	float                   GetInputDominantFrequency ();
+	audiokit::System*       GetLowLevel         () const { return this->LowLevel (); }
+	static audiokit::Channel* GetMonitorChannel () { return sg_pMonitorChannel; }
+	static audiokit::Sound* GetRecordedSound    () { return sg_pRecordedSound; }
+	// What the last raw sound played, as a raw sound; an empty event when
+	// nothing was captured.
+	void                    MakeProcessedSound  ( Event& out );
+	// Plays a raw sound paused, through the chain and the capturing unit; the
+	// capture stays open until MakeProcessedSound.
+	Handle < EventInstance > PlayRawSound       ( Event& event, const DspEffect* chain, bool silent );
+	void                    StartRecording      ();
+	// Hands the recording to 'out' as a raw sound, or releases it without one.
+	void                    StopRecording       ( Event* out );
 	void                    ApplyCategoryVolume ( CategoryState* pCategoryState );
 	EventInstance*          CreateInstance      ( Event& event, bool keepAlive, const audiokit::Vector* position, EventInstance* existing, s32 lineCode = -1 );
 	bool                    FillEventProperties ( const std::string& name, EventProperties& properties );

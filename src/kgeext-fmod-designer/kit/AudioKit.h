@@ -81,6 +81,18 @@ struct DriverDesc {
 void            SetOutputDrivers        ( const DriverDesc* drivers, int count );
 void            ResetOutputDrivers      ();
 
+// The recording drivers the kit reports: no device, each one hears a steady
+// sine tone. By default one driver, "Test Tone Input", at 48000 Hz hearing
+// 750 Hz at half of full scale.
+struct RecordDriverDesc {
+	const char*     mName;
+	int             mRate;
+	float           mToneHz;
+	float           mAmplitude;         // 0 ... 1 of full scale
+};
+void            SetRecordDrivers        ( const RecordDriverDesc* drivers, int count );
+void            ResetRecordDrivers      ();
+
 //================================================================//
 // Shared records and constants
 //================================================================//
@@ -114,6 +126,7 @@ enum {
 enum {
 	TIMEUNIT_MS                 = 1,
 	TIMEUNIT_PCM                = 2,
+	TIMEUNIT_PCMBYTES           = 4,
 	TIMEUNIT_RAWBYTES           = 8,
 };
 
@@ -121,14 +134,64 @@ enum {
 enum : u32 {
 	MODE_2D                     = 0x8,
 	MODE_3D                     = 0x10,
+	MODE_SOFTWARE               = 0x40,
+	MODE_OPENUSER               = 0x400,        // an empty PCM sound of the info's length, to record into
+	MODE_OPENMEMORY             = 0x800,        // the "path" points to the sound's bytes
+	MODE_OPENRAW                = 0x1000,       // those bytes are headerless PCM in the info's format
 	MODE_3D_HEADRELATIVE        = 0x40000,
 	MODE_3D_WORLDRELATIVE       = 0x80000,
 	MODE_NONBLOCKING            = 0x08000000,
 };
 
 enum {
+	SOUND_TYPE_UNKNOWN          = 0,
 	SOUND_TYPE_FSB              = 7,
+	SOUND_TYPE_RAW              = 18,   // headerless PCM, user and memory sounds
 };
+
+enum {
+	SOUND_FORMAT_NONE           = 0,
+	SOUND_FORMAT_PCM16          = 2,    // the only sample format the kit mixes
+};
+
+// Channel indices for System::playSound.
+enum {
+	CHANNEL_FREE                = -1,   // any free channel
+	CHANNEL_REUSE               = -2,   // the channel passed in, when it still plays; else any free one
+};
+
+// The kinds of the channel callback.
+enum {
+	CHANNEL_CALLBACK_END        = 0,    // the channel stopped or its sound ran out
+};
+
+// Channel delays, in DSP clock ticks (sample frames at the software rate).
+enum {
+	DELAYTYPE_DSPCLOCK_START    = 1,    // the channel stays silent until then
+	DELAYTYPE_DSPCLOCK_END      = 2,    // the channel stops then
+};
+
+// The built-in DSP units and their parameters (index: meaning, default).
+enum {
+	DSP_TYPE_CUSTOM             = 0,    // made from a DSPDescription
+	DSP_TYPE_LOWPASS            = 3,    // 0 cutoff Hz (5000), 1 resonance (1)
+	DSP_TYPE_HIGHPASS           = 5,    // 0 cutoff Hz (5000), 1 resonance (1)
+	DSP_TYPE_NORMALIZE          = 9,    // 0 fade ms (5000), 1 threshold (0.1), 2 maximum gain (20)
+	DSP_TYPE_PITCHSHIFT         = 11,   // 0 pitch ratio (1), 1 window in samples (1024)
+	DSP_TYPE_COMPRESSOR         = 16,   // 0 threshold dB (0), 1 attack ms (50), 2 release ms (50), 3 make-up gain dB (0)
+};
+
+// Windows of the spectrum analysis.
+enum {
+	DSP_FFT_WINDOW_RECT         = 0,
+	DSP_FFT_WINDOW_TRIANGLE     = 1,
+	DSP_FFT_WINDOW_HAMMING      = 2,
+	DSP_FFT_WINDOW_HANNING      = 3,
+};
+
+// Spectrum reads take a power of two of values up to this many; the
+// analysis spans twice as many samples.
+constexpr int SPECTRUM_MAX_VALUES = 8192;
 
 // The kinds of the system callback.
 enum {

@@ -538,6 +538,8 @@ EventSystem::~EventSystem () {
 	for ( EventProject* project : m_projects ) {
 		delete project;
 	}
+	// Channels still playing may sit in a category's group.
+	if ( m_system ) m_system->EndChannels ();
 	for ( auto& category : m_categories ) {
 		delete category.second;
 	}

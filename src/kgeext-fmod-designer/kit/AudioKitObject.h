@@ -22,6 +22,8 @@ Result          CheckFault              ( const char* operation );
 
 const DriverDesc*   GetOutputDriver     ( int index );
 int                 GetNumOutputDrivers ();
+const RecordDriverDesc* GetRecordDriver ( int index );
+int                 GetNumRecordDrivers ();
 
 // Stores a value through an out pointer the caller must give.
 template < typename TYPE >

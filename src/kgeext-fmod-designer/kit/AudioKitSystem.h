@@ -10,7 +10,14 @@
 
 namespace audiokit {
 
+class Channel;
 class ChannelGroup;
+class DSP;
+class Geometry;
+class System;
+struct DSPDescription;
+
+typedef Result ( *ChannelCallback )( Channel* channel, int kind, void* data1, void* data2 );
 
 // How a sound is to be opened. Only the inclusion list's lines of a bank are
 // read; the key unscrambles banks that don't start with the magic.
@@ -21,6 +28,12 @@ struct CreateSoundInfo {
 	int             mInclusionListNum = 0;
 	const char*     mEncryptionKey = nullptr;
 	int             mSuggestedSoundType = 0;
+	// User and memory sounds: their byte length, channels (1), sample format
+	// and rate.
+	u32             mLength = 0;
+	int             mNumChannels = 0;
+	int             mFormat = SOUND_FORMAT_NONE;
+	int             mDefaultFrequency = 0;
 };
 
 //================================================================//
@@ -41,11 +54,20 @@ private:
 	std::vector < std::unique_ptr < Sound >>    m_subSounds;
 	std::thread                                 m_loader;   // reads a bank opened without blocking
 
+	// PCM sounds (user and memory sounds) hold mono 16-bit samples in the arena.
+	s16*                        m_pcm = nullptr;
+	u32                         m_pcmFrames = 0;
+	int                         m_rate = 0;
+	std::vector < Channel* >    m_players;      // channels playing it, stopped on release
+	System*                     m_recorder = nullptr;   // the system recording into it
+
+	friend class Channel;
 	friend class System;
 
 public:
 
 	//----------------------------------------------------------------//
+	Result      getFormat           ( int* type, int* format, int* channels, int* bits );
 	Result      getLength           ( u32* length, u32 unit );
 	Result      getName             ( char* name, int nameLength );
 	Result      getNumSubSounds     ( int* count );
@@ -53,9 +75,18 @@ public:
 	Result      getOpenState        ( int* state );
 	Result      getSubSound         ( int index, Sound** sound );
 	Result      getSyncPointOffset  ( int index, u32* offsetMs );
+	// The sample bytes from an offset: all in the first span, the second empty.
+	Result      lock                ( u32 offset, u32 length, void** ptr1, void** ptr2, u32* len1, u32* len2 );
 	Result      release             ();
+	Result      unlock              ( void* ptr1, void* ptr2, u32 len1, u32 len2 );
 
+	// A mono 16-bit sound of 'frames' samples, copied from 'samples' or silent.
+	static Result   CreatePcm       ( const std::string& name, u32 frames, int rate, const void* samples, Sound** sound );
+	u32         Frames              () const { return m_pcmFrames; }
+	bool        HasSamples          () const { return m_pcm != nullptr; }
 	u32         LengthMs            () const { return m_lengthMs; }
+	int         Rate                () const { return m_rate; }
+	s16*        Samples             () { return m_pcm; }
 	            Sound               ( const std::string& name, u32 lengthMs, const std::vector < u32 >& syncPointsMs );
 	            ~Sound              () override;
 };
@@ -68,9 +99,15 @@ class Channel :
 	public KitObject {
 private:
 
+	friend class DSP;
 	friend class System;
 
+	static constexpr int HISTORY = 2 * SPECTRUM_MAX_VALUES;    // the mixed samples a spectrum reads
+	static constexpr int SPEAKERS = 2;          // speaker levels: front left and right
+	static constexpr int MAX_LEVELS = 6;        // of each input channel on that speaker
+
 	int             m_index;
+	System*         m_system;
 	bool            m_inUse = false;
 	Sound*          m_sound = nullptr;
 	ChannelGroup*   m_group = nullptr;
@@ -83,16 +120,43 @@ private:
 	float           m_directOcclusion = 0.0f;
 	float           m_reverbOcclusion = 0.0f;
 	float           m_panLevel = 1.0f;
+	ChannelCallback m_callback = nullptr;
+	void*           m_userData = nullptr;
+	std::vector < DSP* >    m_dsps;             // in processing order; the channel owns them
+	u64             m_framesMixed = 0;
+	std::vector < float >   m_history;          // a ring of the last HISTORY samples after the DSP units
+	size_t          m_historyPos = 0;
+	u64             m_endAtMs = 0;              // 0: no end delay
+	u32             m_loopStartMs = 0;
+	u32             m_loopEndMs = 0;
+	float           m_speakerLevels [ SPEAKERS ][ MAX_LEVELS ] = {};
+
+	//----------------------------------------------------------------//
+	void        Process             ( u32 frames );
 
 public:
 
 	//----------------------------------------------------------------//
+	// Appends a unit to the end of the channel's chain; the channel owns it
+	// from then on and releases it when it ends.
+	Result      addDSP              ( DSP* dsp );
 	Result      get3DAttributes     ( Vector* position, Vector* velocity );
 	Result      get3DOcclusion      ( float* direct, float* reverb );
 	Result      get3DPanLevel       ( float* level );
 	Result      getChannelGroup     ( ChannelGroup** group );
 	Result      getCurrentSound     ( Sound** sound );
+	Result      getDelay            ( int type, u32* high, u32* low );
+	Result      getDSP              ( int index, DSP** dsp );
 	Result      getIndex            ( int* index );
+	Result      getLoopPoints       ( u32* start, u32 startUnit, u32* end, u32 endUnit );
+	Result      getNumDSPs          ( int* count );
+	Result      getSpeakerLevels    ( int speaker, float* levels, int numLevels );
+	// The magnitudes of the channel's last 2 x numValues samples after its DSP
+	// units (numValues a power of two up to SPECTRUM_MAX_VALUES, mono: offset 0):
+	// value k is bin k of rate / (2 x numValues) Hz, a full-scale sine reading 1.
+	Result      getSpectrum         ( float* values, int numValues, int channelOffset, int window );
+	Result      getSystemObject     ( System** system );
+	Result      getUserData         ( void** userData );
 	Result      getMode             ( u32* mode );
 	Result      getMute             ( bool* mute );
 	Result      getPaused           ( bool* paused );
@@ -102,16 +166,28 @@ public:
 	Result      set3DAttributes     ( const Vector* position, const Vector* velocity );
 	Result      set3DOcclusion      ( float direct, float reverb );
 	Result      set3DPanLevel       ( float level );
+	// Heard once, when the channel ends (stopped, its sound released, or run
+	// out), with the channel's user data as data1.
+	Result      setCallback         ( ChannelCallback callback );
+	Result      setChannelGroup     ( ChannelGroup* group );
+	Result      setDelay            ( int type, u32 high, u32 low );
+	Result      setLoopPoints       ( u32 start, u32 startUnit, u32 end, u32 endUnit );
 	Result      setMute             ( bool mute );
 	Result      setPaused           ( bool paused );
 	Result      setPosition         ( u32 position, u32 unit );
+	Result      setSpeakerLevels    ( int speaker, const float* levels, int numLevels );
+	Result      setUserData         ( void* userData );
 	Result      setVolume           ( float volume );
 	Result      stop                ();
 
-	            Channel             ( int index ) : m_index ( index ) {}
+	            Channel             ( int index, System* system ) : m_index ( index ), m_system ( system ) {}
 	// Starts the sound now (or at a given time) in a mode, inside a group.
 	void        Begin               ( Sound* sound, u32 mode, ChannelGroup* group, u64 startMs );
+	// Frees the channel, releases its units and tells its callback.
 	void        End                 ();
+	// Runs a PCM sound's samples up to the clock through the DSP units; ends
+	// the channel at its end delay or when its sound has run out.
+	void        Mix                 ( u64 nowMs );
 	bool        InUse               () const { return m_inUse; }
 	u32         PositionMs          () const;
 };
@@ -191,12 +267,31 @@ private:
 	std::vector < Channel* > m_channels;
 	u64                     m_initMs = 0;
 
+	// One per recording driver: the sound it writes and how far it got.
+	struct Recording {
+		Sound*  mSound = nullptr;
+		bool    mLoop = false;
+		u64     mStartMs = 0;
+		u64     mFrames = 0;       // written since the start
+	};
+	std::vector < Recording > m_recordings;
+
+	//----------------------------------------------------------------//
+	Result      CreatePcmSound      ( const char* data, u32 mode, const CreateSoundInfo* info, Sound** sound );
+	void        EndRecording        ( Recording& recording );
+	void        Record              ( const RecordDriverDesc& driver, Recording& recording, u64 nowMs );
+
 public:
 
 	//----------------------------------------------------------------//
 	// Opens a voice bank (see AudioKitVoiceBank.h); with MODE_NONBLOCKING the
 	// sound answers at once, loading, and a thread of its own reads the file.
+	// MODE_OPENUSER makes an empty PCM sound to record into, MODE_OPENMEMORY |
+	// MODE_OPENRAW one from the bytes 'path' points to (both mono 16-bit).
 	Result      createSound         ( const char* path, u32 mode, const CreateSoundInfo* info, Sound** sound );
+	Result      createDSP           ( const DSPDescription* description, DSP** dsp );
+	Result      createDSPByType     ( int type, DSP** dsp );
+	Result      createGeometry      ( int maxPolygons, int maxVertices, Geometry** geometry );
 	Result      get3DSettings       ( float* dopplerScale, float* distanceFactor, float* rolloffScale );
 	Result      getAdvancedSettings ( AdvancedSettings* settings );
 	Result      getChannel          ( int index, Channel** channel );
@@ -205,11 +300,18 @@ public:
 	Result      getDSPBufferSize    ( u32* length, int* numBuffers );
 	Result      getDSPClock         ( u32* high, u32* low );
 	Result      getNumDrivers       ( int* count );
+	Result      getRecordNumDrivers ( int* count );
 	Result      getOutput           ( int* output );
 	Result      getSoftwareFormat   ( int* rate, int* format, int* outputChannels, int* maxInputChannels, int* resampler );
 	Result      getSpeakerMode      ( int* mode );
 	Result      getSpeakerPosition  ( int speaker, float* x, float* y, bool* active );
 	Result      getStreamBufferSize ( u32* size, u32* unit );
+	Result      isRecording         ( int id, bool* recording );
+	Result      playSound           ( int channelIndex, Sound* sound, bool paused, Channel** channel );
+	// The driver writes its tone into the sound as the clock runs (by update);
+	// without looping it stops at the sound's end.
+	Result      recordStart         ( int id, Sound* sound, bool loop );
+	Result      recordStop          ( int id );
 	Result      set3DSettings       ( float dopplerScale, float distanceFactor, float rolloffScale );
 	Result      setAdvancedSettings ( const AdvancedSettings* settings );
 	Result      setCallback         ( SystemCallback callback );
@@ -220,6 +322,7 @@ public:
 	Result      setSpeakerMode      ( int mode );
 	Result      setSpeakerPosition  ( int speaker, float x, float y, bool active );
 	Result      setStreamBufferSize ( u32 size, u32 unit );
+	// Records and mixes up to the clock; channels that end tell their callbacks here.
 	Result      update              ();
 
 	//----------------------------------------------------------------//
@@ -228,8 +331,14 @@ public:
 	Channel*            AcquireChannel      ();
 	const FileAccess&   Files               () const { return m_files; }
 	u32                 InitFlags           () const { return m_initFlags; }
+	u64                 InitMs              () const { return m_initMs; }
+	int                 Rate                () const { return m_format.mRate; }
 	Result              Init                ( int maxChannels, u32 flags );
 	bool                IsInitialized       () const { return m_initialized; }
+	// Ends every channel that still plays.
+	void                EndChannels         ();
+	// Stops every recording into a sound about to be released.
+	void                ForgetRecordedSound ( Sound* sound );
 	void                ReportMemoryFailure ();
 	                    ~System             () override;
 };

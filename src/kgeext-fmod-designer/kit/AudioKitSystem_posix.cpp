@@ -1,3 +1,4 @@
+#include "kgeext-fmod-designer/kit/AudioKitDSP.h"
 #include "kgeext-fmod-designer/kit/AudioKitSystem.h"
 
 #include <algorithm>
@@ -23,8 +24,12 @@ void OnArenaFailure () {
 
 //----------------------------------------------------------------//
 Result Sound::getLength ( u32* length, u32 unit ) {
-	if ( unit != TIMEUNIT_MS ) return RESULT_UNSUPPORTED;
-	return Answer ( length, m_lengthMs );
+	switch ( unit ) {
+		case TIMEUNIT_MS:       return Answer ( length, m_lengthMs );
+		case TIMEUNIT_PCM:      return m_pcm ? Answer ( length, m_pcmFrames ) : RESULT_UNSUPPORTED;
+		case TIMEUNIT_PCMBYTES: return m_pcm ? Answer ( length, m_pcmFrames * ( u32 )sizeof ( s16 )) : RESULT_UNSUPPORTED;
+		default:                return RESULT_UNSUPPORTED;
+	}
 }
 
 //----------------------------------------------------------------//
@@ -65,6 +70,10 @@ Result Sound::getSyncPointOffset ( int index, u32* offsetMs ) {
 
 //----------------------------------------------------------------//
 Result Sound::release () {
+	if ( m_recorder ) m_recorder->ForgetRecordedSound ( this );
+	while ( !m_players.empty ()) {
+		m_players.back ()->End ();
+	}
 	delete this;
 	return RESULT_OK;
 }
@@ -80,6 +89,7 @@ Sound::Sound ( const std::string& name, u32 lengthMs, const std::vector < u32 >&
 //----------------------------------------------------------------//
 Sound::~Sound () {
 	if ( m_loader.joinable ()) m_loader.join ();
+	ArenaFree ( m_pcm );
 }
 
 //================================================================//
@@ -88,19 +98,31 @@ Sound::~Sound () {
 
 //----------------------------------------------------------------//
 void Channel::Begin ( Sound* sound, u32 mode, ChannelGroup* group, u64 startMs ) {
-	*this = Channel ( m_index );
+	if ( m_inUse ) this->End ();
 	m_inUse = true;
 	m_sound = sound;
 	m_mode = mode;
 	m_clock.Start ( startMs );
 	m_group = group;
 	if ( group ) group->AddChannel ( this );
+	if ( sound ) sound->m_players.push_back ( this );
 }
 
 //----------------------------------------------------------------//
 void Channel::End () {
+	if ( !m_inUse ) return;
 	if ( m_group ) m_group->RemoveChannel ( this );
-	*this = Channel ( m_index );
+	if ( m_sound ) {
+		std::vector < Channel* >& players = m_sound->m_players;
+		players.erase ( std::remove ( players.begin (), players.end (), this ), players.end ());
+	}
+	for ( DSP* dsp : m_dsps ) {
+		delete dsp;
+	}
+	ChannelCallback callback = m_callback;
+	void* userData = m_userData;
+	*this = Channel ( m_index, m_system );
+	if ( callback ) callback ( this, CHANNEL_CALLBACK_END, userData, nullptr );
 }
 
 //----------------------------------------------------------------//
@@ -309,6 +331,13 @@ Channel* System::AcquireChannel () {
 }
 
 //----------------------------------------------------------------//
+void System::EndChannels () {
+	for ( Channel* channel : m_channels ) {
+		channel->End ();
+	}
+}
+
+//----------------------------------------------------------------//
 Result System::get3DSettings ( float* dopplerScale, float* distanceFactor, float* rolloffScale ) {
 	if ( dopplerScale ) *dopplerScale = m_dopplerScale;
 	if ( distanceFactor ) *distanceFactor = m_distanceFactor;
@@ -429,7 +458,7 @@ Result System::Init ( int maxChannels, u32 flags ) {
 	}
 
 	for ( int i = 0; i < maxChannels; ++i ) {
-		Channel* channel = new Channel ( i );
+		Channel* channel = new Channel ( i, this );
 		if ( !channel ) return RESULT_MEMORY;
 		m_channels.push_back ( channel );
 	}
@@ -553,12 +582,14 @@ System::System () {
 }
 
 //----------------------------------------------------------------//
-Result System::update () {
-	return m_initialized ? RESULT_OK : RESULT_UNINITIALIZED;
-}
+
 
 //----------------------------------------------------------------//
 System::~System () {
+	for ( Recording& recording : m_recordings ) {
+		this->EndRecording ( recording );
+	}
+	this->EndChannels ();
 	for ( Channel* channel : m_channels ) {
 		delete channel;
 	}

@@ -114,8 +114,10 @@ std::string WriteVoiceBank ( const std::vector < VoiceBankEntry >& entries, cons
 //----------------------------------------------------------------//
 Result System::createSound ( const char* path, u32 mode, const CreateSoundInfo* info, Sound** sound ) {
 
-	if ( !path || !sound ) return RESULT_INVALID_PARAM;
+	if ( !sound ) return RESULT_INVALID_PARAM;
 	*sound = nullptr;
+	if ( mode & ( MODE_OPENUSER | MODE_OPENMEMORY )) return this->CreatePcmSound ( path, mode, info, sound );
+	if ( !path ) return RESULT_INVALID_PARAM;
 
 	std::vector < int > included;
 	std::string key;

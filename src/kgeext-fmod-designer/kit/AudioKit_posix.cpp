@@ -191,6 +191,14 @@ std::map < std::string, Fault >& Faults () {
 
 const DriverDesc DEFAULT_DRIVER = { "Null Output", 48000, 0, SPEAKERMODE_STEREO, true };
 
+const RecordDriverDesc DEFAULT_RECORD_DRIVER = { "Test Tone Input", 48000, 750.0f, 0.5f };
+
+std::vector < RecordDriverDesc >& RecordDrivers () {
+	static std::vector < RecordDriverDesc > drivers ( 1, DEFAULT_RECORD_DRIVER );
+	return drivers;
+}
+
+//----------------------------------------------------------------//
 std::vector < DriverDesc >& Drivers () {
 	static std::vector < DriverDesc > drivers ( 1, DEFAULT_DRIVER );
 	return drivers;
@@ -327,6 +335,26 @@ void SetOutputDrivers ( const DriverDesc* drivers, int count ) {
 //----------------------------------------------------------------//
 void ResetOutputDrivers () {
 	Drivers ().assign ( 1, DEFAULT_DRIVER );
+}
+
+//----------------------------------------------------------------//
+void SetRecordDrivers ( const RecordDriverDesc* drivers, int count ) {
+	RecordDrivers ().assign ( drivers, drivers + count );
+}
+
+//----------------------------------------------------------------//
+void ResetRecordDrivers () {
+	RecordDrivers ().assign ( 1, DEFAULT_RECORD_DRIVER );
+}
+
+//----------------------------------------------------------------//
+const RecordDriverDesc* GetRecordDriver ( int index ) {
+	return ( index >= 0 && index < GetNumRecordDrivers ()) ? &RecordDrivers ()[ index ] : nullptr;
+}
+
+//----------------------------------------------------------------//
+int GetNumRecordDrivers () {
+	return ( int )RecordDrivers ().size ();
 }
 
 //----------------------------------------------------------------//

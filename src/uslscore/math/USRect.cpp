@@ -37,6 +37,12 @@ void USRect::Clip ( USRect& rect ) const {
 }
 
 //----------------------------------------------------------------//
+void USRect::Grow ( const USRect& rect ) {
+	this->GrowToPoint ({ rect.mXMin, rect.mYMin });
+	this->GrowToPoint ({ rect.mXMax, rect.mYMax });
+}
+
+//----------------------------------------------------------------//
 void USRect::GrowToPoint ( const USMetaVec2D < float >& point ) {
 	if ( point.mX < this->mXMin ) this->mXMin = point.mX;
 	else if ( point.mX > this->mXMax ) this->mXMax = point.mX;

@@ -23,6 +23,8 @@ public:
 	void    Bless           ();
 	// Moves each of the rect's edges into this rectangle's range on its axis.
 	void    Clip            ( USRect& rect ) const;
+	// Grows by both corners of the other rectangle, taken as they stand.
+	void    Grow            ( const USRect& rect );
 	void    GrowToPoint     ( const USMetaVec2D < float >& point );
 	float   Width           () const;
 };

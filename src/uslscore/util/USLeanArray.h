@@ -52,6 +52,17 @@ public:
 	}
 
 	//----------------------------------------------------------------//
+	// Empties the array, then allocates size new elements; nothing is copied,
+	// so elements that cannot be copied are fine.
+	void Init ( u32 size ) {
+		this->Clear ();
+		if ( size ) {
+			this->Alloc ( size );
+			this->mSize = size;
+		}
+	}
+
+	//----------------------------------------------------------------//
 	// Elements beyond the old size are left for the caller to fill.
 	void Resize ( u32 size ) {
 		u32 oldSize = this->mSize;

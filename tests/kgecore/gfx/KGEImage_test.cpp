@@ -96,7 +96,7 @@ protected:
 	}
 
 	void ScriptFile ( const char* name ) {
-		std::string path = std::string ( KGE_TEST_SUPPORT_DIR "../kgecore/gfx/" ) + "scripts/" + name;
+		std::string path = std::string ( GFX_SCRIPT_DIR ) + name;
 		std::ifstream file ( path );
 		ASSERT_TRUE ( file.good ()) << path;
 		std::stringstream text;

@@ -1,6 +1,6 @@
 #include "support/CurvesFixture.h"
 #include "kgecore/scene/KGELayerBridge.h"
-#include "kgecore/KGEStandInClasses.h"
+#include "kgecore/scene/KGELayer.h"
 
 namespace {
 

@@ -104,7 +104,7 @@ protected:
 
 //----------------------------------------------------------------//
 TEST_F ( KGERenderMgrTest, RenderTableScript ) {
-	std::string path = std::string ( KGE_TEST_SUPPORT_DIR "../kgecore/scene/" ) + "scripts/rendermgr.lua";
+	std::string path = std::string ( ANIM_SCRIPT_DIR ) + "rendermgr.lua";
 	std::ifstream file ( path );
 	ASSERT_TRUE ( file.good ()) << path;
 	std::stringstream text;

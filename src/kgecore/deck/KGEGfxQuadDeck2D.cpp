@@ -1,0 +1,253 @@
+#include "kgecore/deck/KGEGfxQuadDeck2D.h"
+
+namespace {
+
+//----------------------------------------------------------------//
+// A unit square centred on the origin with v = 0 along its upper edge.
+KGEQuadBrush UnitBrush () {
+	KGEQuadBrush brush;
+	brush.SetVerts ( -0.5f, -0.5f, 0.5f, 0.5f );
+	brush.SetUVs ( 0.0f, 1.0f, 1.0f, 0.0f );
+	return brush;
+}
+
+} // namespace
+
+//================================================================//
+// KGEGfxQuadDeck2D
+//================================================================//
+
+//----------------------------------------------------------------//
+const KGEQuadBrush* KGEGfxQuadDeck2D::BrushFor ( u32 index ) const {
+	u32 count = this->mQuads.Size ();
+	return count ? &this->mQuads [( index - 1 ) % count ] : nullptr;
+}
+
+//----------------------------------------------------------------//
+void KGEGfxQuadDeck2D::ComputeBounds ( USBox& bounds, u32 index ) {
+
+	const KGEQuadBrush* brush = this->BrushFor ( index );
+	if ( !brush ) {
+		bounds = ZeroBox ();
+		return;
+	}
+	USRect rect;
+	brush->GetVertsBounds ( rect );
+	bounds = FlatBox ( rect );
+}
+
+//----------------------------------------------------------------//
+// Grown from the origin, so the origin always lies inside.
+void KGEGfxQuadDeck2D::ComputeMaxBounds ( USBox& bounds ) {
+	bounds = FlatBoxFromOrigin ( this->mQuads, []( const KGEQuadBrush& brush ) {
+		USRect rect;
+		brush.GetVertsBounds ( rect );
+		return rect;
+	});
+}
+
+//----------------------------------------------------------------//
+// Each draw sets the device up even when the table is empty; the z scale is
+// not used.
+void KGEGfxQuadDeck2D::DrawIndex ( u32 index, float xOff, float yOff, float zOff, float xScale, float yScale, float, const u32* color ) {
+
+	if ( !BindQuadDraw ( false )) return;
+	const KGEQuadBrush* brush = this->BrushFor ( index );
+	if ( brush ) {
+		brush->DrawScaled ( xOff, yOff, zOff, xScale, yScale, color );
+	}
+}
+
+//----------------------------------------------------------------//
+void KGEGfxQuadDeck2D::DrawIndexWithCornerColors ( u32 index, float xOff, float yOff, float zOff, float xScale, float yScale, float, u32 c0, u32 c1, u32 c2, u32 c3 ) {
+
+	if ( !BindQuadDraw ( false )) return;
+	const KGEQuadBrush* brush = this->BrushFor ( index );
+	if ( brush ) {
+		const u32 colors [ 4 ] = { c0, c1, c2, c3 };
+		brush->DrawScaledCornerColors ( xOff, yOff, zOff, xScale, yScale, colors );
+	}
+}
+
+//----------------------------------------------------------------//
+void KGEGfxQuadDeck2D::DrawIndexWithUVQuad ( u32 index, float xOff, float yOff, float zOff, float xScale, float yScale, float, u32 color, const USMetaVec2D < float >* uv0, const USMetaVec2D < float >* uv1, const USMetaVec2D < float >* uv2, const USMetaVec2D < float >* uv3 ) {
+
+	if ( !BindQuadDraw ( true )) return;
+	const KGEQuadBrush* brush = this->BrushFor ( index );
+	if ( brush && uv0 && uv1 && uv2 && uv3 ) {
+		brush->DrawScaledTwoUV ( xOff, yOff, zOff, xScale, yScale, color, uv0, uv1, uv2, uv3 );
+	}
+}
+
+//----------------------------------------------------------------//
+void KGEGfxQuadDeck2D::DrawIndexWithUVRect ( u32 index, float xOff, float yOff, float zOff, float xScale, float yScale, float, const u32* color, const USRect* uvRect ) {
+
+	if ( !BindQuadDraw ( true )) return;
+	const KGEQuadBrush* brush = this->BrushFor ( index );
+	if ( brush && uvRect ) {
+		brush->DrawScaledWithRect ( xOff, yOff, zOff, xScale, yScale, color, uvRect );
+	}
+}
+
+//----------------------------------------------------------------//
+KGEGfxQuadDeck2D::KGEGfxQuadDeck2D () {
+	RTTI_BEGIN
+		RTTI_EXTEND ( KGEDeck )
+	RTTI_END
+
+	this->mContentMask = 1;
+}
+
+//----------------------------------------------------------------//
+KGEGfxQuadDeck2D::~KGEGfxQuadDeck2D () {
+}
+
+//================================================================//
+// KGEGfxQuadDeck2D: Lua
+//================================================================//
+
+//----------------------------------------------------------------//
+void KGEGfxQuadDeck2D::RegisterClassTable ( KGELuaState& state ) {
+	KGEDeck::RegisterClassTable ( state );
+}
+
+//----------------------------------------------------------------//
+void KGEGfxQuadDeck2D::RegisterInterfaceTable ( KGELuaState& state ) {
+
+	KGEDeck::RegisterInterfaceTable ( state );
+
+	static const luaL_Reg methods [] = {
+		{ "getRect",            _getRect },
+		{ "getUVQuad",          _getUVQuad },
+		{ "reserve",            _reserve },
+		{ "setQuad",            _setQuad },
+		{ "setRect",            _setRect },
+		{ "setUVQuad",          _setUVQuad },
+		{ "setUVRect",          _setUVRect },
+		{ "transform",          _transform },
+		{ "transformUV",        _transformUV },
+		{ nullptr, nullptr },
+	};
+	KGELuaClass::SetFunctions ( state, methods );
+}
+
+//----------------------------------------------------------------//
+// lua: xMin, yMin, xMax, yMax = deck:getRect ( [ index ])
+// Nothing, and no log, for an index outside the table.
+int KGEGfxQuadDeck2D::_getRect ( lua_State* L ) {
+	KGE_LUA_SETUP ( KGEGfxQuadDeck2D, "UN" )
+	u32 slot = state.ValueOr < u32 >( 2, 1 ) - 1;
+	if ( slot >= self->mQuads.Size ()) return 0;
+
+	USRect rect;
+	self->mQuads [ slot ].GetVertsBounds ( rect );
+	state.PushFloat ( rect.mXMin );
+	state.PushFloat ( rect.mYMin );
+	state.PushFloat ( rect.mXMax );
+	state.PushFloat ( rect.mYMax );
+	return 4;
+}
+
+//----------------------------------------------------------------//
+// lua: u0, v0, u1, v1, u2, v2, u3, v3 = deck:getUVQuad ( [ index ])
+int KGEGfxQuadDeck2D::_getUVQuad ( lua_State* L ) {
+	KGE_LUA_SETUP ( KGEGfxQuadDeck2D, "UN" )
+	u32 slot;
+	if ( !CheckSlotArg ( state, 2, self->mQuads.Size (), slot )) return 0;
+
+	USMetaVec2D < float > uv [ 4 ];
+	self->mQuads [ slot ].GetUVQuad ( uv [ 0 ], uv [ 1 ], uv [ 2 ], uv [ 3 ]);
+	for ( const USMetaVec2D < float >& corner : uv ) {
+		state.PushFloat ( corner.mX );
+		state.PushFloat ( corner.mY );
+	}
+	return 8;
+}
+
+//----------------------------------------------------------------//
+// lua: deck:reserve ( [ count ])
+// Every new brush is the unit square.
+int KGEGfxQuadDeck2D::_reserve ( lua_State* L ) {
+	KGE_LUA_SETUP ( KGEGfxQuadDeck2D, "UN" )
+	ReserveArg ( state, 2, self->mQuads, UnitBrush ());
+	return 0;
+}
+
+//----------------------------------------------------------------//
+// lua: deck:setQuad ( [ index ], x0, y0, x1, y1, x2, y2, x3, y3 )
+int KGEGfxQuadDeck2D::_setQuad ( lua_State* L ) {
+	KGE_LUA_SETUP ( KGEGfxQuadDeck2D, "UNNNNNNNNN" )
+	u32 slot;
+	if ( !CheckSlotArg ( state, 2, self->mQuads.Size (), slot )) return 0;
+
+	USMetaVec2D < float > v [ 4 ];
+	ReadCorners ( state, 3, v );
+	self->mQuads [ slot ].SetVertQuad ( &v [ 0 ], &v [ 1 ], &v [ 2 ], &v [ 3 ]);
+	self->SetBoundsDirty ();
+	return 0;
+}
+
+//----------------------------------------------------------------//
+// lua: deck:setRect ( [ index ], xMin, yMin, xMax, yMax )
+int KGEGfxQuadDeck2D::_setRect ( lua_State* L ) {
+	KGE_LUA_SETUP ( KGEGfxQuadDeck2D, "UNNNNN" )
+	u32 slot;
+	if ( !CheckSlotArg ( state, 2, self->mQuads.Size (), slot )) return 0;
+
+	USRect rect = state.ReadRect ( 3 );
+	self->mQuads [ slot ].SetVerts ( rect.mXMin, rect.mYMin, rect.mXMax, rect.mYMax );
+	self->SetBoundsDirty ();
+	return 0;
+}
+
+//----------------------------------------------------------------//
+// lua: deck:setUVQuad ( [ index ], u0, v0, u1, v1, u2, v2, u3, v3 )
+int KGEGfxQuadDeck2D::_setUVQuad ( lua_State* L ) {
+	KGE_LUA_SETUP ( KGEGfxQuadDeck2D, "UNNNNNNNNN" )
+	u32 slot;
+	if ( !CheckSlotArg ( state, 2, self->mQuads.Size (), slot )) return 0;
+
+	USMetaVec2D < float > v [ 4 ];
+	ReadCorners ( state, 3, v );
+	self->mQuads [ slot ].SetUVQuad ( &v [ 0 ], &v [ 1 ], &v [ 2 ], &v [ 3 ]);
+	return 0;
+}
+
+//----------------------------------------------------------------//
+// lua: deck:setUVRect ( [ index ], uMin, vMin, uMax, vMax )
+int KGEGfxQuadDeck2D::_setUVRect ( lua_State* L ) {
+	KGE_LUA_SETUP ( KGEGfxQuadDeck2D, "UNNNNN" )
+	u32 slot;
+	if ( !CheckSlotArg ( state, 2, self->mQuads.Size (), slot )) return 0;
+
+	USRect rect = state.ReadRect ( 3 );
+	self->mQuads [ slot ].SetUVs ( rect.mXMin, rect.mYMin, rect.mXMax, rect.mYMax );
+	return 0;
+}
+
+//----------------------------------------------------------------//
+// lua: deck:transform ( transform )
+// Every brush's corners turn once; later moves of the transform don't
+// reach them.
+int KGEGfxQuadDeck2D::_transform ( lua_State* L ) {
+	KGE_LUA_SETUP ( KGEGfxQuadDeck2D, "UU" )
+	const USAffine3D* mtx = UpdatedTransformArg ( state );
+	if ( !mtx ) return 0;
+	for ( u32 i = 0; i < self->mQuads.Size (); ++i ) {
+		self->mQuads [ i ].TransformVerts ( *mtx );
+	}
+	self->SetBoundsDirty ();
+	return 0;
+}
+
+//----------------------------------------------------------------//
+// lua: deck:transformUV ( transform )
+int KGEGfxQuadDeck2D::_transformUV ( lua_State* L ) {
+	KGE_LUA_SETUP ( KGEGfxQuadDeck2D, "UU" )
+	const USAffine3D* mtx = UpdatedTransformArg ( state );
+	if ( !mtx ) return 0;
+	for ( u32 i = 0; i < self->mQuads.Size (); ++i ) {
+		self->mQuads [ i ].TransformUVs ( *mtx );
+	}
+	return 0;
+}

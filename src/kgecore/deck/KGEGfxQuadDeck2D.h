@@ -1,0 +1,53 @@
+#ifndef KGE_GFX_QUAD_DECK_2D_H
+#define KGE_GFX_QUAD_DECK_2D_H
+
+#include "kgecore/deck/KGEDeck.h"
+#include "kgecore/deck/KGEQuadBrush.h"
+
+//================================================================//
+// KGEGfxQuadDeck2D
+//================================================================//
+// The usual deck of sprites cut from one texture: a table of brushes, index
+// n drawing brush n. Indices past the table wrap round it.
+class KGEGfxQuadDeck2D :
+	public KGEDeck {
+private:
+
+	USLeanArray < KGEQuadBrush > mQuads;
+
+	//----------------------------------------------------------------//
+	// The brush an index draws, wrapped; null for an empty table.
+	const KGEQuadBrush* BrushFor            ( u32 index ) const;
+
+	//----------------------------------------------------------------//
+	static int      _getRect                ( lua_State* L );
+	static int      _getUVQuad              ( lua_State* L );
+	static int      _reserve                ( lua_State* L );
+	static int      _setQuad                ( lua_State* L );
+	static int      _setRect                ( lua_State* L );
+	static int      _setUVQuad              ( lua_State* L );
+	static int      _setUVRect              ( lua_State* L );
+	static int      _transform              ( lua_State* L );
+	static int      _transformUV            ( lua_State* L );
+
+public:
+
+	KGE_LUA_FACTORY_CLASS ( KGEGfxQuadDeck2D )
+
+	//----------------------------------------------------------------//
+	void            ComputeBounds           ( USBox& bounds, u32 index ) override;
+	void            ComputeMaxBounds        ( USBox& bounds ) override;
+	void            DrawIndex               ( u32 index, float xOff, float yOff, float zOff, float xScale, float yScale, float zScale, const u32* color ) override;
+	void            DrawIndexWithCornerColors ( u32 index, float xOff, float yOff, float zOff, float xScale, float yScale, float zScale, u32 c0, u32 c1, u32 c2, u32 c3 ) override;
+	void            DrawIndexWithUVQuad     ( u32 index, float xOff, float yOff, float zOff, float xScale, float yScale, float zScale, u32 color, const USMetaVec2D < float >* uv0, const USMetaVec2D < float >* uv1, const USMetaVec2D < float >* uv2, const USMetaVec2D < float >* uv3 ) override;
+	void            DrawIndexWithUVRect     ( u32 index, float xOff, float yOff, float zOff, float xScale, float yScale, float zScale, const u32* color, const USRect* uvRect ) override;
+	u32             Size                    () const { return this->mQuads.Size (); }
+
+	void            RegisterClassTable      ( KGELuaState& state ) override;
+	void            RegisterInterfaceTable  ( KGELuaState& state ) override;
+
+	                KGEGfxQuadDeck2D        ();
+	                ~KGEGfxQuadDeck2D       () override;
+};
+
+#endif

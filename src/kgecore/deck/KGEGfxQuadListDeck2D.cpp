@@ -1,0 +1,300 @@
+#include "kgecore/deck/KGEGfxQuadListDeck2D.h"
+#include "kgecore/deck/KGEDeckRemapper.h"
+#include "kgecore/deck/KGEQuadBrush.h"
+
+//================================================================//
+// KGEGfxQuadListDeck2D
+//================================================================//
+
+//----------------------------------------------------------------//
+// The union of the list's quads, pairs taken as stored; the zero box when
+// none of them is there.
+void KGEGfxQuadListDeck2D::ComputeBounds ( USBox& bounds, u32 index ) {
+
+	bounds = ZeroBox ();
+	const KGEQuadList* list = this->ListFor ( index );
+	if ( !list ) return;
+
+	bool found = false;
+	USRect total;
+	for ( u32 i = 0; i < list->mTotalPairs; ++i ) {
+		const USQuad* quad = this->ListQuad ( *list, i );
+		if ( !quad ) continue;
+		USRect rect;
+		quad->GetBounds ( rect );
+		if ( found ) {
+			total.Grow ( rect );
+		}
+		else {
+			total = rect;
+			found = true;
+		}
+	}
+	if ( found ) {
+		bounds = FlatBox ( total );
+	}
+}
+
+//----------------------------------------------------------------//
+// Every quad of the table, used or not, grown from the origin.
+void KGEGfxQuadListDeck2D::ComputeMaxBounds ( USBox& bounds ) {
+	bounds = FlatBoxFromOrigin ( this->mQuads, []( const USQuad& quad ) {
+		USRect rect;
+		quad.GetBounds ( rect );
+		return rect;
+	});
+}
+
+//----------------------------------------------------------------//
+// The run wraps round the pair table; a pair whose quads a later reserve
+// took away is passed over.
+void KGEGfxQuadListDeck2D::DrawIndex ( u32 index, float xOff, float yOff, float zOff, float xScale, float yScale, float, const u32* color ) {
+
+	const KGEQuadList* list = this->ListFor ( index );
+	u32 pairCount = this->mPairs.Size ();
+	if ( !( list && BindQuadDraw ( false ) && pairCount )) return;
+
+	KGEQuadBrush brush;
+	for ( u32 i = 0; i < list->mTotalPairs; ++i ) {
+		const KGEQuadPair& pair = this->mPairs [( u32 )((( u64 )list->mBasePair + i ) % pairCount )];
+		if (( pair.mUVQuadID >= this->mUVQuads.Size ()) || ( pair.mQuadID >= this->mQuads.Size ())) continue;
+
+		const USMetaVec2D < float >* uv = this->mUVQuads [ pair.mUVQuadID ].mV;
+		const USMetaVec2D < float >* v = this->mQuads [ pair.mQuadID ].mV;
+		brush.SetUVQuad ( &uv [ 0 ], &uv [ 1 ], &uv [ 2 ], &uv [ 3 ]);
+		brush.SetVertQuad ( &v [ 0 ], &v [ 1 ], &v [ 2 ], &v [ 3 ]);
+		brush.DrawScaled ( xOff, yOff, zOff, xScale, yScale, color );
+	}
+}
+
+//----------------------------------------------------------------//
+// The quads themselves are tested, not their bounds; flips don't mirror
+// the test.
+bool KGEGfxQuadListDeck2D::Inside ( u32 word, KGEDeckRemapper* remapper, const USMetaVec2D < float >& point ) {
+
+	if ( remapper ) {
+		word = remapper->Remap ( word );
+	}
+	const KGEQuadList* list = this->ListFor ( word & TILE_CODE_MASK );
+	if ( !list ) return false;
+
+	for ( u32 i = 0; i < list->mTotalPairs; ++i ) {
+		const USQuad* quad = this->ListQuad ( *list, i );
+		if ( quad && quad->Contains ( point.mX, point.mY )) return true;
+	}
+	return false;
+}
+
+//----------------------------------------------------------------//
+KGEGfxQuadListDeck2D::KGEGfxQuadListDeck2D () {
+	RTTI_BEGIN
+		RTTI_EXTEND ( KGEDeck )
+	RTTI_END
+
+	this->mContentMask = 1;
+}
+
+//----------------------------------------------------------------//
+KGEGfxQuadListDeck2D::~KGEGfxQuadListDeck2D () {
+}
+
+//----------------------------------------------------------------//
+const KGEQuadList* KGEGfxQuadListDeck2D::ListFor ( u32 index ) const {
+	u32 count = this->mLists.Size ();
+	return count ? &this->mLists [( index - 1 ) % count ] : nullptr;
+}
+
+//----------------------------------------------------------------//
+const USQuad* KGEGfxQuadListDeck2D::ListQuad ( const KGEQuadList& list, u32 i ) const {
+
+	u32 pairID = list.mBasePair + i;
+	if (( pairID < list.mBasePair ) || ( pairID >= this->mPairs.Size ())) return nullptr;
+	u32 quadID = this->mPairs [ pairID ].mQuadID;
+	return quadID < this->mQuads.Size () ? &this->mQuads [ quadID ] : nullptr;
+}
+
+//================================================================//
+// KGEGfxQuadListDeck2D: Lua
+//================================================================//
+
+//----------------------------------------------------------------//
+void KGEGfxQuadListDeck2D::RegisterClassTable ( KGELuaState& state ) {
+	KGEDeck::RegisterClassTable ( state );
+}
+
+//----------------------------------------------------------------//
+void KGEGfxQuadListDeck2D::RegisterInterfaceTable ( KGELuaState& state ) {
+
+	KGEDeck::RegisterInterfaceTable ( state );
+
+	static const luaL_Reg methods [] = {
+		{ "reserveLists",       _reserveLists },
+		{ "reservePairs",       _reservePairs },
+		{ "reserveQuads",       _reserveQuads },
+		{ "reserveUVQuads",     _reserveUVQuads },
+		{ "setList",            _setList },
+		{ "setPair",            _setPair },
+		{ "setQuad",            _setQuad },
+		{ "setRect",            _setRect },
+		{ "setUVQuad",          _setUVQuad },
+		{ "setUVRect",          _setUVRect },
+		{ "transform",          _transform },
+		{ "transformUV",        _transformUV },
+		{ nullptr, nullptr },
+	};
+	KGELuaClass::SetFunctions ( state, methods );
+}
+
+//----------------------------------------------------------------//
+// deck:setQuad and deck:setUVQuad ( [ index ], x0, y0, x1, y1, x2, y2, x3, y3 )
+int KGEGfxQuadListDeck2D::SetQuadArg ( lua_State* L, USLeanArray < USQuad > KGEGfxQuadListDeck2D::*table, bool marksBounds ) {
+	KGE_LUA_SETUP ( KGEGfxQuadListDeck2D, "UNNNNNNNNN" )
+	USLeanArray < USQuad >& quads = self->*table;
+	u32 slot;
+	if ( !CheckSlotArg ( state, 2, quads.Size (), slot )) return 0;
+
+	ReadCorners ( state, 3, quads [ slot ].mV );
+	if ( marksBounds ) {
+		self->SetBoundsDirty ();
+	}
+	return 0;
+}
+
+//----------------------------------------------------------------//
+// deck:setRect and deck:setUVRect ( [ index ], xMin, yMin, xMax, yMax )
+// The rectangle is stored as given, not put in order.
+int KGEGfxQuadListDeck2D::SetRectArg ( lua_State* L, USLeanArray < USQuad > KGEGfxQuadListDeck2D::*table, bool marksBounds ) {
+	KGE_LUA_SETUP ( KGEGfxQuadListDeck2D, "UNNNNN" )
+	USLeanArray < USQuad >& quads = self->*table;
+	u32 slot;
+	if ( !CheckSlotArg ( state, 2, quads.Size (), slot )) return 0;
+
+	quads [ slot ].Init ( state.ReadRect ( 3 ));
+	if ( marksBounds ) {
+		self->SetBoundsDirty ();
+	}
+	return 0;
+}
+
+//----------------------------------------------------------------//
+// deck:transform and deck:transformUV ( transform )
+int KGEGfxQuadListDeck2D::TransformArg ( lua_State* L, USLeanArray < USQuad > KGEGfxQuadListDeck2D::*table, bool marksBounds ) {
+	KGE_LUA_SETUP ( KGEGfxQuadListDeck2D, "UU" )
+	const USAffine3D* mtx = UpdatedTransformArg ( state );
+	if ( !mtx ) return 0;
+
+	USLeanArray < USQuad >& quads = self->*table;
+	for ( u32 i = 0; i < quads.Size (); ++i ) {
+		quads [ i ].Transform ( *mtx );
+	}
+	if ( marksBounds ) {
+		self->SetBoundsDirty ();
+	}
+	return 0;
+}
+
+//----------------------------------------------------------------//
+// lua: deck:reserveLists ( [ count ])
+// New lists are empty runs.
+int KGEGfxQuadListDeck2D::_reserveLists ( lua_State* L ) {
+	KGE_LUA_SETUP ( KGEGfxQuadListDeck2D, "UN" )
+	ReserveArg ( state, 2, self->mLists, KGEQuadList { 0, 0 });
+	return 0;
+}
+
+//----------------------------------------------------------------//
+// lua: deck:reservePairs ( [ count ])
+int KGEGfxQuadListDeck2D::_reservePairs ( lua_State* L ) {
+	KGE_LUA_SETUP ( KGEGfxQuadListDeck2D, "UN" )
+	ReserveArg ( state, 2, self->mPairs, KGEQuadPair { 0, 0 });
+	return 0;
+}
+
+//----------------------------------------------------------------//
+// lua: deck:reserveQuads ( [ count ])
+// New quads are all zero.
+int KGEGfxQuadListDeck2D::_reserveQuads ( lua_State* L ) {
+	KGE_LUA_SETUP ( KGEGfxQuadListDeck2D, "UN" )
+	USQuad zero;
+	zero.Init ( 0.0f, 0.0f, 0.0f, 0.0f );
+	ReserveArg ( state, 2, self->mQuads, zero );
+	return 0;
+}
+
+//----------------------------------------------------------------//
+// lua: deck:reserveUVQuads ( [ count ])
+int KGEGfxQuadListDeck2D::_reserveUVQuads ( lua_State* L ) {
+	KGE_LUA_SETUP ( KGEGfxQuadListDeck2D, "UN" )
+	USQuad zero;
+	zero.Init ( 0.0f, 0.0f, 0.0f, 0.0f );
+	ReserveArg ( state, 2, self->mUVQuads, zero );
+	return 0;
+}
+
+//----------------------------------------------------------------//
+// lua: deck:setList ( [ index, firstPair, pairCount ])
+// Index and first pair wrap round their tables, untested. A run longer than
+// a table can hold is refused: drawing it would only repeat pairs.
+int KGEGfxQuadListDeck2D::_setList ( lua_State* L ) {
+	KGE_LUA_SETUP ( KGEGfxQuadListDeck2D, "UNNN" )
+	u32 listCount = self->mLists.Size ();
+	u32 pairCount = self->mPairs.Size ();
+	if ( !( listCount && pairCount )) return 0;
+
+	u32 totalPairs = 0;
+	if ( !KGELogMessages::ReadCount ( state, 4, MAX_ENTRIES, totalPairs )) return 0;
+
+	u32 slot = ( state.ValueOr < u32 >( 2, 1 ) - 1 ) % listCount;
+	u32 basePair = ( state.ValueOr < u32 >( 3, 1 ) - 1 ) % pairCount;
+	self->mLists [ slot ] = { basePair, totalPairs };
+	return 0;
+}
+
+//----------------------------------------------------------------//
+// lua: deck:setPair ( [ index, uvQuadID, quadID ])
+int KGEGfxQuadListDeck2D::_setPair ( lua_State* L ) {
+	KGE_LUA_SETUP ( KGEGfxQuadListDeck2D, "UNNN" )
+	u32 slot, uvQuadID, quadID;
+	if ( !CheckSlotArg ( state, 2, self->mPairs.Size (), slot )) return 0;
+	if ( !CheckSlotArg ( state, 3, self->mUVQuads.Size (), uvQuadID )) return 0;
+	if ( !CheckSlotArg ( state, 4, self->mQuads.Size (), quadID )) return 0;
+
+	self->mPairs [ slot ] = { uvQuadID, quadID };
+	return 0;
+}
+
+//----------------------------------------------------------------//
+// lua: deck:setQuad ( [ index ], x0, y0, x1, y1, x2, y2, x3, y3 )
+int KGEGfxQuadListDeck2D::_setQuad ( lua_State* L ) {
+	return SetQuadArg ( L, &KGEGfxQuadListDeck2D::mQuads, true );
+}
+
+//----------------------------------------------------------------//
+// lua: deck:setRect ( [ index ], xMin, yMin, xMax, yMax )
+int KGEGfxQuadListDeck2D::_setRect ( lua_State* L ) {
+	return SetRectArg ( L, &KGEGfxQuadListDeck2D::mQuads, true );
+}
+
+//----------------------------------------------------------------//
+// lua: deck:setUVQuad ( [ index ], u0, v0, u1, v1, u2, v2, u3, v3 )
+int KGEGfxQuadListDeck2D::_setUVQuad ( lua_State* L ) {
+	return SetQuadArg ( L, &KGEGfxQuadListDeck2D::mUVQuads, false );
+}
+
+//----------------------------------------------------------------//
+// lua: deck:setUVRect ( [ index ], uMin, vMin, uMax, vMax )
+int KGEGfxQuadListDeck2D::_setUVRect ( lua_State* L ) {
+	return SetRectArg ( L, &KGEGfxQuadListDeck2D::mUVQuads, false );
+}
+
+//----------------------------------------------------------------//
+// lua: deck:transform ( transform )
+int KGEGfxQuadListDeck2D::_transform ( lua_State* L ) {
+	return TransformArg ( L, &KGEGfxQuadListDeck2D::mQuads, true );
+}
+
+//----------------------------------------------------------------//
+// lua: deck:transformUV ( transform )
+int KGEGfxQuadListDeck2D::_transformUV ( lua_State* L ) {
+	return TransformArg ( L, &KGEGfxQuadListDeck2D::mUVQuads, false );
+}

@@ -1,0 +1,83 @@
+#ifndef KGE_GFX_QUAD_LIST_DECK_2D_H
+#define KGE_GFX_QUAD_LIST_DECK_2D_H
+
+#include "kgecore/deck/KGEDeck.h"
+#include "uslscore/math/USQuad.h"
+
+//================================================================//
+// KGEQuadPair
+//================================================================//
+// One UV quad drawn on one quad, both 0-based.
+struct KGEQuadPair {
+	u32     mUVQuadID;
+	u32     mQuadID;
+};
+
+//================================================================//
+// KGEQuadList
+//================================================================//
+// A run of consecutive pairs, the first 0-based.
+struct KGEQuadList {
+	u32     mBasePair;
+	u32     mTotalPairs;
+};
+
+//================================================================//
+// KGEGfxQuadListDeck2D
+//================================================================//
+// Sprites made of several pieces: index n draws every pair of list n, each
+// pair one UV quad on one quad. Lists wrap round the list table and their
+// runs round the pair table. The tables are reserved independently, so a
+// pair or list may name entries a later reserve took away: such entries are
+// passed over wherever they are read.
+class KGEGfxQuadListDeck2D :
+	public KGEDeck {
+private:
+
+	USLeanArray < USQuad >      mUVQuads;
+	USLeanArray < USQuad >      mQuads;
+	USLeanArray < KGEQuadPair > mPairs;
+	USLeanArray < KGEQuadList > mLists;
+
+	//----------------------------------------------------------------//
+	// The list an index draws, wrapped; null for an empty table.
+	const KGEQuadList* ListFor              ( u32 index ) const;
+	// The quad of the list's i-th pair, taken as stored; null when the pair or
+	// its quad lies beyond the tables.
+	const USQuad*   ListQuad                ( const KGEQuadList& list, u32 i ) const;
+	static int      SetQuadArg              ( lua_State* L, USLeanArray < USQuad > KGEGfxQuadListDeck2D::*table, bool marksBounds );
+	static int      SetRectArg              ( lua_State* L, USLeanArray < USQuad > KGEGfxQuadListDeck2D::*table, bool marksBounds );
+	static int      TransformArg            ( lua_State* L, USLeanArray < USQuad > KGEGfxQuadListDeck2D::*table, bool marksBounds );
+
+	//----------------------------------------------------------------//
+	static int      _reserveLists           ( lua_State* L );
+	static int      _reservePairs           ( lua_State* L );
+	static int      _reserveQuads           ( lua_State* L );
+	static int      _reserveUVQuads         ( lua_State* L );
+	static int      _setList                ( lua_State* L );
+	static int      _setPair                ( lua_State* L );
+	static int      _setQuad                ( lua_State* L );
+	static int      _setRect                ( lua_State* L );
+	static int      _setUVQuad              ( lua_State* L );
+	static int      _setUVRect              ( lua_State* L );
+	static int      _transform              ( lua_State* L );
+	static int      _transformUV            ( lua_State* L );
+
+public:
+
+	KGE_LUA_FACTORY_CLASS ( KGEGfxQuadListDeck2D )
+
+	//----------------------------------------------------------------//
+	void            ComputeBounds           ( USBox& bounds, u32 index ) override;
+	void            ComputeMaxBounds        ( USBox& bounds ) override;
+	void            DrawIndex               ( u32 index, float xOff, float yOff, float zOff, float xScale, float yScale, float zScale, const u32* color ) override;
+	bool            Inside                  ( u32 word, KGEDeckRemapper* remapper, const USMetaVec2D < float >& point ) override;
+
+	void            RegisterClassTable      ( KGELuaState& state ) override;
+	void            RegisterInterfaceTable  ( KGELuaState& state ) override;
+
+	                KGEGfxQuadListDeck2D    ();
+	                ~KGEGfxQuadListDeck2D   () override;
+};
+
+#endif

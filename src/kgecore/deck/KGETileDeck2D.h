@@ -1,0 +1,48 @@
+#ifndef KGE_TILE_DECK_2D_H
+#define KGE_TILE_DECK_2D_H
+
+#include "kgecore/deck/KGEDeck.h"
+#include "kgecore/deck/KGEQuadBrushMethods.h"
+#include "kgecore/scene/KGEGridSpace.h"
+
+//================================================================//
+// KGETileDeck2D
+//================================================================//
+// A texture cut into a regular grid of tiles. Every index draws the same
+// quad; the index only chooses the tile mapped onto it. The grid space is
+// measured in texture coordinates. The brush's UV corners are relative to
+// the chosen tile: (0, 0) is its centre, one unit its size, and v runs
+// against the texture's v, so the tile's first texture row lands at the top
+// of the quad.
+class KGETileDeck2D :
+	public KGEDeck,
+	public KGEGridSpace {
+private:
+
+	KGEQuadBrush    mQuad;
+
+	//----------------------------------------------------------------//
+	static int      _setSize                ( lua_State* L );
+
+public:
+
+	KGE_LUA_FACTORY_CLASS ( KGETileDeck2D )
+
+	//----------------------------------------------------------------//
+	void            ComputeBounds           ( USBox& bounds, u32 index ) override;
+	void            ComputeMaxBounds        ( USBox& bounds ) override;
+	void            DrawIndex               ( u32 index, float xOff, float yOff, float zOff, float xScale, float yScale, float zScale, const u32* color ) override;
+	// The texture rectangle an index shows, before the brush's UV corners
+	// place the quad in it.
+	USRect          GetTileRectFor          ( u32 index ) const;
+
+	void            RegisterClassTable      ( KGELuaState& state ) override;
+	void            RegisterInterfaceTable  ( KGELuaState& state ) override;
+	void            ReadSerialized          ( KGELuaState& state, KGEDeserializer& deserializer ) override;
+	void            WriteSerialized         ( KGELuaState& state, KGESerializer& serializer ) override;
+
+	                KGETileDeck2D           ();
+	                ~KGETileDeck2D          () override;
+};
+
+#endif
