@@ -3,6 +3,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -15,10 +16,12 @@ class RatioReporter :
 public:
 
 	std::map < std::string, double > mTimes;
+	std::map < std::string, double > mCpuTimes;
 
 	void ReportRuns ( const std::vector < Run >& runs ) override {
 		for ( const Run& run : runs ) {
 			this->mTimes [ run.benchmark_name ()] = run.GetAdjustedRealTime ();
+			this->mCpuTimes [ run.benchmark_name ()] = run.GetAdjustedCPUTime ();
 		}
 		benchmark::ConsoleReporter::ReportRuns ( runs );
 	}
@@ -31,6 +34,27 @@ public:
 		if ( top > 0.0 && bottom > 0.0 ) {
 			printf ( "%s: %.2f\n", label, top / bottom * scale );
 		}
+	}
+
+	// For benchmarks registered in rounds, named "SIDE/round:N" from N = 1
+	// on: prints "label: ratio", the median over the rounds of the two
+	// sides' ratio in the same round; nothing without a complete round. The
+	// times are CPU times, which the other programs of a loaded machine
+	// stretch less than wall-clock times.
+	void PrintMedianRatio ( const char* label, const std::string& numerator, const std::string& denominator ) {
+		std::vector < double > ratios;
+		for ( int round = 1; ; ++round ) {
+			std::string suffix = "/round:" + std::to_string ( round );
+			auto top = this->mCpuTimes.find ( numerator + suffix );
+			auto bottom = this->mCpuTimes.find ( denominator + suffix );
+			if ( top == this->mCpuTimes.end () || bottom == this->mCpuTimes.end () || bottom->second <= 0.0 ) break;
+			ratios.push_back ( top->second / bottom->second );
+		}
+		if ( ratios.empty ()) return;
+		std::sort ( ratios.begin (), ratios.end ());
+		size_t middle = ratios.size () / 2;
+		double median = ratios.size () % 2 ? ratios [ middle ] : ( ratios [ middle - 1 ] + ratios [ middle ]) / 2.0;
+		printf ( "%s: %.2f (median of %zu rounds, CPU time)\n", label, median, ratios.size ());
 	}
 };
 

@@ -1,7 +1,16 @@
 // The cost of the simulation's machinery against plain code doing the same
 // work, measured in one run: a node method called from Lua against a bare
-// native function of the same arity, and one simulation step over 10^4
-// scheduled nodes and 10^4 running actions against plain C++ loops.
+// native function and a minimal luaL_checkudata method of the same arity, and
+// one simulation step over 10^4 scheduled nodes and 10^4 running actions
+// against plain C++ loops and against a plain C++ loop with the step's rules
+// (pause, block and pass checks, holds, dependency order).
+//
+// Every side runs once per round and the sides alternate within a round, so
+// load from other programs falls on all of them alike; each ratio printed is
+// the median of its per-round ratios of CPU time.
+//
+// "bench_sim --count SIDE N" runs one side N times outside the benchmark
+// library, for bench/callgrind_sim.sh to count its instructions.
 
 #include "RatioReporter.h"
 #include "kgecore/sim/KGEAction.h"
@@ -13,16 +22,33 @@
 #include "kgecore/sim/KGENode.h"
 #include "kgecore/sim/KGENodeMgr.h"
 #include "kgecore/sim/KGESim.h"
+#include "uslscore/system/USClock.h"
 
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
 
 const u32 COUNT = 10000;
 const u32 CALLS = 100000;
+const int ROUNDS = 5;
+
+//================================================================//
+// Workload
+//================================================================//
+// One side of a comparison: made once per benchmark run, then run as often
+// as the benchmark asks; each run does Items () calls or action-node pairs.
+class Workload {
+public:
+	virtual         ~Workload       () {}
+	virtual u32     Items           () const = 0;
+	virtual void    Run             () = 0;
+};
 
 //================================================================//
 // the engine's side
@@ -67,12 +93,12 @@ struct Engine {
 		KGEGlobals::GetOrCreate < KGESim >();
 		KGERegisterLuaClass < BenchNode >();
 	}
-	~Engine () { KGEGlobalsRegistry::Delete ( mContext ); }
-
-	void Run ( const char* source ) {
-		KGELuaState& state = mRuntime->GetMainState ();
-		state.RunString ( source, strlen ( source ), 0, 0 );
+	~Engine () {
+		KGEGlobalsRegistry::SetCurrent ( mContext );
+		KGEGlobalsRegistry::Delete ( mContext );
 	}
+
+	lua_State* State () { return mRuntime->GetMainState (); }
 };
 
 //----------------------------------------------------------------//
@@ -80,17 +106,6 @@ struct Engine {
 int Bare ( lua_State* L ) {
 	lua_pushnumber ( L, lua_tonumber ( L, 2 ));
 	return 1;
-}
-
-void LuaCall ( benchmark::State& state, const char* loop ) {
-	Engine engine;
-	lua_register ( engine.mRuntime->GetMainState (), "bare", Bare );
-	engine.Run ( "node = BenchNode.new ()\n" );
-	std::string source = std::string ( "local node, f, id = node, node.getAttr, " ) + std::to_string ( KGENode::AttrID < BenchNode >( 0 )) + "\n" + loop;
-	for ( auto _ : state ) {
-		engine.Run ( source.c_str ());
-	}
-	state.SetItemsProcessed ( state.iterations () * CALLS );
 }
 
 //----------------------------------------------------------------//
@@ -106,56 +121,74 @@ int MinimalGet ( lua_State* L ) {
 	return 1;
 }
 
-void CheckudataMethodFromLua ( benchmark::State& state ) {
-	Engine engine;
-	lua_State* L = engine.mRuntime->GetMainState ();
-	new ( lua_newuserdata ( L, sizeof ( MinimalObject ))) MinimalObject ();
-	luaL_newmetatable ( L, "MinimalObject" );
-	lua_pushcfunction ( L, MinimalGet );
-	lua_setfield ( L, -2, "getAttr" );
-	lua_pushvalue ( L, -1 );
-	lua_setfield ( L, -2, "__index" );
-	lua_setmetatable ( L, -2 );
-	lua_setglobal ( L, "minimal" );
-	std::string source = "local node, f, id = minimal, minimal.getAttr, 1\nfor i = 1, 100000 do f ( node, id ) end";
-	for ( auto _ : state ) {
-		engine.Run ( source.c_str ());
+//----------------------------------------------------------------//
+// The globals node, minimal and bare, and one loop of CALLS calls compiled
+// once; the loop's function f is chosen by its first line.
+class LuaCalls :
+	public Workload {
+	Engine  mEngine;
+	int     mLoop = LUA_NOREF;
+public:
+	explicit LuaCalls ( const char* pick ) {
+		lua_State* L = mEngine.State ();
+		lua_register ( L, "bare", Bare );
+
+		new ( lua_newuserdata ( L, sizeof ( MinimalObject ))) MinimalObject ();
+		luaL_newmetatable ( L, "MinimalObject" );
+		lua_pushcfunction ( L, MinimalGet );
+		lua_setfield ( L, -2, "getAttr" );
+		lua_pushvalue ( L, -1 );
+		lua_setfield ( L, -2, "__index" );
+		lua_setmetatable ( L, -2 );
+		lua_setglobal ( L, "minimal" );
+
+		const char* setup = "node = BenchNode.new ()";
+		KGELuaState ( L ).RunString ( setup, strlen ( setup ), 0, 0 );
+
+		std::string source = std::string ( pick ) + "\nlocal id = " + std::to_string ( KGENode::AttrID < BenchNode >( 0 )) +
+			"\nfor i = 1, " + std::to_string ( CALLS ) + " do f ( object, id ) end";
+		if ( luaL_loadstring ( L, source.c_str ()) == 0 ) {
+			this->mLoop = luaL_ref ( L, LUA_REGISTRYINDEX );
+		}
 	}
-	state.SetItemsProcessed ( state.iterations () * CALLS );
-}
-
-void NodeMethodFromLua ( benchmark::State& state ) {
-	LuaCall ( state, "for i = 1, 100000 do f ( node, id ) end" );
-}
-
-void BareFunctionFromLua ( benchmark::State& state ) {
-	LuaCall ( state, "local f = bare for i = 1, 100000 do f ( node, id ) end" );
-}
+	u32 Items () const override { return CALLS; }
+	void Run () override {
+		lua_State* L = mEngine.State ();
+		lua_rawgeti ( L, LUA_REGISTRYINDEX, this->mLoop );
+		if ( lua_pcall ( L, 0, 0, 0 ) != 0 ) {
+			lua_pop ( L, 1 );
+		}
+	}
+};
 
 //----------------------------------------------------------------//
 // Each action schedules its own node; the step runs the tree, then the nodes.
-void EngineStep ( benchmark::State& state ) {
-	Engine engine;
-	std::vector < BenchNode* > nodes;
-	for ( u32 i = 0; i < COUNT; ++i ) {
-		BenchNode* node = new BenchNode ();
-		node->Retain ();
-		BenchAction* action = new BenchAction ();
-		action->mNode = node;
-		action->Start ();
-		nodes.push_back ( node );
+class EngineStep :
+	public Workload {
+	Engine                      mEngine;
+	std::vector < BenchNode* >  mNodes;
+	KGESim*                     mSim;
+public:
+	EngineStep () {
+		for ( u32 i = 0; i < COUNT; ++i ) {
+			BenchNode* node = new BenchNode ();
+			node->Retain ();
+			BenchAction* action = new BenchAction ();
+			action->mNode = node;
+			action->Start ();
+			this->mNodes.push_back ( node );
+		}
+		this->mSim = KGEGlobals::Get < KGESim >();
+		this->Run ();
 	}
-	KGESim* sim = KGEGlobals::Get < KGESim >();
-	sim->Step ( sim->GetStep (), 1 );
-
-	for ( auto _ : state ) {
-		sim->Step ( sim->GetStep (), 1 );
+	~EngineStep () override {
+		for ( BenchNode* node : this->mNodes ) {
+			node->Release ();
+		}
 	}
-	for ( BenchNode* node : nodes ) {
-		node->Release ();
-	}
-	state.SetItemsProcessed ( state.iterations () * COUNT );
-}
+	u32 Items () const override { return COUNT; }
+	void Run () override { this->mSim->Step ( this->mSim->GetStep (), 1 ); }
+};
 
 //================================================================//
 // the plain side: the same updates through virtual calls and a queue
@@ -181,45 +214,288 @@ struct PlainAction {
 	}
 };
 
-void PlainStep ( benchmark::State& state ) {
-	std::vector < std::unique_ptr < PlainNode >> nodes;
-	std::vector < std::unique_ptr < PlainAction >> actions;
-	for ( u32 i = 0; i < COUNT; ++i ) {
-		nodes.emplace_back ( new PlainNode ());
-		actions.emplace_back ( new PlainAction ());
-		actions.back ()->mNode = nodes.back ().get ();
-	}
-	std::vector < PlainNode* > queue;
-	queue.reserve ( COUNT );
-
-	for ( auto _ : state ) {
-		for ( auto& action : actions ) {
-			action->Update ( 1.0f / 60.0f, queue );
+class PlainStep :
+	public Workload {
+	std::vector < std::unique_ptr < PlainNode >>    mNodes;
+	std::vector < std::unique_ptr < PlainAction >>  mActions;
+	std::vector < PlainNode* >                      mQueue;
+public:
+	PlainStep () {
+		for ( u32 i = 0; i < COUNT; ++i ) {
+			this->mNodes.emplace_back ( new PlainNode ());
+			this->mActions.emplace_back ( new PlainAction ());
+			this->mActions.back ()->mNode = this->mNodes.back ().get ();
 		}
-		for ( PlainNode* node : queue ) {
+		this->mQueue.reserve ( COUNT );
+	}
+	u32 Items () const override { return COUNT; }
+	void Run () override {
+		for ( auto& action : this->mActions ) {
+			action->Update ( 1.0f / 60.0f, this->mQueue );
+		}
+		for ( PlainNode* node : this->mQueue ) {
 			node->Update ();
 			node->mScheduled = false;
 		}
-		queue.clear ();
+		this->mQueue.clear ();
 	}
-	state.SetItemsProcessed ( state.iterations () * COUNT );
+};
+
+//================================================================//
+// the same rules in plain C++: what the step must do at the least
+//================================================================//
+
+// A counted object: holders retain it and release it, and it hears of each
+// with the new count; the last release deletes it.
+struct Counted {
+	u32 mRefs = 0;
+	virtual ~Counted () {}
+	virtual void OnRetain ( u32 count ) {}
+	virtual void OnRelease ( u32 count ) { if ( count == 0 ) delete this; }
+	void Retain () { this->OnRetain ( ++this->mRefs ); }
+	void Release () { if ( this->mRefs ) this->OnRelease ( --this->mRefs ); }
+};
+
+// The manager's state the actions read: the running action and the switch
+// that times them.
+struct RuleManager {
+	void* mCurrent = nullptr;
+	bool mProfiling = false;
+};
+
+// A node with the schedule states and a list of nodes in dependency order,
+// holding each listed node until the list is emptied.
+struct RuleNode : Counted {
+	enum { IDLE, ACTIVE, SCHEDULED, UPDATING };
+	u32 mState = IDLE;
+	RuleNode* mNext = nullptr;
+	u32 mUpdates = 0;
+	virtual void OnUpdate () { ++this->mUpdates; }
+};
+
+struct RuleNodeList {
+	RuleNode* mHead = nullptr;
+	RuleNode* mTail = nullptr;
+
+	void Schedule ( RuleNode& node ) {
+		if ( node.mState == RuleNode::SCHEDULED || node.mState == RuleNode::UPDATING ) return;
+		if ( node.mState == RuleNode::IDLE ) {
+			node.Retain ();
+			( this->mTail ? this->mTail->mNext : this->mHead ) = &node;
+			this->mTail = &node;
+		}
+		node.mState = RuleNode::SCHEDULED;
+	}
+
+	void Update () {
+		for ( RuleNode* node = this->mHead; node; node = node->mNext ) {
+			if ( node->mState == RuleNode::SCHEDULED ) {
+				node->mState = RuleNode::UPDATING;
+				node->OnUpdate ();
+			}
+			node->mState = RuleNode::ACTIVE;
+		}
+		RuleNode* node = this->mHead;
+		this->mHead = this->mTail = nullptr;
+		while ( node ) {
+			RuleNode* next = node->mNext;
+			node->mNext = nullptr;
+			node->mState = RuleNode::IDLE;
+			node->Release ();
+			node = next;
+		}
+	}
+};
+
+// An action with pause (its own and by type), block and pass checks, a
+// throttle and time scale, a walk of its children that holds the next child
+// while the current one updates, and the done test after it.
+struct RuleAction : Counted {
+	bool mPaused = false;
+	bool mNew = true;
+	u8 mType = 0;
+	u32 mPass = 0;
+	float mThrottle = 1.0f;
+	RuleAction* mBlocker = nullptr;
+	RuleAction* mFirstChild = nullptr;
+	RuleAction* mNextSibling = nullptr;
+	RuleNode* mNode = nullptr;
+
+	static bool sPausedByType [ 2 ];
+	static float sTimeScaleByType [ 2 ];
+
+	virtual void OnUpdate ( float step, RuleNodeList& list ) {
+		if ( this->mNode ) {
+			list.Schedule ( *this->mNode );
+		}
+	}
+
+	virtual bool IsDone () { return false; }
+
+	__attribute__(( noinline, cold )) void ProfiledUpdate ( float step, RuleNodeList& list ) {
+		double start = USClock::GetSeconds ();
+		this->OnUpdate ( step, list );
+		benchmark::DoNotOptimize ( USClock::GetSeconds () - start );
+	}
+
+	void Update ( RuleManager& manager, float step, u32 pass, bool checkPass, RuleNodeList& list ) {
+		if ( this->mPaused || sPausedByType [ this->mType ] || this->mBlocker || ( checkPass && pass < this->mPass )) return;
+		float scaled = sTimeScaleByType [ this->mType ] * this->mThrottle * step;
+		bool runs = this->mNew || !checkPass || pass == this->mPass;
+		if ( this->mNew ) {
+			scaled = 0.0f;
+			checkPass = false;
+		}
+		if ( runs ) {
+			manager.mCurrent = this;
+			if ( manager.mProfiling ) {
+				this->ProfiledUpdate ( scaled, list );
+			}
+			else {
+				this->OnUpdate ( scaled, list );
+			}
+		}
+		this->mPass = 0;
+		this->mNew = false;
+
+		RuleAction* child = this->mFirstChild;
+		if ( child ) {
+			child->Retain ();
+		}
+		while ( child ) {
+			RuleAction* next = child->mNextSibling;
+			if ( next ) {
+				next->Retain ();
+			}
+			child->Update ( manager, scaled, pass, checkPass, list );
+			child->Release ();
+			child = next;
+		}
+		if ( this->IsDone ()) {
+			this->mPaused = true;
+		}
+	}
+};
+
+bool RuleAction::sPausedByType [ 2 ] = { false, false };
+float RuleAction::sTimeScaleByType [ 2 ] = { 1.0f, 1.0f };
+
+class SameRulesStep :
+	public Workload {
+	RuleAction*             mRoot = new RuleAction ();
+	std::vector < RuleNode* > mNodes;
+	RuleNodeList            mList;
+	RuleManager             mManager;
+public:
+	SameRulesStep () {
+		this->mRoot->Retain ();
+		RuleAction** last = &this->mRoot->mFirstChild;
+		for ( u32 i = 0; i < COUNT; ++i ) {
+			RuleNode* node = new RuleNode ();
+			node->Retain ();
+			this->mNodes.push_back ( node );
+			RuleAction* action = new RuleAction ();
+			action->Retain ();
+			action->mNode = node;
+			*last = action;
+			last = &action->mNextSibling;
+		}
+		this->Run ();
+	}
+	~SameRulesStep () override {
+		for ( RuleAction* action = this->mRoot->mFirstChild; action; ) {
+			RuleAction* next = action->mNextSibling;
+			action->Release ();
+			action = next;
+		}
+		this->mRoot->Release ();
+		for ( RuleNode* node : this->mNodes ) {
+			node->Release ();
+		}
+	}
+	u32 Items () const override { return COUNT; }
+	void Run () override {
+		this->mRoot->Retain ();
+		this->mRoot->Update ( this->mManager, 1.0f / 60.0f, 0, true, this->mList );
+		this->mRoot->Release ();
+		this->mList.Update ();
+	}
+};
+
+//================================================================//
+// sides, rounds and counting
+//================================================================//
+
+std::unique_ptr < Workload > MakeWorkload ( const std::string& side ) {
+	if ( side == "NodeMethodFromLua" ) return std::unique_ptr < Workload >( new LuaCalls ( "local object, f = node, node.getAttr" ));
+	if ( side == "BareFunctionFromLua" ) return std::unique_ptr < Workload >( new LuaCalls ( "local object, f = node, bare" ));
+	if ( side == "CheckudataMethodFromLua" ) return std::unique_ptr < Workload >( new LuaCalls ( "local object, f = minimal, minimal.getAttr" ));
+	if ( side == "EngineStep" ) return std::unique_ptr < Workload >( new EngineStep ());
+	if ( side == "SameRulesStep" ) return std::unique_ptr < Workload >( new SameRulesStep ());
+	if ( side == "PlainStep" ) return std::unique_ptr < Workload >( new PlainStep ());
+	return nullptr;
 }
 
-BENCHMARK ( NodeMethodFromLua );
-BENCHMARK ( BareFunctionFromLua );
-BENCHMARK ( CheckudataMethodFromLua );
-BENCHMARK ( EngineStep );
-BENCHMARK ( PlainStep );
+const char* const sCallSides [] = { "NodeMethodFromLua", "BareFunctionFromLua", "CheckudataMethodFromLua" };
+const char* const sStepSides [] = { "EngineStep", "SameRulesStep", "PlainStep" };
+
+void RunSide ( benchmark::State& state, const std::string& side ) {
+	std::unique_ptr < Workload > work = MakeWorkload ( side );
+	for ( auto _ : state ) {
+		work->Run ();
+	}
+	state.SetItemsProcessed ( state.iterations () * work->Items ());
+}
+
+template < size_t SIZE >
+void RegisterRound ( const char* const ( &sides )[ SIZE ], int round ) {
+	for ( const char* side : sides ) {
+		std::string name = std::string ( side ) + "/round:" + std::to_string ( round );
+		std::string sideName = side;
+		benchmark::RegisterBenchmark ( name.c_str (), [ sideName ] ( benchmark::State& state ) { RunSide ( state, sideName ); });
+	}
+}
+
+// The callgrind script counts the instructions of this function alone.
+__attribute__(( noinline )) void CountedRun ( Workload& work ) {
+	work.Run ();
+}
+
+int Count ( const char* side, int runs ) {
+	std::unique_ptr < Workload > work = MakeWorkload ( side );
+	if ( !work ) {
+		fprintf ( stderr, "unknown side %s\n", side );
+		return 1;
+	}
+	for ( int i = 0; i < runs; ++i ) {
+		CountedRun ( *work );
+	}
+	printf ( "items %u\n", work->Items () * runs );
+	return 0;
+}
 
 } // namespace
 
 int main ( int argc, char** argv ) {
+
+	if ( argc == 4 && strcmp ( argv [ 1 ], "--count" ) == 0 ) {
+		return Count ( argv [ 2 ], atoi ( argv [ 3 ]));
+	}
+
+	for ( int round = 1; round <= ROUNDS; ++round ) {
+		RegisterRound ( sCallSides, round );
+	}
+	for ( int round = 1; round <= ROUNDS; ++round ) {
+		RegisterRound ( sStepSides, round );
+	}
+
 	benchmark::Initialize ( &argc, argv );
 	RatioReporter reporter;
 	benchmark::RunSpecifiedBenchmarks ( &reporter );
 
-	reporter.PrintRatio ( "node method / bare lua_CFunction call time ratio", "NodeMethodFromLua", "BareFunctionFromLua" );
-	reporter.PrintRatio ( "node method / luaL_checkudata method call time ratio", "NodeMethodFromLua", "CheckudataMethodFromLua" );
-	reporter.PrintRatio ( "simulation step / plain C++ loops time ratio", "EngineStep", "PlainStep" );
+	reporter.PrintMedianRatio ( "node method / bare lua_CFunction call time ratio", "NodeMethodFromLua", "BareFunctionFromLua" );
+	reporter.PrintMedianRatio ( "node method / luaL_checkudata method call time ratio", "NodeMethodFromLua", "CheckudataMethodFromLua" );
+	reporter.PrintMedianRatio ( "simulation step / same-rules C++ loop time ratio", "EngineStep", "SameRulesStep" );
+	reporter.PrintMedianRatio ( "simulation step / plain C++ loops time ratio", "EngineStep", "PlainStep" );
 	return 0;
 }

@@ -13,7 +13,7 @@
 
 #ifdef KGE_DEV_BUILD
 	#include "debugger/Src/ScriptDebugger.h"
-	#include "kgecore/core/KGELogMgr.h"
+	#include "kgecore/core/KGEHostCallbacks.h"
 	#include "kgecore/sim/KGECoroutine.h"
 #endif
 
@@ -100,7 +100,7 @@ void OnScriptError ( const char* message, lua_State* L, int level ) {
 //----------------------------------------------------------------//
 void StartDebugger ( const char* instanceName ) {
 	ScriptDebuggerInit ( AKUGetLuaState (), instanceName );
-	KGELogMgr::SetLogHook ( ScriptDebuggerLog );
+	KGEHostCallbacks::Get ().mLogLine = ScriptDebuggerLog;
 	KGECoroutine::SetThreadCreatedHook ( ScriptDebuggerRegisterThread );
 }
 #endif

@@ -1,11 +1,11 @@
 #include "aku/AKU.h"
 #include "kgecore/core/KGEEnvironment.h"
 #include "kgecore/core/KGEGlobals.h"
+#include "kgecore/core/KGEHostCallbacks.h"
 #include "kgecore/gfx/KGEGfxDevice.h"
 #include "kgecore/lua/KGELuaFileLib.h"
 #include "kgecore/core/KGELogMgr.h"
 #include "kgecore/lua/KGELuaRuntime.h"
-#include "kgecore/input/KGEPointerSensor.h"
 #include "kgecore/scene/KGERenderMgr.h"
 #include "kgecore/sim/KGESim.h"
 #include "kgecore/KGESystem.h"
@@ -23,13 +23,11 @@ namespace {
 //================================================================//
 // AKUContext
 //================================================================//
+// The host's callbacks are kept per context, in the engine's record form
+// (its log line slot unused); the engine's own record calls the current
+// context's.
 struct AKUContext {
-	AKUEnterFullscreenModeFunc  mEnterFullscreenModeFunc = nullptr;
-	AKUErrorTracebackFunc       mErrorTracebackFunc = nullptr;
-	AKUExitFullscreenModeFunc   mExitFullscreenModeFunc = nullptr;
-	AKUOpenWindowFunc           mOpenWindowFunc = nullptr;
-	AKUSimStepChangedFunc       mSimStepChangedFunc = nullptr;
-	AKUShowCursorFunc           mShowCursorFunc = nullptr;
+	KGEHostCallbacks            mCallbacks;
 	KGEGlobals*                 mGlobals = nullptr;
 	int                         mUserData = 0;
 };
@@ -74,13 +72,37 @@ void NoOpenWindow ( const char*, int, int ) {}
 void NoSimStepChanged ( double ) {}
 void NoShowCursor ( bool ) {}
 
-// How the simulation reaches the current context's window and step callbacks.
-const KGESimHost sSimHost = {
-	AKUGetEnterFullscreenCallback,
-	AKUGetExitFullscreenCallback,
-	AKUGetOpenWindowCallback,
-	AKUGetSimStepChangedCallback,
+//----------------------------------------------------------------//
+// What the engine's record calls for a slot: the current context's callback
+// when it is set; nothing without a context.
+template < typename FUNC, FUNC KGEHostCallbacks::*SLOT >
+struct ContextSlot;
+
+template < typename... ARGS, void ( *KGEHostCallbacks::*SLOT )( ARGS... )>
+struct ContextSlot < void ( * )( ARGS... ), SLOT > {
+	static void Call ( ARGS... args ) {
+		void ( *func )( ARGS... ) = sContext ? sContext->mCallbacks.*SLOT : nullptr;
+		if ( func ) {
+			func ( args... );
+		}
+	}
 };
+
+#define AKU_CONTEXT_SLOT(slot) \
+	ContextSlot < decltype ( KGEHostCallbacks::slot ), &KGEHostCallbacks::slot >::Call
+
+//----------------------------------------------------------------//
+// Points the engine's record at the contexts (or at nothing); the host's
+// log line slot is its own business.
+void InstallHostCallbacks ( bool install ) {
+	KGEHostCallbacks& callbacks = KGEHostCallbacks::Get ();
+	callbacks.mEnterFullscreen = install ? AKU_CONTEXT_SLOT ( mEnterFullscreen ) : nullptr;
+	callbacks.mErrorTraceback = install ? ReportErrorTraceback : nullptr;
+	callbacks.mExitFullscreen = install ? AKU_CONTEXT_SLOT ( mExitFullscreen ) : nullptr;
+	callbacks.mOpenWindow = install ? AKU_CONTEXT_SLOT ( mOpenWindow ) : nullptr;
+	callbacks.mShowCursor = install ? AKU_CONTEXT_SLOT ( mShowCursor ) : nullptr;
+	callbacks.mSimStepChanged = install ? AKU_CONTEXT_SLOT ( mSimStepChanged ) : nullptr;
+}
 
 //================================================================//
 // scripts
@@ -113,7 +135,7 @@ int AKUCreateContext () {
 	context->mUserData = 0;
 	context->mGlobals = KGEGlobalsRegistry::Create ();
 	kgecore::InitGlobals ( context->mGlobals );
-	context->mErrorTracebackFunc = AKUDefaultErrorTraceback;
+	context->mCallbacks.mErrorTraceback = AKUDefaultErrorTraceback;
 	return sContextID;
 }
 
@@ -143,8 +165,7 @@ void AKUFinalize () {
 	}
 
 	if ( !sUninitialized ) {
-		KGELuaRuntime::SetErrorTracebackFunc ( nullptr );
-		KGESim::SetHost ( nullptr );
+		InstallHostCallbacks ( false );
 		kgecore::SystemFinalize ();
 		sUninitialized = true;
 	}
@@ -166,9 +187,7 @@ void AKUInitialize () {
 	if ( !sUninitialized ) return;
 
 	kgecore::SystemInit ();
-	KGELuaRuntime::SetErrorTracebackFunc ( ReportErrorTraceback );
-	KGESim::SetHost ( &sSimHost );
-	KGEPointerSensor::SetShowCursorGetter ( AKUGetShowCursorCallback );
+	InstallHostCallbacks ( true );
 	sContextMap = new AKUContextMap ();
 	atexit ( AKUFinalize );
 	sUninitialized = false;
@@ -205,52 +224,52 @@ void AKUDefaultErrorTraceback ( const char* message, lua_State* L, int level ) {
 
 //----------------------------------------------------------------//
 AKUEnterFullscreenModeFunc AKUGetEnterFullscreenCallback () {
-	return sContext ? sContext->mEnterFullscreenModeFunc : NoEnterFullscreen;
+	return sContext ? sContext->mCallbacks.mEnterFullscreen : NoEnterFullscreen;
 }
 
 AKUErrorTracebackFunc AKUGetErrorTracebackCallback () {
-	return sContext ? sContext->mErrorTracebackFunc : AKUDefaultErrorTraceback;
+	return sContext ? sContext->mCallbacks.mErrorTraceback : AKUDefaultErrorTraceback;
 }
 
 AKUExitFullscreenModeFunc AKUGetExitFullscreenCallback () {
-	return sContext ? sContext->mExitFullscreenModeFunc : NoExitFullscreen;
+	return sContext ? sContext->mCallbacks.mExitFullscreen : NoExitFullscreen;
 }
 
 AKUOpenWindowFunc AKUGetOpenWindowCallback () {
-	return sContext ? sContext->mOpenWindowFunc : NoOpenWindow;
+	return sContext ? sContext->mCallbacks.mOpenWindow : NoOpenWindow;
 }
 
 AKUSimStepChangedFunc AKUGetSimStepChangedCallback () {
-	return sContext ? sContext->mSimStepChangedFunc : NoSimStepChanged;
+	return sContext ? sContext->mCallbacks.mSimStepChanged : NoSimStepChanged;
 }
 
 AKUShowCursorFunc AKUGetShowCursorCallback () {
-	return sContext ? sContext->mShowCursorFunc : NoShowCursor;
+	return sContext ? sContext->mCallbacks.mShowCursor : NoShowCursor;
 }
 
 //----------------------------------------------------------------//
 void AKUSetEnterFullscreenCallback ( AKUEnterFullscreenModeFunc func ) {
-	if ( sContext ) sContext->mEnterFullscreenModeFunc = func;
+	if ( sContext ) sContext->mCallbacks.mEnterFullscreen = func;
 }
 
 void AKUSetErrorTracebackCallback ( AKUErrorTracebackFunc func ) {
-	if ( sContext ) sContext->mErrorTracebackFunc = func;
+	if ( sContext ) sContext->mCallbacks.mErrorTraceback = func;
 }
 
 void AKUSetExitFullscreenCallback ( AKUExitFullscreenModeFunc func ) {
-	if ( sContext ) sContext->mExitFullscreenModeFunc = func;
+	if ( sContext ) sContext->mCallbacks.mExitFullscreen = func;
 }
 
 void AKUSetOpenWindowCallback ( AKUOpenWindowFunc func ) {
-	if ( sContext ) sContext->mOpenWindowFunc = func;
+	if ( sContext ) sContext->mCallbacks.mOpenWindow = func;
 }
 
 void AKUSetSimStepChangedCallback ( AKUSimStepChangedFunc func ) {
-	if ( sContext ) sContext->mSimStepChangedFunc = func;
+	if ( sContext ) sContext->mCallbacks.mSimStepChanged = func;
 }
 
 void AKUSetShowCursorCallback ( AKUShowCursorFunc func ) {
-	if ( sContext ) sContext->mShowCursorFunc = func;
+	if ( sContext ) sContext->mCallbacks.mShowCursor = func;
 }
 
 //================================================================//

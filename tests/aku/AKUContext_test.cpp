@@ -1,4 +1,5 @@
 #include "aku/AKU.h"
+#include "kgecore/core/KGEHostCallbacks.h"
 #include "kgecore/input/KGEInputMgr.h"
 #include "kgecore/lua/KGELuaState.h"
 #include "kgecore/input/KGESensor.h"
@@ -8,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -136,6 +139,35 @@ TEST ( AKUContext, CallbackSlotsAreStoredPerContextWithDefaultsWithout ) {
 	AKUSetContext ( id );
 	EXPECT_EQ ( AKUGetOpenWindowCallback (), OpenWindowStub );
 	AKUDeleteContext ( id );
+}
+
+//----------------------------------------------------------------//
+// The engine's record of host callbacks reaches the current context's.
+std::vector < std::string >& WindowCalls () {
+	static std::vector < std::string > calls;
+	return calls;
+}
+void OpenWindowA ( const char* title, int, int ) { WindowCalls ().push_back ( std::string ( "A " ) + title ); }
+void OpenWindowB ( const char* title, int, int ) { WindowCalls ().push_back ( std::string ( "B " ) + title ); }
+void StepChangedA ( double ) { WindowCalls ().push_back ( "A step" ); }
+
+TEST ( AKUContext, EngineCallbacksReachTheCurrentContextsHost ) {
+	WindowCalls ().clear ();
+	int a = AKUCreateContext ();
+	AKUSetOpenWindowCallback ( OpenWindowA );
+	AKUSetSimStepChangedCallback ( StepChangedA );
+	int b = AKUCreateContext ();
+	AKUSetOpenWindowCallback ( OpenWindowB );
+
+	AKURunString ( "KGESim.openWindow ( 'one' ) KGESim.setStep ( 0.25 )" );
+	AKUSetContext ( a );
+	AKURunString ( "KGESim.openWindow ( 'two' ) KGESim.setStep ( 0.25 )" );
+	AKUSetContext ( 0 );
+	KGEHostCallbacks::Get ().mOpenWindow ( "none", 1, 1 );     // no context: nothing called
+	EXPECT_EQ ( WindowCalls (), std::vector < std::string >({ "B one", "A two", "A step" }));
+
+	AKUDeleteContext ( a );
+	AKUDeleteContext ( b );
 }
 
 //----------------------------------------------------------------//

@@ -1,6 +1,7 @@
 #ifndef TESTS_LUA_FIXTURE_H
 #define TESTS_LUA_FIXTURE_H
 
+#include "kgecore/core/KGEHostCallbacks.h"
 #include "kgecore/core/KGELogMessages.h"
 #include "kgecore/core/KGELogMgr.h"
 #include "kgecore/gfx/KGEGpuProfiler.h"
@@ -45,8 +46,9 @@ protected:
 		KGEGpuProfiler::SetServerPort ( 0 );
 		LuaReports::Errors ().clear ();
 		LuaReports::Lines ().clear ();
-		KGELuaRuntime::SetErrorTracebackFunc ( LuaReports::OnError );
-		KGELogMgr::SetLogHook ( LuaReports::OnLine );
+		KGEHostCallbacks& callbacks = KGEHostCallbacks::Get ();
+		callbacks.mErrorTraceback = LuaReports::OnError;
+		callbacks.mLogLine = LuaReports::OnLine;
 
 		mContext = KGEGlobalsRegistry::Create ();
 		mRuntime = KGEGlobals::GetOrCreate < KGELuaRuntime >();
@@ -59,8 +61,7 @@ protected:
 
 	void TearDown () override {
 		KGEGlobalsRegistry::Delete ( mContext );
-		KGELuaRuntime::SetErrorTracebackFunc ( nullptr );
-		KGELogMgr::SetLogHook ( nullptr );
+		KGEHostCallbacks::Get () = KGEHostCallbacks ();
 	}
 
 	void ForceCollect () {

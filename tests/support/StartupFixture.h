@@ -16,8 +16,9 @@ protected:
 	void SetUp () override {
 		LuaReports::Errors ().clear ();
 		LuaReports::Lines ().clear ();
-		KGELuaRuntime::SetErrorTracebackFunc ( LuaReports::OnError );
-		KGELogMgr::SetLogHook ( LuaReports::OnLine );
+		KGEHostCallbacks& callbacks = KGEHostCallbacks::Get ();
+		callbacks.mErrorTraceback = LuaReports::OnError;
+		callbacks.mLogLine = LuaReports::OnLine;
 		USSystemInfo::SetSource ( this->Machine ());
 
 		kgecore::SystemInit ();
@@ -27,8 +28,7 @@ protected:
 	void TearDown () override {
 		kgecore::SystemFinalize ();
 		USSystemInfo::SetSource ( nullptr );
-		KGELuaRuntime::SetErrorTracebackFunc ( nullptr );
-		KGELogMgr::SetLogHook ( nullptr );
+		KGEHostCallbacks::Get () = KGEHostCallbacks ();
 	}
 
 	// Makes and fills a context, which becomes the one the helpers run in.

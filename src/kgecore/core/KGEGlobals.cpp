@@ -5,11 +5,11 @@
 namespace {
 
 std::set < KGEGlobals* >*   sContexts = nullptr;
-KGEGlobals*                 sCurrent = nullptr;
 
 } // namespace
 
 u32 KGEGlobals::sTypeCount = 0;
+KGEGlobals* KGEGlobals::sCurrent = nullptr;
 
 //================================================================//
 // KGEGlobalsFinalizer
@@ -60,16 +60,6 @@ void KGEGlobals::AffirmSlots ( u32 index ) {
 }
 
 //----------------------------------------------------------------//
-KGEGlobals* KGEGlobals::Current () {
-	return sCurrent;
-}
-
-//----------------------------------------------------------------//
-void* KGEGlobals::FindSlot ( u32 index ) const {
-	return index < this->mSlots.Size () ? this->mSlots [ index ].mPtr : nullptr;
-}
-
-//----------------------------------------------------------------//
 void KGEGlobals::SetSlot ( u32 index, KGEObject* object, void* ptr ) {
 	this->AffirmSlots ( index );
 	this->mSlots [ index ].mObject = object;
@@ -108,7 +98,7 @@ KGEGlobals* KGEGlobalsRegistry::Create () {
 	}
 	KGEGlobals* globals = new KGEGlobals ();
 	sContexts->insert ( globals );
-	sCurrent = globals;
+	KGEGlobals::sCurrent = globals;
 	return globals;
 }
 
@@ -120,8 +110,8 @@ void KGEGlobalsRegistry::Delete ( KGEGlobals* globals ) {
 	if ( sContexts && sContexts->erase ( globals )) {
 		delete globals;
 	}
-	if ( sCurrent == globals ) {
-		sCurrent = nullptr;
+	if ( KGEGlobals::sCurrent == globals ) {
+		KGEGlobals::sCurrent = nullptr;
 	}
 }
 
@@ -133,19 +123,19 @@ void KGEGlobalsRegistry::DeleteAll () {
 	std::set < KGEGlobals* >* contexts = sContexts;
 	sContexts = nullptr;
 	for ( KGEGlobals* globals : *contexts ) {
-		sCurrent = globals;
+		KGEGlobals::sCurrent = globals;
 		delete globals;
 	}
 	delete contexts;
-	sCurrent = nullptr;
+	KGEGlobals::sCurrent = nullptr;
 }
 
 //----------------------------------------------------------------//
 KGEGlobals* KGEGlobalsRegistry::GetCurrent () {
-	return sCurrent;
+	return KGEGlobals::sCurrent;
 }
 
 //----------------------------------------------------------------//
 void KGEGlobalsRegistry::SetCurrent ( KGEGlobals* globals ) {
-	sCurrent = globals;
+	KGEGlobals::sCurrent = globals;
 }

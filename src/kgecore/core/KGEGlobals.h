@@ -44,15 +44,19 @@ class KGEGlobals {
 private:
 
 	friend class KGEGlobalsFinalizer;
+	friend class KGEGlobalsRegistry;
 
 	USLeanArray < KGEGlobalsSlot >  mSlots;
 	KGEGlobalsFinalizer*            mFinalizers = nullptr;
 
 	static u32                      sTypeCount;
+	static KGEGlobals*              sCurrent;
 
 	//----------------------------------------------------------------//
 	void        AffirmSlots         ( u32 index );
-	void*       FindSlot            ( u32 index ) const;
+	void* FindSlot ( u32 index ) const {
+		return index < this->mSlots.Size () ? this->mSlots [ index ].mPtr : nullptr;
+	}
 	void        SetSlot             ( u32 index, KGEObject* object, void* ptr );
 
 public:
@@ -113,7 +117,7 @@ public:
 	}
 
 	//----------------------------------------------------------------//
-	static KGEGlobals*  Current         ();
+	static KGEGlobals*  Current         () { return sCurrent; }
 	u32                 CountSlots      () const { return this->mSlots.Size (); }
 
 	                    KGEGlobals      () = default;

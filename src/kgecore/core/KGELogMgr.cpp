@@ -1,10 +1,9 @@
 #include "kgecore/core/KGELogMgr.h"
+#include "kgecore/core/KGEHostCallbacks.h"
 #include "kgecore/core/KGELogMessages.h"
 #include "kgecore/lua/KGELuaRuntime.h"
 #include "zlcore/zl_file.h"
 #include "zlcore/zl_mem.h"
-
-KGELogHook KGELogMgr::sLogHook = nullptr;
 
 namespace {
 
@@ -153,8 +152,9 @@ void KGELogMgr::PrintV ( const char* format, va_list args ) {
 	vsnprintf ( line, size, format, write );
 	va_end ( write );
 
-	if ( sLogHook ) {
-		sLogHook ( line );
+	KGEHostCallbacks::LogLineFunc hear = KGEHostCallbacks::Get ().mLogLine;
+	if ( hear ) {
+		hear ( line );
 	}
 
 	line [ length ] = '\n';
@@ -178,7 +178,7 @@ void KGELogMgr::PrintV ( const char* format, va_list args ) {
 // function it is printed like a line without a state.
 void KGELogMgr::Report ( lua_State* state, const std::string& text ) {
 
-	KGEErrorTracebackFunc report = state ? KGELuaRuntime::GetErrorTracebackFunc () : nullptr;
+	KGEHostCallbacks::ErrorTracebackFunc report = state ? KGEHostCallbacks::Get ().mErrorTraceback : nullptr;
 	if ( !report ) {
 		KGELogMgr::Print ( "%s", text.c_str ());
 		return;
@@ -197,13 +197,6 @@ void KGELogMgr::RegisterMessage ( u32 id, u32 level, const char* format ) {
 	Message& message = this->mMessages [ id ];
 	message.mLevel = level;
 	message.mFormat = format;
-}
-
-//----------------------------------------------------------------//
-KGELogHook KGELogMgr::SetLogHook ( KGELogHook hook ) {
-	KGELogHook previous = sLogHook;
-	sLogHook = hook;
-	return previous;
 }
 
 //================================================================//

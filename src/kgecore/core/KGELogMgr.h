@@ -14,7 +14,6 @@
 struct ZLFile;
 
 // Receives every printed line, without its newline.
-typedef void ( *KGELogHook )( const char* line );
 
 //================================================================//
 // KGELogMgr
@@ -38,7 +37,6 @@ private:
 	bool                        mIsFileOpen = false;
 	bool                        mTypeCheckLuaParams = true;
 
-	static KGELogHook           sLogHook;
 
 	//----------------------------------------------------------------//
 	static int      _closeFile              ( lua_State* L );
@@ -67,7 +65,6 @@ public:
 	// lines
 	void            PrintIfLevelV           ( u32 level, const char* format, va_list args );
 	void            PrintV                  ( const char* format, va_list args );
-	static KGELogHook SetLogHook            ( KGELogHook hook );
 
 	// entry points for the rest of the engine; each drops the line without a
 	// log manager. LogForState is for a binding's errors: with a state the

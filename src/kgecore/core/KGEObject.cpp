@@ -5,6 +5,11 @@
 //================================================================//
 
 //----------------------------------------------------------------//
+u32 KGEObjectHandle::GetRetainCount () const {
+	return this->mOwner ? this->mOwner->mRetainCount : this->mDeadRetains;
+}
+
+//----------------------------------------------------------------//
 // The owner's OnRelease may destroy it; its destructor then clears mOwner and
 // the handle goes once nothing else counts on it. A strong release that finds
 // no strong retain still reports 0, but takes no count it was never given, so
@@ -12,12 +17,14 @@
 void KGEObjectHandle::Release ( bool strong ) {
 
 	if ( strong ) {
-		bool counted = this->mRetainCount > 0;
+		KGEObject* owner = this->mOwner;
+		u32& retains = owner ? owner->mRetainCount : this->mDeadRetains;
+		bool counted = retains > 0;
 		if ( counted ) {
-			--this->mRetainCount;
+			--retains;
 		}
-		if ( this->mOwner ) {
-			this->mOwner->OnRelease ( this->mRetainCount );
+		if ( owner ) {
+			owner->OnRelease ( owner->mRetainCount );
 		}
 		if ( !counted ) return;
 	}
@@ -36,11 +43,12 @@ void KGEObjectHandle::Release ( bool strong ) {
 void KGEObjectHandle::Retain ( bool strong ) {
 
 	++this->mHandleCount;
-	if ( strong ) {
-		++this->mRetainCount;
-		if ( this->mOwner ) {
-			this->mOwner->OnRetain ( this->mRetainCount );
-		}
+	if ( !strong ) return;
+	if ( this->mOwner ) {
+		this->mOwner->OnRetain ( ++this->mOwner->mRetainCount );
+	}
+	else {
+		++this->mDeadRetains;
 	}
 }
 
@@ -49,17 +57,15 @@ void KGEObjectHandle::Retain ( bool strong ) {
 //================================================================//
 
 //----------------------------------------------------------------//
+// A handle made while the object is retained counts those retains, as the
+// handle made at the first retain would have.
 KGEObjectHandle* KGEObject::AffirmHandle () {
 
 	if ( !this->mHandle ) {
 		this->mHandle = new KGEObjectHandle ( this );
+		this->mHandle->mHandleCount = this->mRetainCount;
 	}
 	return this->mHandle;
-}
-
-//----------------------------------------------------------------//
-u32 KGEObject::GetRefCount () const {
-	return this->mHandle ? this->mHandle->mRetainCount : 0;
 }
 
 //----------------------------------------------------------------//
@@ -68,6 +74,7 @@ KGEObject::~KGEObject () {
 	if ( !this->mHandle ) return;
 	if ( this->mHandle->mHandleCount ) {
 		this->mHandle->mOwner = nullptr;
+		this->mHandle->mDeadRetains = this->mRetainCount;
 	}
 	else {
 		delete this->mHandle;
@@ -83,16 +90,4 @@ void KGEObject::OnRelease ( u32 count ) {
 
 //----------------------------------------------------------------//
 void KGEObject::OnRetain ( u32 count ) {
-}
-
-//----------------------------------------------------------------//
-void KGEObject::Release () {
-	if ( this->mHandle ) {
-		this->mHandle->Release ( true );
-	}
-}
-
-//----------------------------------------------------------------//
-void KGEObject::Retain () {
-	this->AffirmHandle ()->Retain ( true );
 }

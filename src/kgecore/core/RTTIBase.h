@@ -146,7 +146,9 @@ template < typename TYPE >
 TYPE* RTTITypeRecord::AsTypeOf ( RTTIBase* object ) {
 	RTTITypeRecord& type = RTTITypeRecord::Get < TYPE >();
 	if ( !object ) return nullptr;
-	return static_cast < TYPE* >( object->GetTypeRecord ().AsType ( type, object->GetObjectPtr ()));
+	RTTITypeRecord& record = object->GetTypeRecord ();
+	if ( &record == &type ) return static_cast < TYPE* >( object->GetObjectPtr ());
+	return static_cast < TYPE* >( record.AsType ( type, object->GetObjectPtr ()));
 }
 
 // A participating constructor lists its direct participating bases between

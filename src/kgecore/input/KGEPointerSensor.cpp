@@ -1,8 +1,7 @@
 #include "kgecore/input/KGEPointerSensor.h"
+#include "kgecore/core/KGEHostCallbacks.h"
 #include "kgecore/core/KGELogMgr.h"
 #include "uslscore/stream/USStream.h"
-
-KGEPointerSensor::ShowCursorGetter KGEPointerSensor::sShowCursorGetter = nullptr;
 
 //================================================================//
 // KGEPointerSensor
@@ -36,11 +35,6 @@ void KGEPointerSensor::RegisterInterfaceTable ( KGELuaState& state ) {
 	KGELuaClass::SetFunctions ( state, functions );
 }
 
-//----------------------------------------------------------------//
-void KGEPointerSensor::SetShowCursorGetter ( ShowCursorGetter getter ) {
-	sShowCursorGetter = getter;
-}
-
 //================================================================//
 // KGEPointerSensor: Lua functions
 //================================================================//
@@ -57,7 +51,7 @@ int KGEPointerSensor::_getLoc ( lua_State* L ) {
 int KGEPointerSensor::_show ( lua_State* L ) {
 	KGE_LUA_SETUP ( KGEPointerSensor, "U" )
 
-	ShowCursorFunc show = sShowCursorGetter ? sShowCursorGetter () : nullptr;
+	KGEHostCallbacks::ShowCursorFunc show = KGEHostCallbacks::Get ().mShowCursor;
 	if ( show ) {
 		show ( state.ValueOr < bool >( 2, false ));
 	}

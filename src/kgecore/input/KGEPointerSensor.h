@@ -12,16 +12,10 @@ class KGEPointerSensor :
 	public KGESensor {
 public:
 
-	typedef void ( *ShowCursorFunc )( bool visible );
-	// Answers the current context's show-cursor callback, or null.
-	typedef ShowCursorFunc ( *ShowCursorGetter )();
-
 private:
 
 	s32             mX = 0;
 	s32             mY = 0;
-
-	static ShowCursorGetter sShowCursorGetter;
 
 	//----------------------------------------------------------------//
 	static int      _getLoc                 ( lua_State* L );
@@ -34,8 +28,6 @@ public:
 	//----------------------------------------------------------------//
 	void            ParseEvent              ( USStream& eventStream ) override;
 	void            RegisterInterfaceTable  ( KGELuaState& state ) override;
-	// The host layer tells the sensors where its callback is kept.
-	static void     SetShowCursorGetter     ( ShowCursorGetter getter );
 
 	                KGEPointerSensor        ();
 };

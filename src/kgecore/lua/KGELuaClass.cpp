@@ -89,7 +89,7 @@ void PushBinding ( lua_State* L, const luaL_Reg& entry ) {
 
 //----------------------------------------------------------------//
 // Checks are on unless the context's log manager turned them off.
-bool KGELuaClass::CheckBindingArgs ( KGELuaState& state, const char* letters ) {
+bool KGELuaClass::CheckBindingArgsFully ( KGELuaState& state, const char* letters ) {
 	KGELogMgr* logMgr = KGEGlobals::Find < KGELogMgr >();
 	if ( logMgr && !logMgr->IsTypeCheckLuaParams ()) return true;
 	return state.CheckArgTypes ( 1, letters, true );

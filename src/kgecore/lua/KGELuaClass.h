@@ -42,20 +42,49 @@ public:
 	virtual void            Register                () = 0;
 
 	// the first steps of every Lua binding (the KGE_LUA_SETUP macros below):
-	// false, or null, when the binding must return no values
-	static bool     CheckBindingArgs        ( KGELuaState& state, const char* letters );
+	// false, or null, when the binding must return no values. Arguments that
+	// pass the letters exactly take the inline path; any other call takes the
+	// full check, which reads the type-check switch and reports.
+	static bool CheckBindingArgs ( KGELuaState& state, const char* letters ) {
+		return state.ArgsMatch ( 1, letters ) || CheckBindingArgsFully ( state, letters );
+	}
+	static bool     CheckBindingArgsFully   ( KGELuaState& state, const char* letters );
 	static void     DropSingletonArg        ( KGELuaState& state, KGELuaObject* singleton );
-	template < typename TYPE >
+	template < u64 CODE >
+	static bool CheckBindingArgsCoded ( KGELuaState& state, const char* letters ) {
+		if constexpr ( CODE == KGELuaState::LETTERS_UNCODED ) {
+			return CheckBindingArgs ( state, letters );
+		}
+		else {
+			return state.ArgsMatchCoded < CODE >( 1 ) || CheckBindingArgsFully ( state, letters );
+		}
+	}
+	// A method called on an engine object of its class with arguments that
+	// pass the letters exactly is settled inline; anything else takes the
+	// full check and its reports.
+	template < typename TYPE, u64 CODE = KGELuaState::LETTERS_UNCODED >
 	static TYPE* BindingSelf ( KGELuaState& state, const char* letters ) {
+		constexpr bool selfFirst = CODE == 0 || ( CODE != KGELuaState::LETTERS_UNCODED && ( CODE & 15 ) == LUA_TUSERDATA + 1 );
+		if constexpr ( selfFirst ) {
+			KGELuaObject* object = state.RawObjectAt ( 1 );
+			if ( object && state.ArgsMatchCoded < ( CODE >> 4 )>( 2 )) {
+				TYPE* self = RTTITypeRecord::AsTypeOf < TYPE >( object );
+				if ( self ) return self;
+			}
+		}
+		return BindingSelfFully < TYPE >( state, letters );
+	}
+	template < typename TYPE >
+	static TYPE* BindingSelfFully ( KGELuaState& state, const char* letters ) {
 		if ( !CheckBindingArgs ( state, letters )) return nullptr;
 		return state.GetObjectArg < TYPE >( 1, true );
 	}
-	template < typename TYPE >
+	template < typename TYPE, u64 CODE = KGELuaState::LETTERS_UNCODED >
 	static TYPE* BindingSingleton ( KGELuaState& state, const char* letters ) {
 		TYPE* self = KGEGlobals::Find < TYPE >();
 		if ( !self ) return nullptr;
 		DropSingletonArg ( state, self );
-		return CheckBindingArgs ( state, letters ) ? self : nullptr;
+		return CheckBindingArgsCoded < CODE >( state, letters ) ? self : nullptr;
 	}
 	// Sets a class's binding table into the table on the stack top.
 	static void     SetFunctions            ( KGELuaState& state, const luaL_Reg* functions );
@@ -82,6 +111,11 @@ public:
 // what the function works on; on any failure it returns no values. Then the
 // function reads its arguments with their defaults (state.ValueOr), then
 // acts, then pushes and returns the count it pushed.
+//
+// A call whose arguments pass the letters exactly (and, for a method, whose
+// argument 1 is an engine userdata of the class) is settled inline, the
+// letters folded at compile time; every other call takes the full check, so
+// what a call does and reports is the same on either path.
 //
 //     // lua: prop:setIndex ( index, [ offset ])
 //     int KGEProp::_setIndex ( lua_State* L ) {
@@ -144,22 +178,27 @@ public:
 //   A condition a script or a file can reach gets a real guard (and a log)
 //   even when an assertion stands beside it.
 
+// The letters as a compile-time code when they are a constant; letters
+// chosen at run time are tested by the loop.
+#define KGE_LUA_LETTER_CODE(letters) \
+	( __builtin_constant_p ( KGELuaState::LetterCode ( letters )) ? KGELuaState::LetterCode ( letters ) : KGELuaState::LETTERS_UNCODED )
+
 // A method: self is the object of argument 1, as the given type.
 #define KGE_LUA_SETUP(type, letters) \
 	KGELuaState state ( L ); \
-	type* self = KGELuaClass::BindingSelf < type >( state, letters ); \
+	type* self = KGELuaClass::BindingSelf < type, KGE_LUA_LETTER_CODE ( letters )>( state, letters ); \
 	if ( !self ) return 0;
 
 // A function of a singleton class: self is the context's singleton.
 #define KGE_LUA_SETUP_SINGLETON(type, letters) \
 	KGELuaState state ( L ); \
-	type* self = KGELuaClass::BindingSingleton < type >( state, letters ); \
+	type* self = KGELuaClass::BindingSingleton < type, KGE_LUA_LETTER_CODE ( letters )>( state, letters ); \
 	if ( !self ) return 0;
 
 // A class function of a factory class, working on no object.
 #define KGE_LUA_SETUP_CLASS(letters) \
 	KGELuaState state ( L ); \
-	if ( !KGELuaClass::CheckBindingArgs ( state, letters )) return 0;
+	if ( !KGELuaClass::CheckBindingArgsCoded < KGE_LUA_LETTER_CODE ( letters )>( state, letters )) return 0;
 
 // Sets the constant NAME (an unqualified value in scope) under its own name
 // in the table on the stack top.

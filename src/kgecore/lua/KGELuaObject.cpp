@@ -11,7 +11,7 @@ namespace {
 //----------------------------------------------------------------//
 // The engine userdata at the index stops holding its object.
 void ClearObjectHandle ( lua_State* L, int index ) {
-	*( KGELuaObject** )lua_touserdata ( L, index ) = nullptr;
+	static_cast < KGELuaState::ObjectSlot* >( lua_touserdata ( L, index ))->mObject = nullptr;
 }
 
 } // namespace

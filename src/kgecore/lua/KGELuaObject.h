@@ -150,13 +150,8 @@ public:
 template < typename TYPE >
 TYPE* KGELuaState::GetObjectArg ( int index, bool report ) {
 
-	if ( index > this->StackTop ()) return nullptr;
-
-	KGELuaObject* object = nullptr;
-	if ( this->IsOfType ( index, LUA_TUSERDATA )) {
-		object = this->RawObjectAt ( index );
-	}
-	else if ( this->IsOfType ( index, LUA_TTABLE ) && this->PushFieldOfType ( index, "_UserData", LUA_TUSERDATA )) {
+	KGELuaObject* object = this->RawObjectAt ( index );
+	if ( !object && this->IsOfType ( index, LUA_TTABLE ) && this->PushFieldOfType ( index, "_UserData", LUA_TUSERDATA )) {
 		object = this->RawObjectAt ( -1 );
 		this->PopValues ( 1 );
 	}

@@ -1,4 +1,5 @@
 #include "kgecore/lua/KGELuaRuntime.h"
+#include "kgecore/core/KGEHostCallbacks.h"
 #include "kgecore/core/KGEGlobals.h"
 #include "kgecore/core/KGELogMgr.h"
 #include "kgecore/lua/KGELuaClass.h"
@@ -14,7 +15,6 @@
 
 namespace {
 
-KGEErrorTracebackFunc sErrorTraceback = nullptr;
 u32 sScriptErrorReports = 0;
 u32 sScriptErrorReportDepth = 0;
 
@@ -128,11 +128,6 @@ u32 KGELuaRuntime::CountScriptErrorReports () {
 }
 
 //----------------------------------------------------------------//
-KGEErrorTracebackFunc KGELuaRuntime::GetErrorTracebackFunc () {
-	return sErrorTraceback;
-}
-
-//----------------------------------------------------------------//
 KGELuaRuntime::KGELuaRuntime () {
 	RTTI_BEGIN
 		RTTI_EXTEND ( KGEObject )
@@ -202,13 +197,6 @@ KGELuaStateGuard KGELuaRuntime::OpenScopedState () {
 //----------------------------------------------------------------//
 KGELuaStateGuard KGELuaRuntime::ScopedState () {
 	return KGELuaStateGuard ( this->mMainState );
-}
-
-//----------------------------------------------------------------//
-KGEErrorTracebackFunc KGELuaRuntime::SetErrorTracebackFunc ( KGEErrorTracebackFunc func ) {
-	KGEErrorTracebackFunc previous = sErrorTraceback;
-	sErrorTraceback = func;
-	return previous;
 }
 
 //----------------------------------------------------------------//
@@ -544,8 +532,9 @@ void KGELuaRuntime::ReportScriptError ( lua_State* L, const char* message ) {
 	} depth;
 
 	++sScriptErrorReports;
-	if ( sErrorTraceback ) {
-		sErrorTraceback ( message, L, 1 );
+	KGEHostCallbacks::ErrorTracebackFunc report = KGEHostCallbacks::Get ().mErrorTraceback;
+	if ( report ) {
+		report ( message, L, 1 );
 	}
 
 	KGELuaRuntime* runtime = KGEGlobals::Find < KGELuaRuntime >();

@@ -10,7 +10,6 @@
 #include <vector>
 
 // The host's error report: message, the state that raised it, the traceback level.
-typedef void ( *KGEErrorTracebackFunc )( const char* message, lua_State* state, int level );
 
 //================================================================//
 // KGELuaRuntime
@@ -76,9 +75,6 @@ public:
 
 	KGELuaRefTable&     GetRefTable             ( bool weak ) { return weak ? this->mWeakRefTable : this->mStrongRefTable; }
 
-	// the host's error report, shared by the whole process
-	static KGEErrorTracebackFunc GetErrorTracebackFunc ();
-	static KGEErrorTracebackFunc SetErrorTracebackFunc ( KGEErrorTracebackFunc func );
 	// What the traceback handler does with a script error: the host's error
 	// report, then the script's traceback function. Every report is counted.
 	static void     ReportScriptError       ( lua_State* L, const char* message );

@@ -1,4 +1,5 @@
 #include "kgecore/lua/KGELuaState.h"
+#include "kgecore/core/KGEHostCallbacks.h"
 #include "kgecore/core/KGELogMgr.h"
 #include "kgecore/core/KGELogMessages.h"
 #include "kgecore/lua/KGELuaObject.h"
@@ -13,79 +14,10 @@
 #include <cmath>
 #include <cstdint>
 
+// Only the address counts: no script can write it into a userdata.
+const char KGELuaState::sObjectTag = 0;
+
 namespace {
-
-//----------------------------------------------------------------//
-// Marks the userdata that hold engine objects: their environment is this
-// registry table, so a foreign userdata (a file handle, say) is never read as one.
-char sObjectHandleKey;
-
-void PushObjectHandleMarker ( lua_State* L ) {
-	lua_pushlightuserdata ( L, &sObjectHandleKey );
-	lua_rawget ( L, LUA_REGISTRYINDEX );
-	if ( lua_istable ( L, -1 )) return;
-	lua_pop ( L, 1 );
-	lua_newtable ( L );
-	lua_pushlightuserdata ( L, &sObjectHandleKey );
-	lua_pushvalue ( L, -2 );
-	lua_rawset ( L, LUA_REGISTRYINDEX );
-}
-
-//----------------------------------------------------------------//
-// Truncates toward zero; NaN reads as 0 and numbers beyond the range saturate,
-// where a plain conversion would be undefined.
-s64 TruncateToS64 ( double value ) {
-	if ( std::isnan ( value )) return 0;
-	if ( value >= 9223372036854775808.0 ) return INT64_MAX;
-	if ( value < -9223372036854775808.0 ) return INT64_MIN;
-	return ( s64 )value;
-}
-
-//----------------------------------------------------------------//
-u64 TruncateToU64 ( double value ) {
-	if ( value >= 0.0 && value < 18446744073709551616.0 ) return ( u64 )value;
-	return ( u64 )TruncateToS64 ( value );
-}
-
-struct TypeLetter {
-	char        mLetter;
-	int         mType;
-	const char* mName;
-};
-
-// 'U' also accepts a table standing for an object. In letter order, as
-// FindTypeLetter indexes them.
-const TypeLetter sTypeLetters [] = {
-	{ 'B', LUA_TBOOLEAN, "boolean" },
-	{ 'C', LUA_TTHREAD, "coroutine" },
-	{ 'F', LUA_TFUNCTION, "function" },
-	{ 'L', LUA_TLIGHTUSERDATA, "lightuserdata" },
-	{ 'N', LUA_TNUMBER, "number" },
-	{ 'S', LUA_TSTRING, "string" },
-	{ 'T', LUA_TTABLE, "table" },
-	{ 'U', LUA_TUSERDATA, "userdata" },
-};
-
-//----------------------------------------------------------------//
-// Every binding call tests its letters: a switch, not a search.
-const TypeLetter* FindTypeLetter ( char letter ) {
-	switch ( letter ) {
-		case 'B': return &sTypeLetters [ 0 ];
-		case 'C': return &sTypeLetters [ 1 ];
-		case 'F': return &sTypeLetters [ 2 ];
-		case 'L': return &sTypeLetters [ 3 ];
-		case 'N': return &sTypeLetters [ 4 ];
-		case 'S': return &sTypeLetters [ 5 ];
-		case 'T': return &sTypeLetters [ 6 ];
-		case 'U': return &sTypeLetters [ 7 ];
-	}
-	return nullptr;
-}
-
-//----------------------------------------------------------------//
-bool LetterAccepts ( const TypeLetter& entry, int type ) {
-	return type == entry.mType || ( entry.mLetter == 'U' && type == LUA_TTABLE );
-}
 
 //----------------------------------------------------------------//
 // Tables and userdata with a metatable: indexing anything else would raise a
@@ -225,29 +157,19 @@ bool KGELuaState::CheckArgTypes ( int start, const char* letters, bool report ) 
 	int top = lua_gettop ( this->mState );
 
 	for ( int i = 0; letters [ i ]; ++i ) {
-		const TypeLetter* entry = FindTypeLetter ( letters [ i ]);
-		if ( !entry ) continue;
+		int letterType = LetterType ( letters [ i ]);
+		if ( letterType == LUA_TNONE ) continue;
 
 		int position = start + i;
 		int type = position <= top ? lua_type ( this->mState, position ) : LUA_TNIL;
-		if ( LetterAccepts ( *entry, type )) continue;
+		if ( LetterAccepts ( letterType, type )) continue;
 
 		if ( report ) {
-			KGELogMgr::LogMessage ( this->mState, KGE_ParamTypeMismatch_DSS, position, entry->mName, KGELuaState::LuaTypeName ( type ));
+			KGELogMgr::LogMessage ( this->mState, KGE_ParamTypeMismatch_DSS, position, KGELuaState::LuaTypeName ( letterType ), KGELuaState::LuaTypeName ( type ));
 		}
 		return false;
 	}
 	return true;
-}
-
-//----------------------------------------------------------------//
-bool KGELuaState::IsNilAt ( int index ) const {
-	return lua_isnil ( this->mState, index );
-}
-
-//----------------------------------------------------------------//
-bool KGELuaState::IsOfType ( int index, int type ) const {
-	return lua_type ( this->mState, index ) == type;
 }
 
 //----------------------------------------------------------------//
@@ -417,26 +339,6 @@ void KGELuaState::SetNumberConstant ( int index, const char* name, double value 
 // KGELuaState: typed reads
 //================================================================//
 
-#define KGE_LUA_NUMBER_READ(type, conversion) \
-	template <> type KGELuaState::ValueOr < type >( int index, type fallback ) const { \
-		if ( lua_type ( this->mState, index ) != LUA_TNUMBER ) return fallback; \
-		double value = lua_tonumber ( this->mState, index ); \
-		return conversion; \
-	}
-
-KGE_LUA_NUMBER_READ ( double, value )
-KGE_LUA_NUMBER_READ ( float, ( float )value )
-KGE_LUA_NUMBER_READ ( s8, ( s8 )( u8 )TruncateToS64 ( value ))
-KGE_LUA_NUMBER_READ ( u8, ( u8 )TruncateToS64 ( value ))
-KGE_LUA_NUMBER_READ ( s16, ( s16 )( u16 )TruncateToS64 ( value ))
-KGE_LUA_NUMBER_READ ( u16, ( u16 )TruncateToS64 ( value ))
-KGE_LUA_NUMBER_READ ( s32, ( s32 )( u32 )TruncateToS64 ( value ))
-KGE_LUA_NUMBER_READ ( u32, ( u32 )TruncateToS64 ( value ))
-KGE_LUA_NUMBER_READ ( s64, TruncateToS64 ( value ))
-KGE_LUA_NUMBER_READ ( u64, TruncateToU64 ( value ))
-
-#undef KGE_LUA_NUMBER_READ
-
 //----------------------------------------------------------------//
 template <> bool KGELuaState::ValueOr < bool >( int index, bool fallback ) const {
 	if ( lua_type ( this->mState, index ) != LUA_TBOOLEAN ) return fallback;
@@ -474,22 +376,6 @@ template <> const void* KGELuaState::ValueOr < const void* >( int index, const v
 //================================================================//
 
 //----------------------------------------------------------------//
-KGELuaObject* KGELuaState::RawObjectAt ( int index ) const {
-
-	if ( lua_type ( this->mState, index ) != LUA_TUSERDATA ) return nullptr;
-	if ( lua_objlen ( this->mState, index ) < sizeof ( KGELuaObject* )) return nullptr;
-
-	int absIndex = this->AbsoluteIndex ( index );
-	lua_getfenv ( this->mState, absIndex );
-	lua_pushlightuserdata ( this->mState, &sObjectHandleKey );
-	lua_rawget ( this->mState, LUA_REGISTRYINDEX );
-	bool isHandle = lua_istable ( this->mState, -1 ) && lua_rawequal ( this->mState, -1, -2 );
-	lua_pop ( this->mState, 2 );
-
-	return isHandle ? *( KGELuaObject** )lua_touserdata ( this->mState, absIndex ) : nullptr;
-}
-
-//----------------------------------------------------------------//
 void KGELuaState::PushObject ( KGELuaObject* object ) {
 	if ( object ) {
 		object->PushUserdata ( *this );
@@ -500,10 +386,9 @@ void KGELuaState::PushObject ( KGELuaObject* object ) {
 
 //----------------------------------------------------------------//
 void KGELuaState::PushObjectHandle ( KGELuaObject* object ) {
-	KGELuaObject** handle = ( KGELuaObject** )lua_newuserdata ( this->mState, sizeof ( KGELuaObject* ));
-	*handle = object;
-	PushObjectHandleMarker ( this->mState );
-	lua_setfenv ( this->mState, -2 );
+	ObjectSlot* slot = static_cast < ObjectSlot* >( lua_newuserdata ( this->mState, sizeof ( ObjectSlot )));
+	slot->mObject = object;
+	slot->mTag = &sObjectTag;
 }
 
 //================================================================//
@@ -511,43 +396,13 @@ void KGELuaState::PushObjectHandle ( KGELuaObject* object ) {
 //================================================================//
 
 //----------------------------------------------------------------//
-void KGELuaState::PushBool ( bool value ) {
-	lua_pushboolean ( this->mState, value ? 1 : 0 );
-}
-
-//----------------------------------------------------------------//
 void KGELuaState::PushBytes ( const void* bytes, size_t length ) {
 	lua_pushlstring ( this->mState, ( const char* )bytes, length );
 }
 
 //----------------------------------------------------------------//
-void KGELuaState::PushDouble ( double value ) {
-	lua_pushnumber ( this->mState, value );
-}
-
-//----------------------------------------------------------------//
-void KGELuaState::PushFloat ( float value ) {
-	lua_pushnumber ( this->mState, value );
-}
-
-//----------------------------------------------------------------//
 void KGELuaState::PushFunction ( lua_CFunction func ) {
 	lua_pushcfunction ( this->mState, func );
-}
-
-//----------------------------------------------------------------//
-void KGELuaState::PushInt ( s32 value ) {
-	lua_pushnumber ( this->mState, value );
-}
-
-//----------------------------------------------------------------//
-void KGELuaState::PushLightUserdata ( void* ptr ) {
-	lua_pushlightuserdata ( this->mState, ptr );
-}
-
-//----------------------------------------------------------------//
-void KGELuaState::PushNil () {
-	lua_pushnil ( this->mState );
 }
 
 //----------------------------------------------------------------//
@@ -572,21 +427,6 @@ u32 KGELuaState::PushStreamBytes ( USStream& source, u32 size ) {
 	}
 	luaL_pushresult ( &buffer );
 	return total;
-}
-
-//----------------------------------------------------------------//
-void KGELuaState::PushString ( const char* text ) {
-	lua_pushstring ( this->mState, text );
-}
-
-//----------------------------------------------------------------//
-void KGELuaState::PushU16 ( u16 value ) {
-	lua_pushnumber ( this->mState, value );
-}
-
-//----------------------------------------------------------------//
-void KGELuaState::PushU32 ( u32 value ) {
-	lua_pushnumber ( this->mState, value );
 }
 
 //----------------------------------------------------------------//
@@ -920,7 +760,7 @@ bool KGELuaState::ReportError ( FILE* file, int status ) {
 	if ( lua_type ( this->mState, -1 ) == LUA_TSTRING || lua_type ( this->mState, -1 ) == LUA_TNUMBER ) {
 		const char* text = lua_tostring ( this->mState, -1 );
 		fprintf ( file ? file : stdout, "-- %s\n", text );
-		KGEErrorTracebackFunc report = KGELuaRuntime::GetErrorTracebackFunc ();
+		KGEHostCallbacks::ErrorTracebackFunc report = KGEHostCallbacks::Get ().mErrorTraceback;
 		if ( report ) {
 			report ( text, this->mState, 1 );
 		}

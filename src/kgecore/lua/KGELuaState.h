@@ -8,6 +8,8 @@
 
 #include <lua.hpp>
 
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -28,6 +30,49 @@ protected:
 	lua_State*      mState = nullptr;
 
 public:
+
+	// The payload of an engine object's userdata: the object (null once it
+	// is gone) and the tag that tells it from every other userdata.
+	struct ObjectSlot {
+		KGELuaObject*   mObject;
+		const void*     mTag;
+	};
+	static const char sObjectTag;
+
+	//----------------------------------------------------------------//
+	// The Lua type a type letter asks for; LUA_TNONE for a letter that skips
+	// its position. 'U' also accepts a table standing for an object.
+	static constexpr int LetterType ( char letter ) {
+		switch ( letter ) {
+			case 'B': return LUA_TBOOLEAN;
+			case 'C': return LUA_TTHREAD;
+			case 'F': return LUA_TFUNCTION;
+			case 'L': return LUA_TLIGHTUSERDATA;
+			case 'N': return LUA_TNUMBER;
+			case 'S': return LUA_TSTRING;
+			case 'T': return LUA_TTABLE;
+			case 'U': return LUA_TUSERDATA;
+		}
+		return LUA_TNONE;
+	}
+
+	static constexpr bool LetterAccepts ( int letterType, int type ) {
+		return type == letterType || ( letterType == LUA_TUSERDATA && type == LUA_TTABLE );
+	}
+
+	// Truncates toward zero; NaN reads as 0 and numbers beyond the range
+	// saturate, where a plain conversion would be undefined.
+	static s64 TruncateToS64 ( double value ) {
+		if ( std::isnan ( value )) return 0;
+		if ( value >= 9223372036854775808.0 ) return INT64_MAX;
+		if ( value < -9223372036854775808.0 ) return INT64_MIN;
+		return ( s64 )value;
+	}
+
+	static u64 TruncateToU64 ( double value ) {
+		if ( value >= 0.0 && value < 18446744073709551616.0 ) return ( u64 )value;
+		return ( u64 )TruncateToS64 ( value );
+	}
 
 	//----------------------------------------------------------------//
 	                KGELuaState             () = default;
@@ -51,8 +96,48 @@ public:
 
 	// type tests
 	bool            CheckArgTypes           ( int start, const char* letters, bool report );
-	bool            IsNilAt                 ( int index ) const;
-	bool            IsOfType                ( int index, int type ) const;
+	// Whether the arguments from the positive index start on pass the letters
+	// as CheckArgTypes would pass them; reports nothing. The hot path of
+	// every binding call.
+	bool ArgsMatch ( int start, const char* letters ) const {
+		for ( int position = start; *letters; ++letters, ++position ) {
+			int letterType = LetterType ( *letters );
+			if ( letterType != LUA_TNONE && !LetterAccepts ( letterType, lua_type ( this->mState, position ))) return false;
+		}
+		return true;
+	}
+
+	// Type letters folded at compile time, four bits a letter from the
+	// lowest: 0 ends them, 15 skips a position, any other value is the Lua
+	// type plus 1. Letters that don't fit read as LETTERS_UNCODED.
+	static constexpr u64 LETTERS_UNCODED = ~( u64 )0;
+	static constexpr u64 LetterCode ( const char* letters ) {
+		u64 code = 0;
+		int count = 0;
+		for ( ; letters [ count ]; ++count ) {
+			if ( count == 15 ) return LETTERS_UNCODED;
+			int type = LetterType ( letters [ count ]);
+			code |= ( u64 )( type == LUA_TNONE ? 15 : type + 1 ) << ( 4 * count );
+		}
+		return code;
+	}
+
+	// ArgsMatch for coded letters: one type test per letter, no loop.
+	template < u64 CODE >
+	bool ArgsMatchCoded ( int position ) const {
+		if constexpr ( CODE == 0 ) {
+			return true;
+		}
+		else {
+			constexpr int letterType = ( int )( CODE & 15 ) - 1;
+			if constexpr ( letterType != 14 ) {
+				if ( !LetterAccepts ( letterType, lua_type ( this->mState, position ))) return false;
+			}
+			return this->ArgsMatchCoded < ( CODE >> 4 )>( position + 1 );
+		}
+	}
+	bool            IsNilAt                 ( int index ) const { return lua_isnil ( this->mState, index ); }
+	bool            IsOfType                ( int index, int type ) const { return lua_type ( this->mState, index ) == type; }
 	bool            IsTableOrUserdata       ( int index ) const;
 	static const char* LuaTypeName          ( int type );
 
@@ -98,25 +183,32 @@ public:
 	// Defined in KGELuaObject.h, with the class it casts from.
 	template < typename TYPE >
 	TYPE*           GetObjectArg            ( int index, bool report );
-	KGELuaObject*   RawObjectAt             ( int index ) const;
+	// The object of an engine userdata at the index; null for anything else
+	// and for a userdata whose object is gone. Only userdata and light
+	// userdata have an address, and a light userdata has no length.
+	KGELuaObject* RawObjectAt ( int index ) const {
+		const ObjectSlot* slot = static_cast < const ObjectSlot* >( lua_touserdata ( this->mState, index ));
+		if ( !slot || lua_objlen ( this->mState, index ) != sizeof ( ObjectSlot )) return nullptr;
+		return slot->mTag == &sObjectTag ? slot->mObject : nullptr;
+	}
 	void            PushObjectHandle        ( KGELuaObject* object );
 
 	// pushes
-	void            PushBool                ( bool value );
+	void            PushBool ( bool value ) { lua_pushboolean ( this->mState, value ? 1 : 0 ); }
 	void            PushBytes               ( const void* bytes, size_t length );
-	void            PushDouble              ( double value );
-	void            PushFloat               ( float value );
+	void            PushDouble ( double value ) { lua_pushnumber ( this->mState, value ); }
+	void            PushFloat ( float value ) { lua_pushnumber ( this->mState, value ); }
 	void            PushFunction            ( lua_CFunction func );
-	void            PushInt                 ( s32 value );
-	void            PushLightUserdata       ( void* ptr );
-	void            PushNil                 ();
+	void            PushInt ( s32 value ) { lua_pushnumber ( this->mState, value ); }
+	void            PushLightUserdata ( void* ptr ) { lua_pushlightuserdata ( this->mState, ptr ); }
+	void            PushNil () { lua_pushnil ( this->mState ); }
 	void            PushObject              ( KGELuaObject* object );
 	bool            PushRef                 ( KGELuaRef& ref );
 	// Up to size bytes read from the stream, as one string; answers the count.
 	u32             PushStreamBytes         ( USStream& source, u32 size );
-	void            PushString              ( const char* text );
-	void            PushU16                 ( u16 value );
-	void            PushU32                 ( u32 value );
+	void            PushString ( const char* text ) { lua_pushstring ( this->mState, text ); }
+	void            PushU16 ( u16 value ) { lua_pushnumber ( this->mState, value ); }
+	void            PushU32 ( u32 value ) { lua_pushnumber ( this->mState, value ); }
 	void            PushU64                 ( u64 value );
 	// x, y and z as three numbers; answers 3, the count a binding returns
 	int             PushVec3                ( const USMetaVec3D < float >& vector );
@@ -162,18 +254,29 @@ public:
 template <> bool        KGELuaState::ValueOr < bool >( int index, bool fallback ) const;
 template <> const char* KGELuaState::ValueOr < const char* >( int index, const char* fallback ) const;
 template <> std::string KGELuaState::ValueOr < std::string >( int index, std::string fallback ) const;
-template <> double      KGELuaState::ValueOr < double >( int index, double fallback ) const;
-template <> float       KGELuaState::ValueOr < float >( int index, float fallback ) const;
-template <> s8          KGELuaState::ValueOr < s8 >( int index, s8 fallback ) const;
-template <> u8          KGELuaState::ValueOr < u8 >( int index, u8 fallback ) const;
-template <> s16         KGELuaState::ValueOr < s16 >( int index, s16 fallback ) const;
-template <> u16         KGELuaState::ValueOr < u16 >( int index, u16 fallback ) const;
-template <> s32         KGELuaState::ValueOr < s32 >( int index, s32 fallback ) const;
-template <> u32         KGELuaState::ValueOr < u32 >( int index, u32 fallback ) const;
-template <> s64         KGELuaState::ValueOr < s64 >( int index, s64 fallback ) const;
-template <> u64         KGELuaState::ValueOr < u64 >( int index, u64 fallback ) const;
 template <> void*       KGELuaState::ValueOr < void* >( int index, void* fallback ) const;
 template <> const void* KGELuaState::ValueOr < const void* >( int index, const void* fallback ) const;
+
+// Numbers are read inline: every binding reads some.
+#define KGE_LUA_NUMBER_READ(type, conversion) \
+	template <> inline type KGELuaState::ValueOr < type >( int index, type fallback ) const { \
+		if ( lua_type ( this->mState, index ) != LUA_TNUMBER ) return fallback; \
+		double value = lua_tonumber ( this->mState, index ); \
+		return conversion; \
+	}
+
+KGE_LUA_NUMBER_READ ( double, value )
+KGE_LUA_NUMBER_READ ( float, ( float )value )
+KGE_LUA_NUMBER_READ ( s8, ( s8 )( u8 )TruncateToS64 ( value ))
+KGE_LUA_NUMBER_READ ( u8, ( u8 )TruncateToS64 ( value ))
+KGE_LUA_NUMBER_READ ( s16, ( s16 )( u16 )TruncateToS64 ( value ))
+KGE_LUA_NUMBER_READ ( u16, ( u16 )TruncateToS64 ( value ))
+KGE_LUA_NUMBER_READ ( s32, ( s32 )( u32 )TruncateToS64 ( value ))
+KGE_LUA_NUMBER_READ ( u32, ( u32 )TruncateToS64 ( value ))
+KGE_LUA_NUMBER_READ ( s64, TruncateToS64 ( value ))
+KGE_LUA_NUMBER_READ ( u64, TruncateToU64 ( value ))
+
+#undef KGE_LUA_NUMBER_READ
 
 //----------------------------------------------------------------//
 template < typename TYPE >

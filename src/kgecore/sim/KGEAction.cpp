@@ -83,11 +83,6 @@ void KGEAction::ClearChildren () {
 }
 
 //----------------------------------------------------------------//
-float KGEAction::GetTimeScaleByType ( u32 type ) {
-	return type < TOTAL_ACTIONTYPES ? sTimeScaleByType [ type ] : 1.0f;
-}
-
-//----------------------------------------------------------------//
 void KGEAction::GetDebugInfo ( std::string& info ) {
 	info = this->TypeName ();
 }
@@ -116,16 +111,6 @@ bool KGEAction::IsCurrent () const {
 //----------------------------------------------------------------//
 bool KGEAction::IsDone () {
 	return this->mChildren.IsEmpty ();
-}
-
-//----------------------------------------------------------------//
-bool KGEAction::IsPaused () const {
-	return this->mIsPaused || IsPausedByType ( this->mActionType );
-}
-
-//----------------------------------------------------------------//
-bool KGEAction::IsPausedByType ( u32 type ) {
-	return type < TOTAL_ACTIONTYPES ? sPausedByType [ type ] : false;
 }
 
 //----------------------------------------------------------------//
@@ -241,14 +226,11 @@ void KGEAction::Stop () {
 //----------------------------------------------------------------//
 // A paused, blocked or later-pass action is skipped with its whole subtree.
 // A new action runs a zero step and passes it down without the pass test.
-void KGEAction::Update ( float step, u32 pass, bool checkPass ) {
-
-	KGEActionMgr* actionMgr = KGEGlobals::Find < KGEActionMgr >();
-	bool profiling = actionMgr && actionMgr->IsProfilingEnabled ();
+// A leaf has no walk to start.
+void KGEAction::Update ( KGEActionMgr* actionMgr, float step, u32 pass, bool checkPass ) {
 
 	if ( this->IsPaused () || this->IsBlocked () || ( checkPass && ( pass < this->mPass ))) return;
 
-	double start = profiling ? USClock::GetSeconds () : 0.0;
 	float scaled = GetTimeScaleByType ( this->mActionType ) * this->mThrottle * step;
 
 	bool runsOwnUpdate = this->mNew || !checkPass || ( pass == this->mPass );
@@ -257,25 +239,26 @@ void KGEAction::Update ( float step, u32 pass, bool checkPass ) {
 		checkPass = false;
 	}
 	if ( runsOwnUpdate ) {
-		if ( actionMgr ) {
-			actionMgr->SetCurrentAction ( this );
+		if ( !actionMgr ) {
+			this->OnUpdate ( scaled );
 		}
-		this->OnUpdate ( scaled );
-	}
-
-	if ( profiling ) {
-		double elapsed = USClock::GetSeconds () - start;
-		if ( elapsed >= SLOW_UPDATE_SECONDS ) {
-			std::string info;
-			this->GetDebugInfo ( info );
-			KGELogMgr::LogMessage ( nullptr, KGEAction_Profile_PSFF, ( void* )this, this->TypeName (), info.c_str (), ( double )scaled * 1000.0, elapsed * 1000.0 );
+		else {
+			actionMgr->SetCurrentAction ( this );
+			if ( actionMgr->IsProfilingEnabled ()) {
+				this->ProfiledUpdate ( scaled );
+			}
+			else {
+				this->OnUpdate ( scaled );
+			}
 		}
 	}
 
 	this->mPass = 0;
 	this->mNew = false;
 
-	this->UpdateChildren ( scaled, pass, checkPass );
+	if ( !this->mChildren.IsEmpty ()) {
+		this->UpdateChildren ( actionMgr, scaled, pass, checkPass );
+	}
 
 	if ( this->IsDone ()) {
 		this->Detach ();
@@ -283,10 +266,24 @@ void KGEAction::Update ( float step, u32 pass, bool checkPass ) {
 }
 
 //----------------------------------------------------------------//
+// Out of the update's way: only a profiling manager comes here.
+__attribute__(( noinline, cold )) void KGEAction::ProfiledUpdate ( float step ) {
+
+	double start = USClock::GetSeconds ();
+	this->OnUpdate ( step );
+	double elapsed = USClock::GetSeconds () - start;
+	if ( elapsed >= SLOW_UPDATE_SECONDS ) {
+		std::string info;
+		this->GetDebugInfo ( info );
+		KGELogMgr::LogMessage ( nullptr, KGEAction_Profile_PSFF, ( void* )this, this->TypeName (), info.c_str (), ( double )step * 1000.0, elapsed * 1000.0 );
+	}
+}
+
+//----------------------------------------------------------------//
 // The iterator holds a retain on the next child, so any change an update
 // makes to the tree leaves the walk on live actions. Children attached
 // during the walk are appended and visited by it.
-void KGEAction::UpdateChildren ( float step, u32 pass, bool checkPass ) {
+void KGEAction::UpdateChildren ( KGEActionMgr* actionMgr, float step, u32 pass, bool checkPass ) {
 
 	this->mChildIt = this->mChildren.Head ();
 	if ( this->mChildIt ) {
@@ -300,7 +297,7 @@ void KGEAction::UpdateChildren ( float step, u32 pass, bool checkPass ) {
 			this->mChildIt->Item ()->Retain ();
 		}
 		if ( child->mParent ) {
-			child->Update ( step, pass, checkPass );
+			child->Update ( actionMgr, step, pass, checkPass );
 		}
 		child->Release ();
 	}

@@ -8,6 +8,8 @@
 
 #include <string>
 
+class KGEActionMgr;
+
 //================================================================//
 // KGEAction
 //================================================================//
@@ -36,15 +38,16 @@ public:
 
 private:
 
+	// What every update reads comes first, to share the object's first lines.
 	bool            mNew = true;
-	u32             mPass = 0;
-	KGEAction*      mParent = nullptr;
-	ChildList       mChildren;
-	ChildLink       mLink { this };
-	ChildLink*      mChildIt = nullptr;     // the next child to visit while updating
-	u8              mActionType = ACTIONTYPE_GAMEPLAY;
-	float           mThrottle = 1.0f;
 	bool            mIsPaused = false;
+	u8              mActionType = ACTIONTYPE_GAMEPLAY;
+	u32             mPass = 0;
+	float           mThrottle = 1.0f;
+	KGEAction*      mParent = nullptr;
+	ChildLink       mLink { this };
+	ChildList       mChildren;
+	ChildLink*      mChildIt = nullptr;     // the next child to visit while updating
 
 	static bool     sPausedByType [ TOTAL_ACTIONTYPES ];
 	static float    sTimeScaleByType [ TOTAL_ACTIONTYPES ];
@@ -52,7 +55,8 @@ private:
 	//----------------------------------------------------------------//
 	bool            IsAncestorOrSelf        ( const KGEAction* action ) const;
 	void            LeaveParent             ();
-	void            UpdateChildren          ( float step, u32 pass, bool checkPass );
+	void            ProfiledUpdate          ( float step );
+	void            UpdateChildren          ( KGEActionMgr* actionMgr, float step, u32 pass, bool checkPass );
 
 	//----------------------------------------------------------------//
 	static int      _addChild               ( lua_State* L );
@@ -92,7 +96,7 @@ public:
 	bool            IsBusy                  ();
 	bool            IsCurrent               () const;
 	bool            IsNew                   () const { return this->mNew; }
-	bool            IsPaused                () const;
+	bool            IsPaused                () const { return this->mIsPaused || IsPausedByType ( this->mActionType ); }
 	bool            IsPausedFlag            () const { return this->mIsPaused; }
 	u32             CountChildren           () const { return this->mChildren.Count (); }
 	void            SetActionType           ( u8 type ) { this->mActionType = type; }
@@ -100,14 +104,16 @@ public:
 	void            SetThrottle             ( float throttle ) { this->mThrottle = throttle; }
 	void            Start                   ();
 	void            Stop                    ();
-	void            Update                  ( float step, u32 pass, bool checkPass );
+	// One pass over the action and its subtree, run by the context's action
+	// manager (null without one).
+	void            Update                  ( KGEActionMgr* actionMgr, float step, u32 pass, bool checkPass );
 
 	void            RegisterClassTable      ( KGELuaState& state ) override;
 	void            RegisterInterfaceTable  ( KGELuaState& state ) override;
 
 	// the process-wide tables by action type; other types are refused
-	static float    GetTimeScaleByType      ( u32 type );
-	static bool     IsPausedByType          ( u32 type );
+	static float    GetTimeScaleByType      ( u32 type ) { return type < TOTAL_ACTIONTYPES ? sTimeScaleByType [ type ] : 1.0f; }
+	static bool     IsPausedByType          ( u32 type ) { return type < TOTAL_ACTIONTYPES ? sPausedByType [ type ] : false; }
 	static void     SetPausedByType         ( u32 type, bool paused );
 	static void     SetTimeScaleByType      ( u32 type, float scale );
 

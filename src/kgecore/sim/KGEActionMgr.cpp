@@ -64,7 +64,7 @@ void KGEActionMgr::Update ( float step ) {
 	this->mTotalPasses = this->mPass + 2;
 	root->Retain ();
 	for ( this->mPass = 0; this->mPass < this->mTotalPasses; ++this->mPass ) {
-		root->Update ( step, this->mPass, true );
+		root->Update ( this, step, this->mPass, true );
 	}
 	root->Release ();
 

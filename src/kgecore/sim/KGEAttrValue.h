@@ -107,7 +107,21 @@ public:
 	}
 
 	//----------------------------------------------------------------//
-	float           ApplyFloat          ( float attr, u32 op, u32 flags );
+	// Inline: every float attribute of every node goes through it.
+	float ApplyFloat ( float attr, u32 op, u32 flags ) {
+		this->mFlags = flags;
+		switch ( op ) {
+			case ATTR_OP_ADD:
+				return this->IsType < float >() ? attr + this->GetValue ( attr ) : attr;
+			case ATTR_OP_GET:
+				this->SetValue ( attr );
+				return attr;
+			case ATTR_OP_SET:
+				return this->GetValue ( attr );
+		}
+		return attr;
+	}
+
 	USQuaternion    ApplyQuaternion     ( const USQuaternion& attr, u32 op, u32 flags );
 	KGEAttrVec3D    ApplyVector         ( const KGEAttrVec3D& attr, u32 op, u32 flags );
 };

@@ -1,4 +1,5 @@
 #include "kgecore/sim/KGEActionMgr.h"
+#include "kgecore/core/KGEHostCallbacks.h"
 #include "kgecore/sim/KGECoroutine.h"
 #include "kgecore/core/KGELogMgr.h"
 #include "uslscore/profile/USProfilerScope.h"
@@ -97,7 +98,7 @@ void KGECoroutine::ReportError ( int status ) {
 		this->SetMemberRef ( state, -1, this->mErrorRef );
 	}
 
-	KGEErrorTracebackFunc report = KGELuaRuntime::GetErrorTracebackFunc ();
+	KGEHostCallbacks::ErrorTracebackFunc report = KGEHostCallbacks::Get ().mErrorTraceback;
 	if ( report ) {
 		report ( message.c_str (), thread, 0 );
 	}

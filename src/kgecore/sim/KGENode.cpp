@@ -79,21 +79,6 @@ void KGENode::ClearNodeLink ( KGENode& source ) {
 }
 
 //----------------------------------------------------------------//
-void KGENode::DepNodeUpdate () {
-
-	if ( this->mState == STATE_SCHEDULED ) {
-		this->mState = STATE_UPDATING;
-		this->PullAttributes ();
-		this->OnDepNodeUpdate ();
-	}
-	// An unlisted node (forced without a node manager) stays idle, so that a
-	// later schedule still lists it.
-	if ( this->mState != STATE_IDLE ) {
-		this->mState = STATE_ACTIVE;
-	}
-}
-
-//----------------------------------------------------------------//
 // The first pull link on the attribute, flags aside.
 KGENodeLink* KGENode::FindAttrLink ( u32 attrID ) {
 
@@ -230,11 +215,12 @@ void KGENode::ReorderAfterLink ( KGENode& source ) {
 }
 
 //----------------------------------------------------------------//
+// A node already waiting or updating has nothing to do.
 void KGENode::ScheduleUpdate () {
 
+	if (( this->mState == STATE_SCHEDULED ) || ( this->mState == STATE_UPDATING )) return;
 	KGENodeMgr* nodeMgr = KGEGlobals::Find < KGENodeMgr >();
 	if ( !nodeMgr ) return;
-	if (( this->mState == STATE_SCHEDULED ) || ( this->mState == STATE_UPDATING )) return;
 
 	if ( this->mState == STATE_IDLE ) {
 		this->mState = STATE_SCHEDULED;

@@ -95,7 +95,20 @@ public:
 	bool            CheckAttrExists         ( u32 attrID );
 	void            ClearAttrLink           ( u32 attrID );
 	void            ClearNodeLink           ( KGENode& source );
-	void            DepNodeUpdate           ();
+	void            DepNodeUpdate           () {
+		if ( this->mState == STATE_SCHEDULED ) {
+			this->mState = STATE_UPDATING;
+			if ( this->HasPullLinks ()) {
+				this->PullAttributes ();
+			}
+			this->OnDepNodeUpdate ();
+		}
+		// An unlisted node (forced without a node manager) stays idle, so that a
+		// later schedule still lists it.
+		if ( this->mState != STATE_IDLE ) {
+			this->mState = STATE_ACTIVE;
+		}
+	}
 	void            ForceUpdate             ();
 	u32             GetAttrFlags            ( u32 attrID );
 	// The float value of the attribute; the fallback for any other value.
@@ -107,6 +120,7 @@ public:
 	KGENodeLink*    GetPullLinks            () { return this->mPullLinks; }
 	KGENodeLink*    GetPushLinks            () { return this->mPushLinks; }
 	void            PullAttributes          ();
+	bool            HasPullLinks            () const { return this->mPullLinks != nullptr; }
 	bool            PullLinkedAttr          ( u32 attrID, KGEAttrValue& value );
 	void            ScheduleUpdate          ();
 	void            SetAttrLink             ( u32 attrID, KGENode* source, u32 sourceAttrID );

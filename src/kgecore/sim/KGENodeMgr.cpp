@@ -40,16 +40,6 @@ KGENodeMgr::~KGENodeMgr () {
 }
 
 //----------------------------------------------------------------//
-// Puts the node between prev and next (either may be null at an end).
-void KGENodeMgr::Link ( KGENode* prev, KGENode& node, KGENode* next ) {
-
-	node.mPrev = prev;
-	node.mNext = next;
-	( prev ? prev->mNext : this->mHead ) = &node;
-	( next ? next->mPrev : this->mTail ) = &node;
-}
-
-//----------------------------------------------------------------//
 void KGENodeMgr::MoveAfter ( KGENode& after, KGENode& node ) {
 	this->Unlink ( node );
 	this->Link ( &after, node, after.mNext );
@@ -67,12 +57,6 @@ void KGENodeMgr::OnUpdate () {
 		node->DepNodeUpdate ();
 	}
 	this->ResetList ();
-}
-
-//----------------------------------------------------------------//
-void KGENodeMgr::PushBack ( KGENode& node ) {
-	node.Retain ();
-	this->Link ( this->mTail, node, nullptr );
 }
 
 //----------------------------------------------------------------//

@@ -1,9 +1,7 @@
 #ifndef KGE_NODE_MGR_H
 #define KGE_NODE_MGR_H
 
-#include "kgecore/core/KGEObject.h"
-
-class KGENode;
+#include "kgecore/sim/KGENode.h"
 
 //================================================================//
 // KGENodeMgr
@@ -20,7 +18,13 @@ private:
 	KGENode*        mTail = nullptr;
 
 	//----------------------------------------------------------------//
-	void            Link                    ( KGENode* prev, KGENode& node, KGENode* next );
+	// Puts the node between prev and next (either may be null at an end).
+	void Link ( KGENode* prev, KGENode& node, KGENode* next ) {
+		node.mPrev = prev;
+		node.mNext = next;
+		( prev ? prev->mNext : this->mHead ) = &node;
+		( next ? next->mPrev : this->mTail ) = &node;
+	}
 	void            ResetList               ();
 	void            Unlink                  ( KGENode& node );
 
@@ -35,7 +39,10 @@ public:
 	// Unlinks a listed node and puts it directly after another; the list keeps its hold.
 	void            MoveAfter               ( KGENode& after, KGENode& node );
 	void            OnUpdate                ();
-	void            PushBack                ( KGENode& node );
+	void PushBack ( KGENode& node ) {
+		node.Retain ();
+		this->Link ( this->mTail, node, nullptr );
+	}
 	void            Remove                  ( KGENode& node );
 
 	                KGENodeMgr              ();

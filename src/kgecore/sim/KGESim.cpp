@@ -6,6 +6,7 @@
 #include "kgecore/lua/KGELuaRuntime.h"
 #include "kgecore/sim/KGENodeMgr.h"
 #include "kgecore/sim/KGESim.h"
+#include "kgecore/core/KGEHostCallbacks.h"
 #include "uslscore/system/USClock.h"
 #include "uslscore/system/USProcessMemory.h"
 #include "uslscore/profile/USProfileReport.h"
@@ -17,18 +18,10 @@
 #include <cstdlib>
 #include <ctime>
 
-const KGESimHost* KGESim::sHost = nullptr;
-
 namespace {
 
 // Soaking stops once less than this much of the soak time is left.
 constexpr double SOAK_MARGIN_SECONDS = 0.002;
-
-//----------------------------------------------------------------//
-template < typename FUNC >
-FUNC HostCallback ( const KGESimHost* host, FUNC ( *KGESimHost::*getter )()) {
-	return ( host && host->*getter ) ? ( host->*getter )() : nullptr;
-}
 
 } // namespace
 
@@ -122,11 +115,6 @@ bool KGESim::RemoveUpdateCallback ( bool preStep, USCallback::Func func ) {
 }
 
 //----------------------------------------------------------------//
-void KGESim::SetHost ( const KGESimHost* host ) {
-	sHost = host;
-}
-
-//----------------------------------------------------------------//
 // The step also sets the host's frame period, so only a positive finite
 // step is taken; an unchanged one calls nothing.
 bool KGESim::SetStep ( double step ) {
@@ -135,7 +123,7 @@ bool KGESim::SetStep ( double step ) {
 	if ( step == this->mStep ) return true;
 
 	this->mStep = step;
-	KGESimHost::SimStepChangedFunc changed = HostCallback ( sHost, &KGESimHost::mGetSimStepChanged );
+	KGEHostCallbacks::SimStepChangedFunc changed = KGEHostCallbacks::Get ().mSimStepChanged;
 	if ( changed ) {
 		changed ( step );
 	}
@@ -404,7 +392,7 @@ int KGESim::_enableMemoryTracking ( lua_State* L ) {
 int KGESim::_enterFullscreenMode ( lua_State* L ) {
 	KGE_LUA_SETUP_SINGLETON ( KGESim, "" )
 
-	KGESimHost::EnterFullscreenFunc enter = HostCallback ( sHost, &KGESimHost::mGetEnterFullscreen );
+	KGEHostCallbacks::EnterFullscreenFunc enter = KGEHostCallbacks::Get ().mEnterFullscreen;
 	if ( enter ) {
 		enter ( state.ValueOr < bool >( 1, false ));
 	}
@@ -425,7 +413,7 @@ int KGESim::_exit ( lua_State* L ) {
 int KGESim::_exitFullscreenMode ( lua_State* L ) {
 	KGE_LUA_SETUP_SINGLETON ( KGESim, "" )
 
-	KGESimHost::ExitFullscreenFunc leave = HostCallback ( sHost, &KGESimHost::mGetExitFullscreen );
+	KGEHostCallbacks::ExitFullscreenFunc leave = KGEHostCallbacks::Get ().mExitFullscreen;
 	if ( leave ) {
 		leave ();
 	}
@@ -614,7 +602,7 @@ int KGESim::_openWindow ( lua_State* L ) {
 	if ( device ) {
 		device->SetWindowSize ( width, height );
 	}
-	KGESimHost::OpenWindowFunc open = HostCallback ( sHost, &KGESimHost::mGetOpenWindow );
+	KGEHostCallbacks::OpenWindowFunc open = KGEHostCallbacks::Get ().mOpenWindow;
 	if ( open ) {
 		open ( state.ValueOr < const char* >( 1, "" ), ( int )width, ( int )height );
 	}

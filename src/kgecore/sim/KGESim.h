@@ -11,24 +11,6 @@
 #include <list>
 
 //================================================================//
-// KGESimHost
-//================================================================//
-// How the simulation reaches the host's window and step callbacks. Each
-// getter answers the current context's callback, or null when none is set.
-struct KGESimHost {
-
-	typedef void ( *EnterFullscreenFunc )( bool gameMode );
-	typedef void ( *ExitFullscreenFunc )();
-	typedef void ( *OpenWindowFunc )( const char* title, int width, int height );
-	typedef void ( *SimStepChangedFunc )( double step );
-
-	EnterFullscreenFunc     ( *mGetEnterFullscreen )();
-	ExitFullscreenFunc      ( *mGetExitFullscreen )();
-	OpenWindowFunc          ( *mGetOpenWindow )();
-	SimStepChangedFunc      ( *mGetSimStepChanged )();
-};
-
-//================================================================//
 // KGESim
 //================================================================//
 // The context's simulation. Once per host frame Update measures the real time
@@ -106,8 +88,6 @@ private:
 	// at the end of the update has its own bound, mGCConstantDuration.
 	u32                     mGCFrameMaxDuration = 0;
 	u32                     mGCConstantDuration = 0;
-
-	static const KGESimHost*    sHost;
 
 	//----------------------------------------------------------------//
 	std::list < USCallback >&   CallbackList    ( bool preStep ) { return preStep ? this->mPreStepCallbacks : this->mPostStepCallbacks; }
@@ -192,9 +172,6 @@ public:
 	void            SetLongDelayThreshold   ( double steps ) { this->mLongDelayThreshold = steps; }
 	void            SetStepMultiplier       ( u32 count ) { this->mStepMultiplier = count; }
 	void            SetTimerError           ( double fraction ) { this->mTimerError = fraction; }
-
-	// The host's callbacks, process-wide; null leaves every callback unset.
-	static void     SetHost                 ( const KGESimHost* host );
 
 	void            OnGlobalsFinalize       () override;
 	void            RegisterClassTable      ( KGELuaState& state ) override;

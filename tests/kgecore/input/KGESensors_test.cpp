@@ -123,25 +123,15 @@ void RecordShowCursor ( bool visible ) {
 	CursorCalls ().push_back ( visible ? 1 : 0 );
 }
 
-KGEPointerSensor::ShowCursorFunc GetRecorder () {
-	return RecordShowCursor;
-}
-
-KGEPointerSensor::ShowCursorFunc GetNoCallback () {
-	return nullptr;
-}
-
 //----------------------------------------------------------------//
 TEST_F ( KGESensorsTest, PointerShowWithoutAValueHidesTheCursor ) {
 
 	CursorCalls ().clear ();
-	KGEPointerSensor::SetShowCursorGetter ( GetRecorder );
+	KGEHostCallbacks::Get ().mShowCursor = RecordShowCursor;
 	Script ( "device.pointer:show () device.pointer:show ( true ) device.pointer:show ( false )" );
 	EXPECT_EQ ( CursorCalls (), std::vector < int >({ 0, 1, 0 }));
 
-	KGEPointerSensor::SetShowCursorGetter ( GetNoCallback );
-	Script ( "device.pointer:show ( true )" );
-	KGEPointerSensor::SetShowCursorGetter ( nullptr );
+	KGEHostCallbacks::Get ().mShowCursor = nullptr;
 	Script ( "device.pointer:show ( true )" );
 	EXPECT_EQ ( CursorCalls ().size (), 3u );
 }

@@ -4,6 +4,49 @@
 
 namespace {
 
+//----------------------------------------------------------------//
+// A method with a number, a skipped position and a string: answers what it
+// read, so a call shows which arguments reached it.
+class Probe :
+	public virtual KGELuaObject {
+public:
+	KGE_LUA_FACTORY_CLASS ( Probe )
+
+	static int _echo ( lua_State* L ) {
+		KGE_LUA_SETUP ( Probe, "UN.S" )
+		state.PushDouble ( state.ValueOr < double >( 2, -1.0 ));
+		state.PushString ( state.ValueOr < const char* >( 4, "none" ));
+		return 2;
+	}
+
+	void RegisterInterfaceTable ( KGELuaState& state ) override {
+		KGELuaObject::RegisterInterfaceTable ( state );
+		static const luaL_Reg methods [] = {
+			{ "echo", _echo },
+			{ nullptr, nullptr },
+		};
+		KGELuaClass::SetFunctions ( state, methods );
+	}
+
+	Probe () {
+		RTTI_BEGIN
+			RTTI_EXTEND ( KGELuaObject )
+		RTTI_END
+	}
+};
+
+class SubProbe :
+	public Probe {
+public:
+	KGE_LUA_FACTORY_CLASS ( SubProbe )
+
+	SubProbe () {
+		RTTI_BEGIN
+			RTTI_EXTEND ( Probe )
+		RTTI_END
+	}
+};
+
 class KGELuaClassTest : public LuaScriptFixture {
 protected:
 	void SetUp () override {
@@ -122,5 +165,47 @@ INSTANTIATE_TEST_SUITE_P ( Bindings, KGELuaClassResults, ::testing::Values (
 	ResultCase { PushesNoneReturnsOne,  true },
 	ResultCase { DropsOneReturnsNone,   false }
 ));
+
+//----------------------------------------------------------------//
+// A call settled inline and one the full check settles answer alike, with
+// type checks on and off: arguments that pass exactly, wrong or missing ones,
+// a derived object, a table standing for the object, an object of another
+// class and no object at all.
+TEST_F ( KGELuaClassTest, BindingSetupsAnswerAlikeWhateverPathTheyTake ) {
+
+	RegisterClass < Probe >();
+	RegisterClass < SubProbe >();
+	Script ( "p = Probe.new () sub = SubProbe.new () foo = KGEFoo.new () echo = Probe.getInterfaceTable ().echo" );
+
+	const struct {
+		const char*     mCall;
+		const char*     mChecked;       // the answer with checks on; "" for none
+		const char*     mUnchecked;     // and with checks off
+		bool            mLogsChecked;
+		bool            mLogsUnchecked;
+	} cases [] = {
+		{ "p:echo ( 1, true, 's' )",                "1 s",  "1 s",      false, false },
+		{ "p:echo ( 1, nil, 's', 'extra' )",        "1 s",  "1 s",      false, false },
+		{ "p:echo ( 'a', nil, 's' )",               "",     "-1 s",     true,  false },
+		{ "p:echo ( 1 )",                           "",     "1 none",   true,  false },
+		{ "sub:echo ( 2, nil, 's' )",               "2 s",  "2 s",      false, false },
+		{ "echo ({ _UserData = p }, 3, nil, 's' )", "3 s",  "3 s",      false, false },
+		{ "echo ( foo, 4, nil, 's' )",              "",     "",         true,  true },
+		{ "echo ( 5, 4, nil, 's' )",                "",     "",         true,  false },
+	};
+	for ( bool checks : { true, false }) {
+		mLogMgr->SetTypeCheckLuaParams ( checks );
+		for ( const auto& c : cases ) {
+			LuaReports::Lines ().clear ();
+			LuaReports::Errors ().clear ();
+			Script ( std::string ( "local a, b = " ) + c.mCall + " got = a and ( a .. ' ' .. b ) or ''" );
+			lua_getglobal ( mState, "got" );
+			EXPECT_EQ ( mState.ValueOr < std::string >( -1, "?" ), checks ? c.mChecked : c.mUnchecked ) << c.mCall << ( checks ? " checked" : " unchecked" );
+			mState.PopValues ( 1 );
+			bool logged = !LuaReports::Lines ().empty () || !LuaReports::Errors ().empty ();
+			EXPECT_EQ ( logged, checks ? c.mLogsChecked : c.mLogsUnchecked ) << c.mCall << ( checks ? " checked" : " unchecked" );
+		}
+	}
+}
 
 } // namespace

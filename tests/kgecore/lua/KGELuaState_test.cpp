@@ -1,6 +1,7 @@
 #include "support/LuaFixture.h"
 
 #include <cmath>
+#include <functional>
 #include <limits>
 
 namespace {
@@ -381,11 +382,33 @@ TEST_F ( KGELuaStateTest, OnlyEngineHandlesYieldObjects ) {
 	mState.PushObjectHandle ( object );
 	EXPECT_EQ ( mState.RawObjectAt ( -1 ), object );
 
-	lua_getglobal ( mState, "io" );
-	lua_getfield ( mState, -1, "stdout" );
-	EXPECT_EQ ( mState.RawObjectAt ( -1 ), nullptr ) << "a foreign userdata is not an engine object";
-	lua_newuserdata ( mState, 1 );
-	EXPECT_EQ ( mState.RawObjectAt ( -1 ), nullptr );
+	void* payload = lua_touserdata ( mState, -1 );
+
+	// Each pushes one value that must not read as an object.
+	const struct {
+		const char* mName;
+		std::function < void ()> mPush;
+	} cases [] = {
+		{ "a foreign userdata", [ this ] { lua_getglobal ( mState, "io" ); lua_getfield ( mState, -1, "stdout" ); lua_remove ( mState, -2 ); }},
+		{ "an empty userdata", [ this ] { lua_newuserdata ( mState, 0 ); }},
+		{ "a one-byte userdata", [ this ] { lua_newuserdata ( mState, 1 ); }},
+		{ "a same-sized userdata without the tag", [ this, object ] {
+			KGELuaState::ObjectSlot* slot = static_cast < KGELuaState::ObjectSlot* >( lua_newuserdata ( mState, sizeof ( KGELuaState::ObjectSlot )));
+			slot->mObject = object;
+			slot->mTag = object;
+		}},
+		{ "a light userdata at a handle's payload", [ this, payload ] { lua_pushlightuserdata ( mState, payload ); }},
+		{ "a number", [ this ] { lua_pushnumber ( mState, 16 ); }},
+		{ "a table", [ this ] { lua_newtable ( mState ); }},
+		{ "nothing", [ this ] { lua_pushnil ( mState ); }},
+	};
+	for ( const auto& c : cases ) {
+		c.mPush ();
+		EXPECT_EQ ( mState.RawObjectAt ( -1 ), nullptr ) << c.mName;
+		EXPECT_EQ ( lua_type ( mState, -1 ) == LUA_TNUMBER, std::string ( c.mName ) == "a number" ) << "left as it was: " << c.mName;
+		mState.PopValues ( 1 );
+	}
+	EXPECT_EQ ( mState.RawObjectAt ( 100 ), nullptr ) << "beyond the stack";
 }
 
 //----------------------------------------------------------------//

@@ -245,12 +245,10 @@ TEST_F ( KGESimTest, LuaConstantsAndLoopFlagArithmetic ) {
 double sChangedStep = 0.0;
 u32 sStepChanges = 0;
 void OnStepChanged ( double step ) { sChangedStep = step; ++sStepChanges; }
-KGESimHost::SimStepChangedFunc GetStepChanged () { return OnStepChanged; }
 
 // Only a positive finite step is taken; an unchanged one calls nothing.
 TEST_F ( KGESimTest, LuaSetStepRefusesStepsThatCantBe ) {
-	static const KGESimHost host = { nullptr, nullptr, nullptr, GetStepChanged };
-	KGESim::SetHost ( &host );
+	KGEHostCallbacks::Get ().mSimStepChanged = OnStepChanged;
 	sStepChanges = 0;
 	Script (
 		"KGESim.setStep ( 0 )\n"
@@ -262,7 +260,7 @@ TEST_F ( KGESimTest, LuaSetStepRefusesStepsThatCantBe ) {
 		"KGESim.setStep ( 0.05 )\n"
 		"assert ( KGESim.getStep () == 0.05 )\n"
 		"assert ( math.abs ( KGESim.timeToFrames ( 0.5 ) - 10 ) < 1e-6 and KGESim.framesToTime ( 4 ) == 0.2 )\n" );
-	KGESim::SetHost ( nullptr );
+	KGEHostCallbacks::Get ().mSimStepChanged = nullptr;
 	EXPECT_EQ ( LuaReports::Lines ().size (), 4u );
 	EXPECT_EQ ( sStepChanges, 1u );
 	EXPECT_EQ ( sChangedStep, 0.05 );
@@ -271,16 +269,15 @@ TEST_F ( KGESimTest, LuaSetStepRefusesStepsThatCantBe ) {
 //----------------------------------------------------------------//
 std::string sWindow;
 void OnOpenWindow ( const char* title, int width, int height ) { sWindow = std::string ( title ) + " " + std::to_string ( width ) + "x" + std::to_string ( height ); }
-KGESimHost::OpenWindowFunc GetOpenWindow () { return OnOpenWindow; }
 bool sFullscreen = true;
 void OnEnterFullscreen ( bool gameMode ) { sFullscreen = gameMode; }
-KGESimHost::EnterFullscreenFunc GetEnterFullscreen () { return OnEnterFullscreen; }
 
 TEST_F ( KGESimTest, LuaWindowRequestsGoToTheHost ) {
 	Script ( "KGESim.openWindow ( 'nobody listens' )\nKGESim.enterFullscreenMode ()\nKGESim.exitFullscreenMode ()\n" );
 
-	static const KGESimHost host = { GetEnterFullscreen, nullptr, GetOpenWindow, nullptr };
-	KGESim::SetHost ( &host );
+	KGEHostCallbacks& callbacks = KGEHostCallbacks::Get ();
+	callbacks.mEnterFullscreen = OnEnterFullscreen;
+	callbacks.mOpenWindow = OnOpenWindow;
 	Script (
 		"KGESim.openWindow ( 'game', 640, 960 )\n"
 		"KGESim.openWindow ( 5, 1, 1 )\n"
@@ -291,7 +288,8 @@ TEST_F ( KGESimTest, LuaWindowRequestsGoToTheHost ) {
 
 	mLogMgr->SetTypeCheckLuaParams ( false );
 	Script ( "KGESim.openWindow ( 'small' )\n" );
-	KGESim::SetHost ( nullptr );
+	callbacks.mEnterFullscreen = nullptr;
+	callbacks.mOpenWindow = nullptr;
 	EXPECT_EQ ( sWindow, "small 320x480" );
 }
 

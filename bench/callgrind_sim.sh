@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Instructions per call (Lua sides) or per action-and-node pair (step sides)
+# of every side of bench_sim, counted by callgrind: stable where the time
+# ratios swing with the machine's load. Prints each side and its ratios.
+#
+#     bash bench/callgrind_sim.sh [path to a Release bench_sim]
+set -euo pipefail
+
+BENCH=${1:-build-rel/bench/bench_sim}
+RUNS=${KGE_CALLGRIND_RUNS:-3}
+WORK=$(mktemp -d)
+trap 'rm -rf "$WORK"' EXIT
+
+# count SIDE: instructions per item of one side, setup left out
+count () {
+	local out="$WORK/$1"
+	valgrind --tool=callgrind --callgrind-out-file="$out.cg" --collect-atstart=no \
+		--toggle-collect='*CountedRun*' "$BENCH" --count "$1" "$RUNS" > "$out.txt" 2> "$out.log"
+	local items instructions
+	items=$(awk '/^items/ { print $2 }' "$out.txt")
+	instructions=$(callgrind_annotate "$out.cg" | awk '/PROGRAM TOTALS/ { gsub ( ",", "", $1 ); print $1 }')
+	awk -v i="$instructions" -v n="$items" 'BEGIN { printf "%.0f\n", i / n }'
+}
+
+declare -A IR
+for side in NodeMethodFromLua BareFunctionFromLua CheckudataMethodFromLua EngineStep SameRulesStep PlainStep; do
+	IR[$side]=$(count "$side")
+	printf '%-26s %8s instructions per item\n' "$side" "${IR[$side]}"
+done
+
+ratio () {
+	awk -v a="${IR[$2]}" -v b="${IR[$3]}" -v label="$1" 'BEGIN { printf "%s: %.2f\n", label, a / b }'
+}
+ratio "node method / bare lua_CFunction call instruction ratio" NodeMethodFromLua BareFunctionFromLua
+ratio "node method / luaL_checkudata method call instruction ratio" NodeMethodFromLua CheckudataMethodFromLua
+ratio "simulation step / same-rules C++ loop instruction ratio" EngineStep SameRulesStep
+ratio "simulation step / plain C++ loops instruction ratio" EngineStep PlainStep
