@@ -7,6 +7,24 @@
 //================================================================//
 
 //----------------------------------------------------------------//
+struct KGEGfxQuadListDeck2D::Quads {
+
+	static constexpr bool INDEXED = true;
+
+	static USLeanArray < USQuad >& Table ( KGEGfxQuadListDeck2D& self, bool uv ) {
+		return uv ? self.mUVQuads : self.mQuads;
+	}
+
+	static u32 Count ( KGEGfxQuadListDeck2D& self, bool uv ) {
+		return Table ( self, uv ).Size ();
+	}
+
+	static USQuad& At ( KGEGfxQuadListDeck2D& self, bool uv, u32 slot ) {
+		return Table ( self, uv )[ slot ];
+	}
+};
+
+//----------------------------------------------------------------//
 // The union of the list's quads, pairs taken as stored; the zero box when
 // none of them is there.
 void KGEGfxQuadListDeck2D::ComputeBounds ( USBox& bounds, u32 index ) {
@@ -134,63 +152,10 @@ void KGEGfxQuadListDeck2D::RegisterInterfaceTable ( KGELuaState& state ) {
 		{ "reserveUVQuads",     _reserveUVQuads },
 		{ "setList",            _setList },
 		{ "setPair",            _setPair },
-		{ "setQuad",            _setQuad },
-		{ "setRect",            _setRect },
-		{ "setUVQuad",          _setUVQuad },
-		{ "setUVRect",          _setUVRect },
-		{ "transform",          _transform },
-		{ "transformUV",        _transformUV },
 		{ nullptr, nullptr },
 	};
 	KGELuaClass::SetFunctions ( state, methods );
-}
-
-//----------------------------------------------------------------//
-// deck:setQuad and deck:setUVQuad ( [ index ], x0, y0, x1, y1, x2, y2, x3, y3 )
-int KGEGfxQuadListDeck2D::SetQuadArg ( lua_State* L, USLeanArray < USQuad > KGEGfxQuadListDeck2D::*table, bool marksBounds ) {
-	KGE_LUA_SETUP ( KGEGfxQuadListDeck2D, "UNNNNNNNNN" )
-	USLeanArray < USQuad >& quads = self->*table;
-	u32 slot;
-	if ( !CheckSlotArg ( state, 2, quads.Size (), slot )) return 0;
-
-	ReadCorners ( state, 3, quads [ slot ].mV );
-	if ( marksBounds ) {
-		self->SetBoundsDirty ();
-	}
-	return 0;
-}
-
-//----------------------------------------------------------------//
-// deck:setRect and deck:setUVRect ( [ index ], xMin, yMin, xMax, yMax )
-// The rectangle is stored as given, not put in order.
-int KGEGfxQuadListDeck2D::SetRectArg ( lua_State* L, USLeanArray < USQuad > KGEGfxQuadListDeck2D::*table, bool marksBounds ) {
-	KGE_LUA_SETUP ( KGEGfxQuadListDeck2D, "UNNNNN" )
-	USLeanArray < USQuad >& quads = self->*table;
-	u32 slot;
-	if ( !CheckSlotArg ( state, 2, quads.Size (), slot )) return 0;
-
-	quads [ slot ].Init ( state.ReadRect ( 3 ));
-	if ( marksBounds ) {
-		self->SetBoundsDirty ();
-	}
-	return 0;
-}
-
-//----------------------------------------------------------------//
-// deck:transform and deck:transformUV ( transform )
-int KGEGfxQuadListDeck2D::TransformArg ( lua_State* L, USLeanArray < USQuad > KGEGfxQuadListDeck2D::*table, bool marksBounds ) {
-	KGE_LUA_SETUP ( KGEGfxQuadListDeck2D, "UU" )
-	const USAffine3D* mtx = UpdatedTransformArg ( state );
-	if ( !mtx ) return 0;
-
-	USLeanArray < USQuad >& quads = self->*table;
-	for ( u32 i = 0; i < quads.Size (); ++i ) {
-		quads [ i ].Transform ( *mtx );
-	}
-	if ( marksBounds ) {
-		self->SetBoundsDirty ();
-	}
-	return 0;
+	KGEQuadMethods < KGEGfxQuadListDeck2D, Quads >::Register ( state );
 }
 
 //----------------------------------------------------------------//
@@ -261,40 +226,4 @@ int KGEGfxQuadListDeck2D::_setPair ( lua_State* L ) {
 
 	self->mPairs [ slot ] = { uvQuadID, quadID };
 	return 0;
-}
-
-//----------------------------------------------------------------//
-// lua: deck:setQuad ( [ index ], x0, y0, x1, y1, x2, y2, x3, y3 )
-int KGEGfxQuadListDeck2D::_setQuad ( lua_State* L ) {
-	return SetQuadArg ( L, &KGEGfxQuadListDeck2D::mQuads, true );
-}
-
-//----------------------------------------------------------------//
-// lua: deck:setRect ( [ index ], xMin, yMin, xMax, yMax )
-int KGEGfxQuadListDeck2D::_setRect ( lua_State* L ) {
-	return SetRectArg ( L, &KGEGfxQuadListDeck2D::mQuads, true );
-}
-
-//----------------------------------------------------------------//
-// lua: deck:setUVQuad ( [ index ], u0, v0, u1, v1, u2, v2, u3, v3 )
-int KGEGfxQuadListDeck2D::_setUVQuad ( lua_State* L ) {
-	return SetQuadArg ( L, &KGEGfxQuadListDeck2D::mUVQuads, false );
-}
-
-//----------------------------------------------------------------//
-// lua: deck:setUVRect ( [ index ], uMin, vMin, uMax, vMax )
-int KGEGfxQuadListDeck2D::_setUVRect ( lua_State* L ) {
-	return SetRectArg ( L, &KGEGfxQuadListDeck2D::mUVQuads, false );
-}
-
-//----------------------------------------------------------------//
-// lua: deck:transform ( transform )
-int KGEGfxQuadListDeck2D::_transform ( lua_State* L ) {
-	return TransformArg ( L, &KGEGfxQuadListDeck2D::mQuads, true );
-}
-
-//----------------------------------------------------------------//
-// lua: deck:transformUV ( transform )
-int KGEGfxQuadListDeck2D::_transformUV ( lua_State* L ) {
-	return TransformArg ( L, &KGEGfxQuadListDeck2D::mUVQuads, false );
 }
