@@ -2,6 +2,18 @@
 #include "kgecore/deck/KGEDeckRemapper.h"
 #include "kgecore/deck/KGEQuadBrush.h"
 
+namespace {
+
+//----------------------------------------------------------------//
+// Every corner at the origin.
+USQuad ZeroQuad () {
+	USQuad zero;
+	zero.Init ( 0.0f, 0.0f, 0.0f, 0.0f );
+	return zero;
+}
+
+} // namespace
+
 //================================================================//
 // KGEGfxQuadListDeck2D
 //================================================================//
@@ -180,9 +192,7 @@ int KGEGfxQuadListDeck2D::_reservePairs ( lua_State* L ) {
 // New quads are all zero.
 int KGEGfxQuadListDeck2D::_reserveQuads ( lua_State* L ) {
 	KGE_LUA_SETUP ( KGEGfxQuadListDeck2D, "UN" )
-	USQuad zero;
-	zero.Init ( 0.0f, 0.0f, 0.0f, 0.0f );
-	ReserveArg ( state, 2, self->mQuads, zero );
+	ReserveArg ( state, 2, self->mQuads, ZeroQuad ());
 	return 0;
 }
 
@@ -190,9 +200,7 @@ int KGEGfxQuadListDeck2D::_reserveQuads ( lua_State* L ) {
 // lua: deck:reserveUVQuads ( [ count ])
 int KGEGfxQuadListDeck2D::_reserveUVQuads ( lua_State* L ) {
 	KGE_LUA_SETUP ( KGEGfxQuadListDeck2D, "UN" )
-	USQuad zero;
-	zero.Init ( 0.0f, 0.0f, 0.0f, 0.0f );
-	ReserveArg ( state, 2, self->mUVQuads, zero );
+	ReserveArg ( state, 2, self->mUVQuads, ZeroQuad ());
 	return 0;
 }
 
