@@ -48,15 +48,6 @@ protected:
 		RegisterLogFunctions ();
 	}
 
-	// The object of a global as the given type.
-	template < typename TYPE >
-	TYPE* Global ( const char* name ) {
-		lua_getglobal ( mState, name );
-		TYPE* object = mState.GetObjectArg < TYPE >( -1, false );
-		mState.SetStackTop ( 0 );
-		return object;
-	}
-
 	// The vertices written since the last call, flushed.
 	std::vector < Vertex > Drawn () {
 		mDevice->Flush ();

@@ -38,9 +38,7 @@ protected:
 		mDevice->ClearTargets ();
 		mDevice->ResetState ();
 		mDevice->SetViewportToWindow ();
-		for ( u32 id = 0; id < KGEGfxDevice::TOTAL_VTX_TRANSFORMS; ++id ) {
-			mDevice->SetVertexTransformIdentity ( id );
-		}
+		this->IdentityTransforms ();
 	}
 
 	void TearDown () override {
