@@ -101,6 +101,20 @@ protected:
 		return quads;
 	}
 
+	// The bounds the deck computes for one index.
+	static USBox BoundsOf ( KGEDeck& deck, u32 index ) {
+		USBox box;
+		deck.ComputeBounds ( box, index );
+		return box;
+	}
+
+	// The maximum bounds the deck computes, however dirty its cache.
+	static USBox MaxBoundsOf ( KGEDeck& deck ) {
+		USBox box;
+		deck.ComputeMaxBounds ( box );
+		return box;
+	}
+
 	// The quads of one drawn index word, at the origin and unscaled.
 	std::vector < Quad > QuadsOf ( KGEDeck& deck, u32 word ) {
 		deck.DrawOffset ( word, nullptr, 0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f, nullptr );
@@ -120,10 +134,12 @@ protected:
 	EXPECT_FLOAT_EQ (( quad ).mU1, u1 ); \
 	EXPECT_FLOAT_EQ (( quad ).mV1, v1 );
 
-#define EXPECT_BOX_XY(box, x0, y0, x1, y1) \
-	EXPECT_FLOAT_EQ (( box ).mMin.mX, x0 ); \
-	EXPECT_FLOAT_EQ (( box ).mMin.mY, y0 ); \
-	EXPECT_FLOAT_EQ (( box ).mMax.mX, x1 ); \
-	EXPECT_FLOAT_EQ (( box ).mMax.mY, y1 );
+#define EXPECT_BOX_XY(actual, x0, y0, x1, y1) { \
+	const USBox boxXY = ( actual ); \
+	EXPECT_FLOAT_EQ ( boxXY.mMin.mX, x0 ); \
+	EXPECT_FLOAT_EQ ( boxXY.mMin.mY, y0 ); \
+	EXPECT_FLOAT_EQ ( boxXY.mMax.mX, x1 ); \
+	EXPECT_FLOAT_EQ ( boxXY.mMax.mY, y1 ); \
+}
 
 #endif
