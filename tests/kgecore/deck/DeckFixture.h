@@ -4,6 +4,7 @@
 #include "kgecore/deck/KGEDeck.h"
 #include "kgecore/sim/KGENodeMgr.h"
 #include "support/GfxDeviceFixture.h"
+#include "BoxExpect.h"
 
 #include <algorithm>
 #include <cstring>
@@ -133,13 +134,5 @@ protected:
 	EXPECT_FLOAT_EQ (( quad ).mV0, v0 ); \
 	EXPECT_FLOAT_EQ (( quad ).mU1, u1 ); \
 	EXPECT_FLOAT_EQ (( quad ).mV1, v1 );
-
-#define EXPECT_BOX_XY(actual, x0, y0, x1, y1) { \
-	const USBox boxXY = ( actual ); \
-	EXPECT_FLOAT_EQ ( boxXY.mMin.mX, x0 ); \
-	EXPECT_FLOAT_EQ ( boxXY.mMin.mY, y0 ); \
-	EXPECT_FLOAT_EQ ( boxXY.mMax.mX, x1 ); \
-	EXPECT_FLOAT_EQ ( boxXY.mMax.mY, y1 ); \
-}
 
 #endif
