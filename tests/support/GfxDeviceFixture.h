@@ -42,6 +42,15 @@ protected:
 		mDevice->SetWindowSize ( width, height );
 		mGL->Clear ();
 	}
+
+	// Every vertex transform the identity and the frustum rebuilt from them:
+	// world coordinates are clip coordinates.
+	void IdentityTransforms () {
+		for ( u32 id = 0; id < KGEGfxDevice::TOTAL_VTX_TRANSFORMS; ++id ) {
+			mDevice->SetVertexTransformIdentity ( id );
+		}
+		mDevice->RebuildFrustum ();
+	}
 };
 
 #endif

@@ -69,6 +69,16 @@ protected:
 		return testing::internal::GetCapturedStdout ();
 	}
 
+	// The object a script left in a global, or null when it holds no object
+	// of the type.
+	template < typename TYPE >
+	TYPE* Global ( const char* name ) {
+		lua_getglobal ( mState, name );
+		TYPE* object = mState.GetObjectArg < TYPE >( -1, false );
+		mState.SetStackTop ( 0 );
+		return object;
+	}
+
 	// The Lua value of an expression, converted by tostring.
 	std::string Text ( const std::string& expression ) {
 		std::string text = "<error>";

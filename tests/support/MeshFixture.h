@@ -9,8 +9,8 @@
 #include <string>
 
 // Helpers of the vertex buffer and mesh tests: the buffer classes
-// published, a node manager for the transforms (UpdateNodes runs it), a script's objects fetched by global name, and scripts that
-// build the usual buffers:
+// published, a node manager for the transforms (UpdateNodes runs it), and
+// scripts that build the usual buffers:
 //  - `format`: position x, y, z (3 floats) and an RGBA colour (4 bytes),
 //    16 bytes a vertex, attributes 0 and 2 as the mesh shaders read them.
 //  - Vertices ( "name", { x, y, z, colour ... }): a buffer of those vertices.
@@ -51,15 +51,6 @@ protected:
 
 	static void UpdateNodes () {
 		KGEGlobals::Get < KGENodeMgr >()->OnUpdate ();
-	}
-
-	// The object a script left in a global, or null.
-	template < typename TYPE >
-	TYPE* Global ( const char* name ) {
-		lua_getglobal ( this->mState, name );
-		TYPE* object = this->mState.template GetObjectArg < TYPE >( -1, false );
-		this->mState.SetStackTop ( 0 );
-		return object;
 	}
 };
 

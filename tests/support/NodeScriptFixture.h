@@ -25,15 +25,6 @@ protected:
 		KGEGlobals::Get < KGEActionMgr >()->Update ( step );
 		KGEGlobals::Get < KGENodeMgr >()->OnUpdate ();
 	}
-
-	// The object of a global as the given type.
-	template < typename TYPE >
-	TYPE* Global ( const char* name ) {
-		lua_getglobal ( mState, name );
-		TYPE* object = mState.GetObjectArg < TYPE >( -1, false );
-		mState.SetStackTop ( 0 );
-		return object;
-	}
 };
 
 #endif

@@ -67,9 +67,6 @@ protected:
 	// and UV transforms applied on the CPU as vertices are written; false
 	// without a device.
 	static bool     BindQuadDraw            ( bool twoUV );
-	// The 1-based index at argument index (default 1) as a 0-based slot of a
-	// table of that size; outside the table it is logged and refused.
-	static bool     CheckSlotArg            ( KGELuaState& state, int index, u32 size, u32& slot );
 	// The rectangle as a box with z 0 on both sides, its pairs kept as they
 	// stand; the zero box for none.
 	static USBox    FlatBox                 ( const USRect& rect );
@@ -119,8 +116,11 @@ public:
 	virtual void    GetGfxState             ( KGEDeckGfxState& state );
 
 	//----------------------------------------------------------------//
-	// Argument readers of the deck bindings. Eight numbers from the argument
-	// at first on, missing ones 0:
+	// Argument readers of the deck bindings. The 1-based index at argument
+	// index (default 1) as a 0-based slot of a table of that size; outside the
+	// table it is logged and refused:
+	static bool     CheckSlotArg            ( KGELuaState& state, int index, u32 size, u32& slot );
+	// Eight numbers from the argument at first on, missing ones 0:
 	static void     ReadCorners             ( KGELuaState& state, int first, USMetaVec2D < float > corners [ 4 ]);
 	// The local-to-world matrix of a transform at argument 2, updated now;
 	// null for anything else:

@@ -58,5 +58,5 @@ void KGEGfxQuad2D::RegisterClassTable ( KGELuaState& state ) {
 void KGEGfxQuad2D::RegisterInterfaceTable ( KGELuaState& state ) {
 
 	KGEDeck::RegisterInterfaceTable ( state );
-	KGEQuadBrushMethods < KGEGfxQuad2D, &KGEGfxQuad2D::mQuad >::Register ( state );
+	KGEQuadMethods < KGEGfxQuad2D, KGEOneBrushQuads < KGEGfxQuad2D, &KGEGfxQuad2D::mQuad >>::Register ( state );
 }

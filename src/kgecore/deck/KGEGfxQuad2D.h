@@ -2,7 +2,7 @@
 #define KGE_GFX_QUAD_2D_H
 
 #include "kgecore/deck/KGEDeck.h"
-#include "kgecore/deck/KGEQuadBrushMethods.h"
+#include "kgecore/deck/KGEQuadMethods.h"
 
 //================================================================//
 // KGEGfxQuad2D

@@ -18,6 +18,20 @@ KGEQuadBrush UnitBrush () {
 //================================================================//
 
 //----------------------------------------------------------------//
+struct KGEGfxQuadDeck2D::Quads {
+
+	static constexpr bool INDEXED = true;
+
+	static u32 Count ( KGEGfxQuadDeck2D& self, bool ) {
+		return self.mQuads.Size ();
+	}
+
+	static USQuad& At ( KGEGfxQuadDeck2D& self, bool uv, u32 slot ) {
+		return self.mQuads [ slot ].QuadOf ( uv );
+	}
+};
+
+//----------------------------------------------------------------//
 const KGEQuadBrush* KGEGfxQuadDeck2D::BrushFor ( u32 index ) const {
 	u32 count = this->mQuads.Size ();
 	return count ? &this->mQuads [( index - 1 ) % count ] : nullptr;
@@ -120,15 +134,10 @@ void KGEGfxQuadDeck2D::RegisterInterfaceTable ( KGELuaState& state ) {
 		{ "getRect",            _getRect },
 		{ "getUVQuad",          _getUVQuad },
 		{ "reserve",            _reserve },
-		{ "setQuad",            _setQuad },
-		{ "setRect",            _setRect },
-		{ "setUVQuad",          _setUVQuad },
-		{ "setUVRect",          _setUVRect },
-		{ "transform",          _transform },
-		{ "transformUV",        _transformUV },
 		{ nullptr, nullptr },
 	};
 	KGELuaClass::SetFunctions ( state, methods );
+	KGEQuadMethods < KGEGfxQuadDeck2D, Quads >::Register ( state );
 }
 
 //----------------------------------------------------------------//
@@ -170,84 +179,5 @@ int KGEGfxQuadDeck2D::_getUVQuad ( lua_State* L ) {
 int KGEGfxQuadDeck2D::_reserve ( lua_State* L ) {
 	KGE_LUA_SETUP ( KGEGfxQuadDeck2D, "UN" )
 	ReserveArg ( state, 2, self->mQuads, UnitBrush ());
-	return 0;
-}
-
-//----------------------------------------------------------------//
-// lua: deck:setQuad ( [ index ], x0, y0, x1, y1, x2, y2, x3, y3 )
-int KGEGfxQuadDeck2D::_setQuad ( lua_State* L ) {
-	KGE_LUA_SETUP ( KGEGfxQuadDeck2D, "UNNNNNNNNN" )
-	u32 slot;
-	if ( !CheckSlotArg ( state, 2, self->mQuads.Size (), slot )) return 0;
-
-	USMetaVec2D < float > v [ 4 ];
-	ReadCorners ( state, 3, v );
-	self->mQuads [ slot ].SetVertQuad ( &v [ 0 ], &v [ 1 ], &v [ 2 ], &v [ 3 ]);
-	self->SetBoundsDirty ();
-	return 0;
-}
-
-//----------------------------------------------------------------//
-// lua: deck:setRect ( [ index ], xMin, yMin, xMax, yMax )
-int KGEGfxQuadDeck2D::_setRect ( lua_State* L ) {
-	KGE_LUA_SETUP ( KGEGfxQuadDeck2D, "UNNNNN" )
-	u32 slot;
-	if ( !CheckSlotArg ( state, 2, self->mQuads.Size (), slot )) return 0;
-
-	USRect rect = state.ReadRect ( 3 );
-	self->mQuads [ slot ].SetVerts ( rect.mXMin, rect.mYMin, rect.mXMax, rect.mYMax );
-	self->SetBoundsDirty ();
-	return 0;
-}
-
-//----------------------------------------------------------------//
-// lua: deck:setUVQuad ( [ index ], u0, v0, u1, v1, u2, v2, u3, v3 )
-int KGEGfxQuadDeck2D::_setUVQuad ( lua_State* L ) {
-	KGE_LUA_SETUP ( KGEGfxQuadDeck2D, "UNNNNNNNNN" )
-	u32 slot;
-	if ( !CheckSlotArg ( state, 2, self->mQuads.Size (), slot )) return 0;
-
-	USMetaVec2D < float > v [ 4 ];
-	ReadCorners ( state, 3, v );
-	self->mQuads [ slot ].SetUVQuad ( &v [ 0 ], &v [ 1 ], &v [ 2 ], &v [ 3 ]);
-	return 0;
-}
-
-//----------------------------------------------------------------//
-// lua: deck:setUVRect ( [ index ], uMin, vMin, uMax, vMax )
-int KGEGfxQuadDeck2D::_setUVRect ( lua_State* L ) {
-	KGE_LUA_SETUP ( KGEGfxQuadDeck2D, "UNNNNN" )
-	u32 slot;
-	if ( !CheckSlotArg ( state, 2, self->mQuads.Size (), slot )) return 0;
-
-	USRect rect = state.ReadRect ( 3 );
-	self->mQuads [ slot ].SetUVs ( rect.mXMin, rect.mYMin, rect.mXMax, rect.mYMax );
-	return 0;
-}
-
-//----------------------------------------------------------------//
-// lua: deck:transform ( transform )
-// Every brush's corners turn once; later moves of the transform don't
-// reach them.
-int KGEGfxQuadDeck2D::_transform ( lua_State* L ) {
-	KGE_LUA_SETUP ( KGEGfxQuadDeck2D, "UU" )
-	const USAffine3D* mtx = UpdatedTransformArg ( state );
-	if ( !mtx ) return 0;
-	for ( u32 i = 0; i < self->mQuads.Size (); ++i ) {
-		self->mQuads [ i ].TransformVerts ( *mtx );
-	}
-	self->SetBoundsDirty ();
-	return 0;
-}
-
-//----------------------------------------------------------------//
-// lua: deck:transformUV ( transform )
-int KGEGfxQuadDeck2D::_transformUV ( lua_State* L ) {
-	KGE_LUA_SETUP ( KGEGfxQuadDeck2D, "UU" )
-	const USAffine3D* mtx = UpdatedTransformArg ( state );
-	if ( !mtx ) return 0;
-	for ( u32 i = 0; i < self->mQuads.Size (); ++i ) {
-		self->mQuads [ i ].TransformUVs ( *mtx );
-	}
 	return 0;
 }

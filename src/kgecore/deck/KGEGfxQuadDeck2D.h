@@ -2,7 +2,7 @@
 #define KGE_GFX_QUAD_DECK_2D_H
 
 #include "kgecore/deck/KGEDeck.h"
-#include "kgecore/deck/KGEQuadBrush.h"
+#include "kgecore/deck/KGEQuadMethods.h"
 
 //================================================================//
 // KGEGfxQuadDeck2D
@@ -15,6 +15,9 @@ private:
 
 	USLeanArray < KGEQuadBrush > mQuads;
 
+	// Where KGEQuadMethods finds the brushes' quads: indexed by brush.
+	struct Quads;
+
 	//----------------------------------------------------------------//
 	// The brush an index draws, wrapped; null for an empty table.
 	const KGEQuadBrush* BrushFor            ( u32 index ) const;
@@ -23,12 +26,6 @@ private:
 	static int      _getRect                ( lua_State* L );
 	static int      _getUVQuad              ( lua_State* L );
 	static int      _reserve                ( lua_State* L );
-	static int      _setQuad                ( lua_State* L );
-	static int      _setRect                ( lua_State* L );
-	static int      _setUVQuad              ( lua_State* L );
-	static int      _setUVRect              ( lua_State* L );
-	static int      _transform              ( lua_State* L );
-	static int      _transformUV            ( lua_State* L );
 
 public:
 

@@ -2,9 +2,39 @@
 #include "kgecore/deck/KGEDeckRemapper.h"
 #include "kgecore/deck/KGEQuadBrush.h"
 
+namespace {
+
+//----------------------------------------------------------------//
+// Every corner at the origin.
+USQuad ZeroQuad () {
+	USQuad zero;
+	zero.Init ( 0.0f, 0.0f, 0.0f, 0.0f );
+	return zero;
+}
+
+} // namespace
+
 //================================================================//
 // KGEGfxQuadListDeck2D
 //================================================================//
+
+//----------------------------------------------------------------//
+struct KGEGfxQuadListDeck2D::Quads {
+
+	static constexpr bool INDEXED = true;
+
+	static USLeanArray < USQuad >& Table ( KGEGfxQuadListDeck2D& self, bool uv ) {
+		return uv ? self.mUVQuads : self.mQuads;
+	}
+
+	static u32 Count ( KGEGfxQuadListDeck2D& self, bool uv ) {
+		return Table ( self, uv ).Size ();
+	}
+
+	static USQuad& At ( KGEGfxQuadListDeck2D& self, bool uv, u32 slot ) {
+		return Table ( self, uv )[ slot ];
+	}
+};
 
 //----------------------------------------------------------------//
 // The union of the list's quads, pairs taken as stored; the zero box when
@@ -134,63 +164,10 @@ void KGEGfxQuadListDeck2D::RegisterInterfaceTable ( KGELuaState& state ) {
 		{ "reserveUVQuads",     _reserveUVQuads },
 		{ "setList",            _setList },
 		{ "setPair",            _setPair },
-		{ "setQuad",            _setQuad },
-		{ "setRect",            _setRect },
-		{ "setUVQuad",          _setUVQuad },
-		{ "setUVRect",          _setUVRect },
-		{ "transform",          _transform },
-		{ "transformUV",        _transformUV },
 		{ nullptr, nullptr },
 	};
 	KGELuaClass::SetFunctions ( state, methods );
-}
-
-//----------------------------------------------------------------//
-// deck:setQuad and deck:setUVQuad ( [ index ], x0, y0, x1, y1, x2, y2, x3, y3 )
-int KGEGfxQuadListDeck2D::SetQuadArg ( lua_State* L, USLeanArray < USQuad > KGEGfxQuadListDeck2D::*table, bool marksBounds ) {
-	KGE_LUA_SETUP ( KGEGfxQuadListDeck2D, "UNNNNNNNNN" )
-	USLeanArray < USQuad >& quads = self->*table;
-	u32 slot;
-	if ( !CheckSlotArg ( state, 2, quads.Size (), slot )) return 0;
-
-	ReadCorners ( state, 3, quads [ slot ].mV );
-	if ( marksBounds ) {
-		self->SetBoundsDirty ();
-	}
-	return 0;
-}
-
-//----------------------------------------------------------------//
-// deck:setRect and deck:setUVRect ( [ index ], xMin, yMin, xMax, yMax )
-// The rectangle is stored as given, not put in order.
-int KGEGfxQuadListDeck2D::SetRectArg ( lua_State* L, USLeanArray < USQuad > KGEGfxQuadListDeck2D::*table, bool marksBounds ) {
-	KGE_LUA_SETUP ( KGEGfxQuadListDeck2D, "UNNNNN" )
-	USLeanArray < USQuad >& quads = self->*table;
-	u32 slot;
-	if ( !CheckSlotArg ( state, 2, quads.Size (), slot )) return 0;
-
-	quads [ slot ].Init ( state.ReadRect ( 3 ));
-	if ( marksBounds ) {
-		self->SetBoundsDirty ();
-	}
-	return 0;
-}
-
-//----------------------------------------------------------------//
-// deck:transform and deck:transformUV ( transform )
-int KGEGfxQuadListDeck2D::TransformArg ( lua_State* L, USLeanArray < USQuad > KGEGfxQuadListDeck2D::*table, bool marksBounds ) {
-	KGE_LUA_SETUP ( KGEGfxQuadListDeck2D, "UU" )
-	const USAffine3D* mtx = UpdatedTransformArg ( state );
-	if ( !mtx ) return 0;
-
-	USLeanArray < USQuad >& quads = self->*table;
-	for ( u32 i = 0; i < quads.Size (); ++i ) {
-		quads [ i ].Transform ( *mtx );
-	}
-	if ( marksBounds ) {
-		self->SetBoundsDirty ();
-	}
-	return 0;
+	KGEQuadMethods < KGEGfxQuadListDeck2D, Quads >::Register ( state );
 }
 
 //----------------------------------------------------------------//
@@ -215,9 +192,7 @@ int KGEGfxQuadListDeck2D::_reservePairs ( lua_State* L ) {
 // New quads are all zero.
 int KGEGfxQuadListDeck2D::_reserveQuads ( lua_State* L ) {
 	KGE_LUA_SETUP ( KGEGfxQuadListDeck2D, "UN" )
-	USQuad zero;
-	zero.Init ( 0.0f, 0.0f, 0.0f, 0.0f );
-	ReserveArg ( state, 2, self->mQuads, zero );
+	ReserveArg ( state, 2, self->mQuads, ZeroQuad ());
 	return 0;
 }
 
@@ -225,9 +200,7 @@ int KGEGfxQuadListDeck2D::_reserveQuads ( lua_State* L ) {
 // lua: deck:reserveUVQuads ( [ count ])
 int KGEGfxQuadListDeck2D::_reserveUVQuads ( lua_State* L ) {
 	KGE_LUA_SETUP ( KGEGfxQuadListDeck2D, "UN" )
-	USQuad zero;
-	zero.Init ( 0.0f, 0.0f, 0.0f, 0.0f );
-	ReserveArg ( state, 2, self->mUVQuads, zero );
+	ReserveArg ( state, 2, self->mUVQuads, ZeroQuad ());
 	return 0;
 }
 
@@ -261,40 +234,4 @@ int KGEGfxQuadListDeck2D::_setPair ( lua_State* L ) {
 
 	self->mPairs [ slot ] = { uvQuadID, quadID };
 	return 0;
-}
-
-//----------------------------------------------------------------//
-// lua: deck:setQuad ( [ index ], x0, y0, x1, y1, x2, y2, x3, y3 )
-int KGEGfxQuadListDeck2D::_setQuad ( lua_State* L ) {
-	return SetQuadArg ( L, &KGEGfxQuadListDeck2D::mQuads, true );
-}
-
-//----------------------------------------------------------------//
-// lua: deck:setRect ( [ index ], xMin, yMin, xMax, yMax )
-int KGEGfxQuadListDeck2D::_setRect ( lua_State* L ) {
-	return SetRectArg ( L, &KGEGfxQuadListDeck2D::mQuads, true );
-}
-
-//----------------------------------------------------------------//
-// lua: deck:setUVQuad ( [ index ], u0, v0, u1, v1, u2, v2, u3, v3 )
-int KGEGfxQuadListDeck2D::_setUVQuad ( lua_State* L ) {
-	return SetQuadArg ( L, &KGEGfxQuadListDeck2D::mUVQuads, false );
-}
-
-//----------------------------------------------------------------//
-// lua: deck:setUVRect ( [ index ], uMin, vMin, uMax, vMax )
-int KGEGfxQuadListDeck2D::_setUVRect ( lua_State* L ) {
-	return SetRectArg ( L, &KGEGfxQuadListDeck2D::mUVQuads, false );
-}
-
-//----------------------------------------------------------------//
-// lua: deck:transform ( transform )
-int KGEGfxQuadListDeck2D::_transform ( lua_State* L ) {
-	return TransformArg ( L, &KGEGfxQuadListDeck2D::mQuads, true );
-}
-
-//----------------------------------------------------------------//
-// lua: deck:transformUV ( transform )
-int KGEGfxQuadListDeck2D::_transformUV ( lua_State* L ) {
-	return TransformArg ( L, &KGEGfxQuadListDeck2D::mUVQuads, false );
 }

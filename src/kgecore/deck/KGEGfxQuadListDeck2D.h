@@ -2,7 +2,7 @@
 #define KGE_GFX_QUAD_LIST_DECK_2D_H
 
 #include "kgecore/deck/KGEDeck.h"
-#include "uslscore/math/USQuad.h"
+#include "kgecore/deck/KGEQuadMethods.h"
 
 //================================================================//
 // KGEQuadPair
@@ -39,15 +39,15 @@ private:
 	USLeanArray < KGEQuadPair > mPairs;
 	USLeanArray < KGEQuadList > mLists;
 
+	// Where KGEQuadMethods finds the quads: the quad or UV quad table.
+	struct Quads;
+
 	//----------------------------------------------------------------//
 	// The list an index draws, wrapped; null for an empty table.
 	const KGEQuadList* ListFor              ( u32 index ) const;
 	// The quad of the list's i-th pair, taken as stored; null when the pair or
 	// its quad lies beyond the tables.
 	const USQuad*   ListQuad                ( const KGEQuadList& list, u32 i ) const;
-	static int      SetQuadArg              ( lua_State* L, USLeanArray < USQuad > KGEGfxQuadListDeck2D::*table, bool marksBounds );
-	static int      SetRectArg              ( lua_State* L, USLeanArray < USQuad > KGEGfxQuadListDeck2D::*table, bool marksBounds );
-	static int      TransformArg            ( lua_State* L, USLeanArray < USQuad > KGEGfxQuadListDeck2D::*table, bool marksBounds );
 
 	//----------------------------------------------------------------//
 	static int      _reserveLists           ( lua_State* L );
@@ -56,12 +56,6 @@ private:
 	static int      _reserveUVQuads         ( lua_State* L );
 	static int      _setList                ( lua_State* L );
 	static int      _setPair                ( lua_State* L );
-	static int      _setQuad                ( lua_State* L );
-	static int      _setRect                ( lua_State* L );
-	static int      _setUVQuad              ( lua_State* L );
-	static int      _setUVRect              ( lua_State* L );
-	static int      _transform              ( lua_State* L );
-	static int      _transformUV            ( lua_State* L );
 
 public:
 

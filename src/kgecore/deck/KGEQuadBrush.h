@@ -41,6 +41,8 @@ public:
 	//----------------------------------------------------------------//
 	void            GetUVQuad               ( USMetaVec2D < float >& v0, USMetaVec2D < float >& v1, USMetaVec2D < float >& v2, USMetaVec2D < float >& v3 ) const;
 	void            GetVertsBounds          ( USRect& bounds ) const;
+	// The UV quad or the vertex quad.
+	USQuad&         QuadOf                  ( bool uv ) { return uv ? this->mUV : this->mVtx; }
 	void            SetUVQuad               ( const USMetaVec2D < float >* v0, const USMetaVec2D < float >* v1, const USMetaVec2D < float >* v2, const USMetaVec2D < float >* v3 );
 	void            SetUVs                  ( float u0, float v0, float u1, float v1 );
 	void            SetVertQuad             ( const USMetaVec2D < float >* v0, const USMetaVec2D < float >* v1, const USMetaVec2D < float >* v2, const USMetaVec2D < float >* v3 );

@@ -107,7 +107,7 @@ void KGETileDeck2D::RegisterInterfaceTable ( KGELuaState& state ) {
 	KGEDeck::RegisterInterfaceTable ( state );
 	KGEGridSpace::RegisterInterfaceTable ( state );
 
-	KGEQuadBrushMethods < KGETileDeck2D, &KGETileDeck2D::mQuad >::Register ( state );
+	KGEQuadMethods < KGETileDeck2D, KGEOneBrushQuads < KGETileDeck2D, &KGETileDeck2D::mQuad >>::Register ( state );
 
 	static const luaL_Reg methods [] = {
 		{ "setSize",            _setSize },

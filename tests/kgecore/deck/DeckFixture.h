@@ -4,6 +4,7 @@
 #include "kgecore/deck/KGEDeck.h"
 #include "kgecore/sim/KGENodeMgr.h"
 #include "support/GfxDeviceFixture.h"
+#include "BoxExpect.h"
 
 #include <algorithm>
 #include <cstring>
@@ -46,15 +47,6 @@ protected:
 		this->OpenContext ( 64, 64 );
 		KGEGlobals::GetOrCreate < KGENodeMgr >();
 		RegisterLogFunctions ();
-	}
-
-	// The object of a global as the given type.
-	template < typename TYPE >
-	TYPE* Global ( const char* name ) {
-		lua_getglobal ( mState, name );
-		TYPE* object = mState.GetObjectArg < TYPE >( -1, false );
-		mState.SetStackTop ( 0 );
-		return object;
 	}
 
 	// The vertices written since the last call, flushed.
@@ -110,6 +102,20 @@ protected:
 		return quads;
 	}
 
+	// The bounds the deck computes for one index.
+	static USBox BoundsOf ( KGEDeck& deck, u32 index ) {
+		USBox box;
+		deck.ComputeBounds ( box, index );
+		return box;
+	}
+
+	// The maximum bounds the deck computes, however dirty its cache.
+	static USBox MaxBoundsOf ( KGEDeck& deck ) {
+		USBox box;
+		deck.ComputeMaxBounds ( box );
+		return box;
+	}
+
 	// The quads of one drawn index word, at the origin and unscaled.
 	std::vector < Quad > QuadsOf ( KGEDeck& deck, u32 word ) {
 		deck.DrawOffset ( word, nullptr, 0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f, nullptr );
@@ -128,11 +134,5 @@ protected:
 	EXPECT_FLOAT_EQ (( quad ).mV0, v0 ); \
 	EXPECT_FLOAT_EQ (( quad ).mU1, u1 ); \
 	EXPECT_FLOAT_EQ (( quad ).mV1, v1 );
-
-#define EXPECT_BOX_XY(box, x0, y0, x1, y1) \
-	EXPECT_FLOAT_EQ (( box ).mMin.mX, x0 ); \
-	EXPECT_FLOAT_EQ (( box ).mMin.mY, y0 ); \
-	EXPECT_FLOAT_EQ (( box ).mMax.mX, x1 ); \
-	EXPECT_FLOAT_EQ (( box ).mMax.mY, y1 );
 
 #endif

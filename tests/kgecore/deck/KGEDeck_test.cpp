@@ -3,6 +3,7 @@
 #include "kgecore/deck/KGEGfxQuad2D.h"
 #include "kgecore/scene/KGETransform.h"
 #include "support/NodeScriptFixture.h"
+#include "BoxExpect.h"
 
 #include <string>
 #include <vector>
@@ -57,12 +58,6 @@ std::string DrawOf ( u32 word, KGEDeckRemapper* remapper ) {
 	deck->Release ();
 	return draw;
 }
-
-#define EXPECT_BOX_XY(box, x0, y0, x1, y1) \
-	EXPECT_FLOAT_EQ (( box ).mMin.mX, x0 ); \
-	EXPECT_FLOAT_EQ (( box ).mMin.mY, y0 ); \
-	EXPECT_FLOAT_EQ (( box ).mMax.mX, x1 ); \
-	EXPECT_FLOAT_EQ (( box ).mMax.mY, y1 );
 
 class KGEDeckTest : public NodeScriptFixture {
 protected:

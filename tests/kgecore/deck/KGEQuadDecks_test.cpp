@@ -101,21 +101,16 @@ TEST_F ( KGEQuadDecksTest, QuadDeckBounds ) {
 	KGEGfxQuadDeck2D* deck = Global < KGEGfxQuadDeck2D >( "deck" );
 	KGEGfxQuadDeck2D* empty = Global < KGEGfxQuadDeck2D >( "empty" );
 
-	USBox box;
-	deck->ComputeBounds ( box, 1 );
-	EXPECT_BOX_XY ( box, 2.0f, 2.0f, 4.0f, 4.0f );
-	deck->ComputeMaxBounds ( box );
-	EXPECT_BOX_XY ( box, 0.0f, 0.0f, 4.0f, 4.0f );
+	EXPECT_BOX_XY ( BoundsOf ( *deck, 1 ), 2.0f, 2.0f, 4.0f, 4.0f );
+	EXPECT_BOX_XY ( MaxBoundsOf ( *deck ), 0.0f, 0.0f, 4.0f, 4.0f );
 	EXPECT_BOX_XY ( deck->GetMaxBounds (), -4.0f, -4.0f, 4.0f, 4.0f );
 
 	Script ( "deck:setQuad ( 1, 0, 8, 1, 8, 1, 0, 0, 0 )" );
 	EXPECT_BOX_XY ( deck->GetMaxBounds (), -1.0f, -8.0f, 1.0f, 8.0f );
 
 	EXPECT_TRUE ( QuadsOf ( *empty, 1 ).empty ());
-	empty->ComputeBounds ( box, 1 );
-	EXPECT_BOX_XY ( box, 0.0f, 0.0f, 0.0f, 0.0f );
-	empty->ComputeMaxBounds ( box );
-	EXPECT_BOX_XY ( box, 0.0f, 0.0f, 0.0f, 0.0f );
+	EXPECT_BOX_XY ( BoundsOf ( *empty, 1 ), 0.0f, 0.0f, 0.0f, 0.0f );
+	EXPECT_BOX_XY ( MaxBoundsOf ( *empty ), 0.0f, 0.0f, 0.0f, 0.0f );
 }
 
 //----------------------------------------------------------------//
@@ -214,11 +209,8 @@ TEST_F ( KGEQuadDecksTest, QuadListRunsWrapRoundThePairs ) {
 		}
 	}
 
-	USBox box;
-	deck->ComputeBounds ( box, 1 );
-	EXPECT_BOX_XY ( box, 3.0f, 0.0f, 5.0f, 1.0f );
-	deck->ComputeMaxBounds ( box );
-	EXPECT_BOX_XY ( box, 0.0f, 0.0f, 5.0f, 1.0f );
+	EXPECT_BOX_XY ( BoundsOf ( *deck, 1 ), 3.0f, 0.0f, 5.0f, 1.0f );
+	EXPECT_BOX_XY ( MaxBoundsOf ( *deck ), 0.0f, 0.0f, 5.0f, 1.0f );
 
 	EXPECT_TRUE ( deck->Inside ( 1, nullptr, { 3.5f, 0.5f }));
 	EXPECT_FALSE ( deck->Inside ( 1, nullptr, { 1.5f, 0.5f }));
@@ -289,16 +281,13 @@ TEST_F ( KGEQuadDecksTest, QuadListPassesOverEntriesItNoLongerHas ) {
 	ASSERT_EQ ( quads.size (), 1u );
 	EXPECT_QUAD_XY ( quads [ 0 ], 1.0f, 0.0f, 2.0f, 1.0f );
 
-	USBox box;
-	deck->ComputeBounds ( box, 1 );
-	EXPECT_BOX_XY ( box, 1.0f, 0.0f, 2.0f, 1.0f );
+	EXPECT_BOX_XY ( BoundsOf ( *deck, 1 ), 1.0f, 0.0f, 2.0f, 1.0f );
 	EXPECT_FALSE ( deck->Inside ( 1, nullptr, { 3.5f, 0.5f }));
 
 	// a list reserved again over pairs reserved away: nothing at all
 	Script ( "deck:reservePairs ( 0 )" );
 	EXPECT_TRUE ( QuadsOf ( *deck, 1 ).empty ());
-	deck->ComputeBounds ( box, 1 );
-	EXPECT_BOX_XY ( box, 0.0f, 0.0f, 0.0f, 0.0f );
+	EXPECT_BOX_XY ( BoundsOf ( *deck, 1 ), 0.0f, 0.0f, 0.0f, 0.0f );
 	EXPECT_FALSE ( deck->Inside ( 1, nullptr, { 1.5f, 0.5f }));
 }
 
@@ -322,9 +311,7 @@ TEST_F ( KGEQuadDecksTest, QuadListReservedEntriesAreZero ) {
 	EXPECT_QUAD_XY ( quads [ 0 ], 0.0f, 0.0f, 0.0f, 0.0f );
 	EXPECT_TRUE ( QuadsOf ( *deck, 2 ).empty ()) << "an unset list is an empty run";
 
-	USBox box;
-	deck->ComputeMaxBounds ( box );
-	EXPECT_BOX_XY ( box, 0.0f, 0.0f, 0.0f, 0.0f );
+	EXPECT_BOX_XY ( MaxBoundsOf ( *deck ), 0.0f, 0.0f, 0.0f, 0.0f );
 }
 
 } // namespace

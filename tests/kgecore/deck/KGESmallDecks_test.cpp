@@ -32,9 +32,7 @@ protected:
 	static std::vector < float > MinXs ( KGEDeck& deck, u32 count ) {
 		std::vector < float > values;
 		for ( u32 index = 1; index <= count; ++index ) {
-			USBox box;
-			deck.ComputeBounds ( box, index );
-			values.push_back ( box.mMin.mX );
+			values.push_back ( BoundsOf ( deck, index ).mMin.mX );
 		}
 		return values;
 	}
@@ -59,15 +57,12 @@ TEST_F ( KGESmallDecksTest, BoundsDeckMapsIndicesToBoxes ) {
 	KGEBoundsDeck* bounds = Global < KGEBoundsDeck >( "bounds" );
 
 	EXPECT_EQ ( MinXs ( *bounds, 4 ), std::vector < float > ({ 1, 3, 1, 1 }));
-	USBox box;
-	bounds->ComputeBounds ( box, 2 );
 	// setBounds puts the box in order
-	EXPECT_BOX_XY ( box, 3.0f, 4.0f, 6.0f, 5.0f );
+	EXPECT_BOX_XY ( BoundsOf ( *bounds, 2 ), 3.0f, 4.0f, 6.0f, 5.0f );
 
 	Script ( "bounds:setIndex ( 1, 2 ) bounds:setIndex ( 9, 1 ) bounds:setBounds ( 3, 0, 0, 0, 0, 0, 0 )" );
 	EXPECT_EQ ( MinXs ( *bounds, 3 ), std::vector < float > ({ 3, 3, 1 }));
-	bounds->ComputeMaxBounds ( box );
-	EXPECT_BOX_XY ( box, 1.0f, 0.0f, 6.0f, 5.0f );
+	EXPECT_BOX_XY ( MaxBoundsOf ( *bounds ), 1.0f, 0.0f, 6.0f, 5.0f );
 }
 
 //----------------------------------------------------------------//
@@ -78,18 +73,14 @@ TEST_F ( KGESmallDecksTest, BoundsDeckWithEmptyTables ) {
 	Script ( "bounds = KGEBoundsDeck.new ()" );
 	KGEBoundsDeck* bounds = Global < KGEBoundsDeck >( "bounds" );
 
-	USBox box;
-	bounds->ComputeBounds ( box, 1 );
-	EXPECT_BOX_XY ( box, 0.0f, 0.0f, 0.0f, 0.0f );
-	bounds->ComputeMaxBounds ( box );
-	EXPECT_BOX_XY ( box, 0.0f, 0.0f, 0.0f, 0.0f );
+	EXPECT_BOX_XY ( BoundsOf ( *bounds, 1 ), 0.0f, 0.0f, 0.0f, 0.0f );
+	EXPECT_BOX_XY ( MaxBoundsOf ( *bounds ), 0.0f, 0.0f, 0.0f, 0.0f );
 	Script ( "bounds:reserveIndices ( 2 )" );
-	bounds->ComputeBounds ( box, 2 );
-	EXPECT_BOX_XY ( box, 0.0f, 0.0f, 0.0f, 0.0f );
+	EXPECT_BOX_XY ( BoundsOf ( *bounds, 2 ), 0.0f, 0.0f, 0.0f, 0.0f );
 
 	Script ( "bounds:reserveIndices ( 0 ) bounds:reserveBounds ( 2 ) bounds:setBounds ( 2, 7, 7, 7, 8, 8, 8 )" );
 	EXPECT_EQ ( MinXs ( *bounds, 3 ), std::vector < float > ({ -0.5f, 7, -0.5f }));
-	bounds->ComputeBounds ( box, 1 );
+	USBox box = BoundsOf ( *bounds, 1 );
 	EXPECT_FLOAT_EQ ( box.mMin.mY, 0.5f );
 	EXPECT_FLOAT_EQ ( box.mMax.mY, -0.5f );
 	EXPECT_FLOAT_EQ ( box.mMax.mX, -0.5f );
@@ -175,13 +166,9 @@ TEST_F ( KGEGridDeck2DTest, BlocksOfTilesLandAtTheBrushOffset ) {
 	ASSERT_EQ ( quads.size (), 1u );
 	EXPECT_QUAD_XY ( quads [ 0 ], 105.0f, 200.0f, 169.0f, 232.0f );
 
-	USBox box;
-	mDeck->ComputeBounds ( box, 1 );
-	EXPECT_BOX_XY ( box, 0.0f, 0.0f, 96.0f, 64.0f );
-	mDeck->ComputeBounds ( box, 2 );
-	EXPECT_BOX_XY ( box, 100.0f, 200.0f, 132.0f, 232.0f );
-	mDeck->ComputeMaxBounds ( box );
-	EXPECT_BOX_XY ( box, 0.0f, 0.0f, 132.0f, 232.0f );
+	EXPECT_BOX_XY ( BoundsOf ( *mDeck, 1 ), 0.0f, 0.0f, 96.0f, 64.0f );
+	EXPECT_BOX_XY ( BoundsOf ( *mDeck, 2 ), 100.0f, 200.0f, 132.0f, 232.0f );
+	EXPECT_BOX_XY ( MaxBoundsOf ( *mDeck ), 0.0f, 0.0f, 132.0f, 232.0f );
 }
 
 //----------------------------------------------------------------//
@@ -221,13 +208,10 @@ TEST_F ( KGEGridDeck2DTest, MissingPartsDrawNothing ) {
 	EXPECT_TRUE ( QuadsOf ( *mDeck, 1 ).empty ());
 	Script ( "deck:setDeck ( tiles ) deck:setGrid ()" );
 	EXPECT_TRUE ( QuadsOf ( *mDeck, 1 ).empty ());
-	USBox box;
-	mDeck->ComputeBounds ( box, 1 );
-	EXPECT_BOX_XY ( box, 0.0f, 0.0f, 0.0f, 0.0f );
+	EXPECT_BOX_XY ( BoundsOf ( *mDeck, 1 ), 0.0f, 0.0f, 0.0f, 0.0f );
 	Script ( "deck:setGrid ( grid ) deck:reserveBrushes ( 0 )" );
 	EXPECT_TRUE ( QuadsOf ( *mDeck, 1 ).empty ());
-	mDeck->ComputeMaxBounds ( box );
-	EXPECT_BOX_XY ( box, 0.0f, 0.0f, 0.0f, 0.0f );
+	EXPECT_BOX_XY ( MaxBoundsOf ( *mDeck ), 0.0f, 0.0f, 0.0f, 0.0f );
 
 	Script ( R"(
 		deck:reserveBrushes ( 1 )
@@ -340,9 +324,7 @@ TEST_F ( KGEScriptDeckTest, RectFunctionsGiveTheBounds ) {
 
 	Script ( "deck:setRect ( 0, 0, 10, 10 )" );
 	EXPECT_TRUE ( QuadsOf ( *mDeck, 1 ).empty ());
-	USBox box;
-	mDeck->ComputeBounds ( box, 4 );
-	EXPECT_BOX_XY ( box, 0.0f, 0.0f, 10.0f, 10.0f );
+	EXPECT_BOX_XY ( BoundsOf ( *mDeck, 4 ), 0.0f, 0.0f, 10.0f, 10.0f );
 	EXPECT_BOX_XY ( mDeck->GetMaxBounds (), -10.0f, -10.0f, 10.0f, 10.0f );
 
 	Script ( R"(
@@ -353,15 +335,11 @@ TEST_F ( KGEScriptDeckTest, RectFunctionsGiveTheBounds ) {
 		end )
 		deck:setTotalRectCallback ( function () return 1, 2, 3, 4 end )
 	)" );
-	mDeck->ComputeBounds ( box, 1 );
-	EXPECT_BOX_XY ( box, 0.0f, 0.0f, 10.0f, 10.0f );
-	mDeck->ComputeBounds ( box, 2 );
-	EXPECT_BOX_XY ( box, 0.0f, 0.0f, 5.0f, 0.0f );
-	mDeck->ComputeBounds ( box, 3 );
-	EXPECT_BOX_XY ( box, 0.0f, 0.0f, 0.0f, 0.0f );
+	EXPECT_BOX_XY ( BoundsOf ( *mDeck, 1 ), 0.0f, 0.0f, 10.0f, 10.0f );
+	EXPECT_BOX_XY ( BoundsOf ( *mDeck, 2 ), 0.0f, 0.0f, 5.0f, 0.0f );
+	EXPECT_BOX_XY ( BoundsOf ( *mDeck, 3 ), 0.0f, 0.0f, 0.0f, 0.0f );
 	EXPECT_NE ( ReportedErrors ().find ( "no rect" ), std::string::npos );
-	mDeck->ComputeMaxBounds ( box );
-	EXPECT_BOX_XY ( box, 1.0f, 2.0f, 3.0f, 4.0f );
+	EXPECT_BOX_XY ( MaxBoundsOf ( *mDeck ), 1.0f, 2.0f, 3.0f, 4.0f );
 }
 
 //================================================================//
@@ -385,20 +363,14 @@ TEST_F ( KGESmallDecksTest, SurfaceDeckListsTheirEdgesBounds ) {
 	)" );
 	KGESurfaceDeck2D* surfaces = Global < KGESurfaceDeck2D >( "surfaces" );
 
-	USBox box;
-	surfaces->ComputeBounds ( box, 1 );
-	EXPECT_BOX_XY ( box, 2.0f, 1.0f, 8.0f, 6.0f );
-	surfaces->ComputeBounds ( box, 2 );
-	EXPECT_BOX_XY ( box, 0.0f, 0.0f, 0.0f, 0.0f );
-	surfaces->ComputeBounds ( box, 3 );
-	EXPECT_BOX_XY ( box, 0.0f, 0.0f, 0.0f, 0.0f );
-	surfaces->ComputeMaxBounds ( box );
-	EXPECT_BOX_XY ( box, 0.0f, 0.0f, 8.0f, 6.0f );
+	EXPECT_BOX_XY ( BoundsOf ( *surfaces, 1 ), 2.0f, 1.0f, 8.0f, 6.0f );
+	EXPECT_BOX_XY ( BoundsOf ( *surfaces, 2 ), 0.0f, 0.0f, 0.0f, 0.0f );
+	EXPECT_BOX_XY ( BoundsOf ( *surfaces, 3 ), 0.0f, 0.0f, 0.0f, 0.0f );
+	EXPECT_BOX_XY ( MaxBoundsOf ( *surfaces ), 0.0f, 0.0f, 8.0f, 6.0f );
 	EXPECT_EQ ( surfaces->GetContentMask (), 6u );
 
 	Script ( "surfaces:setSurface ( 1, 1, 3, 3, 4, 4 )" );
-	surfaces->ComputeBounds ( box, 1 );
-	EXPECT_BOX_XY ( box, 3.0f, 3.0f, 4.0f, 4.0f );
+	EXPECT_BOX_XY ( BoundsOf ( *surfaces, 1 ), 3.0f, 3.0f, 4.0f, 4.0f );
 	const USEdge2D& edge = surfaces->GetLists ()[ 0 ].mEdges [ 1 ];
 	EXPECT_FLOAT_EQ ( edge.mV0.mX, 8.0f );
 	EXPECT_FLOAT_EQ ( edge.mV1.mY, 6.0f );

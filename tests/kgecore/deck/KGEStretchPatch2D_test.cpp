@@ -150,8 +150,7 @@ TEST_F ( KGEStretchPatch2DTest, DegeneratePatchesStayFinite ) {
 TEST_F ( KGEStretchPatch2DTest, BoundsAndIndexChecks ) {
 
 	Script ( "patch:setRect ( 100, 100, 0, 0 )" );
-	USBox box;
-	mPatch->ComputeBounds ( box, 5 );
+	USBox box = BoundsOf ( *mPatch, 5 );
 	EXPECT_FLOAT_EQ ( box.mMin.mX, 100.0f );
 	EXPECT_FLOAT_EQ ( box.mMax.mY, 0.0f );
 

@@ -90,16 +90,13 @@ TEST_F ( KGETileDeck2DTest, WithoutASizeNothingIsDrawn ) {
 // The bounds are the quad's, whatever the index or the size.
 TEST_F ( KGETileDeck2DTest, BoundsAreTheQuads ) {
 
-	USBox box;
 	for ( u32 index : { 1u, 7u }) {
-		mDeck->ComputeBounds ( box, index );
-		EXPECT_BOX_XY ( box, -0.5f, -0.5f, 0.5f, 0.5f );
+		EXPECT_BOX_XY ( BoundsOf ( *mDeck, index ), -0.5f, -0.5f, 0.5f, 0.5f );
 	}
 	Script ( "deck:setSize ( 3, 3 )" );
 	EXPECT_BOX_XY ( mDeck->GetMaxBounds (), -0.5f, -0.5f, 0.5f, 0.5f );
 	Script ( "deck:setRect ( 0, 0, 4, 2 )" );
-	mDeck->ComputeBounds ( box, 2 );
-	EXPECT_BOX_XY ( box, 0.0f, 0.0f, 4.0f, 2.0f );
+	EXPECT_BOX_XY ( BoundsOf ( *mDeck, 2 ), 0.0f, 0.0f, 4.0f, 2.0f );
 	EXPECT_BOX_XY ( mDeck->GetMaxBounds (), -4.0f, -2.0f, 4.0f, 2.0f );
 }
 

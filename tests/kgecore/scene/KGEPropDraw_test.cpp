@@ -84,18 +84,7 @@ protected:
 		RegisterClass < KGEPartition >();
 		RegisterClass < KGEProp >();
 		RegisterLogFunctions ();
-		for ( u32 id = 0; id < KGEGfxDevice::TOTAL_VTX_TRANSFORMS; ++id ) {
-			mDevice->SetVertexTransformIdentity ( id );
-		}
-		mDevice->RebuildFrustum ();
-	}
-
-	template < typename TYPE >
-	TYPE* Global ( const char* name ) {
-		lua_getglobal ( mState, name );
-		TYPE* object = mState.GetObjectArg < TYPE >( -1, false );
-		mState.SetStackTop ( 0 );
-		return object;
+		this->IdentityTransforms ();
 	}
 
 	// The script builds "prop" over "deck"; the items the prop then draws.

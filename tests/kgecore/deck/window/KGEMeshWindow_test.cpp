@@ -18,8 +18,10 @@ const u32 GREEN = 0xff00ff00;
 //================================================================//
 // Meshes drawn by the built-in mesh shaders into the window, in clip
 // coordinates (every vertex transform the identity), read back by pixel.
-// The script leaves `white`, a white texture the meshes sample, and
-// `Draw ( mesh, index )` draws one deck index with the mesh's own shader.
+// The script leaves `white`, a white texture the meshes sample,
+// `Textured ( class, primType )`, a new mesh of the class sampling it, and
+// `Square ( colour )`, vertices 1 to 4 of the window's corners anticlockwise
+// from the lower left. Draw draws one deck index with a built-in shader.
 class KGEMeshWindowTest : public MeshFixture < GLFixture > {
 protected:
 
@@ -33,14 +35,16 @@ protected:
 		RegisterClass < KGESkinnedMesh >();
 		RegisterClass < KGETexture >();
 		RegisterClass < KGETransform >();
-		Script ( "local image = KGEImage.new () image:init ( 2, 2 ) image:fillRect ( 0, 0, 2, 2, 1, 1, 1, 1 ) white = KGETexture.new () white:load ( image )" );
+		Script (
+			"local image = KGEImage.new () image:init ( 2, 2 ) image:fillRect ( 0, 0, 2, 2, 1, 1, 1, 1 ) white = KGETexture.new () white:load ( image )\n"
+			"function Textured ( class, primType ) local mesh = class.new () mesh:setTexture ( white ) mesh:setPrimType ( primType ) return mesh end\n"
+			"function Square ( c ) return Vertices { -1, -1, 0, c, 1, -1, 0, c, 1, 1, 0, c, -1, 1, 0, c } end\n"
+		);
 
 		mDevice->ClearTargets ();
 		mDevice->ResetState ();
 		mDevice->SetViewportToWindow ();
-		for ( u32 id = 0; id < KGEGfxDevice::TOTAL_VTX_TRANSFORMS; ++id ) {
-			mDevice->SetVertexTransformIdentity ( id );
-		}
+		this->IdentityTransforms ();
 	}
 
 	void TearDown () override {
@@ -70,7 +74,7 @@ protected:
 TEST_F ( KGEMeshWindowTest, AScriptedTriangleDrawsInItsVertexColour ) {
 
 	Script (
-		"mesh = KGEMesh.new () mesh:setTexture ( white ) mesh:setPrimType ( KGEMesh.GL_TRIANGLES )\n"
+		"mesh = Textured ( KGEMesh, KGEMesh.GL_TRIANGLES )\n"
 		"mesh:setVertexBuffer ( Vertices { -1, -1, 0, 0xff0000ff, 0, -1, 0, 0xff0000ff, -1, 0, 0, 0xff0000ff })\n"
 	);
 	Draw ( "mesh", 1, KGEShaderMgr::MESH_SHADER );
@@ -84,8 +88,7 @@ TEST_F ( KGEMeshWindowTest, AScriptedTriangleDrawsInItsVertexColour ) {
 TEST_F ( KGEMeshWindowTest, MeshDeckRangesDrawTheirOwnTriangles ) {
 
 	Script (
-		"deck = KGEMeshDeck.new () deck:setTexture ( white ) deck:setPrimType ( KGEMesh.GL_TRIANGLES )\n"
-		"deck:setVertexBuffer ( Vertices { -1, -1, 0, 0xff00ff00, 1, -1, 0, 0xff00ff00, 1, 1, 0, 0xff00ff00, -1, 1, 0, 0xff00ff00 })\n"
+		"deck = Textured ( KGEMeshDeck, KGEMesh.GL_TRIANGLES ) deck:setVertexBuffer ( Square ( 0xff00ff00 ))\n"
 		"deck:setIndexBuffer ( Indices { 1, 2, 4, 2, 3, 4 }) deck:reserve ( 2 )\n"
 		"deck:setIndexRange ( 1, 1, 3 ) deck:setIndexRange ( 2, 4, 6 )\n"
 	);
@@ -102,7 +105,7 @@ TEST_F ( KGEMeshWindowTest, MeshDeckRangesDrawTheirOwnTriangles ) {
 TEST_F ( KGEMeshWindowTest, LinesAreAsWideAsThePen ) {
 
 	Script (
-		"line = KGEMesh.new () line:setTexture ( white ) line:setPrimType ( KGEMesh.GL_LINES )\n"
+		"line = Textured ( KGEMesh, KGEMesh.GL_LINES )\n"
 		"line:setVertexBuffer ( Vertices { -1, 0.01, 0, 0xff0000ff, 1, 0.01, 0, 0xff0000ff })\n"
 	);
 	for ( u32 width : { 1u, 5u }) {
@@ -134,7 +137,7 @@ TEST_F ( KGEMeshWindowTest, AMovedJointDisplacesItsWeightedVertices ) {
 		"vertex ( -1, 0.5, 0xff00ff00, 1 ) vertex ( -0.5, 0.5, 0xff00ff00, 1 ) vertex ( -1, 1, 0xff00ff00, 1 )\n"
 		"vertices:bless ()\n"
 		"R = KGETransform.new () T = KGETransform.new () T:setParent ( R ) T:setLoc ( 0, 0.5, 0 )\n"
-		"mesh = KGESkinnedMesh.new () mesh:setTexture ( white ) mesh:setPrimType ( KGEMesh.GL_TRIANGLES )\n"
+		"mesh = Textured ( KGESkinnedMesh, KGEMesh.GL_TRIANGLES )\n"
 		"mesh:setVertexBuffer ( vertices ) mesh:setIndexBuffer ( Indices { 1, 2, 3, 4, 5, 6 })\n"
 		"mesh:reserveJoints ( 2 ) mesh:setJoint ( 1, R ) mesh:setJoint ( 2, T, R )\n"
 		"mesh:reserveSkinJoints ( 2 ) mesh:setSkinJoint ( 1, R ) mesh:setSkinJoint ( 2, T )\n"
@@ -159,8 +162,7 @@ TEST_F ( KGEMeshWindowTest, AMovedJointDisplacesItsWeightedVertices ) {
 TEST_F ( KGEMeshWindowTest, SubsetsAreShownAndHidden ) {
 
 	Script (
-		"mesh = KGESkinnedMesh.new () mesh:setTexture ( white ) mesh:setPrimType ( KGEMesh.GL_TRIANGLES )\n"
-		"mesh:setVertexBuffer ( Vertices { -1, -1, 0, 0xff00ff00, 1, -1, 0, 0xff00ff00, 1, 1, 0, 0xff00ff00, -1, 1, 0, 0xff00ff00 })\n"
+		"mesh = Textured ( KGESkinnedMesh, KGEMesh.GL_TRIANGLES ) mesh:setVertexBuffer ( Square ( 0xff00ff00 ))\n"
 		"mesh:setIndexBuffer ( Indices { 1, 2, 4 })\n"
 		"mesh:reserveSubsets ( 1 ) mesh:setSubset ( 1, Indices { 2, 3, 4 }, white )\n"
 	);

@@ -86,10 +86,7 @@ protected:
 		mDevice->ClearTargets ();
 		mDevice->ResetState ();
 		mDevice->SetViewportToWindow ();
-		for ( u32 id = 0; id < KGEGfxDevice::TOTAL_VTX_TRANSFORMS; ++id ) {
-			mDevice->SetVertexTransformIdentity ( id );
-		}
-		mDevice->RebuildFrustum ();
+		this->IdentityTransforms ();
 	}
 
 	// A frame of the props named, in order.
@@ -103,14 +100,6 @@ protected:
 			}
 		}
 		mDevice->Flush ();
-	}
-
-	template < typename TYPE >
-	TYPE* Global ( const char* name ) {
-		lua_getglobal ( mState, name );
-		TYPE* object = mState.GetObjectArg < TYPE >( -1, false );
-		mState.SetStackTop ( 0 );
-		return object;
 	}
 
 	// Top left, top right, bottom left, bottom right.

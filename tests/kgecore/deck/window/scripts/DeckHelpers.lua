@@ -22,11 +22,16 @@ function texelTexture ( deck, width, height )
 	return texture
 end
 
+-- Raises an error unless the world point of windowLayer () shows the colour.
+function expectWorldColor ( frame, x, y, r, g, b, what )
+	local px, py = windowPixel ( x, y )
+	expectColor ( frame, px, py, r, g, b, what )
+end
+
 -- Raises an error unless the world point shows texel (x, y) of a
 -- texelTexture.
 function expectTexel ( frame, worldX, worldY, x, y, what )
-	local px, py = windowPixel ( worldX, worldY )
-	expectColor ( frame, px, py, 50 * ( x + 1 ), 50 * ( y + 1 ), 0, what )
+	expectWorldColor ( frame, worldX, worldY, 50 * ( x + 1 ), 50 * ( y + 1 ), 0, what )
 end
 
 -- A prop of the deck in the layer.

@@ -19,9 +19,7 @@ for _, case in ipairs {{ 1, -12, 0 }, { 2, 12, 1 }, { 3, -12, 0 }, { 4, 12, 1 }}
 	prop:setIndex ( case [ 1 ])
 	local frame = settledFrame ()
 	expectTexel ( frame, case [ 2 ], 0, case [ 3 ], 0, 'index ' .. case [ 1 ])
-	local other = -case [ 2 ]
-	local px, py = windowPixel ( other, 0 )
-	expectColor ( frame, px, py, 0, 0, 0, 'index ' .. case [ 1 ] .. ' alone' )
+	expectWorldColor ( frame, -case [ 2 ], 0, 0, 0, 0, 'index ' .. case [ 1 ] .. ' alone' )
 end
 
 -- index 1 mirrored in x lands right of the origin
@@ -51,7 +49,6 @@ frame = settledFrame ()
 expectTexel ( frame, -24, 0, 0, 0, 'pair 1' )
 expectTexel ( frame, 24, 0, 3, 0, 'pair 4' )
 for _, x in ipairs { -8, 8 } do
-	local px, py = windowPixel ( x, 0 )
-	expectColor ( frame, px, py, 0, 0, 0, 'pairs 2 and 3 are not in the run' )
+	expectWorldColor ( frame, x, 0, 0, 0, 0, 'pairs 2 and 3 are not in the run' )
 end
 KGERenderMgr.clearRenderStack ()

@@ -23,8 +23,7 @@ after:setPriority ( 2 )
 
 local frame = settledFrame ()
 local function at ( x, y, r, g, what )
-	local px, py = windowPixel ( x, y )
-	expectColor ( frame, px, py, r, g, 0, what )
+	expectWorldColor ( frame, x, y, r, g, 0, what )
 end
 at ( -16, 0, 0, 255, 'script square' )
 at ( -23, 0, 0, 255, 'index 2 draws twice as wide' )
