@@ -62,11 +62,17 @@ private:
 public:
 
 	static constexpr u32 SLOT_CHUNK = 32;
+	static constexpr u32 NO_TYPE_INDEX = 0xffffffff;
 
 	//----------------------------------------------------------------//
+	// Handed out on the first call; a constant-initialised static needs no
+	// guard, so a lookup reads one word before the slot.
 	template < typename TYPE >
 	static u32 TypeIndex () {
-		static u32 index = sTypeCount++;
+		static u32 index = NO_TYPE_INDEX;
+		if ( index == NO_TYPE_INDEX ) {
+			index = sTypeCount++;
+		}
 		return index;
 	}
 

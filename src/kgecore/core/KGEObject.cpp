@@ -5,13 +5,19 @@
 //================================================================//
 
 //----------------------------------------------------------------//
+u32 KGEObjectHandle::GetHandleCount () const {
+	return this->GetRetainCount () + this->mWeakCount + this->mReleasing;
+}
+
+//----------------------------------------------------------------//
 u32 KGEObjectHandle::GetRetainCount () const {
 	return this->mOwner ? this->mOwner->mRetainCount : this->mDeadRetains;
 }
 
 //----------------------------------------------------------------//
-// The owner's OnRelease may destroy it; its destructor then clears mOwner and
-// the handle goes once nothing else counts on it. A strong release that finds
+// The owner's OnRelease may destroy it; the release still counts on the
+// handle meanwhile, so the destructor clears mOwner and leaves the handle,
+// which goes here once nothing else counts on it. A strong release that finds
 // no strong retain still reports 0, but takes no count it was never given, so
 // weak pointers keep their handle.
 void KGEObjectHandle::Release ( bool strong ) {
@@ -24,14 +30,18 @@ void KGEObjectHandle::Release ( bool strong ) {
 			--retains;
 		}
 		if ( owner ) {
+			++this->mReleasing;
 			owner->OnRelease ( owner->mRetainCount );
+			--this->mReleasing;
 		}
 		if ( !counted ) return;
 	}
+	else {
+		if ( !this->mWeakCount ) return;
+		--this->mWeakCount;
+	}
 
-	if ( !this->mHandleCount ) return;
-
-	if ( --this->mHandleCount == 0 ) {
+	if ( this->GetHandleCount () == 0 ) {
 		if ( this->mOwner ) {
 			this->mOwner->mHandle = nullptr;
 		}
@@ -42,10 +52,11 @@ void KGEObjectHandle::Release ( bool strong ) {
 //----------------------------------------------------------------//
 void KGEObjectHandle::Retain ( bool strong ) {
 
-	++this->mHandleCount;
-	if ( !strong ) return;
-	if ( this->mOwner ) {
-		this->mOwner->OnRetain ( ++this->mOwner->mRetainCount );
+	if ( !strong ) {
+		++this->mWeakCount;
+	}
+	else if ( this->mOwner ) {
+		this->mOwner->Retain ();
 	}
 	else {
 		++this->mDeadRetains;
@@ -63,7 +74,6 @@ KGEObjectHandle* KGEObject::AffirmHandle () {
 
 	if ( !this->mHandle ) {
 		this->mHandle = new KGEObjectHandle ( this );
-		this->mHandle->mHandleCount = this->mRetainCount;
 	}
 	return this->mHandle;
 }
@@ -72,12 +82,20 @@ KGEObjectHandle* KGEObject::AffirmHandle () {
 // A handle nobody counts on goes with the object; otherwise it stays for its holders.
 KGEObject::~KGEObject () {
 	if ( !this->mHandle ) return;
-	if ( this->mHandle->mHandleCount ) {
-		this->mHandle->mOwner = nullptr;
+	if ( this->mHandle->GetHandleCount ()) {
 		this->mHandle->mDeadRetains = this->mRetainCount;
+		this->mHandle->mOwner = nullptr;
 	}
 	else {
 		delete this->mHandle;
+	}
+}
+
+//----------------------------------------------------------------//
+// A release without a handle at 0 does nothing.
+void KGEObject::ReleaseThroughHandle () {
+	if ( this->mHandle ) {
+		this->mHandle->Release ( true );
 	}
 }
 

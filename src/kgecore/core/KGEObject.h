@@ -10,14 +10,16 @@ class KGEObject;
 //================================================================//
 // The control record shared by an object and its weak pointers. It outlives
 // the object while weak pointers still count on it. The retain count lives
-// in the object; the handle counts the strong retains made while it exists
-// together with its weak pointers.
+// in the object; the handle's count is that retain count plus the weak
+// pointers counted on it, so retains and releases that cross no zero need not
+// touch the handle at all.
 class KGEObjectHandle {
 private:
 
 	friend class KGEObject;
 
-	u32             mHandleCount = 0;   // strong retains plus counted weak pointers
+	u32             mWeakCount = 0;     // weak pointers counted on the handle
+	u32             mReleasing = 0;     // strong releases whose owner is still hearing of them
 	u32             mDeadRetains = 0;   // retains left when the owner was destroyed
 	KGEObject*      mOwner;
 
@@ -26,7 +28,8 @@ public:
 	explicit        KGEObjectHandle     ( KGEObject* owner ) : mOwner ( owner ) {}
 
 	bool            IsAlive             () const { return this->mOwner != nullptr; }
-	u32             GetHandleCount      () const { return this->mHandleCount; }
+	// Strong retains plus counted weak pointers.
+	u32             GetHandleCount      () const;
 	u32             GetRetainCount      () const;
 	KGEObject*      GetOwner            () const { return this->mOwner; }
 	void            Release             ( bool strong );
@@ -52,6 +55,8 @@ private:
 	KGEObjectHandle*    mHandle = nullptr;
 	u32                 mRetainCount = 0;
 
+	void                ReleaseThroughHandle    ();
+
 protected:
 
 	virtual void        OnRelease       ( u32 count );
@@ -63,21 +68,21 @@ public:
 	u32                 GetRefCount     () const { return this->mRetainCount; }
 
 	//----------------------------------------------------------------//
+	// Only a release to or at 0 of an object with a handle needs the handle:
+	// it may free the handle, or report 0 again.
 	void Release () {
-		if ( this->mHandle ) {
-			this->mHandle->Release ( true );
+		u32 count = this->mRetainCount;
+		if (( count > 1 ) || (( count == 1 ) && !this->mHandle )) {
+			this->mRetainCount = count - 1;
+			this->OnRelease ( count - 1 );
 			return;
 		}
-		if ( this->mRetainCount == 0 ) return;
-		this->OnRelease ( --this->mRetainCount );
+		this->ReleaseThroughHandle ();
 	}
 
 	//----------------------------------------------------------------//
+	// The handle's count follows the retain count, so a retain never needs it.
 	void Retain () {
-		if ( this->mHandle ) {
-			this->mHandle->Retain ( true );
-			return;
-		}
 		this->OnRetain ( ++this->mRetainCount );
 	}
 

@@ -6,15 +6,25 @@
 
 #include <vector>
 
-bool KGEAction::sPausedByType [ TOTAL_ACTIONTYPES ] = { false, false };
-float KGEAction::sTimeScaleByType [ TOTAL_ACTIONTYPES ] = { 1.0f, 1.0f };
-
 namespace {
 
 // Updates at least this long are logged while the action manager profiles.
 constexpr double SLOW_UPDATE_SECONDS = 0.005;
 
+// Every action type starts at time scale 1; made at compile time.
+template < size_t SIZE >
+constexpr std::array < float, SIZE > UnitScales () {
+	std::array < float, SIZE > scales {};
+	for ( size_t i = 0; i < SIZE; ++i ) {
+		scales [ i ] = 1.0f;
+	}
+	return scales;
+}
+
 } // namespace
+
+bool KGEAction::sPausedByType [ TYPE_ENTRIES ] = {};
+std::array < float, KGEAction::TYPE_ENTRIES > KGEAction::sTimeScaleByType = UnitScales < KGEAction::TYPE_ENTRIES >();
 
 //================================================================//
 // KGEAction
@@ -226,12 +236,13 @@ void KGEAction::Stop () {
 //----------------------------------------------------------------//
 // A paused, blocked or later-pass action is skipped with its whole subtree.
 // A new action runs a zero step and passes it down without the pass test.
-// A leaf has no walk to start.
-void KGEAction::Update ( KGEActionMgr* actionMgr, float step, u32 pass, bool checkPass ) {
+// A leaf has no walk to start. The body is inlined into the child walk, so a
+// child costs the walk no call of its own.
+inline __attribute__(( always_inline )) void KGEAction::UpdateInline ( KGEActionMgr* actionMgr, float step, u32 pass, bool checkPass ) {
 
 	if ( this->IsPaused () || this->IsBlocked () || ( checkPass && ( pass < this->mPass ))) return;
 
-	float scaled = GetTimeScaleByType ( this->mActionType ) * this->mThrottle * step;
+	float scaled = sTimeScaleByType [ this->mActionType ] * this->mThrottle * step;
 
 	bool runsOwnUpdate = this->mNew || !checkPass || ( pass == this->mPass );
 	if ( this->mNew ) {
@@ -266,6 +277,11 @@ void KGEAction::Update ( KGEActionMgr* actionMgr, float step, u32 pass, bool che
 }
 
 //----------------------------------------------------------------//
+void KGEAction::Update ( KGEActionMgr* actionMgr, float step, u32 pass, bool checkPass ) {
+	this->UpdateInline ( actionMgr, step, pass, checkPass );
+}
+
+//----------------------------------------------------------------//
 // Out of the update's way: only a profiling manager comes here.
 __attribute__(( noinline, cold )) void KGEAction::ProfiledUpdate ( float step ) {
 
@@ -297,7 +313,7 @@ void KGEAction::UpdateChildren ( KGEActionMgr* actionMgr, float step, u32 pass, 
 			this->mChildIt->Item ()->Retain ();
 		}
 		if ( child->mParent ) {
-			child->Update ( actionMgr, step, pass, checkPass );
+			child->UpdateInline ( actionMgr, step, pass, checkPass );
 		}
 		child->Release ();
 	}

@@ -6,6 +6,7 @@
 #include "kgecore/lua/KGELuaClass.h"
 #include "uslscore/util/USLinkedList.h"
 
+#include <array>
 #include <string>
 
 class KGEActionMgr;
@@ -49,14 +50,18 @@ private:
 	ChildList       mChildren;
 	ChildLink*      mChildIt = nullptr;     // the next child to visit while updating
 
-	static bool     sPausedByType [ TOTAL_ACTIONTYPES ];
-	static float    sTimeScaleByType [ TOTAL_ACTIONTYPES ];
+	// One entry for every value of mActionType, so the update reads its entry
+	// without a range test; only the first TOTAL_ACTIONTYPES ever change.
+	static constexpr u32 TYPE_ENTRIES = 256;
+	static bool     sPausedByType [ TYPE_ENTRIES ];
+	static std::array < float, TYPE_ENTRIES > sTimeScaleByType;
 
 	//----------------------------------------------------------------//
 	bool            IsAncestorOrSelf        ( const KGEAction* action ) const;
 	void            LeaveParent             ();
 	void            ProfiledUpdate          ( float step );
 	void            UpdateChildren          ( KGEActionMgr* actionMgr, float step, u32 pass, bool checkPass );
+	void            UpdateInline            ( KGEActionMgr* actionMgr, float step, u32 pass, bool checkPass );
 
 	//----------------------------------------------------------------//
 	static int      _addChild               ( lua_State* L );
@@ -96,7 +101,7 @@ public:
 	bool            IsBusy                  ();
 	bool            IsCurrent               () const;
 	bool            IsNew                   () const { return this->mNew; }
-	bool            IsPaused                () const { return this->mIsPaused || IsPausedByType ( this->mActionType ); }
+	bool            IsPaused                () const { return this->mIsPaused || sPausedByType [ this->mActionType ]; }
 	bool            IsPausedFlag            () const { return this->mIsPaused; }
 	u32             CountChildren           () const { return this->mChildren.Count (); }
 	void            SetActionType           ( u8 type ) { this->mActionType = type; }

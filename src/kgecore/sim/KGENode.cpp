@@ -215,22 +215,36 @@ void KGENode::ReorderAfterLink ( KGENode& source ) {
 }
 
 //----------------------------------------------------------------//
-// A node already waiting or updating has nothing to do.
-void KGENode::ScheduleUpdate () {
+// The part of ScheduleUpdate for an idle or active node. The link walks are
+// apart, so that a node without links pays for no loop.
+void KGENode::Enqueue () {
 
-	if (( this->mState == STATE_SCHEDULED ) || ( this->mState == STATE_UPDATING )) return;
 	KGENodeMgr* nodeMgr = KGEGlobals::Find < KGENodeMgr >();
 	if ( !nodeMgr ) return;
 
 	if ( this->mState == STATE_IDLE ) {
 		this->mState = STATE_SCHEDULED;
 		nodeMgr->PushBack ( *this );
-		for ( KGENodeLink* link = this->mPullLinks; link; link = link->mNextInDest ) {
-			link->mSourceNode->Activate ( *this );
+		if ( this->mPullLinks ) {
+			this->ActivateSources ();
 		}
 	}
 	this->mState = STATE_SCHEDULED;
 
+	if ( this->mPushLinks ) {
+		this->ScheduleDependents ();
+	}
+}
+
+//----------------------------------------------------------------//
+void KGENode::ActivateSources () {
+	for ( KGENodeLink* link = this->mPullLinks; link; link = link->mNextInDest ) {
+		link->mSourceNode->Activate ( *this );
+	}
+}
+
+//----------------------------------------------------------------//
+void KGENode::ScheduleDependents () {
 	for ( KGENodeLink* link = this->mPushLinks; link; link = link->mNextInSource ) {
 		link->mDestNode->ScheduleUpdate ();
 	}

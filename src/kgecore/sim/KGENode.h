@@ -33,9 +33,12 @@ private:
 	KGENode*        mNext = nullptr;
 
 	//----------------------------------------------------------------//
+	__attribute__(( noinline )) void ActivateSources ();
+	void            Enqueue                 ();
 	KGENodeLink*    FindAttrLink            ( u32 attrID );
 	KGENodeLink*    FindNodeLink            ( KGENode& source );
 	void            ReorderAfterLink        ( KGENode& source );
+	__attribute__(( noinline )) void ScheduleDependents ();
 	static int      PushEaseAttr            ( lua_State* L, bool seek );
 	void            RemoveLink              ( KGENodeLink& link );
 
@@ -122,7 +125,13 @@ public:
 	void            PullAttributes          ();
 	bool            HasPullLinks            () const { return this->mPullLinks != nullptr; }
 	bool            PullLinkedAttr          ( u32 attrID, KGEAttrValue& value );
-	void            ScheduleUpdate          ();
+	// A node already waiting or updating has nothing to do: most calls end on
+	// that inline test.
+	void            ScheduleUpdate          () {
+		if ( this->mState < STATE_SCHEDULED ) {
+			this->Enqueue ();
+		}
+	}
 	void            SetAttrLink             ( u32 attrID, KGENode* source, u32 sourceAttrID );
 	void            SetNodeLink             ( KGENode& source );
 	void            RegisterInterfaceTable  ( KGELuaState& state ) override;
