@@ -48,6 +48,37 @@ TEST ( KGEObject, ReleaseAtZeroReportsZeroAgain ) {
 	EXPECT_EQ ( weak.Get (), nullptr );             // and the weak count was not taken
 }
 
+// Outlives its last release, as a scriptable object whose Lua face still holds it.
+struct Kept : Tracked {
+	void OnRelease ( u32 count ) override {
+		if ( this->mReleases ) this->mReleases->push_back ( count );
+	}
+};
+
+TEST ( KGEObject, HandleCountsRetainsAndWeakPointersAcrossZero ) {
+	std::vector < u32 > releases;
+	Kept object;
+	object.mReleases = &releases;
+	object.Retain ();
+	object.Retain ();
+	KGEObjectHandle* handle = object.AffirmHandle ();
+	EXPECT_EQ ( handle->GetHandleCount (), 2u );    // made while retained: counts those retains
+	{
+		KGEWeakPtr < Kept > weak;
+		weak.Set ( &object );
+		EXPECT_EQ ( handle->GetHandleCount (), 3u );
+		object.Release ();
+		object.Release ();
+		EXPECT_EQ ( handle->GetHandleCount (), 1u );    // the weak pointer keeps the handle
+		EXPECT_EQ ( weak.Get (), &object );
+		object.Release ();                              // at 0 through the handle: reports 0 again
+		EXPECT_EQ ( handle->GetHandleCount (), 1u );
+	}                                                   // the last weak pointer frees the handle (ASan checks)
+	object.Release ();                                  // no handle left: nothing
+	EXPECT_EQ ( releases, std::vector < u32 > ({ 1, 0, 0 }));
+	EXPECT_EQ ( object.GetRefCount (), 0u );
+}
+
 TEST ( KGEObject, UncountedHandleGoesWithItsObject ) {
 	Tracked* object = new Tracked ();
 	object->AffirmHandle ();
