@@ -39,22 +39,24 @@ public:
 	// For benchmarks registered in rounds, named "SIDE/round:N" from N = 1
 	// on: prints "label: ratio", the median over the rounds of the two
 	// sides' ratio in the same round; nothing without a complete round. The
-	// times are CPU times, which the other programs of a loaded machine
-	// stretch less than wall-clock times.
-	void PrintMedianRatio ( const char* label, const std::string& numerator, const std::string& denominator ) {
+	// times are CPU times by default, which the other programs of a loaded
+	// machine stretch less than wall-clock times; wall-clock times where the
+	// work waits on other threads (a software GPU).
+	void PrintMedianRatio ( const char* label, const std::string& numerator, const std::string& denominator, bool cpuTime = true ) {
+		const std::map < std::string, double >& times = cpuTime ? this->mCpuTimes : this->mTimes;
 		std::vector < double > ratios;
 		for ( int round = 1; ; ++round ) {
 			std::string suffix = "/round:" + std::to_string ( round );
-			auto top = this->mCpuTimes.find ( numerator + suffix );
-			auto bottom = this->mCpuTimes.find ( denominator + suffix );
-			if ( top == this->mCpuTimes.end () || bottom == this->mCpuTimes.end () || bottom->second <= 0.0 ) break;
+			auto top = times.find ( numerator + suffix );
+			auto bottom = times.find ( denominator + suffix );
+			if ( top == times.end () || bottom == times.end () || bottom->second <= 0.0 ) break;
 			ratios.push_back ( top->second / bottom->second );
 		}
 		if ( ratios.empty ()) return;
 		std::sort ( ratios.begin (), ratios.end ());
 		size_t middle = ratios.size () / 2;
 		double median = ratios.size () % 2 ? ratios [ middle ] : ( ratios [ middle - 1 ] + ratios [ middle ]) / 2.0;
-		printf ( "%s: %.2f (median of %zu rounds, CPU time)\n", label, median, ratios.size ());
+		printf ( "%s: %.2f (median of %zu rounds, %s time)\n", label, median, ratios.size (), cpuTime ? "CPU" : "wall-clock" );
 	}
 };
 

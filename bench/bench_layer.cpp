@@ -8,9 +8,11 @@
 // Raw: each frame the same N moving quads are written into a client array
 // with the same vertex layout and drawn with the same built-in program, one
 // glDrawArrays per 32 KB.
-// Both blend as props do by default and end each frame with glFinish. Printed: the raw loop's time over the
-// engine's, that is the engine's frame rate as a share of the raw loop's
-// (target at 10,000 sprites: at least 0.7).
+// Both blend as props do by default and end each frame with glFinish.
+// Printed, as medians over interleaved rounds: the raw loop's wall-clock time
+// over the engine's, that is the engine's frame rate as a share of the raw
+// loop's (target at 10,000 sprites: at least 0.7), and the same for the main
+// thread's CPU time alone, which a loaded machine stretches less.
 
 #include "RatioReporter.h"
 #include "aku/AKU.h"
@@ -140,17 +142,17 @@ struct Scene {
 };
 
 //----------------------------------------------------------------//
-void Engine ( benchmark::State& state ) {
+void Engine ( benchmark::State& state, u32 count ) {
 	if ( !OpenWindow ()) {
 		state.SkipWithError ( "no display" );
 		return;
 	}
-	Scene scene (( u32 )state.range ( 0 ));
+	Scene scene ( count );
 	u32 t = 0;
 	for ( auto _ : state ) {
 		scene.Frame ( t++ );
 	}
-	state.SetItemsProcessed ( state.iterations () * state.range ( 0 ));
+	state.SetItemsProcessed ( state.iterations () * count );
 }
 
 //================================================================//
@@ -161,7 +163,7 @@ void Engine ( benchmark::State& state ) {
 // The same quads in clip space, six vertices each, written into one 32 KB
 // client array and drawn whenever it is full, with the program, vertex
 // layout and texture bound once by the engine's device.
-void Raw ( benchmark::State& state ) {
+void Raw ( benchmark::State& state, u32 count ) {
 	if ( !OpenWindow ()) {
 		state.SkipWithError ( "no display" );
 		return;
@@ -180,7 +182,6 @@ void Raw ( benchmark::State& state ) {
 	KGEGfxResource* texture = lua.GetObjectArg < KGEGfxResource >( -1, false );
 	lua_pop ( lua, 1 );
 
-	u32 count = ( u32 )state.range ( 0 );
 	std::vector < Vertex > vertices ( BATCH_BYTES / sizeof ( Vertex ));
 	const u32 batchQuads = ( u32 )vertices.size () / 6;
 
@@ -222,17 +223,36 @@ void Raw ( benchmark::State& state ) {
 	AKUDeleteContext ( context );
 }
 
-BENCHMARK ( Engine )->Arg ( 1000 )->Arg ( 10000 )->Unit ( benchmark::kMillisecond );
-BENCHMARK ( Raw )->Arg ( 1000 )->Arg ( 10000 )->Unit ( benchmark::kMillisecond );
+const int ROUNDS = 5;
+const u32 SPRITE_COUNTS [] = { 1000, 10000 };
+
+//----------------------------------------------------------------//
+// The two sides alternate, round after round, so that a change in the load
+// of a shared machine stretches both alike; the ratios are medians over the
+// rounds.
+void RegisterRounds () {
+	for ( int round = 1; round <= ROUNDS; ++round ) {
+		for ( u32 count : SPRITE_COUNTS ) {
+			std::string suffix = "/" + std::to_string ( count ) + "/round:" + std::to_string ( round );
+			benchmark::RegisterBenchmark (( "Engine" + suffix ).c_str (), Engine, count )->Unit ( benchmark::kMillisecond );
+			benchmark::RegisterBenchmark (( "Raw" + suffix ).c_str (), Raw, count )->Unit ( benchmark::kMillisecond );
+		}
+	}
+}
 
 } // namespace
 
 int main ( int argc, char** argv ) {
+	RegisterRounds ();
 	benchmark::Initialize ( &argc, argv );
 	RatioReporter reporter;
 	benchmark::RunSpecifiedBenchmarks ( &reporter );
 
-	reporter.PrintRatio ( "engine / raw frame rate, 1,000 sprites", "Raw/1000", "Engine/1000" );
-	reporter.PrintRatio ( "engine / raw frame rate, 10,000 sprites (target >= 0.7)", "Raw/10000", "Engine/10000" );
+	// the frame rate ratio counts the wait for the software renderer's
+	// threads; the CPU ratio is the main thread's share alone
+	reporter.PrintMedianRatio ( "engine / raw frame rate, 1,000 sprites", "Raw/1000", "Engine/1000", false );
+	reporter.PrintMedianRatio ( "engine / raw frame rate, 10,000 sprites (target >= 0.7)", "Raw/10000", "Engine/10000", false );
+	reporter.PrintMedianRatio ( "engine / raw main-thread CPU speed, 1,000 sprites", "Raw/1000", "Engine/1000" );
+	reporter.PrintMedianRatio ( "engine / raw main-thread CPU speed, 10,000 sprites", "Raw/10000", "Engine/10000" );
 	return 0;
 }

@@ -1,6 +1,25 @@
 #include "uslscore/math/USAffine3D.h"
 #include "uslscore/math/USFloat.h"
 
+namespace {
+
+//----------------------------------------------------------------//
+// Most transforms turn about few axes: a zero angle takes the cosine of zero
+// once and keeps itself as its sine (so a negative zero stays one).
+void CosSin ( float angle, float& cosine, float& sine ) {
+
+	static const float sCosZero = USFloat::Cos ( 0.0f );
+	if ( angle == 0.0f ) {
+		cosine = sCosZero;
+		sine = angle;
+		return;
+	}
+	cosine = USFloat::Cos ( angle );
+	sine = USFloat::Sin ( angle );
+}
+
+} // namespace
+
 //================================================================//
 // USAffine3D
 //================================================================//
@@ -97,9 +116,10 @@ bool USAffine3D::Inverse ( const USAffine3D& mtx ) {
 //----------------------------------------------------------------//
 void USAffine3D::SetScaleRotateTranslate ( float sx, float sy, float sz, float rx, float ry, float rz, float tx, float ty, float tz ) {
 
-	float cx = USFloat::Cos ( rx ), snx = USFloat::Sin ( rx );
-	float cy = USFloat::Cos ( ry ), sny = USFloat::Sin ( ry );
-	float cz = USFloat::Cos ( rz ), snz = USFloat::Sin ( rz );
+	float cx, snx, cy, sny, cz, snz;
+	CosSin ( rx, cx, snx );
+	CosSin ( ry, cy, sny );
+	CosSin ( rz, cz, snz );
 
 	m [ 0 ] = ( cz * cy ) * sx;
 	m [ 1 ] = ( snz * cy ) * sx;

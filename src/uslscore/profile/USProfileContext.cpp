@@ -42,6 +42,8 @@ USProfileFrame::USProfileFrame () {
 // USProfileContext
 //================================================================//
 
+std::atomic < u32 > USProfileContext::sRecordingCount { 0 };
+
 //----------------------------------------------------------------//
 void USProfileContext::BeginFrame ( bool enabled ) {
 
@@ -49,7 +51,7 @@ void USProfileContext::BeginFrame ( bool enabled ) {
 		this->EndFrame ();
 	}
 
-	this->mEnabled.store ( enabled );
+	this->SetEnabled ( enabled );
 	if ( !enabled ) return;
 
 	this->mFrameIndex.store ( this->mFrameIndex.load () ^ 1 );
@@ -201,6 +203,18 @@ void USProfileContext::RecycleScopes ( USProfileFrame& frame ) {
 }
 
 //----------------------------------------------------------------//
+void USProfileContext::SetEnabled ( bool enabled ) {
+
+	if ( this->mEnabled.exchange ( enabled ) == enabled ) return;
+	if ( enabled ) {
+		++sRecordingCount;
+	}
+	else {
+		--sRecordingCount;
+	}
+}
+
+//----------------------------------------------------------------//
 void USProfileContext::UnlockReport () {
 
 	if ( !this->mReportIsLocked ) return;
@@ -220,6 +234,7 @@ USProfileContext::USProfileContext ( const USHashedString& name, bool isMain ) :
 //----------------------------------------------------------------//
 USProfileContext::~USProfileContext () {
 
+	this->SetEnabled ( false );
 	this->RecycleScopes ( this->mFrames [ 0 ]);
 	this->RecycleScopes ( this->mFrames [ 1 ]);
 	while ( this->mScopePool ) {

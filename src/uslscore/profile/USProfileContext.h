@@ -58,10 +58,13 @@ private:
 	USMutex                 mReportMutex;
 	bool                    mReportIsLocked = false;
 
+	static std::atomic < u32 > sRecordingCount;
+
 	USProfileFrame&         CurrentFrame    () { return this->mFrames [ this->mFrameIndex.load ()]; }
 	void                    FeedReport      ( USProfileFrame& frame );
 	static s64              Now             ();
 	void                    RecycleScopes   ( USProfileFrame& frame );
+	void                    SetEnabled      ( bool enabled );
 
 	void                    BeginFrame      ( bool enabled );
 	void                    EndFrame        ();
@@ -75,6 +78,11 @@ public:
 
 	static constexpr u32     REPORT_POOL_LIMIT = 256;
 
+	// Contexts of every profiler that record their current frame. A thread
+	// records only into its own context and enables it itself, so while this
+	// is 0 on a thread, none of its scopes would be recorded: scopes skip the
+	// context lookup.
+	static bool             IsAnyRecording  () { return sRecordingCount.load ( std::memory_order_relaxed ) > 0; }
 	bool                    IsEnabled       () const { return this->mEnabled.load (); }
 
 	                        USProfileContext    ( const USHashedString& name, bool isMain );

@@ -46,7 +46,7 @@ void USProfiler::EndFrame () {
 }
 
 //----------------------------------------------------------------//
-void USProfiler::EnterScope ( const USHashedString& name ) {
+void USProfiler::EnterCallerScope ( const USHashedString& name ) {
 
 	USProfileContext* context = this->GetCallerContext ( false );
 	if ( context ) {
@@ -127,7 +127,7 @@ u32 USProfiler::GetNumProfileReports () {
 }
 
 //----------------------------------------------------------------//
-void USProfiler::LeaveScope ( const USHashedString& name ) {
+void USProfiler::LeaveCallerScope ( const USHashedString& name ) {
 
 	USProfileContext* context = this->GetCallerContext ( false );
 	if ( context ) {

@@ -38,8 +38,10 @@ private:
 	USProfileContextSlot    mContexts [ MAX_CONTEXTS ];
 	USMutex                 mMutex;         // held while a context is made
 
+	void                    EnterCallerScope    ( const USHashedString& name );
 	USProfileContext*       GetCallerContext    ( bool create );
 	USProfileContext*       GetExistingContext  ( u32 index );
+	void                    LeaveCallerScope    ( const USHashedString& name );
 
 public:
 
@@ -49,11 +51,12 @@ public:
 	void                    BeginFrame          ();
 	void                    EnableProfiling     ( bool enable );
 	void                    EndFrame            ();
-	void                    EnterScope          ( const USHashedString& name );
+	// Next to free while no context records (profiling off).
+	void                    EnterScope          ( const USHashedString& name ) { if ( USProfileContext::IsAnyRecording ()) this->EnterCallerScope ( name ); }
 	USProfileContext*       GetContext          ( const USHashedString& name, bool create );
 	u32                     GetNumProfileReports ();
 	bool                    IsProfilingEnabled  () const { return this->mEnableCounter.load () > 0; }
-	void                    LeaveScope          ( const USHashedString& name );
+	void                    LeaveScope          ( const USHashedString& name ) { if ( USProfileContext::IsAnyRecording ()) this->LeaveCallerScope ( name ); }
 	USProfileReport*        LockProfileReport   ( u32 index );
 	void                    UnlockProfileReport ( u32 index );
 

@@ -101,6 +101,31 @@ TEST_F ( USProfilerTest, UsesTheScopeGuardThroughTheProcessProfiler ) {
 	profiler.EnableProfiling ( false );
 }
 
+// Scopes are skipped cheaply while no context records: a context that stops
+// recording, or goes away while recording, must not hide one that records.
+TEST_F ( USProfilerTest, ZonesAreRecordedWhileOtherProfilersStopRecording ) {
+	USProfiler stopping;
+	stopping.EnableProfiling ( true );
+	stopping.BeginFrame ();
+	{
+		USProfiler dropped;
+		dropped.EnableProfiling ( true );
+		dropped.BeginFrame ();
+	}
+	this->mProfiler.EnableProfiling ( true );
+	this->mProfiler.BeginFrame ();
+	stopping.EnableProfiling ( false );
+	stopping.BeginFrame ();
+	stopping.BeginFrame ();
+	this->Zone ( "A", 10 );
+	this->mProfiler.BeginFrame ();
+
+	USProfileReport* report = this->mProfiler.LockProfileReport ( 0 );
+	ASSERT_NE ( report, nullptr );
+	EXPECT_EQ ( Describe ( *report ), ( Names { "1:A 10" }));
+	this->mProfiler.UnlockProfileReport ( 0 );
+}
+
 TEST_F ( USProfilerTest, FrameWithoutZonesLeavesTheReportAlone ) {
 	this->mProfiler.EnableProfiling ( true );
 	this->mProfiler.BeginFrame ();

@@ -21,7 +21,8 @@ INSTANTIATE_TEST_SUITE_P ( Scripts, LayerFrames, ::testing::Values (
 	"layer_frame_buffer",
 	"layer_grids",
 	"layer_tint",
-	"render_passes"
+	"render_passes",
+	"layer_counts"
 ), []( const ::testing::TestParamInfo < const char* >& test ) { return std::string ( test.param ); });
 
 } // namespace
