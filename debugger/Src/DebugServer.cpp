@@ -335,12 +335,17 @@ void DebugServer::ReadFrames ( DebugConnection* connection ) {
 			return;
 		}
 
+		// The owner is read under the lock: Stop clears it from the main
+		// thread at any moment, but keeps the owner alive until this thread
+		// has been joined.
+		ScriptDebugger* owner = nullptr;
 		{
 			std::lock_guard < std::mutex > lock ( this->mListLock );
-			if ( !this->mOwner ) return;
+			owner = this->mOwner;
+			if ( !owner ) return;
 			++connection->mRefs;
 		}
-		this->mOwner->QueueRequest ( connection, std::move ( request ));
+		owner->QueueRequest ( connection, std::move ( request ));
 	}
 }
 
