@@ -283,7 +283,7 @@ void KGEShader::BindOnGPU () {
 	if ( !program ) return;
 
 	if ( zl_gpu_is_capturing ()) {
-		std::string permutation = ( this->mPermutationType == PERMTYPE_MULTIPLE ) && this->mPermutations ? this->mPermutations->Describe () : std::string ( "N/A" );
+		std::string permutation = ( this->mPermutationType == PERMTYPE_MULTIPLE ) && this->mPermutations ? this->mPermutations->DescribeState () : std::string ( "N/A" );
 		zl_gpu_record_eventf ( KGEGpuProfiler::EVENT_USE_PROGRAM, "Handle: %i||Name: %s||Permutation: %s", ( int )program->mHandle, this->GetDebugName (), permutation.c_str ());
 	}
 
