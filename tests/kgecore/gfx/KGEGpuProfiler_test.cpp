@@ -66,6 +66,15 @@ protected:
 		mProfiler.EndEvent ();
 	}
 
+	// A capture is written when its frame comes round again in the
+	// process-wide profiler's ring of three.
+	static void WriteCapturedFrames () {
+		for ( int i = 0; i < 3; ++i ) {
+			Profiler::Get ().BeginFrame ();
+			Profiler::Get ().EndFrame ();
+		}
+	}
+
 	void Frame ( const std::function < void ()>& draw = []{}) {
 		mProfiler.BeginFrame ();
 		draw ();
@@ -335,10 +344,7 @@ TEST_F ( KGEGpuProfilerTest, DeferredDetailsAreWrittenAtTheFrameEndByTheirCallba
 	}
 	profiler.EndFrame ();
 	handle = 0;
-	for ( int i = 0; i < 3; ++i ) {
-		profiler.BeginFrame ();
-		profiler.EndFrame ();
-	}
+	WriteCapturedFrames ();
 
 	std::vector < std::string > files = FilesIn ( mTemp.Path ());
 	ASSERT_EQ ( files.size (), 1u );
@@ -363,10 +369,7 @@ TEST_F ( KGEGpuProfilerTest, UniformUploadsAreRecordedOnlyWhileACaptureWantsDeta
 		uniform.Apply ( 3, false );
 		profiler.EndFrame ();
 	}
-	for ( int i = 0; i < 3; ++i ) {
-		profiler.BeginFrame ();
-		profiler.EndFrame ();
-	}
+	WriteCapturedFrames ();
 
 	std::vector < std::string > files = FilesIn ( mTemp.Path ());
 	ASSERT_EQ ( files.size (), 2u );
