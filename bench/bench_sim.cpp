@@ -110,14 +110,16 @@ int Bare ( lua_State* L ) {
 
 //----------------------------------------------------------------//
 // lua: value = ud:get ( attrID ), the least a checked method does: test the
-// userdata's metatable, read a field.
+// userdata's metatable, check and read its argument, answer a field.
 struct MinimalObject {
-	float mX = 0.0f;
+	lua_Number  mID = 0;
+	float       mX = 0.0f;
 };
 
 int MinimalGet ( lua_State* L ) {
 	MinimalObject* object = ( MinimalObject* )luaL_checkudata ( L, 1, "MinimalObject" );
-	lua_pushnumber ( L, object->mX );
+	lua_Number id = luaL_checknumber ( L, 2 );
+	lua_pushnumber ( L, id == object->mID ? object->mX : 0.0f );
 	return 1;
 }
 

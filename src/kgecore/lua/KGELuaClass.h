@@ -56,7 +56,11 @@ public:
 			return CheckBindingArgs ( state, letters );
 		}
 		else {
-			return state.ArgsMatchCoded < CODE >( 1 ) || CheckBindingArgsFully ( state, letters );
+			if ( state.ArgsMatchCoded < CODE >( 1 )) {
+				state.SetCheckedNumbers ( KGELuaState::NumberPositions ( CODE, 1 ));
+				return true;
+			}
+			return CheckBindingArgsFully ( state, letters );
 		}
 	}
 	// A method called on an engine object of its class with arguments that
@@ -69,7 +73,10 @@ public:
 			KGELuaObject* object = state.RawObjectAt ( 1 );
 			if ( object && state.ArgsMatchCoded < ( CODE >> 4 )>( 2 )) {
 				TYPE* self = RTTITypeRecord::AsTypeOf < TYPE >( object );
-				if ( self ) return self;
+				if ( self ) {
+					state.SetCheckedNumbers ( KGELuaState::NumberPositions ( CODE, 1 ));
+					return self;
+				}
 			}
 		}
 		return BindingSelfFully < TYPE >( state, letters );

@@ -110,6 +110,7 @@ int KGELuaState::AbsoluteIndex ( int index ) const {
 
 //----------------------------------------------------------------//
 void KGELuaState::MoveToTop ( int index ) {
+	this->ForgetCheckedNumbers ();
 	int absIndex = this->AbsoluteIndex ( index );
 	lua_pushvalue ( this->mState, absIndex );
 	lua_remove ( this->mState, absIndex );
@@ -122,6 +123,7 @@ void KGELuaState::OpenStandardLibs () {
 
 //----------------------------------------------------------------//
 void KGELuaState::PopValues ( int count ) {
+	this->ForgetCheckedNumbers ();
 	lua_settop ( this->mState, -( count + 1 ));
 }
 
@@ -132,11 +134,13 @@ void KGELuaState::PushCopy ( int index ) {
 
 //----------------------------------------------------------------//
 int KGELuaState::Resume ( int argCount ) {
+	this->ForgetCheckedNumbers ();
 	return lua_resume ( this->mState, argCount );
 }
 
 //----------------------------------------------------------------//
 void KGELuaState::SetStackTop ( int top ) {
+	this->ForgetCheckedNumbers ();
 	lua_settop ( this->mState, top );
 }
 
@@ -644,6 +648,7 @@ void KGELuaState::SetPackagePath ( const char* path ) {
 // The handler reports the error, so a failed call leaves nothing behind.
 int KGELuaState::DebugCall ( int argCount, int resultCount ) {
 
+	this->ForgetCheckedNumbers ();
 	int top = lua_gettop ( this->mState );
 	KGE_ASSERT ( argCount >= 0 && top > argCount );
 	if ( argCount < 0 || top <= argCount ) return LUA_ERRRUN;

@@ -9,6 +9,9 @@
 #include <lua.hpp>
 
 #include <cmath>
+#if defined ( __SSE2__ ) && defined ( __x86_64__ )
+	#include <emmintrin.h>
+#endif
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -28,6 +31,11 @@ class KGELuaState {
 protected:
 
 	lua_State*      mState = nullptr;
+	// Bit k set: argument k passed this binding's letter check as a number
+	// and the stack below the pushed values has not moved since, so number
+	// reads need not test its type again. Only a binding's setup sets bits;
+	// every wrapper call that may move or drop arguments clears them.
+	u32             mCheckedNumbers = 0;
 
 public:
 
@@ -63,6 +71,12 @@ public:
 	// Truncates toward zero; NaN reads as 0 and numbers beyond the range
 	// saturate, where a plain conversion would be undefined.
 	static s64 TruncateToS64 ( double value ) {
+	#if defined ( __SSE2__ ) && defined ( __x86_64__ )
+		// The processor's conversion answers INT64_MIN for NaN and for every
+		// value out of range, so one test settles the usual case.
+		s64 result = _mm_cvttsd_si64 ( _mm_set_sd ( value ));
+		if ( __builtin_expect ( result != INT64_MIN, 1 )) return result;
+	#endif
 		if ( std::isnan ( value )) return 0;
 		if ( value >= 9223372036854775808.0 ) return INT64_MAX;
 		if ( value < -9223372036854775808.0 ) return INT64_MIN;
@@ -121,6 +135,23 @@ public:
 		}
 		return code;
 	}
+
+	// The number letters of coded letters as bits of the argument positions,
+	// the first letter standing at position.
+	static constexpr u32 NumberPositions ( u64 code, int position ) {
+		u32 bits = 0;
+		for ( ; code && ( position < 32 ); code >>= 4, ++position ) {
+			if (( code & 15 ) == LUA_TNUMBER + 1 ) {
+				bits |= 1u << position;
+			}
+		}
+		return bits;
+	}
+	void            ForgetCheckedNumbers () { this->mCheckedNumbers = 0; }
+	bool IsCheckedNumber ( int index ) const {
+		return ( index > 0 ) && ( index < 32 ) && (( this->mCheckedNumbers >> index ) & 1 );
+	}
+	void            SetCheckedNumbers ( u32 positions ) { this->mCheckedNumbers = positions; }
 
 	// ArgsMatch for coded letters: one type test per letter, no loop.
 	template < u64 CODE >
@@ -260,7 +291,7 @@ template <> const void* KGELuaState::ValueOr < const void* >( int index, const v
 // Numbers are read inline: every binding reads some.
 #define KGE_LUA_NUMBER_READ(type, conversion) \
 	template <> inline type KGELuaState::ValueOr < type >( int index, type fallback ) const { \
-		if ( lua_type ( this->mState, index ) != LUA_TNUMBER ) return fallback; \
+		if ( !this->IsCheckedNumber ( index ) && ( lua_type ( this->mState, index ) != LUA_TNUMBER )) return fallback; \
 		double value = lua_tonumber ( this->mState, index ); \
 		return conversion; \
 	}

@@ -19,10 +19,23 @@ public:
 		return 2;
 	}
 
+	// The number at 2 passed the check; then the stack moves as the third
+	// argument names, and the number at 2 is read again.
+	static int _moved ( lua_State* L ) {
+		KGE_LUA_SETUP ( Probe, "UN" )
+		std::string how = state.ValueOr < std::string >( 4, "" );
+		if ( how == "pop" ) state.PopValues ( 3 );
+		if ( how == "top" ) state.SetStackTop ( 1 );
+		if ( how == "move" ) state.MoveToTop ( 2 );
+		state.PushDouble ( state.ValueOr < double >( 2, -1.0 ));
+		return 1;
+	}
+
 	void RegisterInterfaceTable ( KGELuaState& state ) override {
 		KGELuaObject::RegisterInterfaceTable ( state );
 		static const luaL_Reg methods [] = {
 			{ "echo", _echo },
+			{ "moved", _moved },
 			{ nullptr, nullptr },
 		};
 		KGELuaClass::SetFunctions ( state, methods );
@@ -142,7 +155,7 @@ class KGELuaClassResults : public KGELuaClassTest, public ::testing::WithParamIn
 
 TEST_P ( KGELuaClassResults, ReportTooFewPushes ) {
 
-	static const luaL_Reg functions [] = {
+	const luaL_Reg functions [] = {
 		{ "probe", GetParam ().mFunc },
 		{ nullptr, nullptr },
 	};
@@ -205,6 +218,31 @@ TEST_F ( KGELuaClassTest, BindingSetupsAnswerAlikeWhateverPathTheyTake ) {
 			bool logged = !LuaReports::Lines ().empty () || !LuaReports::Errors ().empty ();
 			EXPECT_EQ ( logged, checks ? c.mLogsChecked : c.mLogsUnchecked ) << c.mCall << ( checks ? " checked" : " unchecked" );
 		}
+	}
+}
+
+//----------------------------------------------------------------//
+// A binding's check lets its number reads skip the type test; once the stack
+// has moved, the position may hold something else and is tested again.
+TEST_F ( KGELuaClassTest, NumbersReadAfterTheStackMovedAreTestedAgain ) {
+
+	RegisterClass < Probe >();
+	Script ( "p = Probe.new ()" );
+
+	const struct {
+		const char*     mHow;
+		double          mRead;
+	} cases [] = {
+		{ "stay",   5.0 },
+		{ "pop",    -1.0 },
+		{ "top",    -1.0 },
+		{ "move",   -1.0 },
+	};
+	for ( const auto& c : cases ) {
+		Script ( std::string ( "got = p:moved ( 5, 's', '" ) + c.mHow + "' )" );
+		lua_getglobal ( mState, "got" );
+		EXPECT_EQ ( mState.ValueOr < double >( -1, 0.0 ), c.mRead ) << c.mHow;
+		mState.PopValues ( 1 );
 	}
 }
 

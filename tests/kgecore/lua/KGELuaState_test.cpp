@@ -206,6 +206,9 @@ TEST_F ( KGELuaStateTest, ValueOrConvertsOnlyItsOwnType ) {
 	ExpectRead < int >( mState, "0/0", 7, 0 );
 	ExpectRead < s64 >( mState, "1/0", 7, std::numeric_limits < s64 >::max ());
 	ExpectRead < s64 >( mState, "-1e300", 7, std::numeric_limits < s64 >::min ());
+	ExpectRead < s64 >( mState, "-2^63", 7, std::numeric_limits < s64 >::min ());
+	ExpectRead < s64 >( mState, "2^63", 7, std::numeric_limits < s64 >::max ());
+	ExpectRead < int >( mState, "-0.5", 7, 0 );
 
 	ASSERT_EQ ( luaL_dostring ( mState, "return 5" ), 0 );
 	EXPECT_STREQ ( mState.ValueOr < const char* >( -1, "fallback" ), "fallback" );
