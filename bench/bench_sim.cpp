@@ -247,13 +247,18 @@ public:
 // the same rules in plain C++: what the step must do at the least
 //================================================================//
 
+// The step calls hooks of classes it does not know (notifications, updates,
+// done tests); so does this loop: its hooks are real calls, never inlined
+// into it or folded away, as the engine's virtual calls are.
+#define KGE_BENCH_HOOK __attribute__(( noipa ))
+
 // A counted object: holders retain it and release it, and it hears of each
 // with the new count; the last release deletes it.
 struct Counted {
 	u32 mRefs = 0;
 	virtual ~Counted () {}
-	virtual void OnRetain ( u32 count ) {}
-	virtual void OnRelease ( u32 count ) { if ( count == 0 ) delete this; }
+	KGE_BENCH_HOOK virtual void OnRetain ( u32 count ) {}
+	KGE_BENCH_HOOK virtual void OnRelease ( u32 count ) { if ( count == 0 ) delete this; }
 	void Retain () { this->OnRetain ( ++this->mRefs ); }
 	void Release () { if ( this->mRefs ) this->OnRelease ( --this->mRefs ); }
 };
@@ -272,7 +277,7 @@ struct RuleNode : Counted {
 	u32 mState = IDLE;
 	RuleNode* mNext = nullptr;
 	u32 mUpdates = 0;
-	virtual void OnUpdate () { ++this->mUpdates; }
+	KGE_BENCH_HOOK virtual void OnUpdate () { ++this->mUpdates; }
 };
 
 struct RuleNodeList {
@@ -326,13 +331,13 @@ struct RuleAction : Counted {
 	static bool sPausedByType [ 2 ];
 	static float sTimeScaleByType [ 2 ];
 
-	virtual void OnUpdate ( float step, RuleNodeList& list ) {
+	KGE_BENCH_HOOK virtual void OnUpdate ( float step, RuleNodeList& list ) {
 		if ( this->mNode ) {
 			list.Schedule ( *this->mNode );
 		}
 	}
 
-	virtual bool IsDone () { return false; }
+	KGE_BENCH_HOOK virtual bool IsDone () { return false; }
 
 	__attribute__(( noinline, cold )) void ProfiledUpdate ( float step, RuleNodeList& list ) {
 		double start = USClock::GetSeconds ();
