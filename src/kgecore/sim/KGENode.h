@@ -8,6 +8,7 @@
 
 class USAffine3D;
 class USColorVec;
+class KGENodeMgr;
 
 //================================================================//
 // KGENode
@@ -33,12 +34,11 @@ private:
 	KGENode*        mNext = nullptr;
 
 	//----------------------------------------------------------------//
-	__attribute__(( noinline )) void ActivateSources ();
 	void            Enqueue                 ();
+	__attribute__(( noinline )) void EnqueueLinked ( KGENodeMgr& nodeMgr, bool listed );
 	KGENodeLink*    FindAttrLink            ( u32 attrID );
 	KGENodeLink*    FindNodeLink            ( KGENode& source );
 	void            ReorderAfterLink        ( KGENode& source );
-	__attribute__(( noinline )) void ScheduleDependents ();
 	static int      PushEaseAttr            ( lua_State* L, bool seek );
 	void            RemoveLink              ( KGENodeLink& link );
 
