@@ -299,7 +299,11 @@ __attribute__(( noinline, cold )) void KGEAction::ProfiledUpdate ( float step ) 
 // The iterator holds a retain on the next child, so any change an update
 // makes to the tree leaves the walk on live actions. Children attached
 // during the walk are appended and visited by it.
-void KGEAction::UpdateChildren ( KGEActionMgr* actionMgr, float step, u32 pass, bool checkPass ) {
+//
+// OnUpdate and IsDone are overridden by nearly every action, so the walk
+// calls them straight through the table, without guessing at the base
+// versions first.
+__attribute__(( optimize ( "no-devirtualize-speculatively" ))) void KGEAction::UpdateChildren ( KGEActionMgr* actionMgr, float step, u32 pass, bool checkPass ) {
 
 	this->mChildIt = this->mChildren.Head ();
 	if ( this->mChildIt ) {
