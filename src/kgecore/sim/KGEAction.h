@@ -60,7 +60,13 @@ private:
 	bool            IsAncestorOrSelf        ( const KGEAction* action ) const;
 	void            LeaveParent             ();
 	void            ProfiledUpdate          ( float step );
-	void            UpdateChildren          ( KGEActionMgr* actionMgr, float step, u32 pass, bool checkPass );
+	// The pass test as a constant: a walk under a new action has none.
+	// OnUpdate and IsDone are overridden by nearly every action, so the walk
+	// calls them straight through the table, without guessing at the base
+	// versions first.
+	template < bool CHECK_PASS >
+	__attribute__(( optimize ( "no-devirtualize-speculatively" )))
+	void            UpdateChildren          ( KGEActionMgr* actionMgr, float step, u32 pass );
 	void            UpdateInline            ( KGEActionMgr* actionMgr, float step, u32 pass, bool checkPass );
 
 	//----------------------------------------------------------------//
