@@ -79,6 +79,11 @@ KGEGlobals::~KGEGlobals () {
 	for ( u32 i = this->mSlots.Size (); i-- > 0; ) {
 		KGEObject* object = this->mSlots [ i ].mObject;
 		this->mSlots [ i ] = KGEGlobalsSlot ();
+		for ( KGEGlobalsCacheEntry& entry : this->mCache ) {
+			if ( entry.mIndex == i ) {
+				entry = KGEGlobalsCacheEntry ();
+			}
+		}
 		if ( object ) {
 			object->Release ();
 		}

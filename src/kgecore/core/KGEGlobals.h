@@ -5,6 +5,8 @@
 #include "uslscore/util/USLeanArray.h"
 #include "zlcore/ZLAssert.h"
 
+#include <type_traits>
+
 class KGEGlobals;
 
 //================================================================//
@@ -37,10 +39,29 @@ struct KGEGlobalsSlot {
 };
 
 //================================================================//
+// KGEGlobalsCacheEntry
+//================================================================//
+// A copy of one slot's typed pointer at a fixed place in the context.
+struct KGEGlobalsCacheEntry {
+	u32             mIndex = 0xffffffff;    // the slot it copies
+	void*           mPtr = nullptr;
+};
+
+//================================================================//
 // KGEGlobals
 //================================================================//
 // One context's singletons, reached by a process-wide type index per class.
 class KGEGlobals {
+public:
+
+	// The cache entries, one per global that a hot path looks up: such a class
+	// names its entry in a static member GLOBALS_CACHE_ENTRY.
+	enum {
+		CACHE_NODE_MGR,
+		TOTAL_CACHE_ENTRIES,
+	};
+	static constexpr u32 NO_CACHE_ENTRY = 0xffffffff;
+
 private:
 
 	friend class KGEGlobalsFinalizer;
@@ -48,6 +69,7 @@ private:
 
 	USLeanArray < KGEGlobalsSlot >  mSlots;
 	KGEGlobalsFinalizer*            mFinalizers = nullptr;
+	KGEGlobalsCacheEntry            mCache [ TOTAL_CACHE_ENTRIES ];
 
 	static u32                      sTypeCount;
 	static KGEGlobals*              sCurrent;
@@ -58,6 +80,17 @@ private:
 		return index < this->mSlots.Size () ? this->mSlots [ index ].mPtr : nullptr;
 	}
 	void        SetSlot             ( u32 index, KGEObject* object, void* ptr );
+
+	//----------------------------------------------------------------//
+	template < typename TYPE, typename = void >
+	struct CacheEntryOf {
+		static constexpr u32 VALUE = NO_CACHE_ENTRY;
+	};
+
+	template < typename TYPE >
+	struct CacheEntryOf < TYPE, std::void_t < decltype ( TYPE::GLOBALS_CACHE_ENTRY )>> {
+		static constexpr u32 VALUE = TYPE::GLOBALS_CACHE_ENTRY;
+	};
 
 public:
 
@@ -81,6 +114,16 @@ public:
 	static TYPE* Find () {
 		KGEGlobals* globals = KGEGlobals::Current ();
 		return globals ? static_cast < TYPE* >( globals->FindSlot ( TypeIndex < TYPE >())) : nullptr;
+	}
+
+	//----------------------------------------------------------------//
+	// Find for a class with a cache entry: the same answer, read from a fixed
+	// place with no type index and no bounds test.
+	template < typename TYPE >
+	static TYPE* FindCached () {
+		static_assert ( CacheEntryOf < TYPE >::VALUE < TOTAL_CACHE_ENTRIES, "the class names no cache entry" );
+		KGEGlobals* globals = KGEGlobals::Current ();
+		return globals ? static_cast < TYPE* >( globals->mCache [ TYPE::GLOBALS_CACHE_ENTRY ].mPtr ) : nullptr;
 	}
 
 	//----------------------------------------------------------------//
@@ -111,6 +154,9 @@ public:
 		KGEObject* object = static_cast < KGEObject* >( global );
 		object->Retain ();
 		globals->SetSlot ( index, object, global );
+		if constexpr ( CacheEntryOf < TYPE >::VALUE != NO_CACHE_ENTRY ) {
+			globals->mCache [ CacheEntryOf < TYPE >::VALUE ] = { index, global };
+		}
 		return global;
 	}
 

@@ -268,7 +268,12 @@ inline __attribute__(( always_inline )) void KGEAction::UpdateInline ( KGEAction
 	this->mNew = false;
 
 	if ( !this->mChildren.IsEmpty ()) {
-		this->UpdateChildren ( actionMgr, scaled, pass, checkPass );
+		if ( checkPass ) {
+			this->UpdateChildren < true >( actionMgr, scaled, pass );
+		}
+		else {
+			this->UpdateChildren < false >( actionMgr, scaled, pass );
+		}
 	}
 
 	if ( this->IsDone ()) {
@@ -299,7 +304,9 @@ __attribute__(( noinline, cold )) void KGEAction::ProfiledUpdate ( float step ) 
 // The iterator holds a retain on the next child, so any change an update
 // makes to the tree leaves the walk on live actions. Children attached
 // during the walk are appended and visited by it.
-void KGEAction::UpdateChildren ( KGEActionMgr* actionMgr, float step, u32 pass, bool checkPass ) {
+//
+template < bool CHECK_PASS >
+void KGEAction::UpdateChildren ( KGEActionMgr* actionMgr, float step, u32 pass ) {
 
 	this->mChildIt = this->mChildren.Head ();
 	if ( this->mChildIt ) {
@@ -313,7 +320,7 @@ void KGEAction::UpdateChildren ( KGEActionMgr* actionMgr, float step, u32 pass, 
 			this->mChildIt->Item ()->Retain ();
 		}
 		if ( child->mParent ) {
-			child->UpdateInline ( actionMgr, step, pass, checkPass );
+			child->UpdateInline ( actionMgr, step, pass, CHECK_PASS );
 		}
 		child->Release ();
 	}

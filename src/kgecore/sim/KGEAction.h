@@ -11,6 +11,14 @@
 
 class KGEActionMgr;
 
+// gcc guesses at the target of a virtual call it can see a body for; other
+// compilers know no such switch.
+#if defined ( __GNUC__ ) && !defined ( __clang__ )
+	#define KGE_NO_SPECULATIVE_DEVIRTUALIZATION __attribute__(( optimize ( "no-devirtualize-speculatively" )))
+#else
+	#define KGE_NO_SPECULATIVE_DEVIRTUALIZATION
+#endif
+
 //================================================================//
 // KGEAction
 //================================================================//
@@ -60,7 +68,13 @@ private:
 	bool            IsAncestorOrSelf        ( const KGEAction* action ) const;
 	void            LeaveParent             ();
 	void            ProfiledUpdate          ( float step );
-	void            UpdateChildren          ( KGEActionMgr* actionMgr, float step, u32 pass, bool checkPass );
+	// The pass test as a constant: a walk under a new action has none.
+	// OnUpdate and IsDone are overridden by nearly every action, so the walk
+	// calls them straight through the table, without guessing at the base
+	// versions first.
+	template < bool CHECK_PASS >
+	KGE_NO_SPECULATIVE_DEVIRTUALIZATION
+	void            UpdateChildren          ( KGEActionMgr* actionMgr, float step, u32 pass );
 	void            UpdateInline            ( KGEActionMgr* actionMgr, float step, u32 pass, bool checkPass );
 
 	//----------------------------------------------------------------//

@@ -39,7 +39,7 @@ void UnhookLink ( KGENodeLink*& head, KGENodeLink* link, LinkNext next ) {
 void KGENode::Activate ( KGENode& before ) {
 
 	if ( this->mState != STATE_IDLE ) return;
-	KGENodeMgr* nodeMgr = KGEGlobals::Find < KGENodeMgr >();
+	KGENodeMgr* nodeMgr = KGEGlobals::FindCached < KGENodeMgr >();
 	if ( !nodeMgr ) return;
 
 	nodeMgr->InsertBefore ( before, *this );
@@ -208,43 +208,43 @@ void KGENode::ReorderAfterLink ( KGENode& source ) {
 	}
 	if ( this->mState == STATE_UPDATING ) return;
 
-	KGENodeMgr* nodeMgr = KGEGlobals::Find < KGENodeMgr >();
+	KGENodeMgr* nodeMgr = KGEGlobals::FindCached < KGENodeMgr >();
 	if ( nodeMgr && nodeMgr->IsBefore ( *this, source )) {
 		nodeMgr->MoveAfter ( source, *this );
 	}
 }
 
 //----------------------------------------------------------------//
-// The part of ScheduleUpdate for an idle or active node. The link walks are
-// apart, so that a node without links pays for no loop.
+// The part of ScheduleUpdate for an idle or active node. A node with links
+// goes out of line, so that one without pays for no loop and its listing ends
+// in the retain.
 void KGENode::Enqueue () {
 
-	KGENodeMgr* nodeMgr = KGEGlobals::Find < KGENodeMgr >();
+	KGENodeMgr* nodeMgr = KGEGlobals::FindCached < KGENodeMgr >();
 	if ( !nodeMgr ) return;
 
-	if ( this->mState == STATE_IDLE ) {
-		this->mState = STATE_SCHEDULED;
-		nodeMgr->PushBack ( *this );
-		if ( this->mPullLinks ) {
-			this->ActivateSources ();
-		}
-	}
+	bool listed = this->mState != STATE_IDLE;
 	this->mState = STATE_SCHEDULED;
 
-	if ( this->mPushLinks ) {
-		this->ScheduleDependents ();
+	if ( this->mPullLinks || this->mPushLinks ) {
+		this->EnqueueLinked ( *nodeMgr, listed );
+	}
+	else if ( !listed ) {
+		nodeMgr->PushBack ( *this );
 	}
 }
 
 //----------------------------------------------------------------//
-void KGENode::ActivateSources () {
-	for ( KGENodeLink* link = this->mPullLinks; link; link = link->mNextInDest ) {
-		link->mSourceNode->Activate ( *this );
-	}
-}
+// A newly listed node places its idle sources ahead of it; then its
+// dependents are scheduled.
+void KGENode::EnqueueLinked ( KGENodeMgr& nodeMgr, bool listed ) {
 
-//----------------------------------------------------------------//
-void KGENode::ScheduleDependents () {
+	if ( !listed ) {
+		nodeMgr.PushBack ( *this );
+		for ( KGENodeLink* link = this->mPullLinks; link; link = link->mNextInDest ) {
+			link->mSourceNode->Activate ( *this );
+		}
+	}
 	for ( KGENodeLink* link = this->mPushLinks; link; link = link->mNextInSource ) {
 		link->mDestNode->ScheduleUpdate ();
 	}

@@ -8,6 +8,7 @@
 
 class USAffine3D;
 class USColorVec;
+class KGENodeMgr;
 
 //================================================================//
 // KGENode
@@ -20,7 +21,12 @@ class USColorVec;
 //
 // An attribute id packs the attribute's index (bits 0-15), the type ordinal
 // of the class that defines it (bits 16-29) and the two access flags.
+//
+// KGEObject is named before KGELuaObject so that the object part, with the
+// retain count the node manager touches, lies next to the node's own fields
+// rather than after the Lua object's.
 class KGENode :
+	public virtual KGEObject,
 	public virtual KGELuaObject {
 private:
 
@@ -33,12 +39,11 @@ private:
 	KGENode*        mNext = nullptr;
 
 	//----------------------------------------------------------------//
-	__attribute__(( noinline )) void ActivateSources ();
 	void            Enqueue                 ();
+	__attribute__(( noinline )) void EnqueueLinked ( KGENodeMgr& nodeMgr, bool listed );
 	KGENodeLink*    FindAttrLink            ( u32 attrID );
 	KGENodeLink*    FindNodeLink            ( KGENode& source );
 	void            ReorderAfterLink        ( KGENode& source );
-	__attribute__(( noinline )) void ScheduleDependents ();
 	static int      PushEaseAttr            ( lua_State* L, bool seek );
 	void            RemoveLink              ( KGENodeLink& link );
 

@@ -1,6 +1,7 @@
 #ifndef KGE_NODE_MGR_H
 #define KGE_NODE_MGR_H
 
+#include "kgecore/core/KGEGlobals.h"
 #include "kgecore/sim/KGENode.h"
 
 //================================================================//
@@ -30,6 +31,9 @@ private:
 
 public:
 
+	// Scheduling looks the manager up for every node it lists.
+	static constexpr u32 GLOBALS_CACHE_ENTRY = KGEGlobals::CACHE_NODE_MGR;
+
 	//----------------------------------------------------------------//
 	KGENode*        GetHead                 () const { return this->mHead; }
 	void            InsertAfter             ( KGENode& after, KGENode& node );
@@ -39,9 +43,11 @@ public:
 	// Unlinks a listed node and puts it directly after another; the list keeps its hold.
 	void            MoveAfter               ( KGENode& after, KGENode& node );
 	void            OnUpdate                ();
+	// The node is linked before it hears of the retain, so the retain can end
+	// the call.
 	void PushBack ( KGENode& node ) {
-		node.Retain ();
 		this->Link ( this->mTail, node, nullptr );
+		node.Retain ();
 	}
 	void            Remove                  ( KGENode& node );
 

@@ -426,7 +426,7 @@ int KGESim::_exitFullscreenMode ( lua_State* L ) {
 int KGESim::_forceGarbageCollection ( lua_State* L ) {
 	KGE_LUA_SETUP_SINGLETON ( KGESim, "" )
 
-	KGENodeMgr* nodeMgr = KGEGlobals::Find < KGENodeMgr >();
+	KGENodeMgr* nodeMgr = KGEGlobals::FindCached < KGENodeMgr >();
 	if ( nodeMgr ) {
 		nodeMgr->OnUpdate ();
 	}

@@ -124,6 +124,39 @@ TEST_F ( KGEGlobalsTest, ContextsKeepTheirOwnGlobals ) {
 	EXPECT_EQ ( KGEGlobals::Find < Global < 1 >>(), inFirst );
 }
 
+// A global kept in a cache entry (the entry a context without a node manager
+// leaves free); it logs what the cached and the slot lookups answer.
+struct Cached : public virtual KGEObject {
+	static constexpr u32 GLOBALS_CACHE_ENTRY = KGEGlobals::CACHE_NODE_MGR;
+	Cached () { RTTI_BEGIN RTTI_EXTEND ( KGEObject ) RTTI_END }
+	~Cached () override { sLog.push_back ( Lookups ( "release cached" )); }
+	static std::string Lookups ( const char* event ) {
+		Cached* cached = KGEGlobals::FindCached < Cached >();
+		return std::string ( event ) + ( cached ? " cached" : "" ) + ( cached == KGEGlobals::Find < Cached >() ? "" : " MISMATCH" );
+	}
+};
+
+struct CachedWatcher : public virtual KGEObject {
+	~CachedWatcher () override { sLog.push_back ( Cached::Lookups ( "release watcher" )); }
+};
+
+TEST_F ( KGEGlobalsTest, CachedLookupAnswersAsTheSlotDoes ) {
+	KGEGlobals* first = KGEGlobalsRegistry::Create ();
+	KGEGlobals::GetOrCreate < CachedWatcher >();
+	sLog.push_back ( Cached::Lookups ( "before" ));
+	Cached* cached = KGEGlobals::GetOrCreate < Cached >();
+	EXPECT_EQ ( KGEGlobals::FindCached < Cached >(), cached );
+	KGEGlobalsRegistry::Create ();
+	sLog.push_back ( Cached::Lookups ( "other context" ));
+	KGEGlobalsRegistry::SetCurrent ( nullptr );
+	sLog.push_back ( Cached::Lookups ( "no context" ));
+	KGEGlobalsRegistry::SetCurrent ( first );
+	sLog.push_back ( Cached::Lookups ( "back" ));
+	KGEGlobalsRegistry::Delete ( first );
+	EXPECT_EQ ( sLog, std::vector < std::string > ({
+		"before", "other context", "no context", "back cached", "release cached", "release watcher" }));
+}
+
 TEST_F ( KGEGlobalsTest, FinalizerWithoutContextAsserts ) {
 	AssertCapture capture;
 	{
