@@ -376,6 +376,7 @@ void KGEGfxDevice::ClearVertexFormat () {
 
 //----------------------------------------------------------------//
 void KGEGfxDevice::DisableBlend () {
+	this->BumpStateGeneration ();
 
 	if ( !this->mBlendEnabled ) return;
 	this->Flush ();
@@ -399,18 +400,21 @@ void KGEGfxDevice::DisableDepthTest () {
 
 //----------------------------------------------------------------//
 void KGEGfxDevice::DisableScissor () {
+	this->BumpStateGeneration ();
 	this->SetScissorRect ( this->GetWindowRect ());
 	KGERenderState::Disable ( GL_SCISSOR_TEST );
 }
 
 //----------------------------------------------------------------//
 void KGEGfxDevice::ForgetTextureUnit ( u32 unit ) {
+	this->BumpStateGeneration ();
 	KGERenderState::ActiveTexture ( GL_TEXTURE0 + unit );
 	this->mTextureUnits [ unit ] = nullptr;
 }
 
 //----------------------------------------------------------------//
 void KGEGfxDevice::ForgetShader ( KGEShader& shader ) {
+	this->BumpStateGeneration ();
 	if ( this->mShader == &shader ) {
 		this->mShader = nullptr;
 	}
@@ -435,6 +439,7 @@ void KGEGfxDevice::GetViewportSize ( const USRect& rect, s32& x, s32& y, s32& wi
 //----------------------------------------------------------------//
 // The start of each layer's drawing: vertices still in the batch are dropped.
 void KGEGfxDevice::ResetState () {
+	this->BumpStateGeneration ();
 
 	this->mTop = 0;
 	this->mPrimCount = 0;
@@ -488,6 +493,7 @@ void KGEGfxDevice::SetBlendFactors ( u32 source, u32 destination ) {
 //----------------------------------------------------------------//
 // The opaque pair switches blending off and keeps the stored factors.
 void KGEGfxDevice::SetBlendMode ( const KGEBlendFactors& factors ) {
+	this->BumpStateGeneration ();
 
 	if ( factors.IsOpaque ()) {
 		this->DisableBlend ();
@@ -506,6 +512,7 @@ void KGEGfxDevice::SetBlendMode ( const KGEBlendFactors& factors ) {
 
 //----------------------------------------------------------------//
 void KGEGfxDevice::SetCullMode ( u32 cullFunc ) {
+	this->BumpStateGeneration ();
 
 	if ( this->mCullFunc == cullFunc ) return;
 	this->Flush ();
@@ -524,6 +531,7 @@ void KGEGfxDevice::SetCullMode ( u32 cullFunc ) {
 // space. The matrices are written directly; the CPU transform flags and
 // partial products keep their state until the next setter.
 void KGEGfxDevice::SetDefaultView () {
+	this->BumpStateGeneration ();
 
 	USRect window = this->GetWindowRect ();
 	this->SetViewport ( window );
@@ -550,6 +558,7 @@ void KGEGfxDevice::SetDefaultView () {
 
 //----------------------------------------------------------------//
 void KGEGfxDevice::SetDepthTest ( u32 depthFunc ) {
+	this->BumpStateGeneration ();
 
 	if ( this->mDepthFunc == depthFunc ) return;
 	this->Flush ();
@@ -565,6 +574,7 @@ void KGEGfxDevice::SetDepthTest ( u32 depthFunc ) {
 
 //----------------------------------------------------------------//
 void KGEGfxDevice::SetDepthWrite ( bool depthMask ) {
+	this->BumpStateGeneration ();
 
 	if ( this->mDepthMask == depthMask ) return;
 	this->Flush ();
@@ -574,6 +584,7 @@ void KGEGfxDevice::SetDepthWrite ( bool depthMask ) {
 
 //----------------------------------------------------------------//
 void KGEGfxDevice::SetPenWidth ( float penWidth ) {
+	this->BumpStateGeneration ();
 
 	if ( this->mPenWidth == penWidth ) return;
 	this->Flush ();
@@ -585,6 +596,7 @@ void KGEGfxDevice::SetPenWidth ( float penWidth ) {
 // The scissor is compared sorted, so the same rectangle given with its
 // corners swapped changes nothing.
 void KGEGfxDevice::SetScissorRect ( const USRect& rect ) {
+	this->BumpStateGeneration ();
 
 	USRect sorted = Sorted ( rect );
 	USRect& current = this->mScissorRect;
@@ -600,6 +612,7 @@ void KGEGfxDevice::SetScissorRect ( const USRect& rect ) {
 
 //----------------------------------------------------------------//
 void KGEGfxDevice::SetShader ( KGEShader* shader, bool bindNow ) {
+	this->BumpStateGeneration ();
 
 	if (( shader == this->mShader ) && ( !shader || !shader->NeedsRebind ())) return;
 	if ( !this->mIsProgrammable ) return;
@@ -613,6 +626,7 @@ void KGEGfxDevice::SetShader ( KGEShader* shader, bool bindNow ) {
 
 //----------------------------------------------------------------//
 void KGEGfxDevice::SetShaderBones ( const USAffine3D* bones, u32 count ) {
+	this->BumpStateGeneration ();
 	if ( this->mShader ) {
 		this->mShader->SetBones ( bones, count );
 	}
@@ -620,6 +634,7 @@ void KGEGfxDevice::SetShaderBones ( const USAffine3D* bones, u32 count ) {
 
 //----------------------------------------------------------------//
 void KGEGfxDevice::BindCurrentTarget () {
+	this->BumpStateGeneration ();
 
 	if ( !this->mIsFramebufferSupported ) return;
 	u32 name = this->mFrameBuffer ? this->mFrameBuffer->GetGLFrameBufferID () : this->mDefaultFrameBuffer;
@@ -637,6 +652,7 @@ void KGEGfxDevice::ForgetFrameBuffer ( KGEFrameBuffer& frameBuffer ) {
 
 //----------------------------------------------------------------//
 void KGEGfxDevice::ResumeFrameBuffer ( KGEFrameBuffer* frameBuffer ) {
+	this->BumpStateGeneration ();
 	this->Flush ();
 	this->mFrameBuffer = frameBuffer;
 	this->BindCurrentTarget ();
@@ -645,6 +661,7 @@ void KGEGfxDevice::ResumeFrameBuffer ( KGEFrameBuffer* frameBuffer ) {
 //----------------------------------------------------------------//
 // A frame buffer that fails to bind always leaves the default one in use.
 bool KGEGfxDevice::SetFrameBuffer ( KGEFrameBuffer* frameBuffer ) {
+	this->BumpStateGeneration ();
 
 	this->Flush ();
 	if ( frameBuffer == this->mFrameBuffer ) return true;
@@ -663,6 +680,7 @@ bool KGEGfxDevice::SetFrameBuffer ( KGEFrameBuffer* frameBuffer ) {
 //----------------------------------------------------------------//
 // Bind results are not looked at: a texture that fails stays recorded.
 bool KGEGfxDevice::SetMultiTexture ( KGETextureBase* const* textures, u32 count ) {
+	this->BumpStateGeneration ();
 
 	if ( !( textures && count )) return this->UnbindAllTextures ();
 
@@ -690,6 +708,7 @@ bool KGEGfxDevice::SetMultiTexture ( KGETextureBase* const* textures, u32 count 
 //----------------------------------------------------------------//
 // A texture that fails to bind stays recorded on its unit.
 bool KGEGfxDevice::SetTexture ( KGEGfxResource* texture, u8 unit ) {
+	this->BumpStateGeneration ();
 
 	if ( !texture ) return this->UnbindAllTextures ();
 
@@ -735,6 +754,7 @@ void KGEGfxDevice::SetVertexFormatOnBatch ( KGEVertexFormat* format ) {
 //----------------------------------------------------------------//
 // Takes effect with the next draw; the batch is not flushed.
 void KGEGfxDevice::SetViewport ( const USRect& rect ) {
+	this->BumpStateGeneration ();
 
 	s32 x, y, width, height;
 	this->GetViewportSize ( rect, x, y, width, height );
@@ -750,6 +770,7 @@ void KGEGfxDevice::SetViewportToWindow () {
 //----------------------------------------------------------------//
 // Forgets what the units hold; no GL binding changes.
 bool KGEGfxDevice::UnbindAllTextures () {
+	this->BumpStateGeneration ();
 
 	if ( this->mActiveTextures ) {
 		this->Flush ();
@@ -874,6 +895,7 @@ USColorVec KGEGfxDevice::GetTintColor () const {
 //----------------------------------------------------------------//
 // Once per colour change, not per vertex: ambient × tint × pen, packed.
 void KGEGfxDevice::RecomputeVertexColor () {
+	this->BumpStateGeneration ();
 
 	USColorVec tint = this->GetTintColor ();
 	const USColorVec& ambient = this->mAmbientColor;
@@ -927,6 +949,7 @@ void KGEGfxDevice::SetPenColorRGBA ( float r, float g, float b, float a ) {
 
 //----------------------------------------------------------------//
 void KGEGfxDevice::SetTintColorSource ( KGEColor* source ) {
+	this->BumpStateGeneration ();
 	this->mTintColorSource.Set ( *this, source );
 }
 
@@ -1004,6 +1027,7 @@ void KGEGfxDevice::RebuildFrustum () {
 
 //----------------------------------------------------------------//
 void KGEGfxDevice::RebindShader ( bool pushTransforms ) {
+	this->BumpStateGeneration ();
 
 	if ( !this->mShader ) return;
 	u32 mask = g_shaderUniformMask;
@@ -1086,6 +1110,10 @@ void KGEGfxDevice::SetVertexTransformChecked ( u32 id, const USMatrix4x4& mtx ) 
 	if ( id == VTX_VIEW ) {
 		this->mInverseViewValid = false;
 	}
+	// the view and projection place scissor rectangles
+	if ( id != VTX_WORLD ) {
+		this->BumpStateGeneration ();
+	}
 	if ( this->mShader ) {
 		this->mShader->UpdateTransforms ( this->mVertexTransforms [ VTX_WORLD ], this->mVertexTransforms [ VTX_VIEW ], this->mVertexTransforms [ VTX_PROJ ]);
 	}
@@ -1148,6 +1176,7 @@ USRect KGEGfxDevice::GetWindowRect () const {
 //----------------------------------------------------------------//
 // Scripts hear of real changes only.
 void KGEGfxDevice::SetWindowSize ( u32 width, u32 height ) {
+	this->BumpStateGeneration ();
 
 	if (( this->mWidth == width ) && ( this->mHeight == height )) return;
 	this->mWidth = width;
@@ -1273,6 +1302,7 @@ KGEGfxState* KGEGfxDevice::GetErrorTexture () const {
 
 //----------------------------------------------------------------//
 void KGEGfxDevice::SetErrorTexture ( KGETextureBase* texture ) {
+	this->BumpStateGeneration ();
 	this->mErrorTexture.Set ( *this, texture );
 }
 

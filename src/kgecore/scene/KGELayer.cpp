@@ -171,8 +171,9 @@ void KGELayer::DrawVisibleProps ( KGEPartitionResultBuffer& buffer, u32 count ) 
 	USProfilerScope profile ( sZone );
 
 	const KGEPartitionResult* results = buffer.GetResults ();
+	KGEProp::GfxRun run;
 	for ( u32 i = 0; i < count; ++i ) {
-		results [ i ].mProp->Draw ( results [ i ].mSubPrimID );
+		results [ i ].mProp->DrawInRun ( results [ i ].mSubPrimID, run );
 	}
 }
 
