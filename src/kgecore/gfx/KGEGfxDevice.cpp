@@ -371,6 +371,7 @@ void KGEGfxDevice::ClearVertexFormat () {
 	}
 	this->mVertexFormat = nullptr;
 	this->mVertexFormatBuffer = nullptr;
+	this->mBatchFormatBound = false;
 	KGERenderState::BindVertexArray ( 0 );
 }
 
@@ -463,6 +464,7 @@ void KGEGfxDevice::ResetState () {
 	}
 	this->mVertexFormat = nullptr;
 	this->mVertexFormatBuffer = nullptr;
+	this->mBatchFormatBound = false;
 	KGERenderState::BindVertexArray ( 0 );
 
 	this->mPenWidth = 1.0f;
@@ -726,9 +728,15 @@ bool KGEGfxDevice::SetTexture ( KGEGfxResource* texture, u8 unit ) {
 }
 
 //----------------------------------------------------------------//
+// Binding the format on the batch again is skipped while nothing has
+// touched the vertex arrays since the device bound it there; a buffer's
+// layout is sent with every bind.
 void KGEGfxDevice::SetVertexFormat ( KGEVertexFormat* format, const void* vertices, bool alreadyBound ) {
 
-	if (( format == this->mVertexFormat ) && ( vertices == this->mVertexFormatBuffer ) && alreadyBound ) return;
+	if (( format == this->mVertexFormat ) && ( vertices == this->mVertexFormatBuffer )) {
+		if ( alreadyBound ) return;
+		if ( this->mBatchFormatBound && ( this->mBatchFormatGeneration == KGERenderState::GetVertexStateGeneration ())) return;
+	}
 
 	if ( format != this->mVertexFormat ) {
 		this->ClearVertexFormat ();
@@ -744,6 +752,8 @@ void KGEGfxDevice::SetVertexFormat ( KGEVertexFormat* format, const void* vertic
 		}
 	}
 	this->mVertexFormatBuffer = vertices;
+	this->mBatchFormatBound = !alreadyBound && ( vertices == this->mBuffer );
+	this->mBatchFormatGeneration = KGERenderState::GetVertexStateGeneration ();
 }
 
 //----------------------------------------------------------------//

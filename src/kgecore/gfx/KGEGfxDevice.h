@@ -137,6 +137,10 @@ private:
 	KGEVertexFormat*    mVertexFormat = nullptr;
 	KGEShader*          mShader = nullptr;
 	const void*         mVertexFormatBuffer = nullptr;
+	// the format's attributes were bound on the batch in vertex array 0, at
+	// this vertex state generation of the render state
+	bool                mBatchFormatBound = false;
+	u32                 mBatchFormatGeneration = 0;
 
 	// textures: what the device considers bound on each unit
 	std::vector < KGEGfxResource* > mTextureUnits;
