@@ -20,6 +20,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 namespace {
 
@@ -66,6 +67,20 @@ USMetaVec2D < float > TransformUV ( const USMatrix4x4& mtx, const USMetaVec2D < 
 	out.Init ( mtx.m [ 0 ] * uv.mX + mtx.m [ 4 ] * uv.mY + mtx.m [ 12 ], mtx.m [ 1 ] * uv.mX + mtx.m [ 5 ] * uv.mY + mtx.m [ 13 ]);
 	return out;
 }
+
+//----------------------------------------------------------------//
+// USMatrix4x4::Transform, inline: the same products summed in the same order.
+inline void TransformPoint ( const USMatrix4x4& mtx, USMetaVec4D < float >& v ) {
+	const float* m = mtx.m;
+	float x = v.mX, y = v.mY, z = v.mZ, w = v.mW;
+	v.mX = ( m [ 0 ] * x ) + ( m [ 4 ] * y ) + ( m [ 8 ] * z ) + ( m [ 12 ] * w );
+	v.mY = ( m [ 1 ] * x ) + ( m [ 5 ] * y ) + ( m [ 9 ] * z ) + ( m [ 13 ] * w );
+	v.mZ = ( m [ 2 ] * x ) + ( m [ 6 ] * y ) + ( m [ 10 ] * z ) + ( m [ 14 ] * w );
+	v.mW = ( m [ 3 ] * x ) + ( m [ 7 ] * y ) + ( m [ 11 ] * z ) + ( m [ 15 ] * w );
+}
+
+// The two triangles of a quad, as corner indices.
+const u32 QUAD_TRIANGLES [ 2 ][ 3 ] = {{ 0, 3, 2 }, { 0, 2, 1 }};
 
 //----------------------------------------------------------------//
 // Corners of a 2-D quad scaled, offset and lifted to 4-D points.
@@ -255,19 +270,19 @@ void KGEGfxDevice::WriteQuad ( const USMetaVec4D < float >* corners, const USMet
 template < typename EXTRA >
 void KGEGfxDevice::WriteQuadCorners ( const USMetaVec4D < float >* corners, const USMetaVec2D < float >* uvs, const u32* colors, EXTRA extra ) {
 
-	static const u32 TRIANGLES [ 2 ][ 3 ] = {{ 0, 3, 2 }, { 0, 2, 1 }};
-
 	USMetaVec4D < float > points [ 4 ];
 	USMetaVec2D < float > coords [ 4 ];
 	for ( u32 i = 0; i < 4; ++i ) {
 		points [ i ] = corners [ i ];
 		if ( this->mCpuVertexTransform ) {
-			this->mCpuVertexTransformMtx.Transform ( points [ i ]);
+			TransformPoint ( this->mCpuVertexTransformMtx, points [ i ]);
 		}
 		coords [ i ] = this->mCpuUVTransform ? TransformUV ( this->mUVTransform, uvs [ i ]) : uvs [ i ];
 	}
 
-	for ( const u32* triangle : TRIANGLES ) {
+	if ( std::is_same < EXTRA, NoExtra >::value && this->WriteQuadTriangles ( points, coords, colors )) return;
+
+	for ( const u32* triangle : QUAD_TRIANGLES ) {
 		this->RestartPrimBatch ();
 		for ( u32 k = 0; k < 3; ++k ) {
 			u32 corner = triangle [ k ];
@@ -281,8 +296,43 @@ void KGEGfxDevice::WriteQuadCorners ( const USMetaVec4D < float >* corners, cons
 }
 
 //----------------------------------------------------------------//
+// Both triangles of a quad at once, when they are triangles of the batch's
+// vertex size that fit and the first does not fill the batch: the bytes,
+// counts and flush are those of the two primitives written one by one.
+bool KGEGfxDevice::WriteQuadTriangles ( const USMetaVec4D < float >* points, const USMetaVec2D < float >* coords, const u32* colors ) {
+
+	const u32 vertexBytes = sizeof ( USMetaVec4D < float >) + sizeof ( USMetaVec2D < float >) + sizeof ( u32 );
+	const u32 triangleBytes = 3 * vertexBytes;
+
+	if (( this->mPrimSize != 3 ) || !this->mVertexFormat || ( this->mVertexFormat->GetVertexSize () != vertexBytes )) return false;
+	u32 maxPrims = this->mSize / triangleBytes;
+	if (( this->mPrimCount + 1 >= maxPrims ) || ( this->mTop + ( 2 * triangleBytes ) > this->mSize )) return false;
+
+	u8* out = this->mBuffer + this->mTop;
+	for ( const u32* triangle : QUAD_TRIANGLES ) {
+		for ( u32 k = 0; k < 3; ++k ) {
+			u32 corner = triangle [ k ];
+			memcpy ( out, &points [ corner ], sizeof ( points [ corner ]));
+			memcpy ( out + sizeof ( points [ corner ]), &coords [ corner ], sizeof ( coords [ corner ]));
+			memcpy ( out + sizeof ( points [ corner ]) + sizeof ( coords [ corner ]), &colors [ corner ], sizeof ( u32 ));
+			out += vertexBytes;
+		}
+	}
+	this->mPrimBase = this->mTop + triangleBytes;
+	this->mTop += 2 * triangleBytes;
+	this->mPrimTop = this->mTop;
+	this->mPrimOverflow = false;
+	this->mMaxPrims = maxPrims;
+	this->mPrimCount += 2;
+	if ( this->mPrimCount >= maxPrims ) {
+		this->Flush ();
+	}
+	return true;
+}
+
+//----------------------------------------------------------------//
 void KGEGfxDevice::WriteQuadCornerColors ( const USMetaVec4D < float >* corners, const USMetaVec2D < float >* uvs, const u32* colors ) {
-	this->WriteQuadCorners ( corners, uvs, colors, []( u32 ) {});
+	this->WriteQuadCorners ( corners, uvs, colors, NoExtra ());
 }
 
 //----------------------------------------------------------------//

@@ -98,6 +98,11 @@ public:
 
 private:
 
+	// the quad writers' extra attribute of a corner: none
+	struct NoExtra {
+		void operator () ( u32 ) const {}
+	};
+
 	struct QueuedDelete {
 		u32         mName;
 		u32         mKind;
@@ -219,6 +224,7 @@ private:
 	void            UndoDebugDrawMode       ();
 	void            UpdateCPUVertexMatrix   ();
 	void            UseFramebufferExtension ();
+	bool            WriteQuadTriangles      ( const USMetaVec4D < float >* points, const USMetaVec2D < float >* uvs, const u32* colors );
 	template < typename EXTRA >
 	void            WriteQuadCorners        ( const USMetaVec4D < float >* corners, const USMetaVec2D < float >* uvs, const u32* colors, EXTRA extra );
 
