@@ -180,6 +180,15 @@ public:
 	// the same and no device setter ran since; any other prop ends the run.
 	void            DrawInRun               ( s32 subPrimID, GfxRun& run );
 	void            DrawItem                ();
+	// Asks the cache for the parts of the prop that drawing it reads, a few
+	// props ahead of drawing it.
+	void            PrefetchForDraw         () const {
+		__builtin_prefetch ( this );
+		__builtin_prefetch ( &this->mDeck );
+		__builtin_prefetch ( &this->mBlendMode );
+		__builtin_prefetch ( &this->mColor );
+		__builtin_prefetch ( &this->GetLocalToWorldMtx ());
+	}
 	const KGEBlendFactors& GetBlendMode     () const { return this->mBlendMode; }
 	// The prop's partition cell and that cell grown by half a cell size;
 	// false outside the level cells.
