@@ -114,6 +114,11 @@ public:
 	// The material, or else the shader (the built-in one of the default
 	// preset when none is set); the texture either way.
 	virtual void    GetGfxState             ( KGEDeckGfxState& state );
+	// True when drawing an item only writes quads into the batch: no script
+	// runs and no graphics state is set but the vertex format and the world
+	// and UV transforms. Props drawing such a deck one after another can keep
+	// the state the first of them loaded.
+	virtual bool    DrawsOnlyQuads          () const { return false; }
 
 	//----------------------------------------------------------------//
 	// Argument readers of the deck bindings. The 1-based index at argument

@@ -27,6 +27,7 @@ public:
 	void            ComputeMaxBounds        ( USBox& bounds ) override;
 	// Every index draws the one quad; the z scale is not used.
 	void            DrawIndex               ( u32 index, float xOff, float yOff, float zOff, float xScale, float yScale, float zScale, const u32* color ) override;
+	bool            DrawsOnlyQuads          () const override { return true; }
 	const KGEQuadBrush& GetBrush            () const { return this->mQuad; }
 
 	void            RegisterClassTable      ( KGELuaState& state ) override;

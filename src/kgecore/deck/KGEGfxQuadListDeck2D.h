@@ -65,6 +65,7 @@ public:
 	void            ComputeBounds           ( USBox& bounds, u32 index ) override;
 	void            ComputeMaxBounds        ( USBox& bounds ) override;
 	void            DrawIndex               ( u32 index, float xOff, float yOff, float zOff, float xScale, float yScale, float zScale, const u32* color ) override;
+	bool            DrawsOnlyQuads          () const override { return true; }
 	bool            Inside                  ( u32 word, KGEDeckRemapper* remapper, const USMetaVec2D < float >& point ) override;
 
 	void            RegisterClassTable      ( KGELuaState& state ) override;

@@ -32,6 +32,7 @@ public:
 	void            ComputeBounds           ( USBox& bounds, u32 index ) override;
 	void            ComputeMaxBounds        ( USBox& bounds ) override;
 	void            DrawIndex               ( u32 index, float xOff, float yOff, float zOff, float xScale, float yScale, float zScale, const u32* color ) override;
+	bool            DrawsOnlyQuads          () const override { return true; }
 	// The texture rectangle an index shows, before the brush's UV corners
 	// place the quad in it.
 	USRect          GetTileRectFor          ( u32 index ) const;

@@ -20,6 +20,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 namespace {
 
@@ -66,6 +67,20 @@ USMetaVec2D < float > TransformUV ( const USMatrix4x4& mtx, const USMetaVec2D < 
 	out.Init ( mtx.m [ 0 ] * uv.mX + mtx.m [ 4 ] * uv.mY + mtx.m [ 12 ], mtx.m [ 1 ] * uv.mX + mtx.m [ 5 ] * uv.mY + mtx.m [ 13 ]);
 	return out;
 }
+
+//----------------------------------------------------------------//
+// USMatrix4x4::Transform, inline: the same products summed in the same order.
+inline void TransformPoint ( const USMatrix4x4& mtx, USMetaVec4D < float >& v ) {
+	const float* m = mtx.m;
+	float x = v.mX, y = v.mY, z = v.mZ, w = v.mW;
+	v.mX = ( m [ 0 ] * x ) + ( m [ 4 ] * y ) + ( m [ 8 ] * z ) + ( m [ 12 ] * w );
+	v.mY = ( m [ 1 ] * x ) + ( m [ 5 ] * y ) + ( m [ 9 ] * z ) + ( m [ 13 ] * w );
+	v.mZ = ( m [ 2 ] * x ) + ( m [ 6 ] * y ) + ( m [ 10 ] * z ) + ( m [ 14 ] * w );
+	v.mW = ( m [ 3 ] * x ) + ( m [ 7 ] * y ) + ( m [ 11 ] * z ) + ( m [ 15 ] * w );
+}
+
+// The two triangles of a quad, as corner indices.
+const u32 QUAD_TRIANGLES [ 2 ][ 3 ] = {{ 0, 3, 2 }, { 0, 2, 1 }};
 
 //----------------------------------------------------------------//
 // Corners of a 2-D quad scaled, offset and lifted to 4-D points.
@@ -255,19 +270,19 @@ void KGEGfxDevice::WriteQuad ( const USMetaVec4D < float >* corners, const USMet
 template < typename EXTRA >
 void KGEGfxDevice::WriteQuadCorners ( const USMetaVec4D < float >* corners, const USMetaVec2D < float >* uvs, const u32* colors, EXTRA extra ) {
 
-	static const u32 TRIANGLES [ 2 ][ 3 ] = {{ 0, 3, 2 }, { 0, 2, 1 }};
-
 	USMetaVec4D < float > points [ 4 ];
 	USMetaVec2D < float > coords [ 4 ];
 	for ( u32 i = 0; i < 4; ++i ) {
 		points [ i ] = corners [ i ];
 		if ( this->mCpuVertexTransform ) {
-			this->mCpuVertexTransformMtx.Transform ( points [ i ]);
+			TransformPoint ( this->mCpuVertexTransformMtx, points [ i ]);
 		}
 		coords [ i ] = this->mCpuUVTransform ? TransformUV ( this->mUVTransform, uvs [ i ]) : uvs [ i ];
 	}
 
-	for ( const u32* triangle : TRIANGLES ) {
+	if ( std::is_same < EXTRA, NoExtra >::value && this->WriteQuadTriangles ( points, coords, colors )) return;
+
+	for ( const u32* triangle : QUAD_TRIANGLES ) {
 		this->RestartPrimBatch ();
 		for ( u32 k = 0; k < 3; ++k ) {
 			u32 corner = triangle [ k ];
@@ -281,8 +296,43 @@ void KGEGfxDevice::WriteQuadCorners ( const USMetaVec4D < float >* corners, cons
 }
 
 //----------------------------------------------------------------//
+// Both triangles of a quad at once, when they are triangles of the batch's
+// vertex size that fit and the first does not fill the batch: the bytes,
+// counts and flush are those of the two primitives written one by one.
+bool KGEGfxDevice::WriteQuadTriangles ( const USMetaVec4D < float >* points, const USMetaVec2D < float >* coords, const u32* colors ) {
+
+	const u32 vertexBytes = sizeof ( USMetaVec4D < float >) + sizeof ( USMetaVec2D < float >) + sizeof ( u32 );
+	const u32 triangleBytes = 3 * vertexBytes;
+
+	if (( this->mPrimSize != 3 ) || !this->mVertexFormat || ( this->mVertexFormat->GetVertexSize () != vertexBytes )) return false;
+	u32 maxPrims = this->mSize / triangleBytes;
+	if (( this->mPrimCount + 1 >= maxPrims ) || ( this->mTop + ( 2 * triangleBytes ) > this->mSize )) return false;
+
+	u8* out = this->mBuffer + this->mTop;
+	for ( const u32* triangle : QUAD_TRIANGLES ) {
+		for ( u32 k = 0; k < 3; ++k ) {
+			u32 corner = triangle [ k ];
+			memcpy ( out, &points [ corner ], sizeof ( points [ corner ]));
+			memcpy ( out + sizeof ( points [ corner ]), &coords [ corner ], sizeof ( coords [ corner ]));
+			memcpy ( out + sizeof ( points [ corner ]) + sizeof ( coords [ corner ]), &colors [ corner ], sizeof ( u32 ));
+			out += vertexBytes;
+		}
+	}
+	this->mPrimBase = this->mTop + triangleBytes;
+	this->mTop += 2 * triangleBytes;
+	this->mPrimTop = this->mTop;
+	this->mPrimOverflow = false;
+	this->mMaxPrims = maxPrims;
+	this->mPrimCount += 2;
+	if ( this->mPrimCount >= maxPrims ) {
+		this->Flush ();
+	}
+	return true;
+}
+
+//----------------------------------------------------------------//
 void KGEGfxDevice::WriteQuadCornerColors ( const USMetaVec4D < float >* corners, const USMetaVec2D < float >* uvs, const u32* colors ) {
-	this->WriteQuadCorners ( corners, uvs, colors, []( u32 ) {});
+	this->WriteQuadCorners ( corners, uvs, colors, NoExtra ());
 }
 
 //----------------------------------------------------------------//
@@ -371,11 +421,13 @@ void KGEGfxDevice::ClearVertexFormat () {
 	}
 	this->mVertexFormat = nullptr;
 	this->mVertexFormatBuffer = nullptr;
+	this->mBatchFormatBound = false;
 	KGERenderState::BindVertexArray ( 0 );
 }
 
 //----------------------------------------------------------------//
 void KGEGfxDevice::DisableBlend () {
+	this->BumpStateGeneration ();
 
 	if ( !this->mBlendEnabled ) return;
 	this->Flush ();
@@ -399,18 +451,21 @@ void KGEGfxDevice::DisableDepthTest () {
 
 //----------------------------------------------------------------//
 void KGEGfxDevice::DisableScissor () {
+	this->BumpStateGeneration ();
 	this->SetScissorRect ( this->GetWindowRect ());
 	KGERenderState::Disable ( GL_SCISSOR_TEST );
 }
 
 //----------------------------------------------------------------//
 void KGEGfxDevice::ForgetTextureUnit ( u32 unit ) {
+	this->BumpStateGeneration ();
 	KGERenderState::ActiveTexture ( GL_TEXTURE0 + unit );
 	this->mTextureUnits [ unit ] = nullptr;
 }
 
 //----------------------------------------------------------------//
 void KGEGfxDevice::ForgetShader ( KGEShader& shader ) {
+	this->BumpStateGeneration ();
 	if ( this->mShader == &shader ) {
 		this->mShader = nullptr;
 	}
@@ -435,6 +490,7 @@ void KGEGfxDevice::GetViewportSize ( const USRect& rect, s32& x, s32& y, s32& wi
 //----------------------------------------------------------------//
 // The start of each layer's drawing: vertices still in the batch are dropped.
 void KGEGfxDevice::ResetState () {
+	this->BumpStateGeneration ();
 
 	this->mTop = 0;
 	this->mPrimCount = 0;
@@ -458,6 +514,7 @@ void KGEGfxDevice::ResetState () {
 	}
 	this->mVertexFormat = nullptr;
 	this->mVertexFormatBuffer = nullptr;
+	this->mBatchFormatBound = false;
 	KGERenderState::BindVertexArray ( 0 );
 
 	this->mPenWidth = 1.0f;
@@ -488,6 +545,7 @@ void KGEGfxDevice::SetBlendFactors ( u32 source, u32 destination ) {
 //----------------------------------------------------------------//
 // The opaque pair switches blending off and keeps the stored factors.
 void KGEGfxDevice::SetBlendMode ( const KGEBlendFactors& factors ) {
+	this->BumpStateGeneration ();
 
 	if ( factors.IsOpaque ()) {
 		this->DisableBlend ();
@@ -506,6 +564,7 @@ void KGEGfxDevice::SetBlendMode ( const KGEBlendFactors& factors ) {
 
 //----------------------------------------------------------------//
 void KGEGfxDevice::SetCullMode ( u32 cullFunc ) {
+	this->BumpStateGeneration ();
 
 	if ( this->mCullFunc == cullFunc ) return;
 	this->Flush ();
@@ -524,6 +583,7 @@ void KGEGfxDevice::SetCullMode ( u32 cullFunc ) {
 // space. The matrices are written directly; the CPU transform flags and
 // partial products keep their state until the next setter.
 void KGEGfxDevice::SetDefaultView () {
+	this->BumpStateGeneration ();
 
 	USRect window = this->GetWindowRect ();
 	this->SetViewport ( window );
@@ -550,6 +610,7 @@ void KGEGfxDevice::SetDefaultView () {
 
 //----------------------------------------------------------------//
 void KGEGfxDevice::SetDepthTest ( u32 depthFunc ) {
+	this->BumpStateGeneration ();
 
 	if ( this->mDepthFunc == depthFunc ) return;
 	this->Flush ();
@@ -565,6 +626,7 @@ void KGEGfxDevice::SetDepthTest ( u32 depthFunc ) {
 
 //----------------------------------------------------------------//
 void KGEGfxDevice::SetDepthWrite ( bool depthMask ) {
+	this->BumpStateGeneration ();
 
 	if ( this->mDepthMask == depthMask ) return;
 	this->Flush ();
@@ -574,6 +636,7 @@ void KGEGfxDevice::SetDepthWrite ( bool depthMask ) {
 
 //----------------------------------------------------------------//
 void KGEGfxDevice::SetPenWidth ( float penWidth ) {
+	this->BumpStateGeneration ();
 
 	if ( this->mPenWidth == penWidth ) return;
 	this->Flush ();
@@ -585,6 +648,7 @@ void KGEGfxDevice::SetPenWidth ( float penWidth ) {
 // The scissor is compared sorted, so the same rectangle given with its
 // corners swapped changes nothing.
 void KGEGfxDevice::SetScissorRect ( const USRect& rect ) {
+	this->BumpStateGeneration ();
 
 	USRect sorted = Sorted ( rect );
 	USRect& current = this->mScissorRect;
@@ -600,6 +664,7 @@ void KGEGfxDevice::SetScissorRect ( const USRect& rect ) {
 
 //----------------------------------------------------------------//
 void KGEGfxDevice::SetShader ( KGEShader* shader, bool bindNow ) {
+	this->BumpStateGeneration ();
 
 	if (( shader == this->mShader ) && ( !shader || !shader->NeedsRebind ())) return;
 	if ( !this->mIsProgrammable ) return;
@@ -613,6 +678,7 @@ void KGEGfxDevice::SetShader ( KGEShader* shader, bool bindNow ) {
 
 //----------------------------------------------------------------//
 void KGEGfxDevice::SetShaderBones ( const USAffine3D* bones, u32 count ) {
+	this->BumpStateGeneration ();
 	if ( this->mShader ) {
 		this->mShader->SetBones ( bones, count );
 	}
@@ -620,6 +686,7 @@ void KGEGfxDevice::SetShaderBones ( const USAffine3D* bones, u32 count ) {
 
 //----------------------------------------------------------------//
 void KGEGfxDevice::BindCurrentTarget () {
+	this->BumpStateGeneration ();
 
 	if ( !this->mIsFramebufferSupported ) return;
 	u32 name = this->mFrameBuffer ? this->mFrameBuffer->GetGLFrameBufferID () : this->mDefaultFrameBuffer;
@@ -637,6 +704,7 @@ void KGEGfxDevice::ForgetFrameBuffer ( KGEFrameBuffer& frameBuffer ) {
 
 //----------------------------------------------------------------//
 void KGEGfxDevice::ResumeFrameBuffer ( KGEFrameBuffer* frameBuffer ) {
+	this->BumpStateGeneration ();
 	this->Flush ();
 	this->mFrameBuffer = frameBuffer;
 	this->BindCurrentTarget ();
@@ -645,6 +713,7 @@ void KGEGfxDevice::ResumeFrameBuffer ( KGEFrameBuffer* frameBuffer ) {
 //----------------------------------------------------------------//
 // A frame buffer that fails to bind always leaves the default one in use.
 bool KGEGfxDevice::SetFrameBuffer ( KGEFrameBuffer* frameBuffer ) {
+	this->BumpStateGeneration ();
 
 	this->Flush ();
 	if ( frameBuffer == this->mFrameBuffer ) return true;
@@ -663,6 +732,7 @@ bool KGEGfxDevice::SetFrameBuffer ( KGEFrameBuffer* frameBuffer ) {
 //----------------------------------------------------------------//
 // Bind results are not looked at: a texture that fails stays recorded.
 bool KGEGfxDevice::SetMultiTexture ( KGETextureBase* const* textures, u32 count ) {
+	this->BumpStateGeneration ();
 
 	if ( !( textures && count )) return this->UnbindAllTextures ();
 
@@ -690,6 +760,7 @@ bool KGEGfxDevice::SetMultiTexture ( KGETextureBase* const* textures, u32 count 
 //----------------------------------------------------------------//
 // A texture that fails to bind stays recorded on its unit.
 bool KGEGfxDevice::SetTexture ( KGEGfxResource* texture, u8 unit ) {
+	this->BumpStateGeneration ();
 
 	if ( !texture ) return this->UnbindAllTextures ();
 
@@ -707,9 +778,15 @@ bool KGEGfxDevice::SetTexture ( KGEGfxResource* texture, u8 unit ) {
 }
 
 //----------------------------------------------------------------//
+// Binding the format on the batch again is skipped while nothing has
+// touched the vertex arrays since the device bound it there; a buffer's
+// layout is sent with every bind.
 void KGEGfxDevice::SetVertexFormat ( KGEVertexFormat* format, const void* vertices, bool alreadyBound ) {
 
-	if (( format == this->mVertexFormat ) && ( vertices == this->mVertexFormatBuffer ) && alreadyBound ) return;
+	if (( format == this->mVertexFormat ) && ( vertices == this->mVertexFormatBuffer )) {
+		if ( alreadyBound ) return;
+		if ( this->mBatchFormatBound && ( this->mBatchFormatGeneration == KGERenderState::GetVertexStateGeneration ())) return;
+	}
 
 	if ( format != this->mVertexFormat ) {
 		this->ClearVertexFormat ();
@@ -725,6 +802,8 @@ void KGEGfxDevice::SetVertexFormat ( KGEVertexFormat* format, const void* vertic
 		}
 	}
 	this->mVertexFormatBuffer = vertices;
+	this->mBatchFormatBound = !alreadyBound && ( vertices == this->mBuffer );
+	this->mBatchFormatGeneration = KGERenderState::GetVertexStateGeneration ();
 }
 
 //----------------------------------------------------------------//
@@ -735,6 +814,7 @@ void KGEGfxDevice::SetVertexFormatOnBatch ( KGEVertexFormat* format ) {
 //----------------------------------------------------------------//
 // Takes effect with the next draw; the batch is not flushed.
 void KGEGfxDevice::SetViewport ( const USRect& rect ) {
+	this->BumpStateGeneration ();
 
 	s32 x, y, width, height;
 	this->GetViewportSize ( rect, x, y, width, height );
@@ -750,6 +830,7 @@ void KGEGfxDevice::SetViewportToWindow () {
 //----------------------------------------------------------------//
 // Forgets what the units hold; no GL binding changes.
 bool KGEGfxDevice::UnbindAllTextures () {
+	this->BumpStateGeneration ();
 
 	if ( this->mActiveTextures ) {
 		this->Flush ();
@@ -874,6 +955,7 @@ USColorVec KGEGfxDevice::GetTintColor () const {
 //----------------------------------------------------------------//
 // Once per colour change, not per vertex: ambient × tint × pen, packed.
 void KGEGfxDevice::RecomputeVertexColor () {
+	this->BumpStateGeneration ();
 
 	USColorVec tint = this->GetTintColor ();
 	const USColorVec& ambient = this->mAmbientColor;
@@ -927,6 +1009,7 @@ void KGEGfxDevice::SetPenColorRGBA ( float r, float g, float b, float a ) {
 
 //----------------------------------------------------------------//
 void KGEGfxDevice::SetTintColorSource ( KGEColor* source ) {
+	this->BumpStateGeneration ();
 	this->mTintColorSource.Set ( *this, source );
 }
 
@@ -1004,6 +1087,7 @@ void KGEGfxDevice::RebuildFrustum () {
 
 //----------------------------------------------------------------//
 void KGEGfxDevice::RebindShader ( bool pushTransforms ) {
+	this->BumpStateGeneration ();
 
 	if ( !this->mShader ) return;
 	u32 mask = g_shaderUniformMask;
@@ -1086,6 +1170,10 @@ void KGEGfxDevice::SetVertexTransformChecked ( u32 id, const USMatrix4x4& mtx ) 
 	if ( id == VTX_VIEW ) {
 		this->mInverseViewValid = false;
 	}
+	// the view and projection place scissor rectangles
+	if ( id != VTX_WORLD ) {
+		this->BumpStateGeneration ();
+	}
 	if ( this->mShader ) {
 		this->mShader->UpdateTransforms ( this->mVertexTransforms [ VTX_WORLD ], this->mVertexTransforms [ VTX_VIEW ], this->mVertexTransforms [ VTX_PROJ ]);
 	}
@@ -1148,6 +1236,7 @@ USRect KGEGfxDevice::GetWindowRect () const {
 //----------------------------------------------------------------//
 // Scripts hear of real changes only.
 void KGEGfxDevice::SetWindowSize ( u32 width, u32 height ) {
+	this->BumpStateGeneration ();
 
 	if (( this->mWidth == width ) && ( this->mHeight == height )) return;
 	this->mWidth = width;
@@ -1273,6 +1362,7 @@ KGEGfxState* KGEGfxDevice::GetErrorTexture () const {
 
 //----------------------------------------------------------------//
 void KGEGfxDevice::SetErrorTexture ( KGETextureBase* texture ) {
+	this->BumpStateGeneration ();
 	this->mErrorTexture.Set ( *this, texture );
 }
 

@@ -98,12 +98,21 @@ public:
 
 private:
 
+	// the quad writers' extra attribute of a corner: none
+	struct NoExtra {
+		void operator () ( u32 ) const {}
+	};
+
 	struct QueuedDelete {
 		u32         mName;
 		u32         mKind;
 	};
 
 	// draw state
+	// bumped by every setter of what a prop loads (shader, textures, colours,
+	// blend, cull, depth, scissor, view, target), so that a caller can tell
+	// that nothing of it was set since it loaded its state
+	u32                 mStateGeneration = 0;
 	u32                 mCullFunc = 0;
 	u32                 mDepthFunc = 0;
 	bool                mDepthMask = true;
@@ -133,6 +142,10 @@ private:
 	KGEVertexFormat*    mVertexFormat = nullptr;
 	KGEShader*          mShader = nullptr;
 	const void*         mVertexFormatBuffer = nullptr;
+	// the format's attributes were bound on the batch in vertex array 0, at
+	// this vertex state generation of the render state
+	bool                mBatchFormatBound = false;
+	u32                 mBatchFormatGeneration = 0;
 
 	// textures: what the device considers bound on each unit
 	std::vector < KGEGfxResource* > mTextureUnits;
@@ -199,6 +212,7 @@ private:
 
 	//----------------------------------------------------------------//
 	void            AffirmOverdrawTexture   ();
+	void            BumpStateGeneration     () { ++this->mStateGeneration; }
 	void            ApplyDebugDrawMode      ();
 	void            CheckProfile            ();
 	bool            CheckWrite              ( u32 bytes );
@@ -210,6 +224,7 @@ private:
 	void            UndoDebugDrawMode       ();
 	void            UpdateCPUVertexMatrix   ();
 	void            UseFramebufferExtension ();
+	bool            WriteQuadTriangles      ( const USMetaVec4D < float >* points, const USMetaVec2D < float >* uvs, const u32* colors );
 	template < typename EXTRA >
 	void            WriteQuadCorners        ( const USMetaVec4D < float >* corners, const USMetaVec2D < float >* uvs, const u32* colors, EXTRA extra );
 
@@ -271,6 +286,7 @@ public:
 	const KGEVertexFormat* GetVertexFormat  () const { return this->mVertexFormat; }
 	void            ResetState              ();
 	const KGEBlendFactors& GetBlendFactors  () const { return this->mBlendFactors; }
+	u32             GetStateGeneration      () const { return this->mStateGeneration; }
 	bool            IsBlendEnabled          () const { return this->mBlendEnabled; }
 	// Blending on with the factors, or off.
 	void            RestoreBlend            ( bool enabled, const KGEBlendFactors& factors );
@@ -335,7 +351,7 @@ public:
 	void            SetPenColor             ( const USColorVec& color );
 	void            SetPenColorPacked       ( u32 color );
 	void            SetPenColorRGBA         ( float r, float g, float b, float a );
-	void            SetTintApplies          ( bool applies ) { this->mTintApplies = applies; }
+	void            SetTintApplies          ( bool applies ) { this->BumpStateGeneration (); this->mTintApplies = applies; }
 	void            SetTintColorSource      ( KGEColor* source );
 
 	// transforms
@@ -372,10 +388,10 @@ public:
 	u32             GetWidth                () const { return this->mWidth; }
 	USRect          GetWindowRect           () const;
 	u32             GetDebugDrawMode        () const { return this->mDebugDrawMode; }
-	void            SetDebugDrawMode        ( u32 mode ) { this->mDebugDrawMode = mode; }
+	void            SetDebugDrawMode        ( u32 mode ) { this->BumpStateGeneration (); this->mDebugDrawMode = mode; }
 	void            SetDefaultFrameBuffer   ( u32 name ) { this->mDefaultFrameBuffer = name; }
-	void            SetDeviceScale          ( float scale ) { this->mDeviceScale = scale; }
-	void            SetLandscape            ( bool landscape ) { this->mLandscape = landscape; }
+	void            SetDeviceScale          ( float scale ) { this->BumpStateGeneration (); this->mDeviceScale = scale; }
+	void            SetLandscape            ( bool landscape ) { this->BumpStateGeneration (); this->mLandscape = landscape; }
 	void            SetWindowSize           ( u32 width, u32 height );
 	USRect          ToPixelRect             ( const USRect& rect ) const;
 

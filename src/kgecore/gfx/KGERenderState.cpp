@@ -37,6 +37,7 @@ struct Shadow {
 	u32                 mHighestAttrib;
 	bool                mAttribsUnknown;
 	bool                mBufferedState = true;      // kept by Reset
+	u32                 mVertexGeneration = 0;      // kept by Reset, which bumps it
 
 	float               mClearColor [ 4 ];
 	u32                 mFramebuffer;
@@ -242,6 +243,7 @@ void KGERenderState::CullFace ( u32 mode ) {
 //----------------------------------------------------------------//
 // A deleted buffer that is, or is about to be, bound is unbound at the next apply.
 void KGERenderState::DeleteBuffers ( u32 count, const u32* names ) {
+	++sShadow.mVertexGeneration;
 
 	for ( u32 i = 0; i < count; ++i ) {
 		for ( u32 slot = 0; slot < BUFFER_COUNT; ++slot ) {
@@ -290,6 +292,7 @@ void KGERenderState::DeleteTextures ( u32 count, const u32* names ) {
 
 //----------------------------------------------------------------//
 void KGERenderState::DeleteVertexArrays ( u32 count, const u32* names ) {
+	++sShadow.mVertexGeneration;
 
 	for ( u32 i = 0; i < count; ++i ) {
 		if ( names [ i ] == sShadow.mApplied.mVertexArray ) {
@@ -507,6 +510,9 @@ void KGERenderState::BindBuffer ( u32 target, u32 name, bool force ) {
 
 	u32 slot = BufferSlot ( target );
 	if ( !CheckBufferSlot ( slot, target )) return;
+	if (( sShadow.mPending.mBuffers [ slot ] != name ) || force ) {
+		++sShadow.mVertexGeneration;
+	}
 	sShadow.mPending.mBuffers [ slot ] = name;
 	if ( force ) {
 		sShadow.mApplied.mBuffers [ slot ] = NO_BINDING;
@@ -515,6 +521,7 @@ void KGERenderState::BindBuffer ( u32 target, u32 name, bool force ) {
 
 //----------------------------------------------------------------//
 void KGERenderState::BindVertexArray ( u32 name, bool now ) {
+	++sShadow.mVertexGeneration;
 
 	sShadow.mPending.mVertexArray = name;
 	if ( now ) {
@@ -543,12 +550,14 @@ void KGERenderState::Disable ( u32 cap ) {
 
 //----------------------------------------------------------------//
 void KGERenderState::DisableVertexAttribArray ( u32 index ) {
+	++sShadow.mVertexGeneration;
 	if ( !CheckAttribIndex ( index )) return;
 	sShadow.mPending.mAttribs [ index ].mEnabled = false;
 }
 
 //----------------------------------------------------------------//
 void KGERenderState::DisableVertexAttribArrays () {
+	++sShadow.mVertexGeneration;
 	for ( VertexAttrib& attrib : sShadow.mPending.mAttribs ) {
 		attrib.mEnabled = false;
 	}
@@ -561,6 +570,7 @@ void KGERenderState::Enable ( u32 cap ) {
 
 //----------------------------------------------------------------//
 void KGERenderState::EnableVertexAttribArray ( u32 index ) {
+	++sShadow.mVertexGeneration;
 	if ( !CheckAttribIndex ( index )) return;
 	sShadow.mPending.mAttribs [ index ].mEnabled = true;
 }
@@ -568,6 +578,7 @@ void KGERenderState::EnableVertexAttribArray ( u32 index ) {
 //----------------------------------------------------------------//
 // A type of 0 matches no pending record, so every enabled one goes again.
 void KGERenderState::InvalidateVertexAttribPointers () {
+	++sShadow.mVertexGeneration;
 	for ( VertexAttrib& attrib : sShadow.mApplied.mAttribs ) {
 		attrib.mType = 0;
 	}
@@ -582,6 +593,7 @@ void KGERenderState::UseProgram ( u32 name ) {
 // The highest index only grows, so later applies keep checking arrays a
 // previous format enabled.
 void KGERenderState::VertexAttribPointer ( u32 index, u32 count, u32 type, bool normalized, u32 stride, const void* pointer ) {
+	++sShadow.mVertexGeneration;
 
 	if ( !CheckAttribIndex ( index )) return;
 	VertexAttrib& attrib = sShadow.mPending.mAttribs [ index ];
@@ -601,6 +613,7 @@ void KGERenderState::VertexAttribPointer ( u32 index, u32 count, u32 type, bool 
 
 //----------------------------------------------------------------//
 void KGERenderState::EnableBufferedState ( bool enable ) {
+	++sShadow.mVertexGeneration;
 	sShadow.mBufferedState = enable;
 }
 
@@ -610,6 +623,11 @@ u32 KGERenderState::GetCapIndex ( u32 cap ) {
 		if ( CAP_ENUMS [ i ] == cap ) return i;
 	}
 	return CAP_NONE;
+}
+
+//----------------------------------------------------------------//
+u32 KGERenderState::GetVertexStateGeneration () {
+	return sShadow.mVertexGeneration;
 }
 
 //----------------------------------------------------------------//
@@ -629,6 +647,7 @@ u32 KGERenderState::GetTextureUnitCount () {
 
 //----------------------------------------------------------------//
 void KGERenderState::Reset ( u32 textureUnits ) {
+	++sShadow.mVertexGeneration;
 	sShadow.Reset ( textureUnits );
 }
 

@@ -96,6 +96,9 @@ public:
 	static void     EnableBufferedState         ( bool enable );
 	static u32      GetCapIndex                 ( u32 cap );
 	static u32      GetTextureUnitCount         ();
+	// Changes with every call that sets vertex array, array buffer or
+	// attribute records (pending or applied, bar the sync before a draw).
+	static u32      GetVertexStateGeneration    ();
 	// Forgets everything issued to a lost context; the texture cache tracks
 	// the given number of units (at least one).
 	static void     Reset                       ( u32 textureUnits = DEFAULT_TEXTURE_UNITS );

@@ -22,6 +22,10 @@ const char* const CALLER = "KGELayer";
 // Offset of the second point of wndToWorld's ray, in window depth units.
 const float RAY_DEPTH = 0.1f;
 
+// How many props ahead of the one drawn the next ones are asked into the
+// cache: about the time a cache miss takes to come in.
+const u32 PREFETCH_DISTANCE = 4;
+
 //----------------------------------------------------------------//
 USMatrix4x4 Widened ( const USAffine3D& affine ) {
 	USMatrix4x4 mtx;
@@ -171,8 +175,12 @@ void KGELayer::DrawVisibleProps ( KGEPartitionResultBuffer& buffer, u32 count ) 
 	USProfilerScope profile ( sZone );
 
 	const KGEPartitionResult* results = buffer.GetResults ();
+	KGEProp::GfxRun run;
 	for ( u32 i = 0; i < count; ++i ) {
-		results [ i ].mProp->Draw ( results [ i ].mSubPrimID );
+		if ( i + PREFETCH_DISTANCE < count ) {
+			results [ i + PREFETCH_DISTANCE ].mProp->PrefetchForDraw ();
+		}
+		results [ i ].mProp->DrawInRun ( results [ i ].mSubPrimID, run );
 	}
 }
 

@@ -19,8 +19,27 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <typeinfo>
 
 namespace {
+
+//----------------------------------------------------------------//
+// Bit for bit: -0 and 0 differ, a not-a-number equals its own copy.
+bool SameBits ( const USColorVec& a, const USColorVec& b ) {
+	static_assert ( sizeof ( USColorVec ) == 4 * sizeof ( u32 ), "a colour is four floats" );
+	u32 x [ 4 ];
+	u32 y [ 4 ];
+	memcpy ( x, &a, sizeof ( x ));
+	memcpy ( y, &b, sizeof ( y ));
+	return (( x [ 0 ] ^ y [ 0 ]) | ( x [ 1 ] ^ y [ 1 ]) | ( x [ 2 ] ^ y [ 2 ]) | ( x [ 3 ] ^ y [ 3 ])) == 0;
+}
+
+//----------------------------------------------------------------//
+const USHashedString& DrawZone () {
+	static const USHashedString sZone ( "KGEProp::Draw" );
+	return sZone;
+}
 
 //----------------------------------------------------------------//
 // A float truncated toward 0 as an index word; what has no word value
@@ -157,21 +176,25 @@ bool KGEProp::ApplyAttr ( u32 attrID, KGEAttrValue& value, u32 op ) {
 //----------------------------------------------------------------//
 void KGEProp::Draw ( s32 subPrimID ) {
 
-	static const USHashedString sZone ( "KGEProp::Draw" );
-	USProfilerScope scope ( sZone );
+	USProfilerScope scope ( DrawZone ());
 
 	KGEGfxDevice* device = KGEGfxDevice::Find ();
 	if ( !this->IsVisible () || !this->mDeck.Get () || !device ) return;
 
 	this->LoadGfxState ();
+	this->DrawLoaded ( *device, subPrimID );
+}
+
+//----------------------------------------------------------------//
+void KGEProp::DrawLoaded ( KGEGfxDevice& device, s32 subPrimID ) {
 
 	if ( this->mUVTransform.Get ()) {
 		USMatrix4x4 uvMtx;
 		uvMtx.InitAffine ( this->mUVTransform.Get ()->GetLocalToWorldMtx ());
-		device->SetUVTransform ( uvMtx );
+		device.SetUVTransform ( uvMtx );
 	}
 	else {
-		device->SetUVTransformIdentity ();
+		device.SetUVTransformIdentity ();
 	}
 
 	if ( this->mGrid.Get ()) {
@@ -180,6 +203,36 @@ void KGEProp::Draw ( s32 subPrimID ) {
 	else {
 		this->DrawItem ();
 	}
+}
+
+//----------------------------------------------------------------//
+// Between the run's loaded prop and this one only quad decks drew, which
+// set nothing that was loaded; the generation shows any setter that ran.
+void KGEProp::DrawInRun ( s32 subPrimID, GfxRun& run ) {
+
+	if ( !this->DrawsOnlyQuads ()) {
+		run.mLoaded = nullptr;
+		this->Draw ( subPrimID );
+		return;
+	}
+
+	USProfilerScope scope ( DrawZone ());
+
+	KGEGfxDevice* device = KGEGfxDevice::Find ();
+	if ( !this->IsVisible () || !device ) return;
+
+	bool loaded = run.mLoaded && ( run.mGeneration == device->GetStateGeneration ()) && this->LoadsSameGfxState ( *run.mLoaded );
+	if ( !loaded ) {
+		run.mLoaded = this->LoadGfxState () ? this : nullptr;
+		run.mGeneration = device->GetStateGeneration ();
+	}
+	this->DrawLoaded ( *device, subPrimID );
+}
+
+//----------------------------------------------------------------//
+bool KGEProp::DrawsOnlyQuads () const {
+	const KGEDeck* deck = this->mDeck.Get ();
+	return deck && deck->DrawsOnlyQuads () && ( typeid ( *this ) == typeid ( KGEProp ));
 }
 
 //----------------------------------------------------------------//
@@ -400,10 +453,10 @@ bool KGEProp::Inside ( USMetaVec3D < float > point, float pad ) {
 // Prop settings win over the deck's for material, shader and texture; a
 // material with a shader wins over the prop for texture, colour, cull,
 // depth and blend. A material without a shader is ignored entirely.
-void KGEProp::LoadGfxState () {
+bool KGEProp::LoadGfxState () {
 
 	KGEGfxDevice* device = KGEGfxDevice::Find ();
-	if ( !device ) return;
+	if ( !device ) return false;
 
 	KGEDeckGfxState state;
 	if ( this->mDeck.Get ()) {
@@ -415,6 +468,7 @@ void KGEProp::LoadGfxState () {
 
 	USColorVec color = this->GetFinalColor ();
 	KGEMaterial* material = state.GetMaterial ();
+	bool repeatable = false;
 
 	if ( material && material->HasShader ()) {
 		// a material whose values changed binds its shader in its own apply
@@ -428,15 +482,47 @@ void KGEProp::LoadGfxState () {
 		device->ApplyGfxState ( material );
 	}
 	else {
-		device->ApplyGfxState ( state.GetShader ());
-		device->ApplyGfxState ( state.GetTexture ());
+		KGEShader* shader = state.GetShader ();
+		KGEGfxState* texture = state.GetTexture ();
+		device->ApplyGfxState ( shader );
+		device->ApplyGfxState ( texture );
 		device->SetPenColor ( color );
 		device->SetCullMode (( u32 )this->mCullMode );
 		device->SetDepthTest (( u32 )this->mDepthTest );
 		device->SetDepthWrite ( this->mDepthMask );
 		device->SetBlendMode ( this->mBlendMode );
+		// a shader still to be built binds again, a texture that failed to
+		// bind hands over to the error texture again
+		KGEGfxState* unitTexture = device->GetTextureOnUnit ( 0 );
+		repeatable = ( !shader || (( device->GetShader () == shader ) && !shader->NeedsRebind ())) && ( !texture || ( unitTexture == texture ));
 	}
 	this->LoadScissorRect ();
+	return repeatable;
+}
+
+//----------------------------------------------------------------//
+bool KGEProp::LoadsSameGfxState ( const KGEProp& other ) const {
+
+	return ( this->mDeck.Get () == other.mDeck.Get ())
+		&& ( this->mMaterial.Get () == other.mMaterial.Get ())
+		&& ( this->mShader.Get () == other.mShader.Get ())
+		&& ( this->mTexture.Get () == other.mTexture.Get ())
+		&& ( this->mCullMode == other.mCullMode )
+		&& ( this->mDepthTest == other.mDepthTest )
+		&& ( this->mDepthMask == other.mDepthMask )
+		&& ( this->mBlendMode == other.mBlendMode )
+		&& SameBits ( this->GetFinalColor (), other.GetFinalColor ())
+		&& ( this->ClippingRect () == other.ClippingRect ());
+}
+
+//----------------------------------------------------------------//
+// The first scissor rect up the chain of layers; null when none clips.
+const KGEScissorRect* KGEProp::ClippingRect () const {
+
+	for ( const KGEProp* prop = this; prop; prop = prop->mLayer ) {
+		if ( const KGEScissorRect* rect = prop->mScissorRect.Get ()) return rect;
+	}
+	return nullptr;
 }
 
 //----------------------------------------------------------------//
@@ -447,13 +533,12 @@ void KGEProp::LoadScissorRect () {
 	KGEGfxDevice* device = KGEGfxDevice::Find ();
 	if ( !device ) return;
 
-	for ( const KGEProp* prop = this; prop; prop = prop->mLayer ) {
-		if ( KGEScissorRect* rect = prop->mScissorRect.Get ()) {
-			device->SetScissorRect ( rect->GetScissorRect ( device->GetWorldToWindowMatrix ()));
-			return;
-		}
+	if ( const KGEScissorRect* rect = this->ClippingRect ()) {
+		device->SetScissorRect ( rect->GetScissorRect ( device->GetWorldToWindowMatrix ()));
 	}
-	device->DisableScissor ();
+	else {
+		device->DisableScissor ();
+	}
 }
 
 //----------------------------------------------------------------//

@@ -60,6 +60,14 @@ public:
 
 	static constexpr s32 UNASSIGNED_PRIORITY    = ( s32 )0x80000000;
 
+	// A layer's props drawn one after another: the prop whose graphics state
+	// the device holds, and the device's state generation right after it
+	// was loaded.
+	struct GfxRun {
+		const KGEProp*  mLoaded = nullptr;
+		u32             mGeneration = 0;
+	};
+
 private:
 
 	friend class KGEPartition;
@@ -105,6 +113,12 @@ private:
 
 	//----------------------------------------------------------------//
 	static int      PushBox                 ( KGELuaState& state, const USBox& box );
+	const KGEScissorRect* ClippingRect      () const;
+	void            DrawLoaded              ( KGEGfxDevice& device, s32 subPrimID );
+	// A plain prop (not of a derived class) with a deck that only draws quads.
+	bool            DrawsOnlyQuads          () const;
+	// Every input of LoadGfxState is the other prop's.
+	bool            LoadsSameGfxState       ( const KGEProp& other ) const;
 	void            LoadWorldTransform      ( KGEGfxDevice& device ) const;
 	void            SetFlag                 ( u32 flag, bool set );
 	// A shared pointer that is also a dependency: the prop updates after it.
@@ -161,7 +175,20 @@ public:
 	// expands for sorting, one for every visible non-empty grid cell.
 	void            AddToSortBuffer         ( KGEPartitionResultBuffer& buffer, u32 key );
 	void            DrawGrid                ( s32 subPrimID );
+	// Draw, as one of a run: a prop that only draws quads keeps the state
+	// the run's last loaded prop left in the device when its own inputs are
+	// the same and no device setter ran since; any other prop ends the run.
+	void            DrawInRun               ( s32 subPrimID, GfxRun& run );
 	void            DrawItem                ();
+	// Asks the cache for the parts of the prop that drawing it reads, a few
+	// props ahead of drawing it.
+	void            PrefetchForDraw         () const {
+		__builtin_prefetch ( this );
+		__builtin_prefetch ( &this->mDeck );
+		__builtin_prefetch ( &this->mBlendMode );
+		__builtin_prefetch ( &this->mColor );
+		__builtin_prefetch ( &this->GetLocalToWorldMtx ());
+	}
 	const KGEBlendFactors& GetBlendMode     () const { return this->mBlendMode; }
 	// The prop's partition cell and that cell grown by half a cell size;
 	// false outside the level cells.
@@ -170,7 +197,10 @@ public:
 	// nothing of the prop's plane (the range is left as it was) or the range
 	// holds more cells than a grid may (logged).
 	bool            GetVisibleCellRange     ( CellCoord& c0, CellCoord& c1 );
-	void            LoadGfxState            ();
+	// True when loading the same inputs again, with no device setter run in
+	// between, would change nothing: no material with a shader, and the
+	// shader and texture are the device's now.
+	bool            LoadGfxState            ();
 	void            LoadScissorRect         ();
 	const USBox&    GetBounds               () const { return this->mBounds; }
 	KGEDeck*        GetDeck                 () const { return this->mDeck.Get (); }

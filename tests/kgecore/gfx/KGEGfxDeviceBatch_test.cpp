@@ -190,6 +190,62 @@ TEST_F ( KGEGfxDeviceBatchTest, QuadsWriteTwoTrianglesWithTheirCornerAttributes 
 }
 
 //----------------------------------------------------------------//
+// A batch holds 390 triangles of 28-byte vertices: after 195 quads it draws;
+// after one triangle more it draws between the two triangles of the last
+// quad, whose second triangle starts the next batch.
+TEST_F ( KGEGfxDeviceBatchTest, QuadsFlushWhereTheirTrianglesFillTheBatch ) {
+
+	struct Case {
+		u32     mLeadingTriangles;
+		u32     mTopAfter;
+		u32     mPrimsAfter;
+		float   mLastDrawnY;    // the corner's y: 1 ends the second triangle, 2 the first
+	};
+	const Case cases [] = {{ 0, 0, 0, 1.0f }, { 1, 84, 1, 2.0f }};
+	const Vec2 uvs [ 4 ] = {{ 0, 0 }, { 1, 0 }, { 1, 1 }, { 0, 1 }};
+
+	for ( const Case& test : cases ) {
+		mDevice->ResetState ();
+		mGL->Clear ();
+		mDevice->UseVertexFormatPreset ( KGEVertexFormatMgr::XYZWUVC );
+		mDevice->BeginPrim ( GL_TRIANGLES );
+		for ( u32 i = 0; i < test.mLeadingTriangles; ++i ) {
+			mDevice->RestartPrimBatch ();
+			for ( u32 v = 0; v < 3; ++v ) {
+				mDevice->Write ( Vec4 { -1.0f, 0.0f, 0.0f, 1.0f });
+				mDevice->Write ( Vec2 { 0.0f, 0.0f });
+				mDevice->WriteFinalColor4b ();
+			}
+			mDevice->EndPrim ();
+		}
+		for ( u32 quad = 0; quad < 195; ++quad ) {
+			float x = ( float )quad;
+			const Vec4 corners [ 4 ] = {{ x, 0, 0, 1 }, { x, 1, 0, 1 }, { x, 2, 0, 1 }, { x, 3, 0, 1 }};
+			mDevice->WriteQuad ( corners, uvs, 0xff00ff00 );
+		}
+		EXPECT_EQ ( mGL->Count ( "DrawArrays" ), 1u ) << test.mLeadingTriangles;
+		EXPECT_EQ ( mGL->Issued ().back (), "DrawArrays(4,0,1170)" ) << test.mLeadingTriangles;
+		EXPECT_EQ ( mDevice->GetVertexTop (), test.mTopAfter ) << test.mLeadingTriangles;
+		EXPECT_EQ ( mDevice->GetPrimCount (), test.mPrimsAfter ) << test.mLeadingTriangles;
+
+		std::vector < float > drawn = DrawnFloats ();
+		ASSERT_EQ ( drawn.size (), 1170u * 7u );
+		EXPECT_EQ ( drawn [ 1169 * 7 ], 194.0f ) << test.mLeadingTriangles;
+		EXPECT_EQ ( drawn [ 1169 * 7 + 1 ], test.mLastDrawnY ) << test.mLeadingTriangles;
+		if ( test.mPrimsAfter ) {
+			mDevice->Flush ();
+			drawn = DrawnFloats ();
+			ASSERT_EQ ( drawn.size (), 3u * 7u );
+			const float secondTriangleYs [ 3 ] = { 0.0f, 2.0f, 1.0f };
+			for ( u32 v = 0; v < 3; ++v ) {
+				EXPECT_EQ ( drawn [ v * 7 ], 194.0f );
+				EXPECT_EQ ( drawn [ v * 7 + 1 ], secondTriangleYs [ v ]);
+			}
+		}
+	}
+}
+
+//----------------------------------------------------------------//
 // Positions given in model units leave the batch through WORLD, VIEW and PROJ.
 TEST_F ( KGEGfxDeviceBatchTest, TheCPUVertexTransformComposesTheFrameRange ) {
 

@@ -152,6 +152,32 @@ TEST_F ( KGEVertexBufferTest, TheBatchInTheSameLayoutLeavesTheArrayObject ) {
 }
 
 //----------------------------------------------------------------//
+// The batch's layout bound again on the batch sends no attribute while no vertex
+// array was touched; after a buffer's array object was bound, the batch's
+// attributes go to vertex array 0 again.
+TEST_F ( KGEVertexBufferTest, TheBatchLayoutIsBoundAgainAfterAnArrayObject ) {
+
+	Script ( "b = Vertices { 0, 0, 0, 0 }" );
+	KGEVertexBuffer* buffer = Global < KGEVertexBuffer >( "b" );
+	mDevice->SetVertexFormatOnBatch ( buffer->GetFormat ());
+	KGERenderState::ApplyPending ();
+
+	mGL->Clear ();
+	mDevice->SetVertexFormatOnBatch ( buffer->GetFormat ());
+	KGERenderState::ApplyPending ();
+	EXPECT_EQ ( mGL->Count ( "VertexAttribPointer" ) + mGL->Count ( "BindVertexArray" ), 0u );
+
+	ASSERT_TRUE ( buffer->Bind ());
+	KGERenderState::ApplyPending ();
+	mGL->Clear ();
+	mDevice->SetVertexFormatOnBatch ( buffer->GetFormat ());
+	KGERenderState::ApplyPending ();
+	ASSERT_FALSE ( mGL->Issued ().empty ());
+	EXPECT_EQ ( mGL->Issued ().front (), "BindVertexArray(0)" );
+	EXPECT_GT ( mGL->Count ( "VertexAttribPointer" ), 0u );
+}
+
+//----------------------------------------------------------------//
 // Bad input: a write after the first bind is refused with the script's
 // error logged, so the draws never count more vertices than the GL buffer
 // holds.
