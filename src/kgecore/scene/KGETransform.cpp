@@ -4,6 +4,7 @@
 #include "uslscore/profile/USProfilerScope.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -123,16 +124,18 @@ void KGETransform::ApplyInheritance ( USAffine3D& mtx ) {
 
 //----------------------------------------------------------------//
 // A whole offset matrix applies last; otherwise the axes take the offset
-// scale and the translation the offset location.
-void KGETransform::ApplyOffset ( USAffine3D& mtx ) {
+// scale and the translation the offset location (1 and 0 when nothing is
+// linked, which still turns a translation of -0 into 0).
+void KGETransform::ApplyOffset ( USAffine3D& mtx, bool linked ) {
 
-	if ( USAffine3D* offset = this->LinkedTransform ( OFFSET_TRANSFORM )) {
+	USAffine3D* offset = linked ? this->LinkedTransform ( OFFSET_TRANSFORM ) : nullptr;
+	if ( offset ) {
 		mtx.Multiply ( mtx, *offset );
 		return;
 	}
 
-	USAffine3D* scaleSource = this->LinkedTransform ( OFFSET_SCL );
-	USAffine3D* locSource = this->LinkedTransform ( OFFSET_LOC );
+	USAffine3D* scaleSource = linked ? this->LinkedTransform ( OFFSET_SCL ) : nullptr;
+	USAffine3D* locSource = linked ? this->LinkedTransform ( OFFSET_LOC ) : nullptr;
 	KGEAttrVec3D scale = scaleSource ? scaleSource->GetScale () : KGEAttrVec3D { 1.0f, 1.0f, 1.0f };
 	KGEAttrVec3D loc = locSource ? locSource->GetTranslation () : KGEAttrVec3D { 0.0f, 0.0f, 0.0f };
 
@@ -145,6 +148,45 @@ void KGETransform::ApplyOffset ( USAffine3D& mtx ) {
 }
 
 //----------------------------------------------------------------//
+// T ( location ) · Rz · Ry · Rx · S ( scale ) · Shear, the shear acting on
+// model coordinates first. Its 3x3 part, and the sum the product adds to
+// the location, come from the linear part, remade only when scale, rotation
+// or shear changed: the sums are the product's translation column made with
+// a translation of -0, as x + -0 is x for every x.
+void KGETransform::BuildLocalMtx ( USAffine3D& mtx ) {
+
+	LinearPart& part = this->mLinearPart;
+	const float* s = this->mShear;
+	const float inputs [ 12 ] = {
+		this->mScale.mX, this->mScale.mY, this->mScale.mZ,
+		this->mRot.mX, this->mRot.mY, this->mRot.mZ,
+		s [ 0 ], s [ 1 ], s [ 2 ], s [ 3 ], s [ 4 ], s [ 5 ],
+	};
+
+	if ( !part.mValid || ( std::memcmp ( inputs, part.mInputs, sizeof ( inputs )) != 0 )) {
+		USAffine3D linear;
+		linear.SetScaleRotateTranslate (
+			inputs [ 0 ], inputs [ 1 ], inputs [ 2 ],
+			inputs [ 3 ] * DEGREES_TO_RADIANS, inputs [ 4 ] * DEGREES_TO_RADIANS, inputs [ 5 ] * DEGREES_TO_RADIANS,
+			-0.0f, -0.0f, -0.0f
+		);
+		USAffine3D shear = {{ 1.0f, s [ 0 ], s [ 1 ], s [ 2 ], 1.0f, s [ 3 ], s [ 4 ], s [ 5 ], 1.0f, 0.0f, 0.0f, 0.0f }};
+		linear.Multiply ( shear, linear );
+
+		std::memcpy ( part.mInputs, inputs, sizeof ( inputs ));
+		std::memcpy ( part.mAxes, linear.m, sizeof ( part.mAxes ));
+		std::memcpy ( part.mLocBase, &linear.m [ 9 ], sizeof ( part.mLocBase ));
+		part.mValid = true;
+	}
+
+	std::memcpy ( mtx.m, part.mAxes, sizeof ( part.mAxes ));
+	mtx.m [ 9 ] = part.mLocBase [ 0 ] + this->mLoc.mX;
+	mtx.m [ 10 ] = part.mLocBase [ 1 ] + this->mLoc.mY;
+	mtx.m [ 11 ] = part.mLocBase [ 2 ] + this->mLoc.mZ;
+}
+
+//----------------------------------------------------------------//
+// A node without pull links has no parent and no offset to look up.
 void KGETransform::BuildTransforms () {
 
 	static const USHashedString sZone ( "KGETransform::BuildTransforms" );
@@ -159,31 +201,24 @@ void KGETransform::BuildTransforms () {
 	}
 
 	USAffine3D mtx;
-	mtx.SetScaleRotateTranslate (
-		this->mScale.mX, this->mScale.mY, this->mScale.mZ,
-		this->mRot.mX * DEGREES_TO_RADIANS, this->mRot.mY * DEGREES_TO_RADIANS, rz * DEGREES_TO_RADIANS,
-		this->mLoc.mX, this->mLoc.mY, this->mLoc.mZ
-	);
-
-	// the shear acts on model coordinates first
-	const float* s = this->mShear;
-	USAffine3D shear = {{ 1.0f, s [ 0 ], s [ 1 ], s [ 2 ], 1.0f, s [ 3 ], s [ 4 ], s [ 5 ], 1.0f, 0.0f, 0.0f, 0.0f }};
-	mtx.Multiply ( shear, mtx );
+	this->BuildLocalMtx ( mtx );
 
 	if ( this->mAttachedMtx ) {
 		mtx.Multiply ( mtx, *this->mAttachedMtx );
 	}
 
-	this->ApplyInheritance ( mtx );
-	this->ApplyOffset ( mtx );
+	bool linked = this->HasPullLinks ();
+	if ( linked ) {
+		this->ApplyInheritance ( mtx );
+	}
+	this->ApplyOffset ( mtx, linked );
 
 	if (( this->mPiv.mX != 0.0f ) || ( this->mPiv.mY != 0.0f ) || ( this->mPiv.mZ != 0.0f )) {
 		USAffine3D pivot = {{ 1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f, -this->mPiv.mX, -this->mPiv.mY, -this->mPiv.mZ }};
 		mtx.Multiply ( pivot, mtx );
 	}
 
-	this->mLocalToWorldMtx = mtx;
-	this->mWorldToLocalMtx.Inverse ( mtx );
+	this->StoreMatrices ( mtx );
 }
 
 //----------------------------------------------------------------//
@@ -243,6 +278,32 @@ void KGETransform::ReadSerialized ( KGELuaState& state, KGEDeserializer& deseria
 	this->mScale.mX = ReadNumberField ( state, "mScale.mX", 1.0f );
 	this->mScale.mY = ReadNumberField ( state, "mScale.mY", 1.0f );
 	this->mRot.mZ = ReadNumberField ( state, "mDegrees", 0.0f );
+}
+
+//----------------------------------------------------------------//
+// The inverse's 3x3 part depends on the matrix's 3x3 part alone: while that
+// stays bit for bit the one the inverse was made from, only the translation
+// is redone, as USAffine3D::Inverse does it (a singular matrix stands in for
+// its inverse, translation included). The translation is always made here,
+// so that a reused and a fresh inverse agree even in the sign of a NaN, which
+// the compiler's operand order decides.
+void KGETransform::StoreMatrices ( const USAffine3D& mtx ) {
+
+	bool sameAxes = std::memcmp ( mtx.m, this->mLocalToWorldMtx.m, 9 * sizeof ( float )) == 0;
+	this->mLocalToWorldMtx = mtx;
+
+	if ( !sameAxes ) {
+		this->mSingular = !this->mWorldToLocalMtx.Inverse ( mtx );
+	}
+	if ( this->mSingular ) {
+		this->mWorldToLocalMtx = mtx;
+		return;
+	}
+	USMetaVec3D < float > translation = mtx.GetTranslation ();
+	this->mWorldToLocalMtx.TransformVec ( translation );
+	this->mWorldToLocalMtx.m [ 9 ] = -translation.mX;
+	this->mWorldToLocalMtx.m [ 10 ] = -translation.mY;
+	this->mWorldToLocalMtx.m [ 11 ] = -translation.mZ;
 }
 
 //----------------------------------------------------------------//
