@@ -143,11 +143,30 @@ void USBox::Clip ( const USBox& box ) {
 }
 
 //----------------------------------------------------------------//
+// The box's prism (its minimum corner, one edge along each axis) mapped and
+// bounded as InitFromPrism does, written out: the same products and sums in
+// the same order as USPrism::Init, USPrism::Transform and InitFromPrism
+// (the edges' zero components included), without their calls.
 void USBox::Transform ( const USAffine3D& mtx ) {
-	USPrism prism;
-	prism.Init ( *this );
-	prism.Transform ( mtx );
-	this->InitFromPrism ( prism );
+
+	const float* m = mtx.m;
+	const Vec3 corner = this->mMin;
+	const float extents [ 3 ] = { this->mMax.mX - this->mMin.mX, this->mMax.mY - this->mMin.mY, this->mMax.mZ - this->mMin.mZ };
+
+	static float Vec3::* const sRows [ 3 ] = { &Vec3::mX, &Vec3::mY, &Vec3::mZ };
+
+	for ( u32 row = 0; row < 3; ++row ) {
+		float mapped = ( m [ row ] * corner.mX ) + ( m [ 3 + row ] * corner.mY ) + ( m [ 6 + row ] * corner.mZ );
+		this->mMin.*sRows [ row ] = this->mMax.*sRows [ row ] = mapped + m [ 9 + row ];
+	}
+	for ( u32 axis = 0; axis < 3; ++axis ) {
+		float edge [ 3 ] = { 0.0f, 0.0f, 0.0f };
+		edge [ axis ] = extents [ axis ];
+		for ( u32 row = 0; row < 3; ++row ) {
+			float mapped = ( m [ row ] * edge [ 0 ]) + ( m [ 3 + row ] * edge [ 1 ]) + ( m [ 6 + row ] * edge [ 2 ]);
+			AddEdge ( this->mMin.*sRows [ row ], this->mMax.*sRows [ row ], mapped );
+		}
+	}
 }
 
 //----------------------------------------------------------------//
