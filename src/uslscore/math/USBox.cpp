@@ -150,22 +150,30 @@ void USBox::Clip ( const USBox& box ) {
 void USBox::Transform ( const USAffine3D& mtx ) {
 
 	const float* m = mtx.m;
-	const Vec3 corner = this->mMin;
-	const float extents [ 3 ] = { this->mMax.mX - this->mMin.mX, this->mMax.mY - this->mMin.mY, this->mMax.mZ - this->mMin.mZ };
+	auto map = [ m ]( float x, float y, float z ) -> Vec3 {
+		return {
+			( m [ 0 ] * x ) + ( m [ 3 ] * y ) + ( m [ 6 ] * z ),
+			( m [ 1 ] * x ) + ( m [ 4 ] * y ) + ( m [ 7 ] * z ),
+			( m [ 2 ] * x ) + ( m [ 5 ] * y ) + ( m [ 8 ] * z ),
+		};
+	};
 
-	static float Vec3::* const sRows [ 3 ] = { &Vec3::mX, &Vec3::mY, &Vec3::mZ };
+	const Vec3 extent = { this->mMax.mX - this->mMin.mX, this->mMax.mY - this->mMin.mY, this->mMax.mZ - this->mMin.mZ };
+	const Vec3 edges [ 3 ] = {
+		map ( extent.mX, 0.0f, 0.0f ),
+		map ( 0.0f, extent.mY, 0.0f ),
+		map ( 0.0f, 0.0f, extent.mZ ),
+	};
+	Vec3 corner = map ( this->mMin.mX, this->mMin.mY, this->mMin.mZ );
+	corner.mX += m [ 9 ];
+	corner.mY += m [ 10 ];
+	corner.mZ += m [ 11 ];
 
-	for ( u32 row = 0; row < 3; ++row ) {
-		float mapped = ( m [ row ] * corner.mX ) + ( m [ 3 + row ] * corner.mY ) + ( m [ 6 + row ] * corner.mZ );
-		this->mMin.*sRows [ row ] = this->mMax.*sRows [ row ] = mapped + m [ 9 + row ];
-	}
-	for ( u32 axis = 0; axis < 3; ++axis ) {
-		float edge [ 3 ] = { 0.0f, 0.0f, 0.0f };
-		edge [ axis ] = extents [ axis ];
-		for ( u32 row = 0; row < 3; ++row ) {
-			float mapped = ( m [ row ] * edge [ 0 ]) + ( m [ 3 + row ] * edge [ 1 ]) + ( m [ 6 + row ] * edge [ 2 ]);
-			AddEdge ( this->mMin.*sRows [ row ], this->mMax.*sRows [ row ], mapped );
-		}
+	this->InitPoint ( corner );
+	for ( const Vec3& edge : edges ) {
+		AddEdge ( this->mMin.mX, this->mMax.mX, edge.mX );
+		AddEdge ( this->mMin.mY, this->mMax.mY, edge.mY );
+		AddEdge ( this->mMin.mZ, this->mMax.mZ, edge.mZ );
 	}
 }
 
