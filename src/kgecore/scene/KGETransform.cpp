@@ -218,7 +218,7 @@ void KGETransform::BuildTransforms () {
 		mtx.Multiply ( pivot, mtx );
 	}
 
-	this->StoreMatrices ( mtx );
+	this->SetLocalToWorldMtx ( mtx );
 }
 
 //----------------------------------------------------------------//
@@ -232,11 +232,11 @@ float& KGETransform::FloatAttr ( u32 index ) {
 //----------------------------------------------------------------//
 void KGETransform::GetBillboardMtx ( USAffine3D& out, const USAffine3D& billboard ) const {
 
-	USAffine3D rotScale = this->mLocalToWorldMtx;
+	USAffine3D rotScale = this->GetLocalToWorldMtx ();
 	rotScale.m [ 9 ] = rotScale.m [ 10 ] = rotScale.m [ 11 ] = 0.0f;
 
 	KGEAttrVec3D worldPivot = this->mPiv;
-	this->mLocalToWorldMtx.Transform ( worldPivot );
+	this->GetLocalToWorldMtx ().Transform ( worldPivot );
 
 	out.Multiply ( rotScale, billboard );
 
@@ -278,32 +278,6 @@ void KGETransform::ReadSerialized ( KGELuaState& state, KGEDeserializer& deseria
 	this->mScale.mX = ReadNumberField ( state, "mScale.mX", 1.0f );
 	this->mScale.mY = ReadNumberField ( state, "mScale.mY", 1.0f );
 	this->mRot.mZ = ReadNumberField ( state, "mDegrees", 0.0f );
-}
-
-//----------------------------------------------------------------//
-// The inverse's 3x3 part depends on the matrix's 3x3 part alone: while that
-// stays bit for bit the one the inverse was made from, only the translation
-// is redone, as USAffine3D::Inverse does it (a singular matrix stands in for
-// its inverse, translation included). The translation is always made here,
-// so that a reused and a fresh inverse agree even in the sign of a NaN, which
-// the compiler's operand order decides.
-void KGETransform::StoreMatrices ( const USAffine3D& mtx ) {
-
-	bool sameAxes = std::memcmp ( mtx.m, this->mLocalToWorldMtx.m, 9 * sizeof ( float )) == 0;
-	this->mLocalToWorldMtx = mtx;
-
-	if ( !sameAxes ) {
-		this->mSingular = !this->mWorldToLocalMtx.Inverse ( mtx );
-	}
-	if ( this->mSingular ) {
-		this->mWorldToLocalMtx = mtx;
-		return;
-	}
-	USMetaVec3D < float > translation = mtx.GetTranslation ();
-	this->mWorldToLocalMtx.TransformVec ( translation );
-	this->mWorldToLocalMtx.m [ 9 ] = -translation.mX;
-	this->mWorldToLocalMtx.m [ 10 ] = -translation.mY;
-	this->mWorldToLocalMtx.m [ 11 ] = -translation.mZ;
 }
 
 //----------------------------------------------------------------//
@@ -410,7 +384,7 @@ int KGETransform::MapPoint ( lua_State* L, bool toWorld ) {
 	if ( !KGENumberArgs::AreFinite ( state, 2, 4 )) return 0;
 
 	KGEAttrVec3D point = state.Vec3Or ( 2, { 0.0f, 0.0f, 0.0f });
-	( toWorld ? self->mLocalToWorldMtx : self->mWorldToLocalMtx ).Transform ( point );
+	( toWorld ? self->GetLocalToWorldMtx () : self->GetWorldToLocalMtx ()).Transform ( point );
 	return state.PushVec3 ( point );
 }
 

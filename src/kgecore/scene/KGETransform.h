@@ -63,7 +63,6 @@ private:
 	KGEAttrVec3D        mScale { 1.0f, 1.0f, 1.0f };
 	KGEAttrVec3D        mRot { 0.0f, 0.0f, 0.0f };
 	LinearPart          mLinearPart;
-	bool                mSingular = false;          // the last local-to-world had no inverse
 
 	//----------------------------------------------------------------//
 	void            ApplyInheritance        ( USAffine3D& mtx );
@@ -71,7 +70,6 @@ private:
 	void            BuildLocalMtx           ( USAffine3D& mtx );
 	float&          FloatAttr               ( u32 index );
 	USAffine3D*     LinkedTransform         ( u32 index );
-	void            StoreMatrices           ( const USAffine3D& mtx );
 
 	//----------------------------------------------------------------//
 	static int      AddVector               ( lua_State* L, VectorField field );

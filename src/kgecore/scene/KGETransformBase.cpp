@@ -55,6 +55,16 @@ float KGETransformBase::GetWorldRot () const {
 }
 
 //----------------------------------------------------------------//
+const USAffine3D& KGETransformBase::GetWorldToLocalMtx () const {
+
+	if ( this->mInverseStale ) {
+		this->mWorldToLocalMtx.Inverse ( this->mLocalToWorldMtx );
+		this->mInverseStale = false;
+	}
+	return this->mWorldToLocalMtx;
+}
+
+//----------------------------------------------------------------//
 KGETransformBase::KGETransformBase () {
 	RTTI_BEGIN
 		RTTI_EXTEND ( KGENode )
@@ -62,6 +72,12 @@ KGETransformBase::KGETransformBase () {
 
 	this->mLocalToWorldMtx.Ident ();
 	this->mWorldToLocalMtx.Ident ();
+}
+
+//----------------------------------------------------------------//
+void KGETransformBase::SetLocalToWorldMtx ( const USAffine3D& mtx ) {
+	this->mLocalToWorldMtx = mtx;
+	this->mInverseStale = true;
 }
 
 //================================================================//

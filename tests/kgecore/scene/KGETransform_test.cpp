@@ -304,12 +304,14 @@ TEST_F ( KGETransformTest, RebuildsMatchAFreshBuild ) {
 		}
 		return transform;
 	};
-	// the reused one is built before the change, after it and after the move
+	// the reused one is built before the change, after it and after the move,
+	// its inverse asked for in between
 	auto changeAndMove = []( const Change& change, KGETransform& transform, KGETransform& parent, bool reused ) {
 		change.mChange ( transform, parent );
 		parent.ForceUpdate ();
 		if ( reused ) {
 			transform.ForceUpdate ();
+			transform.GetWorldToLocalMtx ();
 		}
 		transform.SetLoc ( -4.0f, 0.5f, 6.0f );
 		transform.ForceUpdate ();
@@ -321,6 +323,7 @@ TEST_F ( KGETransformTest, RebuildsMatchAFreshBuild ) {
 		KGETransform* parent = nullptr;
 		KGETransform& reused = make ( change, parent );
 		reused.ForceUpdate ();
+		reused.GetWorldToLocalMtx ();
 		changeAndMove ( change, reused, *parent, true );
 
 		KGETransform* freshParent = nullptr;
