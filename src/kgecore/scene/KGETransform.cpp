@@ -124,18 +124,24 @@ void KGETransform::ApplyInheritance ( USAffine3D& mtx ) {
 
 //----------------------------------------------------------------//
 // A whole offset matrix applies last; otherwise the axes take the offset
-// scale and the translation the offset location (1 and 0 when nothing is
-// linked, which still turns a translation of -0 into 0).
+// scale and the translation the offset location. Unlinked, those are 1 and
+// 0: x · 1 is x for every x, but x + 0 still turns a -0 into 0.
 void KGETransform::ApplyOffset ( USAffine3D& mtx, bool linked ) {
 
-	USAffine3D* offset = linked ? this->LinkedTransform ( OFFSET_TRANSFORM ) : nullptr;
-	if ( offset ) {
+	if ( !linked ) {
+		for ( u32 row = 0; row < 3; ++row ) {
+			mtx.m [ 9 + row ] += 0.0f;
+		}
+		return;
+	}
+
+	if ( USAffine3D* offset = this->LinkedTransform ( OFFSET_TRANSFORM )) {
 		mtx.Multiply ( mtx, *offset );
 		return;
 	}
 
-	USAffine3D* scaleSource = linked ? this->LinkedTransform ( OFFSET_SCL ) : nullptr;
-	USAffine3D* locSource = linked ? this->LinkedTransform ( OFFSET_LOC ) : nullptr;
+	USAffine3D* scaleSource = this->LinkedTransform ( OFFSET_SCL );
+	USAffine3D* locSource = this->LinkedTransform ( OFFSET_LOC );
 	KGEAttrVec3D scale = scaleSource ? scaleSource->GetScale () : KGEAttrVec3D { 1.0f, 1.0f, 1.0f };
 	KGEAttrVec3D loc = locSource ? locSource->GetTranslation () : KGEAttrVec3D { 0.0f, 0.0f, 0.0f };
 
