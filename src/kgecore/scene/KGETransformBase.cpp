@@ -57,11 +57,15 @@ float KGETransformBase::GetWorldRot () const {
 //----------------------------------------------------------------//
 const USAffine3D& KGETransformBase::GetWorldToLocalMtx () const {
 
+	if ( !this->mWorldToLocalMtx ) {
+		this->mWorldToLocalMtx = std::make_unique < USAffine3D >();
+		this->mWorldToLocalMtx->Ident ();
+	}
 	if ( this->mInverseStale ) {
-		this->mWorldToLocalMtx.Inverse ( this->mLocalToWorldMtx );
+		this->mWorldToLocalMtx->Inverse ( this->mLocalToWorldMtx );
 		this->mInverseStale = false;
 	}
-	return this->mWorldToLocalMtx;
+	return *this->mWorldToLocalMtx;
 }
 
 //----------------------------------------------------------------//
@@ -71,7 +75,6 @@ KGETransformBase::KGETransformBase () {
 	RTTI_END
 
 	this->mLocalToWorldMtx.Ident ();
-	this->mWorldToLocalMtx.Ident ();
 }
 
 //----------------------------------------------------------------//

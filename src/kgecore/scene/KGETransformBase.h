@@ -4,6 +4,8 @@
 #include "kgecore/sim/KGENode.h"
 #include "uslscore/math/USAffine3D.h"
 
+#include <memory>
+
 //================================================================//
 // KGETransformBase
 //================================================================//
@@ -17,10 +19,10 @@ class KGETransformBase :
 private:
 
 	USAffine3D          mLocalToWorldMtx;
-	// made when first asked for after a change: most placed objects
-	// (sprites) never ask
-	mutable USAffine3D  mWorldToLocalMtx;
 	mutable bool        mInverseStale = false;
+	// Made when first asked for after a change, and kept apart from what
+	// an update reads and writes: most placed objects (sprites) never ask.
+	mutable std::unique_ptr < USAffine3D > mWorldToLocalMtx;
 
 	//----------------------------------------------------------------//
 	static int      _getWorldDir            ( lua_State* L );
