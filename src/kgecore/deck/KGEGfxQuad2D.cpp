@@ -1,5 +1,7 @@
 #include "kgecore/deck/KGEGfxQuad2D.h"
 
+#include <cstring>
+
 //================================================================//
 // KGEGfxQuad2D
 //================================================================//
@@ -7,9 +9,16 @@
 //----------------------------------------------------------------//
 // Every index has the one quad's bounds.
 void KGEGfxQuad2D::ComputeBounds ( USBox& bounds, u32 ) {
-	USRect rect;
-	this->mQuad.GetVertsBounds ( rect );
-	bounds.Init ( rect.mXMin, rect.mYMax, rect.mXMax, rect.mYMin, 0.0f, 0.0f );
+
+	const USQuad& quad = this->mQuad.mVtx;
+	if ( !this->mBoundsValid || ( std::memcmp ( &quad, &this->mBoundsQuad, sizeof ( USQuad )) != 0 )) {
+		USRect rect;
+		this->mQuad.GetVertsBounds ( rect );
+		this->mBounds.Init ( rect.mXMin, rect.mYMax, rect.mXMax, rect.mYMin, 0.0f, 0.0f );
+		this->mBoundsQuad = quad;
+		this->mBoundsValid = true;
+	}
+	bounds = this->mBounds;
 }
 
 //----------------------------------------------------------------//

@@ -52,12 +52,14 @@ KGEColor::KGEColor () :
 }
 
 //----------------------------------------------------------------//
+// A node without pull links has no parent or additive colour to look up.
 void KGEColor::OnDepNodeUpdate () {
 
 	static const USHashedString sZone ( "KGEColor::OnDepNodeUpdate" );
 	USProfilerScope scope ( sZone );
 
 	this->mColor = *this;
+	if ( !this->HasPullLinks ()) return;
 
 	if ( USColorVec* parent = this->GetLinkedColor ( AttrID < KGEColor >( INHERIT_COLOR ), nullptr )) {
 		this->mColor.Modulate ( *parent );

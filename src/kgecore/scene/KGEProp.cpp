@@ -55,6 +55,27 @@ KGENode* AsNode ( KGELuaObject* object ) {
 }
 
 //----------------------------------------------------------------//
+// The node manager updates the nodes listed after a prop next, most often
+// more props scheduled with it: the memory of the next one is asked for
+// while this one updates, so that it no longer waits for each of its
+// cache lines in turn. A node's part lies at the end of its object (a
+// virtual base), after the object's own fields, so the addresses are the
+// bytes that precede the next node as far back as a prop's do; they are
+// only handed to the cache, never read.
+void PrefetchNextListed ( const KGEProp& prop ) {
+
+	const KGENode* next = prop.GetNextListed ();
+	if ( !next ) return;
+
+	const uintptr_t LINE = 64;
+	uintptr_t nodeOffset = reinterpret_cast < uintptr_t >( static_cast < const KGENode* >( &prop )) - reinterpret_cast < uintptr_t >( &prop );
+	uintptr_t start = reinterpret_cast < uintptr_t >( next ) - nodeOffset;
+	for ( uintptr_t offset = 0; offset < sizeof ( KGEProp ); offset += LINE ) {
+		__builtin_prefetch ( reinterpret_cast < const void* >( start + offset ));
+	}
+}
+
+//----------------------------------------------------------------//
 void* IDAsPointer ( u32 id ) {
 	return ( void* )( uintptr_t )id;
 }
@@ -598,6 +619,7 @@ void KGEProp::OnDepNodeUpdate () {
 	static const USHashedString sZone ( "KGEProp::OnDepNodeUpdate" );
 	USProfilerScope scope ( sZone );
 
+	PrefetchNextListed ( *this );
 	KGEColor::OnDepNodeUpdate ();
 	KGETransform::OnDepNodeUpdate ();
 	this->RefreshWorldBounds ();

@@ -4,6 +4,7 @@
 #include "uslscore/profile/USProfilerScope.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -123,8 +124,16 @@ void KGETransform::ApplyInheritance ( USAffine3D& mtx ) {
 
 //----------------------------------------------------------------//
 // A whole offset matrix applies last; otherwise the axes take the offset
-// scale and the translation the offset location.
-void KGETransform::ApplyOffset ( USAffine3D& mtx ) {
+// scale and the translation the offset location. Unlinked, those are 1 and
+// 0: x · 1 is x for every x, but x + 0 still turns a -0 into 0.
+void KGETransform::ApplyOffset ( USAffine3D& mtx, bool linked ) {
+
+	if ( !linked ) {
+		for ( u32 row = 0; row < 3; ++row ) {
+			mtx.m [ 9 + row ] += 0.0f;
+		}
+		return;
+	}
 
 	if ( USAffine3D* offset = this->LinkedTransform ( OFFSET_TRANSFORM )) {
 		mtx.Multiply ( mtx, *offset );
@@ -145,6 +154,45 @@ void KGETransform::ApplyOffset ( USAffine3D& mtx ) {
 }
 
 //----------------------------------------------------------------//
+// T ( location ) · Rz · Ry · Rx · S ( scale ) · Shear, the shear acting on
+// model coordinates first. Its 3x3 part, and the sum the product adds to
+// the location, come from the linear part, remade only when scale, rotation
+// or shear changed: the sums are the product's translation column made with
+// a translation of -0, as x + -0 is x for every x.
+void KGETransform::BuildLocalMtx ( USAffine3D& mtx ) {
+
+	LinearPart& part = this->mLinearPart;
+	const float* s = this->mShear;
+	const float inputs [ 12 ] = {
+		this->mScale.mX, this->mScale.mY, this->mScale.mZ,
+		this->mRot.mX, this->mRot.mY, this->mRot.mZ,
+		s [ 0 ], s [ 1 ], s [ 2 ], s [ 3 ], s [ 4 ], s [ 5 ],
+	};
+
+	if ( !part.mValid || ( std::memcmp ( inputs, part.mInputs, sizeof ( inputs )) != 0 )) {
+		USAffine3D linear;
+		linear.SetScaleRotateTranslate (
+			inputs [ 0 ], inputs [ 1 ], inputs [ 2 ],
+			inputs [ 3 ] * DEGREES_TO_RADIANS, inputs [ 4 ] * DEGREES_TO_RADIANS, inputs [ 5 ] * DEGREES_TO_RADIANS,
+			-0.0f, -0.0f, -0.0f
+		);
+		USAffine3D shear = {{ 1.0f, s [ 0 ], s [ 1 ], s [ 2 ], 1.0f, s [ 3 ], s [ 4 ], s [ 5 ], 1.0f, 0.0f, 0.0f, 0.0f }};
+		linear.Multiply ( shear, linear );
+
+		std::memcpy ( part.mInputs, inputs, sizeof ( inputs ));
+		std::memcpy ( part.mAxes, linear.m, sizeof ( part.mAxes ));
+		std::memcpy ( part.mLocBase, &linear.m [ 9 ], sizeof ( part.mLocBase ));
+		part.mValid = true;
+	}
+
+	std::memcpy ( mtx.m, part.mAxes, sizeof ( part.mAxes ));
+	mtx.m [ 9 ] = part.mLocBase [ 0 ] + this->mLoc.mX;
+	mtx.m [ 10 ] = part.mLocBase [ 1 ] + this->mLoc.mY;
+	mtx.m [ 11 ] = part.mLocBase [ 2 ] + this->mLoc.mZ;
+}
+
+//----------------------------------------------------------------//
+// A node without pull links has no parent and no offset to look up.
 void KGETransform::BuildTransforms () {
 
 	static const USHashedString sZone ( "KGETransform::BuildTransforms" );
@@ -159,31 +207,24 @@ void KGETransform::BuildTransforms () {
 	}
 
 	USAffine3D mtx;
-	mtx.SetScaleRotateTranslate (
-		this->mScale.mX, this->mScale.mY, this->mScale.mZ,
-		this->mRot.mX * DEGREES_TO_RADIANS, this->mRot.mY * DEGREES_TO_RADIANS, rz * DEGREES_TO_RADIANS,
-		this->mLoc.mX, this->mLoc.mY, this->mLoc.mZ
-	);
-
-	// the shear acts on model coordinates first
-	const float* s = this->mShear;
-	USAffine3D shear = {{ 1.0f, s [ 0 ], s [ 1 ], s [ 2 ], 1.0f, s [ 3 ], s [ 4 ], s [ 5 ], 1.0f, 0.0f, 0.0f, 0.0f }};
-	mtx.Multiply ( shear, mtx );
+	this->BuildLocalMtx ( mtx );
 
 	if ( this->mAttachedMtx ) {
 		mtx.Multiply ( mtx, *this->mAttachedMtx );
 	}
 
-	this->ApplyInheritance ( mtx );
-	this->ApplyOffset ( mtx );
+	bool linked = this->HasPullLinks ();
+	if ( linked ) {
+		this->ApplyInheritance ( mtx );
+	}
+	this->ApplyOffset ( mtx, linked );
 
 	if (( this->mPiv.mX != 0.0f ) || ( this->mPiv.mY != 0.0f ) || ( this->mPiv.mZ != 0.0f )) {
 		USAffine3D pivot = {{ 1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f, -this->mPiv.mX, -this->mPiv.mY, -this->mPiv.mZ }};
 		mtx.Multiply ( pivot, mtx );
 	}
 
-	this->mLocalToWorldMtx = mtx;
-	this->mWorldToLocalMtx.Inverse ( mtx );
+	this->SetLocalToWorldMtx ( mtx );
 }
 
 //----------------------------------------------------------------//
@@ -197,11 +238,11 @@ float& KGETransform::FloatAttr ( u32 index ) {
 //----------------------------------------------------------------//
 void KGETransform::GetBillboardMtx ( USAffine3D& out, const USAffine3D& billboard ) const {
 
-	USAffine3D rotScale = this->mLocalToWorldMtx;
+	USAffine3D rotScale = this->GetLocalToWorldMtx ();
 	rotScale.m [ 9 ] = rotScale.m [ 10 ] = rotScale.m [ 11 ] = 0.0f;
 
 	KGEAttrVec3D worldPivot = this->mPiv;
-	this->mLocalToWorldMtx.Transform ( worldPivot );
+	this->GetLocalToWorldMtx ().Transform ( worldPivot );
 
 	out.Multiply ( rotScale, billboard );
 
@@ -349,7 +390,7 @@ int KGETransform::MapPoint ( lua_State* L, bool toWorld ) {
 	if ( !KGENumberArgs::AreFinite ( state, 2, 4 )) return 0;
 
 	KGEAttrVec3D point = state.Vec3Or ( 2, { 0.0f, 0.0f, 0.0f });
-	( toWorld ? self->mLocalToWorldMtx : self->mWorldToLocalMtx ).Transform ( point );
+	( toWorld ? self->GetLocalToWorldMtx () : self->GetWorldToLocalMtx ()).Transform ( point );
 	return state.PushVec3 ( point );
 }
 

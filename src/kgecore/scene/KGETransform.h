@@ -46,16 +46,28 @@ private:
 
 	typedef KGEAttrVec3D KGETransform::*VectorField;
 
+	// The part of the matrix made from scale, rotation and shear alone,
+	// remade only when one of them differs bit for bit from the inputs it was
+	// made from (which every way of writing them is then sure to reach).
+	struct LinearPart {
+		float           mInputs [ 12 ];         // scale, rotation (z wrapped), shear
+		float           mAxes [ 9 ];            // the 3x3 part of S · R · Shear
+		float           mLocBase [ 3 ];         // what the product adds to the location
+		bool            mValid = false;
+	};
+
 	const USAffine3D*   mAttachedMtx = nullptr;     // owned by whoever attached it
 	float               mShear [ 6 ] = { 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f };
 	KGEAttrVec3D        mPiv { 0.0f, 0.0f, 0.0f };
 	KGEAttrVec3D        mLoc { 0.0f, 0.0f, 0.0f };
 	KGEAttrVec3D        mScale { 1.0f, 1.0f, 1.0f };
 	KGEAttrVec3D        mRot { 0.0f, 0.0f, 0.0f };
+	LinearPart          mLinearPart;
 
 	//----------------------------------------------------------------//
 	void            ApplyInheritance        ( USAffine3D& mtx );
-	void            ApplyOffset             ( USAffine3D& mtx );
+	void            ApplyOffset             ( USAffine3D& mtx, bool linked );
+	void            BuildLocalMtx           ( USAffine3D& mtx );
 	float&          FloatAttr               ( u32 index );
 	USAffine3D*     LinkedTransform         ( u32 index );
 

@@ -55,13 +55,32 @@ float KGETransformBase::GetWorldRot () const {
 }
 
 //----------------------------------------------------------------//
+const USAffine3D& KGETransformBase::GetWorldToLocalMtx () const {
+
+	if ( !this->mWorldToLocalMtx ) {
+		this->mWorldToLocalMtx = std::make_unique < USAffine3D >();
+		this->mWorldToLocalMtx->Ident ();
+	}
+	if ( this->mInverseStale ) {
+		this->mWorldToLocalMtx->Inverse ( this->mLocalToWorldMtx );
+		this->mInverseStale = false;
+	}
+	return *this->mWorldToLocalMtx;
+}
+
+//----------------------------------------------------------------//
 KGETransformBase::KGETransformBase () {
 	RTTI_BEGIN
 		RTTI_EXTEND ( KGENode )
 	RTTI_END
 
 	this->mLocalToWorldMtx.Ident ();
-	this->mWorldToLocalMtx.Ident ();
+}
+
+//----------------------------------------------------------------//
+void KGETransformBase::SetLocalToWorldMtx ( const USAffine3D& mtx ) {
+	this->mLocalToWorldMtx = mtx;
+	this->mInverseStale = true;
 }
 
 //================================================================//

@@ -4,21 +4,25 @@
 #include "kgecore/sim/KGENode.h"
 #include "uslscore/math/USAffine3D.h"
 
+#include <memory>
+
 //================================================================//
 // KGETransformBase
 //================================================================//
 // The two matrices every placed object has, local-to-world and its inverse,
 // published with a few values read from them as read-only attributes. The
-// derived class builds them in its dependency update. It has no Lua class
-// of its own; its constants and methods come with every derived class.
+// derived class builds the first in its dependency update; the inverse
+// follows when first asked for. It has no Lua class of its own; its
+// constants and methods come with every derived class.
 class KGETransformBase :
 	public virtual KGENode {
-protected:
-
-	USAffine3D      mLocalToWorldMtx;
-	USAffine3D      mWorldToLocalMtx;
-
 private:
+
+	USAffine3D          mLocalToWorldMtx;
+	mutable bool        mInverseStale = false;
+	// Made when first asked for after a change, and kept apart from what
+	// an update reads and writes: most placed objects (sprites) never ask.
+	mutable std::unique_ptr < USAffine3D > mWorldToLocalMtx;
 
 	//----------------------------------------------------------------//
 	static int      _getWorldDir            ( lua_State* L );
@@ -44,7 +48,7 @@ public:
 	//----------------------------------------------------------------//
 	bool                ApplyAttr               ( u32 attrID, KGEAttrValue& value, u32 op ) override;
 	const USAffine3D&   GetLocalToWorldMtx      () const { return this->mLocalToWorldMtx; }
-	const USAffine3D&   GetWorldToLocalMtx      () const { return this->mWorldToLocalMtx; }
+	const USAffine3D&   GetWorldToLocalMtx      () const;
 	// Degrees from atan2 ( m0, m1 ): 90 for an unrotated transform, 90 - θ
 	// for one turned by θ about z.
 	float               GetWorldRot             () const;
@@ -52,6 +56,8 @@ public:
 
 	void                RegisterClassTable      ( KGELuaState& state ) override;
 	void                RegisterInterfaceTable  ( KGELuaState& state ) override;
+	// The new local-to-world matrix; its inverse follows when asked for.
+	void                SetLocalToWorldMtx      ( const USAffine3D& mtx );
 
 	                    KGETransformBase        ();
 };

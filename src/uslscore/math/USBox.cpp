@@ -143,11 +143,38 @@ void USBox::Clip ( const USBox& box ) {
 }
 
 //----------------------------------------------------------------//
+// The box's prism (its minimum corner, one edge along each axis) mapped and
+// bounded as InitFromPrism does, written out: the same products and sums in
+// the same order as USPrism::Init, USPrism::Transform and InitFromPrism
+// (the edges' zero components included), without their calls.
 void USBox::Transform ( const USAffine3D& mtx ) {
-	USPrism prism;
-	prism.Init ( *this );
-	prism.Transform ( mtx );
-	this->InitFromPrism ( prism );
+
+	const float* m = mtx.m;
+	auto map = [ m ]( float x, float y, float z ) -> Vec3 {
+		return {
+			( m [ 0 ] * x ) + ( m [ 3 ] * y ) + ( m [ 6 ] * z ),
+			( m [ 1 ] * x ) + ( m [ 4 ] * y ) + ( m [ 7 ] * z ),
+			( m [ 2 ] * x ) + ( m [ 5 ] * y ) + ( m [ 8 ] * z ),
+		};
+	};
+
+	const Vec3 extent = { this->mMax.mX - this->mMin.mX, this->mMax.mY - this->mMin.mY, this->mMax.mZ - this->mMin.mZ };
+	const Vec3 edges [ 3 ] = {
+		map ( extent.mX, 0.0f, 0.0f ),
+		map ( 0.0f, extent.mY, 0.0f ),
+		map ( 0.0f, 0.0f, extent.mZ ),
+	};
+	Vec3 corner = map ( this->mMin.mX, this->mMin.mY, this->mMin.mZ );
+	corner.mX += m [ 9 ];
+	corner.mY += m [ 10 ];
+	corner.mZ += m [ 11 ];
+
+	this->InitPoint ( corner );
+	for ( const Vec3& edge : edges ) {
+		AddEdge ( this->mMin.mX, this->mMax.mX, edge.mX );
+		AddEdge ( this->mMin.mY, this->mMax.mY, edge.mY );
+		AddEdge ( this->mMin.mZ, this->mMax.mZ, edge.mZ );
+	}
 }
 
 //----------------------------------------------------------------//

@@ -15,12 +15,18 @@ private:
 
 public:
 
+	// While nothing records, a scope costs one load: the profiler is not
+	// even looked up.
 	explicit USProfilerScope ( const USHashedString& name ) : mName ( &name ) {
-		USProfiler::Get ().EnterScope ( name );
+		if ( USProfileContext::IsAnyRecording ()) {
+			USProfiler::Get ().EnterScope ( name );
+		}
 	}
 
 	~USProfilerScope () {
-		USProfiler::Get ().LeaveScope ( *this->mName );
+		if ( USProfileContext::IsAnyRecording ()) {
+			USProfiler::Get ().LeaveScope ( *this->mName );
+		}
 	}
 
 	// The scope keeps the name's address: a temporary name would be gone

@@ -1,6 +1,7 @@
 #include "support/AnimFixture.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -234,6 +235,104 @@ TEST_F ( KGETransformTest, SerializedKeys ) {
 		assert ( same ( 0, 0, 30, read:getRot ()))
 	)" );
 	EXPECT_EQ ( Global < KGETransform >( "read" )->GetState (), KGENode::STATE_IDLE );
+}
+
+//----------------------------------------------------------------//
+// A rebuild reuses what it made before from inputs that did not change. Each
+// input changed alone, by a setter, an attribute or a link, then a move:
+// the matrices are bit for bit those of a transform built once from the same
+// inputs.
+TEST_F ( KGETransformTest, RebuildsMatchAFreshBuild ) {
+
+	typedef void ( *Edit )( KGETransform& transform, KGETransform& parent );
+	struct Change { const char* mName; Edit mSetUp; Edit mChange; };
+
+	static auto setFloat = []( KGETransform& transform, u32 index, float number ) {
+		KGEAttrValue value;
+		value.SetValue ( number );
+		transform.ApplyAttr ( TransformAttr ( index ), value, ATTR_OP_SET );
+	};
+	static auto link = []( KGETransform& transform, u32 index, KGETransform& source, u32 sourceAttrID ) {
+		transform.SetAttrLink ( TransformAttr ( index ), &source, sourceAttrID );
+	};
+	static const u32 trait = KGENode::AttrID < KGETransformBase >( KGETransformBase::TRANSFORM_TRAIT );
+	static const u32 parentX = TransformAttr ( KGETransform::ATTR_X_LOC );
+
+	const Change changes [] = {
+		{ "location", nullptr, []( KGETransform& t, KGETransform& ) { t.SetLoc ( -0.0f, 7.0f, 2.0f ); }},
+		{ "scale", nullptr, []( KGETransform& t, KGETransform& ) { t.SetScl ( 2.0f, -3.0f, 1.0f ); }},
+		{ "x rotation", nullptr, []( KGETransform& t, KGETransform& ) { t.SetRot ( 30.0f, 20.0f, 10.0f ); }},
+		{ "y rotation", nullptr, []( KGETransform& t, KGETransform& ) { t.SetRot ( 0.0f, -0.0f, 10.0f ); }},
+		{ "wrapped z rotation", nullptr, []( KGETransform& t, KGETransform& ) { t.SetRot ( 0.0f, 20.0f, -90.0f ); }},
+		{ "first shear", nullptr, []( KGETransform& t, KGETransform& ) { t.SetShear ( 0, 0.25f ); }},
+		{ "last shear", nullptr, []( KGETransform& t, KGETransform& ) { t.SetShear ( 5, -0.5f ); }},
+		{ "pivot", nullptr, []( KGETransform& t, KGETransform& ) { t.SetPiv ( 1.0f, 2.0f, 0.0f ); }},
+		{ "zero scale", nullptr, []( KGETransform& t, KGETransform& ) { t.SetScl ( 0.0f, 1.0f, 1.0f ); }},
+		{ "scale attribute", nullptr, []( KGETransform& t, KGETransform& ) { setFloat ( t, KGETransform::ATTR_Y_SCL, 4.0f ); }},
+		{ "rotation attribute", nullptr, []( KGETransform& t, KGETransform& ) { setFloat ( t, KGETransform::ATTR_Z_ROT, 45.0f ); }},
+		{ "quaternion attribute", nullptr, []( KGETransform& t, KGETransform& ) {
+			KGEAttrValue value;
+			USQuaternion rotation;
+			rotation.FromEuler ( 5.0f, 0.0f, 60.0f );
+			value.SetValue ( rotation );
+			t.ApplyAttr ( TransformAttr ( KGETransform::ATTR_ROTATE_QUAT ), value, ATTR_OP_SET );
+		}},
+		{ "linked rotation", []( KGETransform& t, KGETransform& parent ) { link ( t, KGETransform::ATTR_Z_ROT, parent, parentX ); },
+			[]( KGETransform&, KGETransform& parent ) { parent.SetLoc ( 75.0f, 0.0f, 0.0f ); }},
+		{ "linked scale", []( KGETransform& t, KGETransform& parent ) { link ( t, KGETransform::ATTR_X_SCL, parent, parentX ); },
+			[]( KGETransform&, KGETransform& parent ) { parent.SetLoc ( 0.5f, 0.0f, 0.0f ); }},
+		{ "parent turned", []( KGETransform& t, KGETransform& parent ) { link ( t, KGETransform::INHERIT_TRANSFORM, parent, trait ); },
+			[]( KGETransform&, KGETransform& parent ) { parent.SetRot ( 0.0f, 0.0f, 33.0f ); }},
+		{ "offset scaled", []( KGETransform& t, KGETransform& parent ) { link ( t, KGETransform::OFFSET_SCL, parent, trait ); },
+			[]( KGETransform&, KGETransform& parent ) { parent.SetScl ( 1.0f, 3.0f, 1.0f ); }},
+		{ "parent unlinked", []( KGETransform& t, KGETransform& parent ) { link ( t, KGETransform::INHERIT_LOCROT, parent, trait ); },
+			[]( KGETransform& t, KGETransform& ) { t.ClearAttrLink ( TransformAttr ( KGETransform::INHERIT_LOCROT )); }},
+	};
+
+	// the same start for both: a turned, scaled, moved child of a parent
+	auto make = [ this ]( const Change& change, KGETransform*& parent ) -> KGETransform& {
+		parent = &Make ();
+		parent->SetLoc ( 5.0f, -1.0f, 0.0f );
+		parent->SetRot ( 0.0f, 0.0f, 15.0f );
+		parent->ForceUpdate ();
+		KGETransform& transform = Make ();
+		transform.SetLoc ( 1.0f, 2.0f, 3.0f );
+		transform.SetRot ( 10.0f, 20.0f, 30.0f );
+		transform.SetScl ( 1.5f, 2.0f, 1.0f );
+		if ( change.mSetUp ) {
+			change.mSetUp ( transform, *parent );
+		}
+		return transform;
+	};
+	// the reused one is built before the change, after it and after the move,
+	// its inverse asked for in between
+	auto changeAndMove = []( const Change& change, KGETransform& transform, KGETransform& parent, bool reused ) {
+		change.mChange ( transform, parent );
+		parent.ForceUpdate ();
+		if ( reused ) {
+			transform.ForceUpdate ();
+			transform.GetWorldToLocalMtx ();
+		}
+		transform.SetLoc ( -4.0f, 0.5f, 6.0f );
+		transform.ForceUpdate ();
+	};
+
+	for ( const Change& change : changes ) {
+		SCOPED_TRACE ( change.mName );
+
+		KGETransform* parent = nullptr;
+		KGETransform& reused = make ( change, parent );
+		reused.ForceUpdate ();
+		reused.GetWorldToLocalMtx ();
+		changeAndMove ( change, reused, *parent, true );
+
+		KGETransform* freshParent = nullptr;
+		KGETransform& fresh = make ( change, freshParent );
+		changeAndMove ( change, fresh, *freshParent, false );
+
+		EXPECT_EQ ( std::memcmp ( &reused.GetLocalToWorldMtx (), &fresh.GetLocalToWorldMtx (), sizeof ( USAffine3D )), 0 );
+		EXPECT_EQ ( std::memcmp ( &reused.GetWorldToLocalMtx (), &fresh.GetWorldToLocalMtx (), sizeof ( USAffine3D )), 0 );
+	}
 }
 
 //----------------------------------------------------------------//

@@ -28,6 +28,13 @@ child:setParent ( nil )
 assert ( child:getAttrLink ( KGEColor.INHERIT_COLOR ) == nil )
 step ( 0 )
 assert ( same ( 1.5, 1.5, 1.5, 1, child:getColor ()))
+-- without links the set colour is final; a link made later applies again
+child:clearAttrLink ( KGEColor.ADD_COLOR )
+step ( 0 )
+assert ( same ( 1, 1, 1, 1, child:getColor ()))
+child:setAttrLink ( KGEColor.ADD_COLOR, glow, KGEColor.COLOR_TRAIT )
+step ( 0 )
+assert ( same ( 1.5, 1.5, 1.5, 1, child:getColor ()))
 
 -- set values are kept as given; the attributes clamp them, a read too
 color:setColor ( 2, 0, 0 )

@@ -69,6 +69,47 @@ quad:transform ( prop:getClass ())                         -- not a transform: n
 expect ( '-1 0 0 0 2 0', prop:getBounds ())
 quad:setRect ( 0, 0, 2, 1 )
 
+-- a deck keeps its bounds between updates: after each change of its
+-- corners, a prop using it that moves has exactly the world bounds of a
+-- prop placed alike on a fresh deck given the same changes
+do
+	local function placed ( deck )
+		local user = KGEProp.new ()
+		user:setDeck ( deck )
+		user:setRot ( 0, 0, 30 )
+		user:setScl ( 2, 1 )
+		user:setLoc ( 3, -4 )
+		user:forceUpdate ()
+		return user
+	end
+	turn:setRot ( 0, 0, 45 )
+	turn:forceUpdate ()
+	local changes = {
+		function ( deck ) deck:setRect ( -3, -2, 5, 7 ) end,
+		function ( deck ) deck:setQuad ( -1, 4, 6, 2, 5, -3, -2, -1 ) end,
+		function ( deck ) deck:transform ( turn ) end,
+		function ( deck ) deck:setUVRect ( 0, 0, 0.5, 0.5 ) end,    -- UVs leave the bounds alone
+		function ( deck ) deck:setRect ( 1, 1, 1, 1 ) end,          -- a point: no bounds
+		function ( deck ) deck:setRect ( 0, 0, 2, 1 ) end,
+	}
+	local shared = KGEGfxQuad2D.new ()
+	local user = placed ( shared )
+	for count, change in ipairs ( changes ) do
+		change ( shared )
+		user:setLoc ( 3, -4 )
+		user:forceUpdate ()
+		local fresh = KGEGfxQuad2D.new ()
+		for i = 1, count do changes [ i ]( fresh ) end
+		local got, wanted = { user:getWorldBounds ()}, { placed ( fresh ):getWorldBounds ()}
+		assert ( #got == #wanted, count )
+		for i = 1, #wanted do
+			assert ( got [ i ] == wanted [ i ], count )
+		end
+	end
+	turn:setRot ( 0, 0, 0 )
+	turn:forceUpdate ()
+end
+
 -- overrides win over the deck until cleared; too few numbers clear them
 prop:setBounds ( -1, -1, 0, 1, 1, 0 )
 expect ( '-1 -1 0 1 1 0', prop:getBounds ())
