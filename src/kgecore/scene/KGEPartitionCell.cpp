@@ -60,21 +60,25 @@ bool KGEPartitionCell::BoxInClipVolume ( const USBox& box, const USMatrix4x4& vi
 
 //----------------------------------------------------------------//
 void KGEPartitionCell::Clear () {
-	for ( auto* node = this->mProps.Head (); node; ) {
-		auto* next = node->Next ();
-		node->Item ()->SetPartition ( nullptr );
-		node = next;
+	this->WalkAll ([]( KGEProp& prop ) {
+		prop.SetPartition ( nullptr );
+	});
+	// a prop no partition owns is only let go
+	for ( KGEProp* prop : this->mProps ) {
+		if ( prop ) {
+			prop->mCell = nullptr;
+		}
 	}
-	this->mProps.Clear ();
+	this->mProps.clear ();
+	this->mCount = 0;
 }
 
 //----------------------------------------------------------------//
 void KGEPartitionCell::ExtractProps ( KGEPartitionCell& dest, KGEPartitionLevel* level ) {
-	while ( this->mProps.Head ()) {
-		KGEProp& prop = *this->mProps.Head ()->Item ();
+	this->WalkAll ([ & ]( KGEProp& prop ) {
 		dest.InsertProp ( prop );
 		prop.mLevel = level;
-	}
+	});
 }
 
 //----------------------------------------------------------------//
@@ -137,41 +141,77 @@ void KGEPartitionCell::InsertProp ( KGEProp& prop ) {
 	if ( prop.mCell ) {
 		prop.mCell->RemoveProp ( prop );
 	}
-	this->mProps.PushBack ( prop.mLinkInCell );
+	this->Tidy ();
+	prop.mCellIndex = ( u32 )this->mProps.size ();
+	this->mProps.push_back ( &prop );
 	prop.mCell = this;
+	++this->mCount;
 }
 
 //----------------------------------------------------------------//
 KGEPartitionCell::~KGEPartitionCell () {
 	// props that outlive the list must not point at it
-	while ( this->mProps.Head ()) {
-		this->RemoveProp ( *this->mProps.Head ()->Item ());
+	for ( KGEProp* prop : this->mProps ) {
+		if ( prop ) {
+			prop->mCell = nullptr;
+		}
 	}
 }
 
 //----------------------------------------------------------------//
+// Holes at the back go at once: a walk past them would find nothing.
 void KGEPartitionCell::RemoveProp ( KGEProp& prop ) {
 	if ( prop.mCell != this ) return;
-	this->mProps.Remove ( prop.mLinkInCell );
+	this->mProps [ prop.mCellIndex ] = nullptr;
 	prop.mCell = nullptr;
+	--this->mCount;
+	while ( !this->mProps.empty () && !this->mProps.back ()) {
+		this->mProps.pop_back ();
+	}
+	this->Tidy ();
 }
 
 //----------------------------------------------------------------//
 void KGEPartitionCell::ScheduleProps () {
-	for ( auto* node = this->mProps.Head (); node; node = node->Next ()) {
-		node->Item ()->ScheduleUpdate ();
+	this->WalkAll ([]( KGEProp& prop ) {
+		prop.ScheduleUpdate ();
+	});
+}
+
+//----------------------------------------------------------------//
+void KGEPartitionCell::Tidy () {
+	if ( this->mWalks || (( size_t )this->mCount * 2 >= this->mProps.size ())) return;
+	u32 top = 0;
+	for ( KGEProp* prop : this->mProps ) {
+		if ( prop ) {
+			prop->mCellIndex = top;
+			this->mProps [ top++ ] = prop;
+		}
 	}
+	this->mProps.resize ( top );
+}
+
+//----------------------------------------------------------------//
+// Slots are read by index to the current end: a visit may append.
+template < typename VISIT >
+void KGEPartitionCell::Walk ( const KGEProp* ignore, u32 mask, VISIT visit ) {
+	this->WalkAll ([ & ]( KGEProp& prop ) {
+		if (( &prop != ignore ) && ( !mask || ( prop.GetMask () & mask ))) {
+			visit ( prop );
+		}
+	});
 }
 
 //----------------------------------------------------------------//
 template < typename VISIT >
-void KGEPartitionCell::Walk ( const KGEProp* ignore, u32 mask, VISIT visit ) {
-	for ( auto* node = this->mProps.Head (); node; ) {
-		auto* next = node->Next ();
-		KGEProp* prop = node->Item ();
-		if (( prop != ignore ) && ( !mask || ( prop->GetMask () & mask ))) {
+void KGEPartitionCell::WalkAll ( VISIT visit ) {
+	++this->mWalks;
+	for ( size_t i = 0; i < this->mProps.size (); ++i ) {
+		KGEProp* prop = this->mProps [ i ];
+		if ( prop ) {
 			visit ( *prop );
 		}
-		node = next;
 	}
+	--this->mWalks;
+	this->Tidy ();
 }

@@ -7,7 +7,6 @@
 #include "kgecore/scene/KGERenderable.h"
 #include "kgecore/scene/KGETransform.h"
 #include "uslscore/math/USBox.h"
-#include "uslscore/util/USLinkedList.h"
 
 class KGEDeck;
 class KGEGfxDevice;
@@ -71,7 +70,7 @@ private:
 	KGEPartition*           mPartition = nullptr;
 	KGEPartitionCell*       mCell = nullptr;
 	KGEPartitionLevel*      mLevel = nullptr;
-	USLinkedListNode < KGEProp* > mLinkInCell { this };
+	u32                     mCellIndex = 0;     // the prop's slot in its cell
 
 	u32                     mMask = 0xffffffff;
 	USBox                   mBounds;
