@@ -8,6 +8,11 @@
 
 namespace {
 
+// how many slots ahead a walk fetches props
+constexpr size_t PREFETCH_AHEAD = 8;
+// holes a list keeps beyond its count of props before a squeeze
+constexpr size_t TIDY_SLACK = 16;
+
 //----------------------------------------------------------------//
 // The 32-bit negation of the distance's key: nearer hits get larger keys.
 u32 RayKey ( float t ) {
@@ -179,8 +184,10 @@ void KGEPartitionCell::ScheduleProps () {
 }
 
 //----------------------------------------------------------------//
+// Lists walked often are squeezed by their walks; this bounds the others.
 void KGEPartitionCell::Tidy () {
-	if ( this->mWalks || (( size_t )this->mCount * 2 >= this->mProps.size ())) return;
+	size_t holes = this->mProps.size () - this->mCount;
+	if ( this->mWalks || ( holes <= ( size_t )this->mCount + TIDY_SLACK )) return;
 	u32 top = 0;
 	for ( KGEProp* prop : this->mProps ) {
 		if ( prop ) {
@@ -192,7 +199,6 @@ void KGEPartitionCell::Tidy () {
 }
 
 //----------------------------------------------------------------//
-// Slots are read by index to the current end: a visit may append.
 template < typename VISIT >
 void KGEPartitionCell::Walk ( const KGEProp* ignore, u32 mask, VISIT visit ) {
 	this->WalkAll ([ & ]( KGEProp& prop ) {
@@ -203,15 +209,33 @@ void KGEPartitionCell::Walk ( const KGEProp* ignore, u32 mask, VISIT visit ) {
 }
 
 //----------------------------------------------------------------//
+// Slots are read by index to the current end, as a visit may append. A
+// prop is moved down before its visit, so a visit moving it finds it in its
+// new slot; every slot from the last moved prop on is then a hole.
 template < typename VISIT >
 void KGEPartitionCell::WalkAll ( VISIT visit ) {
-	++this->mWalks;
+	bool squeeze = ( this->mWalks++ == 0 );
+	u32 top = 0;
 	for ( size_t i = 0; i < this->mProps.size (); ++i ) {
-		KGEProp* prop = this->mProps [ i ];
-		if ( prop ) {
-			visit ( *prop );
+		if ( i + PREFETCH_AHEAD < this->mProps.size ()) {
+			KGEProp* ahead = this->mProps [ i + PREFETCH_AHEAD ];
+			if ( ahead ) {
+				ahead->PrefetchForQuery ();
+			}
 		}
+		KGEProp* prop = this->mProps [ i ];
+		if ( !prop ) continue;
+		if ( squeeze ) {
+			if ( i != top ) {
+				this->mProps [ top ] = prop;
+				this->mProps [ i ] = nullptr;
+			}
+			prop->mCellIndex = top++;
+		}
+		visit ( *prop );
+	}
+	if ( squeeze && ( this->mProps.size () > top )) {
+		this->mProps.resize ( top );
 	}
 	--this->mWalks;
-	this->Tidy ();
 }

@@ -30,15 +30,17 @@ private:
 	u32                         mWalks = 0;
 
 	//----------------------------------------------------------------//
-	// Squeezes the holes out when they outnumber the props and no walk
-	// reads the slots.
+	// Squeezes the holes out when they far outnumber the props and no walk
+	// reads the slots; walks squeeze the lists they read as they go.
 	void            Tidy                    ();
 	// Calls visit on every prop that is not the ignored one and, with a mask,
 	// shares a bit of it. A visit may move props: one that leaves before its
 	// turn is not visited, one that joins is visited in its turn at the back.
 	template < typename VISIT >
 	void            Walk                    ( const KGEProp* ignore, u32 mask, VISIT visit );
-	// Calls visit on every prop, in order; visit may move or release it.
+	// Calls visit on every prop, in order, as above; visit may also release
+	// it. The outermost walk of a list moves each prop down over the holes
+	// before it as it passes, and fetches the props a few slots ahead.
 	template < typename VISIT >
 	void            WalkAll                 ( VISIT visit );
 
