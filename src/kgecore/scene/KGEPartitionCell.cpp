@@ -142,7 +142,9 @@ void KGEPartitionCell::GatherPropsInFrustumCull ( KGEPartitionResultBuffer& buff
 }
 
 //----------------------------------------------------------------//
+// A prop already last in the list stays where it is.
 void KGEPartitionCell::InsertProp ( KGEProp& prop ) {
+	if (( prop.mCell == this ) && ( prop.mCellIndex + ( size_t )1 == this->mProps.size ())) return;
 	if ( prop.mCell ) {
 		prop.mCell->RemoveProp ( prop );
 	}
