@@ -17,8 +17,9 @@ class USMatrix4x4;
 // One list of a partition's props, first to last in the order they joined.
 // The props sit in an array, each knowing its slot, so it is in one list at
 // most and joins (at the back) or leaves in constant time. A prop leaving
-// leaves a hole; holes are squeezed out, keeping the order, once they
-// outnumber the props, so the cost is constant when spread over the leaves.
+// leaves a hole; holes are squeezed out, keeping the order, by the next walk
+// of the list, or on filing once they outnumber the props by more than a
+// few, so the cost is constant when spread over the leaves.
 // The gathers append the props that pass their test (after the ignored prop
 // and the mask) to a result buffer.
 class KGEPartitionCell {
