@@ -1,7 +1,8 @@
 // Partition queries and result sorts against their baselines, measured in
 // one run: a rectangle query that sees 1% of 10^4 props in a partition with
 // levels against the same partition without levels, and the result key sort
-// of 10^4 entries (random, already sorted, all equal keys) against
+// of 10^4 entries (random, already sorted, all equal keys, and ascending
+// runs, as a layer gathers props numbered in order cell by cell) against
 // std::stable_sort of the same keys.
 
 #include "RatioReporter.h"
@@ -94,14 +95,18 @@ void QueryWithoutLevels ( benchmark::State& state ) {
 // sorts
 //================================================================//
 
-enum { RANDOM_KEYS, SORTED_KEYS, EQUAL_KEYS };
+enum { RANDOM_KEYS, SORTED_KEYS, EQUAL_KEYS, RUN_KEYS };
+
+// RUN_KEYS: 100 runs of 100 keys, the run of cell c holding c, c + 100 ...
+const u32 RUNS = 100;
 
 std::vector < u32 > Keys ( int kind ) {
 	USRand::Seed ( 7 );
 	std::vector < u32 > keys ( COUNT );
 	for ( u32 i = 0; i < COUNT; ++i ) {
 		u32 random = (( u32 )USRand::Next () << 17 ) ^ (( u32 )USRand::Next () << 2 ) ^ ( u32 )USRand::Next ();
-		keys [ i ] = kind == RANDOM_KEYS ? random : kind == SORTED_KEYS ? i * 3 : 42;
+		u32 run = ( i % ( COUNT / RUNS )) * RUNS + i / ( COUNT / RUNS );
+		keys [ i ] = kind == RANDOM_KEYS ? random : kind == SORTED_KEYS ? i * 3 : kind == EQUAL_KEYS ? 42 : run;
 	}
 	return keys;
 }
@@ -141,8 +146,8 @@ void StableSort ( benchmark::State& state ) {
 
 BENCHMARK ( QueryWithLevels );
 BENCHMARK ( QueryWithoutLevels );
-BENCHMARK ( KeySort )->Arg ( RANDOM_KEYS )->Arg ( SORTED_KEYS )->Arg ( EQUAL_KEYS );
-BENCHMARK ( StableSort )->Arg ( RANDOM_KEYS )->Arg ( SORTED_KEYS )->Arg ( EQUAL_KEYS );
+BENCHMARK ( KeySort )->Arg ( RANDOM_KEYS )->Arg ( SORTED_KEYS )->Arg ( EQUAL_KEYS )->Arg ( RUN_KEYS );
+BENCHMARK ( StableSort )->Arg ( RANDOM_KEYS )->Arg ( SORTED_KEYS )->Arg ( EQUAL_KEYS )->Arg ( RUN_KEYS );
 
 } // namespace
 
@@ -155,5 +160,6 @@ int main ( int argc, char** argv ) {
 	reporter.PrintRatio ( "key sort / std::stable_sort time ratio, random keys", "KeySort/0", "StableSort/0" );
 	reporter.PrintRatio ( "key sort / std::stable_sort time ratio, sorted keys", "KeySort/1", "StableSort/1" );
 	reporter.PrintRatio ( "key sort / std::stable_sort time ratio, equal keys", "KeySort/2", "StableSort/2" );
+	reporter.PrintRatio ( "key sort / std::stable_sort time ratio, ascending runs", "KeySort/3", "StableSort/3" );
 	return 0;
 }

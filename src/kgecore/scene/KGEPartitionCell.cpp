@@ -8,6 +8,11 @@
 
 namespace {
 
+// how many slots ahead a walk fetches props
+constexpr size_t PREFETCH_AHEAD = 8;
+// holes a list keeps beyond its count of props before a squeeze
+constexpr size_t TIDY_SLACK = 16;
+
 //----------------------------------------------------------------//
 // The 32-bit negation of the distance's key: nearer hits get larger keys.
 u32 RayKey ( float t ) {
@@ -60,21 +65,25 @@ bool KGEPartitionCell::BoxInClipVolume ( const USBox& box, const USMatrix4x4& vi
 
 //----------------------------------------------------------------//
 void KGEPartitionCell::Clear () {
-	for ( auto* node = this->mProps.Head (); node; ) {
-		auto* next = node->Next ();
-		node->Item ()->SetPartition ( nullptr );
-		node = next;
+	this->WalkAll ([]( KGEProp& prop ) {
+		prop.SetPartition ( nullptr );
+	});
+	// a prop no partition owns is only let go
+	for ( KGEProp* prop : this->mProps ) {
+		if ( prop ) {
+			prop->mCell = nullptr;
+		}
 	}
-	this->mProps.Clear ();
+	this->mProps.clear ();
+	this->mCount = 0;
 }
 
 //----------------------------------------------------------------//
 void KGEPartitionCell::ExtractProps ( KGEPartitionCell& dest, KGEPartitionLevel* level ) {
-	while ( this->mProps.Head ()) {
-		KGEProp& prop = *this->mProps.Head ()->Item ();
+	this->WalkAll ([ & ]( KGEProp& prop ) {
 		dest.InsertProp ( prop );
 		prop.mLevel = level;
-	}
+	});
 }
 
 //----------------------------------------------------------------//
@@ -133,45 +142,102 @@ void KGEPartitionCell::GatherPropsInFrustumCull ( KGEPartitionResultBuffer& buff
 }
 
 //----------------------------------------------------------------//
+// A prop already last in the list stays where it is.
 void KGEPartitionCell::InsertProp ( KGEProp& prop ) {
+	if (( prop.mCell == this ) && ( prop.mCellIndex + ( size_t )1 == this->mProps.size ())) return;
 	if ( prop.mCell ) {
 		prop.mCell->RemoveProp ( prop );
 	}
-	this->mProps.PushBack ( prop.mLinkInCell );
+	this->Tidy ();
+	prop.mCellIndex = ( u32 )this->mProps.size ();
+	this->mProps.push_back ( &prop );
 	prop.mCell = this;
+	++this->mCount;
 }
 
 //----------------------------------------------------------------//
 KGEPartitionCell::~KGEPartitionCell () {
 	// props that outlive the list must not point at it
-	while ( this->mProps.Head ()) {
-		this->RemoveProp ( *this->mProps.Head ()->Item ());
+	for ( KGEProp* prop : this->mProps ) {
+		if ( prop ) {
+			prop->mCell = nullptr;
+		}
 	}
 }
 
 //----------------------------------------------------------------//
+// Holes at the back go at once: a walk past them would find nothing.
 void KGEPartitionCell::RemoveProp ( KGEProp& prop ) {
 	if ( prop.mCell != this ) return;
-	this->mProps.Remove ( prop.mLinkInCell );
+	this->mProps [ prop.mCellIndex ] = nullptr;
 	prop.mCell = nullptr;
+	--this->mCount;
+	while ( !this->mProps.empty () && !this->mProps.back ()) {
+		this->mProps.pop_back ();
+	}
+	this->Tidy ();
 }
 
 //----------------------------------------------------------------//
 void KGEPartitionCell::ScheduleProps () {
-	for ( auto* node = this->mProps.Head (); node; node = node->Next ()) {
-		node->Item ()->ScheduleUpdate ();
+	this->WalkAll ([]( KGEProp& prop ) {
+		prop.ScheduleUpdate ();
+	});
+}
+
+//----------------------------------------------------------------//
+// Lists walked often are squeezed by their walks; this bounds the others.
+void KGEPartitionCell::Tidy () {
+	size_t holes = this->mProps.size () - this->mCount;
+	if ( this->mWalks || ( holes <= ( size_t )this->mCount + TIDY_SLACK )) return;
+	u32 top = 0;
+	for ( KGEProp* prop : this->mProps ) {
+		if ( prop ) {
+			prop->mCellIndex = top;
+			this->mProps [ top++ ] = prop;
+		}
 	}
+	this->mProps.resize ( top );
 }
 
 //----------------------------------------------------------------//
 template < typename VISIT >
 void KGEPartitionCell::Walk ( const KGEProp* ignore, u32 mask, VISIT visit ) {
-	for ( auto* node = this->mProps.Head (); node; ) {
-		auto* next = node->Next ();
-		KGEProp* prop = node->Item ();
-		if (( prop != ignore ) && ( !mask || ( prop->GetMask () & mask ))) {
-			visit ( *prop );
+	this->WalkAll ([ & ]( KGEProp& prop ) {
+		if (( &prop != ignore ) && ( !mask || ( prop.GetMask () & mask ))) {
+			visit ( prop );
 		}
-		node = next;
+	});
+}
+
+//----------------------------------------------------------------//
+// Slots are read by index to the current end, as a visit may append. A
+// prop is moved down before its visit, so a visit moving it finds it in its
+// new slot; every slot from the last moved prop on is then a hole.
+template < typename VISIT >
+void KGEPartitionCell::WalkAll ( VISIT visit ) {
+	bool squeeze = ( this->mWalks++ == 0 );
+	u32 top = 0;
+	for ( size_t i = 0; i < this->mProps.size (); ++i ) {
+		if ( i + PREFETCH_AHEAD < this->mProps.size ()) {
+			KGEProp* ahead = this->mProps [ i + PREFETCH_AHEAD ];
+			if ( ahead ) {
+				ahead->PrefetchForQuery ();
+			}
+		}
+		KGEProp* prop = this->mProps [ i ];
+		if ( !prop ) continue;
+		if ( squeeze ) {
+			if ( i != top ) {
+				this->mProps [ top ] = prop;
+				this->mProps [ i ] = nullptr;
+			}
+			prop->mCellIndex = top++;
+		}
+		visit ( *prop );
 	}
+	if ( squeeze && ( this->mProps.size () > top )) {
+		this->mProps.resize ( top );
+	}
+	--this->mWalks;
 }

@@ -2,7 +2,8 @@
 #define KGE_PARTITION_CELL_H
 
 #include "uslscore/math/USBox.h"
-#include "uslscore/util/USLinkedList.h"
+
+#include <vector>
 
 class KGEPartitionLevel;
 class KGEPartitionResultBuffer;
@@ -13,21 +14,36 @@ class USMatrix4x4;
 //================================================================//
 // KGEPartitionCell
 //================================================================//
-// One list of a partition's props, head to tail in the order they joined.
-// Each prop carries its own link, so it is in one list at most and joins or
-// leaves in constant time. The gathers append the props that pass their
-// test (after the ignored prop and the mask) to a result buffer.
+// One list of a partition's props, first to last in the order they joined.
+// The props sit in an array, each knowing its slot, so it is in one list at
+// most and joins (at the back) or leaves in constant time. A prop leaving
+// leaves a hole; holes are squeezed out, keeping the order, by the next walk
+// of the list, or on filing once they outnumber the props by more than a
+// few, so the cost is constant when spread over the leaves.
+// The gathers append the props that pass their test (after the ignored prop
+// and the mask) to a result buffer.
 class KGEPartitionCell {
 private:
 
-	USLinkedList < KGEProp* >   mProps;
+	std::vector < KGEProp* >    mProps;     // null where a prop left
+	u32                         mCount = 0;
+	// walks under way: slots must not move while one reads them
+	u32                         mWalks = 0;
 
 	//----------------------------------------------------------------//
+	// Squeezes the holes out when they far outnumber the props and no walk
+	// reads the slots; walks squeeze the lists they read as they go.
+	void            Tidy                    ();
 	// Calls visit on every prop that is not the ignored one and, with a mask,
-	// shares a bit of it; the next link is read first, since a visit may
-	// move the prop.
+	// shares a bit of it. A visit may move props: one that leaves before its
+	// turn is not visited, one that joins is visited in its turn at the back.
 	template < typename VISIT >
 	void            Walk                    ( const KGEProp* ignore, u32 mask, VISIT visit );
+	// Calls visit on every prop, in order, as above; visit may also release
+	// it. The outermost walk of a list moves each prop down over the holes
+	// before it as it passes, and fetches the props a few slots ahead.
+	template < typename VISIT >
+	void            WalkAll                 ( VISIT visit );
 
 public:
 
@@ -39,7 +55,7 @@ public:
 	static bool     BoxInClipVolume         ( const USBox& box, const USMatrix4x4& viewProj );
 	// Every prop leaves the partition.
 	void            Clear                   ();
-	u32             Count                   () const { return this->mProps.Count (); }
+	u32             Count                   () const { return this->mCount; }
 	void            ExtractProps            ( KGEPartitionCell& dest, KGEPartitionLevel* level );
 	void            GatherProps             ( KGEPartitionResultBuffer& buffer, const KGEProp* ignore, u32 mask );
 	void            GatherPropsForPoint     ( KGEPartitionResultBuffer& buffer, const KGEProp* ignore, const USMetaVec3D < float >& point, u32 mask );

@@ -18,7 +18,11 @@ s64 ToCell ( float value, float cellSize ) {
 }
 
 //----------------------------------------------------------------//
+// Values within one turn of the range, the usual ones, need no division.
 u32 Wrap ( s64 value, u32 size ) {
+	if (( value >= -( s64 )size ) && ( value < ( s64 )size )) {
+		return ( u32 )( value < 0 ? value + size : value );
+	}
 	s64 wrapped = value % ( s64 )size;
 	return ( u32 )( wrapped < 0 ? wrapped + size : wrapped );
 }

@@ -32,7 +32,9 @@ void KGEPartitionResultBuffer::AddResult ( KGEProp* prop, u32 key, s32 subPrimID
 
 	u32 n = this->mCount;
 	if ( n >= this->mEntries.Size ()) {
-		this->mEntries.Resize ((( n + 1 ) / CHUNK_SIZE + 1 ) * CHUNK_SIZE );
+		u32 capacity = (( n + 1 ) / CHUNK_SIZE + 1 ) * CHUNK_SIZE;
+		this->mEntries.Resize ( capacity );
+		this->mBounds.Resize ( capacity );
 	}
 	KGEPartitionResult& entry = this->mEntries [ n ];
 	entry.mKey = key;
@@ -40,7 +42,7 @@ void KGEPartitionResultBuffer::AddResult ( KGEProp* prop, u32 key, s32 subPrimID
 	entry.mSubPrimID = subPrimID;
 	entry.mPriority = priority;
 	entry.mLoc.Init ( x, y, z );
-	entry.mBounds = bounds;
+	this->mBounds [ n ] = bounds;
 	this->mCount = n + 1;
 }
 
@@ -57,6 +59,7 @@ void KGEPartitionResultBuffer::AffirmScratch () {
 void KGEPartitionResultBuffer::Clear () {
 	this->mEntries.Clear ();
 	this->mScratch.Clear ();
+	this->mBounds.Clear ();
 	this->mIsoNodes.clear ();
 	this->mIsoNodes.shrink_to_fit ();
 	this->Reset ();
@@ -238,13 +241,13 @@ u32 KGEPartitionResultBuffer::SortIso () {
 
 	IsoList order;
 	for ( u32 e = 0; e < count; ++e ) {
-		const USBox& eBounds = this->mEntries [ e ].mBounds;
+		const USBox& eBounds = this->mBounds [ e ];
 		this->mIsoNodes [ e ] = { e, NO_NODE };
 
 		IsoList behind, front, undecided;
 		for ( u32 n = order.mHead; n != NO_NODE; ) {
 			u32 next = this->mIsoNodes [ n ].mNext;
-			const USBox& nBounds = this->mEntries [ this->mIsoNodes [ n ].mEntry ].mBounds;
+			const USBox& nBounds = this->mBounds [ this->mIsoNodes [ n ].mEntry ];
 			bool nFirst = IsoBefore ( nBounds, eBounds );
 			bool eFirst = IsoBefore ( eBounds, nBounds );
 			if ( nFirst != eFirst ) {

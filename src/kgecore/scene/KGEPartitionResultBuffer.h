@@ -13,14 +13,14 @@ class KGEProp;
 // KGEPartitionResult
 //================================================================//
 // One hit of a query: a prop, or one tile of it (sub-primitive id = the grid
-// cell address, -1 for the whole prop).
+// cell address, -1 for the whole prop). Its bounds, which only the iso sort
+// reads, stay with the buffer, so that sorts and draws move less.
 struct KGEPartitionResult {
 	u32                     mKey;
-	KGEProp*                mProp;
 	s32                     mSubPrimID;
+	KGEProp*                mProp;
 	s32                     mPriority;
 	USMetaVec3D < float >   mLoc;
-	USBox                   mBounds;
 };
 
 //================================================================//
@@ -54,6 +54,7 @@ private:
 
 	USLeanArray < KGEPartitionResult >  mEntries;
 	USLeanArray < KGEPartitionResult >  mScratch;
+	USLeanArray < USBox >               mBounds;        // of the entries in gather order
 	KGEPartitionResult*                 mCurrent = nullptr;
 	u32                                 mCount = 0;
 	std::vector < IsoNode >             mIsoNodes;      // kept between sorts

@@ -7,7 +7,6 @@
 #include "kgecore/scene/KGERenderable.h"
 #include "kgecore/scene/KGETransform.h"
 #include "uslscore/math/USBox.h"
-#include "uslscore/util/USLinkedList.h"
 
 class KGEDeck;
 class KGEGfxDevice;
@@ -79,7 +78,7 @@ private:
 	KGEPartition*           mPartition = nullptr;
 	KGEPartitionCell*       mCell = nullptr;
 	KGEPartitionLevel*      mLevel = nullptr;
-	USLinkedListNode < KGEProp* > mLinkInCell { this };
+	u32                     mCellIndex = 0;     // the prop's slot in its cell
 
 	u32                     mMask = 0xffffffff;
 	USBox                   mBounds;
@@ -213,6 +212,14 @@ public:
 	KGEPartition*   GetPartition            () const { return this->mPartition; }
 	s32             GetPriority             () const { return this->mPriority; }
 	bool            IsVisible               () const { return ( this->mFlags & FLAGS_VISIBLE ) != 0; }
+	// Asks the cache for what a partition query reads of the prop (its slot,
+	// mask, bounds, priority, flags, deck and grid, its location), so that a
+	// walk can fetch props ahead of their turn.
+	void            PrefetchForQuery        () const {
+		__builtin_prefetch ( &this->mCellIndex );
+		__builtin_prefetch ( &this->mGrid );
+		__builtin_prefetch ( &this->GetLocalToWorldMtx ().m [ 9 ]);
+	}
 	void            RefreshWorldBounds      ();
 	void            SetIndex                ( u32 index ) { this->mIndex = index; }
 	// The layer passes itself on insertion and null on removal.

@@ -1,0 +1,224 @@
+#include "kgecore/scene/KGEPartition.h"
+#include "kgecore/scene/KGEPartitionResultBuffer.h"
+#include "kgecore/scene/KGEProp.h"
+#include "support/AnimFixture.h"
+#include "uslscore/math/USRand.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <set>
+
+namespace {
+
+// Level 1: 4 x 4 cells of 4; level 2: 2 x 2 cells of 16; both wrap.
+const float LEVEL_SIZES [] = { 4.0f, 16.0f };
+const int LEVEL_WIDTHS [] = { 4, 2 };
+
+//================================================================//
+// Model
+//================================================================//
+// What the partition should hold of one prop whose model bounds are
+// ( -1, -1 ) to ( 1, 1 ): where it is, its scale, whether it is in the
+// partition and when it was last filed.
+struct Model {
+	float   mX = 0.0f;
+	float   mY = 0.0f;
+	float   mScale = 1.0f;
+	bool    mIn = false;
+	u64     mFiled = 0;
+
+	//----------------------------------------------------------------//
+	bool Overlaps ( const USBox& box ) const {
+		return !(( mX + mScale < box.mMin.mX ) || ( mX - mScale > box.mMax.mX ) || ( mY + mScale < box.mMin.mY ) || ( mY - mScale > box.mMax.mY ));
+	}
+
+	//----------------------------------------------------------------//
+	// The list the prop's extent and centre file it in: a cell of the level
+	// whose cells its extent fits (addresses wrap), else the oversized list.
+	int List () const {
+		for ( int level = 0; level < 2; ++level ) {
+			if ( 2.0f * mScale > LEVEL_SIZES [ level ]) continue;
+			int width = LEVEL_WIDTHS [ level ];
+			auto wrap = [ & ]( float v ) {
+				int cell = ( int )std::floor ( v / LEVEL_SIZES [ level ]) % width;
+				return cell < 0 ? cell + width : cell;
+			};
+			return 100 * ( level + 1 ) + 10 * wrap ( mY ) + wrap ( mX );
+		}
+		return -1;
+	}
+};
+
+//================================================================//
+// KGEPartitionTest
+//================================================================//
+class KGEPartitionTest : public AnimFixture {
+protected:
+
+	void SetUp () override {
+		AnimFixture::SetUp ();
+		RegisterClass < KGEProp >();
+		RegisterClass < KGEPartition >();
+	}
+};
+
+//----------------------------------------------------------------//
+// A random point on a half-unit lattice within reach of the origin, so that
+// bounds edges and query edges meet exactly.
+float Coord ( int reach ) {
+	return ( float )( USRand::Next () % ( 4 * reach + 1 ) - 2 * reach ) * 0.5f;
+}
+
+//----------------------------------------------------------------//
+// Props moved within their cell, to another cell, to another level or past
+// every level, touched without moving, taken out and put back, crowded into
+// one cell, and all cleared out at once, queried between frames against a
+// model: a rect query finds exactly the props that overlap it, each once,
+// and the props of one list come together, in the order they were last
+// filed (a prop filed again goes to the back of its list, even its own).
+TEST_F ( KGEPartitionTest, QueriesFindThePropsOfEachListInFilingOrder ) {
+
+	const u32 COUNT = 150;
+	Script (
+		"partition = KGEPartition.new ()\n"
+		"partition:reserveLevels ( 2 )\n"
+		"partition:setLevel ( 1, 4, 4, 4 )\n"
+		"partition:setLevel ( 2, 16, 2, 2 )\n"
+		"props = {}\n"
+		"for i = 1, " + std::to_string ( COUNT ) + " do\n"
+		"	props [ i ] = KGEProp.new ()\n"
+		"	props [ i ]:setBounds ( -1, -1, 0, 1, 1, 0 )\n"
+		"end\n"
+	);
+	KGEPartition* partition = Global < KGEPartition >( "partition" );
+	ASSERT_TRUE ( partition );
+	std::vector < KGEProp* > props;
+	std::map < const KGEProp*, u32 > indexOf;
+	lua_getglobal ( mState, "props" );
+	for ( u32 i = 1; i <= COUNT; ++i ) {
+		lua_rawgeti ( mState, -1, ( int )i );
+		props.push_back ( mState.GetObjectArg < KGEProp >( -1, false ));
+		indexOf [ props.back ()] = i - 1;
+		lua_pop ( mState, 1 );
+	}
+	mState.SetStackTop ( 0 );
+	// the updates the script scheduled run before the model's
+	mNodeMgr->OnUpdate ();
+
+	std::vector < Model > models ( COUNT );
+	u64 clock = 0;
+	USRand::Seed ( 11 );
+
+	auto check = [ & ]( const USBox& box, int frame ) {
+		KGEPartitionResultBuffer buffer;
+		u32 count = partition->GatherPropsInRect ( buffer, nullptr, box, 0xffffffff );
+		const KGEPartitionResult* results = buffer.GetResults ();
+
+		std::vector < u32 > found;
+		std::set < int > closedLists;
+		int list = -2;
+		u64 filed = 0;
+		for ( u32 i = 0; i < count; ++i ) {
+			u32 index = indexOf.at ( results [ i ].mProp );
+			const Model& model = models [ index ];
+			found.push_back ( index );
+			if ( model.List () != list ) {
+				ASSERT_TRUE ( closedLists.insert ( list ).second ) << "frame " << frame << ": list " << model.List () << " comes twice";
+				list = model.List ();
+			}
+			else {
+				ASSERT_LT ( filed, model.mFiled ) << "frame " << frame << ": prop " << index << " out of filing order";
+			}
+			filed = model.mFiled;
+		}
+		std::vector < u32 > wanted;
+		for ( u32 i = 0; i < COUNT; ++i ) {
+			if ( models [ i ].mIn && models [ i ].Overlaps ( box )) {
+				wanted.push_back ( i );
+			}
+		}
+		std::sort ( found.begin (), found.end ());
+		ASSERT_EQ ( found, wanted ) << "frame " << frame;
+	};
+
+	std::vector < u32 > order ( COUNT );
+	for ( u32 i = 0; i < COUNT; ++i ) {
+		order [ i ] = i;
+	}
+	for ( int frame = 0; frame < 300; ++frame ) {
+
+		if ( frame == 200 ) {
+			partition->Clear ();
+			for ( Model& model : models ) {
+				model.mIn = false;
+			}
+		}
+
+		// a few distinct props, each given one change; the node updates
+		// file them in the order they were scheduled
+		for ( u32 i = COUNT - 1; i > 0; --i ) {
+			std::swap ( order [ i ], order [( u32 )USRand::Next () % ( i + 1 )]);
+		}
+		u32 changes = 1 + ( u32 )USRand::Next () % 30;
+		for ( u32 c = 0; c < changes; ++c ) {
+			u32 index = order [ c ];
+			KGEProp& prop = *props [ index ];
+			Model& model = models [ index ];
+			switch ( USRand::Next () % 8 ) {
+				case 0:
+					if ( model.mIn ) {
+						partition->RemoveProp ( prop );
+						model.mIn = false;
+						continue;
+					}
+					break;
+				case 1:
+					// within half a unit: often the same cell
+					model.mX += Coord ( 1 ) * 0.5f;
+					model.mY += Coord ( 1 ) * 0.5f;
+					break;
+				case 2:
+					model.mX = Coord ( 40 );
+					model.mY = Coord ( 40 );
+					break;
+				case 3:
+					// into the crowded cell of level 1 at ( 0, 0 )
+					model.mX = 1.0f + ( float )( USRand::Next () % 5 ) * 0.5f;
+					model.mY = 1.0f + ( float )( USRand::Next () % 5 ) * 0.5f;
+					model.mScale = 1.0f;
+					break;
+				case 4: {
+					const float scales [] = { 1.0f, 5.0f, 20.0f };
+					model.mScale = scales [ USRand::Next () % 3 ];
+					break;
+				}
+				default:
+					// touched without a change
+					break;
+			}
+			prop.SetLoc ( model.mX, model.mY, 0.0f );
+			prop.SetScl ( model.mScale, model.mScale, 1.0f );
+			if ( !model.mIn ) {
+				partition->InsertProp ( prop );
+				model.mIn = true;
+			}
+			prop.ScheduleUpdate ();
+			model.mFiled = ++clock;
+		}
+		mNodeMgr->OnUpdate ();
+
+		USBox everywhere;
+		everywhere.mMin.Init ( -1000.0f, -1000.0f, 0.0f );
+		everywhere.mMax.Init ( 1000.0f, 1000.0f, 0.0f );
+		check ( everywhere, frame );
+		USBox box;
+		box.mMin.Init ( Coord ( 40 ), Coord ( 40 ), 0.0f );
+		box.mMax.Init ( Coord ( 40 ), Coord ( 40 ), 0.0f );
+		box.Bless ();
+		check ( box, frame );
+		if ( HasFatalFailure ()) return;
+	}
+}
+
+} // namespace
