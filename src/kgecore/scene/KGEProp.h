@@ -29,7 +29,7 @@ class KGESurfaceSampler2D;
 // or a grid of items. Its node update computes its model bounds, carries
 // them into world space and files the prop in its partition. As a
 // renderable it draws itself with its own graphics state over the deck's.
-class KGEProp :
+class alignas ( 64 ) KGEProp :
 	public KGETransform,
 	public KGEColor,
 	public KGERenderable {
@@ -73,40 +73,65 @@ private:
 	friend class KGEPartitionCell;
 	friend class KGEPartitionLevel;
 
-	// the layer the prop is in, as its prop part; set by the layer
-	KGEProp*                mLayer = nullptr;
-	KGEPartition*           mPartition = nullptr;
-	KGEPartitionCell*       mCell = nullptr;
-	KGEPartitionLevel*      mLevel = nullptr;
-	u32                     mCellIndex = 0;     // the prop's slot in its cell
-
-	u32                     mMask = 0xffffffff;
-	USBox                   mBounds;
-	s32                     mPriority = UNASSIGNED_PRIORITY;
+	// The members are ordered by when a frame reads them, and the prop is
+	// aligned to a cache line, so that a moving prop touches few lines:
+	// the first members share the colour's line; the graphics state the
+	// draw compares fills the next; the rarely set ones follow; the bounds
+	// the gather reads share a line with the rest the draw and the update
+	// need, and the partition's filing ends on the node part's line.
 
 protected:
 
 	u32                     mFlags = FLAGS_VISIBLE;
-
+	u32                     mIndex = 1;
 	KGELuaSharedPtr < KGEDeck >             mDeck;
-	KGELuaSharedPtr < KGEDeckRemapper >     mRemapper;
-	u32                                     mIndex = 1;
-	KGELuaSharedPtr < KGEGrid >             mGrid;
-	float                                   mGridScale [ 2 ] = { 1.0f, 1.0f };
-	KGELuaSharedPtr < KGEGrid >             mColorGrid;
+
+private:
+
+	// the layer the prop is in, as its prop part; set by the layer
+	KGEProp*                mLayer = nullptr;
+
+protected:
+
 	KGELuaSharedPtr < KGEMaterial >         mMaterial;
 	KGELuaSharedPtr < KGEShader >           mShader;
 	KGELuaSharedPtr < KGEGfxState >         mTexture;
 	KGELuaSharedPtr < KGETransformBase >    mUVTransform;
 	KGELuaSharedPtr < KGEScissorRect >      mScissorRect;
-
-	USRect                  mSecondaryUVRect { 0.0f, 1.0f, 0.0f, 1.0f };
 	s32                     mCullMode = 0;
 	s32                     mDepthTest = 0;
+	KGEBlendFactors         mBlendMode;
+
+	KGELuaSharedPtr < KGEGrid >             mColorGrid;
+	float                                   mGridScale [ 2 ] = { 1.0f, 1.0f };
+	USRect                  mSecondaryUVRect { 0.0f, 1.0f, 0.0f, 1.0f };
+	USBox                   mBoundsOverride;
+
+private:
+
+	alignas ( 64 ) USBox    mBounds;
+	u32                     mMask = 0xffffffff;
+	s32                     mPriority = UNASSIGNED_PRIORITY;
+
+protected:
+
+	KGELuaSharedPtr < KGEDeckRemapper >     mRemapper;
+	KGELuaSharedPtr < KGEGrid >             mGrid;
+
+private:
+
+	KGEPartition*           mPartition = nullptr;
+	u32                     mCellIndex = 0;     // the prop's slot in its cell
+
+protected:
+
 	bool                    mDepthMask = true;
 	bool                    mUseSecondaryUV = false;
-	KGEBlendFactors         mBlendMode;
-	USBox                   mBoundsOverride;
+
+private:
+
+	KGEPartitionCell*       mCell = nullptr;
+	KGEPartitionLevel*      mLevel = nullptr;
 
 private:
 
