@@ -604,7 +604,7 @@ void KGEProp::LoadWorldTransform ( KGEGfxDevice& device ) const {
 	else {
 		world.InitAffine ( this->GetLocalToWorldMtx ());
 	}
-	device.SetVertexTransform ( KGEGfxDevice::VTX_WORLD, world );
+	device.SetWorldTransform ( world );
 }
 
 //----------------------------------------------------------------//
