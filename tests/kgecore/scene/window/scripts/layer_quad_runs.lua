@@ -1,11 +1,11 @@
 -- A long row of sprites on one deck, each placed by its own location,
--- rotation, scale (some mirrored) and pivot, draws the same pixels in one
--- layer, where consecutive props share the state the first loaded and write
--- their quads straight into the batch, as with every sprite in a layer of
--- its own, where each loads and binds everything. The row holds a tinted
--- stretch, flipped indices, a prop with a UV transform, one whose index
--- draws nothing and a script deck, and is longer than a batch: the frame
--- keeps its draw and triangle counts.
+-- rotation, scale (some mirrored) and pivot, seen through a turned camera,
+-- draws the same pixels in one layer, where consecutive props share the
+-- state the first loaded and write their quads straight into the batch, as
+-- with every sprite in a layer of its own, where each loads and binds
+-- everything. The row holds a tinted stretch, flipped indices, a prop with a
+-- UV transform, one whose index draws nothing and a script deck, and is
+-- longer than a batch: the frame keeps its draw and triangle counts.
 
 local COUNT = 260
 local X_FLIP = KGEGrid.TILE_X_FLIP
@@ -71,10 +71,21 @@ local function drawRow ( layerOf )
 	return frame, draws, triangles
 end
 
-local oneLayer = windowLayer ()
+-- a turned and moved camera: every world is multiplied into its view
+local camera = KGECamera2D.new ()
+camera:setRot ( 17 )
+camera:setLoc ( 1.5, -2.25 )
+
+local function cameraLayer ()
+	local layer = windowLayer ()
+	layer:setCamera ( camera )
+	return layer
+end
+
+local oneLayer = cameraLayer ()
 local together, draws, triangles = drawRow ( function () return oneLayer end )
 
-local apart = drawRow ( function () return windowLayer () end )
+local apart = drawRow ( cameraLayer )
 
 -- exactly: the same vertices give the same pixels
 for y = 0, WINDOW_SIZE - 1 do
