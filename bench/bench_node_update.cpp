@@ -6,13 +6,7 @@
 // bounds alone); the share of the second in the first is printed.
 
 #include "RatioReporter.h"
-#include "kgecore/core/KGELogMessages.h"
-#include "kgecore/core/KGELogMgr.h"
-#include "kgecore/deck/KGEGfxQuad2D.h"
-#include "kgecore/lua/KGELuaRuntime.h"
-#include "kgecore/scene/KGEPartition.h"
-#include "kgecore/scene/KGEProp.h"
-#include "kgecore/sim/KGENodeMgr.h"
+#include "SceneContext.h"
 
 #include <benchmark/benchmark.h>
 
@@ -35,19 +29,10 @@ void Position ( u32 i, u32 t, float& x, float& y ) {
 
 // A context with the node manager and the scene classes, and the props.
 struct Scene {
-	KGEGlobals* mContext = KGEGlobalsRegistry::Create ();
-	KGELuaRuntime* mRuntime = KGEGlobals::GetOrCreate < KGELuaRuntime >();
+	SceneContext mScene;
 	std::vector < KGEProp* > mProps;
 
 	explicit Scene ( bool partitioned ) {
-		mRuntime->Open ();
-		mRuntime->RegisterLuaRuntimeTable ( "kge" );
-		KGELogMessages::RegisterDefaults ( *KGEGlobals::GetOrCreate < KGELogMgr >());
-		KGEGlobals::GetOrCreate < KGENodeMgr >();
-		KGERegisterLuaClass < KGEGfxQuad2D >();
-		KGERegisterLuaClass < KGEProp >();
-		KGERegisterLuaClass < KGEPartition >();
-
 		std::string source = std::string (
 			"local partition = KGEPartition.new ()\n"
 			"partition:reserveLevels ( 1 )\n"
@@ -61,9 +46,7 @@ struct Scene {
 			( partitioned ? "	partition:insertProp ( prop )\n" : "" ) +
 			"	props [ i ] = prop\n"
 			"end\n";
-		KGELuaState& state = mRuntime->GetMainState ();
-		state.RunString ( source.c_str (), source.size (), 0, 0 );
-		KGEGlobals::Get < KGENodeMgr >()->OnUpdate ();
+		KGELuaState& state = mScene.Run ( source );
 
 		lua_getglobal ( state, "props" );
 		for ( u32 i = 1; i <= COUNT; ++i ) {
@@ -80,7 +63,6 @@ struct Scene {
 		KGEGlobals::Get < KGENodeMgr >()->OnUpdate ();
 	}
 
-	~Scene () { KGEGlobalsRegistry::Delete ( mContext ); }
 };
 
 // One step, apart so that an instruction counter can be limited to it

@@ -6,14 +6,8 @@
 // std::stable_sort of the same keys.
 
 #include "RatioReporter.h"
-#include "kgecore/core/KGELogMessages.h"
-#include "kgecore/core/KGELogMgr.h"
-#include "kgecore/deck/KGEGfxQuad2D.h"
-#include "kgecore/lua/KGELuaRuntime.h"
-#include "kgecore/scene/KGEPartition.h"
+#include "SceneContext.h"
 #include "kgecore/scene/KGEPartitionResultBuffer.h"
-#include "kgecore/scene/KGEProp.h"
-#include "kgecore/sim/KGENodeMgr.h"
 #include "uslscore/math/USRand.h"
 
 #include <benchmark/benchmark.h>
@@ -34,19 +28,10 @@ const u32 COUNT = 10000;
 // A context with the node manager and the scene classes; 10^4 props of
 // extent 4 on a 100 x 100 lattice of spacing 10 are filed in a partition.
 struct Scene {
-	KGEGlobals* mContext = KGEGlobalsRegistry::Create ();
-	KGELuaRuntime* mRuntime = KGEGlobals::GetOrCreate < KGELuaRuntime >();
+	SceneContext mScene;
 	KGEPartition* mPartition = nullptr;
 
 	explicit Scene ( bool levels ) {
-		mRuntime->Open ();
-		mRuntime->RegisterLuaRuntimeTable ( "kge" );
-		KGELogMessages::RegisterDefaults ( *KGEGlobals::GetOrCreate < KGELogMgr >());
-		KGEGlobals::GetOrCreate < KGENodeMgr >();
-		KGERegisterLuaClass < KGEGfxQuad2D >();
-		KGERegisterLuaClass < KGEProp >();
-		KGERegisterLuaClass < KGEPartition >();
-
 		std::string source = std::string ( "partition = KGEPartition.new ()\n" ) +
 			( levels ? "partition:reserveLevels ( 1 ) partition:setLevel ( 1, 16, 64, 64 )\n" : "" ) +
 			"local deck = KGEGfxQuad2D.new ()\n"
@@ -57,16 +42,12 @@ struct Scene {
 			"	prop:setLoc ( x * 10, y * 10 )\n"
 			"	partition:insertProp ( prop )\n"
 			"end end\n";
-		KGELuaState& state = mRuntime->GetMainState ();
-		state.RunString ( source.c_str (), source.size (), 0, 0 );
-		KGEGlobals::Get < KGENodeMgr >()->OnUpdate ();
+		KGELuaState& state = mScene.Run ( source );
 
 		lua_getglobal ( state, "partition" );
 		mPartition = state.GetObjectArg < KGEPartition >( -1, false );
 		state.SetStackTop ( 0 );
 	}
-
-	~Scene () { KGEGlobalsRegistry::Delete ( mContext ); }
 };
 
 void RectQuery ( benchmark::State& state, bool levels ) {
