@@ -53,6 +53,15 @@ void KGEDeck::Draw ( u32 word, KGEDeckRemapper* remapper ) {
 }
 
 //----------------------------------------------------------------//
+// Draw's path through DrawIndex, BindQuadDraw and the brush, without the
+// binds the caller vouches for.
+void KGEDeck::DrawRunQuad ( u32 word, KGEDeckRemapper* remapper, KGEGfxDevice& device ) const {
+	if ( !Resolve ( word, remapper )) return;
+	const KGEQuadBrush& quad = *this->GetRunQuad ();
+	device.WriteQuadScaled ( quad.mVtx.mV, quad.mUV.mV, 0.0f, 0.0f, 0.0f, FlipScale ( word, TILE_X_FLIP, 1.0f ), FlipScale ( word, TILE_Y_FLIP, 1.0f ), device.GetFinalColor32 ());
+}
+
+//----------------------------------------------------------------//
 void KGEDeck::DrawOffset ( u32 word, KGEDeckRemapper* remapper, float xOff, float yOff, float zOff, float xScale, float yScale, float zScale, const u32* color ) {
 	if ( !Resolve ( word, remapper )) return;
 	this->DrawIndex ( word & TILE_CODE_MASK, xOff, yOff, zOff, FlipScale ( word, TILE_X_FLIP, xScale ), FlipScale ( word, TILE_Y_FLIP, yScale ), zScale, color );

@@ -9,8 +9,10 @@
 class KGEBoundsDeck;
 class KGEDeckGfxState;
 class KGEDeckRemapper;
+class KGEGfxDevice;
 class KGEGfxState;
 class KGEMaterial;
+class KGEQuadBrush;
 class KGEShader;
 class USAffine3D;
 
@@ -119,6 +121,14 @@ public:
 	// and UV transforms. Props drawing such a deck one after another can keep
 	// the state the first of them loaded.
 	virtual bool    DrawsOnlyQuads          () const { return false; }
+	// The one quad every item draws with the plain quad vertex format and no
+	// offset; null when items draw anything else.
+	virtual const KGEQuadBrush* GetRunQuad  () const { return nullptr; }
+	// What Draw writes for a deck with a run quad once the quad vertex format
+	// and its frames are bound.
+	void            DrawRunQuad             ( u32 word, KGEDeckRemapper* remapper, KGEGfxDevice& device ) const;
+	// False when the word, remapped, draws nothing (zero or hidden).
+	static bool     DrawsWord               ( u32 word, KGEDeckRemapper* remapper ) { return Resolve ( word, remapper ); }
 
 	//----------------------------------------------------------------//
 	// Argument readers of the deck bindings. The 1-based index at argument

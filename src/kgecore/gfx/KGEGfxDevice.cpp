@@ -1180,6 +1180,39 @@ void KGEGfxDevice::SetVertexTransformChecked ( u32 id, const USMatrix4x4& mtx ) 
 }
 
 //----------------------------------------------------------------//
+// Drawing many props, the world changes for each: with the frames from model
+// up and the view and projection's product valid, the new product is formed
+// in place, term for term as USMatrix4x4::Multiply forms it.
+void KGEGfxDevice::SetWorldTransform ( const USMatrix4x4& world ) {
+
+	if (( this->mVertexInputFrame != VTX_FRAME_MODEL ) || ( this->mVertexOutputFrame <= VTX_FRAME_WORLD ) || !this->mPartialValid [ VTX_FRAME_WORLD ]) {
+		this->SetVertexTransformChecked ( VTX_WORLD, world );
+		return;
+	}
+	if ( !SameMatrix ( world, this->mVertexTransforms [ VTX_WORLD ])) {
+		this->mVertexTransforms [ VTX_WORLD ] = world;
+		const float* a = world.m;
+		const float* b = this->mPartialProducts [ VTX_FRAME_WORLD ].m;
+		float* out = this->mPartialProducts [ VTX_FRAME_MODEL ].m;
+		for ( int col = 0; col < 4; ++col ) {
+			for ( int row = 0; row < 4; ++row ) {
+				out [ 4 * col + row ] =
+					( b [ row ] * a [ 4 * col ]) +
+					( b [ 4 + row ] * a [ 4 * col + 1 ]) +
+					( b [ 8 + row ] * a [ 4 * col + 2 ]) +
+					( b [ 12 + row ] * a [ 4 * col + 3 ]);
+			}
+		}
+		this->mPartialValid [ VTX_FRAME_MODEL ] = true;
+		this->mCpuVertexTransformMtx = this->mPartialProducts [ VTX_FRAME_MODEL ];
+		this->mCpuVertexTransform = !this->mCpuVertexTransformMtx.IsIdentity ();
+	}
+	if ( this->mShader ) {
+		this->mShader->UpdateTransforms ( this->mVertexTransforms [ VTX_WORLD ], this->mVertexTransforms [ VTX_VIEW ], this->mVertexTransforms [ VTX_PROJ ]);
+	}
+}
+
+//----------------------------------------------------------------//
 void KGEGfxDevice::SetVertexTransformIdentity ( u32 id ) {
 	this->SetVertexTransform ( id, Identity ());
 }

@@ -379,6 +379,8 @@ public:
 	void            SetUVTransformIdentity  ();
 	void            SetVertexTransform      ( u32 id, const USMatrix4x4& mtx );
 	void            SetVertexTransformIdentity ( u32 id );
+	// SetVertexTransform ( VTX_WORLD, world ) for an affine world matrix.
+	void            SetWorldTransform       ( const USMatrix4x4& world );
 	void            UpdateUVTransform       ();
 
 	// window

@@ -6,6 +6,7 @@
 #include "kgecore/gfx/KGEDebugLines.h"
 #include "kgecore/gfx/KGEDraw.h"
 #include "kgecore/gfx/KGEGfxDevice.h"
+#include "kgecore/gfx/KGERenderState.h"
 #include "kgecore/scene/KGEGrid.h"
 #include "kgecore/scene/KGEPartition.h"
 #include "kgecore/scene/KGEPartitionLevel.h"
@@ -243,11 +244,33 @@ void KGEProp::DrawInRun ( s32 subPrimID, GfxRun& run ) {
 	if ( !this->IsVisible () || !device ) return;
 
 	bool loaded = run.mLoaded && ( run.mGeneration == device->GetStateGeneration ()) && this->LoadsSameGfxState ( *run.mLoaded );
+	if ( loaded && run.mQuadsBound && ( run.mVertexState == KGERenderState::GetVertexStateGeneration ()) && this->DrawRunQuad ( *device )) return;
+
 	if ( !loaded ) {
 		run.mLoaded = this->LoadGfxState () ? this : nullptr;
 		run.mGeneration = device->GetStateGeneration ();
+		run.mQuadsBound = false;
 	}
 	this->DrawLoaded ( *device, subPrimID );
+	// a word drawing nothing binds nothing: what was bound stays
+	run.mQuadsBound = this->DrawsRunQuad () && ( run.mQuadsBound || this->mDeck.Get ()->DrawsWord ( this->mIndex, this->mRemapper.Get ()));
+	run.mVertexState = KGERenderState::GetVertexStateGeneration ();
+}
+
+//----------------------------------------------------------------//
+bool KGEProp::DrawRunQuad ( KGEGfxDevice& device ) {
+
+	if ( !this->DrawsRunQuad ()) return false;
+	this->LoadWorldTransform ( device );
+	this->mDeck.Get ()->DrawRunQuad ( this->mIndex, this->mRemapper.Get (), device );
+	return true;
+}
+
+//----------------------------------------------------------------//
+// DrawLoaded sets the identity UV transform, the world transform and then
+// draws the deck's item, which for a run quad binds the quad vertex format.
+bool KGEProp::DrawsRunQuad () const {
+	return !this->mUVTransform.Get () && !this->mGrid.Get () && !this->mUseSecondaryUV && this->mDeck.Get ()->GetRunQuad ();
 }
 
 //----------------------------------------------------------------//
@@ -581,7 +604,7 @@ void KGEProp::LoadWorldTransform ( KGEGfxDevice& device ) const {
 	else {
 		world.InitAffine ( this->GetLocalToWorldMtx ());
 	}
-	device.SetVertexTransform ( KGEGfxDevice::VTX_WORLD, world );
+	device.SetWorldTransform ( world );
 }
 
 //----------------------------------------------------------------//

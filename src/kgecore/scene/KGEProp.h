@@ -61,10 +61,14 @@ public:
 
 	// A layer's props drawn one after another: the prop whose graphics state
 	// the device holds, and the device's state generation right after it
-	// was loaded.
+	// was loaded. Once a prop of the run has bound the quad vertex format, its
+	// frames and no UV transform, the props after it that draw a deck's run
+	// quad write it straight away while the vertex state stays as it was.
 	struct GfxRun {
 		const KGEProp*  mLoaded = nullptr;
 		u32             mGeneration = 0;
+		bool            mQuadsBound = false;
+		u32             mVertexState = 0;
 	};
 
 private:
@@ -139,6 +143,10 @@ private:
 	static int      PushBox                 ( KGELuaState& state, const USBox& box );
 	const KGEScissorRect* ClippingRect      () const;
 	void            DrawLoaded              ( KGEGfxDevice& device, s32 subPrimID );
+	// DrawLoaded's writes for a prop drawing its deck's run quad; false for
+	// other props, which draw nothing here.
+	bool            DrawRunQuad             ( KGEGfxDevice& device );
+	bool            DrawsRunQuad            () const;
 	// A plain prop (not of a derived class) with a deck that only draws quads.
 	bool            DrawsOnlyQuads          () const;
 	// Every input of LoadGfxState is the other prop's.

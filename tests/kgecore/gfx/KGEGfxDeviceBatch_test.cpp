@@ -1,7 +1,10 @@
 #include "support/AssertCapture.h"
 #include "support/GfxDeviceFixture.h"
 
+#include <algorithm>
 #include <cstring>
+#include <initializer_list>
+#include <vector>
 
 namespace {
 
@@ -275,6 +278,77 @@ TEST_F ( KGEGfxDeviceBatchTest, TheCPUVertexTransformComposesTheFrameRange ) {
 	mDevice->SetVertexTransformIdentity ( KGEGfxDevice::VTX_WORLD );
 	mDevice->SetVertexTransformIdentity ( KGEGfxDevice::VTX_PROJ );
 	EXPECT_FALSE ( mDevice->IsCPUVertexTransformOn ());
+}
+
+//----------------------------------------------------------------//
+// Setting the world alone leaves the bits the general setter leaves, through
+// worlds repeated, signed zeros, the view changed and other frame ranges.
+TEST_F ( KGEGfxDeviceBatchTest, SettingTheWorldAloneMatchesTheGeneralSetter ) {
+
+	auto matrix = []( std::initializer_list < float > affine ) {
+		USAffine3D a;
+		std::copy ( affine.begin (), affine.end (), a.m );
+		USMatrix4x4 mtx;
+		mtx.InitAffine ( a );
+		return mtx;
+	};
+	const USMatrix4x4 turned = matrix ({ 0.866f, 0.5f, 0.3f, -0.75f, 1.299f, 0.7f, 0.1f, 0.2f, 1.0f, 3.25f, -7.5f, 0.001f });
+	const USMatrix4x4 zeros = matrix ({ -0.0f, 1.0f, 0.0f, -1.0f, -0.0f, 0.0f, 0.0f, 0.0f, 1.0f, -0.0f, 0.1f, -0.0f });
+	const USMatrix4x4 identity = matrix ({ 1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f });
+	const USMatrix4x4 view = matrix ({ 0.5f, -0.25f, 0.0f, 0.25f, 0.5f, 0.0f, 0.0f, 0.0f, 1.0f, -12.0f, 4.0f, 0.0f });
+	// every term of every product counts, in an order rounding shows
+	USMatrix4x4 proj;
+	for ( u32 i = 0; i < 16; ++i ) {
+		proj.m [ i ] = (( i % 3 ) ? 1.0f / ( float )( i + 3 ) : 4096.0f + ( float )i ) * (( i % 2 ) ? -1.0f : 1.0f );
+	}
+
+	// (frames from, to) or a transform; a null matrix pointer sets frames
+	struct Step { u32 id; const USMatrix4x4* mtx; u32 from, to; };
+	const Step steps [] = {
+		{ 0, nullptr, KGEGfxDevice::VTX_FRAME_MODEL, KGEGfxDevice::VTX_FRAME_CLIP },
+		{ KGEGfxDevice::VTX_VIEW, &view, 0, 0 }, { KGEGfxDevice::VTX_PROJ, &proj, 0, 0 },
+		{ KGEGfxDevice::VTX_WORLD, &turned, 0, 0 }, { KGEGfxDevice::VTX_WORLD, &turned, 0, 0 },
+		{ KGEGfxDevice::VTX_WORLD, &zeros, 0, 0 }, { KGEGfxDevice::VTX_VIEW, &identity, 0, 0 },
+		{ KGEGfxDevice::VTX_WORLD, &zeros, 0, 0 }, { KGEGfxDevice::VTX_PROJ, &identity, 0, 0 },
+		{ KGEGfxDevice::VTX_WORLD, &identity, 0, 0 }, { KGEGfxDevice::VTX_PROJ, &proj, 0, 0 },
+		{ 0, nullptr, KGEGfxDevice::VTX_FRAME_MODEL, KGEGfxDevice::VTX_FRAME_VIEW },
+		{ KGEGfxDevice::VTX_WORLD, &turned, 0, 0 },
+		{ 0, nullptr, KGEGfxDevice::VTX_FRAME_MODEL, KGEGfxDevice::VTX_FRAME_WORLD },
+		{ KGEGfxDevice::VTX_WORLD, &zeros, 0, 0 },
+		{ 0, nullptr, KGEGfxDevice::VTX_FRAME_WORLD, KGEGfxDevice::VTX_FRAME_CLIP },
+		{ KGEGfxDevice::VTX_WORLD, &turned, 0, 0 },
+		{ 0, nullptr, KGEGfxDevice::VTX_FRAME_MODEL, KGEGfxDevice::VTX_FRAME_CLIP },
+		{ KGEGfxDevice::VTX_WORLD, &zeros, 0, 0 },
+	};
+
+	// the CPU matrix and whether it is on, after every step
+	auto run = [ & ]( bool worldAlone ) {
+		for ( u32 id = 0; id < KGEGfxDevice::TOTAL_VTX_TRANSFORMS; ++id ) {
+			mDevice->SetVertexTransformIdentity ( id );
+		}
+		mDevice->SetCPUVertexFrames ( 0, 0 );
+		std::vector < float > seen;
+		for ( const Step& step : steps ) {
+			if ( !step.mtx ) {
+				mDevice->SetCPUVertexFrames ( step.from, step.to );
+			}
+			else if ( worldAlone && ( step.id == KGEGfxDevice::VTX_WORLD )) {
+				mDevice->SetWorldTransform ( *step.mtx );
+			}
+			else {
+				mDevice->SetVertexTransform ( step.id, *step.mtx );
+			}
+			const USMatrix4x4& cpu = mDevice->GetCPUVertexMatrix ();
+			seen.insert ( seen.end (), cpu.m, cpu.m + 16 );
+			seen.push_back ( mDevice->IsCPUVertexTransformOn () ? 1.0f : 0.0f );
+		}
+		return seen;
+	};
+
+	std::vector < float > general = run ( false );
+	std::vector < float > alone = run ( true );
+	ASSERT_EQ ( general.size (), alone.size ());
+	EXPECT_EQ ( memcmp ( general.data (), alone.data (), general.size () * sizeof ( float )), 0 );
 }
 
 //----------------------------------------------------------------//

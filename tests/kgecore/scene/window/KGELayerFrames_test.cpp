@@ -23,7 +23,8 @@ INSTANTIATE_TEST_SUITE_P ( Scripts, LayerFrames, ::testing::Values (
 	"layer_tint",
 	"render_passes",
 	"layer_counts",
-	"layer_state_runs"
+	"layer_state_runs",
+	"layer_quad_runs"
 ), []( const ::testing::TestParamInfo < const char* >& test ) { return std::string ( test.param ); });
 
 } // namespace
