@@ -60,3 +60,15 @@ function sprite ( layer, texture, x, y, size )
 	layer:insertProp ( prop )
 	return prop, deck
 end
+
+-- A script deck drawing a square of the given half size in one pen colour
+-- (0 to 1 each): a deck that sets the pen itself.
+function penDeck ( half, r, g, b )
+	local deck = KGEScriptDeck.new ()
+	deck:setRect ( -half, -half, half, half )
+	deck:setDrawCallback ( function ()
+		KGEGfxDevice.setPenColor ( r, g, b, 1 )
+		KGEDraw.fillRect ( -half, -half, half, half )
+	end )
+	return deck
+end

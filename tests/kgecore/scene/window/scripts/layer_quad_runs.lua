@@ -23,12 +23,7 @@ deck:setRect ( -3, -3, 3, 3 )
 local uvShift = KGETransform.new ()
 uvShift:setLoc ( 0.5, 0 )
 
-local scriptDeck = KGEScriptDeck.new ()
-scriptDeck:setRect ( -2, -2, 2, 2 )
-scriptDeck:setDrawCallback ( function ()
-	KGEGfxDevice.setPenColor ( 0, 0, 1, 1 )
-	KGEDraw.fillRect ( -2, -2, 2, 2 )
-end )
+local scriptDeck = penDeck ( 2, 0, 0, 1 )
 
 -- What sets prop i apart from the row, by index.
 local special = {

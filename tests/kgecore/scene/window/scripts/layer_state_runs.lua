@@ -64,15 +64,7 @@ local cases = {
 		p:setMaterial ( material )
 	end, RED, 1 },
 	{ 'blend mode', function ( p ) p:setBlendMode ( KGEProp.GL_ZERO, KGEProp.GL_ONE ) end, BLACK, 3 },
-	{ 'script deck', function ( p )
-		local deck = KGEScriptDeck.new ()
-		deck:setRect ( -4, -4, 4, 4 )
-		deck:setDrawCallback ( function ()
-			KGEGfxDevice.setPenColor ( 1, 0, 0, 1 )
-			KGEDraw.fillRect ( -4, -4, 4, 4 )
-		end )
-		p:setDeck ( deck )
-	end, RED, 3 },
+	{ 'script deck', function ( p ) p:setDeck ( penDeck ( 4, 1, 0, 0 )) end, RED, 3 },
 }
 
 for _, case in ipairs ( cases ) do
