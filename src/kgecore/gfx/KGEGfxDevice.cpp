@@ -68,17 +68,6 @@ USMetaVec2D < float > TransformUV ( const USMatrix4x4& mtx, const USMetaVec2D < 
 	return out;
 }
 
-//----------------------------------------------------------------//
-// USMatrix4x4::Transform, inline: the same products summed in the same order.
-inline void TransformPoint ( const USMatrix4x4& mtx, USMetaVec4D < float >& v ) {
-	const float* m = mtx.m;
-	float x = v.mX, y = v.mY, z = v.mZ, w = v.mW;
-	v.mX = ( m [ 0 ] * x ) + ( m [ 4 ] * y ) + ( m [ 8 ] * z ) + ( m [ 12 ] * w );
-	v.mY = ( m [ 1 ] * x ) + ( m [ 5 ] * y ) + ( m [ 9 ] * z ) + ( m [ 13 ] * w );
-	v.mZ = ( m [ 2 ] * x ) + ( m [ 6 ] * y ) + ( m [ 10 ] * z ) + ( m [ 14 ] * w );
-	v.mW = ( m [ 3 ] * x ) + ( m [ 7 ] * y ) + ( m [ 11 ] * z ) + ( m [ 15 ] * w );
-}
-
 // The two triangles of a quad, as corner indices.
 const u32 QUAD_TRIANGLES [ 2 ][ 3 ] = {{ 0, 3, 2 }, { 0, 2, 1 }};
 
@@ -275,7 +264,7 @@ void KGEGfxDevice::WriteQuadCorners ( const USMetaVec4D < float >* corners, cons
 	for ( u32 i = 0; i < 4; ++i ) {
 		points [ i ] = corners [ i ];
 		if ( this->mCpuVertexTransform ) {
-			TransformPoint ( this->mCpuVertexTransformMtx, points [ i ]);
+			this->mCpuVertexTransformMtx.Transform ( points [ i ]);
 		}
 		coords [ i ] = this->mCpuUVTransform ? TransformUV ( this->mUVTransform, uvs [ i ]) : uvs [ i ];
 	}
@@ -1181,8 +1170,8 @@ void KGEGfxDevice::SetVertexTransformChecked ( u32 id, const USMatrix4x4& mtx ) 
 
 //----------------------------------------------------------------//
 // Drawing many props, the world changes for each: with the frames from model
-// up and the view and projection's product valid, the new product is formed
-// in place, term for term as USMatrix4x4::Multiply forms it.
+// up and the view and projection's product valid, only the world's product
+// with it is formed again.
 void KGEGfxDevice::SetWorldTransform ( const USMatrix4x4& world ) {
 
 	if (( this->mVertexInputFrame != VTX_FRAME_MODEL ) || ( this->mVertexOutputFrame <= VTX_FRAME_WORLD ) || !this->mPartialValid [ VTX_FRAME_WORLD ]) {
@@ -1191,18 +1180,7 @@ void KGEGfxDevice::SetWorldTransform ( const USMatrix4x4& world ) {
 	}
 	if ( !SameMatrix ( world, this->mVertexTransforms [ VTX_WORLD ])) {
 		this->mVertexTransforms [ VTX_WORLD ] = world;
-		const float* a = world.m;
-		const float* b = this->mPartialProducts [ VTX_FRAME_WORLD ].m;
-		float* out = this->mPartialProducts [ VTX_FRAME_MODEL ].m;
-		for ( int col = 0; col < 4; ++col ) {
-			for ( int row = 0; row < 4; ++row ) {
-				out [ 4 * col + row ] =
-					( b [ row ] * a [ 4 * col ]) +
-					( b [ 4 + row ] * a [ 4 * col + 1 ]) +
-					( b [ 8 + row ] * a [ 4 * col + 2 ]) +
-					( b [ 12 + row ] * a [ 4 * col + 3 ]);
-			}
-		}
+		this->mPartialProducts [ VTX_FRAME_MODEL ].Multiply ( world, this->mPartialProducts [ VTX_FRAME_WORLD ]);
 		this->mPartialValid [ VTX_FRAME_MODEL ] = true;
 		this->mCpuVertexTransformMtx = this->mPartialProducts [ VTX_FRAME_MODEL ];
 		this->mCpuVertexTransform = !this->mCpuVertexTransformMtx.IsIdentity ();

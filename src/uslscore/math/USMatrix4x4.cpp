@@ -80,15 +80,6 @@ bool USMatrix4x4::IsIdentity () const {
 }
 
 //----------------------------------------------------------------//
-void USMatrix4x4::Transform ( USMetaVec4D < float >& v ) const {
-	float x = v.mX, y = v.mY, z = v.mZ, w = v.mW;
-	v.mX = ( m [ 0 ] * x ) + ( m [ 4 ] * y ) + ( m [ 8 ] * z ) + ( m [ 12 ] * w );
-	v.mY = ( m [ 1 ] * x ) + ( m [ 5 ] * y ) + ( m [ 9 ] * z ) + ( m [ 13 ] * w );
-	v.mZ = ( m [ 2 ] * x ) + ( m [ 6 ] * y ) + ( m [ 10 ] * z ) + ( m [ 14 ] * w );
-	v.mW = ( m [ 3 ] * x ) + ( m [ 7 ] * y ) + ( m [ 11 ] * z ) + ( m [ 15 ] * w );
-}
-
-//----------------------------------------------------------------//
 void USMatrix4x4::TransformPoint ( USMetaVec3D < float >& point ) const {
 	this->TransformVec ( point );
 	point.mX += this->m [ 12 ];
@@ -123,21 +114,6 @@ void USMatrix4x4::Project ( USMetaVec3D < float >& point ) const {
 	USMetaVec4D < float > v = { point.mX, point.mY, point.mZ, 1.0f };
 	this->Transform ( v );
 	point.Init ( v.mX / v.mW, v.mY / v.mW, v.mZ / v.mW );
-}
-
-//----------------------------------------------------------------//
-void USMatrix4x4::Multiply ( const USMatrix4x4& a, const USMatrix4x4& b ) {
-	USMatrix4x4 result;
-	for ( int col = 0; col < 4; ++col ) {
-		for ( int row = 0; row < 4; ++row ) {
-			result.m [ 4 * col + row ] =
-				( b.m [ row ] * a.m [ 4 * col ]) +
-				( b.m [ 4 + row ] * a.m [ 4 * col + 1 ]) +
-				( b.m [ 8 + row ] * a.m [ 4 * col + 2 ]) +
-				( b.m [ 12 + row ] * a.m [ 4 * col + 3 ]);
-		}
-	}
-	*this = result;
 }
 
 //----------------------------------------------------------------//

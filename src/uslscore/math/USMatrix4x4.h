@@ -29,7 +29,13 @@ public:
 	// Every element is a finite number.
 	bool    IsFinite        () const;
 	bool    IsIdentity      () const;
-	void    Transform       ( USMetaVec4D < float >& v ) const;
+	void Transform ( USMetaVec4D < float >& v ) const {
+		float x = v.mX, y = v.mY, z = v.mZ, w = v.mW;
+		v.mX = ( m [ 0 ] * x ) + ( m [ 4 ] * y ) + ( m [ 8 ] * z ) + ( m [ 12 ] * w );
+		v.mY = ( m [ 1 ] * x ) + ( m [ 5 ] * y ) + ( m [ 9 ] * z ) + ( m [ 13 ] * w );
+		v.mZ = ( m [ 2 ] * x ) + ( m [ 6 ] * y ) + ( m [ 10 ] * z ) + ( m [ 14 ] * w );
+		v.mW = ( m [ 3 ] * x ) + ( m [ 7 ] * y ) + ( m [ 11 ] * z ) + ( m [ 15 ] * w );
+	}
 	// A point with the translation (m12, m13, m14) and no divide; a direction without it.
 	void    TransformPoint  ( USMetaVec3D < float >& point ) const;
 	void    TransformVec    ( USMetaVec3D < float >& direction ) const;
@@ -37,8 +43,21 @@ public:
 	void    Project         ( USMetaVec3D < float >& point ) const;
 	// The rect becomes the bounds of its four corners (at z 0) projected.
 	void    ProjectRect     ( USRect& rect ) const;
-	// This becomes b · a: applying it equals applying a, then b.
-	void    Multiply        ( const USMatrix4x4& a, const USMatrix4x4& b );
+	// This becomes b · a: applying it equals applying a, then b. Inline, as
+	// drawing forms one product a prop.
+	void Multiply ( const USMatrix4x4& a, const USMatrix4x4& b ) {
+		USMatrix4x4 result;
+		for ( int col = 0; col < 4; ++col ) {
+			for ( int row = 0; row < 4; ++row ) {
+				result.m [ 4 * col + row ] =
+					( b.m [ row ] * a.m [ 4 * col ]) +
+					( b.m [ 4 + row ] * a.m [ 4 * col + 1 ]) +
+					( b.m [ 8 + row ] * a.m [ 4 * col + 2 ]) +
+					( b.m [ 12 + row ] * a.m [ 4 * col + 3 ]);
+			}
+		}
+		*this = result;
+	}
 	// A singular argument is copied unchanged and the answer is false.
 	bool    Inverse         ( const USMatrix4x4& mtx );
 };
