@@ -69,13 +69,7 @@ void KGEPartitionCell::Clear () {
 		prop.SetPartition ( nullptr );
 	});
 	// a prop no partition owns is only let go
-	for ( KGEProp* prop : this->mProps ) {
-		if ( prop ) {
-			prop->mCell = nullptr;
-		}
-	}
-	this->mProps.clear ();
-	this->mCount = 0;
+	this->LetGoOfProps ();
 }
 
 //----------------------------------------------------------------//
@@ -157,12 +151,20 @@ void KGEPartitionCell::InsertProp ( KGEProp& prop ) {
 
 //----------------------------------------------------------------//
 KGEPartitionCell::~KGEPartitionCell () {
-	// props that outlive the list must not point at it
+	this->LetGoOfProps ();
+}
+
+//----------------------------------------------------------------//
+// Props still listed no longer point at the list, which is emptied: they
+// may outlive it.
+void KGEPartitionCell::LetGoOfProps () {
 	for ( KGEProp* prop : this->mProps ) {
 		if ( prop ) {
 			prop->mCell = nullptr;
 		}
 	}
+	this->mProps.clear ();
+	this->mCount = 0;
 }
 
 //----------------------------------------------------------------//

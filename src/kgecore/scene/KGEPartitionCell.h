@@ -33,6 +33,7 @@ private:
 	//----------------------------------------------------------------//
 	// Squeezes the holes out when they far outnumber the props and no walk
 	// reads the slots; walks squeeze the lists they read as they go.
+	void            LetGoOfProps            ();
 	void            Tidy                    ();
 	// Calls visit on every prop that is not the ignored one and, with a mask,
 	// shares a bit of it. A visit may move props: one that leaves before its
