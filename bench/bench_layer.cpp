@@ -122,6 +122,10 @@ struct Scene {
 			lua_pop ( state, 1 );
 		}
 		lua_pop ( state, 1 );
+
+		// the first frame builds what later ones reuse (shaders, caches,
+		// buffer capacity), so that a single measured frame is a steady one
+		this->Frame ( 0 );
 	}
 
 	~Scene () {
@@ -148,7 +152,7 @@ void Engine ( benchmark::State& state, u32 count ) {
 		return;
 	}
 	Scene scene ( count );
-	u32 t = 0;
+	u32 t = 1;
 	for ( auto _ : state ) {
 		scene.Frame ( t++ );
 	}
