@@ -4,6 +4,7 @@
 #include "uslscore/math/USPrism.h"
 
 #include <algorithm>
+#include <emmintrin.h>
 #include <cmath>
 #include <initializer_list>
 #include <utility>
@@ -40,6 +41,17 @@ float Clamp ( float v, float min, float max ) {
 	return v;
 }
 
+// Every lane of a vector set to lane i of v.
+template < int i >
+__m128 Splat ( __m128 v ) {
+	return _mm_shuffle_ps ( v, v, _MM_SHUFFLE ( i, i, i, i ));
+}
+
+// a where the mask is set, else b.
+__m128 Select ( __m128 mask, __m128 a, __m128 b ) {
+	return _mm_or_ps ( _mm_and_ps ( mask, a ), _mm_andnot_ps ( mask, b ));
+}
+
 // Grows the [ min, max ] of one axis by an edge component of either sign.
 void AddEdge ( float& min, float& max, float edge ) {
 	if ( edge >= 0.0f ) max += edge;
@@ -66,12 +78,6 @@ float FitAxis ( float targetMin, float targetMax, float min, float max, float& o
 //================================================================//
 
 //----------------------------------------------------------------//
-void USBox::Init ( float left, float top, float right, float bottom, float back, float front ) {
-	this->mMin.Init ( left, bottom, back );
-	this->mMax.Init ( right, top, front );
-}
-
-//----------------------------------------------------------------//
 void USBox::InitPoint ( const USMetaVec3D < float >& point ) {
 	this->mMin = point;
 	this->mMax = point;
@@ -87,13 +93,6 @@ void USBox::InitFromPrism ( const USPrism& prism ) {
 		AddEdge ( this->mMin.mY, this->mMax.mY, edge->mY );
 		AddEdge ( this->mMin.mZ, this->mMax.mZ, edge->mZ );
 	}
-}
-
-//----------------------------------------------------------------//
-void USBox::Bless () {
-	if ( this->mMax.mX < this->mMin.mX ) std::swap ( this->mMin.mX, this->mMax.mX );
-	if ( this->mMax.mY < this->mMin.mY ) std::swap ( this->mMin.mY, this->mMax.mY );
-	if ( this->mMax.mZ < this->mMin.mZ ) std::swap ( this->mMin.mZ, this->mMax.mZ );
 }
 
 //----------------------------------------------------------------//
@@ -144,37 +143,53 @@ void USBox::Clip ( const USBox& box ) {
 
 //----------------------------------------------------------------//
 // The box's prism (its minimum corner, one edge along each axis) mapped and
-// bounded as InitFromPrism does, written out: the same products and sums in
-// the same order as USPrism::Init, USPrism::Transform and InitFromPrism
-// (the edges' zero components included), without their calls.
+// bounded as InitFromPrism does: the same products and sums in the same
+// order as USPrism::Init, USPrism::Transform and InitFromPrism (the edges'
+// zero components included), one lane per output axis. A sum a lane does
+// not take is blended away rather than added as a zero, which would turn a
+// -0 into 0.
 void USBox::Transform ( const USAffine3D& mtx ) {
 
 	const float* m = mtx.m;
-	auto map = [ m ]( float x, float y, float z ) -> Vec3 {
-		return {
-			( m [ 0 ] * x ) + ( m [ 3 ] * y ) + ( m [ 6 ] * z ),
-			( m [ 1 ] * x ) + ( m [ 4 ] * y ) + ( m [ 7 ] * z ),
-			( m [ 2 ] * x ) + ( m [ 5 ] * y ) + ( m [ 8 ] * z ),
-		};
-	};
+	const __m128 col0 = _mm_loadu_ps ( m );
+	const __m128 col1 = _mm_loadu_ps ( m + 3 );
+	const __m128 col2 = _mm_loadu_ps ( m + 6 );
+	const __m128 tail = _mm_loadu_ps ( m + 8 );
+	const __m128 col3 = _mm_shuffle_ps ( tail, tail, _MM_SHUFFLE ( 3, 3, 2, 1 ));
 
-	const Vec3 extent = { this->mMax.mX - this->mMin.mX, this->mMax.mY - this->mMin.mY, this->mMax.mZ - this->mMin.mZ };
-	const Vec3 edges [ 3 ] = {
-		map ( extent.mX, 0.0f, 0.0f ),
-		map ( 0.0f, extent.mY, 0.0f ),
-		map ( 0.0f, 0.0f, extent.mZ ),
-	};
-	Vec3 corner = map ( this->mMin.mX, this->mMin.mY, this->mMin.mZ );
-	corner.mX += m [ 9 ];
-	corner.mY += m [ 10 ];
-	corner.mZ += m [ 11 ];
+	const float* b = &this->mMin.mX;
+	const __m128 lo = _mm_loadu_ps ( b );           // min x, y, z, max x
+	const __m128 hi = _mm_loadu_ps ( b + 2 );       // min z, max x, y, z
+	const __m128 extent = _mm_sub_ps ( _mm_shuffle_ps ( hi, hi, _MM_SHUFFLE ( 3, 3, 2, 1 )), lo );
 
-	this->InitPoint ( corner );
-	for ( const Vec3& edge : edges ) {
-		AddEdge ( this->mMin.mX, this->mMax.mX, edge.mX );
-		AddEdge ( this->mMin.mY, this->mMax.mY, edge.mY );
-		AddEdge ( this->mMin.mZ, this->mMax.mZ, edge.mZ );
+	const __m128 zero = _mm_setzero_ps ();
+	const __m128 zero0 = _mm_mul_ps ( col0, zero );
+	const __m128 zero1 = _mm_mul_ps ( col1, zero );
+	const __m128 zero2 = _mm_mul_ps ( col2, zero );
+
+	const __m128 edges [ 3 ] = {
+		_mm_add_ps ( _mm_add_ps ( _mm_mul_ps ( col0, Splat < 0 >( extent )), zero1 ), zero2 ),
+		_mm_add_ps ( _mm_add_ps ( zero0, _mm_mul_ps ( col1, Splat < 1 >( extent ))), zero2 ),
+		_mm_add_ps ( _mm_add_ps ( zero0, zero1 ), _mm_mul_ps ( col2, Splat < 2 >( extent ))),
+	};
+	__m128 min = _mm_add_ps ( _mm_add_ps ( _mm_add_ps (
+		_mm_mul_ps ( col0, Splat < 0 >( lo )),
+		_mm_mul_ps ( col1, Splat < 1 >( lo ))),
+		_mm_mul_ps ( col2, Splat < 2 >( lo ))),
+		col3 );
+	__m128 max = min;
+
+	// an edge of either sign widens one side; NaN is not >= 0: the minimum
+	for ( const __m128& edge : edges ) {
+		const __m128 toMax = _mm_cmpge_ps ( edge, zero );
+		max = Select ( toMax, _mm_add_ps ( max, edge ), max );
+		min = Select ( toMax, min, _mm_add_ps ( min, edge ));
 	}
+
+	// min x, y, z, max x; then max y, z
+	const __m128 mid = _mm_shuffle_ps ( min, max, _MM_SHUFFLE ( 0, 0, 2, 2 ));
+	_mm_storeu_ps ( &this->mMin.mX, _mm_shuffle_ps ( min, mid, _MM_SHUFFLE ( 2, 0, 1, 0 )));
+	_mm_storel_pi ( reinterpret_cast < __m64* >( &this->mMax.mY ), _mm_shuffle_ps ( max, max, _MM_SHUFFLE ( 3, 3, 2, 1 )));
 }
 
 //----------------------------------------------------------------//
@@ -214,31 +229,8 @@ bool USBox::OverlapOnPlane ( const USBox& box, u32 plane ) const {
 }
 
 //----------------------------------------------------------------//
-bool USBox::IsPoint () const {
-	return this->mMin == this->mMax;
-}
-
-//----------------------------------------------------------------//
 void USBox::GetCenter ( USMetaVec3D < float >& center ) const {
 	center = this->mMin + (( this->mMax - this->mMin ) * 0.5f );
-}
-
-//----------------------------------------------------------------//
-// On the YZ plane z becomes the rectangle's x.
-USRect USBox::GetRect ( u32 plane ) const {
-	USRect rect;
-	switch ( plane ) {
-		case PLANE_XZ:
-			rect.Init ( this->mMin.mX, this->mMin.mZ, this->mMax.mX, this->mMax.mZ );
-			break;
-		case PLANE_YZ:
-			rect.Init ( this->mMin.mZ, this->mMin.mY, this->mMax.mZ, this->mMax.mY );
-			break;
-		default:
-			rect.Init ( this->mMin.mX, this->mMin.mY, this->mMax.mX, this->mMax.mY );
-			break;
-	}
-	return rect;
 }
 
 //----------------------------------------------------------------//

@@ -5,6 +5,8 @@
 #include "uslscore/math/USRect.h"
 #include "zlcore/zl_types.h"
 
+#include <utility>
+
 class USAffine3D;
 class USMatrix4x4;
 class USPrism;
@@ -28,11 +30,19 @@ public:
 	USMetaVec3D < float >   mMax;
 
 	// Note the argument order: it is not the field order.
-	void                    Init                ( float left, float top, float right, float bottom, float back, float front );
+	void Init ( float left, float top, float right, float bottom, float back, float front ) {
+		this->mMin.Init ( left, bottom, back );
+		this->mMax.Init ( right, top, front );
+	}
 	void                    InitPoint           ( const USMetaVec3D < float >& point );
 	void                    InitFromPrism       ( const USPrism& prism );
 
-	void                    Bless               ();
+	void Bless () {
+		if ( this->mMax.mX < this->mMin.mX ) std::swap ( this->mMin.mX, this->mMax.mX );
+		if ( this->mMax.mY < this->mMin.mY ) std::swap ( this->mMin.mY, this->mMax.mY );
+		if ( this->mMax.mZ < this->mMin.mZ ) std::swap ( this->mMin.mZ, this->mMax.mZ );
+	}
+
 	void                    Grow                ( const USBox& box );
 	void                    GrowToPoint         ( const USMetaVec3D < float >& point );
 	void                    Inflate             ( float d );
@@ -47,10 +57,23 @@ public:
 	bool                    ContainsOnPlane     ( const USMetaVec3D < float >& point, u32 plane ) const;
 	bool                    Overlap             ( const USBox& box ) const;
 	bool                    OverlapOnPlane      ( const USBox& box, u32 plane ) const;
-	bool                    IsPoint             () const;
+
+	bool IsPoint () const {
+		return this->mMin == this->mMax;
+	}
 
 	void                    GetCenter           ( USMetaVec3D < float >& center ) const;
-	USRect                  GetRect             ( u32 plane ) const;
+
+	// On the YZ plane z becomes the rectangle's x.
+	USRect GetRect ( u32 plane ) const {
+		USRect rect;
+		switch ( plane ) {
+			case PLANE_XZ:  rect.Init ( this->mMin.mX, this->mMin.mZ, this->mMax.mX, this->mMax.mZ ); break;
+			case PLANE_YZ:  rect.Init ( this->mMin.mZ, this->mMin.mY, this->mMax.mZ, this->mMax.mY ); break;
+			default:        rect.Init ( this->mMin.mX, this->mMin.mY, this->mMax.mX, this->mMax.mY ); break;
+		}
+		return rect;
+	}
 	float                   GetMaxAbsCoordinate () const;
 	float                   GetRadius           () const;
 	float                   GetVolume           () const;

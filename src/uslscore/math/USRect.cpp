@@ -8,14 +8,6 @@
 //================================================================//
 
 //----------------------------------------------------------------//
-void USRect::Init ( float x0, float y0, float x1, float y1 ) {
-	this->mXMin = x0;
-	this->mXMax = x1;
-	this->mYMin = y0;
-	this->mYMax = y1;
-}
-
-//----------------------------------------------------------------//
 void USRect::InitFromPoints ( const USMetaVec2D < float >* points, u32 count ) {
 	this->Init ( points [ 0 ].mX, points [ 0 ].mY, points [ 0 ].mX, points [ 0 ].mY );
 	for ( u32 i = 1; i < count; ++i ) this->GrowToPoint ( points [ i ]);

@@ -17,7 +17,13 @@ public:
 	float   mYMin;
 	float   mYMax;
 
-	void    Init            ( float x0, float y0, float x1, float y1 );
+	void Init ( float x0, float y0, float x1, float y1 ) {
+		this->mXMin = x0;
+		this->mXMax = x1;
+		this->mYMin = y0;
+		this->mYMax = y1;
+	}
+
 	// The first point, grown by the others; count must be at least 1.
 	void    InitFromPoints  ( const USMetaVec2D < float >* points, u32 count );
 	void    Bless           ();
