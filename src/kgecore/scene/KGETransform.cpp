@@ -37,6 +37,11 @@ void NormalizeAxes ( USAffine3D& mtx, KGEAttrVec3D* axes ) {
 }
 
 //----------------------------------------------------------------//
+bool SameBits ( const void* a, const void* b, size_t size ) {
+	return std::memcmp ( a, b, size ) == 0;
+}
+
+//----------------------------------------------------------------//
 float ReadNumberField ( KGELuaState& state, const char* key, float fallback ) {
 	return state.FieldValueOr < float >( -1, key, fallback );
 }
@@ -154,37 +159,54 @@ void KGETransform::ApplyOffset ( USAffine3D& mtx, bool linked ) {
 }
 
 //----------------------------------------------------------------//
-// T ( location ) · Rz · Ry · Rx · S ( scale ) · Shear, the shear acting on
-// model coordinates first. Its 3x3 part, and the sum the product adds to
-// the location, come from the linear part, remade only when scale, rotation
-// or shear changed: the sums are the product's translation column made with
-// a translation of -0, as x + -0 is x for every x.
-void KGETransform::BuildLocalMtx ( USAffine3D& mtx ) {
+// Made from scale, rotation and shear as they stand. Its location sum is
+// the product's translation column made with a translation of -0, as
+// x + -0 is x for every x. Out of line: the check that calls it stays small.
+__attribute__(( noinline )) void KGETransform::RebuildLinearPart () {
 
 	LinearPart& part = this->mLinearPart;
 	const float* s = this->mShear;
-	const float inputs [ 12 ] = {
+
+	USAffine3D linear;
+	linear.SetScaleRotateTranslate (
 		this->mScale.mX, this->mScale.mY, this->mScale.mZ,
-		this->mRot.mX, this->mRot.mY, this->mRot.mZ,
-		s [ 0 ], s [ 1 ], s [ 2 ], s [ 3 ], s [ 4 ], s [ 5 ],
-	};
+		this->mRot.mX * DEGREES_TO_RADIANS, this->mRot.mY * DEGREES_TO_RADIANS, this->mRot.mZ * DEGREES_TO_RADIANS,
+		-0.0f, -0.0f, -0.0f
+	);
+	USAffine3D shear = {{ 1.0f, s [ 0 ], s [ 1 ], s [ 2 ], 1.0f, s [ 3 ], s [ 4 ], s [ 5 ], 1.0f, 0.0f, 0.0f, 0.0f }};
+	linear.Multiply ( shear, linear );
 
-	if ( !part.mValid || ( std::memcmp ( inputs, part.mInputs, sizeof ( inputs )) != 0 )) {
-		USAffine3D linear;
-		linear.SetScaleRotateTranslate (
-			inputs [ 0 ], inputs [ 1 ], inputs [ 2 ],
-			inputs [ 3 ] * DEGREES_TO_RADIANS, inputs [ 4 ] * DEGREES_TO_RADIANS, inputs [ 5 ] * DEGREES_TO_RADIANS,
-			-0.0f, -0.0f, -0.0f
-		);
-		USAffine3D shear = {{ 1.0f, s [ 0 ], s [ 1 ], s [ 2 ], 1.0f, s [ 3 ], s [ 4 ], s [ 5 ], 1.0f, 0.0f, 0.0f, 0.0f }};
-		linear.Multiply ( shear, linear );
+	std::memcpy ( &part.mInputs [ 0 ], &this->mScale, sizeof ( this->mScale ));
+	std::memcpy ( &part.mInputs [ 3 ], &this->mRot, sizeof ( this->mRot ));
+	std::memcpy ( &part.mInputs [ 6 ], s, sizeof ( this->mShear ));
+	std::memcpy ( part.mAxes, linear.m, sizeof ( part.mAxes ));
+	std::memcpy ( part.mLocBase, &linear.m [ 9 ], sizeof ( part.mLocBase ));
+	part.mValid = true;
+}
 
-		std::memcpy ( part.mInputs, inputs, sizeof ( inputs ));
-		std::memcpy ( part.mAxes, linear.m, sizeof ( part.mAxes ));
-		std::memcpy ( part.mLocBase, &linear.m [ 9 ], sizeof ( part.mLocBase ));
-		part.mValid = true;
+//----------------------------------------------------------------//
+// The linear part is remade only when scale, rotation or shear differ bit
+// for bit from the inputs it was made from, compared where they stand.
+const KGETransform::LinearPart& KGETransform::UpdateLinearPart () {
+
+	const LinearPart& part = this->mLinearPart;
+	bool current = part.mValid &&
+		SameBits ( &this->mScale, &part.mInputs [ 0 ], sizeof ( this->mScale )) &&
+		SameBits ( &this->mRot, &part.mInputs [ 3 ], sizeof ( this->mRot )) &&
+		SameBits ( this->mShear, &part.mInputs [ 6 ], sizeof ( this->mShear ));
+	if ( !current ) {
+		this->RebuildLinearPart ();
 	}
+	return part;
+}
 
+//----------------------------------------------------------------//
+// T ( location ) · Rz · Ry · Rx · S ( scale ) · Shear, the shear acting on
+// model coordinates first: the linear part's axes, and its sum added to
+// the location.
+void KGETransform::BuildLocalMtx ( USAffine3D& mtx ) {
+
+	const LinearPart& part = this->UpdateLinearPart ();
 	std::memcpy ( mtx.m, part.mAxes, sizeof ( part.mAxes ));
 	mtx.m [ 9 ] = part.mLocBase [ 0 ] + this->mLoc.mX;
 	mtx.m [ 10 ] = part.mLocBase [ 1 ] + this->mLoc.mY;
@@ -192,7 +214,9 @@ void KGETransform::BuildLocalMtx ( USAffine3D& mtx ) {
 }
 
 //----------------------------------------------------------------//
-// A node without pull links has no parent and no offset to look up.
+// A node without pull links has no parent and no offset to look up. One
+// without an attached matrix and pivot as well (most sprites) takes the
+// local matrix as it is, with the unlinked offset's + 0.
 void KGETransform::BuildTransforms () {
 
 	static const USHashedString sZone ( "KGETransform::BuildTransforms" );
@@ -206,6 +230,19 @@ void KGETransform::BuildTransforms () {
 		rz = std::fmod ( rz, 360.0f ) + 360.0f;
 	}
 
+	bool linked = this->HasPullLinks ();
+	bool pivoted = ( this->mPiv.mX != 0.0f ) || ( this->mPiv.mY != 0.0f ) || ( this->mPiv.mZ != 0.0f );
+
+	if ( !linked && !pivoted && !this->mAttachedMtx ) {
+		const LinearPart& part = this->UpdateLinearPart ();
+		this->SetLocalToWorldMtx ( part.mAxes,
+			( part.mLocBase [ 0 ] + this->mLoc.mX ) + 0.0f,
+			( part.mLocBase [ 1 ] + this->mLoc.mY ) + 0.0f,
+			( part.mLocBase [ 2 ] + this->mLoc.mZ ) + 0.0f
+		);
+		return;
+	}
+
 	USAffine3D mtx;
 	this->BuildLocalMtx ( mtx );
 
@@ -213,13 +250,12 @@ void KGETransform::BuildTransforms () {
 		mtx.Multiply ( mtx, *this->mAttachedMtx );
 	}
 
-	bool linked = this->HasPullLinks ();
 	if ( linked ) {
 		this->ApplyInheritance ( mtx );
 	}
 	this->ApplyOffset ( mtx, linked );
 
-	if (( this->mPiv.mX != 0.0f ) || ( this->mPiv.mY != 0.0f ) || ( this->mPiv.mZ != 0.0f )) {
+	if ( pivoted ) {
 		USAffine3D pivot = {{ 1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f, -this->mPiv.mX, -this->mPiv.mY, -this->mPiv.mZ }};
 		mtx.Multiply ( pivot, mtx );
 	}
@@ -264,11 +300,6 @@ KGETransform::KGETransform () {
 // The matrix linked to one of the inherit or offset attributes, if any.
 USAffine3D* KGETransform::LinkedTransform ( u32 index ) {
 	return this->GetLinkedTransform ( AttrID < KGETransform >( index ), nullptr );
-}
-
-//----------------------------------------------------------------//
-void KGETransform::OnDepNodeUpdate () {
-	this->BuildTransforms ();
 }
 
 //----------------------------------------------------------------//

@@ -70,6 +70,8 @@ private:
 	void            BuildLocalMtx           ( USAffine3D& mtx );
 	float&          FloatAttr               ( u32 index );
 	USAffine3D*     LinkedTransform         ( u32 index );
+	void            RebuildLinearPart       ();
+	const LinearPart& UpdateLinearPart      ();
 
 	//----------------------------------------------------------------//
 	static int      AddVector               ( lua_State* L, VectorField field );
@@ -114,7 +116,7 @@ public:
 
 	//----------------------------------------------------------------//
 	bool            ApplyAttr               ( u32 attrID, KGEAttrValue& value, u32 op ) override;
-	void            OnDepNodeUpdate         () override;
+	void            OnDepNodeUpdate         () override { this->BuildTransforms (); }
 
 	void            BuildTransforms         ();
 	// A matrix that keeps the pivot where the transform puts it while B

@@ -77,12 +77,6 @@ KGETransformBase::KGETransformBase () {
 	this->mLocalToWorldMtx.Ident ();
 }
 
-//----------------------------------------------------------------//
-void KGETransformBase::SetLocalToWorldMtx ( const USAffine3D& mtx ) {
-	this->mLocalToWorldMtx = mtx;
-	this->mInverseStale = true;
-}
-
 //================================================================//
 // KGETransformBase: Lua
 //================================================================//

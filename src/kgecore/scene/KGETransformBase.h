@@ -4,6 +4,7 @@
 #include "kgecore/sim/KGENode.h"
 #include "uslscore/math/USAffine3D.h"
 
+#include <cstring>
 #include <memory>
 
 //================================================================//
@@ -57,7 +58,18 @@ public:
 	void                RegisterClassTable      ( KGELuaState& state ) override;
 	void                RegisterInterfaceTable  ( KGELuaState& state ) override;
 	// The new local-to-world matrix; its inverse follows when asked for.
-	void                SetLocalToWorldMtx      ( const USAffine3D& mtx );
+	void SetLocalToWorldMtx ( const USAffine3D& mtx ) {
+		this->mLocalToWorldMtx = mtx;
+		this->mInverseStale = true;
+	}
+	// The same from its 3x3 part and translation.
+	void SetLocalToWorldMtx ( const float axes [ 9 ], float x, float y, float z ) {
+		std::memcpy ( this->mLocalToWorldMtx.m, axes, 9 * sizeof ( float ));
+		this->mLocalToWorldMtx.m [ 9 ] = x;
+		this->mLocalToWorldMtx.m [ 10 ] = y;
+		this->mLocalToWorldMtx.m [ 11 ] = z;
+		this->mInverseStale = true;
+	}
 
 	                    KGETransformBase        ();
 };

@@ -70,6 +70,45 @@ TEST_F ( KGETransformTest, BuildsWrapTheZRotation ) {
 }
 
 //----------------------------------------------------------------//
+// A transform without links, pivot or attached matrix (a sprite) builds in
+// fewer steps: the same placement with a float attribute linked to a source
+// of the value it already has (which takes every step) gives the same bits,
+// and an unlinked -0 location still lands on 0.
+TEST_F ( KGETransformTest, UnlinkedBuildsMatchLinkedOnes ) {
+
+	struct Placement { float mLoc [ 3 ]; float mRot [ 3 ]; float mScale; };
+	const Placement placements [] = {
+		{{ -0.0f, 0.0f, -0.0f }, { 0.0f, 0.0f, 0.0f }, 1.0f },
+		{{ 1.5f, -2.25f, 3.0f }, { 0.0f, 0.0f, 30.0f }, 2.0f },
+		{{ -7.0f, 0.1f, -0.0f }, { 10.0f, -20.0f, 400.0f }, -0.5f },
+		{{ 1e30f, -1e-30f, 0.0f }, { 0.0f, -0.0f, -90.0f }, 0.0f },
+	};
+	for ( const Placement& p : placements ) {
+		SCOPED_TRACE ( p.mLoc [ 0 ]);
+
+		KGETransform& source = Make ();
+		source.SetLoc ( p.mScale, 0.0f, 0.0f );
+		source.ForceUpdate ();
+
+		KGETransform& plain = Make ();
+		KGETransform& linked = Make ();
+		for ( KGETransform* transform : { &plain, &linked }) {
+			transform->SetLoc ( p.mLoc [ 0 ], p.mLoc [ 1 ], p.mLoc [ 2 ]);
+			transform->SetRot ( p.mRot [ 0 ], p.mRot [ 1 ], p.mRot [ 2 ]);
+			transform->SetScl ( p.mScale, 1.0f, 1.0f );
+		}
+		linked.SetAttrLink ( TransformAttr ( KGETransform::ATTR_X_SCL ), &source, TransformAttr ( KGETransform::ATTR_X_LOC ));
+		plain.ForceUpdate ();
+		linked.ForceUpdate ();
+
+		EXPECT_EQ ( std::memcmp ( &plain.GetLocalToWorldMtx (), &linked.GetLocalToWorldMtx (), sizeof ( USAffine3D )), 0 );
+		if ( p.mLoc [ 0 ] == 0.0f ) {
+			EXPECT_FALSE ( std::signbit ( plain.GetLocalToWorldMtx ().m [ 9 ]));
+		}
+	}
+}
+
+//----------------------------------------------------------------//
 // T ( location ) · Rz · S ( scale ) · Shear · T ( -pivot ), and the inverse.
 TEST_F ( KGETransformTest, MatricesComposeThePlacement ) {
 
