@@ -103,9 +103,7 @@ float KGEDeck::FlipScale ( u32 word, u32 flip, float scale ) {
 }
 
 //----------------------------------------------------------------//
-// Zero and hidden words are not filtered: their bounds are whatever the
-// item's are.
-USBox KGEDeck::GetBounds ( u32 word, KGEDeckRemapper* remapper ) {
+USBox KGEDeck::GetMappedBounds ( u32 word, KGEDeckRemapper* remapper ) {
 
 	if ( remapper ) {
 		word = remapper->Remap ( word );

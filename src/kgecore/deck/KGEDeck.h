@@ -95,6 +95,7 @@ private:
 	// The word after remapping; false when it draws nothing.
 	static bool     Resolve                 ( u32& word, KGEDeckRemapper* remapper );
 	static float    FlipScale               ( u32 word, u32 flip, float scale );
+	USBox           GetMappedBounds         ( u32 word, KGEDeckRemapper* remapper );
 
 	//----------------------------------------------------------------//
 	static int      _setBoundsDeck          ( lua_State* L );
@@ -148,7 +149,15 @@ public:
 	void            DrawOffsetWithUVQuad    ( u32 word, KGEDeckRemapper* remapper, float xOff, float yOff, float zOff, float xScale, float yScale, float zScale, u32 color, const USMetaVec2D < float >* uv0, const USMetaVec2D < float >* uv1, const USMetaVec2D < float >* uv2, const USMetaVec2D < float >* uv3 );
 	void            DrawOffsetWithUVRect    ( u32 word, KGEDeckRemapper* remapper, float xOff, float yOff, float zOff, float xScale, float yScale, float zScale, const u32* color, const USRect* uvRect );
 	void            DrawWithSecondaryUV     ( u32 word, KGEDeckRemapper* remapper, const USRect* uvRect );
-	USBox           GetBounds               ( u32 word, KGEDeckRemapper* remapper );
+	// Zero and hidden words are not filtered: their bounds are whatever the
+	// item's are. A word neither remapped nor flipped, of a deck without a
+	// bounds deck (most props), asks the item alone.
+	USBox GetBounds ( u32 word, KGEDeckRemapper* remapper ) {
+		if ( remapper || this->mBoundsDeck.Get () || ( word & TILE_FLIP_MASK )) return this->GetMappedBounds ( word, remapper );
+		USBox box;
+		this->ComputeBounds ( box, word & TILE_CODE_MASK );
+		return box;
+	}
 	u32             GetContentMask          () const { return this->mContentMask; }
 	bool            GetDynamicBounds        () const { return this->mDynamicBounds; }
 	KGEMaterial*    GetMaterial             () const { return this->mMaterial.Get (); }
