@@ -79,6 +79,7 @@ bool KGETransform::ApplyAttr ( u32 attrID, KGEAttrValue& value, u32 op ) {
 		rotation = value.ApplyQuaternion ( rotation, op, readWrite );
 		if (( op == ATTR_OP_ADD ) || ( op == ATTR_OP_SET )) {
 			rotation.ToEuler ( this->mRot.mX, this->mRot.mY, this->mRot.mZ );
+			this->mLinearChanged = true;
 		}
 		return true;
 	}
@@ -164,8 +165,13 @@ void KGETransform::ApplyOffset ( USAffine3D& mtx, bool linked ) {
 // x + -0 is x for every x. Out of line: the check that calls it stays small.
 __attribute__(( noinline )) void KGETransform::RebuildLinearPart () {
 
-	LinearPart& part = this->mLinearPart;
+	LinearInputs& inputs = this->mLinearInputs;
 	const float* s = this->mShear;
+	bool current = inputs.mValid &&
+		SameBits ( &this->mScale, &inputs.mValues [ 0 ], sizeof ( this->mScale )) &&
+		SameBits ( &this->mRot, &inputs.mValues [ 3 ], sizeof ( this->mRot )) &&
+		SameBits ( s, &inputs.mValues [ 6 ], sizeof ( this->mShear ));
+	if ( current ) return;
 
 	USAffine3D linear;
 	linear.SetScaleRotateTranslate (
@@ -176,28 +182,25 @@ __attribute__(( noinline )) void KGETransform::RebuildLinearPart () {
 	USAffine3D shear = {{ 1.0f, s [ 0 ], s [ 1 ], s [ 2 ], 1.0f, s [ 3 ], s [ 4 ], s [ 5 ], 1.0f, 0.0f, 0.0f, 0.0f }};
 	linear.Multiply ( shear, linear );
 
-	std::memcpy ( &part.mInputs [ 0 ], &this->mScale, sizeof ( this->mScale ));
-	std::memcpy ( &part.mInputs [ 3 ], &this->mRot, sizeof ( this->mRot ));
-	std::memcpy ( &part.mInputs [ 6 ], s, sizeof ( this->mShear ));
-	std::memcpy ( part.mAxes, linear.m, sizeof ( part.mAxes ));
-	std::memcpy ( part.mLocBase, &linear.m [ 9 ], sizeof ( part.mLocBase ));
-	part.mValid = true;
+	std::memcpy ( &inputs.mValues [ 0 ], &this->mScale, sizeof ( this->mScale ));
+	std::memcpy ( &inputs.mValues [ 3 ], &this->mRot, sizeof ( this->mRot ));
+	std::memcpy ( &inputs.mValues [ 6 ], s, sizeof ( this->mShear ));
+	inputs.mValid = true;
+	std::memcpy ( this->mLinearPart.mAxes, linear.m, sizeof ( this->mLinearPart.mAxes ));
+	std::memcpy ( this->mLinearPart.mLocBase, &linear.m [ 9 ], sizeof ( this->mLinearPart.mLocBase ));
 }
 
 //----------------------------------------------------------------//
-// The linear part is remade only when scale, rotation or shear differ bit
-// for bit from the inputs it was made from, compared where they stand.
+// After a write of scale, rotation or shear the linear part is remade,
+// unless they are bit for bit the inputs it was made from (a write of the
+// same value, a read through an attribute).
 const KGETransform::LinearPart& KGETransform::UpdateLinearPart () {
 
-	const LinearPart& part = this->mLinearPart;
-	bool current = part.mValid &&
-		SameBits ( &this->mScale, &part.mInputs [ 0 ], sizeof ( this->mScale )) &&
-		SameBits ( &this->mRot, &part.mInputs [ 3 ], sizeof ( this->mRot )) &&
-		SameBits ( this->mShear, &part.mInputs [ 6 ], sizeof ( this->mShear ));
-	if ( !current ) {
+	if ( this->mLinearChanged ) {
 		this->RebuildLinearPart ();
+		this->mLinearChanged = false;
 	}
-	return part;
+	return this->mLinearPart;
 }
 
 //----------------------------------------------------------------//
@@ -225,9 +228,11 @@ void KGETransform::BuildTransforms () {
 	float& rz = this->mRot.mZ;
 	if ( rz >= 360.0f ) {
 		rz = std::fmod ( rz, 360.0f );
+		this->mLinearChanged = true;
 	}
 	else if ( rz < 0.0f ) {
 		rz = std::fmod ( rz, 360.0f ) + 360.0f;
+		this->mLinearChanged = true;
 	}
 
 	bool linked = this->HasPullLinks ();
@@ -268,7 +273,17 @@ void KGETransform::BuildTransforms () {
 float& KGETransform::FloatAttr ( u32 index ) {
 
 	static const VectorField sFields [] = { &KGETransform::mPiv, &KGETransform::mLoc, &KGETransform::mRot, &KGETransform::mScale };
-	return Component ( this->*sFields [( index / 3 ) % 4 ], index % 3 );
+	VectorField field = sFields [( index / 3 ) % 4 ];
+	this->MarkIfLinear ( field );
+	return Component ( this->*field, index % 3 );
+}
+
+//----------------------------------------------------------------//
+// Every writer of a vector field passes here before writing.
+void KGETransform::MarkIfLinear ( VectorField field ) {
+	if (( field == &KGETransform::mRot ) || ( field == &KGETransform::mScale )) {
+		this->mLinearChanged = true;
+	}
 }
 
 //----------------------------------------------------------------//
@@ -315,6 +330,7 @@ void KGETransform::ReadSerialized ( KGELuaState& state, KGEDeserializer& deseria
 	this->mScale.mX = ReadNumberField ( state, "mScale.mX", 1.0f );
 	this->mScale.mY = ReadNumberField ( state, "mScale.mY", 1.0f );
 	this->mRot.mZ = ReadNumberField ( state, "mDegrees", 0.0f );
+	this->mLinearChanged = true;
 }
 
 //----------------------------------------------------------------//
@@ -401,6 +417,7 @@ int KGETransform::AddVector ( lua_State* L, VectorField field ) {
 	KGE_LUA_SETUP ( KGETransform, "U" )
 	if ( !KGENumberArgs::AreFinite ( state, 2, 4 )) return 0;
 
+	self->MarkIfLinear ( field );
 	( self->*field ).Add ( state.Vec3Or ( 2, { 0.0f, 0.0f, 0.0f }));
 	self->ScheduleUpdate ();
 	return 0;
@@ -457,6 +474,7 @@ int KGETransform::SetVector ( lua_State* L, VectorField field ) {
 	KGE_LUA_SETUP ( KGETransform, "U" )
 	if ( !KGENumberArgs::AreFinite ( state, 2, 4 )) return 0;
 
+	self->MarkIfLinear ( field );
 	self->*field = state.Vec3Or ( 2, { 0.0f, 0.0f, 0.0f });
 	self->ScheduleUpdate ();
 	return 0;
@@ -485,6 +503,7 @@ int KGETransform::_addScl ( lua_State* L ) {
 	if ( !KGENumberArgs::AreFinite ( state, 2, 4 )) return 0;
 
 	float dx = state.ValueOr < float >( 2, 0.0f );
+	self->mLinearChanged = true;
 	self->mScale.mX += dx;
 	self->mScale.mY += state.ValueOr < float >( 3, dx );
 	self->mScale.mZ += state.ValueOr < float >( 4, 0.0f );

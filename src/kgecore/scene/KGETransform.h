@@ -46,23 +46,31 @@ private:
 
 	typedef KGEAttrVec3D KGETransform::*VectorField;
 
-	// The part of the matrix made from scale, rotation and shear alone,
-	// remade only when one of them differs bit for bit from the inputs it was
-	// made from (which every way of writing them is then sure to reach).
+	// The part of the matrix made from scale, rotation and shear alone: the
+	// 3x3 part of S · R · Shear and what the product adds to the location.
 	struct LinearPart {
-		float           mInputs [ 12 ];         // scale, rotation (z wrapped), shear
-		float           mAxes [ 9 ];            // the 3x3 part of S · R · Shear
-		float           mLocBase [ 3 ];         // what the product adds to the location
+		float           mAxes [ 9 ];
+		float           mLocBase [ 3 ];
+	};
+
+	// The inputs it was made from: scale, rotation (z wrapped), shear.
+	struct LinearInputs {
+		float           mValues [ 12 ];
 		bool            mValid = false;
 	};
 
+	// What an update reads comes first, on the object's first three cache
+	// lines; scale, shear and the inputs the linear part was made from are
+	// read only after a change marked by their writers.
 	const USAffine3D*   mAttachedMtx = nullptr;     // owned by whoever attached it
-	float               mShear [ 6 ] = { 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f };
 	KGEAttrVec3D        mPiv { 0.0f, 0.0f, 0.0f };
 	KGEAttrVec3D        mLoc { 0.0f, 0.0f, 0.0f };
-	KGEAttrVec3D        mScale { 1.0f, 1.0f, 1.0f };
 	KGEAttrVec3D        mRot { 0.0f, 0.0f, 0.0f };
+	bool                mLinearChanged = true;      // set by every write of scale, rotation or shear
 	LinearPart          mLinearPart;
+	KGEAttrVec3D        mScale { 1.0f, 1.0f, 1.0f };
+	float               mShear [ 6 ] = { 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f };
+	LinearInputs        mLinearInputs;
 
 	//----------------------------------------------------------------//
 	void            ApplyInheritance        ( USAffine3D& mtx );
@@ -70,6 +78,7 @@ private:
 	void            BuildLocalMtx           ( USAffine3D& mtx );
 	float&          FloatAttr               ( u32 index );
 	USAffine3D*     LinkedTransform         ( u32 index );
+	void            MarkIfLinear            ( VectorField field );
 	void            RebuildLinearPart       ();
 	const LinearPart& UpdateLinearPart      ();
 
@@ -131,9 +140,9 @@ public:
 	void            SetAttachedMtx          ( const USAffine3D* mtx ) { this->mAttachedMtx = mtx; }
 	void            SetLoc                  ( float x, float y, float z ) { this->mLoc.Init ( x, y, z ); }
 	void            SetPiv                  ( float x, float y, float z ) { this->mPiv.Init ( x, y, z ); }
-	void            SetRot                  ( float x, float y, float z ) { this->mRot.Init ( x, y, z ); }
-	void            SetScl                  ( float x, float y, float z ) { this->mScale.Init ( x, y, z ); }
-	void            SetShear                ( u32 index, float value ) { if ( index < 6 ) this->mShear [ index ] = value; }
+	void            SetRot                  ( float x, float y, float z ) { this->mRot.Init ( x, y, z ); this->mLinearChanged = true; }
+	void            SetScl                  ( float x, float y, float z ) { this->mScale.Init ( x, y, z ); this->mLinearChanged = true; }
+	void            SetShear                ( u32 index, float value ) { if ( index < 6 ) this->mShear [ index ] = value; this->mLinearChanged = true; }
 
 	void            ReadSerialized          ( KGELuaState& state, KGEDeserializer& deserializer ) override;
 	void            RegisterClassTable      ( KGELuaState& state ) override;

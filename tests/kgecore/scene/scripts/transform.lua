@@ -95,6 +95,53 @@ assert ( not driver:isActive ())
 assert ( close ( 4, 5, 6, transform:getLoc () ) and close ( 0, 0, 30, transform:getRot () ) and close ( 2, 2, 2, transform:getScl () ))
 assert ( close ( 4, 5, 6, transform:getWorldLoc () ))
 
+-- every way of writing scale, rotation or shear reaches a transform that
+-- was built before: it maps points exactly as one never built before
+local function sameMatrix ( a, b )
+	for _, p in ipairs ({{ 0, 0, 0 }, { 1, 0, 0 }, { 0, 1, 0 }, { 0, 0, 1 }}) do
+		local ax, ay, az = a:modelToWorld ( p [ 1 ], p [ 2 ], p [ 3 ])
+		local bx, by, bz = b:modelToWorld ( p [ 1 ], p [ 2 ], p [ 3 ])
+		if ax ~= bx or ay ~= by or az ~= bz then return false end
+	end
+	return true
+end
+local source = KGETransform.new ()
+source:setLoc ( 7 )
+source:forceUpdate ()
+local writes = {
+	{ 'setRot', function ( t ) t:setRot ( 10, 20, 30 ) end },
+	{ 'addRot', function ( t ) t:addRot ( 0, 0, 15 ) end },
+	{ 'setScl', function ( t ) t:setScl ( 2, 3, 4 ) end },
+	{ 'addScl', function ( t ) t:addScl ( 1 ) end },
+	{ 'setShearByX', function ( t ) t:setShearByX ( 0.5, 0.25 ) end },
+	{ 'setShearByY', function ( t ) t:setShearByY ( 0.5 ) end },
+	{ 'setShearByZ', function ( t ) t:setShearByZ ( 0, 0.5 ) end },
+	{ 'moveRot at once', function ( t ) t:moveRot ( 0, 0, 15 ) end },
+	{ 'seekScl at once', function ( t ) t:seekScl ( 2, 1, 1 ) end },
+	{ 'move at once', function ( t ) t:move ( 0, 0, 0, 5, 0, 0, 1, 0, 0 ) end },
+	{ 'setAttr', function ( t ) t:setAttr ( KGETransform.ATTR_Y_SCL, 3 ) end },
+	{ 'eased', function ( t ) t:moveRot ( 0, 0, 40, 0.5 ) step ( 0 ) step ( 0.25 ) step ( 0.25 ) end },
+	{ 'linked', function ( t ) t:setAttrLink ( KGETransform.ATTR_Z_ROT, source, KGETransform.ATTR_X_LOC ) end },
+}
+for _, write in ipairs ( writes ) do
+	local built, fresh = KGETransform.new (), KGETransform.new ()
+	built:forceUpdate ()
+	for _, t in ipairs ({ built, fresh }) do
+		write [ 2 ]( t )
+		t:forceUpdate ()
+	end
+	assert ( sameMatrix ( built, fresh ), write [ 1 ])
+end
+
+-- a rotation wrapped to 360 wraps again at the next build, to 0
+local wrapped, upright = KGETransform.new (), KGETransform.new ()
+wrapped:setRot ( 0, 0, -1e-6 )
+wrapped:forceUpdate ()
+assert ( select ( 3, wrapped:getRot ()) == 360 )
+wrapped:forceUpdate ()
+upright:forceUpdate ()
+assert ( select ( 3, wrapped:getRot ()) == 0 and sameMatrix ( wrapped, upright ))
+
 -- a location that is no number is not stored, and is reported
 clearLog ()
 transform:setLoc ( 'a' )
