@@ -706,13 +706,14 @@ void KGEProp::SetPartition ( KGEPartition* partition ) {
 }
 
 //----------------------------------------------------------------//
+// Both callers pass a box already in order: the zero box, or bounds mapped
+// by USBox::Transform, which never leaves a maximum below its minimum.
 void KGEProp::UpdateBounds ( const USBox& bounds, u32 status ) {
 
 	static const USHashedString sZone ( "KGEProp::UpdateBounds" );
 	USProfilerScope scope ( sZone );
 
 	this->mBounds = bounds;
-	this->mBounds.Bless ();
 	if (( status == BOUNDS_OK ) && this->mBounds.IsPoint ()) {
 		status = BOUNDS_EMPTY;
 	}

@@ -260,6 +260,8 @@ public:
 	void            SetPartition            ( KGEPartition* partition );
 	void            SetPriority             ( s32 priority ) { this->mPriority = priority; }
 	void            SetVisible              ( bool visible ) { this->SetFlag ( FLAGS_VISIBLE, visible ); }
+	// Files the prop by world bounds in order on each axis (as a box mapped
+	// by USBox::Transform is).
 	void            UpdateBounds            ( const USBox& bounds, u32 status );
 	void            UpdateBounds            ( u32 status );
 

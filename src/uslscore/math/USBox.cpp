@@ -147,7 +147,9 @@ void USBox::Clip ( const USBox& box ) {
 // order as USPrism::Init, USPrism::Transform and InitFromPrism (the edges'
 // zero components included), one lane per output axis. A sum a lane does
 // not take is blended away rather than added as a zero, which would turn a
-// -0 into 0.
+// -0 into 0. The result is in order: the minimum only takes negative edges
+// and the maximum the others, so no maximum is below its minimum (Bless
+// would change nothing).
 void USBox::Transform ( const USAffine3D& mtx ) {
 
 	const float* m = mtx.m;

@@ -67,6 +67,11 @@ TEST_P ( USBoxTransformTest, LeavesTheExactBitsOfThePrismBounds ) {
 	for ( u32 i = 0; i < 6; ++i ) {
 		EXPECT_EQ ( bits [ i ], c.mExpected [ i ]) << ( i < 3 ? "min " : "max " ) << "xyz" [ i % 3 ];
 	}
+
+	// in order already: callers file it without a Bless
+	USBox blessed = box;
+	blessed.Bless ();
+	EXPECT_EQ ( std::memcmp ( &blessed, &box, sizeof ( box )), 0 );
 }
 
 std::string CaseName ( const ::testing::TestParamInfo < TransformCase >& param ) {
