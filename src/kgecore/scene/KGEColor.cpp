@@ -2,7 +2,6 @@
 #include "kgecore/anim/KGEEaseDriver.h"
 #include "kgecore/core/KGELogMgr.h"
 #include "kgecore/lua/KGENumberArgs.h"
-#include "uslscore/profile/USProfilerScope.h"
 
 #include <algorithm>
 
@@ -52,14 +51,8 @@ KGEColor::KGEColor () :
 }
 
 //----------------------------------------------------------------//
-// A node without pull links has no parent or additive colour to look up.
-void KGEColor::OnDepNodeUpdate () {
-
-	static const USHashedString sZone ( "KGEColor::OnDepNodeUpdate" );
-	USProfilerScope scope ( sZone );
-
-	this->mColor = *this;
-	if ( !this->HasPullLinks ()) return;
+// The parent colour modulates, the additive one adds.
+void KGEColor::ApplyLinks () {
 
 	if ( USColorVec* parent = this->GetLinkedColor ( AttrID < KGEColor >( INHERIT_COLOR ), nullptr )) {
 		this->mColor.Modulate ( *parent );

@@ -3,6 +3,7 @@
 
 #include "kgecore/sim/KGENode.h"
 #include "uslscore/math/USColorVec.h"
+#include "uslscore/profile/USProfilerScope.h"
 
 //================================================================//
 // KGEColor
@@ -35,6 +36,7 @@ protected:
 private:
 
 	//----------------------------------------------------------------//
+	void            ApplyLinks              ();
 	float&          Component               ( u32 index );
 	static int      PushMove                ( lua_State* L, bool seek );
 
@@ -51,7 +53,16 @@ public:
 
 	//----------------------------------------------------------------//
 	bool            ApplyAttr               ( u32 attrID, KGEAttrValue& value, u32 op ) override;
-	void            OnDepNodeUpdate         () override;
+	// A node without pull links has no parent or additive colour to look up.
+	void OnDepNodeUpdate () override {
+		static const USHashedString sZone ( "KGEColor::OnDepNodeUpdate" );
+		USProfilerScope scope ( sZone );
+
+		this->mColor = *this;
+		if ( this->HasPullLinks ()) {
+			this->ApplyLinks ();
+		}
+	}
 
 	USColorVec      GetFinalColor           () const { return this->mColor; }
 
