@@ -30,7 +30,13 @@ public:
 
 private:
 
+	struct LevelFit {
+		float               mCellSize;
+		KGEPartitionLevel*  mLevel;
+	};
+
 	std::vector < std::unique_ptr < KGEPartitionLevel >>   mLevels;
+	std::vector < LevelFit >    mFits;
 	KGEPartitionCell    mEmptyProps;
 	KGEPartitionCell    mGlobalProps;
 	KGEPartitionCell    mOversizedProps;
@@ -38,10 +44,11 @@ private:
 	u32                 mPlane = PLANE_XY;
 
 	//----------------------------------------------------------------//
-	KGEPartitionLevel*  ChooseLevel             ( float size );
+	KGEPartitionLevel*  ChooseLevel             ( float size ) const;
 	void                ClearAll                ();
 	// The two coordinates of a point the levels work on.
 	void                PlaneCoords             ( const USMetaVec3D < float >& point, float& a, float& b ) const;
+	void                RebuildFits             ();
 	void                Refile                  ();
 
 	//----------------------------------------------------------------//

@@ -6,6 +6,8 @@
 #include "uslscore/math/USIntersect.h"
 #include "uslscore/math/USMatrix4x4.h"
 
+#include <algorithm>
+
 namespace {
 
 // how many slots ahead a walk fetches props
@@ -138,12 +140,11 @@ void KGEPartitionCell::GatherPropsInFrustumCull ( KGEPartitionResultBuffer& buff
 //----------------------------------------------------------------//
 // A prop already last in the list stays where it is.
 void KGEPartitionCell::InsertProp ( KGEProp& prop ) {
-	if (( prop.mCell == this ) && ( prop.mCellIndex + ( size_t )1 == this->mProps.size ())) return;
 	if ( prop.mCell ) {
+		if (( prop.mCell == this ) && ( this->SlotOf ( prop ) + 1 == this->mProps.size ())) return;
 		prop.mCell->RemoveProp ( prop );
 	}
-	this->Tidy ();
-	prop.mCellIndex = ( u32 )this->mProps.size ();
+	prop.mCellIndex = this->mBase + ( u32 )this->mProps.size ();
 	this->mProps.push_back ( &prop );
 	prop.mCell = this;
 	++this->mCount;
@@ -165,19 +166,34 @@ void KGEPartitionCell::LetGoOfProps () {
 	}
 	this->mProps.clear ();
 	this->mCount = 0;
+	this->mHead = 0;
 }
 
 //----------------------------------------------------------------//
-// Holes at the back go at once: a walk past them would find nothing.
+// Holes at the back go at once: a walk past them would find nothing. Only
+// a hole between props adds to those a squeeze would take out.
 void KGEPartitionCell::RemoveProp ( KGEProp& prop ) {
 	if ( prop.mCell != this ) return;
-	this->mProps [ prop.mCellIndex ] = nullptr;
+	size_t slot = this->SlotOf ( prop );
+	this->mProps [ slot ] = nullptr;
 	prop.mCell = nullptr;
 	--this->mCount;
-	while ( !this->mProps.empty () && !this->mProps.back ()) {
-		this->mProps.pop_back ();
+	if ( slot + 1 == this->mProps.size ()) {
+		while ( !this->mProps.empty () && !this->mProps.back ()) {
+			this->mProps.pop_back ();
+		}
+		this->mHead = std::min ( this->mHead, ( u32 )this->mProps.size ());
 	}
-	this->Tidy ();
+	else if ( !this->mWalks ) {
+		if ( slot == this->mHead ) {
+			// usually the next slot holds a prop and the holes stay
+			if ( this->mProps [ ++this->mHead ] && ( this->mHead * ( size_t )2 < this->mProps.size ())) return;
+			this->SkipHead ();
+		}
+		else {
+			this->Tidy ();
+		}
+	}
 }
 
 //----------------------------------------------------------------//
@@ -188,18 +204,40 @@ void KGEPartitionCell::ScheduleProps () {
 }
 
 //----------------------------------------------------------------//
+void KGEPartitionCell::SkipHead () {
+	size_t size = this->mProps.size ();
+	u32 head = this->mHead;
+	while (( head < size ) && !this->mProps [ head ]) {
+		++head;
+	}
+	if ( head * ( size_t )2 >= size ) {
+		this->mProps.erase ( this->mProps.begin (), this->mProps.begin () + head );
+		this->mBase += head;
+		head = 0;
+	}
+	this->mHead = head;
+}
+
+//----------------------------------------------------------------//
+size_t KGEPartitionCell::SlotOf ( const KGEProp& prop ) const {
+	return ( u32 )( prop.mCellIndex - this->mBase );
+}
+
+//----------------------------------------------------------------//
 // Lists walked often are squeezed by their walks; this bounds the others.
 void KGEPartitionCell::Tidy () {
-	size_t holes = this->mProps.size () - this->mCount;
-	if ( this->mWalks || ( holes <= ( size_t )this->mCount + TIDY_SLACK )) return;
+	size_t holes = this->mProps.size () - this->mHead - this->mCount;
+	if ( holes <= ( size_t )this->mCount + TIDY_SLACK ) return;
 	u32 top = 0;
-	for ( KGEProp* prop : this->mProps ) {
+	for ( size_t i = this->mHead; i < this->mProps.size (); ++i ) {
+		KGEProp* prop = this->mProps [ i ];
 		if ( prop ) {
-			prop->mCellIndex = top;
+			prop->mCellIndex = this->mBase + top;
 			this->mProps [ top++ ] = prop;
 		}
 	}
 	this->mProps.resize ( top );
+	this->mHead = 0;
 }
 
 //----------------------------------------------------------------//
@@ -219,8 +257,8 @@ void KGEPartitionCell::Walk ( const KGEProp* ignore, u32 mask, VISIT visit ) {
 template < typename VISIT >
 void KGEPartitionCell::WalkAll ( VISIT visit ) {
 	bool squeeze = ( this->mWalks++ == 0 );
-	u32 top = 0;
-	for ( size_t i = 0; i < this->mProps.size (); ++i ) {
+	u32 top = this->mHead;
+	for ( size_t i = this->mHead; i < this->mProps.size (); ++i ) {
 		if ( i + PREFETCH_AHEAD < this->mProps.size ()) {
 			KGEProp* ahead = this->mProps [ i + PREFETCH_AHEAD ];
 			if ( ahead ) {
@@ -233,13 +271,17 @@ void KGEPartitionCell::WalkAll ( VISIT visit ) {
 			if ( i != top ) {
 				this->mProps [ top ] = prop;
 				this->mProps [ i ] = nullptr;
+				prop->mCellIndex = this->mBase + top;
 			}
-			prop->mCellIndex = top++;
+			++top;
 		}
 		visit ( *prop );
 	}
 	if ( squeeze && ( this->mProps.size () > top )) {
 		this->mProps.resize ( top );
 	}
-	--this->mWalks;
+	if ( --this->mWalks == 0 ) {
+		this->SkipHead ();
+		this->Tidy ();
+	}
 }

@@ -11,18 +11,23 @@ namespace {
 constexpr double COORD_LIMIT = 4611686018427387904.0;   // 2^62
 
 //----------------------------------------------------------------//
+// The floor of the quotient, clamped to the limit; 0 for NaN. Inside the
+// limit the floor is the truncation, less one for a negative fraction.
 s64 ToCell ( float value, float cellSize ) {
-	double cell = std::floor (( double )value / cellSize );
+	double cell = ( double )value / cellSize;
+	if (( cell > -COORD_LIMIT ) && ( cell < COORD_LIMIT )) {
+		s64 whole = ( s64 )cell;
+		return whole - ((( double )whole > cell ) ? 1 : 0 );
+	}
 	if ( !( cell == cell )) return 0;
-	return ( s64 )std::max ( -COORD_LIMIT, std::min ( cell, COORD_LIMIT ));
+	return ( s64 )( cell > 0.0 ? COORD_LIMIT : -COORD_LIMIT );
 }
 
 //----------------------------------------------------------------//
 // Values within one turn of the range, the usual ones, need no division.
 u32 Wrap ( s64 value, u32 size ) {
-	if (( value >= -( s64 )size ) && ( value < ( s64 )size )) {
-		return ( u32 )( value < 0 ? value + size : value );
-	}
+	if (( u64 )value < size ) return ( u32 )value;
+	if (( value < 0 ) && ( value >= -( s64 )size )) return ( u32 )( value + size );
 	s64 wrapped = value % ( s64 )size;
 	return ( u32 )( wrapped < 0 ? wrapped + size : wrapped );
 }

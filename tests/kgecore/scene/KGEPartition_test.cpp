@@ -221,4 +221,101 @@ TEST_F ( KGEPartitionTest, QueriesFindThePropsOfEachListInFilingOrder ) {
 	}
 }
 
+//----------------------------------------------------------------//
+// One cell holding every prop, changed for several frames between queries
+// (so that no walk tidies it): props filed again in the order they were,
+// others in a random order, some taken out and put back. A query then
+// finds the props in the order they were last filed.
+TEST_F ( KGEPartitionTest, AListLeftAloneKeepsItsFilingOrder ) {
+
+	const u32 COUNT = 80;
+	Script (
+		"partition = KGEPartition.new ()\n"
+		"partition:reserveLevels ( 1 )\n"
+		"partition:setLevel ( 1, 4, 1, 1 )\n"
+		"props = {}\n"
+		"for i = 1, " + std::to_string ( COUNT ) + " do\n"
+		"	props [ i ] = KGEProp.new ()\n"
+		"	props [ i ]:setBounds ( -1, -1, 0, 1, 1, 0 )\n"
+		"	partition:insertProp ( props [ i ])\n"
+		"end\n"
+	);
+	KGEPartition* partition = Global < KGEPartition >( "partition" );
+	ASSERT_TRUE ( partition );
+	std::vector < KGEProp* > props;
+	lua_getglobal ( mState, "props" );
+	for ( u32 i = 1; i <= COUNT; ++i ) {
+		lua_rawgeti ( mState, -1, ( int )i );
+		props.push_back ( mState.GetObjectArg < KGEProp >( -1, false ));
+		lua_pop ( mState, 1 );
+	}
+	mState.SetStackTop ( 0 );
+	mNodeMgr->OnUpdate ();
+
+	// the props of the cell, first filed first; a prop scheduled twice in a
+	// frame is filed in its first place
+	std::vector < KGEProp* > model = props;
+	std::set < KGEProp* > scheduled;
+	auto file = [ & ]( KGEProp* prop ) {
+		if ( !scheduled.insert ( prop ).second ) return;
+		model.erase ( std::remove ( model.begin (), model.end (), prop ), model.end ());
+		model.push_back ( prop );
+		prop->ScheduleUpdate ();
+	};
+
+	USRand::Seed ( 5 );
+	for ( int frame = 1; frame <= 60; ++frame ) {
+		switch ( frame % 3 ) {
+			case 0: {
+				// all again in their order, as moving props are
+				std::vector < KGEProp* > inOrder = model;
+				for ( KGEProp* prop : inOrder ) {
+					file ( prop );
+				}
+				break;
+			}
+			case 1:
+				// most out from between others, then some back
+				for ( KGEProp* prop : props ) {
+					if ( prop->GetPartition () && ( USRand::Next () % 4 )) {
+						partition->RemoveProp ( *prop );
+						model.erase ( std::remove ( model.begin (), model.end (), prop ), model.end ());
+					}
+				}
+				for ( u32 c = 0; c < 50; ++c ) {
+					KGEProp* prop = props [ USRand::Next () % COUNT ];
+					if ( !prop->GetPartition ()) {
+						partition->InsertProp ( *prop );
+						file ( prop );
+					}
+				}
+				break;
+			default:
+				// a random few again
+				for ( u32 c = 0; c < 10; ++c ) {
+					KGEProp* prop = props [ USRand::Next () % COUNT ];
+					if ( prop->GetPartition ()) {
+						file ( prop );
+					}
+				}
+				break;
+		}
+		mNodeMgr->OnUpdate ();
+		scheduled.clear ();
+
+		if ( frame % 5 == 0 ) {
+			KGEPartitionResultBuffer buffer;
+			USBox box;
+			box.mMin.Init ( -10.0f, -10.0f, 0.0f );
+			box.mMax.Init ( 10.0f, 10.0f, 0.0f );
+			u32 count = partition->GatherPropsInRect ( buffer, nullptr, box, 0xffffffff );
+			std::vector < KGEProp* > found;
+			for ( u32 i = 0; i < count; ++i ) {
+				found.push_back ( buffer.GetResults ()[ i ].mProp );
+			}
+			ASSERT_EQ ( found, model ) << "frame " << frame;
+		}
+	}
+}
+
 } // namespace
