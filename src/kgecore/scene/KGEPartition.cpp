@@ -122,9 +122,9 @@ u32 KGEPartition::GatherPropsForRay ( KGEPartitionResultBuffer& buffer, const KG
 }
 
 //----------------------------------------------------------------//
-u32 KGEPartition::GatherPropsInRect ( KGEPartitionResultBuffer& buffer, const KGEProp* ignore, USBox box, u32 mask ) {
+u32 KGEPartition::GatherPropsInRect ( KGEPartitionResultBuffer& buffer, const KGEProp* ignore, USBox box, u32 mask, u32 fields ) {
 
-	buffer.Reset ();
+	buffer.Reset ( fields );
 	box.Bless ();
 	USRect rect = box.GetRect ( this->mPlane );
 	for ( auto& level : this->mLevels ) {
@@ -136,9 +136,9 @@ u32 KGEPartition::GatherPropsInRect ( KGEPartitionResultBuffer& buffer, const KG
 }
 
 //----------------------------------------------------------------//
-u32 KGEPartition::GatherPropsInFrustum ( KGEPartitionResultBuffer& buffer, const KGEProp* ignore, const USFrustum& frustum, const USMatrix4x4& viewProj, u32 mask ) {
+u32 KGEPartition::GatherPropsInFrustum ( KGEPartitionResultBuffer& buffer, const KGEProp* ignore, const USFrustum& frustum, const USMatrix4x4& viewProj, u32 mask, u32 fields ) {
 
-	buffer.Reset ();
+	buffer.Reset ( fields );
 	USBox box = frustum.mAABB;
 	box.Bless ();
 	USRect rect = box.GetRect ( this->mPlane );

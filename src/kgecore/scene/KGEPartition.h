@@ -4,6 +4,7 @@
 #include "kgecore/lua/KGELuaClass.h"
 #include "kgecore/scene/KGEPartitionCell.h"
 #include "kgecore/scene/KGEPartitionLevel.h"
+#include "kgecore/scene/KGEPartitionResultBuffer.h"
 
 #include <memory>
 #include <vector>
@@ -79,8 +80,9 @@ public:
 	u32             GatherProps                 ( KGEPartitionResultBuffer& buffer, const KGEProp* ignore, u32 mask );
 	u32             GatherPropsForPoint         ( KGEPartitionResultBuffer& buffer, const KGEProp* ignore, const USMetaVec3D < float >& point, u32 mask );
 	u32             GatherPropsForRay           ( KGEPartitionResultBuffer& buffer, const KGEProp* ignore, const USMetaVec3D < float >& origin, const USMetaVec3D < float >& direction, u32 mask );
-	u32             GatherPropsInRect           ( KGEPartitionResultBuffer& buffer, const KGEProp* ignore, USBox box, u32 mask );
-	u32             GatherPropsInFrustum        ( KGEPartitionResultBuffer& buffer, const KGEProp* ignore, const USFrustum& frustum, const USMatrix4x4& viewProj, u32 mask );
+	// A gather for a known sort keeps only the fields it reads.
+	u32             GatherPropsInRect           ( KGEPartitionResultBuffer& buffer, const KGEProp* ignore, USBox box, u32 mask, u32 fields = KGEPartitionResultBuffer::FIELDS_ALL );
+	u32             GatherPropsInFrustum        ( KGEPartitionResultBuffer& buffer, const KGEProp* ignore, const USFrustum& frustum, const USMatrix4x4& viewProj, u32 mask, u32 fields = KGEPartitionResultBuffer::FIELDS_ALL );
 	u32             GatherPropsInFrustumCull    ( KGEPartitionResultBuffer& buffer, const KGEProp* ignore, const USFrustum& frustum, u32 mask );
 	u32             GetLevelCount               () const { return ( u32 )this->mLevels.size (); }
 	u32             GetPlane                    () const { return this->mPlane; }

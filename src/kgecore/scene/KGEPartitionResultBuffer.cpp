@@ -28,25 +28,6 @@ struct IsoList {
 //================================================================//
 
 //----------------------------------------------------------------//
-void KGEPartitionResultBuffer::AddResult ( KGEProp* prop, u32 key, s32 subPrimID, s32 priority, float x, float y, float z, const USBox& bounds ) {
-
-	u32 n = this->mCount;
-	if ( n >= this->mEntries.Size ()) {
-		u32 capacity = (( n + 1 ) / CHUNK_SIZE + 1 ) * CHUNK_SIZE;
-		this->mEntries.Resize ( capacity );
-		this->mBounds.Resize ( capacity );
-	}
-	KGEPartitionResult& entry = this->mEntries [ n ];
-	entry.mKey = key;
-	entry.mProp = prop;
-	entry.mSubPrimID = subPrimID;
-	entry.mPriority = priority;
-	entry.mLoc.Init ( x, y, z );
-	this->mBounds [ n ] = bounds;
-	this->mCount = n + 1;
-}
-
-//----------------------------------------------------------------//
 // Its contents are not kept.
 void KGEPartitionResultBuffer::AffirmScratch () {
 	if ( this->mScratch.Size () < this->mEntries.Size ()) {
@@ -82,6 +63,20 @@ KGEProp* KGEPartitionResultBuffer::FindBest () {
 		}
 	}
 	return best->mProp;
+}
+
+//----------------------------------------------------------------//
+u32 KGEPartitionResultBuffer::FieldsFor ( u32 mode ) {
+	switch ( mode & ~SORT_FLAG_DESCENDING ) {
+		case SORT_ISO:
+			return FIELD_BOUNDS;
+		case SORT_X_ASCENDING:
+		case SORT_Y_ASCENDING:
+		case SORT_Z_ASCENDING:
+		case SORT_VECTOR_ASCENDING:
+			return FIELD_LOCATION;
+	}
+	return 0;
 }
 
 //----------------------------------------------------------------//
@@ -128,6 +123,14 @@ void KGEPartitionResultBuffer::GenerateKeys ( u32 mode, float xScale, float ySca
 }
 
 //----------------------------------------------------------------//
+// Capacity grows in whole chunks.
+void KGEPartitionResultBuffer::Grow () {
+	u32 capacity = (( this->mCount + 1 ) / CHUNK_SIZE + 1 ) * CHUNK_SIZE;
+	this->mEntries.Resize ( capacity );
+	this->mBounds.Resize ( capacity );
+}
+
+//----------------------------------------------------------------//
 KGEPartitionResultBuffer::KGEPartitionResultBuffer () {
 }
 
@@ -149,9 +152,10 @@ bool KGEPartitionResultBuffer::PushProps ( KGELuaState& state ) {
 }
 
 //----------------------------------------------------------------//
-void KGEPartitionResultBuffer::Reset () {
+void KGEPartitionResultBuffer::Reset ( u32 fields ) {
 	this->mCurrent = nullptr;
 	this->mCount = 0;
+	this->mFields = fields;
 }
 
 //----------------------------------------------------------------//

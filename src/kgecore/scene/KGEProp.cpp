@@ -131,14 +131,22 @@ void DiamondUVs ( const KGEGrid& grid, s32 column, s32 row, USMetaVec2D < float 
 //================================================================//
 
 //----------------------------------------------------------------//
-// Cell entries carry the prop's whole world bounds.
+// Cell entries carry the prop's whole world bounds. The grid is looked at
+// first, as it shares the bounds' cache line, and the matrix is read for the
+// location only when the buffer keeps it.
 void KGEProp::AddToSortBuffer ( KGEPartitionResultBuffer& buffer, u32 key ) {
 
 	const USAffine3D& mtx = this->GetLocalToWorldMtx ();
 	KGEGrid* grid = this->mGrid.Get ();
 
-	if ( !(( this->mFlags & FLAGS_EXPAND_FOR_SORT ) && grid && this->mDeck.Get ())) {
-		buffer.AddResult ( this, key, -1, this->mPriority, mtx.m [ 9 ], mtx.m [ 10 ], mtx.m [ 11 ], this->mBounds );
+	if ( !( grid && ( this->mFlags & FLAGS_EXPAND_FOR_SORT ) && this->mDeck.Get ())) {
+		float x = 0.0f, y = 0.0f, z = 0.0f;
+		if ( buffer.Wants ( KGEPartitionResultBuffer::FIELD_LOCATION )) {
+			x = mtx.m [ 9 ];
+			y = mtx.m [ 10 ];
+			z = mtx.m [ 11 ];
+		}
+		buffer.AddResult ( this, key, -1, this->mPriority, x, y, z, this->mBounds );
 		return;
 	}
 

@@ -318,4 +318,50 @@ TEST_F ( KGEPartitionTest, AListLeftAloneKeepsItsFilingOrder ) {
 	}
 }
 
+//----------------------------------------------------------------//
+// A gather keeping only the fields a sort mode reads sorts as one keeping
+// them all, in every mode and both directions.
+TEST_F ( KGEPartitionTest, GatherForASortModeSortsAsAFullOne ) {
+
+	Script (
+		"partition = KGEPartition.new ()\n"
+		"partition:reserveLevels ( 1 )\n"
+		"partition:setLevel ( 1, 8, 4, 4 )\n"
+		"math.randomseed ( 3 )\n"
+		"for i = 1, 40 do\n"
+		"	local prop = KGEProp.new ()\n"
+		"	local size = math.random ( 1, 3 )\n"
+		"	prop:setBounds ( -size, -size, -size, size, size, size )\n"
+		"	prop:setLoc ( math.random ( -20, 20 ), math.random ( -20, 20 ), math.random ( -20, 20 ))\n"
+		"	prop:setPriority ( math.random ( -5, 5 ))\n"
+		"	partition:insertProp ( prop )\n"
+		"end\n"
+	);
+	KGEPartition* partition = Global < KGEPartition >( "partition" );
+	ASSERT_TRUE ( partition );
+	mNodeMgr->OnUpdate ();
+
+	USBox box;
+	box.mMin.Init ( -100.0f, -100.0f, -100.0f );
+	box.mMax.Init ( 100.0f, 100.0f, 100.0f );
+	auto order = [ & ]( u32 mode, u32 fields ) {
+		KGEPartitionResultBuffer buffer;
+		partition->GatherPropsInRect ( buffer, nullptr, box, 0xffffffff, fields );
+		buffer.GenerateKeys ( mode, 0.5f, -1.0f, 2.0f, 3.0f );
+		u32 count = buffer.Sort ( mode );
+		std::vector < KGEProp* > props;
+		for ( u32 i = 0; i < count; ++i ) {
+			props.push_back ( buffer.GetResults ()[ i ].mProp );
+		}
+		return props;
+	};
+	for ( u32 mode = KGEPartitionResultBuffer::SORT_NONE; mode <= KGEPartitionResultBuffer::SORT_VECTOR_ASCENDING; ++mode ) {
+		for ( u32 direction : { 0u, KGEPartitionResultBuffer::SORT_FLAG_DESCENDING }) {
+			std::vector < KGEProp* > full = order ( mode | direction, KGEPartitionResultBuffer::FIELDS_ALL );
+			EXPECT_EQ ( full.size (), 40u );
+			EXPECT_EQ ( order ( mode | direction, KGEPartitionResultBuffer::FieldsFor ( mode | direction )), full ) << mode << " " << direction;
+		}
+	}
+}
+
 } // namespace
