@@ -183,21 +183,21 @@ u32 KGEPartitionResultBuffer::SortByKey () {
 	u32 count = this->mCount;
 	if ( !count ) return 0;
 
+	KGEPartitionResult* source = this->mEntries.Data ();
+	u32 ordered = 1;
+	while (( ordered < count ) && ( source [ ordered - 1 ].mKey <= source [ ordered ].mKey )) {
+		++ordered;
+	}
+	if ( ordered == count ) return count;
+
 	u32 histograms [ 4 ][ 256 ];
 	memset ( histograms, 0, sizeof ( histograms ));
-
-	KGEPartitionResult* source = this->mEntries.Data ();
-	bool sorted = true;
-	u32 previous = source [ 0 ].mKey;
 	for ( u32 i = 0; i < count; ++i ) {
 		u32 key = source [ i ].mKey;
-		sorted = sorted && ( previous <= key );
-		previous = key;
 		for ( u32 b = 0; b < 4; ++b ) {
 			++histograms [ b ][( key >> ( b * 8 )) & 0xff ];
 		}
 	}
-	if ( sorted ) return count;
 
 	KGEPartitionResult* dest = this->mScratch.Data ();
 	u32 firstKey = source [ 0 ].mKey;
