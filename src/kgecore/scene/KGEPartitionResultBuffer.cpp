@@ -43,6 +43,8 @@ void KGEPartitionResultBuffer::Clear () {
 	this->mBounds.Clear ();
 	this->mIsoNodes.clear ();
 	this->mIsoNodes.shrink_to_fit ();
+	this->mCounters.clear ();
+	this->mCounters.shrink_to_fit ();
 	this->Reset ();
 }
 
@@ -172,9 +174,10 @@ u32 KGEPartitionResultBuffer::Sort ( u32 mode ) {
 }
 
 //----------------------------------------------------------------//
-// A stable least-significant-byte radix sort. The counters are 32-bit, so
-// any count of results sorts; keys already in order move nothing, and a
-// byte that all keys share costs no pass.
+// A stable sort. Keys already in order move nothing. Keys within a range
+// not much wider than their count (as priorities numbered in order are) are
+// sorted by counting each key; others by a least-significant-byte radix
+// sort. The counters are 32-bit, so any count of results sorts.
 u32 KGEPartitionResultBuffer::SortByKey () {
 
 	this->AffirmScratch ();
@@ -183,13 +186,61 @@ u32 KGEPartitionResultBuffer::SortByKey () {
 	u32 count = this->mCount;
 	if ( !count ) return 0;
 
-	KGEPartitionResult* source = this->mEntries.Data ();
+	const KGEPartitionResult* entries = this->mEntries.Data ();
 	u32 ordered = 1;
-	while (( ordered < count ) && ( source [ ordered - 1 ].mKey <= source [ ordered ].mKey )) {
+	while (( ordered < count ) && ( entries [ ordered - 1 ].mKey <= entries [ ordered ].mKey )) {
 		++ordered;
 	}
 	if ( ordered == count ) return count;
 
+	u32 low = entries [ 0 ].mKey;
+	u32 high = low;
+	for ( u32 i = 1; i < count; ++i ) {
+		u32 key = entries [ i ].mKey;
+		low = key < low ? key : low;
+		high = key > high ? key : high;
+	}
+	u64 range = ( u64 )high - low + 1;
+	if (( range <= MAX_COUNTED_RANGE ) && ( range <= ( u64 )count * 2 )) {
+		this->SortByCount ( low, ( u32 )range );
+	}
+	else {
+		this->SortByDigits ();
+	}
+	return count;
+}
+
+//----------------------------------------------------------------//
+// One counter for each key of the range, one move for each entry.
+void KGEPartitionResultBuffer::SortByCount ( u32 low, u32 range ) {
+
+	this->mCounters.assign ( range, 0 );
+	u32* counters = this->mCounters.data ();
+	const KGEPartitionResult* source = this->mEntries.Data ();
+	KGEPartitionResult* dest = this->mScratch.Data ();
+	u32 count = this->mCount;
+
+	for ( u32 i = 0; i < count; ++i ) {
+		++counters [ source [ i ].mKey - low ];
+	}
+	u32 offset = 0;
+	for ( u32 key = 0; key < range; ++key ) {
+		u32 size = counters [ key ];
+		counters [ key ] = offset;
+		offset += size;
+	}
+	for ( u32 i = 0; i < count; ++i ) {
+		dest [ counters [ source [ i ].mKey - low ]++ ] = source [ i ];
+	}
+	this->mCurrent = dest;
+}
+
+//----------------------------------------------------------------//
+// A byte that all keys share costs no pass.
+void KGEPartitionResultBuffer::SortByDigits () {
+
+	u32 count = this->mCount;
+	KGEPartitionResult* source = this->mEntries.Data ();
 	u32 histograms [ 4 ][ 256 ];
 	memset ( histograms, 0, sizeof ( histograms ));
 	for ( u32 i = 0; i < count; ++i ) {
@@ -219,7 +270,6 @@ u32 KGEPartitionResultBuffer::SortByKey () {
 		std::swap ( source, dest );
 	}
 	this->mCurrent = source;
-	return count;
 }
 
 //----------------------------------------------------------------//

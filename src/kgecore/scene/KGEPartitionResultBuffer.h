@@ -65,11 +65,18 @@ private:
 	u32                                 mCount = 0;
 	u32                                 mFields = FIELDS_ALL;
 	std::vector < IsoNode >             mIsoNodes;      // kept between sorts
+	std::vector < u32 >                 mCounters;      // kept between sorts
+
+	//----------------------------------------------------------------//
+	// the widest range of keys sorted by counting each key
+	static constexpr u32 MAX_COUNTED_RANGE      = 0x10000;
 
 	//----------------------------------------------------------------//
 	void                AffirmScratch           ();
 	KGEPartitionResult* Current                 ();
 	void                Grow                    ();
+	void                SortByCount             ( u32 low, u32 range );
+	void                SortByDigits            ();
 
 public:
 
