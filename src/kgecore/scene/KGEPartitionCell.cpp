@@ -84,14 +84,14 @@ void KGEPartitionCell::ExtractProps ( KGEPartitionCell& dest, KGEPartitionLevel*
 
 //----------------------------------------------------------------//
 void KGEPartitionCell::GatherProps ( KGEPartitionResultBuffer& buffer, const KGEProp* ignore, u32 mask ) {
-	this->Walk ( ignore, mask, [ & ]( KGEProp& prop ) {
+	this->Walk ( buffer, ignore, mask, [ & ]( KGEProp& prop ) {
 		prop.AddToSortBuffer ( buffer, 0 );
 	});
 }
 
 //----------------------------------------------------------------//
 void KGEPartitionCell::GatherPropsForPoint ( KGEPartitionResultBuffer& buffer, const KGEProp* ignore, const USMetaVec3D < float >& point, u32 mask ) {
-	this->Walk ( ignore, mask, [ & ]( KGEProp& prop ) {
+	this->Walk ( buffer, ignore, mask, [ & ]( KGEProp& prop ) {
 		if ( prop.GetBounds ().Contains ( point ) && prop.Inside ( point, 0.0f )) {
 			prop.AddToSortBuffer ( buffer, 0 );
 		}
@@ -100,7 +100,7 @@ void KGEPartitionCell::GatherPropsForPoint ( KGEPartitionResultBuffer& buffer, c
 
 //----------------------------------------------------------------//
 void KGEPartitionCell::GatherPropsForRay ( KGEPartitionResultBuffer& buffer, const KGEProp* ignore, const USMetaVec3D < float >& origin, const USMetaVec3D < float >& direction, u32 mask ) {
-	this->Walk ( ignore, mask, [ & ]( KGEProp& prop ) {
+	this->Walk ( buffer, ignore, mask, [ & ]( KGEProp& prop ) {
 		float t;
 		if ( USIntersect::RayBox ( prop.GetBounds (), origin, direction, t ) == USIntersect::HIT ) {
 			prop.AddToSortBuffer ( buffer, RayKey ( t ));
@@ -110,7 +110,7 @@ void KGEPartitionCell::GatherPropsForRay ( KGEPartitionResultBuffer& buffer, con
 
 //----------------------------------------------------------------//
 void KGEPartitionCell::GatherPropsInBox ( KGEPartitionResultBuffer& buffer, const KGEProp* ignore, const USBox& box, u32 mask ) {
-	this->Walk ( ignore, mask, [ & ]( KGEProp& prop ) {
+	this->Walk ( buffer, ignore, mask, [ & ]( KGEProp& prop ) {
 		if ( prop.GetBounds ().Overlap ( box )) {
 			prop.AddToSortBuffer ( buffer, 0 );
 		}
@@ -119,7 +119,7 @@ void KGEPartitionCell::GatherPropsInBox ( KGEPartitionResultBuffer& buffer, cons
 
 //----------------------------------------------------------------//
 void KGEPartitionCell::GatherPropsInFrustum ( KGEPartitionResultBuffer& buffer, const KGEProp* ignore, const USFrustum& frustum, const USMatrix4x4& viewProj, u32 mask ) {
-	this->Walk ( ignore, mask, [ & ]( KGEProp& prop ) {
+	this->Walk ( buffer, ignore, mask, [ & ]( KGEProp& prop ) {
 		RefreshDynamicBounds ( prop );
 		if ( prop.GetBounds ().Overlap ( frustum.mAABB ) && BoxInClipVolume ( prop.GetBounds (), viewProj )) {
 			prop.AddToSortBuffer ( buffer, 0 );
@@ -129,7 +129,7 @@ void KGEPartitionCell::GatherPropsInFrustum ( KGEPartitionResultBuffer& buffer, 
 
 //----------------------------------------------------------------//
 void KGEPartitionCell::GatherPropsInFrustumCull ( KGEPartitionResultBuffer& buffer, const KGEProp* ignore, const USFrustum& frustum, u32 mask ) {
-	this->Walk ( ignore, mask, [ & ]( KGEProp& prop ) {
+	this->Walk ( buffer, ignore, mask, [ & ]( KGEProp& prop ) {
 		RefreshDynamicBounds ( prop );
 		if ( !frustum.Cull ( prop.GetBounds ())) {
 			prop.AddToSortBuffer ( buffer, 0 );
@@ -242,12 +242,12 @@ void KGEPartitionCell::Tidy () {
 
 //----------------------------------------------------------------//
 template < typename VISIT >
-void KGEPartitionCell::Walk ( const KGEProp* ignore, u32 mask, VISIT visit ) {
+void KGEPartitionCell::Walk ( const KGEPartitionResultBuffer& buffer, const KGEProp* ignore, u32 mask, VISIT visit ) {
 	this->WalkAll ([ & ]( KGEProp& prop ) {
 		if (( &prop != ignore ) && ( !mask || ( prop.GetMask () & mask ))) {
 			visit ( prop );
 		}
-	});
+	}, buffer.Wants ( KGEPartitionResultBuffer::FIELD_LOCATION ));
 }
 
 //----------------------------------------------------------------//
@@ -255,14 +255,14 @@ void KGEPartitionCell::Walk ( const KGEProp* ignore, u32 mask, VISIT visit ) {
 // prop is moved down before its visit, so a visit moving it finds it in its
 // new slot; every slot from the last moved prop on is then a hole.
 template < typename VISIT >
-void KGEPartitionCell::WalkAll ( VISIT visit ) {
+void KGEPartitionCell::WalkAll ( VISIT visit, bool location ) {
 	bool squeeze = ( this->mWalks++ == 0 );
 	u32 top = this->mHead;
 	for ( size_t i = this->mHead; i < this->mProps.size (); ++i ) {
 		if ( i + PREFETCH_AHEAD < this->mProps.size ()) {
 			KGEProp* ahead = this->mProps [ i + PREFETCH_AHEAD ];
 			if ( ahead ) {
-				ahead->PrefetchForQuery ();
+				ahead->PrefetchForQuery ( location );
 			}
 		}
 		KGEProp* prop = this->mProps [ i ];

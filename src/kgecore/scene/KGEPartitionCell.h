@@ -48,13 +48,14 @@ private:
 	// Calls visit on every prop that is not the ignored one and, with a mask,
 	// shares a bit of it. A visit may move props: one that leaves before its
 	// turn is not visited, one that joins is visited in its turn at the back.
+	// Fetching ahead includes the props' locations when the buffer keeps them.
 	template < typename VISIT >
-	void            Walk                    ( const KGEProp* ignore, u32 mask, VISIT visit );
+	void            Walk                    ( const KGEPartitionResultBuffer& buffer, const KGEProp* ignore, u32 mask, VISIT visit );
 	// Calls visit on every prop, in order, as above; visit may also release
 	// it. The outermost walk of a list moves each prop down over the holes
 	// before it as it passes, and fetches the props a few slots ahead.
 	template < typename VISIT >
-	void            WalkAll                 ( VISIT visit );
+	void            WalkAll                 ( VISIT visit, bool location = true );
 
 public:
 

@@ -126,10 +126,11 @@ void KGEPartitionResultBuffer::GenerateKeys ( u32 mode, float xScale, float ySca
 
 //----------------------------------------------------------------//
 // Capacity grows in whole chunks.
-void KGEPartitionResultBuffer::Grow () {
+void KGEPartitionResultBuffer::GrowAndAdd ( KGEProp* prop, u32 key, s32 subPrimID, s32 priority, float x, float y, float z, const USBox& bounds ) {
 	u32 capacity = (( this->mCount + 1 ) / CHUNK_SIZE + 1 ) * CHUNK_SIZE;
 	this->mEntries.Resize ( capacity );
 	this->mBounds.Resize ( capacity );
+	this->AddResult ( prop, key, subPrimID, priority, x, y, z, bounds );
 }
 
 //----------------------------------------------------------------//

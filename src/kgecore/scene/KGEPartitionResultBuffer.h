@@ -74,7 +74,8 @@ private:
 	//----------------------------------------------------------------//
 	void                AffirmScratch           ();
 	KGEPartitionResult* Current                 ();
-	void                Grow                    ();
+	// Out of line, so that adding to a buffer with room saves no registers.
+	void                GrowAndAdd              ( KGEProp* prop, u32 key, s32 subPrimID, s32 priority, float x, float y, float z, const USBox& bounds );
 	void                SortByCount             ( u32 low, u32 range );
 	void                SortByDigits            ();
 
@@ -90,7 +91,8 @@ public:
 	void                AddResult               ( KGEProp* prop, u32 key, s32 subPrimID, s32 priority, float x, float y, float z, const USBox& bounds ) {
 		u32 n = this->mCount;
 		if ( n >= this->mEntries.Size ()) {
-			this->Grow ();
+			this->GrowAndAdd ( prop, key, subPrimID, priority, x, y, z, bounds );
+			return;
 		}
 		KGEPartitionResult& entry = this->mEntries [ n ];
 		entry.mKey = key;
