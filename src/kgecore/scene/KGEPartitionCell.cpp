@@ -67,7 +67,7 @@ bool KGEPartitionCell::BoxInClipVolume ( const USBox& box, const USMatrix4x4& vi
 
 //----------------------------------------------------------------//
 void KGEPartitionCell::Clear () {
-	this->WalkAll ([]( KGEProp& prop ) {
+	this->WalkAll < false >([]( KGEProp& prop ) {
 		prop.SetPartition ( nullptr );
 	});
 	// a prop no partition owns is only let go
@@ -76,7 +76,7 @@ void KGEPartitionCell::Clear () {
 
 //----------------------------------------------------------------//
 void KGEPartitionCell::ExtractProps ( KGEPartitionCell& dest, KGEPartitionLevel* level ) {
-	this->WalkAll ([ & ]( KGEProp& prop ) {
+	this->WalkAll < false >([ & ]( KGEProp& prop ) {
 		dest.InsertProp ( prop );
 		prop.mLevel = level;
 	});
@@ -84,14 +84,14 @@ void KGEPartitionCell::ExtractProps ( KGEPartitionCell& dest, KGEPartitionLevel*
 
 //----------------------------------------------------------------//
 void KGEPartitionCell::GatherProps ( KGEPartitionResultBuffer& buffer, const KGEProp* ignore, u32 mask ) {
-	this->Walk ( buffer, ignore, mask, [ & ]( KGEProp& prop ) {
+	this->Walk < true >( buffer, ignore, mask, [ & ]( KGEProp& prop ) {
 		prop.AddToSortBuffer ( buffer, 0 );
 	});
 }
 
 //----------------------------------------------------------------//
 void KGEPartitionCell::GatherPropsForPoint ( KGEPartitionResultBuffer& buffer, const KGEProp* ignore, const USMetaVec3D < float >& point, u32 mask ) {
-	this->Walk ( buffer, ignore, mask, [ & ]( KGEProp& prop ) {
+	this->Walk < false >( buffer, ignore, mask, [ & ]( KGEProp& prop ) {
 		if ( prop.GetBounds ().Contains ( point ) && prop.Inside ( point, 0.0f )) {
 			prop.AddToSortBuffer ( buffer, 0 );
 		}
@@ -100,7 +100,7 @@ void KGEPartitionCell::GatherPropsForPoint ( KGEPartitionResultBuffer& buffer, c
 
 //----------------------------------------------------------------//
 void KGEPartitionCell::GatherPropsForRay ( KGEPartitionResultBuffer& buffer, const KGEProp* ignore, const USMetaVec3D < float >& origin, const USMetaVec3D < float >& direction, u32 mask ) {
-	this->Walk ( buffer, ignore, mask, [ & ]( KGEProp& prop ) {
+	this->Walk < true >( buffer, ignore, mask, [ & ]( KGEProp& prop ) {
 		float t;
 		if ( USIntersect::RayBox ( prop.GetBounds (), origin, direction, t ) == USIntersect::HIT ) {
 			prop.AddToSortBuffer ( buffer, RayKey ( t ));
@@ -110,7 +110,7 @@ void KGEPartitionCell::GatherPropsForRay ( KGEPartitionResultBuffer& buffer, con
 
 //----------------------------------------------------------------//
 void KGEPartitionCell::GatherPropsInBox ( KGEPartitionResultBuffer& buffer, const KGEProp* ignore, const USBox& box, u32 mask ) {
-	this->Walk ( buffer, ignore, mask, [ & ]( KGEProp& prop ) {
+	this->Walk < true >( buffer, ignore, mask, [ & ]( KGEProp& prop ) {
 		if ( prop.GetBounds ().Overlap ( box )) {
 			prop.AddToSortBuffer ( buffer, 0 );
 		}
@@ -119,7 +119,7 @@ void KGEPartitionCell::GatherPropsInBox ( KGEPartitionResultBuffer& buffer, cons
 
 //----------------------------------------------------------------//
 void KGEPartitionCell::GatherPropsInFrustum ( KGEPartitionResultBuffer& buffer, const KGEProp* ignore, const USFrustum& frustum, const USMatrix4x4& viewProj, u32 mask ) {
-	this->Walk ( buffer, ignore, mask, [ & ]( KGEProp& prop ) {
+	this->Walk < false >( buffer, ignore, mask, [ & ]( KGEProp& prop ) {
 		RefreshDynamicBounds ( prop );
 		if ( prop.GetBounds ().Overlap ( frustum.mAABB ) && BoxInClipVolume ( prop.GetBounds (), viewProj )) {
 			prop.AddToSortBuffer ( buffer, 0 );
@@ -129,7 +129,7 @@ void KGEPartitionCell::GatherPropsInFrustum ( KGEPartitionResultBuffer& buffer, 
 
 //----------------------------------------------------------------//
 void KGEPartitionCell::GatherPropsInFrustumCull ( KGEPartitionResultBuffer& buffer, const KGEProp* ignore, const USFrustum& frustum, u32 mask ) {
-	this->Walk ( buffer, ignore, mask, [ & ]( KGEProp& prop ) {
+	this->Walk < false >( buffer, ignore, mask, [ & ]( KGEProp& prop ) {
 		RefreshDynamicBounds ( prop );
 		if ( !frustum.Cull ( prop.GetBounds ())) {
 			prop.AddToSortBuffer ( buffer, 0 );
@@ -198,7 +198,7 @@ void KGEPartitionCell::RemoveProp ( KGEProp& prop ) {
 
 //----------------------------------------------------------------//
 void KGEPartitionCell::ScheduleProps () {
-	this->WalkAll ([]( KGEProp& prop ) {
+	this->WalkAll < false >([]( KGEProp& prop ) {
 		prop.ScheduleUpdate ();
 	});
 }
@@ -241,9 +241,9 @@ void KGEPartitionCell::Tidy () {
 }
 
 //----------------------------------------------------------------//
-template < typename VISIT >
+template < bool FIXED, typename VISIT >
 void KGEPartitionCell::Walk ( const KGEPartitionResultBuffer& buffer, const KGEProp* ignore, u32 mask, VISIT visit ) {
-	this->WalkAll ([ & ]( KGEProp& prop ) {
+	this->WalkAll < FIXED >([ & ]( KGEProp& prop ) {
 		if (( &prop != ignore ) && ( !mask || ( prop.GetMask () & mask ))) {
 			visit ( prop );
 		}
@@ -251,31 +251,36 @@ void KGEPartitionCell::Walk ( const KGEPartitionResultBuffer& buffer, const KGEP
 }
 
 //----------------------------------------------------------------//
-// Slots are read by index to the current end, as a visit may append. A
-// prop is moved down before its visit, so a visit moving it finds it in its
-// new slot; every slot from the last moved prop on is then a hole.
-template < typename VISIT >
+// Slots are read by index to the current end, as a visit may append: the
+// array is looked at again after each visit, unless the visits are FIXED
+// (they move no prop of any list). A prop is moved down before its visit,
+// so a visit moving it finds it in its new slot; every slot from the last
+// moved prop on is then a hole.
+template < bool FIXED, typename VISIT >
 void KGEPartitionCell::WalkAll ( VISIT visit, bool location ) {
 	bool squeeze = ( this->mWalks++ == 0 );
 	u32 top = this->mHead;
-	for ( size_t i = this->mHead; i < this->mProps.size (); ++i ) {
-		if ( i + PREFETCH_AHEAD < this->mProps.size ()) {
-			KGEProp* ahead = this->mProps [ i + PREFETCH_AHEAD ];
-			if ( ahead ) {
-				ahead->PrefetchForQuery ( location );
-			}
+	KGEProp** slots = this->mProps.data ();
+	size_t size = this->mProps.size ();
+	for ( size_t i = this->mHead; i < size; ++i ) {
+		if (( i + PREFETCH_AHEAD < size ) && slots [ i + PREFETCH_AHEAD ]) {
+			slots [ i + PREFETCH_AHEAD ]->PrefetchForQuery ( location );
 		}
-		KGEProp* prop = this->mProps [ i ];
+		KGEProp* prop = slots [ i ];
 		if ( !prop ) continue;
 		if ( squeeze ) {
 			if ( i != top ) {
-				this->mProps [ top ] = prop;
-				this->mProps [ i ] = nullptr;
+				slots [ top ] = prop;
+				slots [ i ] = nullptr;
 				prop->mCellIndex = this->mBase + top;
 			}
 			++top;
 		}
 		visit ( *prop );
+		if ( !FIXED ) {
+			slots = this->mProps.data ();
+			size = this->mProps.size ();
+		}
 	}
 	if ( squeeze && ( this->mProps.size () > top )) {
 		this->mProps.resize ( top );
