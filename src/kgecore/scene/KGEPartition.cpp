@@ -327,8 +327,8 @@ void KGEPartition::UpdateProp ( KGEProp& prop, u32 status ) {
 		if ( size > 0.0f ) {
 			KGEPartitionLevel* level = this->ChooseLevel ( size );
 			if ( level ) {
-				level->PlaceProp ( prop, ( xMin + xMax ) * 0.5f, ( yMin + yMax ) * 0.5f );
 				prop.mLevel = level;
+				level->PlaceProp ( prop, ( xMin + xMax ) * 0.5f, ( yMin + yMax ) * 0.5f );
 			}
 			else {
 				this->mOversizedProps.InsertProp ( prop );
