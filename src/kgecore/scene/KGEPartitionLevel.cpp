@@ -15,7 +15,7 @@ constexpr double COORD_LIMIT = 4611686018427387904.0;   // 2^62
 // limit the floor is the truncation, less one for a negative fraction.
 s64 ToCell ( float value, float cellSize ) {
 	double cell = ( double )value / cellSize;
-	if (( cell > -COORD_LIMIT ) && ( cell < COORD_LIMIT )) {
+	if ( std::fabs ( cell ) < COORD_LIMIT ) {
 		s64 whole = ( s64 )cell;
 		return whole - ((( double )whole > cell ) ? 1 : 0 );
 	}
