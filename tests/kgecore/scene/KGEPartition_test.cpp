@@ -1,4 +1,5 @@
 #include "kgecore/scene/KGEPartition.h"
+#include "kgecore/scene/KGEPartitionLevel.h"
 #include "kgecore/scene/KGEPartitionResultBuffer.h"
 #include "kgecore/scene/KGEProp.h"
 #include "support/AnimFixture.h"
@@ -6,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <set>
 
@@ -360,6 +362,41 @@ TEST_F ( KGEPartitionTest, GatherForASortModeSortsAsAFullOne ) {
 			std::vector < KGEProp* > full = order ( mode | direction, KGEPartitionResultBuffer::FIELDS_ALL );
 			EXPECT_EQ ( full.size (), 40u );
 			EXPECT_EQ ( order ( mode | direction, KGEPartitionResultBuffer::FieldsFor ( mode | direction )), full ) << mode << " " << direction;
+		}
+	}
+}
+
+//----------------------------------------------------------------//
+// A point's cell is the floor of its coordinate over the cell size,
+// clamped to +-2^62 (NaN counts as 0), wrapped into the width: at cell
+// edges, just inside them, around zero, at the limit and past it.
+TEST_F ( KGEPartitionTest, APointsCellIsTheFloorOfItsCoordinateWrapped ) {
+
+	const u32 WIDTH = 7;
+	auto expected = [ & ]( float value, float size ) {
+		double cell = std::floor (( double )value / size );
+		if ( cell != cell ) cell = 0.0;
+		cell = std::max ( -4611686018427387904.0, std::min ( cell, 4611686018427387904.0 ));
+		s64 wrapped = ( s64 )cell % ( s64 )WIDTH;
+		return ( u32 )( wrapped < 0 ? wrapped + WIDTH : wrapped );
+	};
+	const float inf = std::numeric_limits < float >::infinity ();
+	const float values [] = {
+		0.0f, -0.0f, 1e-30f, -1e-30f, 3.0f, -3.0f, 2.9999998f, -2.9999998f, 3.0000002f, -3.0000002f,
+		20.9f, 21.0f, -21.0f, -21.1f, 1e6f, -1e6f, 4e18f, -4e18f, 1.3835058e19f, -1.3835058e19f, 1e30f, -1e30f,
+		3e38f, -3e38f, inf, -inf, std::nanf ( "" ),
+	};
+	for ( float size : { 3.0f, 0.1f, 1e-20f }) {
+		KGEPartitionLevel level;
+		ASSERT_TRUE ( level.Init ( size, WIDTH, WIDTH ));
+		KGEPartitionCell* base = &level.GetCellFor ( 0.0f, 0.0f );
+		for ( float x : values ) {
+			for ( float y : { 0.0f, -1.5f, x }) {
+				KGEPartitionCell* cell = &level.GetCellFor ( x, y );
+				u32 column = expected ( x, size );
+				u32 row = expected ( y, size );
+				EXPECT_EQ ( cell, base + row * WIDTH + column ) << size << ": " << x << ", " << y;
+			}
 		}
 	}
 }
