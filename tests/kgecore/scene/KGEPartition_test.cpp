@@ -10,6 +10,7 @@
 #include <limits>
 #include <map>
 #include <set>
+#include <string>
 
 namespace {
 
@@ -397,6 +398,36 @@ TEST_F ( KGEPartitionTest, APointsCellIsTheFloorOfItsCoordinateWrapped ) {
 				u32 row = expected ( y, size );
 				EXPECT_EQ ( cell, base + row * WIDTH + column ) << size << ": " << x << ", " << y;
 			}
+		}
+	}
+}
+
+//----------------------------------------------------------------//
+// Bounds with an infinity or NaN in any one coordinate leave a prop in the
+// empty list; finite ones file it in a level.
+TEST_F ( KGEPartitionTest, BoundsNotAllFiniteAreFiledAsEmpty ) {
+
+	Script (
+		"partition = KGEPartition.new ()\n"
+		"partition:reserveLevels ( 1 )\n"
+		"partition:setLevel ( 1, 16, 4, 4 )\n"
+		"prop = KGEProp.new ()\n"
+		"partition:insertProp ( prop )\n"
+	);
+	KGEPartition* partition = Global < KGEPartition >( "partition" );
+	KGEProp* prop = Global < KGEProp >( "prop" );
+	ASSERT_TRUE ( partition && prop );
+
+	const float inf = std::numeric_limits < float >::infinity ();
+	for ( float value : { inf, -inf, std::nanf ( "" ), 2.0f }) {
+		for ( int coordinate = 0; coordinate < 6; ++coordinate ) {
+			float coordinates [ 6 ] = { -1.0f, -1.0f, -1.0f, 1.0f, 1.0f, 1.0f };
+			coordinates [ coordinate ] = value;
+			USBox bounds;
+			bounds.mMin.Init ( coordinates [ 0 ], coordinates [ 1 ], coordinates [ 2 ]);
+			bounds.mMax.Init ( coordinates [ 3 ], coordinates [ 4 ], coordinates [ 5 ]);
+			prop->UpdateBounds ( bounds, KGEProp::BOUNDS_OK );
+			EXPECT_EQ ( partition->IsEmpty ( *prop ), !std::isfinite ( value )) << value << " at " << coordinate;
 		}
 	}
 }
