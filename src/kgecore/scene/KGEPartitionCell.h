@@ -38,11 +38,11 @@ private:
 
 	//----------------------------------------------------------------//
 	void            LetGoOfProps            ();
+	size_t          SlotOf                  ( const KGEProp& prop ) const;
 	// These two move slots, so they run only while no walk reads them.
 	// Moves the head past the holes before the first prop, and drops those
 	// holes when they are no fewer than the slots after them.
 	void            SkipHead                ();
-	size_t          SlotOf                  ( const KGEProp& prop ) const;
 	// Squeezes out the holes between props when they far outnumber them.
 	void            Tidy                    ();
 	// Calls visit on every prop that is not the ignored one and, with a mask,
