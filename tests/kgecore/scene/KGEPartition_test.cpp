@@ -384,7 +384,8 @@ TEST_F ( KGEPartitionTest, APointsCellIsTheFloorOfItsCoordinateWrapped ) {
 	const float inf = std::numeric_limits < float >::infinity ();
 	const float values [] = {
 		0.0f, -0.0f, 1e-30f, -1e-30f, 3.0f, -3.0f, 2.9999998f, -2.9999998f, 3.0000002f, -3.0000002f,
-		20.9f, 21.0f, -21.0f, -21.1f, 1e6f, -1e6f, 4e18f, -4e18f, 1.3835058e19f, -1.3835058e19f, 1e30f, -1e30f,
+		20.9f, 21.0f, -21.0f, -21.1f, 1e6f, -1e6f, 6442450432.0f, -6442450432.0f, 6442450944.0f, -6442450944.0f,
+		4e18f, -4e18f, 1.3835058e19f, -1.3835058e19f, 1e30f, -1e30f,
 		3e38f, -3e38f, inf, -inf, std::nanf ( "" ),
 	};
 	for ( float size : { 3.0f, 0.1f, 1e-20f }) {
