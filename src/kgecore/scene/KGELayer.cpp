@@ -192,10 +192,11 @@ u32 KGELayer::GatherProps ( KGEPartitionResultBuffer& buffer ) {
 
 	KGEGfxDevice& device = *KGEGfxDevice::Find ();
 	const USFrustum& frustum = device.GetViewVolume ();
+	u32 fields = KGEPartitionResultBuffer::FieldsFor ( this->mSortMode );
 	if ( this->mLayerFlags & FLAGS_PARTITION_CULL_2D ) {
-		return this->mPartition.Get ()->GatherPropsInRect ( buffer, nullptr, frustum.mAABB, QUERY_MASK );
+		return this->mPartition.Get ()->GatherPropsInRect ( buffer, nullptr, frustum.mAABB, QUERY_MASK, fields );
 	}
-	return this->mPartition.Get ()->GatherPropsInFrustum ( buffer, nullptr, frustum, device.GetViewProjMatrix (), QUERY_MASK );
+	return this->mPartition.Get ()->GatherPropsInFrustum ( buffer, nullptr, frustum, device.GetViewProjMatrix (), QUERY_MASK, fields );
 }
 
 //----------------------------------------------------------------//

@@ -4,14 +4,33 @@
 #include "kgecore/scene/KGEProp.h"
 #include "uslscore/math/USFrustum.h"
 
+#include <algorithm>
 #include <cmath>
+#if defined ( __SSE2__ )
+	#include <emmintrin.h>
+#endif
 
 namespace {
 
+static_assert ( sizeof ( USBox ) == 6 * sizeof ( float ), "a box is its six coordinates" );
+
 //----------------------------------------------------------------//
+// A finite value less itself is zero, an infinity or NaN gives NaN. The
+// six coordinates are read as two overlapping runs of four.
 bool IsFiniteBox ( const USBox& box ) {
-	return std::isfinite ( box.mMin.mX ) && std::isfinite ( box.mMin.mY ) && std::isfinite ( box.mMin.mZ )
-		&& std::isfinite ( box.mMax.mX ) && std::isfinite ( box.mMax.mY ) && std::isfinite ( box.mMax.mZ );
+	const float* values = &box.mMin.mX;
+#if defined ( __SSE2__ )
+	__m128 low = _mm_loadu_ps ( values );
+	__m128 high = _mm_loadu_ps ( values + 2 );
+	__m128 zeros = _mm_add_ps ( _mm_sub_ps ( low, low ), _mm_sub_ps ( high, high ));
+	return _mm_movemask_ps ( _mm_cmpeq_ps ( zeros, _mm_setzero_ps ())) == 0xf;
+#else
+	float sum = 0.0f;
+	for ( u32 i = 0; i < 6; ++i ) {
+		sum += values [ i ] - values [ i ];
+	}
+	return sum == 0.0f;
+#endif
 }
 
 } // namespace
@@ -32,16 +51,11 @@ void KGEPartition::AffirmPriority ( KGEProp& prop ) {
 //----------------------------------------------------------------//
 // The level with the smallest cell size that the extent fits, the first
 // of equals; none when no set-up level is large enough.
-KGEPartitionLevel* KGEPartition::ChooseLevel ( float size ) {
-
-	KGEPartitionLevel* best = nullptr;
-	for ( auto& level : this->mLevels ) {
-		if ( !level->IsUsable () || ( level->GetCellSize () < size )) continue;
-		if ( !best || ( level->GetCellSize () < best->GetCellSize ())) {
-			best = level.get ();
-		}
+KGEPartitionLevel* KGEPartition::ChooseLevel ( float size ) const {
+	for ( const LevelFit& fit : this->mFits ) {
+		if ( !( fit.mCellSize < size )) return fit.mLevel;
 	}
-	return best;
+	return nullptr;
 }
 
 //----------------------------------------------------------------//
@@ -108,9 +122,9 @@ u32 KGEPartition::GatherPropsForRay ( KGEPartitionResultBuffer& buffer, const KG
 }
 
 //----------------------------------------------------------------//
-u32 KGEPartition::GatherPropsInRect ( KGEPartitionResultBuffer& buffer, const KGEProp* ignore, USBox box, u32 mask ) {
+u32 KGEPartition::GatherPropsInRect ( KGEPartitionResultBuffer& buffer, const KGEProp* ignore, USBox box, u32 mask, u32 fields ) {
 
-	buffer.Reset ();
+	buffer.Reset ( fields );
 	box.Bless ();
 	USRect rect = box.GetRect ( this->mPlane );
 	for ( auto& level : this->mLevels ) {
@@ -122,9 +136,9 @@ u32 KGEPartition::GatherPropsInRect ( KGEPartitionResultBuffer& buffer, const KG
 }
 
 //----------------------------------------------------------------//
-u32 KGEPartition::GatherPropsInFrustum ( KGEPartitionResultBuffer& buffer, const KGEProp* ignore, const USFrustum& frustum, const USMatrix4x4& viewProj, u32 mask ) {
+u32 KGEPartition::GatherPropsInFrustum ( KGEPartitionResultBuffer& buffer, const KGEProp* ignore, const USFrustum& frustum, const USMatrix4x4& viewProj, u32 mask, u32 fields ) {
 
-	buffer.Reset ();
+	buffer.Reset ( fields );
 	USBox box = frustum.mAABB;
 	box.Bless ();
 	USRect rect = box.GetRect ( this->mPlane );
@@ -232,6 +246,24 @@ void KGEPartition::RemoveProp ( KGEProp& prop ) {
 }
 
 //----------------------------------------------------------------//
+// The usable levels by cell size, smallest first, only the first level of
+// each size: the first that an extent fits is the one to file it in.
+void KGEPartition::RebuildFits () {
+	this->mFits.clear ();
+	for ( auto& level : this->mLevels ) {
+		if ( level->IsUsable ()) {
+			this->mFits.push_back ({ level->GetCellSize (), level.get ()});
+		}
+	}
+	std::stable_sort ( this->mFits.begin (), this->mFits.end (), []( const LevelFit& a, const LevelFit& b ) {
+		return a.mCellSize < b.mCellSize;
+	});
+	this->mFits.erase ( std::unique ( this->mFits.begin (), this->mFits.end (), []( const LevelFit& a, const LevelFit& b ) {
+		return a.mCellSize == b.mCellSize;
+	}), this->mFits.end ());
+}
+
+//----------------------------------------------------------------//
 void KGEPartition::ReserveLevels ( u32 count ) {
 
 	if ( count > MAX_LEVELS ) {
@@ -243,6 +275,7 @@ void KGEPartition::ReserveLevels ( u32 count ) {
 	for ( u32 i = 0; i < count; ++i ) {
 		this->mLevels.push_back ( std::make_unique < KGEPartitionLevel >());
 	}
+	this->RebuildFits ();
 }
 
 //----------------------------------------------------------------//
@@ -264,6 +297,7 @@ void KGEPartition::SetLevel ( u32 index, float cellSize, u32 width, u32 height )
 	}
 	this->Refile ();
 	this->mLevels [ index ]->Init ( cellSize, width, height );
+	this->RebuildFits ();
 }
 
 //----------------------------------------------------------------//
@@ -285,13 +319,16 @@ void KGEPartition::UpdateProp ( KGEProp& prop, u32 status ) {
 		return;
 	}
 	if (( status == KGEProp::BOUNDS_OK ) && IsFiniteBox ( prop.mBounds )) {
-		USRect rect = prop.mBounds.GetRect ( this->mPlane );
-		float size = std::max ( std::fabs ( rect.mXMax - rect.mXMin ), std::fabs ( rect.mYMax - rect.mYMin ));
+		// the box's rectangle on the plane
+		float xMin, yMin, xMax, yMax;
+		this->PlaneCoords ( prop.mBounds.mMin, xMin, yMin );
+		this->PlaneCoords ( prop.mBounds.mMax, xMax, yMax );
+		float size = std::max ( std::fabs ( xMax - xMin ), std::fabs ( yMax - yMin ));
 		if ( size > 0.0f ) {
 			KGEPartitionLevel* level = this->ChooseLevel ( size );
 			if ( level ) {
-				level->PlaceProp ( prop, ( rect.mXMin + rect.mXMax ) * 0.5f, ( rect.mYMin + rect.mYMax ) * 0.5f );
 				prop.mLevel = level;
+				level->PlaceProp ( prop, ( xMin + xMax ) * 0.5f, ( yMin + yMax ) * 0.5f );
 			}
 			else {
 				this->mOversizedProps.InsertProp ( prop );

@@ -4,6 +4,7 @@
 #include "kgecore/lua/KGELuaClass.h"
 #include "kgecore/scene/KGEPartitionCell.h"
 #include "kgecore/scene/KGEPartitionLevel.h"
+#include "kgecore/scene/KGEPartitionResultBuffer.h"
 
 #include <memory>
 #include <vector>
@@ -30,7 +31,13 @@ public:
 
 private:
 
+	struct LevelFit {
+		float               mCellSize;
+		KGEPartitionLevel*  mLevel;
+	};
+
 	std::vector < std::unique_ptr < KGEPartitionLevel >>   mLevels;
+	std::vector < LevelFit >    mFits;
 	KGEPartitionCell    mEmptyProps;
 	KGEPartitionCell    mGlobalProps;
 	KGEPartitionCell    mOversizedProps;
@@ -38,10 +45,11 @@ private:
 	u32                 mPlane = PLANE_XY;
 
 	//----------------------------------------------------------------//
-	KGEPartitionLevel*  ChooseLevel             ( float size );
+	KGEPartitionLevel*  ChooseLevel             ( float size ) const;
 	void                ClearAll                ();
 	// The two coordinates of a point the levels work on.
 	void                PlaneCoords             ( const USMetaVec3D < float >& point, float& a, float& b ) const;
+	void                RebuildFits             ();
 	void                Refile                  ();
 
 	//----------------------------------------------------------------//
@@ -72,8 +80,9 @@ public:
 	u32             GatherProps                 ( KGEPartitionResultBuffer& buffer, const KGEProp* ignore, u32 mask );
 	u32             GatherPropsForPoint         ( KGEPartitionResultBuffer& buffer, const KGEProp* ignore, const USMetaVec3D < float >& point, u32 mask );
 	u32             GatherPropsForRay           ( KGEPartitionResultBuffer& buffer, const KGEProp* ignore, const USMetaVec3D < float >& origin, const USMetaVec3D < float >& direction, u32 mask );
-	u32             GatherPropsInRect           ( KGEPartitionResultBuffer& buffer, const KGEProp* ignore, USBox box, u32 mask );
-	u32             GatherPropsInFrustum        ( KGEPartitionResultBuffer& buffer, const KGEProp* ignore, const USFrustum& frustum, const USMatrix4x4& viewProj, u32 mask );
+	// A gather for a known sort keeps only the fields it reads.
+	u32             GatherPropsInRect           ( KGEPartitionResultBuffer& buffer, const KGEProp* ignore, USBox box, u32 mask, u32 fields = KGEPartitionResultBuffer::FIELDS_ALL );
+	u32             GatherPropsInFrustum        ( KGEPartitionResultBuffer& buffer, const KGEProp* ignore, const USFrustum& frustum, const USMatrix4x4& viewProj, u32 mask, u32 fields = KGEPartitionResultBuffer::FIELDS_ALL );
 	u32             GatherPropsInFrustumCull    ( KGEPartitionResultBuffer& buffer, const KGEProp* ignore, const USFrustum& frustum, u32 mask );
 	u32             GetLevelCount               () const { return ( u32 )this->mLevels.size (); }
 	u32             GetPlane                    () const { return this->mPlane; }

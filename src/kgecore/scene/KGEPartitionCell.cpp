@@ -6,6 +6,8 @@
 #include "uslscore/math/USIntersect.h"
 #include "uslscore/math/USMatrix4x4.h"
 
+#include <algorithm>
+
 namespace {
 
 // how many slots ahead a walk fetches props
@@ -65,7 +67,7 @@ bool KGEPartitionCell::BoxInClipVolume ( const USBox& box, const USMatrix4x4& vi
 
 //----------------------------------------------------------------//
 void KGEPartitionCell::Clear () {
-	this->WalkAll ([]( KGEProp& prop ) {
+	this->WalkAll < false >([]( KGEProp& prop ) {
 		prop.SetPartition ( nullptr );
 	});
 	// a prop no partition owns is only let go
@@ -74,7 +76,7 @@ void KGEPartitionCell::Clear () {
 
 //----------------------------------------------------------------//
 void KGEPartitionCell::ExtractProps ( KGEPartitionCell& dest, KGEPartitionLevel* level ) {
-	this->WalkAll ([ & ]( KGEProp& prop ) {
+	this->WalkAll < false >([ & ]( KGEProp& prop ) {
 		dest.InsertProp ( prop );
 		prop.mLevel = level;
 	});
@@ -82,14 +84,14 @@ void KGEPartitionCell::ExtractProps ( KGEPartitionCell& dest, KGEPartitionLevel*
 
 //----------------------------------------------------------------//
 void KGEPartitionCell::GatherProps ( KGEPartitionResultBuffer& buffer, const KGEProp* ignore, u32 mask ) {
-	this->Walk ( ignore, mask, [ & ]( KGEProp& prop ) {
+	this->Walk < true >( buffer, ignore, mask, [ & ]( KGEProp& prop ) {
 		prop.AddToSortBuffer ( buffer, 0 );
 	});
 }
 
 //----------------------------------------------------------------//
 void KGEPartitionCell::GatherPropsForPoint ( KGEPartitionResultBuffer& buffer, const KGEProp* ignore, const USMetaVec3D < float >& point, u32 mask ) {
-	this->Walk ( ignore, mask, [ & ]( KGEProp& prop ) {
+	this->Walk < false >( buffer, ignore, mask, [ & ]( KGEProp& prop ) {
 		if ( prop.GetBounds ().Contains ( point ) && prop.Inside ( point, 0.0f )) {
 			prop.AddToSortBuffer ( buffer, 0 );
 		}
@@ -98,7 +100,7 @@ void KGEPartitionCell::GatherPropsForPoint ( KGEPartitionResultBuffer& buffer, c
 
 //----------------------------------------------------------------//
 void KGEPartitionCell::GatherPropsForRay ( KGEPartitionResultBuffer& buffer, const KGEProp* ignore, const USMetaVec3D < float >& origin, const USMetaVec3D < float >& direction, u32 mask ) {
-	this->Walk ( ignore, mask, [ & ]( KGEProp& prop ) {
+	this->Walk < true >( buffer, ignore, mask, [ & ]( KGEProp& prop ) {
 		float t;
 		if ( USIntersect::RayBox ( prop.GetBounds (), origin, direction, t ) == USIntersect::HIT ) {
 			prop.AddToSortBuffer ( buffer, RayKey ( t ));
@@ -108,7 +110,7 @@ void KGEPartitionCell::GatherPropsForRay ( KGEPartitionResultBuffer& buffer, con
 
 //----------------------------------------------------------------//
 void KGEPartitionCell::GatherPropsInBox ( KGEPartitionResultBuffer& buffer, const KGEProp* ignore, const USBox& box, u32 mask ) {
-	this->Walk ( ignore, mask, [ & ]( KGEProp& prop ) {
+	this->Walk < true >( buffer, ignore, mask, [ & ]( KGEProp& prop ) {
 		if ( prop.GetBounds ().Overlap ( box )) {
 			prop.AddToSortBuffer ( buffer, 0 );
 		}
@@ -117,7 +119,7 @@ void KGEPartitionCell::GatherPropsInBox ( KGEPartitionResultBuffer& buffer, cons
 
 //----------------------------------------------------------------//
 void KGEPartitionCell::GatherPropsInFrustum ( KGEPartitionResultBuffer& buffer, const KGEProp* ignore, const USFrustum& frustum, const USMatrix4x4& viewProj, u32 mask ) {
-	this->Walk ( ignore, mask, [ & ]( KGEProp& prop ) {
+	this->Walk < false >( buffer, ignore, mask, [ & ]( KGEProp& prop ) {
 		RefreshDynamicBounds ( prop );
 		if ( prop.GetBounds ().Overlap ( frustum.mAABB ) && BoxInClipVolume ( prop.GetBounds (), viewProj )) {
 			prop.AddToSortBuffer ( buffer, 0 );
@@ -127,7 +129,7 @@ void KGEPartitionCell::GatherPropsInFrustum ( KGEPartitionResultBuffer& buffer, 
 
 //----------------------------------------------------------------//
 void KGEPartitionCell::GatherPropsInFrustumCull ( KGEPartitionResultBuffer& buffer, const KGEProp* ignore, const USFrustum& frustum, u32 mask ) {
-	this->Walk ( ignore, mask, [ & ]( KGEProp& prop ) {
+	this->Walk < false >( buffer, ignore, mask, [ & ]( KGEProp& prop ) {
 		RefreshDynamicBounds ( prop );
 		if ( !frustum.Cull ( prop.GetBounds ())) {
 			prop.AddToSortBuffer ( buffer, 0 );
@@ -138,12 +140,11 @@ void KGEPartitionCell::GatherPropsInFrustumCull ( KGEPartitionResultBuffer& buff
 //----------------------------------------------------------------//
 // A prop already last in the list stays where it is.
 void KGEPartitionCell::InsertProp ( KGEProp& prop ) {
-	if (( prop.mCell == this ) && ( prop.mCellIndex + ( size_t )1 == this->mProps.size ())) return;
 	if ( prop.mCell ) {
+		if (( prop.mCell == this ) && ( this->SlotOf ( prop ) + 1 == this->mProps.size ())) return;
 		prop.mCell->RemoveProp ( prop );
 	}
-	this->Tidy ();
-	prop.mCellIndex = ( u32 )this->mProps.size ();
+	prop.mCellIndex = this->mBase + ( u32 )this->mProps.size ();
 	this->mProps.push_back ( &prop );
 	prop.mCell = this;
 	++this->mCount;
@@ -165,81 +166,127 @@ void KGEPartitionCell::LetGoOfProps () {
 	}
 	this->mProps.clear ();
 	this->mCount = 0;
+	this->mHead = 0;
 }
 
 //----------------------------------------------------------------//
-// Holes at the back go at once: a walk past them would find nothing.
+// Holes at the back go at once: a walk past them would find nothing. Only
+// a hole between props adds to those a squeeze would take out.
 void KGEPartitionCell::RemoveProp ( KGEProp& prop ) {
 	if ( prop.mCell != this ) return;
-	this->mProps [ prop.mCellIndex ] = nullptr;
+	size_t slot = this->SlotOf ( prop );
+	this->mProps [ slot ] = nullptr;
 	prop.mCell = nullptr;
 	--this->mCount;
-	while ( !this->mProps.empty () && !this->mProps.back ()) {
-		this->mProps.pop_back ();
+	if ( slot + 1 == this->mProps.size ()) {
+		while ( !this->mProps.empty () && !this->mProps.back ()) {
+			this->mProps.pop_back ();
+		}
+		this->mHead = std::min ( this->mHead, ( u32 )this->mProps.size ());
 	}
-	this->Tidy ();
+	else if ( !this->mWalks ) {
+		if ( slot == this->mHead ) {
+			// usually the next slot holds a prop and the holes stay
+			if ( this->mProps [ ++this->mHead ] && ( this->mHead * ( size_t )2 < this->mProps.size ())) return;
+			this->SkipHead ();
+		}
+		else {
+			this->Tidy ();
+		}
+	}
 }
 
 //----------------------------------------------------------------//
 void KGEPartitionCell::ScheduleProps () {
-	this->WalkAll ([]( KGEProp& prop ) {
+	this->WalkAll < false >([]( KGEProp& prop ) {
 		prop.ScheduleUpdate ();
 	});
 }
 
 //----------------------------------------------------------------//
+void KGEPartitionCell::SkipHead () {
+	size_t size = this->mProps.size ();
+	u32 head = this->mHead;
+	while (( head < size ) && !this->mProps [ head ]) {
+		++head;
+	}
+	if ( head * ( size_t )2 >= size ) {
+		this->mProps.erase ( this->mProps.begin (), this->mProps.begin () + head );
+		this->mBase += head;
+		head = 0;
+	}
+	this->mHead = head;
+}
+
+//----------------------------------------------------------------//
+size_t KGEPartitionCell::SlotOf ( const KGEProp& prop ) const {
+	return ( u32 )( prop.mCellIndex - this->mBase );
+}
+
+//----------------------------------------------------------------//
 // Lists walked often are squeezed by their walks; this bounds the others.
 void KGEPartitionCell::Tidy () {
-	size_t holes = this->mProps.size () - this->mCount;
-	if ( this->mWalks || ( holes <= ( size_t )this->mCount + TIDY_SLACK )) return;
+	size_t holes = this->mProps.size () - this->mHead - this->mCount;
+	if ( holes <= ( size_t )this->mCount + TIDY_SLACK ) return;
 	u32 top = 0;
-	for ( KGEProp* prop : this->mProps ) {
+	for ( size_t i = this->mHead; i < this->mProps.size (); ++i ) {
+		KGEProp* prop = this->mProps [ i ];
 		if ( prop ) {
-			prop->mCellIndex = top;
+			prop->mCellIndex = this->mBase + top;
 			this->mProps [ top++ ] = prop;
 		}
 	}
 	this->mProps.resize ( top );
+	this->mHead = 0;
 }
 
 //----------------------------------------------------------------//
-template < typename VISIT >
-void KGEPartitionCell::Walk ( const KGEProp* ignore, u32 mask, VISIT visit ) {
-	this->WalkAll ([ & ]( KGEProp& prop ) {
+template < bool FIXED, typename VISIT >
+void KGEPartitionCell::Walk ( const KGEPartitionResultBuffer& buffer, const KGEProp* ignore, u32 mask, VISIT visit ) {
+	this->WalkAll < FIXED >([ & ]( KGEProp& prop ) {
 		if (( &prop != ignore ) && ( !mask || ( prop.GetMask () & mask ))) {
 			visit ( prop );
 		}
-	});
+	}, buffer.Wants ( KGEPartitionResultBuffer::FIELD_LOCATION ));
 }
 
 //----------------------------------------------------------------//
-// Slots are read by index to the current end, as a visit may append. A
-// prop is moved down before its visit, so a visit moving it finds it in its
-// new slot; every slot from the last moved prop on is then a hole.
-template < typename VISIT >
-void KGEPartitionCell::WalkAll ( VISIT visit ) {
+// Slots are read by index to the current end, as a visit may append: the
+// array is looked at again after each visit, unless the visits are FIXED
+// (they move no prop of any list). A prop is moved down before its visit,
+// so a visit moving it finds it in its new slot; every slot from the last
+// moved prop on is then a hole.
+template < bool FIXED, typename VISIT >
+void KGEPartitionCell::WalkAll ( VISIT visit, bool location ) {
 	bool squeeze = ( this->mWalks++ == 0 );
-	u32 top = 0;
-	for ( size_t i = 0; i < this->mProps.size (); ++i ) {
-		if ( i + PREFETCH_AHEAD < this->mProps.size ()) {
-			KGEProp* ahead = this->mProps [ i + PREFETCH_AHEAD ];
-			if ( ahead ) {
-				ahead->PrefetchForQuery ();
-			}
+	u32 top = this->mHead;
+	KGEProp** slots = this->mProps.data ();
+	size_t size = this->mProps.size ();
+	for ( size_t i = this->mHead; i < size; ++i ) {
+		if (( i + PREFETCH_AHEAD < size ) && slots [ i + PREFETCH_AHEAD ]) {
+			slots [ i + PREFETCH_AHEAD ]->PrefetchForQuery ( location );
 		}
-		KGEProp* prop = this->mProps [ i ];
+		KGEProp* prop = slots [ i ];
 		if ( !prop ) continue;
 		if ( squeeze ) {
 			if ( i != top ) {
-				this->mProps [ top ] = prop;
-				this->mProps [ i ] = nullptr;
+				slots [ top ] = prop;
+				slots [ i ] = nullptr;
+				prop->mCellIndex = this->mBase + top;
 			}
-			prop->mCellIndex = top++;
+			++top;
 		}
 		visit ( *prop );
+		if ( !FIXED ) {
+			slots = this->mProps.data ();
+			size = this->mProps.size ();
+		}
 	}
 	if ( squeeze && ( this->mProps.size () > top )) {
 		this->mProps.resize ( top );
 	}
-	--this->mWalks;
+	if ( --this->mWalks == 0 ) {
+		this->SkipHead ();
+		this->Tidy ();
+	}
 }

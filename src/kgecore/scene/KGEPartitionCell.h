@@ -17,8 +17,12 @@ class USMatrix4x4;
 // One list of a partition's props, first to last in the order they joined.
 // The props sit in an array, each knowing its slot, so it is in one list at
 // most and joins (at the back) or leaves in constant time. A prop leaving
-// leaves a hole; holes are squeezed out, keeping the order, by the next walk
-// of the list, or on filing once they outnumber the props by more than a
+// leaves a hole. A prop knows its slot as a number counted from the list's
+// base, so that the holes before the first prop (where props leave when
+// they are filed again in the order they were, as moving props are) go by
+// moving the slots down and the base up, without telling the props. Holes
+// between props are squeezed out, keeping the order, by the next walk of
+// the list, or on leaving once they outnumber the props by more than a
 // few, so the cost is constant when spread over the leaves.
 // The gathers append the props that pass their test (after the ignored prop
 // and the mask) to a result buffer.
@@ -27,24 +31,32 @@ private:
 
 	std::vector < KGEProp* >    mProps;     // null where a prop left
 	u32                         mCount = 0;
+	u32                         mHead = 0;  // the slots before it are holes
+	u32                         mBase = 0;  // the number of slot 0
 	// walks under way: slots must not move while one reads them
 	u32                         mWalks = 0;
 
 	//----------------------------------------------------------------//
-	// Squeezes the holes out when they far outnumber the props and no walk
-	// reads the slots; walks squeeze the lists they read as they go.
 	void            LetGoOfProps            ();
+	size_t          SlotOf                  ( const KGEProp& prop ) const;
+	// These two move slots, so they run only while no walk reads them.
+	// Moves the head past the holes before the first prop, and drops those
+	// holes when they are no fewer than the slots after them.
+	void            SkipHead                ();
+	// Squeezes out the holes between props when they far outnumber them.
 	void            Tidy                    ();
 	// Calls visit on every prop that is not the ignored one and, with a mask,
 	// shares a bit of it. A visit may move props: one that leaves before its
 	// turn is not visited, one that joins is visited in its turn at the back.
-	template < typename VISIT >
-	void            Walk                    ( const KGEProp* ignore, u32 mask, VISIT visit );
+	// Fetching ahead includes the props' locations when the buffer keeps them.
+	// FIXED visits move no prop of any list.
+	template < bool FIXED, typename VISIT >
+	void            Walk                    ( const KGEPartitionResultBuffer& buffer, const KGEProp* ignore, u32 mask, VISIT visit );
 	// Calls visit on every prop, in order, as above; visit may also release
 	// it. The outermost walk of a list moves each prop down over the holes
 	// before it as it passes, and fetches the props a few slots ahead.
-	template < typename VISIT >
-	void            WalkAll                 ( VISIT visit );
+	template < bool FIXED, typename VISIT >
+	void            WalkAll                 ( VISIT visit, bool location = true );
 
 public:
 

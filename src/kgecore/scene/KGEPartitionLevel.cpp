@@ -3,6 +3,9 @@
 
 #include <algorithm>
 #include <cmath>
+#if defined ( __SSE2__ )
+	#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -11,18 +14,23 @@ namespace {
 constexpr double COORD_LIMIT = 4611686018427387904.0;   // 2^62
 
 //----------------------------------------------------------------//
+// The floor of the quotient, clamped to the limit; 0 for NaN. Inside the
+// limit the floor is the truncation, less one for a negative fraction.
 s64 ToCell ( float value, float cellSize ) {
-	double cell = std::floor (( double )value / cellSize );
+	double cell = ( double )value / cellSize;
+	if ( std::fabs ( cell ) < COORD_LIMIT ) {
+		s64 whole = ( s64 )cell;
+		return whole - ((( double )whole > cell ) ? 1 : 0 );
+	}
 	if ( !( cell == cell )) return 0;
-	return ( s64 )std::max ( -COORD_LIMIT, std::min ( cell, COORD_LIMIT ));
+	return ( s64 )( cell > 0.0 ? COORD_LIMIT : -COORD_LIMIT );
 }
 
 //----------------------------------------------------------------//
 // Values within one turn of the range, the usual ones, need no division.
 u32 Wrap ( s64 value, u32 size ) {
-	if (( value >= -( s64 )size ) && ( value < ( s64 )size )) {
-		return ( u32 )( value < 0 ? value + size : value );
-	}
+	if (( u64 )value < size ) return ( u32 )value;
+	if (( value < 0 ) && ( value >= -( s64 )size )) return ( u32 )( value + size );
 	s64 wrapped = value % ( s64 )size;
 	return ( u32 )( wrapped < 0 ? wrapped + size : wrapped );
 }
@@ -55,7 +63,21 @@ void KGEPartitionLevel::Clear () {
 }
 
 //----------------------------------------------------------------//
+// Both quotients at once while they are within 32-bit range (the usual
+// case): the same divisions, the floor by truncation less one for a
+// negative fraction.
 KGEPartitionLevel::Coord KGEPartitionLevel::CoordOf ( float x, float y ) const {
+#if defined ( __SSE2__ )
+	__m128d cells = _mm_div_pd ( _mm_cvtps_pd ( _mm_setr_ps ( x, y, 0.0f, 0.0f )), _mm_set1_pd (( double )this->mCellSize ));
+	__m128d magnitudes = _mm_andnot_pd ( _mm_set1_pd ( -0.0 ), cells );
+	if ( _mm_movemask_pd ( _mm_cmplt_pd ( magnitudes, _mm_set1_pd ( 2147483648.0 ))) == 0x3 ) {
+		__m128i whole = _mm_cvttpd_epi32 ( cells );
+		__m128d above = _mm_cmpgt_pd ( _mm_cvtepi32_pd ( whole ), cells );
+		// each lane's mask is 64 bits: its low half lines up with the integers
+		whole = _mm_add_epi32 ( whole, _mm_shuffle_epi32 ( _mm_castpd_si128 ( above ), _MM_SHUFFLE ( 3, 3, 2, 0 )));
+		return {( s64 )_mm_cvtsi128_si32 ( whole ), ( s64 )_mm_cvtsi128_si32 ( _mm_srli_si128 ( whole, 4 ))};
+	}
+#endif
 	return { ToCell ( x, this->mCellSize ), ToCell ( y, this->mCellSize )};
 }
 

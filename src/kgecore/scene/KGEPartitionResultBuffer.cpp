@@ -28,25 +28,6 @@ struct IsoList {
 //================================================================//
 
 //----------------------------------------------------------------//
-void KGEPartitionResultBuffer::AddResult ( KGEProp* prop, u32 key, s32 subPrimID, s32 priority, float x, float y, float z, const USBox& bounds ) {
-
-	u32 n = this->mCount;
-	if ( n >= this->mEntries.Size ()) {
-		u32 capacity = (( n + 1 ) / CHUNK_SIZE + 1 ) * CHUNK_SIZE;
-		this->mEntries.Resize ( capacity );
-		this->mBounds.Resize ( capacity );
-	}
-	KGEPartitionResult& entry = this->mEntries [ n ];
-	entry.mKey = key;
-	entry.mProp = prop;
-	entry.mSubPrimID = subPrimID;
-	entry.mPriority = priority;
-	entry.mLoc.Init ( x, y, z );
-	this->mBounds [ n ] = bounds;
-	this->mCount = n + 1;
-}
-
-//----------------------------------------------------------------//
 // Its contents are not kept.
 void KGEPartitionResultBuffer::AffirmScratch () {
 	if ( this->mScratch.Size () < this->mEntries.Size ()) {
@@ -62,6 +43,8 @@ void KGEPartitionResultBuffer::Clear () {
 	this->mBounds.Clear ();
 	this->mIsoNodes.clear ();
 	this->mIsoNodes.shrink_to_fit ();
+	this->mCounters.clear ();
+	this->mCounters.shrink_to_fit ();
 	this->Reset ();
 }
 
@@ -82,6 +65,20 @@ KGEProp* KGEPartitionResultBuffer::FindBest () {
 		}
 	}
 	return best->mProp;
+}
+
+//----------------------------------------------------------------//
+u32 KGEPartitionResultBuffer::FieldsFor ( u32 mode ) {
+	switch ( mode & ~SORT_FLAG_DESCENDING ) {
+		case SORT_ISO:
+			return FIELD_BOUNDS;
+		case SORT_X_ASCENDING:
+		case SORT_Y_ASCENDING:
+		case SORT_Z_ASCENDING:
+		case SORT_VECTOR_ASCENDING:
+			return FIELD_LOCATION;
+	}
+	return 0;
 }
 
 //----------------------------------------------------------------//
@@ -128,6 +125,15 @@ void KGEPartitionResultBuffer::GenerateKeys ( u32 mode, float xScale, float ySca
 }
 
 //----------------------------------------------------------------//
+// Capacity grows in whole chunks.
+void KGEPartitionResultBuffer::GrowAndAdd ( KGEProp* prop, u32 key, s32 subPrimID, s32 priority, float x, float y, float z, const USBox& bounds ) {
+	u32 capacity = (( this->mCount + 1 ) / CHUNK_SIZE + 1 ) * CHUNK_SIZE;
+	this->mEntries.Resize ( capacity );
+	this->mBounds.Resize ( capacity );
+	this->AddResult ( prop, key, subPrimID, priority, x, y, z, bounds );
+}
+
+//----------------------------------------------------------------//
 KGEPartitionResultBuffer::KGEPartitionResultBuffer () {
 }
 
@@ -149,9 +155,10 @@ bool KGEPartitionResultBuffer::PushProps ( KGELuaState& state ) {
 }
 
 //----------------------------------------------------------------//
-void KGEPartitionResultBuffer::Reset () {
+void KGEPartitionResultBuffer::Reset ( u32 fields ) {
 	this->mCurrent = nullptr;
 	this->mCount = 0;
+	this->mFields = fields;
 }
 
 //----------------------------------------------------------------//
@@ -168,9 +175,10 @@ u32 KGEPartitionResultBuffer::Sort ( u32 mode ) {
 }
 
 //----------------------------------------------------------------//
-// A stable least-significant-byte radix sort. The counters are 32-bit, so
-// any count of results sorts; keys already in order move nothing, and a
-// byte that all keys share costs no pass.
+// A stable sort. Keys already in order move nothing. Keys within a range
+// not much wider than their count (as priorities numbered in order are) are
+// sorted by counting each key; others by a least-significant-byte radix
+// sort. The counters are 32-bit, so any count of results sorts.
 u32 KGEPartitionResultBuffer::SortByKey () {
 
 	this->AffirmScratch ();
@@ -179,21 +187,69 @@ u32 KGEPartitionResultBuffer::SortByKey () {
 	u32 count = this->mCount;
 	if ( !count ) return 0;
 
+	const KGEPartitionResult* entries = this->mEntries.Data ();
+	u32 ordered = 1;
+	while (( ordered < count ) && ( entries [ ordered - 1 ].mKey <= entries [ ordered ].mKey )) {
+		++ordered;
+	}
+	if ( ordered == count ) return count;
+
+	u32 low = entries [ 0 ].mKey;
+	u32 high = low;
+	for ( u32 i = 1; i < count; ++i ) {
+		u32 key = entries [ i ].mKey;
+		low = key < low ? key : low;
+		high = key > high ? key : high;
+	}
+	u64 range = ( u64 )high - low + 1;
+	if (( range <= MAX_COUNTED_RANGE ) && ( range <= ( u64 )count * 2 )) {
+		this->SortByCount ( low, ( u32 )range );
+	}
+	else {
+		this->SortByDigits ();
+	}
+	return count;
+}
+
+//----------------------------------------------------------------//
+// One counter for each key of the range, one move for each entry.
+void KGEPartitionResultBuffer::SortByCount ( u32 low, u32 range ) {
+
+	this->mCounters.assign ( range, 0 );
+	u32* counters = this->mCounters.data ();
+	const KGEPartitionResult* source = this->mEntries.Data ();
+	KGEPartitionResult* dest = this->mScratch.Data ();
+	u32 count = this->mCount;
+
+	for ( u32 i = 0; i < count; ++i ) {
+		++counters [ source [ i ].mKey - low ];
+	}
+	u32 offset = 0;
+	for ( u32 key = 0; key < range; ++key ) {
+		u32 size = counters [ key ];
+		counters [ key ] = offset;
+		offset += size;
+	}
+	for ( u32 i = 0; i < count; ++i ) {
+		dest [ counters [ source [ i ].mKey - low ]++ ] = source [ i ];
+	}
+	this->mCurrent = dest;
+}
+
+//----------------------------------------------------------------//
+// A byte that all keys share costs no pass.
+void KGEPartitionResultBuffer::SortByDigits () {
+
+	u32 count = this->mCount;
+	KGEPartitionResult* source = this->mEntries.Data ();
 	u32 histograms [ 4 ][ 256 ];
 	memset ( histograms, 0, sizeof ( histograms ));
-
-	KGEPartitionResult* source = this->mEntries.Data ();
-	bool sorted = true;
-	u32 previous = source [ 0 ].mKey;
 	for ( u32 i = 0; i < count; ++i ) {
 		u32 key = source [ i ].mKey;
-		sorted = sorted && ( previous <= key );
-		previous = key;
 		for ( u32 b = 0; b < 4; ++b ) {
 			++histograms [ b ][( key >> ( b * 8 )) & 0xff ];
 		}
 	}
-	if ( sorted ) return count;
 
 	KGEPartitionResult* dest = this->mScratch.Data ();
 	u32 firstKey = source [ 0 ].mKey;
@@ -215,7 +271,6 @@ u32 KGEPartitionResultBuffer::SortByKey () {
 		std::swap ( source, dest );
 	}
 	this->mCurrent = source;
-	return count;
 }
 
 //----------------------------------------------------------------//

@@ -45,6 +45,12 @@ public:
 	static constexpr u32 SORT_FLAG_DESCENDING   = 0x80000000;
 	static constexpr u32 CHUNK_SIZE             = 512;
 
+	// What of each hit a gather keeps beyond the prop, its sub-primitive
+	// and its priority: where it is, and its bounds.
+	static constexpr u32 FIELD_LOCATION         = 0x1;
+	static constexpr u32 FIELD_BOUNDS           = 0x2;
+	static constexpr u32 FIELDS_ALL             = FIELD_LOCATION | FIELD_BOUNDS;
+
 private:
 
 	struct IsoNode {
@@ -57,11 +63,21 @@ private:
 	USLeanArray < USBox >               mBounds;        // of the entries in gather order
 	KGEPartitionResult*                 mCurrent = nullptr;
 	u32                                 mCount = 0;
+	u32                                 mFields = FIELDS_ALL;
 	std::vector < IsoNode >             mIsoNodes;      // kept between sorts
+	std::vector < u32 >                 mCounters;      // kept between sorts
+
+	//----------------------------------------------------------------//
+	// the widest range of keys sorted by counting each key
+	static constexpr u32 MAX_COUNTED_RANGE      = 0x10000;
 
 	//----------------------------------------------------------------//
 	void                AffirmScratch           ();
 	KGEPartitionResult* Current                 ();
+	// Out of line, so that adding to a buffer with room saves no registers.
+	void                GrowAndAdd              ( KGEProp* prop, u32 key, s32 subPrimID, s32 priority, float x, float y, float z, const USBox& bounds );
+	void                SortByCount             ( u32 low, u32 range );
+	void                SortByDigits            ();
 
 public:
 
@@ -70,8 +86,30 @@ public:
 	// comes right before 0.0.
 	static u32          FloatKey                ( float value );
 
-	void                AddResult               ( KGEProp* prop, u32 key, s32 subPrimID, s32 priority, float x, float y, float z, const USBox& bounds );
+	// The location is kept only when the fields ask for it, the bounds the
+	// same; the others stay unset and are not to be read.
+	void                AddResult               ( KGEProp* prop, u32 key, s32 subPrimID, s32 priority, float x, float y, float z, const USBox& bounds ) {
+		u32 n = this->mCount;
+		if ( n >= this->mEntries.Size ()) {
+			this->GrowAndAdd ( prop, key, subPrimID, priority, x, y, z, bounds );
+			return;
+		}
+		KGEPartitionResult& entry = this->mEntries [ n ];
+		entry.mKey = key;
+		entry.mProp = prop;
+		entry.mSubPrimID = subPrimID;
+		entry.mPriority = priority;
+		if ( this->mFields & FIELD_LOCATION ) {
+			entry.mLoc.Init ( x, y, z );
+		}
+		if ( this->mFields & FIELD_BOUNDS ) {
+			this->mBounds [ n ] = bounds;
+		}
+		this->mCount = n + 1;
+	}
 	void                Clear                   ();
+	// The fields the keys and the sort of a mode read.
+	static u32          FieldsFor               ( u32 mode );
 	KGEProp*            FindBest                ();
 	void                GenerateKeys            ( u32 mode, float xScale, float yScale, float zScale, float priorityScale );
 	u32                 GetCapacity             () const { return this->mEntries.Size (); }
@@ -81,7 +119,9 @@ public:
 	bool                IsSortedInPlace         () const { return this->mCurrent == this->mEntries.Data (); }
 	// False, with nothing pushed, when the Lua stack cannot take every prop.
 	bool                PushProps               ( KGELuaState& state );
-	void                Reset                   ();
+	// Empties the results; the next gather keeps the fields given.
+	void                Reset                   ( u32 fields = FIELDS_ALL );
+	bool                Wants                   ( u32 field ) const { return ( this->mFields & field ) != 0; }
 	u32                 Sort                    ( u32 mode );
 	u32                 SortByKey               ();
 	u32                 SortIso                 ();

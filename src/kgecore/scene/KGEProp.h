@@ -245,13 +245,14 @@ public:
 	KGEPartition*   GetPartition            () const { return this->mPartition; }
 	s32             GetPriority             () const { return this->mPriority; }
 	bool            IsVisible               () const { return ( this->mFlags & FLAGS_VISIBLE ) != 0; }
-	// Asks the cache for what a partition query reads of the prop (its slot,
-	// mask, bounds, priority, flags, deck and grid, its location), so that a
-	// walk can fetch props ahead of their turn.
-	void            PrefetchForQuery        () const {
-		__builtin_prefetch ( &this->mCellIndex );
-		__builtin_prefetch ( &this->mGrid );
-		__builtin_prefetch ( &this->GetLocalToWorldMtx ().m [ 9 ]);
+	// Asks the cache for what a partition query reads of the prop (the line
+	// of its bounds, mask, priority, grid and slot; its location when the
+	// query keeps it), so that a walk can fetch props ahead of their turn.
+	void            PrefetchForQuery        ( bool location ) const {
+		__builtin_prefetch ( &this->mBounds );
+		if ( location ) {
+			__builtin_prefetch ( &this->GetLocalToWorldMtx ().m [ 9 ]);
+		}
 	}
 	void            RefreshWorldBounds      ();
 	void            SetIndex                ( u32 index ) { this->mIndex = index; }

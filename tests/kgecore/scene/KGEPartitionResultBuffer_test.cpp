@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -115,6 +117,40 @@ TEST ( KGEPartitionResultBufferTest, KeySortIsStable ) {
 			const KGEPartitionResult& b = results [ i ];
 			ASSERT_TRUE (( a.mKey < b.mKey ) || (( a.mKey == b.mKey ) && ( TagOf ( a ) < TagOf ( b )))) << count << " at " << i;
 		}
+	}
+}
+
+//----------------------------------------------------------------//
+// Whatever the spread of the keys (counted within a narrow range, by bytes
+// beyond it), the order is that of a stable sort.
+TEST ( KGEPartitionResultBufferTest, KeySortMatchesAStableSort ) {
+
+	struct Case { const char* mName; u32 mCount; std::function < u32 ( u32 )> mKey; };
+	const Case cases [] = {
+		{ "narrow groups", 3000, []( u32 i ) { return 0x80000000u + ( 2999 - i ) / 3; }},
+		{ "runs of cells", 3000, []( u32 i ) { return ( i % 30 ) * 100 + i / 30; }},
+		{ "range twice the count", 1000, []( u32 i ) { return i == 1 ? 1999 : ( i * 7919 ) % 1000 * 2; }},
+		{ "range past twice the count", 1000, []( u32 i ) { return i == 1 ? 2000 : ( i * 7919 ) % 1000 * 2; }},
+		{ "one out of order", 500, []( u32 i ) { return i == 250 ? 0 : i; }},
+		{ "at the top of the keys", 600, []( u32 i ) { return 0xffffffffu - ( i * 31 ) % 600; }},
+		{ "wide", 2000, []( u32 i ) { return i * 2654435761u; }},
+	};
+	for ( const Case& test : cases ) {
+		Buffer buffer;
+		std::vector < std::pair < u32, u32 >> wanted;
+		for ( u32 i = 0; i < test.mCount; ++i ) {
+			Add ( buffer, i, test.mKey ( i ), 0, 0, 0, 0 );
+			wanted.push_back ({ test.mKey ( i ), i });
+		}
+		std::stable_sort ( wanted.begin (), wanted.end (), []( const std::pair < u32, u32 >& a, const std::pair < u32, u32 >& b ) {
+			return a.first < b.first;
+		});
+		EXPECT_EQ ( buffer.Sort ( Buffer::SORT_PRIORITY_ASCENDING ), test.mCount );
+		std::vector < std::pair < u32, u32 >> found;
+		for ( u32 i = 0; i < buffer.GetCount (); ++i ) {
+			found.push_back ({ buffer.GetResults ()[ i ].mKey, TagOf ( buffer.GetResults ()[ i ])});
+		}
+		EXPECT_EQ ( found, wanted ) << test.mName;
 	}
 }
 

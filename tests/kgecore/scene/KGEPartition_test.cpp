@@ -1,4 +1,5 @@
 #include "kgecore/scene/KGEPartition.h"
+#include "kgecore/scene/KGEPartitionLevel.h"
 #include "kgecore/scene/KGEPartitionResultBuffer.h"
 #include "kgecore/scene/KGEProp.h"
 #include "support/AnimFixture.h"
@@ -6,8 +7,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <set>
+#include <string>
 
 namespace {
 
@@ -218,6 +221,215 @@ TEST_F ( KGEPartitionTest, QueriesFindThePropsOfEachListInFilingOrder ) {
 		box.Bless ();
 		check ( box, frame );
 		if ( HasFatalFailure ()) return;
+	}
+}
+
+//----------------------------------------------------------------//
+// One cell holding every prop, changed for several frames between queries
+// (so that no walk tidies it): props filed again in the order they were,
+// others in a random order, some taken out and put back. A query then
+// finds the props in the order they were last filed.
+TEST_F ( KGEPartitionTest, AListLeftAloneKeepsItsFilingOrder ) {
+
+	const u32 COUNT = 80;
+	Script (
+		"partition = KGEPartition.new ()\n"
+		"partition:reserveLevels ( 1 )\n"
+		"partition:setLevel ( 1, 4, 1, 1 )\n"
+		"props = {}\n"
+		"for i = 1, " + std::to_string ( COUNT ) + " do\n"
+		"	props [ i ] = KGEProp.new ()\n"
+		"	props [ i ]:setBounds ( -1, -1, 0, 1, 1, 0 )\n"
+		"	partition:insertProp ( props [ i ])\n"
+		"end\n"
+	);
+	KGEPartition* partition = Global < KGEPartition >( "partition" );
+	ASSERT_TRUE ( partition );
+	std::vector < KGEProp* > props;
+	lua_getglobal ( mState, "props" );
+	for ( u32 i = 1; i <= COUNT; ++i ) {
+		lua_rawgeti ( mState, -1, ( int )i );
+		props.push_back ( mState.GetObjectArg < KGEProp >( -1, false ));
+		lua_pop ( mState, 1 );
+	}
+	mState.SetStackTop ( 0 );
+	mNodeMgr->OnUpdate ();
+
+	// the props of the cell, first filed first; a prop scheduled twice in a
+	// frame is filed in its first place
+	std::vector < KGEProp* > model = props;
+	std::set < KGEProp* > scheduled;
+	auto file = [ & ]( KGEProp* prop ) {
+		if ( !scheduled.insert ( prop ).second ) return;
+		model.erase ( std::remove ( model.begin (), model.end (), prop ), model.end ());
+		model.push_back ( prop );
+		prop->ScheduleUpdate ();
+	};
+
+	USRand::Seed ( 5 );
+	for ( int frame = 1; frame <= 60; ++frame ) {
+		switch ( frame % 3 ) {
+			case 0: {
+				// all again in their order, as moving props are
+				std::vector < KGEProp* > inOrder = model;
+				for ( KGEProp* prop : inOrder ) {
+					file ( prop );
+				}
+				break;
+			}
+			case 1:
+				// most out from between others, then some back
+				for ( KGEProp* prop : props ) {
+					if ( prop->GetPartition () && ( USRand::Next () % 4 )) {
+						partition->RemoveProp ( *prop );
+						model.erase ( std::remove ( model.begin (), model.end (), prop ), model.end ());
+					}
+				}
+				for ( u32 c = 0; c < 50; ++c ) {
+					KGEProp* prop = props [ USRand::Next () % COUNT ];
+					if ( !prop->GetPartition ()) {
+						partition->InsertProp ( *prop );
+						file ( prop );
+					}
+				}
+				break;
+			default:
+				// a random few again
+				for ( u32 c = 0; c < 10; ++c ) {
+					KGEProp* prop = props [ USRand::Next () % COUNT ];
+					if ( prop->GetPartition ()) {
+						file ( prop );
+					}
+				}
+				break;
+		}
+		mNodeMgr->OnUpdate ();
+		scheduled.clear ();
+
+		if ( frame % 5 == 0 ) {
+			KGEPartitionResultBuffer buffer;
+			USBox box;
+			box.mMin.Init ( -10.0f, -10.0f, 0.0f );
+			box.mMax.Init ( 10.0f, 10.0f, 0.0f );
+			u32 count = partition->GatherPropsInRect ( buffer, nullptr, box, 0xffffffff );
+			std::vector < KGEProp* > found;
+			for ( u32 i = 0; i < count; ++i ) {
+				found.push_back ( buffer.GetResults ()[ i ].mProp );
+			}
+			ASSERT_EQ ( found, model ) << "frame " << frame;
+		}
+	}
+}
+
+//----------------------------------------------------------------//
+// A gather keeping only the fields a sort mode reads sorts as one keeping
+// them all, in every mode and both directions.
+TEST_F ( KGEPartitionTest, GatherForASortModeSortsAsAFullOne ) {
+
+	Script (
+		"partition = KGEPartition.new ()\n"
+		"partition:reserveLevels ( 1 )\n"
+		"partition:setLevel ( 1, 8, 4, 4 )\n"
+		"math.randomseed ( 3 )\n"
+		"for i = 1, 40 do\n"
+		"	local prop = KGEProp.new ()\n"
+		"	local size = math.random ( 1, 3 )\n"
+		"	prop:setBounds ( -size, -size, -size, size, size, size )\n"
+		"	prop:setLoc ( math.random ( -20, 20 ), math.random ( -20, 20 ), math.random ( -20, 20 ))\n"
+		"	prop:setPriority ( math.random ( -5, 5 ))\n"
+		"	partition:insertProp ( prop )\n"
+		"end\n"
+	);
+	KGEPartition* partition = Global < KGEPartition >( "partition" );
+	ASSERT_TRUE ( partition );
+	mNodeMgr->OnUpdate ();
+
+	USBox box;
+	box.mMin.Init ( -100.0f, -100.0f, -100.0f );
+	box.mMax.Init ( 100.0f, 100.0f, 100.0f );
+	auto order = [ & ]( u32 mode, u32 fields ) {
+		KGEPartitionResultBuffer buffer;
+		partition->GatherPropsInRect ( buffer, nullptr, box, 0xffffffff, fields );
+		buffer.GenerateKeys ( mode, 0.5f, -1.0f, 2.0f, 3.0f );
+		u32 count = buffer.Sort ( mode );
+		std::vector < KGEProp* > props;
+		for ( u32 i = 0; i < count; ++i ) {
+			props.push_back ( buffer.GetResults ()[ i ].mProp );
+		}
+		return props;
+	};
+	for ( u32 mode = KGEPartitionResultBuffer::SORT_NONE; mode <= KGEPartitionResultBuffer::SORT_VECTOR_ASCENDING; ++mode ) {
+		for ( u32 direction : { 0u, KGEPartitionResultBuffer::SORT_FLAG_DESCENDING }) {
+			std::vector < KGEProp* > full = order ( mode | direction, KGEPartitionResultBuffer::FIELDS_ALL );
+			EXPECT_EQ ( full.size (), 40u );
+			EXPECT_EQ ( order ( mode | direction, KGEPartitionResultBuffer::FieldsFor ( mode | direction )), full ) << mode << " " << direction;
+		}
+	}
+}
+
+//----------------------------------------------------------------//
+// A point's cell is the floor of its coordinate over the cell size,
+// clamped to +-2^62 (NaN counts as 0), wrapped into the width: at cell
+// edges, just inside them, around zero, at the limit and past it.
+TEST_F ( KGEPartitionTest, APointsCellIsTheFloorOfItsCoordinateWrapped ) {
+
+	const u32 WIDTH = 7;
+	auto expected = [ & ]( float value, float size ) {
+		double cell = std::floor (( double )value / size );
+		if ( cell != cell ) cell = 0.0;
+		cell = std::max ( -4611686018427387904.0, std::min ( cell, 4611686018427387904.0 ));
+		s64 wrapped = ( s64 )cell % ( s64 )WIDTH;
+		return ( u32 )( wrapped < 0 ? wrapped + WIDTH : wrapped );
+	};
+	const float inf = std::numeric_limits < float >::infinity ();
+	const float values [] = {
+		0.0f, -0.0f, 1e-30f, -1e-30f, 3.0f, -3.0f, 2.9999998f, -2.9999998f, 3.0000002f, -3.0000002f,
+		20.9f, 21.0f, -21.0f, -21.1f, 1e6f, -1e6f, 6442450432.0f, -6442450432.0f, 6442450944.0f, -6442450944.0f,
+		4e18f, -4e18f, 1.3835058e19f, -1.3835058e19f, 1e30f, -1e30f,
+		3e38f, -3e38f, inf, -inf, std::nanf ( "" ),
+	};
+	for ( float size : { 3.0f, 0.1f, 1e-20f }) {
+		KGEPartitionLevel level;
+		ASSERT_TRUE ( level.Init ( size, WIDTH, WIDTH ));
+		KGEPartitionCell* base = &level.GetCellFor ( 0.0f, 0.0f );
+		for ( float x : values ) {
+			for ( float y : { 0.0f, -1.5f, x }) {
+				KGEPartitionCell* cell = &level.GetCellFor ( x, y );
+				u32 column = expected ( x, size );
+				u32 row = expected ( y, size );
+				EXPECT_EQ ( cell, base + row * WIDTH + column ) << size << ": " << x << ", " << y;
+			}
+		}
+	}
+}
+
+//----------------------------------------------------------------//
+// Bounds with an infinity or NaN in any one coordinate leave a prop in the
+// empty list; finite ones file it in a level.
+TEST_F ( KGEPartitionTest, BoundsNotAllFiniteAreFiledAsEmpty ) {
+
+	Script (
+		"partition = KGEPartition.new ()\n"
+		"partition:reserveLevels ( 1 )\n"
+		"partition:setLevel ( 1, 16, 4, 4 )\n"
+		"prop = KGEProp.new ()\n"
+		"partition:insertProp ( prop )\n"
+	);
+	KGEPartition* partition = Global < KGEPartition >( "partition" );
+	KGEProp* prop = Global < KGEProp >( "prop" );
+	ASSERT_TRUE ( partition && prop );
+
+	const float inf = std::numeric_limits < float >::infinity ();
+	for ( float value : { inf, -inf, std::nanf ( "" ), 2.0f }) {
+		for ( int coordinate = 0; coordinate < 6; ++coordinate ) {
+			float coordinates [ 6 ] = { -1.0f, -1.0f, -1.0f, 1.0f, 1.0f, 1.0f };
+			coordinates [ coordinate ] = value;
+			USBox bounds;
+			bounds.mMin.Init ( coordinates [ 0 ], coordinates [ 1 ], coordinates [ 2 ]);
+			bounds.mMax.Init ( coordinates [ 3 ], coordinates [ 4 ], coordinates [ 5 ]);
+			prop->UpdateBounds ( bounds, KGEProp::BOUNDS_OK );
+			EXPECT_EQ ( partition->IsEmpty ( *prop ), !std::isfinite ( value )) << value << " at " << coordinate;
+		}
 	}
 }
 
