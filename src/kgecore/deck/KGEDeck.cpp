@@ -58,7 +58,7 @@ void KGEDeck::Draw ( u32 word, KGEDeckRemapper* remapper ) {
 void KGEDeck::DrawRunQuad ( u32 word, KGEDeckRemapper* remapper, KGEGfxDevice& device ) const {
 	if ( !Resolve ( word, remapper )) return;
 	const KGEQuadBrush& quad = *this->GetRunQuad ();
-	device.WriteQuadScaled ( quad.mVtx.mV, quad.mUV.mV, 0.0f, 0.0f, 0.0f, FlipScale ( word, TILE_X_FLIP, 1.0f ), FlipScale ( word, TILE_Y_FLIP, 1.0f ), device.GetFinalColor32 ());
+	device.WriteRunQuad ( quad.mVtx.mV, quad.mUV.mV, FlipScale ( word, TILE_X_FLIP, 1.0f ), FlipScale ( word, TILE_Y_FLIP, 1.0f ), device.GetFinalColor32 ());
 }
 
 //----------------------------------------------------------------//

@@ -71,6 +71,10 @@ USMetaVec2D < float > TransformUV ( const USMatrix4x4& mtx, const USMetaVec2D < 
 // The two triangles of a quad, as corner indices.
 const u32 QUAD_TRIANGLES [ 2 ][ 3 ] = {{ 0, 3, 2 }, { 0, 2, 1 }};
 
+// The quad writer's vertex: a 4-D point, a UV pair and a colour.
+const u32 QUAD_VERTEX_BYTES = sizeof ( USMetaVec4D < float >) + sizeof ( USMetaVec2D < float >) + sizeof ( u32 );
+const u32 QUAD_TRIANGLE_BYTES = 3 * QUAD_VERTEX_BYTES;
+
 //----------------------------------------------------------------//
 // Corners of a 2-D quad scaled, offset and lifted to 4-D points.
 void ScaleCorners ( const USMetaVec2D < float >* corners, float xOff, float yOff, float zOff, float xScale, float yScale, USMetaVec4D < float >* out ) {
@@ -285,30 +289,20 @@ void KGEGfxDevice::WriteQuadCorners ( const USMetaVec4D < float >* corners, cons
 }
 
 //----------------------------------------------------------------//
-// Both triangles of a quad at once, when they are triangles of the batch's
-// vertex size that fit and the first does not fill the batch: the bytes,
-// counts and flush are those of the two primitives written one by one.
-bool KGEGfxDevice::WriteQuadTriangles ( const USMetaVec4D < float >* points, const USMetaVec2D < float >* coords, const u32* colors ) {
+u8* KGEGfxDevice::BeginQuadTriangles () {
 
-	const u32 vertexBytes = sizeof ( USMetaVec4D < float >) + sizeof ( USMetaVec2D < float >) + sizeof ( u32 );
-	const u32 triangleBytes = 3 * vertexBytes;
+	if (( this->mPrimSize != 3 ) || !this->mVertexFormat || ( this->mVertexFormat->GetVertexSize () != QUAD_VERTEX_BYTES )) return nullptr;
+	u32 maxPrims = this->mSize / QUAD_TRIANGLE_BYTES;
+	if (( this->mPrimCount + 1 >= maxPrims ) || ( this->mTop + ( 2 * QUAD_TRIANGLE_BYTES ) > this->mSize )) return nullptr;
+	return this->mBuffer + this->mTop;
+}
 
-	if (( this->mPrimSize != 3 ) || !this->mVertexFormat || ( this->mVertexFormat->GetVertexSize () != vertexBytes )) return false;
-	u32 maxPrims = this->mSize / triangleBytes;
-	if (( this->mPrimCount + 1 >= maxPrims ) || ( this->mTop + ( 2 * triangleBytes ) > this->mSize )) return false;
+//----------------------------------------------------------------//
+void KGEGfxDevice::EndQuadTriangles () {
 
-	u8* out = this->mBuffer + this->mTop;
-	for ( const u32* triangle : QUAD_TRIANGLES ) {
-		for ( u32 k = 0; k < 3; ++k ) {
-			u32 corner = triangle [ k ];
-			memcpy ( out, &points [ corner ], sizeof ( points [ corner ]));
-			memcpy ( out + sizeof ( points [ corner ]), &coords [ corner ], sizeof ( coords [ corner ]));
-			memcpy ( out + sizeof ( points [ corner ]) + sizeof ( coords [ corner ]), &colors [ corner ], sizeof ( u32 ));
-			out += vertexBytes;
-		}
-	}
-	this->mPrimBase = this->mTop + triangleBytes;
-	this->mTop += 2 * triangleBytes;
+	u32 maxPrims = this->mSize / QUAD_TRIANGLE_BYTES;
+	this->mPrimBase = this->mTop + QUAD_TRIANGLE_BYTES;
+	this->mTop += 2 * QUAD_TRIANGLE_BYTES;
 	this->mPrimTop = this->mTop;
 	this->mPrimOverflow = false;
 	this->mMaxPrims = maxPrims;
@@ -316,6 +310,26 @@ bool KGEGfxDevice::WriteQuadTriangles ( const USMetaVec4D < float >* points, con
 	if ( this->mPrimCount >= maxPrims ) {
 		this->Flush ();
 	}
+}
+
+//----------------------------------------------------------------//
+// Both triangles of a quad at once when BeginQuadTriangles allows: the
+// bytes, counts and flush are those of the two primitives written one by one.
+bool KGEGfxDevice::WriteQuadTriangles ( const USMetaVec4D < float >* points, const USMetaVec2D < float >* coords, const u32* colors ) {
+
+	u8* out = this->BeginQuadTriangles ();
+	if ( !out ) return false;
+
+	for ( const u32* triangle : QUAD_TRIANGLES ) {
+		for ( u32 k = 0; k < 3; ++k ) {
+			u32 corner = triangle [ k ];
+			memcpy ( out, &points [ corner ], sizeof ( points [ corner ]));
+			memcpy ( out + sizeof ( points [ corner ]), &coords [ corner ], sizeof ( coords [ corner ]));
+			memcpy ( out + sizeof ( points [ corner ]) + sizeof ( coords [ corner ]), &colors [ corner ], sizeof ( u32 ));
+			out += QUAD_VERTEX_BYTES;
+		}
+	}
+	this->EndQuadTriangles ();
 	return true;
 }
 
@@ -358,6 +372,47 @@ void KGEGfxDevice::WriteQuadScaled ( const USMetaVec2D < float >* corners, const
 	USMetaVec4D < float > points [ 4 ];
 	ScaleCorners ( corners, xOff, yOff, zOff, xScale, yScale, points );
 	this->WriteQuad ( points, uvs, color );
+}
+
+//----------------------------------------------------------------//
+// ScaleCorners's points with no offset (x * xScale + 0, y * yScale + 0, 0, 1)
+// through the CPU matrix when it is on, as WriteQuadCorners would send them,
+// then the UVs unchanged (no CPU UV transform) and the colour.
+void KGEGfxDevice::WriteRunQuad ( const USMetaVec2D < float >* corners, const USMetaVec2D < float >* uvs, float xScale, float yScale, u32 color ) {
+
+	u8* out = this->mCpuUVTransform ? nullptr : this->BeginQuadTriangles ();
+	if ( !out ) {
+		this->WriteQuadScaled ( corners, uvs, 0.0f, 0.0f, 0.0f, xScale, yScale, color );
+		return;
+	}
+
+	const USFloat4 zero = USFloat4::Splat ( 0.0f );
+	const USFloat4 one = USFloat4::Splat ( 1.0f );
+	USFloat4 points [ 4 ];
+	for ( u32 i = 0; i < 4; ++i ) {
+		float x = corners [ i ].mX * xScale + 0.0f;
+		float y = corners [ i ].mY * yScale + 0.0f;
+		if ( this->mCpuVertexTransform ) {
+			points [ i ] = this->mCpuVertexTransformMtx.Apply ( USFloat4::Splat ( x ), USFloat4::Splat ( y ), zero, one );
+		}
+		else {
+			const float point [ 4 ] = { x, y, 0.0f, 1.0f };
+			points [ i ] = USFloat4::Load ( point );
+		}
+	}
+
+	for ( const u32* triangle : QUAD_TRIANGLES ) {
+		for ( u32 k = 0; k < 3; ++k ) {
+			u32 corner = triangle [ k ];
+			float point [ 4 ];
+			points [ corner ].Store ( point );
+			memcpy ( out, point, sizeof ( point ));
+			memcpy ( out + sizeof ( point ), &uvs [ corner ], sizeof ( uvs [ corner ]));
+			memcpy ( out + sizeof ( point ) + sizeof ( uvs [ corner ]), &color, sizeof ( u32 ));
+			out += QUAD_VERTEX_BYTES;
+		}
+	}
+	this->EndQuadTriangles ();
 }
 
 //----------------------------------------------------------------//

@@ -224,6 +224,12 @@ private:
 	void            UndoDebugDrawMode       ();
 	void            UpdateCPUVertexMatrix   ();
 	void            UseFramebufferExtension ();
+	// Where both triangles of a quad go at once, when they are triangles of
+	// the quad writer's vertices that fit and the first does not fill the
+	// batch; null otherwise. EndQuadTriangles closes them as the two
+	// primitives written one by one would be closed.
+	u8*             BeginQuadTriangles      ();
+	void            EndQuadTriangles        ();
 	bool            WriteQuadTriangles      ( const USMetaVec4D < float >* points, const USMetaVec2D < float >* uvs, const u32* colors );
 	template < typename EXTRA >
 	void            WriteQuadCorners        ( const USMetaVec4D < float >* corners, const USMetaVec2D < float >* uvs, const u32* colors, EXTRA extra );
@@ -270,6 +276,9 @@ public:
 	void            WriteQuad2D             ( const USMetaVec2D < float >* corners, const USMetaVec2D < float >* uvs, u32 color );
 	void            WriteQuadOffset         ( const USMetaVec2D < float >* corners, const USMetaVec2D < float >* uvs, float xOff, float yOff, float zOff, u32 color );
 	void            WriteQuadScaled         ( const USMetaVec2D < float >* corners, const USMetaVec2D < float >* uvs, float xOff, float yOff, float zOff, float xScale, float yScale, u32 color );
+	// WriteQuadScaled with no offset, for a run of sprites: the same bytes,
+	// written straight into the batch when both triangles fit there.
+	void            WriteRunQuad            ( const USMetaVec2D < float >* corners, const USMetaVec2D < float >* uvs, float xScale, float yScale, u32 color );
 	void            WriteQuadScaledCornerColors ( const USMetaVec2D < float >* corners, const USMetaVec2D < float >* uvs, float xOff, float yOff, float zOff, float xScale, float yScale, const u32* colors );
 	void            WriteQuadScaledTwoUV    ( const USMetaVec2D < float >* corners, const USMetaVec2D < float >* uvs, const USMetaVec2D < float >* uvs2, float xOff, float yOff, float zOff, float xScale, float yScale, u32 color );
 	void            WriteQuadScaledWithRect ( const USMetaVec2D < float >* corners, const USMetaVec2D < float >* uvs, float xOff, float yOff, float zOff, float xScale, float yScale, const USRect& rect, u32 color );

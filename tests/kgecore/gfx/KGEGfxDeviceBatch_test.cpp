@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstring>
 #include <initializer_list>
+#include <limits>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -349,6 +351,80 @@ TEST_F ( KGEGfxDeviceBatchTest, SettingTheWorldAloneMatchesTheGeneralSetter ) {
 	std::vector < float > alone = run ( true );
 	ASSERT_EQ ( general.size (), alone.size ());
 	EXPECT_EQ ( memcmp ( general.data (), alone.data (), general.size () * sizeof ( float )), 0 );
+}
+
+//----------------------------------------------------------------//
+// A run's quad leaves the bytes, counts, flushes and draws of the scaled quad
+// writer: through a turned, an identity and a signed-zero/NaN CPU matrix,
+// mirrored, with a UV transform, another vertex format, and at the batch's end.
+TEST_F ( KGEGfxDeviceBatchTest, ARunQuadWritesWhatTheScaledQuadWrites ) {
+
+	const float nan = std::numeric_limits < float >::quiet_NaN ();
+	const float inf = std::numeric_limits < float >::infinity ();
+	USMatrix4x4 turned;
+	for ( u32 i = 0; i < 16; ++i ) {
+		turned.m [ i ] = (( i % 3 ) ? 1.0f / ( float )( i + 3 ) : 4096.0f + ( float )i ) * (( i % 2 ) ? -1.0f : 1.0f );
+	}
+	USMatrix4x4 identity;
+	identity.Ident ();
+	USMatrix4x4 odd = identity;
+	odd.m [ 0 ] = -0.0f;
+	odd.m [ 8 ] = inf;
+	odd.m [ 13 ] = nan;
+	USMatrix4x4 zeroedIdentity = identity;     // equal to the identity: no transform
+	zeroedIdentity.m [ 1 ] = -0.0f;
+	USMatrix4x4 uvShift = identity;
+	uvShift.m [ 12 ] = 0.25f;
+
+	const Vec2 corners [ 4 ] = {{ -0.0f, -16.5f }, { 16.25f, 0.0f }, { 1.0e-3f, 7.0f }, { -3.0f, 1.0e7f }};
+	const Vec2 uvs [ 4 ] = {{ 0.0f, 1.0f }, { 1.0f, 1.0f }, { 1.0f, 0.0f }, { 0.0f, -0.0f }};
+
+	struct Case { const USMatrix4x4* world; float xScale, yScale; bool uvTransform; u32 format; u32 before; };
+	const Case cases [] = {
+		{ &turned, 1.0f, 1.0f, false, KGEVertexFormatMgr::XYZWUVC, 0 },
+		{ &turned, -1.0f, 1.0f, false, KGEVertexFormatMgr::XYZWUVC, 0 },
+		{ &turned, 1.0f, -1.0f, false, KGEVertexFormatMgr::XYZWUVC, 387 },
+		{ &identity, -1.0f, -1.0f, false, KGEVertexFormatMgr::XYZWUVC, 0 },
+		{ &odd, -1.0f, 1.0f, false, KGEVertexFormatMgr::XYZWUVC, 0 },
+		{ &zeroedIdentity, 1.0f, 1.0f, false, KGEVertexFormatMgr::XYZWUVC, 0 },
+		{ &turned, 1.0f, 1.0f, true, KGEVertexFormatMgr::XYZWUVC, 0 },
+		{ &turned, 1.0f, 1.0f, false, KGEVertexFormatMgr::XYZWUVC, 388 },
+		{ &turned, 1.0f, 1.0f, false, KGEVertexFormatMgr::XYZWC, 0 },
+	};
+
+	for ( const Case& c : cases ) {
+		auto run = [ & ]( bool runQuad ) {
+			mDevice->SetCPUVertexFrames ( KGEGfxDevice::VTX_FRAME_MODEL, KGEGfxDevice::VTX_FRAME_CLIP );
+			mDevice->SetVertexTransform ( KGEGfxDevice::VTX_WORLD, *c.world );
+			mDevice->SetCPUUVFrames ( 0, 1 );
+			mDevice->SetUVTransform ( c.uvTransform ? uvShift : identity );
+			mDevice->UseVertexFormatPreset ( c.format );
+			mDevice->BeginPrim ( GL_TRIANGLES );
+			// the format is bound on the batch by the first draw, in both runs
+			mDevice->WriteQuadScaled ( corners, uvs, 0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 0x80402010 );
+			mDevice->Flush ();
+			for ( u32 i = 0; i < c.before; ++i ) {
+				mDevice->WriteQuadScaled ( corners, uvs, 0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 0x80402010 );
+			}
+			mGL->Clear ();
+			for ( u32 i = 0; i < 2; ++i ) {
+				if ( runQuad ) {
+					mDevice->WriteRunQuad ( corners, uvs, c.xScale, c.yScale, 0x11223344 );
+				}
+				else {
+					mDevice->WriteQuadScaled ( corners, uvs, 0.0f, 0.0f, 0.0f, c.xScale, c.yScale, 0x11223344 );
+				}
+			}
+			std::vector < u32 > counts = { mDevice->GetVertexTop (), mDevice->GetPrimCount ()};
+			mDevice->Flush ();
+			return std::make_tuple ( counts, mGL->Issued (), mGL->mDrawn );
+		};
+		auto general = run ( false );
+		auto quad = run ( true );
+		EXPECT_EQ ( std::get < 0 >( general ), std::get < 0 >( quad )) << c.before;
+		EXPECT_EQ ( std::get < 1 >( general ), std::get < 1 >( quad )) << c.before;
+		EXPECT_EQ ( std::get < 2 >( general ), std::get < 2 >( quad )) << c.before;
+	}
 }
 
 //----------------------------------------------------------------//
