@@ -1130,6 +1130,11 @@ void KGEGfxDevice::RebuildFrustum () {
 }
 
 //----------------------------------------------------------------//
+void KGEGfxDevice::PushShaderTransforms () {
+	this->mShaderTakesTransforms = this->mShader && this->mShader->UpdateTransforms ( this->mVertexTransforms [ VTX_WORLD ], this->mVertexTransforms [ VTX_VIEW ], this->mVertexTransforms [ VTX_PROJ ]);
+}
+
+//----------------------------------------------------------------//
 void KGEGfxDevice::RebindShader ( bool pushTransforms ) {
 	this->BumpStateGeneration ();
 
@@ -1138,7 +1143,7 @@ void KGEGfxDevice::RebindShader ( bool pushTransforms ) {
 	this->mShader->Bind ();
 	g_shaderUniformMask = pushTransforms ? ( mask & ~( u32 )KGEShaderUniform::MASK_BONES ) : mask;
 	if ( pushTransforms ) {
-		this->mShader->UpdateTransforms ( this->mVertexTransforms [ VTX_WORLD ], this->mVertexTransforms [ VTX_VIEW ], this->mVertexTransforms [ VTX_PROJ ]);
+		this->PushShaderTransforms ();
 	}
 }
 
@@ -1218,16 +1223,14 @@ void KGEGfxDevice::SetVertexTransformChecked ( u32 id, const USMatrix4x4& mtx ) 
 	if ( id != VTX_WORLD ) {
 		this->BumpStateGeneration ();
 	}
-	if ( this->mShader ) {
-		this->mShader->UpdateTransforms ( this->mVertexTransforms [ VTX_WORLD ], this->mVertexTransforms [ VTX_VIEW ], this->mVertexTransforms [ VTX_PROJ ]);
-	}
+	this->PushShaderTransforms ();
 }
 
 //----------------------------------------------------------------//
 // Drawing many props, the world changes for each: with the frames from model
 // up and the view and projection's product valid, only the world's product
 // with it is formed again.
-void KGEGfxDevice::SetWorldTransform ( const USMatrix4x4& world ) {
+void KGEGfxDevice::SetWorldTransform ( const USMatrix4x4& world, bool pushToShader ) {
 
 	if (( this->mVertexInputFrame != VTX_FRAME_MODEL ) || ( this->mVertexOutputFrame <= VTX_FRAME_WORLD ) || !this->mPartialValid [ VTX_FRAME_WORLD ]) {
 		this->SetVertexTransformChecked ( VTX_WORLD, world );
@@ -1240,8 +1243,8 @@ void KGEGfxDevice::SetWorldTransform ( const USMatrix4x4& world ) {
 		this->mCpuVertexTransformMtx = this->mPartialProducts [ VTX_FRAME_MODEL ];
 		this->mCpuVertexTransform = !this->mCpuVertexTransformMtx.IsIdentity ();
 	}
-	if ( this->mShader ) {
-		this->mShader->UpdateTransforms ( this->mVertexTransforms [ VTX_WORLD ], this->mVertexTransforms [ VTX_VIEW ], this->mVertexTransforms [ VTX_PROJ ]);
+	if ( pushToShader ) {
+		this->PushShaderTransforms ();
 	}
 }
 

@@ -141,6 +141,8 @@ private:
 	u32                 mMaxPrims = 0;
 	KGEVertexFormat*    mVertexFormat = nullptr;
 	KGEShader*          mShader = nullptr;
+	// what the last push of the transforms to the shader answered
+	bool                mShaderTakesTransforms = false;
 	const void*         mVertexFormatBuffer = nullptr;
 	// the format's attributes were bound on the batch in vertex array 0, at
 	// this vertex state generation of the render state
@@ -219,6 +221,7 @@ private:
 	void            ForgetTextureUnit       ( u32 unit );
 	void            GetViewportSize         ( const USRect& pixels, s32& x, s32& y, s32& width, s32& height ) const;
 	void            ReadDeviceInfo          ();
+	void            PushShaderTransforms    ();
 	void            ResetPrimBatchCapacity  ();
 	void            SetVertexTransformChecked ( u32 id, const USMatrix4x4& mtx );
 	void            UndoDebugDrawMode       ();
@@ -389,7 +392,11 @@ public:
 	void            SetVertexTransform      ( u32 id, const USMatrix4x4& mtx );
 	void            SetVertexTransformIdentity ( u32 id );
 	// SetVertexTransform ( VTX_WORLD, world ) for an affine world matrix.
-	void            SetWorldTransform       ( const USMatrix4x4& world );
+	// pushToShader false leaves the shader's transforms as they are: for a
+	// caller that knows the last push found nothing to take them and
+	// nothing of the shader changed since (ShaderTakesTransforms).
+	void            SetWorldTransform       ( const USMatrix4x4& world, bool pushToShader = true );
+	bool            ShaderTakesTransforms   () const { return this->mShaderTakesTransforms; }
 	void            UpdateUVTransform       ();
 
 	// window

@@ -244,7 +244,7 @@ void KGEProp::DrawInRun ( s32 subPrimID, GfxRun& run ) {
 	if ( !this->IsVisible () || !device ) return;
 
 	bool loaded = run.mLoaded && ( run.mGeneration == device->GetStateGeneration ()) && this->LoadsSameGfxState ( *run.mLoaded );
-	if ( loaded && run.mQuadsBound && ( run.mVertexState == KGERenderState::GetVertexStateGeneration ()) && this->DrawRunQuad ( *device )) return;
+	if ( loaded && run.mQuadsBound && ( run.mVertexState == KGERenderState::GetVertexStateGeneration ()) && this->DrawRunQuad ( *device, run.mShaderTakesTransforms )) return;
 
 	if ( !loaded ) {
 		run.mLoaded = this->LoadGfxState () ? this : nullptr;
@@ -255,13 +255,15 @@ void KGEProp::DrawInRun ( s32 subPrimID, GfxRun& run ) {
 	// a word drawing nothing binds nothing: what was bound stays
 	run.mQuadsBound = this->DrawsRunQuad () && ( run.mQuadsBound || this->mDeck.Get ()->DrawsWord ( this->mIndex, this->mRemapper.Get ()));
 	run.mVertexState = KGERenderState::GetVertexStateGeneration ();
+	// the draw's world load was the last push to the shader
+	run.mShaderTakesTransforms = device->ShaderTakesTransforms ();
 }
 
 //----------------------------------------------------------------//
-bool KGEProp::DrawRunQuad ( KGEGfxDevice& device ) {
+bool KGEProp::DrawRunQuad ( KGEGfxDevice& device, bool pushToShader ) {
 
 	if ( !this->DrawsRunQuad ()) return false;
-	this->LoadWorldTransform ( device );
+	this->LoadWorldTransform ( device, pushToShader );
 	this->mDeck.Get ()->DrawRunQuad ( this->mIndex, this->mRemapper.Get (), device );
 	return true;
 }
@@ -588,7 +590,7 @@ void KGEProp::LoadScissorRect () {
 //----------------------------------------------------------------//
 // A billboard keeps its position and takes its rotation from the layer's
 // camera: the affine part of the device's billboard matrix.
-void KGEProp::LoadWorldTransform ( KGEGfxDevice& device ) const {
+void KGEProp::LoadWorldTransform ( KGEGfxDevice& device, bool pushToShader ) const {
 
 	USMatrix4x4 world;
 	if ( this->mFlags & FLAGS_BILLBOARD ) {
@@ -604,7 +606,7 @@ void KGEProp::LoadWorldTransform ( KGEGfxDevice& device ) const {
 	else {
 		world.InitAffine ( this->GetLocalToWorldMtx ());
 	}
-	device.SetWorldTransform ( world );
+	device.SetWorldTransform ( world, pushToShader );
 }
 
 //----------------------------------------------------------------//

@@ -63,11 +63,14 @@ public:
 	// the device holds, and the device's state generation right after it
 	// was loaded. Once a prop of the run has bound the quad vertex format, its
 	// frames and no UV transform, the props after it that draw a deck's run
-	// quad write it straight away while the vertex state stays as it was.
+	// quad write it straight away while the vertex state stays as it was,
+	// and send the shader no transforms when the last push found it takes
+	// none (nothing of the shader can change within the run).
 	struct GfxRun {
 		const KGEProp*  mLoaded = nullptr;
 		u32             mGeneration = 0;
 		bool            mQuadsBound = false;
+		bool            mShaderTakesTransforms = true;
 		u32             mVertexState = 0;
 	};
 
@@ -145,13 +148,13 @@ private:
 	void            DrawLoaded              ( KGEGfxDevice& device, s32 subPrimID );
 	// DrawLoaded's writes for a prop drawing its deck's run quad; false for
 	// other props, which draw nothing here.
-	bool            DrawRunQuad             ( KGEGfxDevice& device );
+	bool            DrawRunQuad             ( KGEGfxDevice& device, bool pushToShader );
 	bool            DrawsRunQuad            () const;
 	// A plain prop (not of a derived class) with a deck that only draws quads.
 	bool            DrawsOnlyQuads          () const;
 	// Every input of LoadGfxState is the other prop's.
 	bool            LoadsSameGfxState       ( const KGEProp& other ) const;
-	void            LoadWorldTransform      ( KGEGfxDevice& device ) const;
+	void            LoadWorldTransform      ( KGEGfxDevice& device, bool pushToShader = true ) const;
 	void            SetFlag                 ( u32 flag, bool set );
 	// A shared pointer that is also a dependency: the prop updates after it.
 	template < typename TYPE >
