@@ -68,6 +68,8 @@ USMetaVec2D < float > TransformUV ( const USMatrix4x4& mtx, const USMetaVec2D < 
 	return out;
 }
 
+const float IDENTITY_COLUMNS [ 16 ] = { 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f };
+
 // The two triangles of a quad, as corner indices.
 const u32 QUAD_TRIANGLES [ 2 ][ 3 ] = {{ 0, 3, 2 }, { 0, 2, 1 }};
 
@@ -386,17 +388,28 @@ void KGEGfxDevice::WriteRunQuad ( const USMetaVec2D < float >* corners, const US
 		return;
 	}
 
+	// x * xScale + 0 and y * yScale + 0 of corners 0 and 1, then 2 and 3
+	const float scale [ 4 ] = { xScale, yScale, xScale, yScale };
 	const USFloat4 zero = USFloat4::Splat ( 0.0f );
-	const USFloat4 one = USFloat4::Splat ( 1.0f );
+	const USFloat4 pairs [ 2 ] = {
+		( USFloat4::Load ( &corners [ 0 ].mX ) * USFloat4::Load ( scale )) + zero,
+		( USFloat4::Load ( &corners [ 2 ].mX ) * USFloat4::Load ( scale )) + zero,
+	};
 	USFloat4 points [ 4 ];
-	for ( u32 i = 0; i < 4; ++i ) {
-		float x = corners [ i ].mX * xScale + 0.0f;
-		float y = corners [ i ].mY * yScale + 0.0f;
-		if ( this->mCpuVertexTransform ) {
-			points [ i ] = this->mCpuVertexTransformMtx.Apply ( USFloat4::Splat ( x ), USFloat4::Splat ( y ), zero, one );
+	if ( this->mCpuVertexTransform ) {
+		const USMatrix4x4& mtx = this->mCpuVertexTransformMtx;
+		const USFloat4 one = USFloat4::Splat ( 1.0f );
+		for ( u32 i = 0; i < 2; ++i ) {
+			points [ 2 * i ] = mtx.Apply ( pairs [ i ].Lane < 0 >(), pairs [ i ].Lane < 1 >(), zero, one );
+			points [ 2 * i + 1 ] = mtx.Apply ( pairs [ i ].Lane < 2 >(), pairs [ i ].Lane < 3 >(), zero, one );
 		}
-		else {
-			const float point [ 4 ] = { x, y, 0.0f, 1.0f };
+	}
+	else {
+		float scaled [ 8 ];
+		pairs [ 0 ].Store ( scaled );
+		pairs [ 1 ].Store ( scaled + 4 );
+		for ( u32 i = 0; i < 4; ++i ) {
+			const float point [ 4 ] = { scaled [ 2 * i ], scaled [ 2 * i + 1 ], 0.0f, 1.0f };
 			points [ i ] = USFloat4::Load ( point );
 		}
 	}
@@ -404,11 +417,9 @@ void KGEGfxDevice::WriteRunQuad ( const USMetaVec2D < float >* corners, const US
 	for ( const u32* triangle : QUAD_TRIANGLES ) {
 		for ( u32 k = 0; k < 3; ++k ) {
 			u32 corner = triangle [ k ];
-			float point [ 4 ];
-			points [ corner ].Store ( point );
-			memcpy ( out, point, sizeof ( point ));
-			memcpy ( out + sizeof ( point ), &uvs [ corner ], sizeof ( uvs [ corner ]));
-			memcpy ( out + sizeof ( point ) + sizeof ( uvs [ corner ]), &color, sizeof ( u32 ));
+			points [ corner ].Store ( out );
+			memcpy ( out + sizeof ( USFloat4 ), &uvs [ corner ], sizeof ( uvs [ corner ]));
+			memcpy ( out + sizeof ( USFloat4 ) + sizeof ( uvs [ corner ]), &color, sizeof ( u32 ));
 			out += QUAD_VERTEX_BYTES;
 		}
 	}
@@ -1227,24 +1238,58 @@ void KGEGfxDevice::SetVertexTransformChecked ( u32 id, const USMatrix4x4& mtx ) 
 }
 
 //----------------------------------------------------------------//
-// Drawing many props, the world changes for each: with the frames from model
-// up and the view and projection's product valid, only the world's product
-// with it is formed again.
-void KGEGfxDevice::SetWorldTransform ( const USMatrix4x4& world, bool pushToShader ) {
+// With the frames from model up and the view and projection's product
+// valid, the world's product with it is formed again in place, as
+// USMatrix4x4::Multiply forms it, and pushed to the shader when asked;
+// false leaves it all to the general setter.
+bool KGEGfxDevice::SetWorldColumns ( USFloat4 c0, USFloat4 c1, USFloat4 c2, USFloat4 c3, bool pushToShader ) {
 
-	if (( this->mVertexInputFrame != VTX_FRAME_MODEL ) || ( this->mVertexOutputFrame <= VTX_FRAME_WORLD ) || !this->mPartialValid [ VTX_FRAME_WORLD ]) {
-		this->SetVertexTransformChecked ( VTX_WORLD, world );
-		return;
+	if (( this->mVertexInputFrame != VTX_FRAME_MODEL ) || ( this->mVertexOutputFrame <= VTX_FRAME_WORLD ) || !this->mPartialValid [ VTX_FRAME_WORLD ]) return false;
+
+	// The model frame's product is already this world's after the other
+	// setters (each rebuilds every product of the frame range it touches),
+	// so forming it again for the same world writes the same bits: no test
+	// for a repeated world.
+	const USFloat4 world [ 4 ] = { c0, c1, c2, c3 };
+	const USMatrix4x4& viewProj = this->mPartialProducts [ VTX_FRAME_WORLD ];
+	USFloat4 product [ 4 ];
+	for ( u32 col = 0; col < 4; ++col ) {
+		product [ col ] = viewProj.Apply ( world [ col ].Lane < 0 >(), world [ col ].Lane < 1 >(), world [ col ].Lane < 2 >(), world [ col ].Lane < 3 >());
 	}
-	if ( !SameMatrix ( world, this->mVertexTransforms [ VTX_WORLD ])) {
-		this->mVertexTransforms [ VTX_WORLD ] = world;
-		this->mPartialProducts [ VTX_FRAME_MODEL ].Multiply ( world, this->mPartialProducts [ VTX_FRAME_WORLD ]);
-		this->mPartialValid [ VTX_FRAME_MODEL ] = true;
-		this->mCpuVertexTransformMtx = this->mPartialProducts [ VTX_FRAME_MODEL ];
-		this->mCpuVertexTransform = !this->mCpuVertexTransformMtx.IsIdentity ();
+	for ( u32 col = 0; col < 4; ++col ) {
+		world [ col ].Store ( this->mVertexTransforms [ VTX_WORLD ].m + 4 * col );
+		product [ col ].Store ( this->mPartialProducts [ VTX_FRAME_MODEL ].m + 4 * col );
+		product [ col ].Store ( this->mCpuVertexTransformMtx.m + 4 * col );
 	}
+	this->mPartialValid [ VTX_FRAME_MODEL ] = true;
+	// as IsIdentity: every element equal to the identity's, first column first
+	this->mCpuVertexTransform = !( USFloat4::Equal ( product [ 0 ], USFloat4::Load ( IDENTITY_COLUMNS ))
+		&& USFloat4::Equal ( product [ 1 ], USFloat4::Load ( IDENTITY_COLUMNS + 4 ))
+		&& USFloat4::Equal ( product [ 2 ], USFloat4::Load ( IDENTITY_COLUMNS + 8 ))
+		&& USFloat4::Equal ( product [ 3 ], USFloat4::Load ( IDENTITY_COLUMNS + 12 )));
 	if ( pushToShader ) {
 		this->PushShaderTransforms ();
+	}
+	return true;
+}
+
+//----------------------------------------------------------------//
+// Drawing many props, the world changes for each: only its product with the
+// view and projection is formed again.
+void KGEGfxDevice::SetWorldTransform ( const USMatrix4x4& world, bool pushToShader ) {
+
+	if ( !this->SetWorldColumns ( USFloat4::Load ( world.m ), USFloat4::Load ( world.m + 4 ), USFloat4::Load ( world.m + 8 ), USFloat4::Load ( world.m + 12 ), pushToShader )) {
+		this->SetVertexTransformChecked ( VTX_WORLD, world );
+	}
+}
+
+//----------------------------------------------------------------//
+void KGEGfxDevice::SetWorldTransform ( const USAffine3D& world, bool pushToShader ) {
+
+	if ( !this->SetWorldColumns ( USFloat4::LoadXYZ ( world.m, 0.0f ), USFloat4::LoadXYZ ( world.m + 3, 0.0f ), USFloat4::LoadXYZ ( world.m + 6, 0.0f ), USFloat4::LoadXYZ ( world.m + 9, 1.0f ), pushToShader )) {
+		USMatrix4x4 mtx;
+		mtx.InitAffine ( world );
+		this->SetVertexTransformChecked ( VTX_WORLD, mtx );
 	}
 }
 

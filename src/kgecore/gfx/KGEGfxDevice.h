@@ -222,6 +222,7 @@ private:
 	void            GetViewportSize         ( const USRect& pixels, s32& x, s32& y, s32& width, s32& height ) const;
 	void            ReadDeviceInfo          ();
 	void            PushShaderTransforms    ();
+	bool            SetWorldColumns         ( USFloat4 c0, USFloat4 c1, USFloat4 c2, USFloat4 c3, bool pushToShader );
 	void            ResetPrimBatchCapacity  ();
 	void            SetVertexTransformChecked ( u32 id, const USMatrix4x4& mtx );
 	void            UndoDebugDrawMode       ();
@@ -396,6 +397,8 @@ public:
 	// caller that knows the last push found nothing to take them and
 	// nothing of the shader changed since (ShaderTakesTransforms).
 	void            SetWorldTransform       ( const USMatrix4x4& world, bool pushToShader = true );
+	// The affine world with the row 0, 0, 0, 1 below it, as the matrix form.
+	void            SetWorldTransform       ( const USAffine3D& world, bool pushToShader = true );
 	bool            ShaderTakesTransforms   () const { return this->mShaderTakesTransforms; }
 	void            UpdateUVTransform       ();
 

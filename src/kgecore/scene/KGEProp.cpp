@@ -228,9 +228,31 @@ void KGEProp::DrawLoaded ( KGEGfxDevice& device, s32 subPrimID ) {
 }
 
 //----------------------------------------------------------------//
+// Loading the same state as the loaded prop, this prop has its deck, which
+// only draws quads (the loaded prop's DrawsOnlyQuads held), and the run quad
+// the prop that bound the quads found on that same deck.
+bool KGEProp::ContinuesRun ( const GfxRun& run ) const {
+
+	const KGEProp* loaded = run.mLoaded;
+	return run.mQuadsBound && loaded && this->IsVisible ()
+		&& ( typeid ( *this ) == typeid ( KGEProp ))
+		&& ( run.mGeneration == run.mDevice->GetStateGeneration ())
+		&& ( run.mVertexState == KGERenderState::GetVertexStateGeneration ())
+		&& !this->mUVTransform.Get () && !this->mGrid.Get () && !this->mUseSecondaryUV
+		&& this->LoadsSameGfxState ( *loaded );
+}
+
+//----------------------------------------------------------------//
 // Between the run's loaded prop and this one only quad decks drew, which
 // set nothing that was loaded; the generation shows any setter that ran.
 void KGEProp::DrawInRun ( s32 subPrimID, GfxRun& run ) {
+
+	if ( this->ContinuesRun ( run )) {
+		USProfilerScope scope ( DrawZone ());
+		this->LoadWorldTransform ( *run.mDevice, run.mShaderTakesTransforms );
+		KGEDeck::DrawRunQuad ( *run.mRunQuad, this->mIndex, this->mRemapper.Get (), *run.mDevice );
+		return;
+	}
 
 	if ( !this->DrawsOnlyQuads ()) {
 		run.mLoaded = nullptr;
@@ -244,8 +266,6 @@ void KGEProp::DrawInRun ( s32 subPrimID, GfxRun& run ) {
 	if ( !this->IsVisible () || !device ) return;
 
 	bool loaded = run.mLoaded && ( run.mGeneration == device->GetStateGeneration ()) && this->LoadsSameGfxState ( *run.mLoaded );
-	if ( loaded && run.mQuadsBound && ( run.mVertexState == KGERenderState::GetVertexStateGeneration ()) && this->DrawRunQuad ( *device, run.mShaderTakesTransforms )) return;
-
 	if ( !loaded ) {
 		run.mLoaded = this->LoadGfxState () ? this : nullptr;
 		run.mGeneration = device->GetStateGeneration ();
@@ -253,19 +273,17 @@ void KGEProp::DrawInRun ( s32 subPrimID, GfxRun& run ) {
 	}
 	this->DrawLoaded ( *device, subPrimID );
 	// a word drawing nothing binds nothing: what was bound stays
-	run.mQuadsBound = this->DrawsRunQuad () && ( run.mQuadsBound || this->mDeck.Get ()->DrawsWord ( this->mIndex, this->mRemapper.Get ()));
+	if ( this->DrawsRunQuad () && ( run.mQuadsBound || this->mDeck.Get ()->DrawsWord ( this->mIndex, this->mRemapper.Get ()))) {
+		run.mQuadsBound = true;
+		run.mRunQuad = this->mDeck.Get ()->GetRunQuad ();
+	}
+	else {
+		run.mQuadsBound = false;
+	}
+	run.mDevice = device;
 	run.mVertexState = KGERenderState::GetVertexStateGeneration ();
 	// the draw's world load was the last push to the shader
 	run.mShaderTakesTransforms = device->ShaderTakesTransforms ();
-}
-
-//----------------------------------------------------------------//
-bool KGEProp::DrawRunQuad ( KGEGfxDevice& device, bool pushToShader ) {
-
-	if ( !this->DrawsRunQuad ()) return false;
-	this->LoadWorldTransform ( device, pushToShader );
-	this->mDeck.Get ()->DrawRunQuad ( this->mIndex, this->mRemapper.Get (), device );
-	return true;
 }
 
 //----------------------------------------------------------------//
@@ -558,7 +576,8 @@ bool KGEProp::LoadsSameGfxState ( const KGEProp& other ) const {
 		&& ( this->mDepthMask == other.mDepthMask )
 		&& ( this->mBlendMode == other.mBlendMode )
 		&& SameBits ( this->GetFinalColor (), other.GetFinalColor ())
-		&& ( this->ClippingRect () == other.ClippingRect ());
+		// the chains of layers are walked only when the links differ
+		&& ((( this->mScissorRect.Get () == other.mScissorRect.Get ()) && ( this->mLayer == other.mLayer )) || ( this->ClippingRect () == other.ClippingRect ()));
 }
 
 //----------------------------------------------------------------//
@@ -592,21 +611,25 @@ void KGEProp::LoadScissorRect () {
 // camera: the affine part of the device's billboard matrix.
 void KGEProp::LoadWorldTransform ( KGEGfxDevice& device, bool pushToShader ) const {
 
-	USMatrix4x4 world;
 	if ( this->mFlags & FLAGS_BILLBOARD ) {
-		const USMatrix4x4& full = device.GetBillboardMatrix ();
-		USAffine3D billboard;
-		for ( u32 i = 0; i < 12; ++i ) {
-			billboard.m [ i ] = full.m [ i + ( i / 3 )];
-		}
-		USAffine3D mtx;
-		this->GetBillboardMtx ( mtx, billboard );
-		world.InitAffine ( mtx );
+		this->LoadBillboardTransform ( device, pushToShader );
 	}
 	else {
-		world.InitAffine ( this->GetLocalToWorldMtx ());
+		device.SetWorldTransform ( this->GetLocalToWorldMtx (), pushToShader );
 	}
-	device.SetWorldTransform ( world, pushToShader );
+}
+
+//----------------------------------------------------------------//
+void KGEProp::LoadBillboardTransform ( KGEGfxDevice& device, bool pushToShader ) const {
+
+	const USMatrix4x4& full = device.GetBillboardMatrix ();
+	USAffine3D billboard;
+	for ( u32 i = 0; i < 12; ++i ) {
+		billboard.m [ i ] = full.m [ i + ( i / 3 )];
+	}
+	USAffine3D mtx;
+	this->GetBillboardMtx ( mtx, billboard );
+	device.SetWorldTransform ( mtx, pushToShader );
 }
 
 //----------------------------------------------------------------//

@@ -18,6 +18,7 @@ class KGEPartition;
 class KGEPartitionCell;
 class KGEPartitionLevel;
 class KGEPartitionResultBuffer;
+class KGEQuadBrush;
 class KGEScissorRect;
 class KGEShader;
 class KGESurfaceSampler2D;
@@ -68,6 +69,9 @@ public:
 	// none (nothing of the shader can change within the run).
 	struct GfxRun {
 		const KGEProp*  mLoaded = nullptr;
+		KGEGfxDevice*   mDevice = nullptr;
+		// the run quad of the loaded prop's deck, while mQuadsBound
+		const KGEQuadBrush* mRunQuad = nullptr;
 		u32             mGeneration = 0;
 		bool            mQuadsBound = false;
 		bool            mShaderTakesTransforms = true;
@@ -146,14 +150,18 @@ private:
 	static int      PushBox                 ( KGELuaState& state, const USBox& box );
 	const KGEScissorRect* ClippingRect      () const;
 	void            DrawLoaded              ( KGEGfxDevice& device, s32 subPrimID );
-	// DrawLoaded's writes for a prop drawing its deck's run quad; false for
-	// other props, which draw nothing here.
-	bool            DrawRunQuad             ( KGEGfxDevice& device, bool pushToShader );
+	// The run's quads are bound and this prop would draw its deck's run quad
+	// over the state the run's loaded prop left: DrawLoaded's writes then
+	// are the world and the quad alone.
+	bool            ContinuesRun            ( const GfxRun& run ) const;
 	bool            DrawsRunQuad            () const;
 	// A plain prop (not of a derived class) with a deck that only draws quads.
 	bool            DrawsOnlyQuads          () const;
 	// Every input of LoadGfxState is the other prop's.
 	bool            LoadsSameGfxState       ( const KGEProp& other ) const;
+	// Out of line: most props draw without it.
+	__attribute__ (( noinline ))
+	void            LoadBillboardTransform  ( KGEGfxDevice& device, bool pushToShader ) const;
 	void            LoadWorldTransform      ( KGEGfxDevice& device, bool pushToShader = true ) const;
 	void            SetFlag                 ( u32 flag, bool set );
 	// A shared pointer that is also a dependency: the prop updates after it.

@@ -283,21 +283,32 @@ TEST_F ( KGEGfxDeviceBatchTest, TheCPUVertexTransformComposesTheFrameRange ) {
 }
 
 //----------------------------------------------------------------//
-// Setting the world alone leaves the bits the general setter leaves, through
-// worlds repeated, signed zeros, the view changed and other frame ranges.
+// Setting the world alone, as a matrix or an affine, leaves the bits the
+// general setter leaves, through worlds repeated, signed zeros, the view
+// changed and other frame ranges.
 TEST_F ( KGEGfxDeviceBatchTest, SettingTheWorldAloneMatchesTheGeneralSetter ) {
 
-	auto matrix = []( std::initializer_list < float > affine ) {
+	auto affine = []( std::initializer_list < float > values ) {
 		USAffine3D a;
-		std::copy ( affine.begin (), affine.end (), a.m );
+		std::copy ( values.begin (), values.end (), a.m );
+		return a;
+	};
+	auto matrix = []( const USAffine3D& a ) {
 		USMatrix4x4 mtx;
 		mtx.InitAffine ( a );
 		return mtx;
 	};
-	const USMatrix4x4 turned = matrix ({ 0.866f, 0.5f, 0.3f, -0.75f, 1.299f, 0.7f, 0.1f, 0.2f, 1.0f, 3.25f, -7.5f, 0.001f });
-	const USMatrix4x4 zeros = matrix ({ -0.0f, 1.0f, 0.0f, -1.0f, -0.0f, 0.0f, 0.0f, 0.0f, 1.0f, -0.0f, 0.1f, -0.0f });
-	const USMatrix4x4 identity = matrix ({ 1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f });
-	const USMatrix4x4 view = matrix ({ 0.5f, -0.25f, 0.0f, 0.25f, 0.5f, 0.0f, 0.0f, 0.0f, 1.0f, -12.0f, 4.0f, 0.0f });
+	const USAffine3D turnedAffine = affine ({ 0.866f, 0.5f, 0.3f, -0.75f, 1.299f, 0.7f, 0.1f, 0.2f, 1.0f, 3.25f, -7.5f, 0.001f });
+	const USAffine3D zerosAffine = affine ({ -0.0f, 1.0f, 0.0f, -1.0f, -0.0f, 0.0f, 0.0f, 0.0f, 1.0f, -0.0f, 0.1f, -0.0f });
+	const USAffine3D identityAffine = affine ({ 1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f });
+	const USMatrix4x4 turned = matrix ( turnedAffine );
+	const USMatrix4x4 zeros = matrix ( zerosAffine );
+	const USMatrix4x4 identity = matrix ( identityAffine );
+	const USMatrix4x4 view = matrix ( affine ({ 0.5f, -0.25f, 0.0f, 0.25f, 0.5f, 0.0f, 0.0f, 0.0f, 1.0f, -12.0f, 4.0f, 0.0f }));
+	// the affine each world matrix was made from
+	auto affineOf = [ & ]( const USMatrix4x4* mtx ) {
+		return mtx == &turned ? &turnedAffine : mtx == &zeros ? &zerosAffine : &identityAffine;
+	};
 	// every term of every product counts, in an order rounding shows
 	USMatrix4x4 proj;
 	for ( u32 i = 0; i < 16; ++i ) {
@@ -323,8 +334,9 @@ TEST_F ( KGEGfxDeviceBatchTest, SettingTheWorldAloneMatchesTheGeneralSetter ) {
 		{ KGEGfxDevice::VTX_WORLD, &zeros, 0, 0 },
 	};
 
-	// the CPU matrix and whether it is on, after every step
-	auto run = [ & ]( bool worldAlone ) {
+	// the CPU matrix and whether it is on, after every step; the world set
+	// alone (1 as a matrix, 2 as an affine) or through the general setter
+	auto run = [ & ]( int worldAlone ) {
 		for ( u32 id = 0; id < KGEGfxDevice::TOTAL_VTX_TRANSFORMS; ++id ) {
 			mDevice->SetVertexTransformIdentity ( id );
 		}
@@ -334,8 +346,11 @@ TEST_F ( KGEGfxDeviceBatchTest, SettingTheWorldAloneMatchesTheGeneralSetter ) {
 			if ( !step.mtx ) {
 				mDevice->SetCPUVertexFrames ( step.from, step.to );
 			}
-			else if ( worldAlone && ( step.id == KGEGfxDevice::VTX_WORLD )) {
+			else if (( worldAlone == 1 ) && ( step.id == KGEGfxDevice::VTX_WORLD )) {
 				mDevice->SetWorldTransform ( *step.mtx );
+			}
+			else if (( worldAlone == 2 ) && ( step.id == KGEGfxDevice::VTX_WORLD )) {
+				mDevice->SetWorldTransform ( *affineOf ( step.mtx ));
 			}
 			else {
 				mDevice->SetVertexTransform ( step.id, *step.mtx );
@@ -347,10 +362,12 @@ TEST_F ( KGEGfxDeviceBatchTest, SettingTheWorldAloneMatchesTheGeneralSetter ) {
 		return seen;
 	};
 
-	std::vector < float > general = run ( false );
-	std::vector < float > alone = run ( true );
-	ASSERT_EQ ( general.size (), alone.size ());
-	EXPECT_EQ ( memcmp ( general.data (), alone.data (), general.size () * sizeof ( float )), 0 );
+	std::vector < float > general = run ( 0 );
+	for ( int worldAlone : { 1, 2 }) {
+		std::vector < float > alone = run ( worldAlone );
+		ASSERT_EQ ( general.size (), alone.size ());
+		EXPECT_EQ ( memcmp ( general.data (), alone.data (), general.size () * sizeof ( float )), 0 ) << worldAlone;
+	}
 }
 
 //----------------------------------------------------------------//
