@@ -238,7 +238,7 @@ bool KGEProp::ContinuesRun ( const GfxRun& run ) const {
 		&& ( typeid ( *this ) == typeid ( KGEProp ))
 		&& ( run.mGeneration == run.mDevice->GetStateGeneration ())
 		&& ( run.mVertexState == KGERenderState::GetVertexStateGeneration ())
-		&& !this->mUVTransform.Get () && !this->mGrid.Get () && !this->mUseSecondaryUV
+		&& !( this->mFlags & FLAGS_DRAW_EXTRAS ) && !this->mUVTransform.Get ()
 		&& this->LoadsSameGfxState ( *loaded );
 }
 
@@ -250,7 +250,7 @@ void KGEProp::DrawInRun ( s32 subPrimID, GfxRun& run ) {
 	if ( this->ContinuesRun ( run )) {
 		USProfilerScope scope ( DrawZone ());
 		this->LoadWorldTransform ( *run.mDevice, run.mShaderTakesTransforms );
-		KGEDeck::DrawRunQuad ( *run.mRunQuad, this->mIndex, this->mRemapper.Get (), *run.mDevice );
+		KGEDeck::DrawRunQuad ( *run.mRunQuad, this->mIndex, nullptr, *run.mDevice );
 		return;
 	}
 
@@ -573,7 +573,7 @@ bool KGEProp::LoadsSameGfxState ( const KGEProp& other ) const {
 		&& ( this->mTexture.Get () == other.mTexture.Get ())
 		&& ( this->mCullMode == other.mCullMode )
 		&& ( this->mDepthTest == other.mDepthTest )
-		&& ( this->mDepthMask == other.mDepthMask )
+		&& ((( this->mFlags ^ other.mFlags ) & FLAGS_NO_DEPTH_MASK ) == 0 )
 		&& ( this->mBlendMode == other.mBlendMode )
 		&& SameBits ( this->GetFinalColor (), other.GetFinalColor ())
 		// the chains of layers are walked only when the links differ
@@ -696,6 +696,12 @@ void KGEProp::Render () {
 }
 
 //----------------------------------------------------------------//
+void KGEProp::SyncDrawFlags () {
+	this->SetFlag ( FLAGS_DRAW_EXTRAS, this->mGrid.Get () || this->mRemapper.Get () || this->mUseSecondaryUV );
+	this->SetFlag ( FLAGS_NO_DEPTH_MASK, !this->mDepthMask );
+}
+
+//----------------------------------------------------------------//
 void KGEProp::SetFlag ( u32 flag, bool set ) {
 	this->mFlags = set ? ( this->mFlags | flag ) : ( this->mFlags & ~flag );
 }
@@ -772,6 +778,7 @@ void KGEProp::ReadSerialized ( KGELuaState& state, KGEDeserializer& deserializer
 	state.PushField ( -1, "mGrid" );
 	this->mGrid.Set ( *this, RTTITypeRecord::AsTypeOf < KGEGrid >( deserializer.ObjectForID ( KGEDeserializer::IDAt ( state, -1 ))));
 	state.PopValues ( 1 );
+	this->SyncDrawFlags ();
 }
 
 //----------------------------------------------------------------//
@@ -1068,6 +1075,7 @@ int KGEProp::_setDeck ( lua_State* L ) {
 int KGEProp::_setDepthMask ( lua_State* L ) {
 	KGE_LUA_SETUP ( KGEProp, "U" )
 	self->mDepthMask = state.ValueOr < bool >( 2, true );
+	self->SyncDrawFlags ();
 	return 0;
 }
 
@@ -1096,6 +1104,7 @@ int KGEProp::_setGrid ( lua_State* L ) {
 	if ( grid ) {
 		self->mGrid.Set ( *self, grid );
 		self->mUseSecondaryUV = state.ValueOr < bool >( 3, false );
+		self->SyncDrawFlags ();
 	}
 	return 0;
 }
@@ -1160,6 +1169,7 @@ int KGEProp::_setPriority ( lua_State* L ) {
 int KGEProp::_setRemapper ( lua_State* L ) {
 	KGE_LUA_SETUP ( KGEProp, "U" )
 	self->SetDependencyLink ( self->mRemapper, state.GetObjectArg < KGEDeckRemapper >( 2, true ));
+	self->SyncDrawFlags ();
 	return 0;
 }
 
@@ -1179,6 +1189,7 @@ int KGEProp::_setSecondaryUV ( lua_State* L ) {
 	float y = state.ValueOr < float >( 3, 0.0f );
 	self->mUseSecondaryUV = true;
 	self->mSecondaryUVRect = { x, x + state.ValueOr < float >( 4, 1.0f ), y, y + state.ValueOr < float >( 5, 1.0f )};
+	self->SyncDrawFlags ();
 	return 0;
 }
 

@@ -57,6 +57,10 @@ public:
 	static constexpr u32 FLAGS_VISIBLE          = 0x2;
 	static constexpr u32 FLAGS_EXPAND_FOR_SORT  = 0x4;
 	static constexpr u32 FLAGS_BILLBOARD        = 0x8;
+	// Copies, on the line the draw reads anyway, of what the bounds' line
+	// holds: a grid, a remapper or secondary UVs; the depth mask off.
+	static constexpr u32 FLAGS_DRAW_EXTRAS      = 0x10;
+	static constexpr u32 FLAGS_NO_DEPTH_MASK    = 0x20;
 
 	static constexpr s32 UNASSIGNED_PRIORITY    = ( s32 )0x80000000;
 
@@ -164,6 +168,9 @@ private:
 	void            LoadBillboardTransform  ( KGEGfxDevice& device, bool pushToShader ) const;
 	void            LoadWorldTransform      ( KGEGfxDevice& device, bool pushToShader = true ) const;
 	void            SetFlag                 ( u32 flag, bool set );
+	// Sets FLAGS_DRAW_EXTRAS and FLAGS_NO_DEPTH_MASK from the members they
+	// copy: called wherever those change.
+	void            SyncDrawFlags           ();
 	// A shared pointer that is also a dependency: the prop updates after it.
 	template < typename TYPE >
 	void            SetDependencyLink       ( KGELuaSharedPtr < TYPE >& slot, TYPE* object );
@@ -223,14 +230,14 @@ public:
 	// the same and no device setter ran since; any other prop ends the run.
 	void            DrawInRun               ( s32 subPrimID, GfxRun& run );
 	void            DrawItem                ();
-	// Asks the cache for the parts of the prop that drawing it reads, a few
-	// props ahead of drawing it.
+	// Asks the cache for the lines of the prop that drawing it in a run
+	// reads, a few props ahead of drawing it: the first (the class and the
+	// world matrix), the colour's with the flags and deck, and the compared
+	// state's.
 	void            PrefetchForDraw         () const {
 		__builtin_prefetch ( this );
 		__builtin_prefetch ( &this->mDeck );
 		__builtin_prefetch ( &this->mBlendMode );
-		__builtin_prefetch ( &this->mColor );
-		__builtin_prefetch ( &this->GetLocalToWorldMtx ());
 	}
 	const KGEBlendFactors& GetBlendMode     () const { return this->mBlendMode; }
 	// The prop's partition cell and that cell grown by half a cell size;
