@@ -55,10 +55,9 @@ void KGEDeck::Draw ( u32 word, KGEDeckRemapper* remapper ) {
 //----------------------------------------------------------------//
 // Draw's path through DrawIndex, BindQuadDraw and the brush, without the
 // binds the caller vouches for.
-void KGEDeck::DrawRunQuad ( u32 word, KGEDeckRemapper* remapper, KGEGfxDevice& device ) const {
+void KGEDeck::DrawRunQuad ( const KGEQuadBrush& quad, u32 word, KGEDeckRemapper* remapper, KGEGfxDevice& device ) {
 	if ( !Resolve ( word, remapper )) return;
-	const KGEQuadBrush& quad = *this->GetRunQuad ();
-	device.WriteQuadScaled ( quad.mVtx.mV, quad.mUV.mV, 0.0f, 0.0f, 0.0f, FlipScale ( word, TILE_X_FLIP, 1.0f ), FlipScale ( word, TILE_Y_FLIP, 1.0f ), device.GetFinalColor32 ());
+	device.WriteRunQuad ( quad.mVtx.mV, quad.mUV.mV, FlipScale ( word, TILE_X_FLIP, 1.0f ), FlipScale ( word, TILE_Y_FLIP, 1.0f ), device.GetFinalColor32 ());
 }
 
 //----------------------------------------------------------------//

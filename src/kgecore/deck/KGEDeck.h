@@ -125,9 +125,9 @@ public:
 	// The one quad every item draws with the plain quad vertex format and no
 	// offset; null when items draw anything else.
 	virtual const KGEQuadBrush* GetRunQuad  () const { return nullptr; }
-	// What Draw writes for a deck with a run quad once the quad vertex format
-	// and its frames are bound.
-	void            DrawRunQuad             ( u32 word, KGEDeckRemapper* remapper, KGEGfxDevice& device ) const;
+	// What Draw writes for a deck whose run quad is quad, once the quad
+	// vertex format and its frames are bound.
+	static void     DrawRunQuad             ( const KGEQuadBrush& quad, u32 word, KGEDeckRemapper* remapper, KGEGfxDevice& device );
 	// False when the word, remapped, draws nothing (zero or hidden).
 	static bool     DrawsWord               ( u32 word, KGEDeckRemapper* remapper ) { return Resolve ( word, remapper ); }
 

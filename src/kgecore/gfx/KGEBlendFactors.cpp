@@ -19,11 +19,6 @@ KGEBlendFactors::KGEBlendFactors ( u32 source, u32 destination ) :
 }
 
 //----------------------------------------------------------------//
-bool KGEBlendFactors::operator == ( const KGEBlendFactors& other ) const {
-	return ( this->mSourceFactor == other.mSourceFactor ) && ( this->mDestFactor == other.mDestFactor );
-}
-
-//----------------------------------------------------------------//
 void KGEBlendFactors::SetBlendFactors ( u32 source, u32 destination ) {
 	this->mSourceFactor = source;
 	this->mDestFactor = destination;

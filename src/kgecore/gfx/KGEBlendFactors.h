@@ -32,7 +32,9 @@ public:
 	// An unknown mode leaves the pair as it is.
 	void            SetBlendMode            ( u32 mode );
 
-	bool            operator ==             ( const KGEBlendFactors& other ) const;
+	bool            operator ==             ( const KGEBlendFactors& other ) const {
+		return ( this->mSourceFactor == other.mSourceFactor ) && ( this->mDestFactor == other.mDestFactor );
+	}
 	bool            operator !=             ( const KGEBlendFactors& other ) const { return !( *this == other ); }
 
 	                KGEBlendFactors         () = default;

@@ -68,8 +68,14 @@ USMetaVec2D < float > TransformUV ( const USMatrix4x4& mtx, const USMetaVec2D < 
 	return out;
 }
 
+const float IDENTITY_COLUMNS [ 16 ] = { 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f };
+
 // The two triangles of a quad, as corner indices.
 const u32 QUAD_TRIANGLES [ 2 ][ 3 ] = {{ 0, 3, 2 }, { 0, 2, 1 }};
+
+// The quad writer's vertex: a 4-D point, a UV pair and a colour.
+const u32 QUAD_VERTEX_BYTES = sizeof ( USMetaVec4D < float >) + sizeof ( USMetaVec2D < float >) + sizeof ( u32 );
+const u32 QUAD_TRIANGLE_BYTES = 3 * QUAD_VERTEX_BYTES;
 
 //----------------------------------------------------------------//
 // Corners of a 2-D quad scaled, offset and lifted to 4-D points.
@@ -285,30 +291,20 @@ void KGEGfxDevice::WriteQuadCorners ( const USMetaVec4D < float >* corners, cons
 }
 
 //----------------------------------------------------------------//
-// Both triangles of a quad at once, when they are triangles of the batch's
-// vertex size that fit and the first does not fill the batch: the bytes,
-// counts and flush are those of the two primitives written one by one.
-bool KGEGfxDevice::WriteQuadTriangles ( const USMetaVec4D < float >* points, const USMetaVec2D < float >* coords, const u32* colors ) {
+u8* KGEGfxDevice::BeginQuadTriangles () {
 
-	const u32 vertexBytes = sizeof ( USMetaVec4D < float >) + sizeof ( USMetaVec2D < float >) + sizeof ( u32 );
-	const u32 triangleBytes = 3 * vertexBytes;
+	if (( this->mPrimSize != 3 ) || !this->mVertexFormat || ( this->mVertexFormat->GetVertexSize () != QUAD_VERTEX_BYTES )) return nullptr;
+	u32 maxPrims = this->mSize / QUAD_TRIANGLE_BYTES;
+	if (( this->mPrimCount + 1 >= maxPrims ) || ( this->mTop + ( 2 * QUAD_TRIANGLE_BYTES ) > this->mSize )) return nullptr;
+	return this->mBuffer + this->mTop;
+}
 
-	if (( this->mPrimSize != 3 ) || !this->mVertexFormat || ( this->mVertexFormat->GetVertexSize () != vertexBytes )) return false;
-	u32 maxPrims = this->mSize / triangleBytes;
-	if (( this->mPrimCount + 1 >= maxPrims ) || ( this->mTop + ( 2 * triangleBytes ) > this->mSize )) return false;
+//----------------------------------------------------------------//
+void KGEGfxDevice::EndQuadTriangles () {
 
-	u8* out = this->mBuffer + this->mTop;
-	for ( const u32* triangle : QUAD_TRIANGLES ) {
-		for ( u32 k = 0; k < 3; ++k ) {
-			u32 corner = triangle [ k ];
-			memcpy ( out, &points [ corner ], sizeof ( points [ corner ]));
-			memcpy ( out + sizeof ( points [ corner ]), &coords [ corner ], sizeof ( coords [ corner ]));
-			memcpy ( out + sizeof ( points [ corner ]) + sizeof ( coords [ corner ]), &colors [ corner ], sizeof ( u32 ));
-			out += vertexBytes;
-		}
-	}
-	this->mPrimBase = this->mTop + triangleBytes;
-	this->mTop += 2 * triangleBytes;
+	u32 maxPrims = this->mSize / QUAD_TRIANGLE_BYTES;
+	this->mPrimBase = this->mTop + QUAD_TRIANGLE_BYTES;
+	this->mTop += 2 * QUAD_TRIANGLE_BYTES;
 	this->mPrimTop = this->mTop;
 	this->mPrimOverflow = false;
 	this->mMaxPrims = maxPrims;
@@ -316,6 +312,26 @@ bool KGEGfxDevice::WriteQuadTriangles ( const USMetaVec4D < float >* points, con
 	if ( this->mPrimCount >= maxPrims ) {
 		this->Flush ();
 	}
+}
+
+//----------------------------------------------------------------//
+// Both triangles of a quad at once when BeginQuadTriangles allows: the
+// bytes, counts and flush are those of the two primitives written one by one.
+bool KGEGfxDevice::WriteQuadTriangles ( const USMetaVec4D < float >* points, const USMetaVec2D < float >* coords, const u32* colors ) {
+
+	u8* out = this->BeginQuadTriangles ();
+	if ( !out ) return false;
+
+	for ( const u32* triangle : QUAD_TRIANGLES ) {
+		for ( u32 k = 0; k < 3; ++k ) {
+			u32 corner = triangle [ k ];
+			memcpy ( out, &points [ corner ], sizeof ( points [ corner ]));
+			memcpy ( out + sizeof ( points [ corner ]), &coords [ corner ], sizeof ( coords [ corner ]));
+			memcpy ( out + sizeof ( points [ corner ]) + sizeof ( coords [ corner ]), &colors [ corner ], sizeof ( u32 ));
+			out += QUAD_VERTEX_BYTES;
+		}
+	}
+	this->EndQuadTriangles ();
 	return true;
 }
 
@@ -358,6 +374,56 @@ void KGEGfxDevice::WriteQuadScaled ( const USMetaVec2D < float >* corners, const
 	USMetaVec4D < float > points [ 4 ];
 	ScaleCorners ( corners, xOff, yOff, zOff, xScale, yScale, points );
 	this->WriteQuad ( points, uvs, color );
+}
+
+//----------------------------------------------------------------//
+// ScaleCorners's points with no offset (x * xScale + 0, y * yScale + 0, 0, 1)
+// through the CPU matrix when it is on, as WriteQuadCorners would send them,
+// then the UVs unchanged (no CPU UV transform) and the colour.
+void KGEGfxDevice::WriteRunQuad ( const USMetaVec2D < float >* corners, const USMetaVec2D < float >* uvs, float xScale, float yScale, u32 color ) {
+
+	u8* out = this->mCpuUVTransform ? nullptr : this->BeginQuadTriangles ();
+	if ( !out ) {
+		this->WriteQuadScaled ( corners, uvs, 0.0f, 0.0f, 0.0f, xScale, yScale, color );
+		return;
+	}
+
+	// x * xScale + 0 and y * yScale + 0 of corners 0 and 1, then 2 and 3
+	const float scale [ 4 ] = { xScale, yScale, xScale, yScale };
+	const USFloat4 zero = USFloat4::Splat ( 0.0f );
+	const USFloat4 pairs [ 2 ] = {
+		( USFloat4::Load ( &corners [ 0 ].mX ) * USFloat4::Load ( scale )) + zero,
+		( USFloat4::Load ( &corners [ 2 ].mX ) * USFloat4::Load ( scale )) + zero,
+	};
+	USFloat4 points [ 4 ];
+	if ( this->mCpuVertexTransform ) {
+		const USMatrix4x4& mtx = this->mCpuVertexTransformMtx;
+		const USFloat4 one = USFloat4::Splat ( 1.0f );
+		for ( u32 i = 0; i < 2; ++i ) {
+			points [ 2 * i ] = mtx.Apply ( pairs [ i ].Lane < 0 >(), pairs [ i ].Lane < 1 >(), zero, one );
+			points [ 2 * i + 1 ] = mtx.Apply ( pairs [ i ].Lane < 2 >(), pairs [ i ].Lane < 3 >(), zero, one );
+		}
+	}
+	else {
+		float scaled [ 8 ];
+		pairs [ 0 ].Store ( scaled );
+		pairs [ 1 ].Store ( scaled + 4 );
+		for ( u32 i = 0; i < 4; ++i ) {
+			const float point [ 4 ] = { scaled [ 2 * i ], scaled [ 2 * i + 1 ], 0.0f, 1.0f };
+			points [ i ] = USFloat4::Load ( point );
+		}
+	}
+
+	for ( const u32* triangle : QUAD_TRIANGLES ) {
+		for ( u32 k = 0; k < 3; ++k ) {
+			u32 corner = triangle [ k ];
+			points [ corner ].Store ( out );
+			memcpy ( out + sizeof ( USFloat4 ), &uvs [ corner ], sizeof ( uvs [ corner ]));
+			memcpy ( out + sizeof ( USFloat4 ) + sizeof ( uvs [ corner ]), &color, sizeof ( u32 ));
+			out += QUAD_VERTEX_BYTES;
+		}
+	}
+	this->EndQuadTriangles ();
 }
 
 //----------------------------------------------------------------//
@@ -1075,6 +1141,11 @@ void KGEGfxDevice::RebuildFrustum () {
 }
 
 //----------------------------------------------------------------//
+void KGEGfxDevice::PushShaderTransforms () {
+	this->mShaderTakesTransforms = this->mShader && this->mShader->UpdateTransforms ( this->mVertexTransforms [ VTX_WORLD ], this->mVertexTransforms [ VTX_VIEW ], this->mVertexTransforms [ VTX_PROJ ]);
+}
+
+//----------------------------------------------------------------//
 void KGEGfxDevice::RebindShader ( bool pushTransforms ) {
 	this->BumpStateGeneration ();
 
@@ -1083,7 +1154,7 @@ void KGEGfxDevice::RebindShader ( bool pushTransforms ) {
 	this->mShader->Bind ();
 	g_shaderUniformMask = pushTransforms ? ( mask & ~( u32 )KGEShaderUniform::MASK_BONES ) : mask;
 	if ( pushTransforms ) {
-		this->mShader->UpdateTransforms ( this->mVertexTransforms [ VTX_WORLD ], this->mVertexTransforms [ VTX_VIEW ], this->mVertexTransforms [ VTX_PROJ ]);
+		this->PushShaderTransforms ();
 	}
 }
 
@@ -1163,30 +1234,62 @@ void KGEGfxDevice::SetVertexTransformChecked ( u32 id, const USMatrix4x4& mtx ) 
 	if ( id != VTX_WORLD ) {
 		this->BumpStateGeneration ();
 	}
-	if ( this->mShader ) {
-		this->mShader->UpdateTransforms ( this->mVertexTransforms [ VTX_WORLD ], this->mVertexTransforms [ VTX_VIEW ], this->mVertexTransforms [ VTX_PROJ ]);
+	this->PushShaderTransforms ();
+}
+
+//----------------------------------------------------------------//
+// With the frames from model up and the view and projection's product
+// valid, the world's product with it is formed again in place, as
+// USMatrix4x4::Multiply forms it, and pushed to the shader when asked;
+// false leaves it all to the general setter.
+bool KGEGfxDevice::SetWorldColumns ( USFloat4 c0, USFloat4 c1, USFloat4 c2, USFloat4 c3, bool pushToShader ) {
+
+	if (( this->mVertexInputFrame != VTX_FRAME_MODEL ) || ( this->mVertexOutputFrame <= VTX_FRAME_WORLD ) || !this->mPartialValid [ VTX_FRAME_WORLD ]) return false;
+
+	// The model frame's product is already this world's after the other
+	// setters (each rebuilds every product of the frame range it touches),
+	// so forming it again for the same world writes the same bits: no test
+	// for a repeated world.
+	const USFloat4 world [ 4 ] = { c0, c1, c2, c3 };
+	const USMatrix4x4& viewProj = this->mPartialProducts [ VTX_FRAME_WORLD ];
+	USFloat4 product [ 4 ];
+	for ( u32 col = 0; col < 4; ++col ) {
+		product [ col ] = viewProj.Apply ( world [ col ].Lane < 0 >(), world [ col ].Lane < 1 >(), world [ col ].Lane < 2 >(), world [ col ].Lane < 3 >());
+	}
+	for ( u32 col = 0; col < 4; ++col ) {
+		world [ col ].Store ( this->mVertexTransforms [ VTX_WORLD ].m + 4 * col );
+		product [ col ].Store ( this->mPartialProducts [ VTX_FRAME_MODEL ].m + 4 * col );
+		product [ col ].Store ( this->mCpuVertexTransformMtx.m + 4 * col );
+	}
+	this->mPartialValid [ VTX_FRAME_MODEL ] = true;
+	// as IsIdentity: every element equal to the identity's, first column first
+	this->mCpuVertexTransform = !( USFloat4::Equal ( product [ 0 ], USFloat4::Load ( IDENTITY_COLUMNS ))
+		&& USFloat4::Equal ( product [ 1 ], USFloat4::Load ( IDENTITY_COLUMNS + 4 ))
+		&& USFloat4::Equal ( product [ 2 ], USFloat4::Load ( IDENTITY_COLUMNS + 8 ))
+		&& USFloat4::Equal ( product [ 3 ], USFloat4::Load ( IDENTITY_COLUMNS + 12 )));
+	if ( pushToShader ) {
+		this->PushShaderTransforms ();
+	}
+	return true;
+}
+
+//----------------------------------------------------------------//
+// Drawing many props, the world changes for each: only its product with the
+// view and projection is formed again.
+void KGEGfxDevice::SetWorldTransform ( const USMatrix4x4& world, bool pushToShader ) {
+
+	if ( !this->SetWorldColumns ( USFloat4::Load ( world.m ), USFloat4::Load ( world.m + 4 ), USFloat4::Load ( world.m + 8 ), USFloat4::Load ( world.m + 12 ), pushToShader )) {
+		this->SetVertexTransformChecked ( VTX_WORLD, world );
 	}
 }
 
 //----------------------------------------------------------------//
-// Drawing many props, the world changes for each: with the frames from model
-// up and the view and projection's product valid, only the world's product
-// with it is formed again.
-void KGEGfxDevice::SetWorldTransform ( const USMatrix4x4& world ) {
+void KGEGfxDevice::SetWorldTransform ( const USAffine3D& world, bool pushToShader ) {
 
-	if (( this->mVertexInputFrame != VTX_FRAME_MODEL ) || ( this->mVertexOutputFrame <= VTX_FRAME_WORLD ) || !this->mPartialValid [ VTX_FRAME_WORLD ]) {
-		this->SetVertexTransformChecked ( VTX_WORLD, world );
-		return;
-	}
-	if ( !SameMatrix ( world, this->mVertexTransforms [ VTX_WORLD ])) {
-		this->mVertexTransforms [ VTX_WORLD ] = world;
-		this->mPartialProducts [ VTX_FRAME_MODEL ].Multiply ( world, this->mPartialProducts [ VTX_FRAME_WORLD ]);
-		this->mPartialValid [ VTX_FRAME_MODEL ] = true;
-		this->mCpuVertexTransformMtx = this->mPartialProducts [ VTX_FRAME_MODEL ];
-		this->mCpuVertexTransform = !this->mCpuVertexTransformMtx.IsIdentity ();
-	}
-	if ( this->mShader ) {
-		this->mShader->UpdateTransforms ( this->mVertexTransforms [ VTX_WORLD ], this->mVertexTransforms [ VTX_VIEW ], this->mVertexTransforms [ VTX_PROJ ]);
+	if ( !this->SetWorldColumns ( USFloat4::LoadXYZ ( world.m, 0.0f ), USFloat4::LoadXYZ ( world.m + 3, 0.0f ), USFloat4::LoadXYZ ( world.m + 6, 0.0f ), USFloat4::LoadXYZ ( world.m + 9, 1.0f ), pushToShader )) {
+		USMatrix4x4 mtx;
+		mtx.InitAffine ( world );
+		this->SetVertexTransformChecked ( VTX_WORLD, mtx );
 	}
 }
 

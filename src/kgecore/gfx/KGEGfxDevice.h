@@ -141,6 +141,8 @@ private:
 	u32                 mMaxPrims = 0;
 	KGEVertexFormat*    mVertexFormat = nullptr;
 	KGEShader*          mShader = nullptr;
+	// what the last push of the transforms to the shader answered
+	bool                mShaderTakesTransforms = false;
 	const void*         mVertexFormatBuffer = nullptr;
 	// the format's attributes were bound on the batch in vertex array 0, at
 	// this vertex state generation of the render state
@@ -219,11 +221,19 @@ private:
 	void            ForgetTextureUnit       ( u32 unit );
 	void            GetViewportSize         ( const USRect& pixels, s32& x, s32& y, s32& width, s32& height ) const;
 	void            ReadDeviceInfo          ();
+	void            PushShaderTransforms    ();
+	bool            SetWorldColumns         ( USFloat4 c0, USFloat4 c1, USFloat4 c2, USFloat4 c3, bool pushToShader );
 	void            ResetPrimBatchCapacity  ();
 	void            SetVertexTransformChecked ( u32 id, const USMatrix4x4& mtx );
 	void            UndoDebugDrawMode       ();
 	void            UpdateCPUVertexMatrix   ();
 	void            UseFramebufferExtension ();
+	// Where both triangles of a quad go at once, when they are triangles of
+	// the quad writer's vertices that fit and the first does not fill the
+	// batch; null otherwise. EndQuadTriangles closes them as the two
+	// primitives written one by one would be closed.
+	u8*             BeginQuadTriangles      ();
+	void            EndQuadTriangles        ();
 	bool            WriteQuadTriangles      ( const USMetaVec4D < float >* points, const USMetaVec2D < float >* uvs, const u32* colors );
 	template < typename EXTRA >
 	void            WriteQuadCorners        ( const USMetaVec4D < float >* corners, const USMetaVec2D < float >* uvs, const u32* colors, EXTRA extra );
@@ -270,6 +280,9 @@ public:
 	void            WriteQuad2D             ( const USMetaVec2D < float >* corners, const USMetaVec2D < float >* uvs, u32 color );
 	void            WriteQuadOffset         ( const USMetaVec2D < float >* corners, const USMetaVec2D < float >* uvs, float xOff, float yOff, float zOff, u32 color );
 	void            WriteQuadScaled         ( const USMetaVec2D < float >* corners, const USMetaVec2D < float >* uvs, float xOff, float yOff, float zOff, float xScale, float yScale, u32 color );
+	// WriteQuadScaled with no offset, for a run of sprites: the same bytes,
+	// written straight into the batch when both triangles fit there.
+	void            WriteRunQuad            ( const USMetaVec2D < float >* corners, const USMetaVec2D < float >* uvs, float xScale, float yScale, u32 color );
 	void            WriteQuadScaledCornerColors ( const USMetaVec2D < float >* corners, const USMetaVec2D < float >* uvs, float xOff, float yOff, float zOff, float xScale, float yScale, const u32* colors );
 	void            WriteQuadScaledTwoUV    ( const USMetaVec2D < float >* corners, const USMetaVec2D < float >* uvs, const USMetaVec2D < float >* uvs2, float xOff, float yOff, float zOff, float xScale, float yScale, u32 color );
 	void            WriteQuadScaledWithRect ( const USMetaVec2D < float >* corners, const USMetaVec2D < float >* uvs, float xOff, float yOff, float zOff, float xScale, float yScale, const USRect& rect, u32 color );
@@ -380,7 +393,13 @@ public:
 	void            SetVertexTransform      ( u32 id, const USMatrix4x4& mtx );
 	void            SetVertexTransformIdentity ( u32 id );
 	// SetVertexTransform ( VTX_WORLD, world ) for an affine world matrix.
-	void            SetWorldTransform       ( const USMatrix4x4& world );
+	// pushToShader false leaves the shader's transforms as they are: for a
+	// caller that knows the last push found nothing to take them and
+	// nothing of the shader changed since (ShaderTakesTransforms).
+	void            SetWorldTransform       ( const USMatrix4x4& world, bool pushToShader = true );
+	// The affine world with the row 0, 0, 0, 1 below it, as the matrix form.
+	void            SetWorldTransform       ( const USAffine3D& world, bool pushToShader = true );
+	bool            ShaderTakesTransforms   () const { return this->mShaderTakesTransforms; }
 	void            UpdateUVTransform       ();
 
 	// window

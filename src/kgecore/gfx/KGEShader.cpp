@@ -727,13 +727,16 @@ void KGEShader::UpdatePenColor ( float r, float g, float b, float a ) {
 }
 
 //----------------------------------------------------------------//
-void KGEShader::UpdateTransforms ( const USMatrix4x4& world, const USMatrix4x4& view, const USMatrix4x4& proj ) {
+bool KGEShader::UpdateTransforms ( const USMatrix4x4& world, const USMatrix4x4& view, const USMatrix4x4& proj ) {
 
 	KGEShaderPermutationProgram* program = this->GetCurrentProgram ();
-	if ( !program ) return;
+	if ( !program ) return true;
+	// a program that failed to link tries again on every call
+	bool takes = !program->mHandle;
 	for ( u32 i = 0; i < this->mUniforms.size (); ++i ) {
-		this->mUniforms [ i ].ApplyTransforms ( program->LocationOf ( i ), world, view, proj );
+		takes = this->mUniforms [ i ].ApplyTransforms ( program->LocationOf ( i ), world, view, proj ) || takes;
 	}
+	return takes;
 }
 
 //----------------------------------------------------------------//

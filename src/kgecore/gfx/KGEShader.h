@@ -195,7 +195,10 @@ public:
 	void                SetUVTransform          ( const USMatrix4x4& mtx );
 	void                SetVertexAttribute      ( u32 index, const char* name );
 	void                UpdatePenColor          ( float r, float g, float b, float a );
-	void                UpdateTransforms        ( const USMatrix4x4& world, const USMatrix4x4& view, const USMatrix4x4& proj );
+	// False when the current program is linked and no uniform is a
+	// transform: sending transforms again, with nothing of the shader
+	// changed in between, would do nothing.
+	bool                UpdateTransforms        ( const USMatrix4x4& world, const USMatrix4x4& view, const USMatrix4x4& proj );
 	bool                Validate                ();
 
 	// the global permutation overrides, for every permutation shader of the process

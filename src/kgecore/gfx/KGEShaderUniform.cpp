@@ -134,7 +134,7 @@ void KGEShaderUniform::ApplyPenColor ( s32 location, const USColorVec& color ) {
 
 //----------------------------------------------------------------//
 // The left matrix of each product is applied first.
-void KGEShaderUniform::ApplyTransforms ( s32 location, const USMatrix4x4& world, const USMatrix4x4& view, const USMatrix4x4& proj ) {
+bool KGEShaderUniform::ApplyTransforms ( s32 location, const USMatrix4x4& world, const USMatrix4x4& view, const USMatrix4x4& proj ) {
 
 	USMatrix4x4 mtx;
 	switch ( this->mType ) {
@@ -151,10 +151,11 @@ void KGEShaderUniform::ApplyTransforms ( s32 location, const USMatrix4x4& world,
 			mtx.Append ( proj );
 			break;
 		default:
-			return;
+			return false;
 	}
 	this->SetValueMatrix ( mtx );
 	this->Apply ( location, false );
+	return true;
 }
 
 //----------------------------------------------------------------//

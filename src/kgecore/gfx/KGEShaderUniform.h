@@ -80,7 +80,8 @@ public:
 	bool            ApplyAttrAdd            ( KGEAttrValue& value );
 	bool            ApplyAttrSet            ( KGEAttrValue& value );
 	void            ApplyPenColor           ( s32 location, const USColorVec& color );
-	void            ApplyTransforms         ( s32 location, const USMatrix4x4& world, const USMatrix4x4& view, const USMatrix4x4& proj );
+	// False for a uniform that is none of the transforms: it takes nothing.
+	bool            ApplyTransforms         ( s32 location, const USMatrix4x4& world, const USMatrix4x4& view, const USMatrix4x4& proj );
 	void            Clear                   ();
 	float           GetFloat                () const { return this->mFloat; }
 	s32             GetInt                  () const { return this->mInt; }

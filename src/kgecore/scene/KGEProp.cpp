@@ -244,9 +244,31 @@ void KGEProp::DrawLoaded ( KGEGfxDevice& device, s32 subPrimID ) {
 }
 
 //----------------------------------------------------------------//
+// Loading the same state as the loaded prop, this prop has its deck, which
+// only draws quads (the loaded prop's DrawsOnlyQuads held), and the run quad
+// the prop that bound the quads found on that same deck.
+bool KGEProp::ContinuesRun ( const GfxRun& run ) const {
+
+	const KGEProp* loaded = run.mLoaded;
+	return run.mQuadsBound && loaded && this->IsVisible ()
+		&& ( typeid ( *this ) == typeid ( KGEProp ))
+		&& ( run.mGeneration == run.mDevice->GetStateGeneration ())
+		&& ( run.mVertexState == KGERenderState::GetVertexStateGeneration ())
+		&& !( this->mFlags & FLAGS_DRAW_EXTRAS ) && !this->mUVTransform.Get ()
+		&& this->LoadsSameGfxState ( *loaded );
+}
+
+//----------------------------------------------------------------//
 // Between the run's loaded prop and this one only quad decks drew, which
 // set nothing that was loaded; the generation shows any setter that ran.
 void KGEProp::DrawInRun ( s32 subPrimID, GfxRun& run ) {
+
+	if ( this->ContinuesRun ( run )) {
+		USProfilerScope scope ( DrawZone ());
+		this->LoadWorldTransform ( *run.mDevice, run.mShaderTakesTransforms );
+		KGEDeck::DrawRunQuad ( *run.mRunQuad, this->mIndex, nullptr, *run.mDevice );
+		return;
+	}
 
 	if ( !this->DrawsOnlyQuads ()) {
 		run.mLoaded = nullptr;
@@ -260,8 +282,6 @@ void KGEProp::DrawInRun ( s32 subPrimID, GfxRun& run ) {
 	if ( !this->IsVisible () || !device ) return;
 
 	bool loaded = run.mLoaded && ( run.mGeneration == device->GetStateGeneration ()) && this->LoadsSameGfxState ( *run.mLoaded );
-	if ( loaded && run.mQuadsBound && ( run.mVertexState == KGERenderState::GetVertexStateGeneration ()) && this->DrawRunQuad ( *device )) return;
-
 	if ( !loaded ) {
 		run.mLoaded = this->LoadGfxState () ? this : nullptr;
 		run.mGeneration = device->GetStateGeneration ();
@@ -269,17 +289,17 @@ void KGEProp::DrawInRun ( s32 subPrimID, GfxRun& run ) {
 	}
 	this->DrawLoaded ( *device, subPrimID );
 	// a word drawing nothing binds nothing: what was bound stays
-	run.mQuadsBound = this->DrawsRunQuad () && ( run.mQuadsBound || this->mDeck.Get ()->DrawsWord ( this->mIndex, this->mRemapper.Get ()));
+	if ( this->DrawsRunQuad () && ( run.mQuadsBound || this->mDeck.Get ()->DrawsWord ( this->mIndex, this->mRemapper.Get ()))) {
+		run.mQuadsBound = true;
+		run.mRunQuad = this->mDeck.Get ()->GetRunQuad ();
+	}
+	else {
+		run.mQuadsBound = false;
+	}
+	run.mDevice = device;
 	run.mVertexState = KGERenderState::GetVertexStateGeneration ();
-}
-
-//----------------------------------------------------------------//
-bool KGEProp::DrawRunQuad ( KGEGfxDevice& device ) {
-
-	if ( !this->DrawsRunQuad ()) return false;
-	this->LoadWorldTransform ( device );
-	this->mDeck.Get ()->DrawRunQuad ( this->mIndex, this->mRemapper.Get (), device );
-	return true;
+	// the draw's world load was the last push to the shader
+	run.mShaderTakesTransforms = device->ShaderTakesTransforms ();
 }
 
 //----------------------------------------------------------------//
@@ -569,10 +589,11 @@ bool KGEProp::LoadsSameGfxState ( const KGEProp& other ) const {
 		&& ( this->mTexture.Get () == other.mTexture.Get ())
 		&& ( this->mCullMode == other.mCullMode )
 		&& ( this->mDepthTest == other.mDepthTest )
-		&& ( this->mDepthMask == other.mDepthMask )
+		&& ((( this->mFlags ^ other.mFlags ) & FLAGS_NO_DEPTH_MASK ) == 0 )
 		&& ( this->mBlendMode == other.mBlendMode )
 		&& SameBits ( this->GetFinalColor (), other.GetFinalColor ())
-		&& ( this->ClippingRect () == other.ClippingRect ());
+		// the chains of layers are walked only when the links differ
+		&& ((( this->mScissorRect.Get () == other.mScissorRect.Get ()) && ( this->mLayer == other.mLayer )) || ( this->ClippingRect () == other.ClippingRect ()));
 }
 
 //----------------------------------------------------------------//
@@ -604,23 +625,27 @@ void KGEProp::LoadScissorRect () {
 //----------------------------------------------------------------//
 // A billboard keeps its position and takes its rotation from the layer's
 // camera: the affine part of the device's billboard matrix.
-void KGEProp::LoadWorldTransform ( KGEGfxDevice& device ) const {
+void KGEProp::LoadWorldTransform ( KGEGfxDevice& device, bool pushToShader ) const {
 
-	USMatrix4x4 world;
 	if ( this->mFlags & FLAGS_BILLBOARD ) {
-		const USMatrix4x4& full = device.GetBillboardMatrix ();
-		USAffine3D billboard;
-		for ( u32 i = 0; i < 12; ++i ) {
-			billboard.m [ i ] = full.m [ i + ( i / 3 )];
-		}
-		USAffine3D mtx;
-		this->GetBillboardMtx ( mtx, billboard );
-		world.InitAffine ( mtx );
+		this->LoadBillboardTransform ( device, pushToShader );
 	}
 	else {
-		world.InitAffine ( this->GetLocalToWorldMtx ());
+		device.SetWorldTransform ( this->GetLocalToWorldMtx (), pushToShader );
 	}
-	device.SetWorldTransform ( world );
+}
+
+//----------------------------------------------------------------//
+void KGEProp::LoadBillboardTransform ( KGEGfxDevice& device, bool pushToShader ) const {
+
+	const USMatrix4x4& full = device.GetBillboardMatrix ();
+	USAffine3D billboard;
+	for ( u32 i = 0; i < 12; ++i ) {
+		billboard.m [ i ] = full.m [ i + ( i / 3 )];
+	}
+	USAffine3D mtx;
+	this->GetBillboardMtx ( mtx, billboard );
+	device.SetWorldTransform ( mtx, pushToShader );
 }
 
 //----------------------------------------------------------------//
@@ -684,6 +709,12 @@ void KGEProp::Render () {
 	if ( device && this->mScissorRect.Get ()) {
 		device->DisableScissor ();
 	}
+}
+
+//----------------------------------------------------------------//
+void KGEProp::SyncDrawFlags () {
+	this->SetFlag ( FLAGS_DRAW_EXTRAS, this->mGrid.Get () || this->mRemapper.Get () || this->mUseSecondaryUV );
+	this->SetFlag ( FLAGS_NO_DEPTH_MASK, !this->mDepthMask );
 }
 
 //----------------------------------------------------------------//
@@ -764,6 +795,7 @@ void KGEProp::ReadSerialized ( KGELuaState& state, KGEDeserializer& deserializer
 	state.PushField ( -1, "mGrid" );
 	this->mGrid.Set ( *this, RTTITypeRecord::AsTypeOf < KGEGrid >( deserializer.ObjectForID ( KGEDeserializer::IDAt ( state, -1 ))));
 	state.PopValues ( 1 );
+	this->SyncDrawFlags ();
 }
 
 //----------------------------------------------------------------//
@@ -1060,6 +1092,7 @@ int KGEProp::_setDeck ( lua_State* L ) {
 int KGEProp::_setDepthMask ( lua_State* L ) {
 	KGE_LUA_SETUP ( KGEProp, "U" )
 	self->mDepthMask = state.ValueOr < bool >( 2, true );
+	self->SyncDrawFlags ();
 	return 0;
 }
 
@@ -1088,6 +1121,7 @@ int KGEProp::_setGrid ( lua_State* L ) {
 	if ( grid ) {
 		self->mGrid.Set ( *self, grid );
 		self->mUseSecondaryUV = state.ValueOr < bool >( 3, false );
+		self->SyncDrawFlags ();
 	}
 	return 0;
 }
@@ -1152,6 +1186,7 @@ int KGEProp::_setPriority ( lua_State* L ) {
 int KGEProp::_setRemapper ( lua_State* L ) {
 	KGE_LUA_SETUP ( KGEProp, "U" )
 	self->SetDependencyLink ( self->mRemapper, state.GetObjectArg < KGEDeckRemapper >( 2, true ));
+	self->SyncDrawFlags ();
 	return 0;
 }
 
@@ -1171,6 +1206,7 @@ int KGEProp::_setSecondaryUV ( lua_State* L ) {
 	float y = state.ValueOr < float >( 3, 0.0f );
 	self->mUseSecondaryUV = true;
 	self->mSecondaryUVRect = { x, x + state.ValueOr < float >( 4, 1.0f ), y, y + state.ValueOr < float >( 5, 1.0f )};
+	self->SyncDrawFlags ();
 	return 0;
 }
 

@@ -18,6 +18,7 @@ class KGEPartition;
 class KGEPartitionCell;
 class KGEPartitionLevel;
 class KGEPartitionResultBuffer;
+class KGEQuadBrush;
 class KGEScissorRect;
 class KGEShader;
 class KGESurfaceSampler2D;
@@ -56,6 +57,10 @@ public:
 	static constexpr u32 FLAGS_VISIBLE          = 0x2;
 	static constexpr u32 FLAGS_EXPAND_FOR_SORT  = 0x4;
 	static constexpr u32 FLAGS_BILLBOARD        = 0x8;
+	// Copies, on the line the draw reads anyway, of what the bounds' line
+	// holds: a grid, a remapper or secondary UVs; the depth mask off.
+	static constexpr u32 FLAGS_DRAW_EXTRAS      = 0x10;
+	static constexpr u32 FLAGS_NO_DEPTH_MASK    = 0x20;
 
 	static constexpr s32 UNASSIGNED_PRIORITY    = ( s32 )0x80000000;
 
@@ -63,11 +68,17 @@ public:
 	// the device holds, and the device's state generation right after it
 	// was loaded. Once a prop of the run has bound the quad vertex format, its
 	// frames and no UV transform, the props after it that draw a deck's run
-	// quad write it straight away while the vertex state stays as it was.
+	// quad write it straight away while the vertex state stays as it was,
+	// and send the shader no transforms when the last push found it takes
+	// none (nothing of the shader can change within the run).
 	struct GfxRun {
 		const KGEProp*  mLoaded = nullptr;
+		KGEGfxDevice*   mDevice = nullptr;
+		// the run quad of the loaded prop's deck, while mQuadsBound
+		const KGEQuadBrush* mRunQuad = nullptr;
 		u32             mGeneration = 0;
 		bool            mQuadsBound = false;
+		bool            mShaderTakesTransforms = true;
 		u32             mVertexState = 0;
 	};
 
@@ -143,16 +154,23 @@ private:
 	static int      PushBox                 ( KGELuaState& state, const USBox& box );
 	const KGEScissorRect* ClippingRect      () const;
 	void            DrawLoaded              ( KGEGfxDevice& device, s32 subPrimID );
-	// DrawLoaded's writes for a prop drawing its deck's run quad; false for
-	// other props, which draw nothing here.
-	bool            DrawRunQuad             ( KGEGfxDevice& device );
+	// The run's quads are bound and this prop would draw its deck's run quad
+	// over the state the run's loaded prop left: DrawLoaded's writes then
+	// are the world and the quad alone.
+	bool            ContinuesRun            ( const GfxRun& run ) const;
 	bool            DrawsRunQuad            () const;
 	// A plain prop (not of a derived class) with a deck that only draws quads.
 	bool            DrawsOnlyQuads          () const;
 	// Every input of LoadGfxState is the other prop's.
 	bool            LoadsSameGfxState       ( const KGEProp& other ) const;
-	void            LoadWorldTransform      ( KGEGfxDevice& device ) const;
+	// Out of line: most props draw without it.
+	__attribute__ (( noinline ))
+	void            LoadBillboardTransform  ( KGEGfxDevice& device, bool pushToShader ) const;
+	void            LoadWorldTransform      ( KGEGfxDevice& device, bool pushToShader = true ) const;
 	void            SetFlag                 ( u32 flag, bool set );
+	// Sets FLAGS_DRAW_EXTRAS and FLAGS_NO_DEPTH_MASK from the members they
+	// copy: called wherever those change.
+	void            SyncDrawFlags           ();
 	// A shared pointer that is also a dependency: the prop updates after it.
 	template < typename TYPE >
 	void            SetDependencyLink       ( KGELuaSharedPtr < TYPE >& slot, TYPE* object );
@@ -212,14 +230,14 @@ public:
 	// the same and no device setter ran since; any other prop ends the run.
 	void            DrawInRun               ( s32 subPrimID, GfxRun& run );
 	void            DrawItem                ();
-	// Asks the cache for the parts of the prop that drawing it reads, a few
-	// props ahead of drawing it.
+	// Asks the cache for the lines of the prop that drawing it in a run
+	// reads, a few props ahead of drawing it: the first (the class and the
+	// world matrix), the colour's with the flags and deck, and the compared
+	// state's.
 	void            PrefetchForDraw         () const {
 		__builtin_prefetch ( this );
 		__builtin_prefetch ( &this->mDeck );
 		__builtin_prefetch ( &this->mBlendMode );
-		__builtin_prefetch ( &this->mColor );
-		__builtin_prefetch ( &this->GetLocalToWorldMtx ());
 	}
 	const KGEBlendFactors& GetBlendMode     () const { return this->mBlendMode; }
 	// The prop's partition cell and that cell grown by half a cell size;

@@ -22,16 +22,6 @@ void USMatrix4x4::Append ( const USMatrix4x4& other ) {
 }
 
 //----------------------------------------------------------------//
-void USMatrix4x4::InitAffine ( const USAffine3D& affine ) {
-	for ( int column = 0; column < 4; ++column ) {
-		for ( int row = 0; row < 3; ++row ) {
-			this->m [ column * 4 + row ] = affine.m [ column * 3 + row ];
-		}
-		this->m [ column * 4 + 3 ] = column == 3 ? 1.0f : 0.0f;
-	}
-}
-
-//----------------------------------------------------------------//
 void USMatrix4x4::InitRotateZ ( float radians ) {
 	float c = USFloat::Cos ( radians );
 	float s = USFloat::Sin ( radians );

@@ -1,6 +1,8 @@
 #ifndef US_MATRIX_4X4_H
 #define US_MATRIX_4X4_H
 
+#include "uslscore/math/USAffine3D.h"
+#include "uslscore/math/USFloat4.h"
 #include "uslscore/math/USMetaVec3D.h"
 #include "uslscore/math/USMetaVec4D.h"
 
@@ -9,7 +11,6 @@
 //================================================================//
 // 4×4 matrix, column-major: column c holds m [ 4c ] ... m [ 4c + 3 ], so element
 // (row r, column c) is m [ 4c + r ] and the translation is (m12, m13, m14).
-class USAffine3D;
 class USRect;
 
 class USMatrix4x4 {
@@ -20,8 +21,16 @@ public:
 	// This becomes other · this: applying it equals applying this, then other.
 	void    Append          ( const USMatrix4x4& other );
 	void    Ident           ();
-	// The affine matrix with the row 0, 0, 0, 1 below it.
-	void    InitAffine      ( const USAffine3D& affine );
+	// The affine matrix with the row 0, 0, 0, 1 below it. Inline, as drawing
+	// loads one a prop.
+	void InitAffine ( const USAffine3D& affine ) {
+		for ( int column = 0; column < 4; ++column ) {
+			for ( int row = 0; row < 3; ++row ) {
+				this->m [ column * 4 + row ] = affine.m [ column * 3 + row ];
+			}
+			this->m [ column * 4 + 3 ] = column == 3 ? 1.0f : 0.0f;
+		}
+	}
 	// A rotation about z, counter-clockwise for a positive angle in radians.
 	void    InitRotateZ     ( float radians );
 	void    InitScale       ( float x, float y, float z );
@@ -30,11 +39,15 @@ public:
 	bool    IsFinite        () const;
 	bool    IsIdentity      () const;
 	void Transform ( USMetaVec4D < float >& v ) const {
-		float x = v.mX, y = v.mY, z = v.mZ, w = v.mW;
-		v.mX = ( m [ 0 ] * x ) + ( m [ 4 ] * y ) + ( m [ 8 ] * z ) + ( m [ 12 ] * w );
-		v.mY = ( m [ 1 ] * x ) + ( m [ 5 ] * y ) + ( m [ 9 ] * z ) + ( m [ 13 ] * w );
-		v.mZ = ( m [ 2 ] * x ) + ( m [ 6 ] * y ) + ( m [ 10 ] * z ) + ( m [ 14 ] * w );
-		v.mW = ( m [ 3 ] * x ) + ( m [ 7 ] * y ) + ( m [ 11 ] * z ) + ( m [ 15 ] * w );
+		USFloat4 r = this->Apply ( USFloat4::Splat ( v.mX ), USFloat4::Splat ( v.mY ), USFloat4::Splat ( v.mZ ), USFloat4::Splat ( v.mW ));
+		float out [ 4 ];
+		r.Store ( out );
+		v.Init ( out [ 0 ], out [ 1 ], out [ 2 ], out [ 3 ]);
+	}
+	// Column c times lane c, summed from the first column on: row r is
+	// ( m [ r ] * x ) + ( m [ 4 + r ] * y ) + ( m [ 8 + r ] * z ) + ( m [ 12 + r ] * w ).
+	USFloat4 Apply ( USFloat4 x, USFloat4 y, USFloat4 z, USFloat4 w ) const {
+		return ((( USFloat4::Load ( m ) * x ) + ( USFloat4::Load ( m + 4 ) * y )) + ( USFloat4::Load ( m + 8 ) * z )) + ( USFloat4::Load ( m + 12 ) * w );
 	}
 	// A point with the translation (m12, m13, m14) and no divide; a direction without it.
 	void    TransformPoint  ( USMetaVec3D < float >& point ) const;
@@ -46,17 +59,14 @@ public:
 	// This becomes b · a: applying it equals applying a, then b. Inline, as
 	// drawing forms one product a prop.
 	void Multiply ( const USMatrix4x4& a, const USMatrix4x4& b ) {
-		USMatrix4x4 result;
+		USFloat4 columns [ 4 ];
 		for ( int col = 0; col < 4; ++col ) {
-			for ( int row = 0; row < 4; ++row ) {
-				result.m [ 4 * col + row ] =
-					( b.m [ row ] * a.m [ 4 * col ]) +
-					( b.m [ 4 + row ] * a.m [ 4 * col + 1 ]) +
-					( b.m [ 8 + row ] * a.m [ 4 * col + 2 ]) +
-					( b.m [ 12 + row ] * a.m [ 4 * col + 3 ]);
-			}
+			USFloat4 column = USFloat4::Load ( a.m + 4 * col );
+			columns [ col ] = b.Apply ( column.Lane < 0 >(), column.Lane < 1 >(), column.Lane < 2 >(), column.Lane < 3 >());
 		}
-		*this = result;
+		for ( int col = 0; col < 4; ++col ) {
+			columns [ col ].Store ( this->m + 4 * col );
+		}
 	}
 	// A singular argument is copied unchanged and the answer is false.
 	bool    Inverse         ( const USMatrix4x4& mtx );

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstring>
 #include <initializer_list>
+#include <limits>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -281,21 +283,32 @@ TEST_F ( KGEGfxDeviceBatchTest, TheCPUVertexTransformComposesTheFrameRange ) {
 }
 
 //----------------------------------------------------------------//
-// Setting the world alone leaves the bits the general setter leaves, through
-// worlds repeated, signed zeros, the view changed and other frame ranges.
+// Setting the world alone, as a matrix or an affine, leaves the bits the
+// general setter leaves, through worlds repeated, signed zeros, the view
+// changed and other frame ranges.
 TEST_F ( KGEGfxDeviceBatchTest, SettingTheWorldAloneMatchesTheGeneralSetter ) {
 
-	auto matrix = []( std::initializer_list < float > affine ) {
+	auto affine = []( std::initializer_list < float > values ) {
 		USAffine3D a;
-		std::copy ( affine.begin (), affine.end (), a.m );
+		std::copy ( values.begin (), values.end (), a.m );
+		return a;
+	};
+	auto matrix = []( const USAffine3D& a ) {
 		USMatrix4x4 mtx;
 		mtx.InitAffine ( a );
 		return mtx;
 	};
-	const USMatrix4x4 turned = matrix ({ 0.866f, 0.5f, 0.3f, -0.75f, 1.299f, 0.7f, 0.1f, 0.2f, 1.0f, 3.25f, -7.5f, 0.001f });
-	const USMatrix4x4 zeros = matrix ({ -0.0f, 1.0f, 0.0f, -1.0f, -0.0f, 0.0f, 0.0f, 0.0f, 1.0f, -0.0f, 0.1f, -0.0f });
-	const USMatrix4x4 identity = matrix ({ 1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f });
-	const USMatrix4x4 view = matrix ({ 0.5f, -0.25f, 0.0f, 0.25f, 0.5f, 0.0f, 0.0f, 0.0f, 1.0f, -12.0f, 4.0f, 0.0f });
+	const USAffine3D turnedAffine = affine ({ 0.866f, 0.5f, 0.3f, -0.75f, 1.299f, 0.7f, 0.1f, 0.2f, 1.0f, 3.25f, -7.5f, 0.001f });
+	const USAffine3D zerosAffine = affine ({ -0.0f, 1.0f, 0.0f, -1.0f, -0.0f, 0.0f, 0.0f, 0.0f, 1.0f, -0.0f, 0.1f, -0.0f });
+	const USAffine3D identityAffine = affine ({ 1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f });
+	const USMatrix4x4 turned = matrix ( turnedAffine );
+	const USMatrix4x4 zeros = matrix ( zerosAffine );
+	const USMatrix4x4 identity = matrix ( identityAffine );
+	const USMatrix4x4 view = matrix ( affine ({ 0.5f, -0.25f, 0.0f, 0.25f, 0.5f, 0.0f, 0.0f, 0.0f, 1.0f, -12.0f, 4.0f, 0.0f }));
+	// the affine each world matrix was made from
+	auto affineOf = [ & ]( const USMatrix4x4* mtx ) {
+		return mtx == &turned ? &turnedAffine : mtx == &zeros ? &zerosAffine : &identityAffine;
+	};
 	// every term of every product counts, in an order rounding shows
 	USMatrix4x4 proj;
 	for ( u32 i = 0; i < 16; ++i ) {
@@ -321,8 +334,9 @@ TEST_F ( KGEGfxDeviceBatchTest, SettingTheWorldAloneMatchesTheGeneralSetter ) {
 		{ KGEGfxDevice::VTX_WORLD, &zeros, 0, 0 },
 	};
 
-	// the CPU matrix and whether it is on, after every step
-	auto run = [ & ]( bool worldAlone ) {
+	// the CPU matrix and whether it is on, after every step; the world set
+	// alone (1 as a matrix, 2 as an affine) or through the general setter
+	auto run = [ & ]( int worldAlone ) {
 		for ( u32 id = 0; id < KGEGfxDevice::TOTAL_VTX_TRANSFORMS; ++id ) {
 			mDevice->SetVertexTransformIdentity ( id );
 		}
@@ -332,8 +346,11 @@ TEST_F ( KGEGfxDeviceBatchTest, SettingTheWorldAloneMatchesTheGeneralSetter ) {
 			if ( !step.mtx ) {
 				mDevice->SetCPUVertexFrames ( step.from, step.to );
 			}
-			else if ( worldAlone && ( step.id == KGEGfxDevice::VTX_WORLD )) {
+			else if (( worldAlone == 1 ) && ( step.id == KGEGfxDevice::VTX_WORLD )) {
 				mDevice->SetWorldTransform ( *step.mtx );
+			}
+			else if (( worldAlone == 2 ) && ( step.id == KGEGfxDevice::VTX_WORLD )) {
+				mDevice->SetWorldTransform ( *affineOf ( step.mtx ));
 			}
 			else {
 				mDevice->SetVertexTransform ( step.id, *step.mtx );
@@ -345,10 +362,86 @@ TEST_F ( KGEGfxDeviceBatchTest, SettingTheWorldAloneMatchesTheGeneralSetter ) {
 		return seen;
 	};
 
-	std::vector < float > general = run ( false );
-	std::vector < float > alone = run ( true );
-	ASSERT_EQ ( general.size (), alone.size ());
-	EXPECT_EQ ( memcmp ( general.data (), alone.data (), general.size () * sizeof ( float )), 0 );
+	std::vector < float > general = run ( 0 );
+	for ( int worldAlone : { 1, 2 }) {
+		std::vector < float > alone = run ( worldAlone );
+		ASSERT_EQ ( general.size (), alone.size ());
+		EXPECT_EQ ( memcmp ( general.data (), alone.data (), general.size () * sizeof ( float )), 0 ) << worldAlone;
+	}
+}
+
+//----------------------------------------------------------------//
+// A run's quad leaves the bytes, counts, flushes and draws of the scaled quad
+// writer: through a turned, an identity and a signed-zero/NaN CPU matrix,
+// mirrored, with a UV transform, another vertex format, and at the batch's end.
+TEST_F ( KGEGfxDeviceBatchTest, ARunQuadWritesWhatTheScaledQuadWrites ) {
+
+	const float nan = std::numeric_limits < float >::quiet_NaN ();
+	const float inf = std::numeric_limits < float >::infinity ();
+	USMatrix4x4 turned;
+	for ( u32 i = 0; i < 16; ++i ) {
+		turned.m [ i ] = (( i % 3 ) ? 1.0f / ( float )( i + 3 ) : 4096.0f + ( float )i ) * (( i % 2 ) ? -1.0f : 1.0f );
+	}
+	USMatrix4x4 identity;
+	identity.Ident ();
+	USMatrix4x4 odd = identity;
+	odd.m [ 0 ] = -0.0f;
+	odd.m [ 8 ] = inf;
+	odd.m [ 13 ] = nan;
+	USMatrix4x4 zeroedIdentity = identity;     // equal to the identity: no transform
+	zeroedIdentity.m [ 1 ] = -0.0f;
+	USMatrix4x4 uvShift = identity;
+	uvShift.m [ 12 ] = 0.25f;
+
+	const Vec2 corners [ 4 ] = {{ -0.0f, -16.5f }, { 16.25f, 0.0f }, { 1.0e-3f, 7.0f }, { -3.0f, 1.0e7f }};
+	const Vec2 uvs [ 4 ] = {{ 0.0f, 1.0f }, { 1.0f, 1.0f }, { 1.0f, 0.0f }, { 0.0f, -0.0f }};
+
+	struct Case { const USMatrix4x4* world; float xScale, yScale; bool uvTransform; u32 format; u32 before; };
+	const Case cases [] = {
+		{ &turned, 1.0f, 1.0f, false, KGEVertexFormatMgr::XYZWUVC, 0 },
+		{ &turned, -1.0f, 1.0f, false, KGEVertexFormatMgr::XYZWUVC, 0 },
+		{ &turned, 1.0f, -1.0f, false, KGEVertexFormatMgr::XYZWUVC, 387 },
+		{ &identity, -1.0f, -1.0f, false, KGEVertexFormatMgr::XYZWUVC, 0 },
+		{ &odd, -1.0f, 1.0f, false, KGEVertexFormatMgr::XYZWUVC, 0 },
+		{ &zeroedIdentity, 1.0f, 1.0f, false, KGEVertexFormatMgr::XYZWUVC, 0 },
+		{ &turned, 1.0f, 1.0f, true, KGEVertexFormatMgr::XYZWUVC, 0 },
+		{ &turned, 1.0f, 1.0f, false, KGEVertexFormatMgr::XYZWUVC, 388 },
+		{ &turned, 1.0f, 1.0f, false, KGEVertexFormatMgr::XYZWC, 0 },
+	};
+
+	for ( const Case& c : cases ) {
+		auto run = [ & ]( bool runQuad ) {
+			mDevice->SetCPUVertexFrames ( KGEGfxDevice::VTX_FRAME_MODEL, KGEGfxDevice::VTX_FRAME_CLIP );
+			mDevice->SetVertexTransform ( KGEGfxDevice::VTX_WORLD, *c.world );
+			mDevice->SetCPUUVFrames ( 0, 1 );
+			mDevice->SetUVTransform ( c.uvTransform ? uvShift : identity );
+			mDevice->UseVertexFormatPreset ( c.format );
+			mDevice->BeginPrim ( GL_TRIANGLES );
+			// the format is bound on the batch by the first draw, in both runs
+			mDevice->WriteQuadScaled ( corners, uvs, 0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 0x80402010 );
+			mDevice->Flush ();
+			for ( u32 i = 0; i < c.before; ++i ) {
+				mDevice->WriteQuadScaled ( corners, uvs, 0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 0x80402010 );
+			}
+			mGL->Clear ();
+			for ( u32 i = 0; i < 2; ++i ) {
+				if ( runQuad ) {
+					mDevice->WriteRunQuad ( corners, uvs, c.xScale, c.yScale, 0x11223344 );
+				}
+				else {
+					mDevice->WriteQuadScaled ( corners, uvs, 0.0f, 0.0f, 0.0f, c.xScale, c.yScale, 0x11223344 );
+				}
+			}
+			std::vector < u32 > counts = { mDevice->GetVertexTop (), mDevice->GetPrimCount ()};
+			mDevice->Flush ();
+			return std::make_tuple ( counts, mGL->Issued (), mGL->mDrawn );
+		};
+		auto general = run ( false );
+		auto quad = run ( true );
+		EXPECT_EQ ( std::get < 0 >( general ), std::get < 0 >( quad )) << c.before;
+		EXPECT_EQ ( std::get < 1 >( general ), std::get < 1 >( quad )) << c.before;
+		EXPECT_EQ ( std::get < 2 >( general ), std::get < 2 >( quad )) << c.before;
+	}
 }
 
 //----------------------------------------------------------------//

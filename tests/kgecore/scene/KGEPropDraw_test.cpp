@@ -383,6 +383,44 @@ TEST_F ( KGEPropDrawUnitTest, DecksFallBackOnTheirBuiltInShader ) {
 }
 
 //----------------------------------------------------------------//
+// In a run of sprites, each prop's world goes to a shader that takes it as
+// a uniform; a shader that takes none is sent nothing.
+TEST_F ( KGEPropDrawUnitTest, ARunSendsEveryWorldToAShaderThatTakesIt ) {
+
+	KGEGlobals::GetOrCreate < KGEShaderMgr >();
+	RegisterClass < KGEShaderMgr >();
+	const struct { const char* mShader; u32 mUploads; } cases [] = {
+		{ "MESH_SHADER", 3 },
+		{ "DECK2D_SHADER", 0 },
+	};
+	for ( const auto& c : cases ) {
+		Script ( std::string ( "shader = KGEShaderMgr.getShader ( KGEShaderMgr." ) + c.mShader + " )\n"
+			"quad = KGEGfxQuad2D.new ()\n"
+			"props = {}\n"
+			"for i = 1, 4 do\n"
+			"	props [ i ] = KGEProp.new ()\n"
+			"	props [ i ]:setDeck ( quad )\n"
+			"	props [ i ]:setShader ( shader )\n"
+			"	props [ i ]:setLoc ( i * 0.125, 0 )\n"
+			"end\n" );
+		KGEGlobals::Get < KGENodeMgr >()->OnUpdate ();
+		KGEProp::GfxRun run;
+		for ( u32 i = 1; i <= 4; ++i ) {
+			Script ( "prop = props [ " + std::to_string ( i ) + " ]" );
+			KGEProp* prop = Global < KGEProp >( "prop" );
+			ASSERT_TRUE ( prop );
+			if ( i == 2 ) {
+				mGL->Clear ();     // the first prop loads and binds the shader
+			}
+			prop->DrawInRun ( -1, run );
+		}
+		EXPECT_EQ ( mGL->Count ( "UniformMatrix4fv" ), c.mUploads ) << c.mShader;
+		EXPECT_EQ ( mDevice->GetVertexTop (), 4u * 6u * 28u ) << c.mShader;
+		mDevice->Flush ();
+	}
+}
+
+//----------------------------------------------------------------//
 // The partition cell of a prop, plain and padded by half a cell, and the
 // debug lines that show it with the prop's bounds.
 TEST_F ( KGEPropDrawUnitTest, DebugLinesOutlineBoundsAndCells ) {

@@ -1,7 +1,9 @@
 -- A row of sprites sharing one deck draws with the state each of them asks
 -- for, even where consecutive props keep the state loaded for the first:
 -- one prop in the middle of the row with another colour, texture, deck,
--- scissor rectangle, material or blend mode shows it, and the props after it
+-- scissor rectangle, material, blend mode, depth mask, secondary UVs or a
+-- remapper shows it
+-- (or its draw count does), and the props after it
 -- are back to the row's state; state changed from Lua between frames
 -- reaches every prop; a script deck setting the device's state in the middle
 -- of the row leaves the props after it unchanged.
@@ -65,6 +67,14 @@ local cases = {
 	end, RED, 1 },
 	{ 'blend mode', function ( p ) p:setBlendMode ( KGEProp.GL_ZERO, KGEProp.GL_ONE ) end, BLACK, 3 },
 	{ 'script deck', function ( p ) p:setDeck ( penDeck ( 4, 1, 0, 0 )) end, RED, 3 },
+	{ 'depth mask', function ( p ) p:setDepthMask ( false ) end, WHITE, 3 },
+	{ 'secondary UV', function ( p ) p:setSecondaryUV () end, BLACK, 1 },
+	{ 'remapper', function ( p )
+		local remapper = KGEDeckRemapper.new ()
+		remapper:reserve ( 1 )
+		remapper:setRemap ( 1, 0 )
+		p:setRemapper ( remapper )
+	end, BLACK, 1 },
 }
 
 for _, case in ipairs ( cases ) do

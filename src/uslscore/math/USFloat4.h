@@ -1,0 +1,61 @@
+#ifndef US_FLOAT4_H
+#define US_FLOAT4_H
+
+#if defined ( __SSE2__ )
+	#include <emmintrin.h>
+#else
+	#include <cstring>
+#endif
+
+//================================================================//
+// USFloat4
+//================================================================//
+// Four floats worked on lane by lane: one SSE register where the target has
+// SSE2, four scalars elsewhere. Each lane sees exactly the one operation
+// asked for (the build contracts nothing into fused multiply-adds), so a
+// sum of products written with it has the bits of the same sum in scalars.
+class USFloat4 {
+public:
+
+#if defined ( __SSE2__ )
+
+	__m128  mV;
+
+	static USFloat4 Load    ( const float* p ) { return { _mm_loadu_ps ( p )}; }
+	// ( p [ 0 ], p [ 1 ], p [ 2 ], w ), reading no more than the three.
+	static USFloat4 LoadXYZ ( const float* p, float w ) {
+		__m128 xy = _mm_castsi128_ps ( _mm_loadl_epi64 ( reinterpret_cast < const __m128i* >( p )));
+		return { _mm_movelh_ps ( xy, _mm_unpacklo_ps ( _mm_load_ss ( p + 2 ), _mm_set_ss ( w )))};
+	}
+	static USFloat4 Splat   ( float f ) { return { _mm_set1_ps ( f )}; }
+	// Every lane equal as a float (signed zeros equal, NaN unequal).
+	static bool     Equal   ( USFloat4 a, USFloat4 b ) { return _mm_movemask_ps ( _mm_cmpeq_ps ( a.mV, b.mV )) == 0xf; }
+	// Four floats to any address, aligned or not.
+	void            Store   ( void* p ) const { _mm_storeu_ps ( static_cast < float* >( p ), this->mV ); }
+	// Every lane holds lane LANE (an integer shuffle: bits moved unchanged,
+	// without the copy a float shuffle in place needs).
+	template < int LANE >
+	USFloat4        Lane    () const { return { _mm_castsi128_ps ( _mm_shuffle_epi32 ( _mm_castps_si128 ( this->mV ), _MM_SHUFFLE ( LANE, LANE, LANE, LANE )))}; }
+
+	friend USFloat4 operator + ( USFloat4 a, USFloat4 b ) { return { _mm_add_ps ( a.mV, b.mV )}; }
+	friend USFloat4 operator * ( USFloat4 a, USFloat4 b ) { return { _mm_mul_ps ( a.mV, b.mV )}; }
+
+#else
+
+	float   mV [ 4 ];
+
+	static USFloat4 Load    ( const float* p ) { return {{ p [ 0 ], p [ 1 ], p [ 2 ], p [ 3 ]}}; }
+	static USFloat4 LoadXYZ ( const float* p, float w ) { return {{ p [ 0 ], p [ 1 ], p [ 2 ], w }}; }
+	static USFloat4 Splat   ( float f ) { return {{ f, f, f, f }}; }
+	static bool     Equal   ( USFloat4 a, USFloat4 b ) { return ( a.mV [ 0 ] == b.mV [ 0 ]) && ( a.mV [ 1 ] == b.mV [ 1 ]) && ( a.mV [ 2 ] == b.mV [ 2 ]) && ( a.mV [ 3 ] == b.mV [ 3 ]); }
+	void            Store   ( void* p ) const { memcpy ( p, this->mV, sizeof ( this->mV )); }
+	template < int LANE >
+	USFloat4        Lane    () const { return Splat ( this->mV [ LANE ]); }
+
+	friend USFloat4 operator + ( USFloat4 a, USFloat4 b ) { return {{ a.mV [ 0 ] + b.mV [ 0 ], a.mV [ 1 ] + b.mV [ 1 ], a.mV [ 2 ] + b.mV [ 2 ], a.mV [ 3 ] + b.mV [ 3 ]}}; }
+	friend USFloat4 operator * ( USFloat4 a, USFloat4 b ) { return {{ a.mV [ 0 ] * b.mV [ 0 ], a.mV [ 1 ] * b.mV [ 1 ], a.mV [ 2 ] * b.mV [ 2 ], a.mV [ 3 ] * b.mV [ 3 ]}}; }
+
+#endif
+};
+
+#endif
