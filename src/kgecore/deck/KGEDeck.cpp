@@ -102,20 +102,18 @@ float KGEDeck::FlipScale ( u32 word, u32 flip, float scale ) {
 }
 
 //----------------------------------------------------------------//
-USBox KGEDeck::GetMappedBounds ( u32 word, KGEDeckRemapper* remapper ) {
+void KGEDeck::GetMappedBounds ( u32 word, KGEDeckRemapper* remapper, USBox& bounds ) {
 
 	if ( remapper ) {
 		word = remapper->Remap ( word );
 	}
 	KGEDeck* source = this->mBoundsDeck.Get () ? static_cast < KGEDeck* >( this->mBoundsDeck.Get ()) : this;
-	USBox box;
-	source->ComputeBounds ( box, word & TILE_CODE_MASK );
+	source->ComputeBounds ( bounds, word & TILE_CODE_MASK );
 
 	if ( word & TILE_FLIP_MASK ) {
-		box.ScaleAxes ({ FlipScale ( word, TILE_X_FLIP, 1.0f ), FlipScale ( word, TILE_Y_FLIP, 1.0f ), 1.0f });
-		box.Bless ();
+		bounds.ScaleAxes ({ FlipScale ( word, TILE_X_FLIP, 1.0f ), FlipScale ( word, TILE_Y_FLIP, 1.0f ), 1.0f });
+		bounds.Bless ();
 	}
-	return box;
 }
 
 //----------------------------------------------------------------//

@@ -95,7 +95,7 @@ private:
 	// The word after remapping; false when it draws nothing.
 	static bool     Resolve                 ( u32& word, KGEDeckRemapper* remapper );
 	static float    FlipScale               ( u32 word, u32 flip, float scale );
-	USBox           GetMappedBounds         ( u32 word, KGEDeckRemapper* remapper );
+	void            GetMappedBounds         ( u32 word, KGEDeckRemapper* remapper, USBox& bounds );
 
 	//----------------------------------------------------------------//
 	static int      _setBoundsDeck          ( lua_State* L );
@@ -152,10 +152,17 @@ public:
 	// Zero and hidden words are not filtered: their bounds are whatever the
 	// item's are. A word neither remapped nor flipped, of a deck without a
 	// bounds deck (most props), asks the item alone.
+	// Written straight into bounds: a prop's update asks this of every moving prop.
+	void GetBounds ( u32 word, KGEDeckRemapper* remapper, USBox& bounds ) {
+		if ( remapper || this->mBoundsDeck.Get () || ( word & TILE_FLIP_MASK )) {
+			this->GetMappedBounds ( word, remapper, bounds );
+			return;
+		}
+		this->ComputeBounds ( bounds, word & TILE_CODE_MASK );
+	}
 	USBox GetBounds ( u32 word, KGEDeckRemapper* remapper ) {
-		if ( remapper || this->mBoundsDeck.Get () || ( word & TILE_FLIP_MASK )) return this->GetMappedBounds ( word, remapper );
 		USBox box;
-		this->ComputeBounds ( box, word & TILE_CODE_MASK );
+		this->GetBounds ( word, remapper, box );
 		return box;
 	}
 	u32             GetContentMask          () const { return this->mContentMask; }

@@ -481,7 +481,7 @@ u32 KGEProp::GetPropBounds ( USBox& bounds ) {
 	}
 	KGEDeck* deck = this->mDeck.Get ();
 	if ( deck ) {
-		bounds = deck->GetBounds ( this->mIndex, this->mRemapper.Get ());
+		deck->GetBounds ( this->mIndex, this->mRemapper.Get (), bounds );
 		return BOUNDS_OK;
 	}
 	return BOUNDS_EMPTY;
