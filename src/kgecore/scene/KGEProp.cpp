@@ -56,27 +56,6 @@ KGENode* AsNode ( KGELuaObject* object ) {
 }
 
 //----------------------------------------------------------------//
-// The node manager updates the nodes listed after a prop next, most often
-// more props scheduled with it: the memory of the next one is asked for
-// while this one updates, so that it no longer waits for each of its
-// cache lines in turn. A node's part lies at the end of its object (a
-// virtual base), after the object's own fields, so the addresses are the
-// bytes that precede the next node as far back as a prop's do; they are
-// only handed to the cache, never read.
-void PrefetchNextListed ( const KGEProp& prop ) {
-
-	const KGENode* next = prop.GetNextListed ();
-	if ( !next ) return;
-
-	const uintptr_t LINE = 64;
-	uintptr_t nodeOffset = reinterpret_cast < uintptr_t >( static_cast < const KGENode* >( &prop )) - reinterpret_cast < uintptr_t >( &prop );
-	uintptr_t start = reinterpret_cast < uintptr_t >( next ) - nodeOffset;
-	for ( uintptr_t offset = 0; offset < sizeof ( KGEProp ); offset += LINE ) {
-		__builtin_prefetch ( reinterpret_cast < const void* >( start + offset ));
-	}
-}
-
-//----------------------------------------------------------------//
 void* IDAsPointer ( u32 id ) {
 	return ( void* )( uintptr_t )id;
 }
@@ -683,10 +662,43 @@ void KGEProp::OnDepNodeUpdate () {
 	static const USHashedString sZone ( "KGEProp::OnDepNodeUpdate" );
 	USProfilerScope scope ( sZone );
 
-	PrefetchNextListed ( *this );
+	this->PrefetchNextListed ();
 	KGEColor::OnDepNodeUpdate ();
 	KGETransform::OnDepNodeUpdate ();
 	this->RefreshWorldBounds ();
+}
+
+//----------------------------------------------------------------//
+// The node manager updates the nodes listed after a prop next, most often
+// more props scheduled with it: the lines of the next one that its update
+// reads are asked for while this one updates, so that it no longer waits
+// for each in turn. Those are the transform's first three lines (a move
+// reads no more of it), the colour's line with the flags and the deck, the
+// bounds' line with the partition, and the partition cell's line and the
+// node part. A node's part lies after its object's own fields (a virtual
+// base), so the addresses are taken back from the next node as far as a
+// prop's are; they are only handed to the cache, never read.
+void KGEProp::PrefetchNextListed () const {
+
+	const KGENode* next = this->GetNextListed ();
+	if ( !next ) return;
+
+	const uintptr_t self = reinterpret_cast < uintptr_t >( this );
+	const uintptr_t nodeOffset = reinterpret_cast < uintptr_t >( static_cast < const KGENode* >( this )) - self;
+	const uintptr_t start = reinterpret_cast < uintptr_t >( next ) - nodeOffset;
+	const uintptr_t LINE = 64;
+	const uintptr_t offsets [] = {
+		0,
+		LINE,
+		2 * LINE,
+		reinterpret_cast < uintptr_t >( &this->mFlags ) - self,
+		reinterpret_cast < uintptr_t >( &this->mBounds ) - self,
+		reinterpret_cast < uintptr_t >( &this->mCell ) - self,
+		nodeOffset,
+	};
+	for ( uintptr_t offset : offsets ) {
+		__builtin_prefetch ( reinterpret_cast < const void* >( start + offset ));
+	}
 }
 
 //----------------------------------------------------------------//
