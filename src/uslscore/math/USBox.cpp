@@ -217,13 +217,6 @@ bool USBox::ContainsOnPlane ( const USMetaVec3D < float >& point, u32 plane ) co
 }
 
 //----------------------------------------------------------------//
-bool USBox::Overlap ( const USBox& box ) const {
-	return RangesOverlap ( this->mMin.mX, this->mMax.mX, box.mMin.mX, box.mMax.mX ) &&
-		RangesOverlap ( this->mMin.mY, this->mMax.mY, box.mMin.mY, box.mMax.mY ) &&
-		RangesOverlap ( this->mMin.mZ, this->mMax.mZ, box.mMin.mZ, box.mMax.mZ );
-}
-
-//----------------------------------------------------------------//
 bool USBox::OverlapOnPlane ( const USBox& box, u32 plane ) const {
 	PlaneAxes axes = AxesOf ( plane );
 	return RangesOverlap ( this->mMin.*axes.mFirst, this->mMax.*axes.mFirst, box.mMin.*axes.mFirst, box.mMax.*axes.mFirst ) &&

@@ -6,6 +6,7 @@
 #include "zlcore/zl_types.h"
 
 #include <utility>
+#include <xmmintrin.h>
 
 class USAffine3D;
 class USMatrix4x4;
@@ -55,7 +56,22 @@ public:
 
 	bool                    Contains            ( const USMetaVec3D < float >& point ) const;
 	bool                    ContainsOnPlane     ( const USMetaVec3D < float >& point, u32 plane ) const;
-	bool                    Overlap             ( const USBox& box ) const;
+	// Inline, the three axes at once: the gather asks this of every prop it
+	// visits. Boxes are apart when one's maximum is below the other's minimum
+	// on some axis; a NaN face is below nothing, so it overlaps (as the
+	// scalar comparisons would say). Lane 3 repeats z.
+	bool Overlap ( const USBox& box ) const {
+		const __m128 selfLo = _mm_loadu_ps ( &this->mMin.mX );      // min x, y, z, max x
+		const __m128 selfHi = _mm_loadu_ps ( &this->mMin.mZ );      // min z, max x, y, z
+		const __m128 boxLo = _mm_loadu_ps ( &box.mMin.mX );
+		const __m128 boxHi = _mm_loadu_ps ( &box.mMin.mZ );
+		const __m128 selfMin = _mm_shuffle_ps ( selfLo, selfLo, _MM_SHUFFLE ( 2, 2, 1, 0 ));
+		const __m128 selfMax = _mm_shuffle_ps ( selfHi, selfHi, _MM_SHUFFLE ( 3, 3, 2, 1 ));
+		const __m128 boxMin = _mm_shuffle_ps ( boxLo, boxLo, _MM_SHUFFLE ( 2, 2, 1, 0 ));
+		const __m128 boxMax = _mm_shuffle_ps ( boxHi, boxHi, _MM_SHUFFLE ( 3, 3, 2, 1 ));
+		const __m128 apart = _mm_or_ps ( _mm_cmplt_ps ( boxMax, selfMin ), _mm_cmplt_ps ( selfMax, boxMin ));
+		return _mm_movemask_ps ( apart ) == 0;
+	}
 	bool                    OverlapOnPlane      ( const USBox& box, u32 plane ) const;
 
 	bool IsPoint () const {
@@ -82,5 +98,8 @@ public:
 	// p × scale + offset maps this box onto the target.
 	void                    GetFitting          ( const USBox& target, USMetaVec3D < float >& offset, USMetaVec3D < float >& scale ) const;
 };
+
+// Overlap and Transform load the six floats as one run.
+static_assert ( sizeof ( USBox ) == 6 * sizeof ( float ), "USBox is min x, y, z, max x, y, z" );
 
 #endif

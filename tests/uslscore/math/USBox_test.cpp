@@ -80,4 +80,50 @@ std::string CaseName ( const ::testing::TestParamInfo < TransformCase >& param )
 
 INSTANTIATE_TEST_SUITE_P ( Table, USBoxTransformTest, ::testing::ValuesIn ( kTransformCases ), CaseName );
 
+// Two boxes (min x, y, z, max x, y, z) and whether they overlap, either way
+// round: faces touching overlap, a gap on any one axis parts them, a NaN
+// face parts nothing.
+struct OverlapCase {
+	const char*     mName;
+	float           mFirst [ 6 ];
+	float           mSecond [ 6 ];
+	bool            mOverlap;
+};
+
+const OverlapCase kOverlapCases [] = {
+	{ "Inside", { 0, 0, 0, 4, 4, 4 }, { 1, 1, 1, 2, 2, 2 }, true },
+	{ "TouchingFaces", { 0, 0, 0, 1, 1, 1 }, { 1, 1, 1, 2, 2, 2 }, true },
+	{ "SignedZerosTouch", { -1, -1, -1, -0.0f, -0.0f, -0.0f }, { 0, 0, 0, 1, 1, 1 }, true },
+	{ "GapOnX", { 0, 0, 0, 1, 1, 1 }, { 1.5f, 0, 0, 2, 1, 1 }, false },
+	{ "GapOnY", { 0, 0, 0, 1, 1, 1 }, { 0, -2, 0, 1, -0.5f, 1 }, false },
+	{ "GapOnZOnly", { 0, 0, 0, 1, 1, 1 }, { 0, 0, 3, 1, 1, 4 }, false },
+	{ "FlatBoxesOnOnePlane", { -1, -1, 0, 1, 1, 0 }, { 0, 0, 0, 2, 2, 0 }, true },
+	{ "FlatBoxesOnTwoPlanes", { -1, -1, 0, 1, 1, 0 }, { 0, 0, 1, 2, 2, 1 }, false },
+	{ "NaNFaceAgainstAGap", { 0, 0, 0, N, 1, 1 }, { 5, 0, 0, 6, 1, 1 }, true },
+	{ "NaNFaceBesideAGap", { 0, 0, 0, N, 1, 1 }, { 5, 0, 5, 6, 1, 6 }, false },
+	{ "InfiniteBox", { -I, -I, -I, I, I, I }, { 3e38f, -3e38f, 0, 3e38f, -3e38f, 0 }, true },
+};
+
+void PrintTo ( const OverlapCase& c, std::ostream* out ) {
+	*out << c.mName;
+}
+
+class USBoxOverlapTest : public ::testing::TestWithParam < OverlapCase > {};
+
+TEST_P ( USBoxOverlapTest, FindsAGapOnAnyAxis ) {
+	const OverlapCase& c = GetParam ();
+	USBox first;
+	USBox second;
+	std::memcpy ( &first, c.mFirst, sizeof ( first ));
+	std::memcpy ( &second, c.mSecond, sizeof ( second ));
+	EXPECT_EQ ( first.Overlap ( second ), c.mOverlap );
+	EXPECT_EQ ( second.Overlap ( first ), c.mOverlap );
+}
+
+std::string OverlapName ( const ::testing::TestParamInfo < OverlapCase >& param ) {
+	return param.param.mName;
+}
+
+INSTANTIATE_TEST_SUITE_P ( Table, USBoxOverlapTest, ::testing::ValuesIn ( kOverlapCases ), OverlapName );
+
 } // namespace
