@@ -32,6 +32,8 @@ public:
 	static USFloat4 Splat   ( float f ) { return { _mm_set1_ps ( f )}; }
 	// Every lane equal as a float (signed zeros equal, NaN unequal).
 	static bool     Equal   ( USFloat4 a, USFloat4 b ) { return _mm_movemask_ps ( _mm_cmpeq_ps ( a.mV, b.mV )) == 0xf; }
+	// Every lane's bits equal (-0 and 0 differ, a NaN equals its own copy).
+	static bool     SameBits ( USFloat4 a, USFloat4 b ) { return _mm_movemask_epi8 ( _mm_cmpeq_epi32 ( _mm_castps_si128 ( a.mV ), _mm_castps_si128 ( b.mV ))) == 0xffff; }
 	// Four floats to any address, aligned or not.
 	void            Store   ( void* p ) const { _mm_storeu_ps ( static_cast < float* >( p ), this->mV ); }
 	// Every lane holds lane LANE (an integer shuffle: bits moved unchanged,
@@ -57,6 +59,7 @@ public:
 	static USFloat4 LoadXYZ ( const float* p, float w ) { return {{ p [ 0 ], p [ 1 ], p [ 2 ], w }}; }
 	static USFloat4 Splat   ( float f ) { return {{ f, f, f, f }}; }
 	static bool     Equal   ( USFloat4 a, USFloat4 b ) { return ( a.mV [ 0 ] == b.mV [ 0 ]) && ( a.mV [ 1 ] == b.mV [ 1 ]) && ( a.mV [ 2 ] == b.mV [ 2 ]) && ( a.mV [ 3 ] == b.mV [ 3 ]); }
+	static bool     SameBits ( USFloat4 a, USFloat4 b ) { return memcmp ( a.mV, b.mV, sizeof ( a.mV )) == 0; }
 	void            Store   ( void* p ) const { memcpy ( p, this->mV, sizeof ( this->mV )); }
 	template < int LANE >
 	USFloat4        Lane    () const { return Splat ( this->mV [ LANE ]); }
