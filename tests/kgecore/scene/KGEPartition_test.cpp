@@ -64,6 +64,20 @@ protected:
 		RegisterClass < KGEProp >();
 		RegisterClass < KGEPartition >();
 	}
+
+	// The props of the script's global table `props`, 1 to count; the
+	// stack is left empty.
+	std::vector < KGEProp* > ScriptProps ( u32 count ) {
+		std::vector < KGEProp* > props;
+		lua_getglobal ( mState, "props" );
+		for ( u32 i = 1; i <= count; ++i ) {
+			lua_rawgeti ( mState, -1, ( int )i );
+			props.push_back ( mState.GetObjectArg < KGEProp >( -1, false ));
+			lua_pop ( mState, 1 );
+		}
+		mState.SetStackTop ( 0 );
+		return props;
+	}
 };
 
 //----------------------------------------------------------------//
@@ -96,16 +110,11 @@ TEST_F ( KGEPartitionTest, QueriesFindThePropsOfEachListInFilingOrder ) {
 	);
 	KGEPartition* partition = Global < KGEPartition >( "partition" );
 	ASSERT_TRUE ( partition );
-	std::vector < KGEProp* > props;
+	std::vector < KGEProp* > props = ScriptProps ( COUNT );
 	std::map < const KGEProp*, u32 > indexOf;
-	lua_getglobal ( mState, "props" );
-	for ( u32 i = 1; i <= COUNT; ++i ) {
-		lua_rawgeti ( mState, -1, ( int )i );
-		props.push_back ( mState.GetObjectArg < KGEProp >( -1, false ));
-		indexOf [ props.back ()] = i - 1;
-		lua_pop ( mState, 1 );
+	for ( u32 i = 0; i < COUNT; ++i ) {
+		indexOf [ props [ i ]] = i;
 	}
-	mState.SetStackTop ( 0 );
 	// the updates the script scheduled run before the model's
 	mNodeMgr->OnUpdate ();
 
@@ -245,14 +254,7 @@ TEST_F ( KGEPartitionTest, AListLeftAloneKeepsItsFilingOrder ) {
 	);
 	KGEPartition* partition = Global < KGEPartition >( "partition" );
 	ASSERT_TRUE ( partition );
-	std::vector < KGEProp* > props;
-	lua_getglobal ( mState, "props" );
-	for ( u32 i = 1; i <= COUNT; ++i ) {
-		lua_rawgeti ( mState, -1, ( int )i );
-		props.push_back ( mState.GetObjectArg < KGEProp >( -1, false ));
-		lua_pop ( mState, 1 );
-	}
-	mState.SetStackTop ( 0 );
+	std::vector < KGEProp* > props = ScriptProps ( COUNT );
 	mNodeMgr->OnUpdate ();
 
 	// the props of the cell, first filed first; a prop scheduled twice in a
