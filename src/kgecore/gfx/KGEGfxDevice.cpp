@@ -1254,6 +1254,9 @@ void KGEGfxDevice::SetVertexTransformChecked ( u32 id, const USMatrix4x4& mtx ) 
 // valid, the world's product with it is formed again in place, as
 // USMatrix4x4::Multiply forms it, and pushed to the shader when asked;
 // false leaves it all to the general setter.
+// An affine world's last lanes are splat as the constants they are: the
+// same products (x * 0, x * 1) without a shuffle each.
+template < bool AFFINE >
 bool KGEGfxDevice::SetWorldColumns ( USFloat4 c0, USFloat4 c1, USFloat4 c2, USFloat4 c3, bool pushToShader ) {
 
 	if (( this->mVertexInputFrame != VTX_FRAME_MODEL ) || ( this->mVertexOutputFrame <= VTX_FRAME_WORLD ) || !this->mPartialValid [ VTX_FRAME_WORLD ]) return false;
@@ -1266,7 +1269,8 @@ bool KGEGfxDevice::SetWorldColumns ( USFloat4 c0, USFloat4 c1, USFloat4 c2, USFl
 	const USMatrix4x4& viewProj = this->mPartialProducts [ VTX_FRAME_WORLD ];
 	USFloat4 product [ 4 ];
 	for ( u32 col = 0; col < 4; ++col ) {
-		product [ col ] = viewProj.Apply ( world [ col ].Lane < 0 >(), world [ col ].Lane < 1 >(), world [ col ].Lane < 2 >(), world [ col ].Lane < 3 >());
+		const USFloat4 w = AFFINE ? USFloat4::Splat ( col == 3 ? 1.0f : 0.0f ) : world [ col ].Lane < 3 >();
+		product [ col ] = viewProj.Apply ( world [ col ].Lane < 0 >(), world [ col ].Lane < 1 >(), world [ col ].Lane < 2 >(), w );
 	}
 	for ( u32 col = 0; col < 4; ++col ) {
 		world [ col ].Store ( this->mVertexTransforms [ VTX_WORLD ].m + 4 * col );
@@ -1290,7 +1294,7 @@ bool KGEGfxDevice::SetWorldColumns ( USFloat4 c0, USFloat4 c1, USFloat4 c2, USFl
 // view and projection is formed again.
 void KGEGfxDevice::SetWorldTransform ( const USMatrix4x4& world, bool pushToShader ) {
 
-	if ( !this->SetWorldColumns ( USFloat4::Load ( world.m ), USFloat4::Load ( world.m + 4 ), USFloat4::Load ( world.m + 8 ), USFloat4::Load ( world.m + 12 ), pushToShader )) {
+	if ( !this->SetWorldColumns < false >( USFloat4::Load ( world.m ), USFloat4::Load ( world.m + 4 ), USFloat4::Load ( world.m + 8 ), USFloat4::Load ( world.m + 12 ), pushToShader )) {
 		this->SetVertexTransformChecked ( VTX_WORLD, world );
 	}
 }
@@ -1298,7 +1302,7 @@ void KGEGfxDevice::SetWorldTransform ( const USMatrix4x4& world, bool pushToShad
 //----------------------------------------------------------------//
 void KGEGfxDevice::SetWorldTransform ( const USAffine3D& world, bool pushToShader ) {
 
-	if ( !this->SetWorldColumns ( USFloat4::LoadXYZ ( world.m, 0.0f ), USFloat4::LoadXYZ ( world.m + 3, 0.0f ), USFloat4::LoadXYZ ( world.m + 6, 0.0f ), USFloat4::LoadXYZ ( world.m + 9, 1.0f ), pushToShader )) {
+	if ( !this->SetWorldColumns < true >( USFloat4::LoadXYZ ( world.m, 0.0f ), USFloat4::LoadXYZ ( world.m + 3, 0.0f ), USFloat4::LoadXYZ ( world.m + 6, 0.0f ), USFloat4::LoadXYZ ( world.m + 9, 1.0f ), pushToShader )) {
 		USMatrix4x4 mtx;
 		mtx.InitAffine ( world );
 		this->SetVertexTransformChecked ( VTX_WORLD, mtx );
