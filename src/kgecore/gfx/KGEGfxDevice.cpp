@@ -395,34 +395,46 @@ void KGEGfxDevice::WriteRunQuad ( const USMetaVec2D < float >* corners, const US
 		( USFloat4::Load ( &corners [ 0 ].mX ) * USFloat4::Load ( scale )) + zero,
 		( USFloat4::Load ( &corners [ 2 ].mX ) * USFloat4::Load ( scale )) + zero,
 	};
-	USFloat4 points [ 4 ];
+	USFloat4 p0, p1, p2, p3;
 	if ( this->mCpuVertexTransform ) {
 		const USMatrix4x4& mtx = this->mCpuVertexTransformMtx;
 		const USFloat4 one = USFloat4::Splat ( 1.0f );
-		for ( u32 i = 0; i < 2; ++i ) {
-			points [ 2 * i ] = mtx.Apply ( pairs [ i ].Lane < 0 >(), pairs [ i ].Lane < 1 >(), zero, one );
-			points [ 2 * i + 1 ] = mtx.Apply ( pairs [ i ].Lane < 2 >(), pairs [ i ].Lane < 3 >(), zero, one );
-		}
+		p0 = mtx.Apply ( pairs [ 0 ].Lane < 0 >(), pairs [ 0 ].Lane < 1 >(), zero, one );
+		p1 = mtx.Apply ( pairs [ 0 ].Lane < 2 >(), pairs [ 0 ].Lane < 3 >(), zero, one );
+		p2 = mtx.Apply ( pairs [ 1 ].Lane < 0 >(), pairs [ 1 ].Lane < 1 >(), zero, one );
+		p3 = mtx.Apply ( pairs [ 1 ].Lane < 2 >(), pairs [ 1 ].Lane < 3 >(), zero, one );
 	}
 	else {
-		float scaled [ 8 ];
-		pairs [ 0 ].Store ( scaled );
-		pairs [ 1 ].Store ( scaled + 4 );
-		for ( u32 i = 0; i < 4; ++i ) {
-			const float point [ 4 ] = { scaled [ 2 * i ], scaled [ 2 * i + 1 ], 0.0f, 1.0f };
-			points [ i ] = USFloat4::Load ( point );
-		}
+		const float zeroOne [ 4 ] = { 0.0f, 1.0f, 0.0f, 1.0f };
+		const USFloat4 zw = USFloat4::Load ( zeroOne );
+		p0 = USFloat4::Pick < 0, 1, 0, 1 >( pairs [ 0 ], zw );
+		p1 = USFloat4::Pick < 2, 3, 0, 1 >( pairs [ 0 ], zw );
+		p2 = USFloat4::Pick < 0, 1, 0, 1 >( pairs [ 1 ], zw );
+		p3 = USFloat4::Pick < 2, 3, 0, 1 >( pairs [ 1 ], zw );
 	}
 
-	for ( const u32* triangle : QUAD_TRIANGLES ) {
-		for ( u32 k = 0; k < 3; ++k ) {
-			u32 corner = triangle [ k ];
-			points [ corner ].Store ( out );
-			memcpy ( out + sizeof ( USFloat4 ), &uvs [ corner ], sizeof ( uvs [ corner ]));
-			memcpy ( out + sizeof ( USFloat4 ) + sizeof ( uvs [ corner ]), &color, sizeof ( u32 ));
-			out += QUAD_VERTEX_BYTES;
-		}
-	}
+	// A vertex's last 12 bytes (u, v, colour) in one register, stored as 16
+	// bytes: the spare lane lands on the next vertex's point, stored after it.
+	const USFloat4 color4 = USFloat4::SplatBits ( color );
+	const USFloat4 uv01 = USFloat4::Load ( &uvs [ 0 ].mX );
+	const USFloat4 uv23 = USFloat4::Load ( &uvs [ 2 ].mX );
+	const USFloat4 t0 = USFloat4::Pick < 0, 1, 0, 0 >( uv01, color4 );
+	const USFloat4 t2 = USFloat4::Pick < 0, 1, 0, 0 >( uv23, color4 );
+	const USFloat4 t3 = USFloat4::Pick < 2, 3, 0, 0 >( uv23, color4 );
+	auto vertex = [ &out ]( USFloat4 point, USFloat4 tail ) {
+		point.Store ( out );
+		tail.Store ( out + sizeof ( USFloat4 ));
+		out += QUAD_VERTEX_BYTES;
+	};
+	// the corners of QUAD_TRIANGLES: 0 3 2, 0 2 1
+	vertex ( p0, t0 );
+	vertex ( p3, t3 );
+	vertex ( p2, t2 );
+	vertex ( p0, t0 );
+	vertex ( p2, t2 );
+	// the last one ends the quad: its tail goes a lane up, under its point
+	USFloat4::Pick < 2, 3, 0, 0 >( uv01, color4 ).ShiftUp ().Store ( out + QUAD_VERTEX_BYTES - sizeof ( USFloat4 ));
+	p1.Store ( out );
 	this->EndQuadTriangles ();
 }
 
@@ -1242,6 +1254,9 @@ void KGEGfxDevice::SetVertexTransformChecked ( u32 id, const USMatrix4x4& mtx ) 
 // valid, the world's product with it is formed again in place, as
 // USMatrix4x4::Multiply forms it, and pushed to the shader when asked;
 // false leaves it all to the general setter.
+// An affine world's last lanes are splat as the constants they are: the
+// same products (x * 0, x * 1) without a shuffle each.
+template < bool AFFINE >
 bool KGEGfxDevice::SetWorldColumns ( USFloat4 c0, USFloat4 c1, USFloat4 c2, USFloat4 c3, bool pushToShader ) {
 
 	if (( this->mVertexInputFrame != VTX_FRAME_MODEL ) || ( this->mVertexOutputFrame <= VTX_FRAME_WORLD ) || !this->mPartialValid [ VTX_FRAME_WORLD ]) return false;
@@ -1254,7 +1269,8 @@ bool KGEGfxDevice::SetWorldColumns ( USFloat4 c0, USFloat4 c1, USFloat4 c2, USFl
 	const USMatrix4x4& viewProj = this->mPartialProducts [ VTX_FRAME_WORLD ];
 	USFloat4 product [ 4 ];
 	for ( u32 col = 0; col < 4; ++col ) {
-		product [ col ] = viewProj.Apply ( world [ col ].Lane < 0 >(), world [ col ].Lane < 1 >(), world [ col ].Lane < 2 >(), world [ col ].Lane < 3 >());
+		const USFloat4 w = AFFINE ? USFloat4::Splat ( col == 3 ? 1.0f : 0.0f ) : world [ col ].Lane < 3 >();
+		product [ col ] = viewProj.Apply ( world [ col ].Lane < 0 >(), world [ col ].Lane < 1 >(), world [ col ].Lane < 2 >(), w );
 	}
 	for ( u32 col = 0; col < 4; ++col ) {
 		world [ col ].Store ( this->mVertexTransforms [ VTX_WORLD ].m + 4 * col );
@@ -1278,7 +1294,7 @@ bool KGEGfxDevice::SetWorldColumns ( USFloat4 c0, USFloat4 c1, USFloat4 c2, USFl
 // view and projection is formed again.
 void KGEGfxDevice::SetWorldTransform ( const USMatrix4x4& world, bool pushToShader ) {
 
-	if ( !this->SetWorldColumns ( USFloat4::Load ( world.m ), USFloat4::Load ( world.m + 4 ), USFloat4::Load ( world.m + 8 ), USFloat4::Load ( world.m + 12 ), pushToShader )) {
+	if ( !this->SetWorldColumns < false >( USFloat4::Load ( world.m ), USFloat4::Load ( world.m + 4 ), USFloat4::Load ( world.m + 8 ), USFloat4::Load ( world.m + 12 ), pushToShader )) {
 		this->SetVertexTransformChecked ( VTX_WORLD, world );
 	}
 }
@@ -1286,7 +1302,7 @@ void KGEGfxDevice::SetWorldTransform ( const USMatrix4x4& world, bool pushToShad
 //----------------------------------------------------------------//
 void KGEGfxDevice::SetWorldTransform ( const USAffine3D& world, bool pushToShader ) {
 
-	if ( !this->SetWorldColumns ( USFloat4::LoadXYZ ( world.m, 0.0f ), USFloat4::LoadXYZ ( world.m + 3, 0.0f ), USFloat4::LoadXYZ ( world.m + 6, 0.0f ), USFloat4::LoadXYZ ( world.m + 9, 1.0f ), pushToShader )) {
+	if ( !this->SetWorldColumns < true >( USFloat4::LoadXYZ ( world.m, 0.0f ), USFloat4::LoadXYZ ( world.m + 3, 0.0f ), USFloat4::LoadXYZ ( world.m + 6, 0.0f ), USFloat4::LoadXYZ ( world.m + 9, 1.0f ), pushToShader )) {
 		USMatrix4x4 mtx;
 		mtx.InitAffine ( world );
 		this->SetVertexTransformChecked ( VTX_WORLD, mtx );

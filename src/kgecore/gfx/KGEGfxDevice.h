@@ -222,6 +222,8 @@ private:
 	void            GetViewportSize         ( const USRect& pixels, s32& x, s32& y, s32& width, s32& height ) const;
 	void            ReadDeviceInfo          ();
 	void            PushShaderTransforms    ();
+	// AFFINE: the columns' last lanes are 0, 0, 0, 1 (an affine world).
+	template < bool AFFINE >
 	bool            SetWorldColumns         ( USFloat4 c0, USFloat4 c1, USFloat4 c2, USFloat4 c3, bool pushToShader );
 	void            ResetPrimBatchCapacity  ();
 	void            SetVertexTransformChecked ( u32 id, const USMatrix4x4& mtx );

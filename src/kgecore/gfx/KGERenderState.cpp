@@ -37,7 +37,6 @@ struct Shadow {
 	u32                 mHighestAttrib;
 	bool                mAttribsUnknown;
 	bool                mBufferedState = true;      // kept by Reset
-	u32                 mVertexGeneration = 0;      // kept by Reset, which bumps it
 
 	float               mClearColor [ 4 ];
 	u32                 mFramebuffer;
@@ -243,7 +242,7 @@ void KGERenderState::CullFace ( u32 mode ) {
 //----------------------------------------------------------------//
 // A deleted buffer that is, or is about to be, bound is unbound at the next apply.
 void KGERenderState::DeleteBuffers ( u32 count, const u32* names ) {
-	++sShadow.mVertexGeneration;
+	++sVertexGeneration;
 
 	for ( u32 i = 0; i < count; ++i ) {
 		for ( u32 slot = 0; slot < BUFFER_COUNT; ++slot ) {
@@ -292,7 +291,7 @@ void KGERenderState::DeleteTextures ( u32 count, const u32* names ) {
 
 //----------------------------------------------------------------//
 void KGERenderState::DeleteVertexArrays ( u32 count, const u32* names ) {
-	++sShadow.mVertexGeneration;
+	++sVertexGeneration;
 
 	for ( u32 i = 0; i < count; ++i ) {
 		if ( names [ i ] == sShadow.mApplied.mVertexArray ) {
@@ -511,7 +510,7 @@ void KGERenderState::BindBuffer ( u32 target, u32 name, bool force ) {
 	u32 slot = BufferSlot ( target );
 	if ( !CheckBufferSlot ( slot, target )) return;
 	if (( sShadow.mPending.mBuffers [ slot ] != name ) || force ) {
-		++sShadow.mVertexGeneration;
+		++sVertexGeneration;
 	}
 	sShadow.mPending.mBuffers [ slot ] = name;
 	if ( force ) {
@@ -521,7 +520,7 @@ void KGERenderState::BindBuffer ( u32 target, u32 name, bool force ) {
 
 //----------------------------------------------------------------//
 void KGERenderState::BindVertexArray ( u32 name, bool now ) {
-	++sShadow.mVertexGeneration;
+	++sVertexGeneration;
 
 	sShadow.mPending.mVertexArray = name;
 	if ( now ) {
@@ -550,14 +549,14 @@ void KGERenderState::Disable ( u32 cap ) {
 
 //----------------------------------------------------------------//
 void KGERenderState::DisableVertexAttribArray ( u32 index ) {
-	++sShadow.mVertexGeneration;
+	++sVertexGeneration;
 	if ( !CheckAttribIndex ( index )) return;
 	sShadow.mPending.mAttribs [ index ].mEnabled = false;
 }
 
 //----------------------------------------------------------------//
 void KGERenderState::DisableVertexAttribArrays () {
-	++sShadow.mVertexGeneration;
+	++sVertexGeneration;
 	for ( VertexAttrib& attrib : sShadow.mPending.mAttribs ) {
 		attrib.mEnabled = false;
 	}
@@ -570,7 +569,7 @@ void KGERenderState::Enable ( u32 cap ) {
 
 //----------------------------------------------------------------//
 void KGERenderState::EnableVertexAttribArray ( u32 index ) {
-	++sShadow.mVertexGeneration;
+	++sVertexGeneration;
 	if ( !CheckAttribIndex ( index )) return;
 	sShadow.mPending.mAttribs [ index ].mEnabled = true;
 }
@@ -578,7 +577,7 @@ void KGERenderState::EnableVertexAttribArray ( u32 index ) {
 //----------------------------------------------------------------//
 // A type of 0 matches no pending record, so every enabled one goes again.
 void KGERenderState::InvalidateVertexAttribPointers () {
-	++sShadow.mVertexGeneration;
+	++sVertexGeneration;
 	for ( VertexAttrib& attrib : sShadow.mApplied.mAttribs ) {
 		attrib.mType = 0;
 	}
@@ -593,7 +592,7 @@ void KGERenderState::UseProgram ( u32 name ) {
 // The highest index only grows, so later applies keep checking arrays a
 // previous format enabled.
 void KGERenderState::VertexAttribPointer ( u32 index, u32 count, u32 type, bool normalized, u32 stride, const void* pointer ) {
-	++sShadow.mVertexGeneration;
+	++sVertexGeneration;
 
 	if ( !CheckAttribIndex ( index )) return;
 	VertexAttrib& attrib = sShadow.mPending.mAttribs [ index ];
@@ -613,7 +612,7 @@ void KGERenderState::VertexAttribPointer ( u32 index, u32 count, u32 type, bool 
 
 //----------------------------------------------------------------//
 void KGERenderState::EnableBufferedState ( bool enable ) {
-	++sShadow.mVertexGeneration;
+	++sVertexGeneration;
 	sShadow.mBufferedState = enable;
 }
 
@@ -623,11 +622,6 @@ u32 KGERenderState::GetCapIndex ( u32 cap ) {
 		if ( CAP_ENUMS [ i ] == cap ) return i;
 	}
 	return CAP_NONE;
-}
-
-//----------------------------------------------------------------//
-u32 KGERenderState::GetVertexStateGeneration () {
-	return sShadow.mVertexGeneration;
 }
 
 //----------------------------------------------------------------//
@@ -647,7 +641,7 @@ u32 KGERenderState::GetTextureUnitCount () {
 
 //----------------------------------------------------------------//
 void KGERenderState::Reset ( u32 textureUnits ) {
-	++sShadow.mVertexGeneration;
+	++sVertexGeneration;
 	sShadow.Reset ( textureUnits );
 }
 

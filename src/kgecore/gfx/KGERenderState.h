@@ -98,10 +98,16 @@ public:
 	static u32      GetTextureUnitCount         ();
 	// Changes with every call that sets vertex array, array buffer or
 	// attribute records (pending or applied, bar the sync before a draw).
-	static u32      GetVertexStateGeneration    ();
+	// Inline: a run of props asks for it once a prop.
+	static u32      GetVertexStateGeneration    () { return sVertexGeneration; }
 	// Forgets everything issued to a lost context; the texture cache tracks
 	// the given number of units (at least one).
 	static void     Reset                       ( u32 textureUnits = DEFAULT_TEXTURE_UNITS );
+
+private:
+
+	// kept by Reset, which bumps it
+	static inline u32 sVertexGeneration = 0;
 };
 
 #endif

@@ -15,6 +15,7 @@
 #include "kgecore/scene/KGESurfaceSampler2D.h"
 #include "kgecore/serial/KGEDeserializer.h"
 #include "kgecore/serial/KGESerializer.h"
+#include "uslscore/math/USFloat4.h"
 #include "uslscore/profile/USProfilerScope.h"
 
 #include <algorithm>
@@ -28,12 +29,8 @@ namespace {
 //----------------------------------------------------------------//
 // Bit for bit: -0 and 0 differ, a not-a-number equals its own copy.
 bool SameBits ( const USColorVec& a, const USColorVec& b ) {
-	static_assert ( sizeof ( USColorVec ) == 4 * sizeof ( u32 ), "a colour is four floats" );
-	u32 x [ 4 ];
-	u32 y [ 4 ];
-	memcpy ( x, &a, sizeof ( x ));
-	memcpy ( y, &b, sizeof ( y ));
-	return (( x [ 0 ] ^ y [ 0 ]) | ( x [ 1 ] ^ y [ 1 ]) | ( x [ 2 ] ^ y [ 2 ]) | ( x [ 3 ] ^ y [ 3 ])) == 0;
+	static_assert ( sizeof ( USColorVec ) == 4 * sizeof ( float ), "a colour is four floats" );
+	return USFloat4::SameBits ( USFloat4::Load ( &a.mR ), USFloat4::Load ( &b.mR ));
 }
 
 //----------------------------------------------------------------//

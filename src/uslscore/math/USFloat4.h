@@ -1,6 +1,8 @@
 #ifndef US_FLOAT4_H
 #define US_FLOAT4_H
 
+#include "zlcore/zl_types.h"
+
 #if defined ( __SSE2__ )
 	#include <emmintrin.h>
 #else
@@ -30,12 +32,21 @@ public:
 	static USFloat4 Splat   ( float f ) { return { _mm_set1_ps ( f )}; }
 	// Every lane equal as a float (signed zeros equal, NaN unequal).
 	static bool     Equal   ( USFloat4 a, USFloat4 b ) { return _mm_movemask_ps ( _mm_cmpeq_ps ( a.mV, b.mV )) == 0xf; }
+	// Every lane's bits equal (-0 and 0 differ, a NaN equals its own copy).
+	static bool     SameBits ( USFloat4 a, USFloat4 b ) { return _mm_movemask_epi8 ( _mm_cmpeq_epi32 ( _mm_castps_si128 ( a.mV ), _mm_castps_si128 ( b.mV ))) == 0xffff; }
 	// Four floats to any address, aligned or not.
 	void            Store   ( void* p ) const { _mm_storeu_ps ( static_cast < float* >( p ), this->mV ); }
 	// Every lane holds lane LANE (an integer shuffle: bits moved unchanged,
 	// without the copy a float shuffle in place needs).
 	template < int LANE >
 	USFloat4        Lane    () const { return { _mm_castsi128_ps ( _mm_shuffle_epi32 ( _mm_castps_si128 ( this->mV ), _MM_SHUFFLE ( LANE, LANE, LANE, LANE )))}; }
+	// Every lane holds these 32 bits, moved as they are.
+	static USFloat4 SplatBits ( u32 bits ) { return { _mm_castsi128_ps ( _mm_set1_epi32 (( int )bits ))}; }
+	// ( a [ A0 ], a [ A1 ], b [ B0 ], b [ B1 ]): bits moved unchanged.
+	template < int A0, int A1, int B0, int B1 >
+	static USFloat4 Pick    ( USFloat4 a, USFloat4 b ) { return { _mm_shuffle_ps ( a.mV, b.mV, _MM_SHUFFLE ( B1, B0, A1, A0 ))}; }
+	// ( 0, v [ 0 ], v [ 1 ], v [ 2 ]): the lanes one up, bits unchanged.
+	USFloat4        ShiftUp () const { return { _mm_castsi128_ps ( _mm_slli_si128 ( _mm_castps_si128 ( this->mV ), 4 ))}; }
 
 	friend USFloat4 operator + ( USFloat4 a, USFloat4 b ) { return { _mm_add_ps ( a.mV, b.mV )}; }
 	friend USFloat4 operator * ( USFloat4 a, USFloat4 b ) { return { _mm_mul_ps ( a.mV, b.mV )}; }
@@ -48,9 +59,14 @@ public:
 	static USFloat4 LoadXYZ ( const float* p, float w ) { return {{ p [ 0 ], p [ 1 ], p [ 2 ], w }}; }
 	static USFloat4 Splat   ( float f ) { return {{ f, f, f, f }}; }
 	static bool     Equal   ( USFloat4 a, USFloat4 b ) { return ( a.mV [ 0 ] == b.mV [ 0 ]) && ( a.mV [ 1 ] == b.mV [ 1 ]) && ( a.mV [ 2 ] == b.mV [ 2 ]) && ( a.mV [ 3 ] == b.mV [ 3 ]); }
+	static bool     SameBits ( USFloat4 a, USFloat4 b ) { return memcmp ( a.mV, b.mV, sizeof ( a.mV )) == 0; }
 	void            Store   ( void* p ) const { memcpy ( p, this->mV, sizeof ( this->mV )); }
 	template < int LANE >
 	USFloat4        Lane    () const { return Splat ( this->mV [ LANE ]); }
+	static USFloat4 SplatBits ( u32 bits ) { USFloat4 r; for ( float& f : r.mV ) memcpy ( &f, &bits, sizeof ( f )); return r; }
+	template < int A0, int A1, int B0, int B1 >
+	static USFloat4 Pick    ( USFloat4 a, USFloat4 b ) { USFloat4 r; memcpy ( r.mV, &a.mV [ A0 ], 4 ); memcpy ( r.mV + 1, &a.mV [ A1 ], 4 ); memcpy ( r.mV + 2, &b.mV [ B0 ], 4 ); memcpy ( r.mV + 3, &b.mV [ B1 ], 4 ); return r; }
+	USFloat4        ShiftUp () const { USFloat4 r; memset ( r.mV, 0, 4 ); memcpy ( r.mV + 1, this->mV, 12 ); return r; }
 
 	friend USFloat4 operator + ( USFloat4 a, USFloat4 b ) { return {{ a.mV [ 0 ] + b.mV [ 0 ], a.mV [ 1 ] + b.mV [ 1 ], a.mV [ 2 ] + b.mV [ 2 ], a.mV [ 3 ] + b.mV [ 3 ]}}; }
 	friend USFloat4 operator * ( USFloat4 a, USFloat4 b ) { return {{ a.mV [ 0 ] * b.mV [ 0 ], a.mV [ 1 ] * b.mV [ 1 ], a.mV [ 2 ] * b.mV [ 2 ], a.mV [ 3 ] * b.mV [ 3 ]}}; }

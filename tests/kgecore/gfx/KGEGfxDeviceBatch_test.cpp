@@ -301,13 +301,17 @@ TEST_F ( KGEGfxDeviceBatchTest, SettingTheWorldAloneMatchesTheGeneralSetter ) {
 	const USAffine3D turnedAffine = affine ({ 0.866f, 0.5f, 0.3f, -0.75f, 1.299f, 0.7f, 0.1f, 0.2f, 1.0f, 3.25f, -7.5f, 0.001f });
 	const USAffine3D zerosAffine = affine ({ -0.0f, 1.0f, 0.0f, -1.0f, -0.0f, 0.0f, 0.0f, 0.0f, 1.0f, -0.0f, 0.1f, -0.0f });
 	const USAffine3D identityAffine = affine ({ 1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f });
+	// through identities its first column sums to -0 + +0: the sign of the
+	// world's last-lane 0 shows
+	const USAffine3D negZerosAffine = affine ({ -0.0f, -0.0f, -0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f });
 	const USMatrix4x4 turned = matrix ( turnedAffine );
 	const USMatrix4x4 zeros = matrix ( zerosAffine );
+	const USMatrix4x4 negZeros = matrix ( negZerosAffine );
 	const USMatrix4x4 identity = matrix ( identityAffine );
 	const USMatrix4x4 view = matrix ( affine ({ 0.5f, -0.25f, 0.0f, 0.25f, 0.5f, 0.0f, 0.0f, 0.0f, 1.0f, -12.0f, 4.0f, 0.0f }));
 	// the affine each world matrix was made from
 	auto affineOf = [ & ]( const USMatrix4x4* mtx ) {
-		return mtx == &turned ? &turnedAffine : mtx == &zeros ? &zerosAffine : &identityAffine;
+		return mtx == &turned ? &turnedAffine : mtx == &zeros ? &zerosAffine : mtx == &negZeros ? &negZerosAffine : &identityAffine;
 	};
 	// every term of every product counts, in an order rounding shows
 	USMatrix4x4 proj;
@@ -323,6 +327,7 @@ TEST_F ( KGEGfxDeviceBatchTest, SettingTheWorldAloneMatchesTheGeneralSetter ) {
 		{ KGEGfxDevice::VTX_WORLD, &turned, 0, 0 }, { KGEGfxDevice::VTX_WORLD, &turned, 0, 0 },
 		{ KGEGfxDevice::VTX_WORLD, &zeros, 0, 0 }, { KGEGfxDevice::VTX_VIEW, &identity, 0, 0 },
 		{ KGEGfxDevice::VTX_WORLD, &zeros, 0, 0 }, { KGEGfxDevice::VTX_PROJ, &identity, 0, 0 },
+		{ KGEGfxDevice::VTX_WORLD, &negZeros, 0, 0 },
 		{ KGEGfxDevice::VTX_WORLD, &identity, 0, 0 }, { KGEGfxDevice::VTX_PROJ, &proj, 0, 0 },
 		{ 0, nullptr, KGEGfxDevice::VTX_FRAME_MODEL, KGEGfxDevice::VTX_FRAME_VIEW },
 		{ KGEGfxDevice::VTX_WORLD, &turned, 0, 0 },
