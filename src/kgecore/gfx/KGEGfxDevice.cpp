@@ -68,8 +68,6 @@ USMetaVec2D < float > TransformUV ( const USMatrix4x4& mtx, const USMetaVec2D < 
 	return out;
 }
 
-const float IDENTITY_COLUMNS [ 16 ] = { 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f };
-
 // The two triangles of a quad, as corner indices.
 const u32 QUAD_TRIANGLES [ 2 ][ 3 ] = {{ 0, 3, 2 }, { 0, 2, 1 }};
 
@@ -1278,11 +1276,7 @@ bool KGEGfxDevice::SetWorldColumns ( USFloat4 c0, USFloat4 c1, USFloat4 c2, USFl
 		product [ col ].Store ( this->mCpuVertexTransformMtx.m + 4 * col );
 	}
 	this->mPartialValid [ VTX_FRAME_MODEL ] = true;
-	// as IsIdentity: every element equal to the identity's, first column first
-	this->mCpuVertexTransform = !( USFloat4::Equal ( product [ 0 ], USFloat4::Load ( IDENTITY_COLUMNS ))
-		&& USFloat4::Equal ( product [ 1 ], USFloat4::Load ( IDENTITY_COLUMNS + 4 ))
-		&& USFloat4::Equal ( product [ 2 ], USFloat4::Load ( IDENTITY_COLUMNS + 8 ))
-		&& USFloat4::Equal ( product [ 3 ], USFloat4::Load ( IDENTITY_COLUMNS + 12 )));
+	this->mCpuVertexTransform = !this->mCpuVertexTransformMtx.IsIdentity ();
 	if ( pushToShader ) {
 		this->PushShaderTransforms ();
 	}

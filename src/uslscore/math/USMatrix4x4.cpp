@@ -5,12 +5,6 @@
 
 #include <cmath>
 
-namespace {
-
-const float sIdentity [ 16 ] = { 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1 };
-
-} // namespace
-
 //================================================================//
 // USMatrix4x4
 //================================================================//
@@ -58,15 +52,7 @@ bool USMatrix4x4::IsFinite () const {
 
 //----------------------------------------------------------------//
 void USMatrix4x4::Ident () {
-	for ( int i = 0; i < 16; ++i ) this->m [ i ] = sIdentity [ i ];
-}
-
-//----------------------------------------------------------------//
-bool USMatrix4x4::IsIdentity () const {
-	for ( int i = 0; i < 16; ++i ) {
-		if ( this->m [ i ] != sIdentity [ i ]) return false;
-	}
-	return true;
+	for ( int i = 0; i < 16; ++i ) this->m [ i ] = IDENTITY [ i ];
 }
 
 //----------------------------------------------------------------//

@@ -16,6 +16,8 @@ class USRect;
 class USMatrix4x4 {
 public:
 
+	static constexpr float IDENTITY [ 16 ] = { 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1 };
+
 	float   m [ 16 ];
 
 	// This becomes other · this: applying it equals applying this, then other.
@@ -37,7 +39,14 @@ public:
 	void    InitTranslate   ( float x, float y, float z );
 	// Every element is a finite number.
 	bool    IsFinite        () const;
-	bool    IsIdentity      () const;
+	// Every element equal to the identity's (as floats: -0 is 0). Inline, a
+	// column at a time, as drawing asks it of every prop's product.
+	bool IsIdentity () const {
+		for ( int column = 0; column < 16; column += 4 ) {
+			if ( !USFloat4::Equal ( USFloat4::Load ( this->m + column ), USFloat4::Load ( IDENTITY + column ))) return false;
+		}
+		return true;
+	}
 	void Transform ( USMetaVec4D < float >& v ) const {
 		USFloat4 r = this->Apply ( USFloat4::Splat ( v.mX ), USFloat4::Splat ( v.mY ), USFloat4::Splat ( v.mZ ), USFloat4::Splat ( v.mW ));
 		float out [ 4 ];
