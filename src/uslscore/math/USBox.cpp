@@ -4,7 +4,6 @@
 #include "uslscore/math/USPrism.h"
 
 #include <algorithm>
-#include <emmintrin.h>
 #include <cmath>
 #include <initializer_list>
 #include <utility>
@@ -39,17 +38,6 @@ float Clamp ( float v, float min, float max ) {
 	if ( v < min ) return min;
 	if ( v > max ) return max;
 	return v;
-}
-
-// Every lane of a vector set to lane i of v.
-template < int i >
-__m128 Splat ( __m128 v ) {
-	return _mm_shuffle_ps ( v, v, _MM_SHUFFLE ( i, i, i, i ));
-}
-
-// a where the mask is set, else b.
-__m128 Select ( __m128 mask, __m128 a, __m128 b ) {
-	return _mm_or_ps ( _mm_and_ps ( mask, a ), _mm_andnot_ps ( mask, b ));
 }
 
 // Grows the [ min, max ] of one axis by an edge component of either sign.
@@ -153,45 +141,38 @@ void USBox::Clip ( const USBox& box ) {
 void USBox::Transform ( const USAffine3D& mtx ) {
 
 	const float* m = mtx.m;
-	const __m128 col0 = _mm_loadu_ps ( m );
-	const __m128 col1 = _mm_loadu_ps ( m + 3 );
-	const __m128 col2 = _mm_loadu_ps ( m + 6 );
-	const __m128 tail = _mm_loadu_ps ( m + 8 );
-	const __m128 col3 = _mm_shuffle_ps ( tail, tail, _MM_SHUFFLE ( 3, 3, 2, 1 ));
+	const USFloat4 col0 = USFloat4::Load ( m );
+	const USFloat4 col1 = USFloat4::Load ( m + 3 );
+	const USFloat4 col2 = USFloat4::Load ( m + 6 );
+	const USFloat4 tail = USFloat4::Load ( m + 8 );
+	const USFloat4 col3 = USFloat4::Pick < 1, 2, 3, 3 >( tail, tail );
 
-	const float* b = &this->mMin.mX;
-	const __m128 lo = _mm_loadu_ps ( b );           // min x, y, z, max x
-	const __m128 hi = _mm_loadu_ps ( b + 2 );       // min z, max x, y, z
-	const __m128 extent = _mm_sub_ps ( _mm_shuffle_ps ( hi, hi, _MM_SHUFFLE ( 3, 3, 2, 1 )), lo );
+	const USFloat4 lo = USFloat4::Load ( &this->mMin.mX );     // min x, y, z, max x
+	const USFloat4 extent = MaxLanes ( *this ) - lo;
 
-	const __m128 zero = _mm_setzero_ps ();
-	const __m128 zero0 = _mm_mul_ps ( col0, zero );
-	const __m128 zero1 = _mm_mul_ps ( col1, zero );
-	const __m128 zero2 = _mm_mul_ps ( col2, zero );
+	const USFloat4 zero = USFloat4::Splat ( 0.0f );
+	const USFloat4 zero0 = col0 * zero;
+	const USFloat4 zero1 = col1 * zero;
+	const USFloat4 zero2 = col2 * zero;
 
-	const __m128 edges [ 3 ] = {
-		_mm_add_ps ( _mm_add_ps ( _mm_mul_ps ( col0, Splat < 0 >( extent )), zero1 ), zero2 ),
-		_mm_add_ps ( _mm_add_ps ( zero0, _mm_mul_ps ( col1, Splat < 1 >( extent ))), zero2 ),
-		_mm_add_ps ( _mm_add_ps ( zero0, zero1 ), _mm_mul_ps ( col2, Splat < 2 >( extent ))),
+	const USFloat4 edges [ 3 ] = {
+		(( col0 * extent.Lane < 0 >()) + zero1 ) + zero2,
+		( zero0 + ( col1 * extent.Lane < 1 >())) + zero2,
+		( zero0 + zero1 ) + ( col2 * extent.Lane < 2 >()),
 	};
-	__m128 min = _mm_add_ps ( _mm_add_ps ( _mm_add_ps (
-		_mm_mul_ps ( col0, Splat < 0 >( lo )),
-		_mm_mul_ps ( col1, Splat < 1 >( lo ))),
-		_mm_mul_ps ( col2, Splat < 2 >( lo ))),
-		col3 );
-	__m128 max = min;
+	USFloat4 min = ((( col0 * lo.Lane < 0 >()) + ( col1 * lo.Lane < 1 >())) + ( col2 * lo.Lane < 2 >())) + col3;
+	USFloat4 max = min;
 
 	// an edge of either sign widens one side; NaN is not >= 0: the minimum
-	for ( const __m128& edge : edges ) {
-		const __m128 toMax = _mm_cmpge_ps ( edge, zero );
-		max = Select ( toMax, _mm_add_ps ( max, edge ), max );
-		min = Select ( toMax, min, _mm_add_ps ( min, edge ));
+	for ( const USFloat4& edge : edges ) {
+		max = USFloat4::IfAtLeastZero ( edge, max + edge, max );
+		min = USFloat4::IfAtLeastZero ( edge, min, min + edge );
 	}
 
-	// min x, y, z, max x; then max y, z
-	const __m128 mid = _mm_shuffle_ps ( min, max, _MM_SHUFFLE ( 0, 0, 2, 2 ));
-	_mm_storeu_ps ( &this->mMin.mX, _mm_shuffle_ps ( min, mid, _MM_SHUFFLE ( 2, 0, 1, 0 )));
-	_mm_storel_pi ( reinterpret_cast < __m64* >( &this->mMax.mY ), _mm_shuffle_ps ( max, max, _MM_SHUFFLE ( 3, 3, 2, 1 )));
+	// min x, y, z, max x; then, over the last two of those, min z, max x, y, z
+	const USFloat4 mid = USFloat4::Pick < 2, 2, 0, 0 >( min, max );
+	USFloat4::Pick < 0, 1, 0, 2 >( min, mid ).Store ( &this->mMin.mX );
+	USFloat4::Pick < 0, 2, 1, 2 >( mid, max ).Store ( &this->mMin.mZ );
 }
 
 //----------------------------------------------------------------//

@@ -1,12 +1,12 @@
 #ifndef US_BOX_H
 #define US_BOX_H
 
+#include "uslscore/math/USFloat4.h"
 #include "uslscore/math/USMetaVec3D.h"
 #include "uslscore/math/USRect.h"
 #include "zlcore/zl_types.h"
 
 #include <utility>
-#include <xmmintrin.h>
 
 class USAffine3D;
 class USMatrix4x4;
@@ -61,16 +61,20 @@ public:
 	// on some axis; a NaN face is below nothing, so it overlaps (as the
 	// scalar comparisons would say). Lane 3 repeats z.
 	bool Overlap ( const USBox& box ) const {
-		const __m128 selfLo = _mm_loadu_ps ( &this->mMin.mX );      // min x, y, z, max x
-		const __m128 selfHi = _mm_loadu_ps ( &this->mMin.mZ );      // min z, max x, y, z
-		const __m128 boxLo = _mm_loadu_ps ( &box.mMin.mX );
-		const __m128 boxHi = _mm_loadu_ps ( &box.mMin.mZ );
-		const __m128 selfMin = _mm_shuffle_ps ( selfLo, selfLo, _MM_SHUFFLE ( 2, 2, 1, 0 ));
-		const __m128 selfMax = _mm_shuffle_ps ( selfHi, selfHi, _MM_SHUFFLE ( 3, 3, 2, 1 ));
-		const __m128 boxMin = _mm_shuffle_ps ( boxLo, boxLo, _MM_SHUFFLE ( 2, 2, 1, 0 ));
-		const __m128 boxMax = _mm_shuffle_ps ( boxHi, boxHi, _MM_SHUFFLE ( 3, 3, 2, 1 ));
-		const __m128 apart = _mm_or_ps ( _mm_cmplt_ps ( boxMax, selfMin ), _mm_cmplt_ps ( selfMax, boxMin ));
-		return _mm_movemask_ps ( apart ) == 0;
+		const USFloat4 selfMin = MinLanes ( *this );
+		const USFloat4 selfMax = MaxLanes ( *this );
+		const USFloat4 boxMin = MinLanes ( box );
+		const USFloat4 boxMax = MaxLanes ( box );
+		return !( USFloat4::AnyLess ( boxMax, selfMin ) || USFloat4::AnyLess ( selfMax, boxMin ));
+	}
+	// ( min x, y, z, z ) and ( max x, y, z, z ), each from one load.
+	static USFloat4 MinLanes ( const USBox& box ) {
+		const USFloat4 lo = USFloat4::Load ( &box.mMin.mX );       // min x, y, z, max x
+		return USFloat4::Pick < 0, 1, 2, 2 >( lo, lo );
+	}
+	static USFloat4 MaxLanes ( const USBox& box ) {
+		const USFloat4 hi = USFloat4::Load ( &box.mMin.mZ );       // min z, max x, y, z
+		return USFloat4::Pick < 1, 2, 3, 3 >( hi, hi );
 	}
 	bool                    OverlapOnPlane      ( const USBox& box, u32 plane ) const;
 
