@@ -15,22 +15,49 @@ namespace {
 static_assert ( sizeof ( USBox ) == 6 * sizeof ( float ), "a box is its six coordinates" );
 
 //----------------------------------------------------------------//
-// A finite value less itself is zero, an infinity or NaN gives NaN. The
-// six coordinates are read as two overlapping runs of four.
-bool IsFiniteBox ( const USBox& box ) {
+// The larger side of the box's rectangle on the plane, and its centre; false
+// when a coordinate is not finite. A finite value less itself is zero, an
+// infinity or NaN gives NaN. The six coordinates are read as two
+// overlapping runs of four, the rectangle picked from them as ( a min,
+// b min, a max, b max ): on the YZ plane z comes first, as the box
+// rectangles of that plane have it.
+bool PlaneSpan ( const USBox& box, u32 plane, float& size, float& a, float& b ) {
 	const float* values = &box.mMin.mX;
 #if defined ( __SSE2__ )
 	__m128 low = _mm_loadu_ps ( values );
 	__m128 high = _mm_loadu_ps ( values + 2 );
 	__m128 zeros = _mm_add_ps ( _mm_sub_ps ( low, low ), _mm_sub_ps ( high, high ));
-	return _mm_movemask_ps ( _mm_cmpeq_ps ( zeros, _mm_setzero_ps ())) == 0xf;
+	if ( _mm_movemask_ps ( _mm_cmpeq_ps ( zeros, _mm_setzero_ps ())) != 0xf ) return false;
+	__m128 rect;
+	if ( __builtin_expect ( plane == KGEPartition::PLANE_XY, 1 )) {
+		rect = _mm_shuffle_ps ( low, high, _MM_SHUFFLE ( 2, 1, 1, 0 ));
+	}
+	else if ( plane == KGEPartition::PLANE_XZ ) {
+		rect = _mm_shuffle_ps ( low, high, _MM_SHUFFLE ( 3, 1, 2, 0 ));
+	}
+	else {
+		rect = _mm_shuffle_ps ( low, high, _MM_SHUFFLE ( 2, 3, 1, 2 ));
+	}
+	__m128 maxima = _mm_movehl_ps ( rect, rect );
+	__m128 sides = _mm_andnot_ps ( _mm_set1_ps ( -0.0f ), _mm_sub_ps ( maxima, rect ));
+	__m128 centre = _mm_mul_ps ( _mm_add_ps ( rect, maxima ), _mm_set1_ps ( 0.5f ));
+	size = std::max ( _mm_cvtss_f32 ( sides ), _mm_cvtss_f32 ( _mm_shuffle_ps ( sides, sides, _MM_SHUFFLE ( 1, 1, 1, 1 ))));
+	a = _mm_cvtss_f32 ( centre );
+	b = _mm_cvtss_f32 ( _mm_shuffle_ps ( centre, centre, _MM_SHUFFLE ( 1, 1, 1, 1 )));
 #else
 	float sum = 0.0f;
 	for ( u32 i = 0; i < 6; ++i ) {
 		sum += values [ i ] - values [ i ];
 	}
-	return sum == 0.0f;
+	if ( sum != 0.0f ) return false;
+	float xMin, yMin, xMax, yMax;
+	KGEPartition::PlaneCoords ( plane, box.mMin, xMin, yMin );
+	KGEPartition::PlaneCoords ( plane, box.mMax, xMax, yMax );
+	size = std::max ( std::fabs ( xMax - xMin ), std::fabs ( yMax - yMin ));
+	a = ( xMin + xMax ) * 0.5f;
+	b = ( yMin + yMax ) * 0.5f;
 #endif
+	return true;
 }
 
 } // namespace
@@ -52,6 +79,7 @@ void KGEPartition::AffirmPriority ( KGEProp& prop ) {
 // The level with the smallest cell size that the extent fits, the first
 // of equals; none when no set-up level is large enough.
 KGEPartitionLevel* KGEPartition::ChooseLevel ( float size ) const {
+	if ( !( this->mFirstFit.mCellSize < size )) return this->mFirstFit.mLevel;
 	for ( const LevelFit& fit : this->mFits ) {
 		if ( !( fit.mCellSize < size )) return fit.mLevel;
 	}
@@ -100,7 +128,7 @@ u32 KGEPartition::GatherPropsForPoint ( KGEPartitionResultBuffer& buffer, const 
 
 	buffer.Reset ();
 	float a, b;
-	this->PlaneCoords ( point, a, b );
+	PlaneCoords ( this->mPlane, point, a, b );
 	for ( auto& level : this->mLevels ) {
 		level->GatherPropsForPoint ( buffer, ignore, point, a, b, mask );
 	}
@@ -208,8 +236,8 @@ KGEPartition::~KGEPartition () {
 }
 
 //----------------------------------------------------------------//
-void KGEPartition::PlaneCoords ( const USMetaVec3D < float >& point, float& a, float& b ) const {
-	switch ( this->mPlane ) {
+void KGEPartition::PlaneCoords ( u32 plane, const USMetaVec3D < float >& point, float& a, float& b ) {
+	switch ( plane ) {
 		case PLANE_XZ:
 			a = point.mX;
 			b = point.mZ;
@@ -261,6 +289,7 @@ void KGEPartition::RebuildFits () {
 	this->mFits.erase ( std::unique ( this->mFits.begin (), this->mFits.end (), []( const LevelFit& a, const LevelFit& b ) {
 		return a.mCellSize == b.mCellSize;
 	}), this->mFits.end ());
+	this->mFirstFit = this->mFits.empty () ? LevelFit { std::numeric_limits < float >::quiet_NaN (), nullptr } : this->mFits.front ();
 }
 
 //----------------------------------------------------------------//
@@ -312,31 +341,28 @@ void KGEPartition::SetPlane ( u32 plane ) {
 // the empty ones.
 void KGEPartition::UpdateProp ( KGEProp& prop, u32 status ) {
 
-	prop.mLevel = nullptr;
-
+	KGEPartitionCell* cell = &this->mEmptyProps;
+	float size, a, b;
 	if ( status == KGEProp::BOUNDS_GLOBAL ) {
-		this->mGlobalProps.InsertProp ( prop );
-		return;
+		cell = &this->mGlobalProps;
 	}
-	if (( status == KGEProp::BOUNDS_OK ) && IsFiniteBox ( prop.mBounds )) {
-		// the box's rectangle on the plane
-		float xMin, yMin, xMax, yMax;
-		this->PlaneCoords ( prop.mBounds.mMin, xMin, yMin );
-		this->PlaneCoords ( prop.mBounds.mMax, xMax, yMax );
-		float size = std::max ( std::fabs ( xMax - xMin ), std::fabs ( yMax - yMin ));
-		if ( size > 0.0f ) {
-			KGEPartitionLevel* level = this->ChooseLevel ( size );
-			if ( level ) {
-				prop.mLevel = level;
-				level->PlaceProp ( prop, ( xMin + xMax ) * 0.5f, ( yMin + yMax ) * 0.5f );
+	else if (( status == KGEProp::BOUNDS_OK ) && PlaneSpan ( prop.mBounds, this->mPlane, size, a, b ) && ( size > 0.0f )) {
+		KGEPartitionLevel* level = this->ChooseLevel ( size );
+		if ( level ) {
+			prop.mLevel = level;
+			// calls nothing but the insertion on the usual path
+			cell = level->NearCellFor ( a, b );
+			if ( !cell ) {
+				level->PlaceProp ( prop, a, b );
+				return;
 			}
-			else {
-				this->mOversizedProps.InsertProp ( prop );
-			}
+			cell->InsertProp ( prop );
 			return;
 		}
+		cell = &this->mOversizedProps;
 	}
-	this->mEmptyProps.InsertProp ( prop );
+	prop.mLevel = nullptr;
+	cell->InsertProp ( prop );
 }
 
 //================================================================//

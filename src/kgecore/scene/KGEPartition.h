@@ -6,6 +6,7 @@
 #include "kgecore/scene/KGEPartitionLevel.h"
 #include "kgecore/scene/KGEPartitionResultBuffer.h"
 
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -38,6 +39,9 @@ private:
 
 	std::vector < std::unique_ptr < KGEPartitionLevel >>   mLevels;
 	std::vector < LevelFit >    mFits;
+	// The first of them, or none with a size no extent fits, so that the
+	// usual choice reads nothing else.
+	LevelFit            mFirstFit { std::numeric_limits < float >::quiet_NaN (), nullptr };
 	KGEPartitionCell    mEmptyProps;
 	KGEPartitionCell    mGlobalProps;
 	KGEPartitionCell    mOversizedProps;
@@ -47,8 +51,6 @@ private:
 	//----------------------------------------------------------------//
 	KGEPartitionLevel*  ChooseLevel             ( float size ) const;
 	void                ClearAll                ();
-	// The two coordinates of a point the levels work on.
-	void                PlaneCoords             ( const USMetaVec3D < float >& point, float& a, float& b ) const;
 	void                RebuildFits             ();
 	void                Refile                  ();
 
@@ -87,6 +89,8 @@ public:
 	u32             GetLevelCount               () const { return ( u32 )this->mLevels.size (); }
 	u32             GetPlane                    () const { return this->mPlane; }
 	void            InsertProp                  ( KGEProp& prop );
+	// The two coordinates of a point the levels of a plane work on.
+	static void     PlaneCoords                 ( u32 plane, const USMetaVec3D < float >& point, float& a, float& b );
 	bool            IsEmpty                     ( const KGEProp& prop ) const;
 	bool            IsGlobal                    ( const KGEProp& prop ) const;
 	bool            IsOversized                 ( const KGEProp& prop ) const;

@@ -12,6 +12,9 @@ namespace {
 
 // how many slots ahead a walk fetches props
 constexpr size_t PREFETCH_AHEAD = 8;
+// the slots a list takes when its first prop joins: lists that are used
+// usually hold a few
+constexpr u32 FIRST_CAPACITY = 8;
 // holes a list keeps beyond its count of props before a squeeze
 constexpr size_t TIDY_SLACK = 16;
 
@@ -138,16 +141,58 @@ void KGEPartitionCell::GatherPropsInFrustumCull ( KGEPartitionResultBuffer& buff
 }
 
 //----------------------------------------------------------------//
-// A prop already last in the list stays where it is.
-void KGEPartitionCell::InsertProp ( KGEProp& prop ) {
-	if ( prop.mCell ) {
-		if (( prop.mCell == this ) && ( this->SlotOf ( prop ) + 1 == this->mProps.size ())) return;
-		prop.mCell->RemoveProp ( prop );
+// Appends at the back, with room made when there is none.
+void KGEPartitionCell::Append ( KGEProp& prop ) {
+	if ( this->mSize == this->mCapacity ) {
+		u32 capacity = this->mCapacity ? this->mCapacity * 2 : FIRST_CAPACITY;
+		std::unique_ptr < KGEProp* []> slots ( new KGEProp* [ capacity ]);
+		std::copy ( this->mSlots.get (), this->mSlots.get () + this->mSize, slots.get ());
+		this->mSlots = std::move ( slots );
+		this->mCapacity = capacity;
 	}
-	prop.mCellIndex = this->mBase + ( u32 )this->mProps.size ();
-	this->mProps.push_back ( &prop );
+	prop.mCellIndex = this->mBase + this->mSize;
+	this->mSlots [ this->mSize++ ] = &prop;
 	prop.mCell = this;
 	++this->mCount;
+}
+
+//----------------------------------------------------------------//
+// A prop already last in the list stays where it is. Every moving prop
+// passes here: the usual case, a prop leaving its list from the head with
+// props after it (and no more holes before it than slots after), for a
+// list with room, is written out without a call; the rest takes the
+// general way.
+void KGEPartitionCell::InsertProp ( KGEProp& prop ) {
+	KGEPartitionCell* from = prop.mCell;
+	if ( this->mSize == this->mCapacity ) {
+		this->InsertPropFar ( prop );
+		return;
+	}
+	if ( from ) {
+		u32 slot = from->SlotOf ( prop );
+		u32 next = slot + 1;
+		if ( !(( slot == from->mHead ) && !from->mWalks && ( next * ( u64 )2 < from->mSize ) && from->mSlots [ next ])) {
+			this->InsertPropFar ( prop );
+			return;
+		}
+		from->mSlots [ slot ] = nullptr;
+		--from->mCount;
+		from->mHead = next;
+	}
+	prop.mCellIndex = this->mBase + this->mSize;
+	this->mSlots [ this->mSize++ ] = &prop;
+	prop.mCell = this;
+	++this->mCount;
+}
+
+//----------------------------------------------------------------//
+void KGEPartitionCell::InsertPropFar ( KGEProp& prop ) {
+	if ( prop.mCell ) {
+		u32 slot = prop.mCell->SlotOf ( prop );
+		if (( prop.mCell == this ) && ( slot + 1 == this->mSize )) return;
+		prop.mCell->Vacate ( slot );
+	}
+	this->Append ( prop );
 }
 
 //----------------------------------------------------------------//
@@ -159,41 +204,21 @@ KGEPartitionCell::~KGEPartitionCell () {
 // Props still listed no longer point at the list, which is emptied: they
 // may outlive it.
 void KGEPartitionCell::LetGoOfProps () {
-	for ( KGEProp* prop : this->mProps ) {
-		if ( prop ) {
-			prop->mCell = nullptr;
+	for ( u32 i = 0; i < this->mSize; ++i ) {
+		if ( this->mSlots [ i ]) {
+			this->mSlots [ i ]->mCell = nullptr;
 		}
 	}
-	this->mProps.clear ();
+	this->mSize = 0;
 	this->mCount = 0;
 	this->mHead = 0;
 }
 
 //----------------------------------------------------------------//
-// Holes at the back go at once: a walk past them would find nothing. Only
-// a hole between props adds to those a squeeze would take out.
 void KGEPartitionCell::RemoveProp ( KGEProp& prop ) {
 	if ( prop.mCell != this ) return;
-	size_t slot = this->SlotOf ( prop );
-	this->mProps [ slot ] = nullptr;
+	this->Vacate ( this->SlotOf ( prop ));
 	prop.mCell = nullptr;
-	--this->mCount;
-	if ( slot + 1 == this->mProps.size ()) {
-		while ( !this->mProps.empty () && !this->mProps.back ()) {
-			this->mProps.pop_back ();
-		}
-		this->mHead = std::min ( this->mHead, ( u32 )this->mProps.size ());
-	}
-	else if ( !this->mWalks ) {
-		if ( slot == this->mHead ) {
-			// usually the next slot holds a prop and the holes stay
-			if ( this->mProps [ ++this->mHead ] && ( this->mHead * ( size_t )2 < this->mProps.size ())) return;
-			this->SkipHead ();
-		}
-		else {
-			this->Tidy ();
-		}
-	}
 }
 
 //----------------------------------------------------------------//
@@ -205,13 +230,14 @@ void KGEPartitionCell::ScheduleProps () {
 
 //----------------------------------------------------------------//
 void KGEPartitionCell::SkipHead () {
-	size_t size = this->mProps.size ();
+	u32 size = this->mSize;
 	u32 head = this->mHead;
-	while (( head < size ) && !this->mProps [ head ]) {
+	while (( head < size ) && !this->mSlots [ head ]) {
 		++head;
 	}
-	if ( head * ( size_t )2 >= size ) {
-		this->mProps.erase ( this->mProps.begin (), this->mProps.begin () + head );
+	if ( head * ( u64 )2 >= size ) {
+		std::copy ( this->mSlots.get () + head, this->mSlots.get () + size, this->mSlots.get ());
+		this->mSize = size - head;
 		this->mBase += head;
 		head = 0;
 	}
@@ -219,25 +245,47 @@ void KGEPartitionCell::SkipHead () {
 }
 
 //----------------------------------------------------------------//
-size_t KGEPartitionCell::SlotOf ( const KGEProp& prop ) const {
-	return ( u32 )( prop.mCellIndex - this->mBase );
+u32 KGEPartitionCell::SlotOf ( const KGEProp& prop ) const {
+	return prop.mCellIndex - this->mBase;
 }
 
 //----------------------------------------------------------------//
 // Lists walked often are squeezed by their walks; this bounds the others.
 void KGEPartitionCell::Tidy () {
-	size_t holes = this->mProps.size () - this->mHead - this->mCount;
-	if ( holes <= ( size_t )this->mCount + TIDY_SLACK ) return;
+	u32 holes = this->mSize - this->mHead - this->mCount;
+	if ( holes <= ( u64 )this->mCount + TIDY_SLACK ) return;
 	u32 top = 0;
-	for ( size_t i = this->mHead; i < this->mProps.size (); ++i ) {
-		KGEProp* prop = this->mProps [ i ];
+	for ( u32 i = this->mHead; i < this->mSize; ++i ) {
+		KGEProp* prop = this->mSlots [ i ];
 		if ( prop ) {
 			prop->mCellIndex = this->mBase + top;
-			this->mProps [ top++ ] = prop;
+			this->mSlots [ top++ ] = prop;
 		}
 	}
-	this->mProps.resize ( top );
+	this->mSize = top;
 	this->mHead = 0;
+}
+
+//----------------------------------------------------------------//
+void KGEPartitionCell::Vacate ( u32 slot ) {
+	this->mSlots [ slot ] = nullptr;
+	--this->mCount;
+	if ( slot + 1 == this->mSize ) {
+		while ( this->mSize && !this->mSlots [ this->mSize - 1 ]) {
+			--this->mSize;
+		}
+		this->mHead = std::min ( this->mHead, this->mSize );
+	}
+	else if ( !this->mWalks ) {
+		if ( slot == this->mHead ) {
+			// usually the next slot holds a prop and the holes stay
+			if ( this->mSlots [ ++this->mHead ] && ( this->mHead * ( u64 )2 < this->mSize )) return;
+			this->SkipHead ();
+		}
+		else {
+			this->Tidy ();
+		}
+	}
 }
 
 //----------------------------------------------------------------//
@@ -260,8 +308,8 @@ template < bool FIXED, typename VISIT >
 void KGEPartitionCell::WalkAll ( VISIT visit, bool location ) {
 	bool squeeze = ( this->mWalks++ == 0 );
 	u32 top = this->mHead;
-	KGEProp** slots = this->mProps.data ();
-	size_t size = this->mProps.size ();
+	KGEProp** slots = this->mSlots.get ();
+	size_t size = this->mSize;
 	for ( size_t i = this->mHead; i < size; ++i ) {
 		if (( i + PREFETCH_AHEAD < size ) && slots [ i + PREFETCH_AHEAD ]) {
 			slots [ i + PREFETCH_AHEAD ]->PrefetchForQuery ( location );
@@ -278,12 +326,12 @@ void KGEPartitionCell::WalkAll ( VISIT visit, bool location ) {
 		}
 		visit ( *prop );
 		if ( !FIXED ) {
-			slots = this->mProps.data ();
-			size = this->mProps.size ();
+			slots = this->mSlots.get ();
+			size = this->mSize;
 		}
 	}
-	if ( squeeze && ( this->mProps.size () > top )) {
-		this->mProps.resize ( top );
+	if ( squeeze && ( this->mSize > top )) {
+		this->mSize = top;
 	}
 	if ( --this->mWalks == 0 ) {
 		this->SkipHead ();

@@ -3,7 +3,7 @@
 
 #include "uslscore/math/USBox.h"
 
-#include <vector>
+#include <memory>
 
 class KGEPartitionLevel;
 class KGEPartitionResultBuffer;
@@ -29,7 +29,10 @@ class USMatrix4x4;
 class KGEPartitionCell {
 private:
 
-	std::vector < KGEProp* >    mProps;     // null where a prop left
+	// null where a prop left; the array grows by doubling, never shrinks
+	std::unique_ptr < KGEProp* []>  mSlots;
+	u32                         mSize = 0;
+	u32                         mCapacity = 0;
 	u32                         mCount = 0;
 	u32                         mHead = 0;  // the slots before it are holes
 	u32                         mBase = 0;  // the number of slot 0
@@ -38,13 +41,19 @@ private:
 
 	//----------------------------------------------------------------//
 	void            LetGoOfProps            ();
-	size_t          SlotOf                  ( const KGEProp& prop ) const;
+	u32             SlotOf                  ( const KGEProp& prop ) const;
 	// These two move slots, so they run only while no walk reads them.
 	// Moves the head past the holes before the first prop, and drops those
 	// holes when they are no fewer than the slots after them.
 	void            SkipHead                ();
 	// Squeezes out the holes between props when they far outnumber them.
 	void            Tidy                    ();
+	// Props join and leave by these. Holes at the back go at once: a walk
+	// past them would find nothing. Only a hole between props adds to those
+	// a squeeze would take out.
+	void            Append                  ( KGEProp& prop );
+	void            InsertPropFar           ( KGEProp& prop );
+	void            Vacate                  ( u32 slot );
 	// Calls visit on every prop that is not the ignored one and, with a mask,
 	// shares a bit of it. A visit may move props: one that leaves before its
 	// turn is not visited, one that joins is visited in its turn at the back.

@@ -3,9 +3,6 @@
 
 #include <algorithm>
 #include <cmath>
-#if defined ( __SSE2__ )
-	#include <emmintrin.h>
-#endif
 
 namespace {
 
@@ -27,15 +24,6 @@ s64 ToCell ( float value, float cellSize ) {
 }
 
 //----------------------------------------------------------------//
-// Values within one turn of the range, the usual ones, need no division.
-u32 Wrap ( s64 value, u32 size ) {
-	if (( u64 )value < size ) return ( u32 )value;
-	if (( value < 0 ) && ( value >= -( s64 )size )) return ( u32 )( value + size );
-	s64 wrapped = value % ( s64 )size;
-	return ( u32 )( wrapped < 0 ? wrapped + size : wrapped );
-}
-
-//----------------------------------------------------------------//
 // How many of the columns (or rows) from c0 to c1 to visit: at most all.
 u32 SpanOf ( s64 c0, s64 c1, u32 size ) {
 	if ( c1 < c0 ) return 0;
@@ -50,11 +38,6 @@ u32 SpanOf ( s64 c0, s64 c1, u32 size ) {
 //================================================================//
 
 //----------------------------------------------------------------//
-KGEPartitionCell& KGEPartitionLevel::CellAt ( s64 x, s64 y ) {
-	return this->mCellLists [ Wrap ( y, this->mHeight ) * ( size_t )this->mWidth + Wrap ( x, this->mWidth )];
-}
-
-//----------------------------------------------------------------//
 void KGEPartitionLevel::Clear () {
 	size_t total = ( size_t )this->mWidth * this->mHeight;
 	for ( size_t i = 0; i < total; ++i ) {
@@ -63,21 +46,14 @@ void KGEPartitionLevel::Clear () {
 }
 
 //----------------------------------------------------------------//
-// Both quotients at once while they are within 32-bit range (the usual
-// case): the same divisions, the floor by truncation less one for a
-// negative fraction.
+KGEPartitionCell& KGEPartitionLevel::CellAt ( s64 x, s64 y ) {
+	return this->mCellLists [ Wrap ( y, this->mHeight ) * ( size_t )this->mWidth + Wrap ( x, this->mWidth )];
+}
+
+//----------------------------------------------------------------//
 KGEPartitionLevel::Coord KGEPartitionLevel::CoordOf ( float x, float y ) const {
-#if defined ( __SSE2__ )
-	__m128d cells = _mm_div_pd ( _mm_cvtps_pd ( _mm_setr_ps ( x, y, 0.0f, 0.0f )), _mm_set1_pd (( double )this->mCellSize ));
-	__m128d magnitudes = _mm_andnot_pd ( _mm_set1_pd ( -0.0 ), cells );
-	if ( _mm_movemask_pd ( _mm_cmplt_pd ( magnitudes, _mm_set1_pd ( 2147483648.0 ))) == 0x3 ) {
-		__m128i whole = _mm_cvttpd_epi32 ( cells );
-		__m128d above = _mm_cmpgt_pd ( _mm_cvtepi32_pd ( whole ), cells );
-		// each lane's mask is 64 bits: its low half lines up with the integers
-		whole = _mm_add_epi32 ( whole, _mm_shuffle_epi32 ( _mm_castpd_si128 ( above ), _MM_SHUFFLE ( 3, 3, 2, 0 )));
-		return {( s64 )_mm_cvtsi128_si32 ( whole ), ( s64 )_mm_cvtsi128_si32 ( _mm_srli_si128 ( whole, 4 ))};
-	}
-#endif
+	Coord c;
+	if ( this->NearCoordOf ( x, y, c )) return c;
 	return { ToCell ( x, this->mCellSize ), ToCell ( y, this->mCellSize )};
 }
 
@@ -155,6 +131,8 @@ bool KGEPartitionLevel::Init ( float cellSize, u32 width, u32 height ) {
 
 	this->mCellLists.reset ();
 	this->mCellSize = 0.0f;
+	this->mCellSizes [ 0 ] = 0.0;
+	this->mCellSizes [ 1 ] = 0.0;
 	this->mWidth = 0;
 	this->mHeight = 0;
 
@@ -165,6 +143,8 @@ bool KGEPartitionLevel::Init ( float cellSize, u32 width, u32 height ) {
 		this->mCellLists.reset ( new KGEPartitionCell [ total ]);
 	}
 	this->mCellSize = cellSize;
+	this->mCellSizes [ 0 ] = cellSize;
+	this->mCellSizes [ 1 ] = cellSize;
 	this->mWidth = width;
 	this->mHeight = height;
 	return true;
@@ -196,4 +176,12 @@ void KGEPartitionLevel::VisitRange ( USRect rect, VISIT visit ) {
 			visit ( this->CellAt ( c0.mX + x, c0.mY + y ));
 		}
 	}
+}
+
+//----------------------------------------------------------------//
+u32 KGEPartitionLevel::Wrap ( s64 value, u32 size ) {
+	u32 wrapped;
+	if ( NearWrap ( value, size, wrapped )) return wrapped;
+	s64 rest = value % ( s64 )size;
+	return ( u32 )( rest < 0 ? rest + size : rest );
 }

@@ -4,6 +4,9 @@
 #include "kgecore/scene/KGEPartitionCell.h"
 
 #include <memory>
+#if defined ( __SSE2__ )
+	#include <emmintrin.h>
+#endif
 
 class USRect;
 
@@ -25,6 +28,8 @@ public:
 
 private:
 
+	// the cell size as a double in both lanes, for the divisions
+	alignas ( 16 ) double   mCellSizes [ 2 ] = { 0.0, 0.0 };
 	std::unique_ptr < KGEPartitionCell []>  mCellLists;
 	float           mCellSize = 0.0f;
 	u32             mWidth = 0;
@@ -33,6 +38,34 @@ private:
 	//----------------------------------------------------------------//
 	KGEPartitionCell&   CellAt          ( s64 x, s64 y );
 	Coord               CoordOf         ( float x, float y ) const;
+	// Both quotients at once while they are within 32-bit range (the usual
+	// case): the same divisions, the floor by truncation less one for a
+	// negative fraction. False, with nothing set, for others.
+	bool NearCoordOf ( float x, float y, Coord& coord ) const {
+#if defined ( __SSE2__ )
+		__m128d cells = _mm_div_pd ( _mm_cvtps_pd ( _mm_setr_ps ( x, y, 0.0f, 0.0f )), _mm_load_pd ( this->mCellSizes ));
+		__m128d magnitudes = _mm_andnot_pd ( _mm_set1_pd ( -0.0 ), cells );
+		if ( _mm_movemask_pd ( _mm_cmplt_pd ( magnitudes, _mm_set1_pd ( 2147483648.0 ))) != 0x3 ) return false;
+		__m128i whole = _mm_cvttpd_epi32 ( cells );
+		__m128d above = _mm_cmpgt_pd ( _mm_cvtepi32_pd ( whole ), cells );
+		// each lane's mask is 64 bits: its low half lines up with the integers
+		whole = _mm_add_epi32 ( whole, _mm_shuffle_epi32 ( _mm_castpd_si128 ( above ), _MM_SHUFFLE ( 3, 3, 2, 0 )));
+		coord.mX = _mm_cvtsi128_si32 ( whole );
+		coord.mY = _mm_cvtsi128_si32 ( _mm_srli_si128 ( whole, 4 ));
+		return true;
+#else
+		( void )x; ( void )y; ( void )coord;
+		return false;
+#endif
+	}
+	// A value within one turn of the range either way, as most are, wraps
+	// without a division; false for others.
+	static bool NearWrap ( s64 value, u32 size, u32& wrapped ) {
+		s64 shifted = value < 0 ? value + size : value;
+		wrapped = ( u32 )shifted;
+		return ( u64 )shifted < size;
+	}
+	static u32          Wrap            ( s64 value, u32 size );
 	// Calls visit on every cell of the rectangle widened by half a cell,
 	// each column and row once however wide the range.
 	template < typename VISIT >
@@ -57,6 +90,14 @@ public:
 	bool                Init                    ( float cellSize, u32 width, u32 height );
 	// Set up with cells, so it may hold props.
 	bool                IsUsable                () const { return ( this->mCellSize > 0.0f ) && this->mWidth && this->mHeight; }
+	// The cell for the point when it is found without dividing integers or
+	// going beyond 32-bit cell coordinates, as usual; else null.
+	KGEPartitionCell* NearCellFor ( float x, float y ) {
+		Coord c;
+		u32 column, row;
+		if ( !( this->NearCoordOf ( x, y, c ) && NearWrap ( c.mX, this->mWidth, column ) && NearWrap ( c.mY, this->mHeight, row ))) return nullptr;
+		return &this->mCellLists [ row * ( size_t )this->mWidth + column ];
+	}
 	void                PlaceProp               ( KGEProp& prop, float x, float y );
 
 	                    KGEPartitionLevel       () = default;

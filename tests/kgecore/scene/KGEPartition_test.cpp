@@ -436,3 +436,87 @@ TEST_F ( KGEPartitionTest, BoundsNotAllFiniteAreFiledAsEmpty ) {
 }
 
 } // namespace
+
+//----------------------------------------------------------------//
+// On each plane a prop is filed in the level with the smallest cells its
+// larger side on the plane fits (the first of equal ones), in the cell of
+// its centre, with the plane's coordinates taken in the plane's order (z
+// first on YZ); a side past every level files it as oversized, no side as
+// empty. Boxes reach every level, cross cell edges, wrap both ways, lie
+// flat off the plane and go past 32-bit cell coordinates.
+TEST_F ( KGEPartitionTest, APropIsFiledByItsSidesAndCentreOnThePlane ) {
+
+	Script (
+		"partition = KGEPartition.new ()\n"
+		"partition:reserveLevels ( 4 )\n"
+		"partition:setLevel ( 1, 16, 3, 5 )\n"
+		"partition:setLevel ( 2, 2, 5, 3 )\n"
+		"partition:setLevel ( 3, 16, 2, 2 )\n"
+		"partition:setLevel ( 4, 0.5, 4, 4 )\n"
+		"prop = KGEProp.new ()\n"
+		"partition:insertProp ( prop )\n"
+	);
+	KGEPartition* partition = Global < KGEPartition >( "partition" );
+	KGEProp* prop = Global < KGEProp >( "prop" );
+	ASSERT_TRUE ( partition && prop );
+
+	const float sizes [] = { 0.5f, 2.0f, 16.0f };
+	const u32 AXES [ 3 ][ 2 ] = {{ 0, 1 }, { 0, 2 }, { 2, 1 }};
+	for ( u32 plane : { KGEPartition::PLANE_XY, KGEPartition::PLANE_XZ, KGEPartition::PLANE_YZ }) {
+		partition->SetPlane ( plane );
+		KGEPartitionLevel* levels [ 3 ] = {};
+		for ( u32 i = 0; i < 3; ++i ) {
+			float min [ 3 ] = { 0.0f, 0.0f, 0.0f };
+			float max [ 3 ] = { sizes [ i ], sizes [ i ], 0.0f };
+			USBox bounds;
+			bounds.mMin.Init ( min [ 0 ], min [ 1 ], min [ 2 ]);
+			bounds.mMax.Init ( max [ 0 ], max [ 1 ], max [ 2 ]);
+			if ( plane != KGEPartition::PLANE_XY ) {
+				bounds.mMax.mZ = sizes [ i ];
+			}
+			prop->UpdateBounds ( bounds, KGEProp::BOUNDS_OK );
+			levels [ i ] = prop->GetLevel ();
+		}
+		ASSERT_TRUE ( levels [ 0 ] && levels [ 1 ] && levels [ 2 ]);
+
+		for ( u32 n = 0; n < 400; ++n ) {
+			float coordinates [ 6 ];
+			for ( u32 axis = 0; axis < 3; ++axis ) {
+				float centre = Coord ( 40 ) * (( n % 7 == 0 ) ? 1e9f : 1.0f );
+				float half = ( float )( USRand::Next () % 40 ) * 0.125f;
+				coordinates [ axis ] = centre - half;
+				coordinates [ axis + 3 ] = centre + (( USRand::Next () % 3 == 0 ) ? half : ( float )( USRand::Next () % 40 ) * 0.125f );
+			}
+			USBox bounds;
+			bounds.mMin.Init ( coordinates [ 0 ], coordinates [ 1 ], coordinates [ 2 ]);
+			bounds.mMax.Init ( coordinates [ 3 ], coordinates [ 4 ], coordinates [ 5 ]);
+			prop->UpdateBounds ( bounds, KGEProp::BOUNDS_OK );
+
+			const u32* axes = AXES [ plane ];
+			float sideA = std::fabs ( coordinates [ axes [ 0 ] + 3 ] - coordinates [ axes [ 0 ]]);
+			float sideB = std::fabs ( coordinates [ axes [ 1 ] + 3 ] - coordinates [ axes [ 1 ]]);
+			float side = std::max ( sideA, sideB );
+			std::string what = std::to_string ( plane ) + ": " + std::to_string ( n );
+			if ( side == 0.0f ) {
+				EXPECT_TRUE ( partition->IsEmpty ( *prop )) << what;
+				continue;
+			}
+			u32 fit = 0;
+			while (( fit < 3 ) && ( sizes [ fit ] < side )) {
+				++fit;
+			}
+			if ( fit == 3 ) {
+				EXPECT_TRUE ( partition->IsOversized ( *prop )) << what;
+				continue;
+			}
+			ASSERT_EQ ( prop->GetLevel (), levels [ fit ]) << what;
+			float a = ( coordinates [ axes [ 0 ]] + coordinates [ axes [ 0 ] + 3 ]) * 0.5f;
+			float b = ( coordinates [ axes [ 1 ]] + coordinates [ axes [ 1 ] + 3 ]) * 0.5f;
+			KGEPartitionResultBuffer buffer;
+			buffer.Reset ();
+			levels [ fit ]->GetCellFor ( a, b ).GatherProps ( buffer, nullptr, 0 );
+			ASSERT_GE ( buffer.GetCount (), 1u ) << what;
+			EXPECT_EQ ( buffer.GetResults ()[ buffer.GetCount () - 1 ].mProp, prop ) << what;
+		}
+	}
+}
