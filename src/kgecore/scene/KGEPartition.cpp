@@ -17,7 +17,7 @@ static_assert ( sizeof ( USBox ) == 6 * sizeof ( float ), "a box is its six coor
 //----------------------------------------------------------------//
 // The larger side of the box's rectangle on the plane, and its centre; false
 // when a coordinate is not finite. A finite value less itself is zero, an
-// infinity or NaN gives NaN. The six coordinates are read as two
+// infinity or NaN gives NaN, which compares unordered. The six coordinates are read as two
 // overlapping runs of four, the rectangle picked from them as ( a min,
 // b min, a max, b max ): on the YZ plane z comes first, as the box
 // rectangles of that plane have it.
@@ -26,8 +26,7 @@ bool PlaneSpan ( const USBox& box, u32 plane, float& size, float& a, float& b ) 
 #if defined ( __SSE2__ )
 	__m128 low = _mm_loadu_ps ( values );
 	__m128 high = _mm_loadu_ps ( values + 2 );
-	__m128 zeros = _mm_add_ps ( _mm_sub_ps ( low, low ), _mm_sub_ps ( high, high ));
-	if ( _mm_movemask_ps ( _mm_cmpeq_ps ( zeros, _mm_setzero_ps ())) != 0xf ) return false;
+	if ( _mm_movemask_ps ( _mm_cmpord_ps ( _mm_sub_ps ( low, low ), _mm_sub_ps ( high, high ))) != 0xf ) return false;
 	__m128 rect;
 	if ( __builtin_expect ( plane == KGEPartition::PLANE_XY, 1 )) {
 		rect = _mm_shuffle_ps ( low, high, _MM_SHUFFLE ( 2, 1, 1, 0 ));
@@ -343,16 +342,12 @@ void KGEPartition::UpdateProp ( KGEProp& prop, u32 status ) {
 
 	KGEPartitionCell* cell = &this->mEmptyProps;
 	float size, a, b;
-	if ( status == KGEProp::BOUNDS_GLOBAL ) {
-		cell = &this->mGlobalProps;
-	}
-	else if (( status == KGEProp::BOUNDS_OK ) && PlaneSpan ( prop.mBounds, this->mPlane, size, a, b ) && ( size > 0.0f )) {
+	if (( status == KGEProp::BOUNDS_OK ) && PlaneSpan ( prop.mBounds, this->mPlane, size, a, b ) && ( size > 0.0f )) {
 		KGEPartitionLevel* level = this->ChooseLevel ( size );
 		if ( level ) {
 			prop.mLevel = level;
 			// calls nothing but the insertion on the usual path
-			cell = level->NearCellFor ( a, b );
-			if ( !cell ) {
+			if ( !level->NearCellFor ( a, b, cell )) {
 				level->PlaceProp ( prop, a, b );
 				return;
 			}
@@ -360,6 +355,9 @@ void KGEPartition::UpdateProp ( KGEProp& prop, u32 status ) {
 			return;
 		}
 		cell = &this->mOversizedProps;
+	}
+	else if ( status == KGEProp::BOUNDS_GLOBAL ) {
+		cell = &this->mGlobalProps;
 	}
 	prop.mLevel = nullptr;
 	cell->InsertProp ( prop );

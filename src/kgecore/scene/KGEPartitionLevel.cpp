@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 
 namespace {
 
@@ -128,6 +129,8 @@ KGEPartitionCell& KGEPartitionLevel::GetCellFor ( float x, float y ) {
 
 //----------------------------------------------------------------//
 bool KGEPartitionLevel::Init ( float cellSize, u32 width, u32 height ) {
+
+	static_assert ( offsetof ( KGEPartitionLevel, mHeight ) == offsetof ( KGEPartitionLevel, mWidth ) + sizeof ( u32 ), "the near cell reads width and height as a pair" );
 
 	this->mCellLists.reset ();
 	this->mCellSize = 0.0f;

@@ -3,6 +3,7 @@
 
 #include "kgecore/scene/KGEPartitionCell.h"
 
+#include <cstdint>
 #include <memory>
 #if defined ( __SSE2__ )
 	#include <emmintrin.h>
@@ -40,16 +41,13 @@ private:
 	Coord               CoordOf         ( float x, float y ) const;
 	// Both quotients at once while they are within 32-bit range (the usual
 	// case): the same divisions, the floor by truncation less one for a
-	// negative fraction. False, with nothing set, for others.
+	// negative fraction. A truncation out of range, of NaN or of exactly
+	// -2^31 gives -2^31: those go the long way. False, with nothing set, for
+	// those.
 	bool NearCoordOf ( float x, float y, Coord& coord ) const {
 #if defined ( __SSE2__ )
-		__m128d cells = _mm_div_pd ( _mm_cvtps_pd ( _mm_setr_ps ( x, y, 0.0f, 0.0f )), _mm_load_pd ( this->mCellSizes ));
-		__m128d magnitudes = _mm_andnot_pd ( _mm_set1_pd ( -0.0 ), cells );
-		if ( _mm_movemask_pd ( _mm_cmplt_pd ( magnitudes, _mm_set1_pd ( 2147483648.0 ))) != 0x3 ) return false;
-		__m128i whole = _mm_cvttpd_epi32 ( cells );
-		__m128d above = _mm_cmpgt_pd ( _mm_cvtepi32_pd ( whole ), cells );
-		// each lane's mask is 64 bits: its low half lines up with the integers
-		whole = _mm_add_epi32 ( whole, _mm_shuffle_epi32 ( _mm_castpd_si128 ( above ), _MM_SHUFFLE ( 3, 3, 2, 0 )));
+		__m128i whole;
+		if ( !this->NearCoordLanes ( _mm_setr_ps ( x, y, 0.0f, 0.0f ), whole )) return false;
 		coord.mX = _mm_cvtsi128_si32 ( whole );
 		coord.mY = _mm_cvtsi128_si32 ( _mm_srli_si128 ( whole, 4 ));
 		return true;
@@ -58,6 +56,18 @@ private:
 		return false;
 #endif
 	}
+#if defined ( __SSE2__ )
+	// The cell coordinates of the point in the two low lanes, as above.
+	bool NearCoordLanes ( __m128 point, __m128i& whole ) const {
+		__m128d cells = _mm_div_pd ( _mm_cvtps_pd ( point ), _mm_load_pd ( this->mCellSizes ));
+		__m128i truncated = _mm_cvttpd_epi32 ( cells );
+		if ( _mm_movemask_ps ( _mm_castsi128_ps ( _mm_cmpeq_epi32 ( truncated, _mm_set1_epi32 ( INT32_MIN )))) & 0x3 ) return false;
+		__m128d above = _mm_cmpgt_pd ( _mm_cvtepi32_pd ( truncated ), cells );
+		// each lane's mask is 64 bits: its low half lines up with the integers
+		whole = _mm_add_epi32 ( truncated, _mm_shuffle_epi32 ( _mm_castpd_si128 ( above ), _MM_SHUFFLE ( 3, 3, 2, 0 )));
+		return true;
+	}
+#endif
 	// A value within one turn of the range either way, as most are, wraps
 	// without a division; false for others.
 	static bool NearWrap ( s64 value, u32 size, u32& wrapped ) {
@@ -91,12 +101,26 @@ public:
 	// Set up with cells, so it may hold props.
 	bool                IsUsable                () const { return ( this->mCellSize > 0.0f ) && this->mWidth && this->mHeight; }
 	// The cell for the point when it is found without dividing integers or
-	// going beyond 32-bit cell coordinates, as usual; else null.
-	KGEPartitionCell* NearCellFor ( float x, float y ) {
+	// going beyond 32-bit cell coordinates, as usual; else false.
+	bool NearCellFor ( float x, float y, KGEPartitionCell*& cell ) {
+#if defined ( __SSE2__ )
+		// both wraps at once: the size added to a negative lane, then each
+		// lane within 0 and its size
+		__m128i whole;
+		if ( !this->NearCoordLanes ( _mm_setr_ps ( x, y, 0.0f, 0.0f ), whole )) return false;
+		__m128i sizes = _mm_loadl_epi64 ( reinterpret_cast < const __m128i* >( &this->mWidth ));
+		__m128i wrapped = _mm_add_epi32 ( whole, _mm_and_si128 ( _mm_srai_epi32 ( whole, 31 ), sizes ));
+		__m128i inside = _mm_andnot_si128 ( wrapped, _mm_cmpgt_epi32 ( sizes, wrapped ));
+		if (( _mm_movemask_ps ( _mm_castsi128_ps ( inside )) & 0x3 ) != 0x3 ) return false;
+		u32 column = ( u32 )_mm_cvtsi128_si32 ( wrapped );
+		u32 row = ( u32 )_mm_cvtsi128_si32 ( _mm_srli_si128 ( wrapped, 4 ));
+#else
 		Coord c;
 		u32 column, row;
-		if ( !( this->NearCoordOf ( x, y, c ) && NearWrap ( c.mX, this->mWidth, column ) && NearWrap ( c.mY, this->mHeight, row ))) return nullptr;
-		return &this->mCellLists [ row * ( size_t )this->mWidth + column ];
+		if ( !( this->NearCoordOf ( x, y, c ) && NearWrap ( c.mX, this->mWidth, column ) && NearWrap ( c.mY, this->mHeight, row ))) return false;
+#endif
+		cell = &this->mCellLists [ row * ( size_t )this->mWidth + column ];
+		return true;
 	}
 	void                PlaceProp               ( KGEProp& prop, float x, float y );
 
