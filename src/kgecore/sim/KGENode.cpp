@@ -226,7 +226,8 @@ void KGENode::Enqueue () {
 	bool listed = this->mState != STATE_IDLE;
 	this->mState = STATE_SCHEDULED;
 
-	if ( this->mPullLinks || this->mPushLinks ) {
+	// one test for both lists of links
+	if (( reinterpret_cast < uintptr_t >( this->mPullLinks ) | reinterpret_cast < uintptr_t >( this->mPushLinks )) != 0 ) {
 		this->EnqueueLinked ( *nodeMgr, listed );
 	}
 	else if ( !listed ) {
