@@ -38,7 +38,8 @@ bool PlaneSpan ( const USBox& box, u32 plane, float& size, float& a, float& b ) 
 		rect = _mm_shuffle_ps ( low, high, _MM_SHUFFLE ( 2, 3, 1, 2 ));
 	}
 	__m128 maxima = _mm_movehl_ps ( rect, rect );
-	__m128 sides = _mm_andnot_ps ( _mm_set1_ps ( -0.0f ), _mm_sub_ps ( maxima, rect ));
+	// each side's length, whichever way round: only compared
+	__m128 sides = _mm_max_ps ( _mm_sub_ps ( maxima, rect ), _mm_sub_ps ( rect, maxima ));
 	__m128 centre = _mm_mul_ps ( _mm_add_ps ( rect, maxima ), _mm_set1_ps ( 0.5f ));
 	size = std::max ( _mm_cvtss_f32 ( sides ), _mm_cvtss_f32 ( _mm_shuffle_ps ( sides, sides, _MM_SHUFFLE ( 1, 1, 1, 1 ))));
 	a = _mm_cvtss_f32 ( centre );

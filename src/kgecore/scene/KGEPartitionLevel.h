@@ -46,8 +46,9 @@ private:
 	// those.
 	bool NearCoordOf ( float x, float y, Coord& coord ) const {
 #if defined ( __SSE2__ )
-		__m128i whole;
-		if ( !this->NearCoordLanes ( _mm_setr_ps ( x, y, 0.0f, 0.0f ), whole )) return false;
+		__m128i far;
+		__m128i whole = this->NearCoordLanes ( _mm_setr_ps ( x, y, 0.0f, 0.0f ), far );
+		if ( _mm_movemask_ps ( _mm_castsi128_ps ( far )) & 0x3 ) return false;
 		coord.mX = _mm_cvtsi128_si32 ( whole );
 		coord.mY = _mm_cvtsi128_si32 ( _mm_srli_si128 ( whole, 4 ));
 		return true;
@@ -57,15 +58,15 @@ private:
 #endif
 	}
 #if defined ( __SSE2__ )
-	// The cell coordinates of the point in the two low lanes, as above.
-	bool NearCoordLanes ( __m128 point, __m128i& whole ) const {
+	// The cell coordinates of the point in the two low lanes, as above, and
+	// the lanes that go the long way (all bits set).
+	__m128i NearCoordLanes ( __m128 point, __m128i& far ) const {
 		__m128d cells = _mm_div_pd ( _mm_cvtps_pd ( point ), _mm_load_pd ( this->mCellSizes ));
 		__m128i truncated = _mm_cvttpd_epi32 ( cells );
-		if ( _mm_movemask_ps ( _mm_castsi128_ps ( _mm_cmpeq_epi32 ( truncated, _mm_set1_epi32 ( INT32_MIN )))) & 0x3 ) return false;
+		far = _mm_cmpeq_epi32 ( truncated, _mm_set1_epi32 ( INT32_MIN ));
 		__m128d above = _mm_cmpgt_pd ( _mm_cvtepi32_pd ( truncated ), cells );
 		// each lane's mask is 64 bits: its low half lines up with the integers
-		whole = _mm_add_epi32 ( truncated, _mm_shuffle_epi32 ( _mm_castpd_si128 ( above ), _MM_SHUFFLE ( 3, 3, 2, 0 )));
-		return true;
+		return _mm_add_epi32 ( truncated, _mm_shuffle_epi32 ( _mm_castpd_si128 ( above ), _MM_SHUFFLE ( 3, 3, 2, 0 )));
 	}
 #endif
 	// A value within one turn of the range either way, as most are, wraps
@@ -105,12 +106,12 @@ public:
 	bool NearCellFor ( float x, float y, KGEPartitionCell*& cell ) {
 #if defined ( __SSE2__ )
 		// both wraps at once: the size added to a negative lane, then each
-		// lane within 0 and its size
-		__m128i whole;
-		if ( !this->NearCoordLanes ( _mm_setr_ps ( x, y, 0.0f, 0.0f ), whole )) return false;
+		// lane within 0 and its size, and not one to go the long way
+		__m128i far;
+		__m128i whole = this->NearCoordLanes ( _mm_setr_ps ( x, y, 0.0f, 0.0f ), far );
 		__m128i sizes = _mm_loadl_epi64 ( reinterpret_cast < const __m128i* >( &this->mWidth ));
 		__m128i wrapped = _mm_add_epi32 ( whole, _mm_and_si128 ( _mm_srai_epi32 ( whole, 31 ), sizes ));
-		__m128i inside = _mm_andnot_si128 ( wrapped, _mm_cmpgt_epi32 ( sizes, wrapped ));
+		__m128i inside = _mm_andnot_si128 ( _mm_or_si128 ( wrapped, far ), _mm_cmpgt_epi32 ( sizes, wrapped ));
 		if (( _mm_movemask_ps ( _mm_castsi128_ps ( inside )) & 0x3 ) != 0x3 ) return false;
 		u32 column = ( u32 )_mm_cvtsi128_si32 ( wrapped );
 		u32 row = ( u32 )_mm_cvtsi128_si32 ( _mm_srli_si128 ( wrapped, 4 ));
