@@ -56,9 +56,13 @@ struct Scene {
 		}
 		state.SetStackTop ( 0 );
 
-		// the first update of a prop builds what later ones reuse
-		for ( KGEProp* prop : mProps ) {
-			prop->ScheduleUpdate ();
+		// the first update of a prop builds what later ones reuse and files
+		// it where step 0 puts it, so that a single measured step is a steady one
+		for ( u32 i = 0; i < COUNT; ++i ) {
+			float x, y;
+			Position ( i, 0, x, y );
+			mProps [ i ]->SetLoc ( x, y, 0.0f );
+			mProps [ i ]->ScheduleUpdate ();
 		}
 		KGEGlobals::Get < KGENodeMgr >()->OnUpdate ();
 	}
@@ -79,7 +83,7 @@ __attribute__ (( noinline )) void Step ( Scene& scene, u32 t ) {
 
 void Update ( benchmark::State& state, bool partitioned ) {
 	Scene scene ( partitioned );
-	u32 t = 0;
+	u32 t = 1;
 	for ( auto _ : state ) {
 		Step ( scene, t++ );
 	}
