@@ -18,32 +18,34 @@ static_assert ( sizeof ( USBox ) == 6 * sizeof ( float ), "a box is its six coor
 // The larger side of the box's rectangle on the plane, and its centre; false
 // when a coordinate is not finite. A finite value less itself is zero, an
 // infinity or NaN gives NaN, which compares unordered. The six coordinates are read as two
-// overlapping runs of four, the rectangle picked from them as ( a min,
-// b min, a max, b max ): on the YZ plane z comes first, as the box
-// rectangles of that plane have it.
-bool PlaneSpan ( const USBox& box, u32 plane, float& size, float& a, float& b ) {
+// overlapping runs of four, the plane's ( a min, b min ) and ( a max, b max )
+// picked from them: on the YZ plane z comes first, as the box rectangles of
+// that plane have it.
+bool PlaneSpan ( const USBox& box, u32 plane, float& size, KGEPartitionLevel::PlanePoint& centre ) {
 	const float* values = &box.mMin.mX;
 #if defined ( __SSE2__ )
 	__m128 low = _mm_loadu_ps ( values );
 	__m128 high = _mm_loadu_ps ( values + 2 );
 	if ( _mm_movemask_ps ( _mm_cmpord_ps ( _mm_sub_ps ( low, low ), _mm_sub_ps ( high, high ))) != 0xf ) return false;
-	__m128 rect;
+	// the plane's two minima and two maxima in the low lanes, each taken
+	// without a copy of the other run
+	__m128 mins, maxs;
 	if ( __builtin_expect ( plane == KGEPartition::PLANE_XY, 1 )) {
-		rect = _mm_shuffle_ps ( low, high, _MM_SHUFFLE ( 2, 1, 1, 0 ));
+		mins = low;
+		maxs = KGEPartitionLevel::Lanes < 1, 2 >( high );
 	}
 	else if ( plane == KGEPartition::PLANE_XZ ) {
-		rect = _mm_shuffle_ps ( low, high, _MM_SHUFFLE ( 3, 1, 2, 0 ));
+		mins = KGEPartitionLevel::Lanes < 0, 2 >( low );
+		maxs = KGEPartitionLevel::Lanes < 1, 3 >( high );
 	}
 	else {
-		rect = _mm_shuffle_ps ( low, high, _MM_SHUFFLE ( 2, 3, 1, 2 ));
+		mins = KGEPartitionLevel::Lanes < 2, 1 >( low );
+		maxs = KGEPartitionLevel::Lanes < 3, 2 >( high );
 	}
-	__m128 maxima = _mm_movehl_ps ( rect, rect );
 	// each side's length, whichever way round: only compared
-	__m128 sides = _mm_max_ps ( _mm_sub_ps ( maxima, rect ), _mm_sub_ps ( rect, maxima ));
-	__m128 centre = _mm_mul_ps ( _mm_add_ps ( rect, maxima ), _mm_set1_ps ( 0.5f ));
-	size = std::max ( _mm_cvtss_f32 ( sides ), _mm_cvtss_f32 ( _mm_shuffle_ps ( sides, sides, _MM_SHUFFLE ( 1, 1, 1, 1 ))));
-	a = _mm_cvtss_f32 ( centre );
-	b = _mm_cvtss_f32 ( _mm_shuffle_ps ( centre, centre, _MM_SHUFFLE ( 1, 1, 1, 1 )));
+	__m128 sides = _mm_max_ps ( _mm_sub_ps ( maxs, mins ), _mm_sub_ps ( mins, maxs ));
+	centre.mLanes = _mm_mul_ps ( _mm_add_ps ( mins, maxs ), _mm_set1_ps ( 0.5f ));
+	size = std::max ( _mm_cvtss_f32 ( sides ), _mm_cvtss_f32 ( KGEPartitionLevel::Lanes < 1, 1 >( sides )));
 #else
 	float sum = 0.0f;
 	for ( u32 i = 0; i < 6; ++i ) {
@@ -54,8 +56,8 @@ bool PlaneSpan ( const USBox& box, u32 plane, float& size, float& a, float& b ) 
 	KGEPartition::PlaneCoords ( plane, box.mMin, xMin, yMin );
 	KGEPartition::PlaneCoords ( plane, box.mMax, xMax, yMax );
 	size = std::max ( std::fabs ( xMax - xMin ), std::fabs ( yMax - yMin ));
-	a = ( xMin + xMax ) * 0.5f;
-	b = ( yMin + yMax ) * 0.5f;
+	centre.mA = ( xMin + xMax ) * 0.5f;
+	centre.mB = ( yMin + yMax ) * 0.5f;
 #endif
 	return true;
 }
@@ -342,14 +344,15 @@ void KGEPartition::SetPlane ( u32 plane ) {
 void KGEPartition::UpdateProp ( KGEProp& prop, u32 status ) {
 
 	KGEPartitionCell* cell = &this->mEmptyProps;
-	float size, a, b;
-	if (( status == KGEProp::BOUNDS_OK ) && PlaneSpan ( prop.mBounds, this->mPlane, size, a, b ) && ( size > 0.0f )) {
+	float size;
+	KGEPartitionLevel::PlanePoint centre;
+	if (( status == KGEProp::BOUNDS_OK ) && PlaneSpan ( prop.mBounds, this->mPlane, size, centre ) && ( size > 0.0f )) {
 		KGEPartitionLevel* level = this->ChooseLevel ( size );
 		if ( level ) {
 			prop.mLevel = level;
 			// calls nothing but the insertion on the usual path
-			if ( !level->NearCellFor ( a, b, cell )) {
-				level->PlaceProp ( prop, a, b );
+			if ( !level->NearCellFor ( centre, cell )) {
+				level->PlaceProp ( prop, centre.A (), centre.B ());
 				return;
 			}
 			cell->InsertProp ( prop );

@@ -27,6 +27,30 @@ public:
 		s64     mY;
 	};
 
+#if defined ( __SSE2__ )
+	// The vector's lanes FIRST and SECOND in the two low lanes, the others
+	// anything; one instruction that leaves the source as it is.
+	template < int FIRST, int SECOND >
+	static __m128 Lanes ( __m128 v ) {
+		return _mm_castsi128_ps ( _mm_shuffle_epi32 ( _mm_castps_si128 ( v ), _MM_SHUFFLE ( SECOND, SECOND, SECOND, FIRST )));
+	}
+#endif
+
+	// A point on the plane. With SSE2 it stays in a register's two low lanes
+	// (the others unused) from where it is found to the cell's divisions.
+	struct PlanePoint {
+#if defined ( __SSE2__ )
+		__m128  mLanes;
+		float   A () const { return _mm_cvtss_f32 ( this->mLanes ); }
+		float   B () const { return _mm_cvtss_f32 ( Lanes < 1, 1 >( this->mLanes )); }
+#else
+		float   mA;
+		float   mB;
+		float   A () const { return this->mA; }
+		float   B () const { return this->mB; }
+#endif
+	};
+
 private:
 
 	// the cell size as a double in both lanes, for the divisions
@@ -103,22 +127,27 @@ public:
 	bool                IsUsable                () const { return ( this->mCellSize > 0.0f ) && this->mWidth && this->mHeight; }
 	// The cell for the point when it is found without dividing integers or
 	// going beyond 32-bit cell coordinates, as usual; else false.
-	bool NearCellFor ( float x, float y, KGEPartitionCell*& cell ) {
+	bool NearCellFor ( const PlanePoint& point, KGEPartitionCell*& cell ) {
 #if defined ( __SSE2__ )
 		// both wraps at once: the size added to a negative lane, then each
 		// lane within 0 and its size, and not one to go the long way
 		__m128i far;
-		__m128i whole = this->NearCoordLanes ( _mm_setr_ps ( x, y, 0.0f, 0.0f ), far );
+		__m128i whole = this->NearCoordLanes ( point.mLanes, far );
 		__m128i sizes = _mm_loadl_epi64 ( reinterpret_cast < const __m128i* >( &this->mWidth ));
 		__m128i wrapped = _mm_add_epi32 ( whole, _mm_and_si128 ( _mm_srai_epi32 ( whole, 31 ), sizes ));
 		__m128i inside = _mm_andnot_si128 ( _mm_or_si128 ( wrapped, far ), _mm_cmpgt_epi32 ( sizes, wrapped ));
-		if (( _mm_movemask_ps ( _mm_castsi128_ps ( inside )) & 0x3 ) != 0x3 ) return false;
-		u32 column = ( u32 )_mm_cvtsi128_si32 ( wrapped );
-		u32 row = ( u32 )_mm_cvtsi128_si32 ( _mm_srli_si128 ( wrapped, 4 ));
+		// the high lanes are never inside: a size there is 0, and a lane is
+		// only inside below its size
+		if ( _mm_movemask_ps ( _mm_castsi128_ps ( inside )) != 0x3 ) return false;
+		// both coordinates leave the register at once
+		u64 both;
+		_mm_storel_epi64 ( reinterpret_cast < __m128i* >( &both ), wrapped );
+		u32 column = ( u32 )both;
+		u32 row = ( u32 )( both >> 32 );
 #else
 		Coord c;
 		u32 column, row;
-		if ( !( this->NearCoordOf ( x, y, c ) && NearWrap ( c.mX, this->mWidth, column ) && NearWrap ( c.mY, this->mHeight, row ))) return false;
+		if ( !( this->NearCoordOf ( point.A (), point.B (), c ) && NearWrap ( c.mX, this->mWidth, column ) && NearWrap ( c.mY, this->mHeight, row ))) return false;
 #endif
 		cell = &this->mCellLists [ row * ( size_t )this->mWidth + column ];
 		return true;
