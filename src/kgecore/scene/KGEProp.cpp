@@ -654,7 +654,9 @@ KGEProp::~KGEProp () {
 }
 
 //----------------------------------------------------------------//
-void KGEProp::OnDepNodeUpdate () {
+// Every moving prop runs this: what it calls in this file and the inline
+// transform and colour updates are compiled into it, with no calls between.
+[[ gnu::flatten ]] void KGEProp::OnDepNodeUpdate () {
 
 	static const USHashedString sZone ( "KGEProp::OnDepNodeUpdate" );
 	USProfilerScope scope ( sZone );

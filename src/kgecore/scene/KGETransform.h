@@ -3,6 +3,7 @@
 
 #include "kgecore/anim/KGEEaseDriver.h"
 #include "kgecore/scene/KGETransformBase.h"
+#include "uslscore/profile/USProfilerScope.h"
 
 //================================================================//
 // KGETransform
@@ -75,12 +76,28 @@ private:
 	//----------------------------------------------------------------//
 	void            ApplyInheritance        ( USAffine3D& mtx );
 	void            ApplyOffset             ( USAffine3D& mtx, bool linked );
+	void            BuildLinkedTransforms   ();
 	void            BuildLocalMtx           ( USAffine3D& mtx );
 	float&          FloatAttr               ( u32 index );
 	USAffine3D*     LinkedTransform         ( u32 index );
 	void            MarkIfLinear            ( VectorField field );
 	void            RebuildLinearPart       ();
-	const LinearPart& UpdateLinearPart      ();
+	void            WrapRotation            ();
+
+	bool IsPivoted () const {
+		return ( this->mPiv.mX != 0.0f ) || ( this->mPiv.mY != 0.0f ) || ( this->mPiv.mZ != 0.0f );
+	}
+
+	// After a write of scale, rotation or shear the linear part is remade,
+	// unless they are bit for bit the inputs it was made from (a write of the
+	// same value, a read through an attribute).
+	const LinearPart& UpdateLinearPart () {
+		if ( this->mLinearChanged ) {
+			this->RebuildLinearPart ();
+			this->mLinearChanged = false;
+		}
+		return this->mLinearPart;
+	}
 
 	//----------------------------------------------------------------//
 	static int      AddVector               ( lua_State* L, VectorField field );
@@ -127,7 +144,30 @@ public:
 	bool            ApplyAttr               ( u32 attrID, KGEAttrValue& value, u32 op ) override;
 	void            OnDepNodeUpdate         () override { this->BuildTransforms (); }
 
-	void            BuildTransforms         ();
+	// A node without pull links, attached matrix or pivot (most sprites)
+	// takes the local matrix as it is, with the unlinked offset's + 0; the
+	// rest is applied out of line. Inline: a prop's update runs it for every
+	// moving prop.
+	void BuildTransforms () {
+
+		static const USHashedString sZone ( "KGETransform::BuildTransforms" );
+		USProfilerScope scope ( sZone );
+
+		const float rz = this->mRot.mZ;
+		if (( rz >= 360.0f ) || ( rz < 0.0f )) {
+			this->WrapRotation ();
+		}
+		if ( this->HasPullLinks () || this->IsPivoted () || this->mAttachedMtx ) {
+			this->BuildLinkedTransforms ();
+			return;
+		}
+		const LinearPart& part = this->UpdateLinearPart ();
+		this->SetLocalToWorldMtx ( part.mAxes,
+			( part.mLocBase [ 0 ] + this->mLoc.mX ) + 0.0f,
+			( part.mLocBase [ 1 ] + this->mLoc.mY ) + 0.0f,
+			( part.mLocBase [ 2 ] + this->mLoc.mZ ) + 0.0f
+		);
+	}
 	// A matrix that keeps the pivot where the transform puts it while B
 	// replaces the transform's rotation and scale (billboards).
 	void            GetBillboardMtx         ( USAffine3D& out, const USAffine3D& billboard ) const;
