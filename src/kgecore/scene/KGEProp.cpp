@@ -33,11 +33,8 @@ bool SameBits ( const USColorVec& a, const USColorVec& b ) {
 	return USFloat4::SameBits ( USFloat4::Load ( &a.mR ), USFloat4::Load ( &b.mR ));
 }
 
-//----------------------------------------------------------------//
-const USHashedString& DrawZone () {
-	static const USHashedString sZone ( "KGEProp::Draw" );
-	return sZone;
-}
+// A prop's draw, whichever way it goes.
+USProfilerZone sDrawZone ( "KGEProp::Draw" );
 
 //----------------------------------------------------------------//
 // A float truncated toward 0 as an index word; what has no word value
@@ -190,7 +187,7 @@ bool KGEProp::ApplyAttr ( u32 attrID, KGEAttrValue& value, u32 op ) {
 //----------------------------------------------------------------//
 void KGEProp::Draw ( s32 subPrimID ) {
 
-	USProfilerScope scope ( DrawZone ());
+	USProfilerScope scope ( sDrawZone );
 
 	KGEGfxDevice* device = KGEGfxDevice::Find ();
 	if ( !this->IsVisible () || !this->mDeck.Get () || !device ) return;
@@ -240,7 +237,7 @@ bool KGEProp::ContinuesRun ( const GfxRun& run ) const {
 void KGEProp::DrawInRun ( s32 subPrimID, GfxRun& run ) {
 
 	if ( this->ContinuesRun ( run )) {
-		USProfilerScope scope ( DrawZone ());
+		USProfilerScope scope ( sDrawZone );
 		this->LoadWorldTransform ( *run.mDevice, run.mShaderTakesTransforms );
 		KGEDeck::DrawRunQuad ( *run.mRunQuad, this->mIndex, nullptr, *run.mDevice );
 		return;
@@ -252,7 +249,7 @@ void KGEProp::DrawInRun ( s32 subPrimID, GfxRun& run ) {
 		return;
 	}
 
-	USProfilerScope scope ( DrawZone ());
+	USProfilerScope scope ( sDrawZone );
 
 	KGEGfxDevice* device = KGEGfxDevice::Find ();
 	if ( !this->IsVisible () || !device ) return;
@@ -441,7 +438,7 @@ bool KGEProp::GetCellRects ( USRect& cellRect, USRect& paddedRect ) const {
 //----------------------------------------------------------------//
 u32 KGEProp::GetPropBounds ( USBox& bounds ) {
 
-	static const USHashedString sZone ( "KGEProp::GetPropBounds" );
+	static USProfilerZone sZone ( "KGEProp::GetPropBounds" );
 	USProfilerScope scope ( sZone );
 
 	if ( this->mFlags & FLAGS_OVERRIDE_BOUNDS ) {
@@ -658,7 +655,7 @@ KGEProp::~KGEProp () {
 // transform and colour updates are compiled into it, with no calls between.
 [[ gnu::flatten ]] void KGEProp::OnDepNodeUpdate () {
 
-	static const USHashedString sZone ( "KGEProp::OnDepNodeUpdate" );
+	static USProfilerZone sZone ( "KGEProp::OnDepNodeUpdate" );
 	USProfilerScope scope ( sZone );
 
 	this->PrefetchNextListed ();
@@ -768,7 +765,7 @@ void KGEProp::SetPartition ( KGEPartition* partition ) {
 // by USBox::Transform, which never leaves a maximum below its minimum.
 void KGEProp::UpdateBounds ( const USBox& bounds, u32 status ) {
 
-	static const USHashedString sZone ( "KGEProp::UpdateBounds" );
+	static USProfilerZone sZone ( "KGEProp::UpdateBounds" );
 	USProfilerScope scope ( sZone );
 
 	this->mBounds = bounds;

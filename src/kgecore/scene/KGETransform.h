@@ -150,7 +150,7 @@ public:
 	// moving prop.
 	void BuildTransforms () {
 
-		static const USHashedString sZone ( "KGETransform::BuildTransforms" );
+		static USProfilerZone sZone ( "KGETransform::BuildTransforms" );
 		USProfilerScope scope ( sZone );
 
 		const float rz = this->mRot.mZ;
