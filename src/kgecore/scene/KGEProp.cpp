@@ -659,8 +659,10 @@ KGEProp::~KGEProp () {
 	USProfilerScope scope ( sZone );
 
 	this->PrefetchNextListed ();
-	KGEColor::OnDepNodeUpdate ();
-	KGETransform::OnDepNodeUpdate ();
+	// nothing between the two parts adds links where there were none
+	const bool linked = this->HasPullLinks ();
+	this->UpdateFinalColor ( linked );
+	this->BuildTransforms ( linked );
 	this->RefreshWorldBounds ();
 }
 
@@ -698,13 +700,14 @@ void KGEProp::PrefetchNextListed () const {
 }
 
 //----------------------------------------------------------------//
+// The model bounds are mapped straight into the prop's world bounds.
 void KGEProp::RefreshWorldBounds () {
 
 	USBox bounds;
 	bounds.Init ( 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f );
 	u32 status = this->GetPropBounds ( bounds );
-	bounds.Transform ( this->GetLocalToWorldMtx ());
-	this->UpdateBounds ( bounds, status );
+	bounds.TransformTo ( this->GetLocalToWorldMtx (), this->mBounds );
+	this->FileByBounds ( status );
 }
 
 //----------------------------------------------------------------//
@@ -761,20 +764,29 @@ void KGEProp::SetPartition ( KGEPartition* partition ) {
 }
 
 //----------------------------------------------------------------//
-// Both callers pass a box already in order: the zero box, or bounds mapped
-// by USBox::Transform, which never leaves a maximum below its minimum.
-void KGEProp::UpdateBounds ( const USBox& bounds, u32 status ) {
+// The bounds held are in order (the callers store the zero box or a box
+// from USBox::Transform, which never leaves a maximum below its minimum).
+// The zone keeps the name of the public update whose work this is.
+void KGEProp::FileByBounds ( u32 status ) {
 
 	static USProfilerZone sZone ( "KGEProp::UpdateBounds" );
 	USProfilerScope scope ( sZone );
 
-	this->mBounds = bounds;
 	if (( status == BOUNDS_OK ) && this->mBounds.IsPoint ()) {
 		status = BOUNDS_EMPTY;
 	}
 	if ( this->mPartition ) {
 		this->mPartition->UpdateProp ( *this, status );
 	}
+}
+
+//----------------------------------------------------------------//
+// Both callers pass a box already in order: the zero box, or bounds mapped
+// by USBox::Transform.
+void KGEProp::UpdateBounds ( const USBox& bounds, u32 status ) {
+
+	this->mBounds = bounds;
+	this->FileByBounds ( status );
 }
 
 //----------------------------------------------------------------//

@@ -3,6 +3,7 @@
 
 #include "kgecore/anim/KGEEaseDriver.h"
 #include "kgecore/scene/KGETransformBase.h"
+#include "uslscore/math/USFloat4.h"
 #include "uslscore/profile/USProfilerScope.h"
 
 //================================================================//
@@ -64,7 +65,7 @@ private:
 	// lines; scale, shear and the inputs the linear part was made from are
 	// read only after a change marked by their writers.
 	const USAffine3D*   mAttachedMtx = nullptr;     // owned by whoever attached it
-	KGEAttrVec3D        mPiv { 0.0f, 0.0f, 0.0f };
+	KGEAttrVec3D        mPiv { 0.0f, 0.0f, 0.0f };      // read four floats at a time: the location follows
 	KGEAttrVec3D        mLoc { 0.0f, 0.0f, 0.0f };
 	KGEAttrVec3D        mRot { 0.0f, 0.0f, 0.0f };
 	bool                mLinearChanged = true;      // set by every write of scale, rotation or shear
@@ -84,8 +85,11 @@ private:
 	void            RebuildLinearPart       ();
 	void            WrapRotation            ();
 
+	// A pivot coordinate other than 0 (-0 is 0, NaN is other): the pivot is
+	// loaded with the location's x after it, which the compare leaves out.
 	bool IsPivoted () const {
-		return ( this->mPiv.mX != 0.0f ) || ( this->mPiv.mY != 0.0f ) || ( this->mPiv.mZ != 0.0f );
+		const USFloat4 pivot = USFloat4::Load ( &this->mPiv.mX );
+		return !USFloat4::Equal ( USFloat4::Pick < 0, 1, 2, 2 >( pivot, pivot ), USFloat4::Splat ( 0.0f ));
 	}
 
 	// After a write of scale, rotation or shear the linear part is remade,
@@ -144,11 +148,12 @@ public:
 	bool            ApplyAttr               ( u32 attrID, KGEAttrValue& value, u32 op ) override;
 	void            OnDepNodeUpdate         () override { this->BuildTransforms (); }
 
-	// A node without pull links, attached matrix or pivot (most sprites)
-	// takes the local matrix as it is, with the unlinked offset's + 0; the
-	// rest is applied out of line. Inline: a prop's update runs it for every
-	// moving prop.
-	void BuildTransforms () {
+	void            BuildTransforms         () { this->BuildTransforms ( this->HasPullLinks ()); }
+	// A node without pull links (linked false), attached matrix or pivot
+	// (most sprites) takes the local matrix as it is, with the unlinked
+	// offset's + 0; the rest is applied out of line, which asks for the links
+	// again. Inline: a prop's update runs it for every moving prop.
+	void BuildTransforms ( bool linked ) {
 
 		static USProfilerZone sZone ( "KGETransform::BuildTransforms" );
 		USProfilerScope scope ( sZone );
@@ -157,7 +162,7 @@ public:
 		if (( rz >= 360.0f ) || ( rz < 0.0f )) {
 			this->WrapRotation ();
 		}
-		if ( this->HasPullLinks () || this->IsPivoted () || this->mAttachedMtx ) {
+		if ( linked || this->IsPivoted () || this->mAttachedMtx ) {
 			this->BuildLinkedTransforms ();
 			return;
 		}
