@@ -658,45 +658,11 @@ KGEProp::~KGEProp () {
 	static USProfilerZone sZone ( "KGEProp::OnDepNodeUpdate" );
 	USProfilerScope scope ( sZone );
 
-	this->PrefetchNextListed ();
 	// nothing between the two parts adds links where there were none
 	const bool linked = this->HasPullLinks ();
 	this->UpdateFinalColor ( linked );
 	this->BuildTransforms ( linked );
 	this->RefreshWorldBounds ();
-}
-
-//----------------------------------------------------------------//
-// The node manager updates the nodes listed after a prop next, most often
-// more props scheduled with it: the lines of the next one that its update
-// reads are asked for while this one updates, so that it no longer waits
-// for each in turn. Those are the transform's first three lines (a move
-// reads no more of it), the colour's line with the flags and the deck, the
-// bounds' line with the partition, and the partition cell's line and the
-// node part. A node's part lies after its object's own fields (a virtual
-// base), so the addresses are taken back from the next node as far as a
-// prop's are; they are only handed to the cache, never read.
-void KGEProp::PrefetchNextListed () const {
-
-	const KGENode* next = this->GetNextListed ();
-	if ( !next ) return;
-
-	const uintptr_t self = reinterpret_cast < uintptr_t >( this );
-	const uintptr_t nodeOffset = reinterpret_cast < uintptr_t >( static_cast < const KGENode* >( this )) - self;
-	const uintptr_t start = reinterpret_cast < uintptr_t >( next ) - nodeOffset;
-	const uintptr_t LINE = 64;
-	const uintptr_t offsets [] = {
-		0,
-		LINE,
-		2 * LINE,
-		reinterpret_cast < uintptr_t >( &this->mFlags ) - self,
-		reinterpret_cast < uintptr_t >( &this->mBounds ) - self,
-		reinterpret_cast < uintptr_t >( &this->mCell ) - self,
-		nodeOffset,
-	};
-	for ( uintptr_t offset : offsets ) {
-		__builtin_prefetch ( reinterpret_cast < const void* >( start + offset ));
-	}
 }
 
 //----------------------------------------------------------------//
