@@ -49,6 +49,11 @@ protected:
 	u32             mDefaultShader = 0;
 	bool            mDynamicBounds = false;
 
+	// A deck whose items all have one box (a single quad) keeps it once made:
+	// every change of its vertices passes SetBoundsDirty, which drops it, and
+	// until then GetBounds answers without asking the deck.
+	void            ShareItemBounds         ( const USBox& bounds ) { this->mItemBounds = bounds; this->mItemBoundsShared = true; }
+
 	//----------------------------------------------------------------//
 	// Reserve of a deck table: the count at argument index (default 0, at
 	// most MAX_ENTRIES) empties the table and fills count new entries with
@@ -90,6 +95,8 @@ private:
 
 	USBox           mMaxBounds;
 	bool            mMaxBoundsDirty = true;
+	bool            mItemBoundsShared = false;
+	USBox           mItemBounds;
 
 	//----------------------------------------------------------------//
 	// The word after remapping; false when it draws nothing.
@@ -151,11 +158,16 @@ public:
 	void            DrawWithSecondaryUV     ( u32 word, KGEDeckRemapper* remapper, const USRect* uvRect );
 	// Zero and hidden words are not filtered: their bounds are whatever the
 	// item's are. A word neither remapped nor flipped, of a deck without a
-	// bounds deck (most props), asks the item alone.
+	// bounds deck (most props), asks the item alone, or takes the box all
+	// items share.
 	// Written straight into bounds: a prop's update asks this of every moving prop.
 	void GetBounds ( u32 word, KGEDeckRemapper* remapper, USBox& bounds ) {
 		if ( remapper || this->mBoundsDeck.Get () || ( word & TILE_FLIP_MASK )) {
 			this->GetMappedBounds ( word, remapper, bounds );
+			return;
+		}
+		if ( this->mItemBoundsShared ) {
+			bounds = this->mItemBounds;
 			return;
 		}
 		this->ComputeBounds ( bounds, word & TILE_CODE_MASK );
@@ -171,7 +183,7 @@ public:
 	const USBox&    GetMaxBounds            ();
 	KGEShader*      GetShader               () const { return this->mShader.Get (); }
 	KGEGfxState*    GetTexture              () const { return this->mTexture.Get (); }
-	void            SetBoundsDirty          () { this->mMaxBoundsDirty = true; }
+	void            SetBoundsDirty          () { this->mMaxBoundsDirty = true; this->mItemBoundsShared = false; }
 
 	void            RegisterClassTable      ( KGELuaState& state ) override;
 	void            RegisterInterfaceTable  ( KGELuaState& state ) override;

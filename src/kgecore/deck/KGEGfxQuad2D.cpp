@@ -1,24 +1,18 @@
 #include "kgecore/deck/KGEGfxQuad2D.h"
 
-#include <cstring>
-
 //================================================================//
 // KGEGfxQuad2D
 //================================================================//
 
 //----------------------------------------------------------------//
-// Every index has the one quad's bounds.
+// Every index has the quad's box: it is shared until the corners change
+// (each of their setters marks the bounds dirty).
 void KGEGfxQuad2D::ComputeBounds ( USBox& bounds, u32 ) {
 
-	const USQuad& quad = this->mQuad.mVtx;
-	if ( !this->mBoundsValid || ( std::memcmp ( &quad, &this->mBoundsQuad, sizeof ( USQuad )) != 0 )) {
-		USRect rect;
-		this->mQuad.GetVertsBounds ( rect );
-		this->mBounds.Init ( rect.mXMin, rect.mYMax, rect.mXMax, rect.mYMin, 0.0f, 0.0f );
-		this->mBoundsQuad = quad;
-		this->mBoundsValid = true;
-	}
-	bounds = this->mBounds;
+	USRect rect;
+	this->mQuad.GetVertsBounds ( rect );
+	bounds.Init ( rect.mXMin, rect.mYMax, rect.mXMax, rect.mYMin, 0.0f, 0.0f );
+	this->ShareItemBounds ( bounds );
 }
 
 //----------------------------------------------------------------//

@@ -14,11 +14,6 @@ class KGEGfxQuad2D :
 private:
 
 	KGEQuadBrush    mQuad;
-	// The quad's bounds, remade only when its corners differ bit for bit
-	// from the ones they were made from (every prop update asks for them).
-	USQuad          mBoundsQuad;
-	USBox           mBounds;
-	bool            mBoundsValid = false;
 
 public:
 

@@ -53,13 +53,16 @@ public:
 
 	//----------------------------------------------------------------//
 	bool            ApplyAttr               ( u32 attrID, KGEAttrValue& value, u32 op ) override;
-	// A node without pull links has no parent or additive colour to look up.
-	void OnDepNodeUpdate () override {
-		static const USHashedString sZone ( "KGEColor::OnDepNodeUpdate" );
+	void            OnDepNodeUpdate         () override { this->UpdateFinalColor ( this->HasPullLinks ()); }
+	// A node without pull links (linked false) has no parent or additive
+	// colour to look up. A prop's update asks for its links once for both
+	// its colour and its transform.
+	void UpdateFinalColor ( bool linked ) {
+		static USProfilerZone sZone ( "KGEColor::OnDepNodeUpdate" );
 		USProfilerScope scope ( sZone );
 
 		this->mColor = *this;
-		if ( this->HasPullLinks ()) {
+		if ( linked ) {
 			this->ApplyLinks ();
 		}
 	}

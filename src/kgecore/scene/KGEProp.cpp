@@ -33,11 +33,8 @@ bool SameBits ( const USColorVec& a, const USColorVec& b ) {
 	return USFloat4::SameBits ( USFloat4::Load ( &a.mR ), USFloat4::Load ( &b.mR ));
 }
 
-//----------------------------------------------------------------//
-const USHashedString& DrawZone () {
-	static const USHashedString sZone ( "KGEProp::Draw" );
-	return sZone;
-}
+// A prop's draw, whichever way it goes.
+USProfilerZone sDrawZone ( "KGEProp::Draw" );
 
 //----------------------------------------------------------------//
 // A float truncated toward 0 as an index word; what has no word value
@@ -190,7 +187,7 @@ bool KGEProp::ApplyAttr ( u32 attrID, KGEAttrValue& value, u32 op ) {
 //----------------------------------------------------------------//
 void KGEProp::Draw ( s32 subPrimID ) {
 
-	USProfilerScope scope ( DrawZone ());
+	USProfilerScope scope ( sDrawZone );
 
 	KGEGfxDevice* device = KGEGfxDevice::Find ();
 	if ( !this->IsVisible () || !this->mDeck.Get () || !device ) return;
@@ -240,7 +237,7 @@ bool KGEProp::ContinuesRun ( const GfxRun& run ) const {
 void KGEProp::DrawInRun ( s32 subPrimID, GfxRun& run ) {
 
 	if ( this->ContinuesRun ( run )) {
-		USProfilerScope scope ( DrawZone ());
+		USProfilerScope scope ( sDrawZone );
 		this->LoadWorldTransform ( *run.mDevice, run.mShaderTakesTransforms );
 		KGEDeck::DrawRunQuad ( *run.mRunQuad, this->mIndex, nullptr, *run.mDevice );
 		return;
@@ -252,7 +249,7 @@ void KGEProp::DrawInRun ( s32 subPrimID, GfxRun& run ) {
 		return;
 	}
 
-	USProfilerScope scope ( DrawZone ());
+	USProfilerScope scope ( sDrawZone );
 
 	KGEGfxDevice* device = KGEGfxDevice::Find ();
 	if ( !this->IsVisible () || !device ) return;
@@ -441,7 +438,7 @@ bool KGEProp::GetCellRects ( USRect& cellRect, USRect& paddedRect ) const {
 //----------------------------------------------------------------//
 u32 KGEProp::GetPropBounds ( USBox& bounds ) {
 
-	static const USHashedString sZone ( "KGEProp::GetPropBounds" );
+	static USProfilerZone sZone ( "KGEProp::GetPropBounds" );
 	USProfilerScope scope ( sZone );
 
 	if ( this->mFlags & FLAGS_OVERRIDE_BOUNDS ) {
@@ -654,58 +651,29 @@ KGEProp::~KGEProp () {
 }
 
 //----------------------------------------------------------------//
-void KGEProp::OnDepNodeUpdate () {
+// Every moving prop runs this: what it calls in this file and the inline
+// transform and colour updates are compiled into it, with no calls between.
+[[ gnu::flatten ]] void KGEProp::OnDepNodeUpdate () {
 
-	static const USHashedString sZone ( "KGEProp::OnDepNodeUpdate" );
+	static USProfilerZone sZone ( "KGEProp::OnDepNodeUpdate" );
 	USProfilerScope scope ( sZone );
 
-	this->PrefetchNextListed ();
-	KGEColor::OnDepNodeUpdate ();
-	KGETransform::OnDepNodeUpdate ();
+	// nothing between the two parts adds links where there were none
+	const bool linked = this->HasPullLinks ();
+	this->UpdateFinalColor ( linked );
+	this->BuildTransforms ( linked );
 	this->RefreshWorldBounds ();
 }
 
 //----------------------------------------------------------------//
-// The node manager updates the nodes listed after a prop next, most often
-// more props scheduled with it: the lines of the next one that its update
-// reads are asked for while this one updates, so that it no longer waits
-// for each in turn. Those are the transform's first three lines (a move
-// reads no more of it), the colour's line with the flags and the deck, the
-// bounds' line with the partition, and the partition cell's line and the
-// node part. A node's part lies after its object's own fields (a virtual
-// base), so the addresses are taken back from the next node as far as a
-// prop's are; they are only handed to the cache, never read.
-void KGEProp::PrefetchNextListed () const {
-
-	const KGENode* next = this->GetNextListed ();
-	if ( !next ) return;
-
-	const uintptr_t self = reinterpret_cast < uintptr_t >( this );
-	const uintptr_t nodeOffset = reinterpret_cast < uintptr_t >( static_cast < const KGENode* >( this )) - self;
-	const uintptr_t start = reinterpret_cast < uintptr_t >( next ) - nodeOffset;
-	const uintptr_t LINE = 64;
-	const uintptr_t offsets [] = {
-		0,
-		LINE,
-		2 * LINE,
-		reinterpret_cast < uintptr_t >( &this->mFlags ) - self,
-		reinterpret_cast < uintptr_t >( &this->mBounds ) - self,
-		reinterpret_cast < uintptr_t >( &this->mCell ) - self,
-		nodeOffset,
-	};
-	for ( uintptr_t offset : offsets ) {
-		__builtin_prefetch ( reinterpret_cast < const void* >( start + offset ));
-	}
-}
-
-//----------------------------------------------------------------//
+// The model bounds are mapped straight into the prop's world bounds.
 void KGEProp::RefreshWorldBounds () {
 
 	USBox bounds;
 	bounds.Init ( 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f );
 	u32 status = this->GetPropBounds ( bounds );
-	bounds.Transform ( this->GetLocalToWorldMtx ());
-	this->UpdateBounds ( bounds, status );
+	bounds.TransformTo ( this->GetLocalToWorldMtx (), this->mBounds );
+	this->FileByBounds ( status );
 }
 
 //----------------------------------------------------------------//
@@ -762,20 +730,29 @@ void KGEProp::SetPartition ( KGEPartition* partition ) {
 }
 
 //----------------------------------------------------------------//
-// Both callers pass a box already in order: the zero box, or bounds mapped
-// by USBox::Transform, which never leaves a maximum below its minimum.
-void KGEProp::UpdateBounds ( const USBox& bounds, u32 status ) {
+// The bounds held are in order (the callers store the zero box or a box
+// from USBox::Transform, which never leaves a maximum below its minimum).
+// The zone keeps the name of the public update whose work this is.
+void KGEProp::FileByBounds ( u32 status ) {
 
-	static const USHashedString sZone ( "KGEProp::UpdateBounds" );
+	static USProfilerZone sZone ( "KGEProp::UpdateBounds" );
 	USProfilerScope scope ( sZone );
 
-	this->mBounds = bounds;
 	if (( status == BOUNDS_OK ) && this->mBounds.IsPoint ()) {
 		status = BOUNDS_EMPTY;
 	}
 	if ( this->mPartition ) {
 		this->mPartition->UpdateProp ( *this, status );
 	}
+}
+
+//----------------------------------------------------------------//
+// Both callers pass a box already in order: the zero box, or bounds mapped
+// by USBox::Transform.
+void KGEProp::UpdateBounds ( const USBox& bounds, u32 status ) {
+
+	this->mBounds = bounds;
+	this->FileByBounds ( status );
 }
 
 //----------------------------------------------------------------//

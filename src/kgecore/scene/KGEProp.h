@@ -153,7 +153,7 @@ private:
 	//----------------------------------------------------------------//
 	static int      PushBox                 ( KGELuaState& state, const USBox& box );
 	const KGEScissorRect* ClippingRect      () const;
-	void            PrefetchNextListed      () const;
+	void            FileByBounds            ( u32 status );
 	void            DrawLoaded              ( KGEGfxDevice& device, s32 subPrimID );
 	// The run's quads are bound and this prop would draw its deck's run quad
 	// over the state the run's loaded prop left: DrawLoaded's writes then

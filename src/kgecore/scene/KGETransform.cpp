@@ -1,7 +1,6 @@
 #include "kgecore/core/KGELogMgr.h"
 #include "kgecore/lua/KGENumberArgs.h"
 #include "kgecore/scene/KGETransform.h"
-#include "uslscore/profile/USProfilerScope.h"
 
 #include <cmath>
 #include <cstring>
@@ -191,19 +190,6 @@ __attribute__(( noinline )) void KGETransform::RebuildLinearPart () {
 }
 
 //----------------------------------------------------------------//
-// After a write of scale, rotation or shear the linear part is remade,
-// unless they are bit for bit the inputs it was made from (a write of the
-// same value, a read through an attribute).
-const KGETransform::LinearPart& KGETransform::UpdateLinearPart () {
-
-	if ( this->mLinearChanged ) {
-		this->RebuildLinearPart ();
-		this->mLinearChanged = false;
-	}
-	return this->mLinearPart;
-}
-
-//----------------------------------------------------------------//
 // T ( location ) · Rz · Ry · Rx · S ( scale ) · Shear, the shear acting on
 // model coordinates first: the linear part's axes, and its sum added to
 // the location.
@@ -217,36 +203,11 @@ void KGETransform::BuildLocalMtx ( USAffine3D& mtx ) {
 }
 
 //----------------------------------------------------------------//
-// A node without pull links has no parent and no offset to look up. One
-// without an attached matrix and pivot as well (most sprites) takes the
-// local matrix as it is, with the unlinked offset's + 0.
-void KGETransform::BuildTransforms () {
-
-	static const USHashedString sZone ( "KGETransform::BuildTransforms" );
-	USProfilerScope scope ( sZone );
-
-	float& rz = this->mRot.mZ;
-	if ( rz >= 360.0f ) {
-		rz = std::fmod ( rz, 360.0f );
-		this->mLinearChanged = true;
-	}
-	else if ( rz < 0.0f ) {
-		rz = std::fmod ( rz, 360.0f ) + 360.0f;
-		this->mLinearChanged = true;
-	}
+// The parent, offset, attached matrix and pivot applied in turn.
+void KGETransform::BuildLinkedTransforms () {
 
 	bool linked = this->HasPullLinks ();
-	bool pivoted = ( this->mPiv.mX != 0.0f ) || ( this->mPiv.mY != 0.0f ) || ( this->mPiv.mZ != 0.0f );
-
-	if ( !linked && !pivoted && !this->mAttachedMtx ) {
-		const LinearPart& part = this->UpdateLinearPart ();
-		this->SetLocalToWorldMtx ( part.mAxes,
-			( part.mLocBase [ 0 ] + this->mLoc.mX ) + 0.0f,
-			( part.mLocBase [ 1 ] + this->mLoc.mY ) + 0.0f,
-			( part.mLocBase [ 2 ] + this->mLoc.mZ ) + 0.0f
-		);
-		return;
-	}
+	bool pivoted = this->IsPivoted ();
 
 	USAffine3D mtx;
 	this->BuildLocalMtx ( mtx );
@@ -266,6 +227,15 @@ void KGETransform::BuildTransforms () {
 	}
 
 	this->SetLocalToWorldMtx ( mtx );
+}
+
+//----------------------------------------------------------------//
+// A z rotation outside [0, 360) is brought back into it.
+void KGETransform::WrapRotation () {
+
+	float& rz = this->mRot.mZ;
+	rz = ( rz >= 360.0f ) ? std::fmod ( rz, 360.0f ) : std::fmod ( rz, 360.0f ) + 360.0f;
+	this->mLinearChanged = true;
 }
 
 //----------------------------------------------------------------//

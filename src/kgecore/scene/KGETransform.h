@@ -3,6 +3,8 @@
 
 #include "kgecore/anim/KGEEaseDriver.h"
 #include "kgecore/scene/KGETransformBase.h"
+#include "uslscore/math/USFloat4.h"
+#include "uslscore/profile/USProfilerScope.h"
 
 //================================================================//
 // KGETransform
@@ -63,7 +65,7 @@ private:
 	// lines; scale, shear and the inputs the linear part was made from are
 	// read only after a change marked by their writers.
 	const USAffine3D*   mAttachedMtx = nullptr;     // owned by whoever attached it
-	KGEAttrVec3D        mPiv { 0.0f, 0.0f, 0.0f };
+	KGEAttrVec3D        mPiv { 0.0f, 0.0f, 0.0f };      // read four floats at a time: the location follows
 	KGEAttrVec3D        mLoc { 0.0f, 0.0f, 0.0f };
 	KGEAttrVec3D        mRot { 0.0f, 0.0f, 0.0f };
 	bool                mLinearChanged = true;      // set by every write of scale, rotation or shear
@@ -75,12 +77,31 @@ private:
 	//----------------------------------------------------------------//
 	void            ApplyInheritance        ( USAffine3D& mtx );
 	void            ApplyOffset             ( USAffine3D& mtx, bool linked );
+	void            BuildLinkedTransforms   ();
 	void            BuildLocalMtx           ( USAffine3D& mtx );
 	float&          FloatAttr               ( u32 index );
 	USAffine3D*     LinkedTransform         ( u32 index );
 	void            MarkIfLinear            ( VectorField field );
 	void            RebuildLinearPart       ();
-	const LinearPart& UpdateLinearPart      ();
+	void            WrapRotation            ();
+
+	// A pivot coordinate other than 0 (-0 is 0, NaN is other): the pivot is
+	// loaded with the location's x after it, which the compare leaves out.
+	bool IsPivoted () const {
+		const USFloat4 pivot = USFloat4::Load ( &this->mPiv.mX );
+		return !USFloat4::Equal ( USFloat4::Pick < 0, 1, 2, 2 >( pivot, pivot ), USFloat4::Splat ( 0.0f ));
+	}
+
+	// After a write of scale, rotation or shear the linear part is remade,
+	// unless they are bit for bit the inputs it was made from (a write of the
+	// same value, a read through an attribute).
+	const LinearPart& UpdateLinearPart () {
+		if ( this->mLinearChanged ) {
+			this->RebuildLinearPart ();
+			this->mLinearChanged = false;
+		}
+		return this->mLinearPart;
+	}
 
 	//----------------------------------------------------------------//
 	static int      AddVector               ( lua_State* L, VectorField field );
@@ -127,7 +148,31 @@ public:
 	bool            ApplyAttr               ( u32 attrID, KGEAttrValue& value, u32 op ) override;
 	void            OnDepNodeUpdate         () override { this->BuildTransforms (); }
 
-	void            BuildTransforms         ();
+	void            BuildTransforms         () { this->BuildTransforms ( this->HasPullLinks ()); }
+	// A node without pull links (linked false), attached matrix or pivot
+	// (most sprites) takes the local matrix as it is, with the unlinked
+	// offset's + 0; the rest is applied out of line, which asks for the links
+	// again. Inline: a prop's update runs it for every moving prop.
+	void BuildTransforms ( bool linked ) {
+
+		static USProfilerZone sZone ( "KGETransform::BuildTransforms" );
+		USProfilerScope scope ( sZone );
+
+		const float rz = this->mRot.mZ;
+		if (( rz >= 360.0f ) || ( rz < 0.0f )) {
+			this->WrapRotation ();
+		}
+		if ( linked || this->IsPivoted () || this->mAttachedMtx ) {
+			this->BuildLinkedTransforms ();
+			return;
+		}
+		const LinearPart& part = this->UpdateLinearPart ();
+		this->SetLocalToWorldMtx ( part.mAxes,
+			( part.mLocBase [ 0 ] + this->mLoc.mX ) + 0.0f,
+			( part.mLocBase [ 1 ] + this->mLoc.mY ) + 0.0f,
+			( part.mLocBase [ 2 ] + this->mLoc.mZ ) + 0.0f
+		);
+	}
 	// A matrix that keeps the pivot where the transform puts it while B
 	// replaces the transform's rotation and scale (billboards).
 	void            GetBillboardMtx         ( USAffine3D& out, const USAffine3D& billboard ) const;

@@ -137,8 +137,9 @@ void USBox::Clip ( const USBox& box ) {
 // not take is blended away rather than added as a zero, which would turn a
 // -0 into 0. The result is in order: the minimum only takes negative edges
 // and the maximum the others, so no maximum is below its minimum (Bless
-// would change nothing).
-void USBox::Transform ( const USAffine3D& mtx ) {
+// would change nothing). All is loaded before out is written: out may be
+// this box.
+void USBox::TransformTo ( const USAffine3D& mtx, USBox& out ) const {
 
 	const float* m = mtx.m;
 	const USFloat4 col0 = USFloat4::Load ( m );
@@ -171,8 +172,8 @@ void USBox::Transform ( const USAffine3D& mtx ) {
 
 	// min x, y, z, max x; then, over the last two of those, min z, max x, y, z
 	const USFloat4 mid = USFloat4::Pick < 2, 2, 0, 0 >( min, max );
-	USFloat4::Pick < 0, 1, 0, 2 >( min, mid ).Store ( &this->mMin.mX );
-	USFloat4::Pick < 0, 2, 1, 2 >( mid, max ).Store ( &this->mMin.mZ );
+	USFloat4::Pick < 0, 1, 0, 2 >( min, mid ).Store ( &out.mMin.mX );
+	USFloat4::Pick < 0, 2, 1, 2 >( mid, max ).Store ( &out.mMin.mZ );
 }
 
 //----------------------------------------------------------------//

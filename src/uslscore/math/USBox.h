@@ -51,7 +51,9 @@ public:
 	void                    Scale               ( float s );
 	void                    ScaleAxes           ( const USMetaVec3D < float >& scale );
 	void                    Clip                ( const USBox& box );
-	void                    Transform           ( const USAffine3D& mtx );
+	void                    Transform           ( const USAffine3D& mtx ) { this->TransformTo ( mtx, *this ); }
+	// The box mapped into out (which may be this box).
+	void                    TransformTo         ( const USAffine3D& mtx, USBox& out ) const;
 	void                    TransformByMtx4x4   ( const USMatrix4x4& mtx );
 
 	bool                    Contains            ( const USMetaVec3D < float >& point ) const;

@@ -2,22 +2,33 @@
 #define US_PROFILER_SCOPE_H
 
 #include "uslscore/profile/USProfiler.h"
+#include "uslscore/profile/USProfilerZone.h"
 
 //================================================================//
 // USProfilerScope
 //================================================================//
-// Times the enclosing block as a zone of the calling thread's frame. The name
-// is normally a function-level static, interned once.
+// Times the enclosing block as a zone of the calling thread's frame. Engine
+// code names it by a function-level static USProfilerZone; a name already
+// interned (USHashedString) serves as well.
 class USProfilerScope {
 private:
 
-	const USHashedString*   mName;
+	const USProfilerZone*   mZone;
+	const USHashedString*   mName;      // when not named by a zone
+
+	USHashedString          GetName         () const { return this->mZone ? this->mZone->GetName () : *this->mName; }
 
 public:
 
-	// While nothing records, a scope costs one load: the profiler is not
-	// even looked up.
-	explicit USProfilerScope ( const USHashedString& name ) : mName ( &name ) {
+	// While nothing records, a scope costs a load and a branch on each end:
+	// the profiler is not even looked up, and a zone's name is not interned.
+	explicit USProfilerScope ( const USProfilerZone& zone ) : mZone ( &zone ), mName ( nullptr ) {
+		if ( USProfileContext::IsAnyRecording ()) {
+			USProfiler::Get ().EnterScope ( this->GetName ());
+		}
+	}
+
+	explicit USProfilerScope ( const USHashedString& name ) : mZone ( nullptr ), mName ( &name ) {
 		if ( USProfileContext::IsAnyRecording ()) {
 			USProfiler::Get ().EnterScope ( name );
 		}
@@ -25,7 +36,7 @@ public:
 
 	~USProfilerScope () {
 		if ( USProfileContext::IsAnyRecording ()) {
-			USProfiler::Get ().LeaveScope ( *this->mName );
+			USProfiler::Get ().LeaveScope ( this->GetName ());
 		}
 	}
 

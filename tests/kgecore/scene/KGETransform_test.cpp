@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -105,6 +106,45 @@ TEST_F ( KGETransformTest, UnlinkedBuildsMatchLinkedOnes ) {
 		if ( p.mLoc [ 0 ] == 0.0f ) {
 			EXPECT_FALSE ( std::signbit ( plain.GetLocalToWorldMtx ().m [ 9 ]));
 		}
+	}
+}
+
+//----------------------------------------------------------------//
+// A pivot on any one axis is applied (it lands on the location), a NaN one
+// spreads into the translation, and a pivot of signed zeros is none: the
+// location's x after the pivot in memory takes no part.
+TEST_F ( KGETransformTest, AnyPivotAxisCounts ) {
+
+	const float NaN = std::numeric_limits < float >::quiet_NaN ();
+	struct Pivot { float mX; float mY; float mZ; };
+	const Pivot pivots [] = {
+		{ 1.5f, 0.0f, 0.0f },
+		{ 0.0f, -2.0f, 0.0f },
+		{ 0.0f, 0.0f, 3.0f },
+		{ -0.0f, 0.0f, 1e-38f },
+		{ NaN, 0.0f, 0.0f },
+		{ 0.0f, 0.0f, NaN },
+		{ -0.0f, -0.0f, -0.0f },
+	};
+	for ( const Pivot& pivot : pivots ) {
+		SCOPED_TRACE ( ::testing::Message () << pivot.mX << " " << pivot.mY << " " << pivot.mZ );
+		KGETransform& transform = Make ();
+		transform.SetLoc ( 5.0f, 6.0f, 7.0f );
+		transform.SetScl ( 2.0f, 2.0f, 2.0f );
+		transform.SetPiv ( pivot.mX, pivot.mY, pivot.mZ );
+		transform.BuildTransforms ();
+
+		const float* m = transform.GetLocalToWorldMtx ().m;
+		if ( std::isnan ( pivot.mX ) || std::isnan ( pivot.mZ )) {
+			EXPECT_TRUE ( std::isnan ( m [ 9 ]) || std::isnan ( m [ 11 ]));
+			continue;
+		}
+		const KGEAttrVec3D lands = Map ( transform.GetLocalToWorldMtx (), pivot.mX, pivot.mY, pivot.mZ );
+		EXPECT_EQ ( lands.mX, 5.0f );
+		EXPECT_EQ ( lands.mY, 6.0f );
+		EXPECT_EQ ( lands.mZ, 7.0f );
+		EXPECT_EQ ( m [ 9 ], 5.0f - 2.0f * pivot.mX );
+		EXPECT_EQ ( m [ 10 ], 6.0f - 2.0f * pivot.mY );
 	}
 }
 
