@@ -71,6 +71,7 @@ KGEProp* KGEPartitionResultBuffer::FindBest () {
 
 //----------------------------------------------------------------//
 u32 KGEPartitionResultBuffer::FieldsFor ( u32 mode ) {
+	if ( mode == SORT_PRIORITY_ASCENDING ) return FIELD_PRIORITY_KEY;
 	switch ( mode & ~SORT_FLAG_DESCENDING ) {
 		case SORT_ISO:
 			return FIELD_BOUNDS;
@@ -91,7 +92,10 @@ u32 KGEPartitionResultBuffer::FloatKey ( float value ) {
 }
 
 //----------------------------------------------------------------//
+// Keys the gather wrote already are kept.
 void KGEPartitionResultBuffer::GenerateKeys ( u32 mode, float xScale, float yScale, float zScale, float priorityScale ) {
+
+	if (( mode == SORT_PRIORITY_ASCENDING ) && this->Wants ( FIELD_PRIORITY_KEY )) return;
 
 	float sign = ( mode & SORT_FLAG_DESCENDING ) ? -1.0f : 1.0f;
 	mode &= ~SORT_FLAG_DESCENDING;
@@ -99,13 +103,9 @@ void KGEPartitionResultBuffer::GenerateKeys ( u32 mode, float xScale, float ySca
 	for ( u32 i = 0; i < this->mCount; ++i ) {
 		KGEPartitionResult& entry = this->mEntries [ i ];
 		switch ( mode ) {
-			case SORT_PRIORITY_ASCENDING: {
-				// negated in unsigned arithmetic: the lowest priority has no
-				// signed negative
-				u32 priority = ( u32 )entry.mPriority;
-				entry.mKey = (( sign < 0.0f ) ? ( 0u - priority ) : priority ) ^ 0x80000000;
+			case SORT_PRIORITY_ASCENDING:
+				entry.mKey = PriorityKey ( entry.mPriority, sign < 0.0f );
 				break;
-			}
 			case SORT_X_ASCENDING:
 				entry.mKey = FloatKey ( sign * entry.mLoc.mX );
 				break;
