@@ -7,6 +7,7 @@
 #include "uslscore/math/USMatrix4x4.h"
 
 #include <algorithm>
+#include <type_traits>
 
 namespace {
 
@@ -84,14 +85,14 @@ void KGEPartitionCell::ExtractProps ( KGEPartitionCell& dest, KGEPartitionLevel*
 
 //----------------------------------------------------------------//
 void KGEPartitionCell::GatherProps ( KGEPartitionResultBuffer& buffer, const KGEProp* ignore, u32 mask ) {
-	this->Walk < true >( buffer, ignore, mask, [ & ]( KGEProp& prop ) {
+	this->Walk < true >( buffer.GetFields (), ignore, mask, [ & ]( KGEProp& prop ) {
 		prop.AddToSortBuffer ( buffer, 0 );
 	});
 }
 
 //----------------------------------------------------------------//
 void KGEPartitionCell::GatherPropsForPoint ( KGEPartitionResultBuffer& buffer, const KGEProp* ignore, const USMetaVec3D < float >& point, u32 mask ) {
-	this->Walk < false >( buffer, ignore, mask, [ & ]( KGEProp& prop ) {
+	this->Walk < false >( buffer.GetFields (), ignore, mask, [ & ]( KGEProp& prop ) {
 		if ( prop.GetBounds ().Contains ( point ) && prop.Inside ( point, 0.0f )) {
 			prop.AddToSortBuffer ( buffer, 0 );
 		}
@@ -100,7 +101,7 @@ void KGEPartitionCell::GatherPropsForPoint ( KGEPartitionResultBuffer& buffer, c
 
 //----------------------------------------------------------------//
 void KGEPartitionCell::GatherPropsForRay ( KGEPartitionResultBuffer& buffer, const KGEProp* ignore, const USMetaVec3D < float >& origin, const USMetaVec3D < float >& direction, u32 mask ) {
-	this->Walk < true >( buffer, ignore, mask, [ & ]( KGEProp& prop ) {
+	this->Walk < true >( buffer.GetFields (), ignore, mask, [ & ]( KGEProp& prop ) {
 		float t;
 		if ( USIntersect::RayBox ( prop.GetBounds (), origin, direction, t ) == USIntersect::HIT ) {
 			prop.AddToSortBuffer ( buffer, RayKey ( t ));
@@ -109,17 +110,26 @@ void KGEPartitionCell::GatherPropsForRay ( KGEPartitionResultBuffer& buffer, con
 }
 
 //----------------------------------------------------------------//
+// A layer sorting by priority keeps no fields: its walk is made for that.
 void KGEPartitionCell::GatherPropsInBox ( KGEPartitionResultBuffer& buffer, const KGEProp* ignore, const USBox& box, u32 mask ) {
-	this->Walk < true >( buffer, ignore, mask, [ & ]( KGEProp& prop ) {
-		if ( prop.GetBounds ().Overlap ( box )) {
-			prop.AddToSortBuffer ( buffer, 0 );
-		}
-	});
+	auto gather = [ & ]( auto fields ) {
+		this->Walk < true >( fields, ignore, mask, [ & ]( KGEProp& prop ) {
+			if ( prop.GetBounds ().Overlap ( box )) {
+				prop.AddToSortBufferAs ( fields, buffer, 0 );
+			}
+		});
+	};
+	if ( buffer.GetFields () == KGEPartitionResultBuffer::FIELD_PRIORITY_KEY ) {
+		gather ( std::integral_constant < u32, KGEPartitionResultBuffer::FIELD_PRIORITY_KEY >());
+	}
+	else {
+		gather ( buffer.GetFields ());
+	}
 }
 
 //----------------------------------------------------------------//
 void KGEPartitionCell::GatherPropsInFrustum ( KGEPartitionResultBuffer& buffer, const KGEProp* ignore, const USFrustum& frustum, const USMatrix4x4& viewProj, u32 mask ) {
-	this->Walk < false >( buffer, ignore, mask, [ & ]( KGEProp& prop ) {
+	this->Walk < false >( buffer.GetFields (), ignore, mask, [ & ]( KGEProp& prop ) {
 		RefreshDynamicBounds ( prop );
 		if ( prop.GetBounds ().Overlap ( frustum.mAABB ) && BoxInClipVolume ( prop.GetBounds (), viewProj )) {
 			prop.AddToSortBuffer ( buffer, 0 );
@@ -129,7 +139,7 @@ void KGEPartitionCell::GatherPropsInFrustum ( KGEPartitionResultBuffer& buffer, 
 
 //----------------------------------------------------------------//
 void KGEPartitionCell::GatherPropsInFrustumCull ( KGEPartitionResultBuffer& buffer, const KGEProp* ignore, const USFrustum& frustum, u32 mask ) {
-	this->Walk < false >( buffer, ignore, mask, [ & ]( KGEProp& prop ) {
+	this->Walk < false >( buffer.GetFields (), ignore, mask, [ & ]( KGEProp& prop ) {
 		RefreshDynamicBounds ( prop );
 		if ( !frustum.Cull ( prop.GetBounds ())) {
 			prop.AddToSortBuffer ( buffer, 0 );
@@ -241,13 +251,13 @@ void KGEPartitionCell::Tidy () {
 }
 
 //----------------------------------------------------------------//
-template < bool FIXED, typename VISIT >
-void KGEPartitionCell::Walk ( const KGEPartitionResultBuffer& buffer, const KGEProp* ignore, u32 mask, VISIT visit ) {
+template < bool FIXED, typename FIELDS, typename VISIT >
+void KGEPartitionCell::Walk ( FIELDS fields, const KGEProp* ignore, u32 mask, VISIT visit ) {
 	this->WalkAll < FIXED >([ & ]( KGEProp& prop ) {
 		if (( &prop != ignore ) && ( !mask || ( prop.GetMask () & mask ))) {
 			visit ( prop );
 		}
-	}, buffer.Wants ( KGEPartitionResultBuffer::FIELD_LOCATION ));
+	}, ( fields & KGEPartitionResultBuffer::FIELD_LOCATION ) != 0 );
 }
 
 //----------------------------------------------------------------//

@@ -101,20 +101,26 @@ public:
 	// The location is kept only when the fields ask for it, the bounds the
 	// same; the others stay unset and are not to be read.
 	void                AddResult               ( KGEProp* prop, u32 key, s32 subPrimID, s32 priority, float x, float y, float z, const USBox& bounds ) {
+		this->AddResultAs ( this->mFields, prop, key, subPrimID, priority, x, y, z, bounds );
+	}
+	// AddResult, where the caller has the buffer's fields (GetFields) at
+	// hand, as a constant the compiler can fold away.
+	template < typename FIELDS >
+	void                AddResultAs             ( FIELDS fields, KGEProp* prop, u32 key, s32 subPrimID, s32 priority, float x, float y, float z, const USBox& bounds ) {
 		u32 n = this->mCount;
 		if ( n >= this->mEntries.Size ()) {
 			this->GrowAndAdd ( prop, key, subPrimID, priority, x, y, z, bounds );
 			return;
 		}
 		KGEPartitionResult& entry = this->mEntries [ n ];
-		entry.mKey = ( this->mFields & FIELD_PRIORITY_KEY ) ? PriorityKey ( priority, false ) : key;
+		entry.mKey = ( fields & FIELD_PRIORITY_KEY ) ? PriorityKey ( priority, false ) : key;
 		entry.mProp = prop;
 		entry.mSubPrimID = subPrimID;
 		entry.mPriority = priority;
-		if ( this->mFields & FIELD_LOCATION ) {
+		if ( fields & FIELD_LOCATION ) {
 			entry.mLoc.Init ( x, y, z );
 		}
-		if ( this->mFields & FIELD_BOUNDS ) {
+		if ( fields & FIELD_BOUNDS ) {
 			this->mBounds [ n ] = bounds;
 		}
 		this->mCount = n + 1;
@@ -126,6 +132,7 @@ public:
 	void                GenerateKeys            ( u32 mode, float xScale, float yScale, float zScale, float priorityScale );
 	u32                 GetCapacity             () const { return this->mEntries.Size (); }
 	u32                 GetCount                () const { return this->mCount; }
+	u32                 GetFields               () const { return this->mFields; }
 	// The current results: sorted when a sort moved them, else gather order.
 	const KGEPartitionResult* GetResults        () const { return this->mCurrent ? this->mCurrent : this->mEntries.Data (); }
 	bool                IsSortedInPlace         () const { return this->mCurrent == this->mEntries.Data (); }

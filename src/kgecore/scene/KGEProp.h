@@ -227,7 +227,11 @@ public:
 	//----------------------------------------------------------------//
 	// One result entry for the whole prop at its world location, or, when it
 	// expands for sorting, one for every visible non-empty grid cell.
-	inline void     AddToSortBuffer         ( KGEPartitionResultBuffer& buffer, u32 key );
+	void            AddToSortBuffer         ( KGEPartitionResultBuffer& buffer, u32 key ) { this->AddToSortBufferAs ( buffer.GetFields (), buffer, key ); }
+	// The same, with the buffer's fields (GetFields) as the caller has them;
+	// always written where the prop is gathered.
+	template < typename FIELDS >
+	[[ gnu::always_inline ]] inline void AddToSortBufferAs ( FIELDS fields, KGEPartitionResultBuffer& buffer, u32 key );
 	void            DrawGrid                ( s32 subPrimID );
 	// Draw, as one of a run: a prop that only draws quads keeps the state
 	// the run's last loaded prop left in the device when its own inputs are
@@ -305,7 +309,8 @@ public:
 // Cell entries carry the prop's whole world bounds. The grid is looked at
 // first, as it shares the bounds' cache line, and the matrix is read for the
 // location only when the buffer keeps it.
-void KGEProp::AddToSortBuffer ( KGEPartitionResultBuffer& buffer, u32 key ) {
+template < typename FIELDS >
+void KGEProp::AddToSortBufferAs ( FIELDS fields, KGEPartitionResultBuffer& buffer, u32 key ) {
 
 	KGEGrid* grid = this->mGrid.Get ();
 	if ( grid && ( this->mFlags & FLAGS_EXPAND_FOR_SORT ) && this->mDeck.Get ()) {
@@ -313,13 +318,13 @@ void KGEProp::AddToSortBuffer ( KGEPartitionResultBuffer& buffer, u32 key ) {
 		return;
 	}
 	float x = 0.0f, y = 0.0f, z = 0.0f;
-	if ( buffer.Wants ( KGEPartitionResultBuffer::FIELD_LOCATION )) {
+	if ( fields & KGEPartitionResultBuffer::FIELD_LOCATION ) {
 		const USAffine3D& mtx = this->GetLocalToWorldMtx ();
 		x = mtx.m [ 9 ];
 		y = mtx.m [ 10 ];
 		z = mtx.m [ 11 ];
 	}
-	buffer.AddResult ( this, key, -1, this->mPriority, x, y, z, this->mBounds );
+	buffer.AddResultAs ( fields, this, key, -1, this->mPriority, x, y, z, this->mBounds );
 }
 
 #endif
