@@ -176,11 +176,18 @@ void KGELayer::DrawVisibleProps ( KGEPartitionResultBuffer& buffer, u32 count ) 
 
 	const KGEPartitionResult* results = buffer.GetResults ();
 	KGEProp::GfxRun run;
-	for ( u32 i = 0; i < count; ++i ) {
-		if ( i + PREFETCH_DISTANCE < count ) {
-			results [ i + PREFETCH_DISTANCE ].mProp->PrefetchForDraw ();
-		}
+	auto draw = [ & ]( u32 i ) {
 		results [ i ].mProp->DrawInRun ( results [ i ].mSubPrimID, run );
+	};
+	// the last few props were fetched ahead already
+	u32 fetching = ( count > PREFETCH_DISTANCE ) ? count - PREFETCH_DISTANCE : 0;
+	u32 i = 0;
+	for ( ; i < fetching; ++i ) {
+		results [ i + PREFETCH_DISTANCE ].mProp->PrefetchForDraw ();
+		draw ( i );
+	}
+	for ( ; i < count; ++i ) {
+		draw ( i );
 	}
 }
 

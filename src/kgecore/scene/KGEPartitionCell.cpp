@@ -7,6 +7,7 @@
 #include "uslscore/math/USMatrix4x4.h"
 
 #include <algorithm>
+#include <type_traits>
 
 namespace {
 
@@ -87,14 +88,14 @@ void KGEPartitionCell::ExtractProps ( KGEPartitionCell& dest, KGEPartitionLevel*
 
 //----------------------------------------------------------------//
 void KGEPartitionCell::GatherProps ( KGEPartitionResultBuffer& buffer, const KGEProp* ignore, u32 mask ) {
-	this->Walk < true >( buffer, ignore, mask, [ & ]( KGEProp& prop ) {
+	this->Walk < true >( buffer.GetFields (), ignore, mask, [ & ]( KGEProp& prop ) {
 		prop.AddToSortBuffer ( buffer, 0 );
 	});
 }
 
 //----------------------------------------------------------------//
 void KGEPartitionCell::GatherPropsForPoint ( KGEPartitionResultBuffer& buffer, const KGEProp* ignore, const USMetaVec3D < float >& point, u32 mask ) {
-	this->Walk < false >( buffer, ignore, mask, [ & ]( KGEProp& prop ) {
+	this->Walk < false >( buffer.GetFields (), ignore, mask, [ & ]( KGEProp& prop ) {
 		if ( prop.GetBounds ().Contains ( point ) && prop.Inside ( point, 0.0f )) {
 			prop.AddToSortBuffer ( buffer, 0 );
 		}
@@ -103,7 +104,7 @@ void KGEPartitionCell::GatherPropsForPoint ( KGEPartitionResultBuffer& buffer, c
 
 //----------------------------------------------------------------//
 void KGEPartitionCell::GatherPropsForRay ( KGEPartitionResultBuffer& buffer, const KGEProp* ignore, const USMetaVec3D < float >& origin, const USMetaVec3D < float >& direction, u32 mask ) {
-	this->Walk < true >( buffer, ignore, mask, [ & ]( KGEProp& prop ) {
+	this->Walk < true >( buffer.GetFields (), ignore, mask, [ & ]( KGEProp& prop ) {
 		float t;
 		if ( USIntersect::RayBox ( prop.GetBounds (), origin, direction, t ) == USIntersect::HIT ) {
 			prop.AddToSortBuffer ( buffer, RayKey ( t ));
@@ -112,17 +113,26 @@ void KGEPartitionCell::GatherPropsForRay ( KGEPartitionResultBuffer& buffer, con
 }
 
 //----------------------------------------------------------------//
+// A layer sorting by priority keeps no fields: its walk is made for that.
 void KGEPartitionCell::GatherPropsInBox ( KGEPartitionResultBuffer& buffer, const KGEProp* ignore, const USBox& box, u32 mask ) {
-	this->Walk < true >( buffer, ignore, mask, [ & ]( KGEProp& prop ) {
-		if ( prop.GetBounds ().Overlap ( box )) {
-			prop.AddToSortBuffer ( buffer, 0 );
-		}
-	});
+	auto gather = [ & ]( auto fields ) {
+		this->Walk < true >( fields, ignore, mask, [ & ]( KGEProp& prop ) {
+			if ( prop.GetBounds ().Overlap ( box )) {
+				prop.AddToSortBufferAs ( fields, buffer, 0 );
+			}
+		});
+	};
+	if ( buffer.GetFields () == KGEPartitionResultBuffer::FIELD_PRIORITY_KEY ) {
+		gather ( std::integral_constant < u32, KGEPartitionResultBuffer::FIELD_PRIORITY_KEY >());
+	}
+	else {
+		gather ( buffer.GetFields ());
+	}
 }
 
 //----------------------------------------------------------------//
 void KGEPartitionCell::GatherPropsInFrustum ( KGEPartitionResultBuffer& buffer, const KGEProp* ignore, const USFrustum& frustum, const USMatrix4x4& viewProj, u32 mask ) {
-	this->Walk < false >( buffer, ignore, mask, [ & ]( KGEProp& prop ) {
+	this->Walk < false >( buffer.GetFields (), ignore, mask, [ & ]( KGEProp& prop ) {
 		RefreshDynamicBounds ( prop );
 		if ( prop.GetBounds ().Overlap ( frustum.mAABB ) && BoxInClipVolume ( prop.GetBounds (), viewProj )) {
 			prop.AddToSortBuffer ( buffer, 0 );
@@ -132,7 +142,7 @@ void KGEPartitionCell::GatherPropsInFrustum ( KGEPartitionResultBuffer& buffer, 
 
 //----------------------------------------------------------------//
 void KGEPartitionCell::GatherPropsInFrustumCull ( KGEPartitionResultBuffer& buffer, const KGEProp* ignore, const USFrustum& frustum, u32 mask ) {
-	this->Walk < false >( buffer, ignore, mask, [ & ]( KGEProp& prop ) {
+	this->Walk < false >( buffer.GetFields (), ignore, mask, [ & ]( KGEProp& prop ) {
 		RefreshDynamicBounds ( prop );
 		if ( !frustum.Cull ( prop.GetBounds ())) {
 			prop.AddToSortBuffer ( buffer, 0 );
@@ -289,13 +299,13 @@ void KGEPartitionCell::Vacate ( u32 slot ) {
 }
 
 //----------------------------------------------------------------//
-template < bool FIXED, typename VISIT >
-void KGEPartitionCell::Walk ( const KGEPartitionResultBuffer& buffer, const KGEProp* ignore, u32 mask, VISIT visit ) {
+template < bool FIXED, typename FIELDS, typename VISIT >
+void KGEPartitionCell::Walk ( FIELDS fields, const KGEProp* ignore, u32 mask, VISIT visit ) {
 	this->WalkAll < FIXED >([ & ]( KGEProp& prop ) {
 		if (( &prop != ignore ) && ( !mask || ( prop.GetMask () & mask ))) {
 			visit ( prop );
 		}
-	}, buffer.Wants ( KGEPartitionResultBuffer::FIELD_LOCATION ));
+	}, ( fields & KGEPartitionResultBuffer::FIELD_LOCATION ) != 0 );
 }
 
 //----------------------------------------------------------------//
@@ -303,17 +313,35 @@ void KGEPartitionCell::Walk ( const KGEPartitionResultBuffer& buffer, const KGEP
 // array is looked at again after each visit, unless the visits are FIXED
 // (they move no prop of any list). A prop is moved down before its visit,
 // so a visit moving it finds it in its new slot; every slot from the last
-// moved prop on is then a hole.
+// moved prop on is then a hole. Until the first hole every prop stays in
+// its slot: that stretch is walked without moving anything.
 template < bool FIXED, typename VISIT >
 void KGEPartitionCell::WalkAll ( VISIT visit, bool location ) {
 	bool squeeze = ( this->mWalks++ == 0 );
-	u32 top = this->mHead;
 	KGEProp** slots = this->mSlots.get ();
 	size_t size = this->mSize;
-	for ( size_t i = this->mHead; i < size; ++i ) {
+	auto fetchAhead = [ & ]( size_t i ) {
 		if (( i + PREFETCH_AHEAD < size ) && slots [ i + PREFETCH_AHEAD ]) {
 			slots [ i + PREFETCH_AHEAD ]->PrefetchForQuery ( location );
 		}
+	};
+	auto visitSlot = [ & ]( KGEProp& prop ) {
+		visit ( prop );
+		if ( !FIXED ) {
+			slots = this->mSlots.get ();
+			size = this->mSize;
+		}
+	};
+	size_t i = this->mHead;
+	if ( squeeze ) {
+		for ( ; ( i < size ) && slots [ i ]; ++i ) {
+			fetchAhead ( i );
+			visitSlot ( *slots [ i ]);
+		}
+	}
+	u32 top = ( u32 )i;
+	for ( ; i < size; ++i ) {
+		fetchAhead ( i );
 		KGEProp* prop = slots [ i ];
 		if ( !prop ) continue;
 		if ( squeeze ) {
@@ -324,11 +352,7 @@ void KGEPartitionCell::WalkAll ( VISIT visit, bool location ) {
 			}
 			++top;
 		}
-		visit ( *prop );
-		if ( !FIXED ) {
-			slots = this->mSlots.get ();
-			size = this->mSize;
-		}
+		visitSlot ( *prop );
 	}
 	if ( squeeze && ( this->mSize > top )) {
 		this->mSize = top;

@@ -57,10 +57,10 @@ private:
 	// Calls visit on every prop that is not the ignored one and, with a mask,
 	// shares a bit of it. A visit may move props: one that leaves before its
 	// turn is not visited, one that joins is visited in its turn at the back.
-	// Fetching ahead includes the props' locations when the buffer keeps them.
-	// FIXED visits move no prop of any list.
-	template < bool FIXED, typename VISIT >
-	void            Walk                    ( const KGEPartitionResultBuffer& buffer, const KGEProp* ignore, u32 mask, VISIT visit );
+	// Fetching ahead includes the props' locations when the buffer's fields
+	// (GetFields) keep them. FIXED visits move no prop of any list.
+	template < bool FIXED, typename FIELDS, typename VISIT >
+	void            Walk                    ( FIELDS fields, const KGEProp* ignore, u32 mask, VISIT visit );
 	// Calls visit on every prop, in order, as above; visit may also release
 	// it. The outermost walk of a list moves each prop down over the holes
 	// before it as it passes, and fetches the props a few slots ahead.

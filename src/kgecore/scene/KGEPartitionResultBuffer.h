@@ -50,6 +50,10 @@ public:
 	static constexpr u32 FIELD_LOCATION         = 0x1;
 	static constexpr u32 FIELD_BOUNDS           = 0x2;
 	static constexpr u32 FIELDS_ALL             = FIELD_LOCATION | FIELD_BOUNDS;
+	// Not a field kept but the key written: that of SORT_PRIORITY_ASCENDING,
+	// in place of the key a gather passes, so that the mode needs no keys
+	// generated after the gather.
+	static constexpr u32 FIELD_PRIORITY_KEY     = 0x4;
 
 private:
 
@@ -66,6 +70,7 @@ private:
 	u32                                 mFields = FIELDS_ALL;
 	std::vector < IsoNode >             mIsoNodes;      // kept between sorts
 	std::vector < u32 >                 mCounters;      // kept between sorts
+	std::vector < u8 >                  mPlaced;        // kept between sorts
 
 	//----------------------------------------------------------------//
 	// the widest range of keys sorted by counting each key
@@ -76,6 +81,7 @@ private:
 	KGEPartitionResult* Current                 ();
 	// Out of line, so that adding to a buffer with room saves no registers.
 	void                GrowAndAdd              ( KGEProp* prop, u32 key, s32 subPrimID, s32 priority, float x, float y, float z, const USBox& bounds );
+	bool                PlaceByKey              ( u32 low );
 	void                SortByCount             ( u32 low, u32 range );
 	void                SortByDigits            ();
 
@@ -85,24 +91,36 @@ public:
 	// The key whose unsigned order is the numeric order of the floats: -0.0
 	// comes right before 0.0.
 	static u32          FloatKey                ( float value );
+	// The key whose unsigned order is the priorities' signed order, or its
+	// reverse; negated in unsigned arithmetic: the lowest priority has no
+	// signed negative.
+	static u32          PriorityKey             ( s32 priority, bool descending ) {
+		return ( descending ? ( 0u - ( u32 )priority ) : ( u32 )priority ) ^ 0x80000000;
+	}
 
 	// The location is kept only when the fields ask for it, the bounds the
 	// same; the others stay unset and are not to be read.
 	void                AddResult               ( KGEProp* prop, u32 key, s32 subPrimID, s32 priority, float x, float y, float z, const USBox& bounds ) {
+		this->AddResultAs ( this->mFields, prop, key, subPrimID, priority, x, y, z, bounds );
+	}
+	// AddResult, where the caller has the buffer's fields (GetFields) at
+	// hand, as a constant the compiler can fold away.
+	template < typename FIELDS >
+	void                AddResultAs             ( FIELDS fields, KGEProp* prop, u32 key, s32 subPrimID, s32 priority, float x, float y, float z, const USBox& bounds ) {
 		u32 n = this->mCount;
 		if ( n >= this->mEntries.Size ()) {
 			this->GrowAndAdd ( prop, key, subPrimID, priority, x, y, z, bounds );
 			return;
 		}
 		KGEPartitionResult& entry = this->mEntries [ n ];
-		entry.mKey = key;
+		entry.mKey = ( fields & FIELD_PRIORITY_KEY ) ? PriorityKey ( priority, false ) : key;
 		entry.mProp = prop;
 		entry.mSubPrimID = subPrimID;
 		entry.mPriority = priority;
-		if ( this->mFields & FIELD_LOCATION ) {
+		if ( fields & FIELD_LOCATION ) {
 			entry.mLoc.Init ( x, y, z );
 		}
-		if ( this->mFields & FIELD_BOUNDS ) {
+		if ( fields & FIELD_BOUNDS ) {
 			this->mBounds [ n ] = bounds;
 		}
 		this->mCount = n + 1;
@@ -114,6 +132,7 @@ public:
 	void                GenerateKeys            ( u32 mode, float xScale, float yScale, float zScale, float priorityScale );
 	u32                 GetCapacity             () const { return this->mEntries.Size (); }
 	u32                 GetCount                () const { return this->mCount; }
+	u32                 GetFields               () const { return this->mFields; }
 	// The current results: sorted when a sort moved them, else gather order.
 	const KGEPartitionResult* GetResults        () const { return this->mCurrent ? this->mCurrent : this->mEntries.Data (); }
 	bool                IsSortedInPlace         () const { return this->mCurrent == this->mEntries.Data (); }

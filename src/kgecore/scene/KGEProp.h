@@ -4,6 +4,7 @@
 #include "kgecore/gfx/KGEBlendFactors.h"
 #include "kgecore/scene/KGEColor.h"
 #include "kgecore/scene/KGEGridSpace.h"
+#include "kgecore/scene/KGEPartitionResultBuffer.h"
 #include "kgecore/scene/KGERenderable.h"
 #include "kgecore/scene/KGETransform.h"
 #include "uslscore/math/USBox.h"
@@ -154,6 +155,8 @@ private:
 	static int      PushBox                 ( KGELuaState& state, const USBox& box );
 	const KGEScissorRect* ClippingRect      () const;
 	void            FileByBounds            ( u32 status );
+	// Out of line, so that a plain prop's entry is written where it is gathered.
+	void            AddGridCellsToSortBuffer ( KGEGrid& grid, KGEPartitionResultBuffer& buffer, u32 key );
 	void            DrawLoaded              ( KGEGfxDevice& device, s32 subPrimID );
 	// The run's quads are bound and this prop would draw its deck's run quad
 	// over the state the run's loaded prop left: DrawLoaded's writes then
@@ -224,7 +227,11 @@ public:
 	//----------------------------------------------------------------//
 	// One result entry for the whole prop at its world location, or, when it
 	// expands for sorting, one for every visible non-empty grid cell.
-	void            AddToSortBuffer         ( KGEPartitionResultBuffer& buffer, u32 key );
+	void            AddToSortBuffer         ( KGEPartitionResultBuffer& buffer, u32 key ) { this->AddToSortBufferAs ( buffer.GetFields (), buffer, key ); }
+	// The same, with the buffer's fields (GetFields) as the caller has them;
+	// always written where the prop is gathered.
+	template < typename FIELDS >
+	[[ gnu::always_inline ]] inline void AddToSortBufferAs ( FIELDS fields, KGEPartitionResultBuffer& buffer, u32 key );
 	void            DrawGrid                ( s32 subPrimID );
 	// Draw, as one of a run: a prop that only draws quads keeps the state
 	// the run's last loaded prop left in the device when its own inputs are
@@ -297,5 +304,27 @@ public:
 	                KGEProp                 ();
 	                ~KGEProp                () override;
 };
+
+//----------------------------------------------------------------//
+// Cell entries carry the prop's whole world bounds. The grid is looked at
+// first, as it shares the bounds' cache line, and the matrix is read for the
+// location only when the buffer keeps it.
+template < typename FIELDS >
+void KGEProp::AddToSortBufferAs ( FIELDS fields, KGEPartitionResultBuffer& buffer, u32 key ) {
+
+	KGEGrid* grid = this->mGrid.Get ();
+	if ( grid && ( this->mFlags & FLAGS_EXPAND_FOR_SORT ) && this->mDeck.Get ()) {
+		this->AddGridCellsToSortBuffer ( *grid, buffer, key );
+		return;
+	}
+	float x = 0.0f, y = 0.0f, z = 0.0f;
+	if ( fields & KGEPartitionResultBuffer::FIELD_LOCATION ) {
+		const USAffine3D& mtx = this->GetLocalToWorldMtx ();
+		x = mtx.m [ 9 ];
+		y = mtx.m [ 10 ];
+		z = mtx.m [ 11 ];
+	}
+	buffer.AddResultAs ( fields, this, key, -1, this->mPriority, x, y, z, this->mBounds );
+}
 
 #endif

@@ -16,7 +16,10 @@ private:
 	const USProfilerZone*   mZone;
 	const USHashedString*   mName;      // when not named by a zone
 
-	USHashedString          GetName         () const { return this->mZone ? this->mZone->GetName () : *this->mName; }
+	// Out of line: the inline ends then only pass the names on, and the
+	// compiler keeps them as the constants they are, in no memory.
+	static void             Enter           ( const USProfilerZone* zone, const USHashedString* name );
+	static void             Leave           ( const USProfilerZone* zone, const USHashedString* name );
 
 public:
 
@@ -24,19 +27,21 @@ public:
 	// the profiler is not even looked up, and a zone's name is not interned.
 	explicit USProfilerScope ( const USProfilerZone& zone ) : mZone ( &zone ), mName ( nullptr ) {
 		if ( USProfileContext::IsAnyRecording ()) {
-			USProfiler::Get ().EnterScope ( this->GetName ());
+			Enter ( this->mZone, this->mName );
 		}
 	}
 
 	explicit USProfilerScope ( const USHashedString& name ) : mZone ( nullptr ), mName ( &name ) {
 		if ( USProfileContext::IsAnyRecording ()) {
-			USProfiler::Get ().EnterScope ( name );
+			Enter ( this->mZone, this->mName );
 		}
 	}
 
-	~USProfilerScope () {
+	// Inlined on the unwinding path too: a call there would take the scope's
+	// address and keep its names in memory on every path.
+	[[ gnu::always_inline ]] ~USProfilerScope () {
 		if ( USProfileContext::IsAnyRecording ()) {
-			USProfiler::Get ().LeaveScope ( this->GetName ());
+			Leave ( this->mZone, this->mName );
 		}
 	}
 
