@@ -213,8 +213,23 @@ u32 KGEGfxDevice::SetPrimType ( u32 primType ) {
 		this->Flush ();
 		this->mPrimType = primType;
 		this->mPrimSize = PrimSize ( primType );
+		this->UpdateQuadRoom ();
 	}
 	return this->mPrimSize;
+}
+
+//----------------------------------------------------------------//
+// BeginQuadTriangles's limits: a quad fits while mPrimCount + 1 is below
+// the batch's count of quad triangles and mTop + both triangles' bytes
+// is within the batch.
+void KGEGfxDevice::UpdateQuadRoom () {
+
+	const u32 maxPrims = this->mSize / QUAD_TRIANGLE_BYTES;
+	const bool quads = ( this->mPrimSize == 3 ) && this->mVertexFormat && ( this->mVertexFormat->GetVertexSize () == QUAD_VERTEX_BYTES ) && ( this->mSize >= 2 * QUAD_TRIANGLE_BYTES );
+	this->mQuadMaxPrims = maxPrims;
+	this->mQuadPrimLimit = quads ? maxPrims - 1 : 0;
+	this->mRunQuadPrimLimit = this->mCpuUVTransform ? 0 : this->mQuadPrimLimit;
+	this->mQuadTopMax = quads ? this->mSize - 2 * QUAD_TRIANGLE_BYTES : 0;
 }
 
 //----------------------------------------------------------------//
@@ -289,18 +304,9 @@ void KGEGfxDevice::WriteQuadCorners ( const USMetaVec4D < float >* corners, cons
 }
 
 //----------------------------------------------------------------//
-u8* KGEGfxDevice::BeginQuadTriangles () {
-
-	if (( this->mPrimSize != 3 ) || !this->mVertexFormat || ( this->mVertexFormat->GetVertexSize () != QUAD_VERTEX_BYTES )) return nullptr;
-	u32 maxPrims = this->mSize / QUAD_TRIANGLE_BYTES;
-	if (( this->mPrimCount + 1 >= maxPrims ) || ( this->mTop + ( 2 * QUAD_TRIANGLE_BYTES ) > this->mSize )) return nullptr;
-	return this->mBuffer + this->mTop;
-}
-
-//----------------------------------------------------------------//
 void KGEGfxDevice::EndQuadTriangles () {
 
-	u32 maxPrims = this->mSize / QUAD_TRIANGLE_BYTES;
+	const u32 maxPrims = this->mQuadMaxPrims;
 	this->mPrimBase = this->mTop + QUAD_TRIANGLE_BYTES;
 	this->mTop += 2 * QUAD_TRIANGLE_BYTES;
 	this->mPrimTop = this->mTop;
@@ -317,7 +323,7 @@ void KGEGfxDevice::EndQuadTriangles () {
 // bytes, counts and flush are those of the two primitives written one by one.
 bool KGEGfxDevice::WriteQuadTriangles ( const USMetaVec4D < float >* points, const USMetaVec2D < float >* coords, const u32* colors ) {
 
-	u8* out = this->BeginQuadTriangles ();
+	u8* out = this->BeginQuadTriangles ( this->mQuadPrimLimit );
 	if ( !out ) return false;
 
 	for ( const u32* triangle : QUAD_TRIANGLES ) {
@@ -380,7 +386,7 @@ void KGEGfxDevice::WriteQuadScaled ( const USMetaVec2D < float >* corners, const
 // then the UVs unchanged (no CPU UV transform) and the colour.
 void KGEGfxDevice::WriteRunQuad ( const USMetaVec2D < float >* corners, const USMetaVec2D < float >* uvs, float xScale, float yScale, u32 color ) {
 
-	u8* out = this->mCpuUVTransform ? nullptr : this->BeginQuadTriangles ();
+	u8* out = this->BeginQuadTriangles ( this->mRunQuadPrimLimit );
 	if ( !out ) {
 		this->WriteQuadScaled ( corners, uvs, 0.0f, 0.0f, 0.0f, xScale, yScale, color );
 		return;
@@ -487,6 +493,7 @@ void KGEGfxDevice::ClearVertexFormat () {
 	this->mVertexFormat = nullptr;
 	this->mVertexFormatBuffer = nullptr;
 	this->mBatchFormatBound = false;
+	this->UpdateQuadRoom ();
 	KGERenderState::BindVertexArray ( 0 );
 }
 
@@ -572,15 +579,7 @@ void KGEGfxDevice::ResetState () {
 	this->mDepthMask = true;
 	KGERenderState::DepthMask ( true );
 
-	this->Flush ();
-
-	if ( this->mVertexFormat ) {
-		this->mVertexFormat->Unbind ();
-	}
-	this->mVertexFormat = nullptr;
-	this->mVertexFormatBuffer = nullptr;
-	this->mBatchFormatBound = false;
-	KGERenderState::BindVertexArray ( 0 );
+	this->ClearVertexFormat ();
 
 	this->mPenWidth = 1.0f;
 	KGERenderState::LineWidth ( 1.0f );
@@ -856,6 +855,7 @@ void KGEGfxDevice::SetVertexFormat ( KGEVertexFormat* format, const void* vertic
 	if ( format != this->mVertexFormat ) {
 		this->ClearVertexFormat ();
 		this->mVertexFormat = format;
+		this->UpdateQuadRoom ();
 	}
 	// attributes bound here belong to vertex array 0, even when the format
 	// stays the one a buffer's vertex array object was bound with
@@ -874,6 +874,13 @@ void KGEGfxDevice::SetVertexFormat ( KGEVertexFormat* format, const void* vertic
 //----------------------------------------------------------------//
 void KGEGfxDevice::SetVertexFormatOnBatch ( KGEVertexFormat* format ) {
 	this->SetVertexFormat ( format, this->mBuffer, false );
+}
+
+//----------------------------------------------------------------//
+void KGEGfxDevice::OnVertexFormatGrown ( const KGEVertexFormat& format ) {
+	if ( &format == this->mVertexFormat ) {
+		this->UpdateQuadRoom ();
+	}
 }
 
 //----------------------------------------------------------------//
@@ -1335,6 +1342,7 @@ void KGEGfxDevice::UpdateCPUVertexMatrix () {
 //----------------------------------------------------------------//
 void KGEGfxDevice::UpdateUVTransform () {
 	this->mCpuUVTransform = ( this->mUVOutputFrame == 1 ) && !this->mUVTransform.IsIdentity ();
+	this->UpdateQuadRoom ();
 	if ( this->mShader ) {
 		this->mShader->SetUVTransform ( this->mUVTransform );
 	}
