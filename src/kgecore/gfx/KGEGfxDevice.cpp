@@ -1258,13 +1258,16 @@ void KGEGfxDevice::SetVertexTransformChecked ( u32 id, const USMatrix4x4& mtx ) 
 // With the frames from model up and the view and projection's product
 // valid, the world's product with it is formed again in place, as
 // USMatrix4x4::Multiply forms it, and pushed to the shader when asked;
-// false leaves it all to the general setter.
+// otherwise the general setter takes the world.
 // An affine world's last lanes are splat as the constants they are: the
 // same products (x * 0, x * 1) without a shuffle each.
 template < bool AFFINE >
-bool KGEGfxDevice::SetWorldColumns ( USFloat4 c0, USFloat4 c1, USFloat4 c2, USFloat4 c3, bool pushToShader ) {
+void KGEGfxDevice::SetWorldColumns ( USFloat4 c0, USFloat4 c1, USFloat4 c2, USFloat4 c3, bool pushToShader ) {
 
-	if (( this->mVertexInputFrame != VTX_FRAME_MODEL ) || ( this->mVertexOutputFrame <= VTX_FRAME_WORLD ) || !this->mPartialValid [ VTX_FRAME_WORLD ]) return false;
+	if (( this->mVertexInputFrame != VTX_FRAME_MODEL ) || ( this->mVertexOutputFrame <= VTX_FRAME_WORLD ) || !this->mPartialValid [ VTX_FRAME_WORLD ]) {
+		this->SetWorldMatrix ( c0, c1, c2, c3 );
+		return;
+	}
 
 	// The model frame's product is already this world's after the other
 	// setters (each rebuilds every product of the frame range it touches),
@@ -1277,37 +1280,56 @@ bool KGEGfxDevice::SetWorldColumns ( USFloat4 c0, USFloat4 c1, USFloat4 c2, USFl
 		const USFloat4 w = AFFINE ? USFloat4::Splat ( col == 3 ? 1.0f : 0.0f ) : world [ col ].Lane < 3 >();
 		product [ col ] = viewProj.Apply ( world [ col ].Lane < 0 >(), world [ col ].Lane < 1 >(), world [ col ].Lane < 2 >(), w );
 	}
+	// The model frame's partial product is this product: it is only ever
+	// read by UpdateCPUVertexMatrix, and every change that leads there drops
+	// the products from the input frame up, so it is left to be formed there.
 	for ( u32 col = 0; col < 4; ++col ) {
 		world [ col ].Store ( this->mVertexTransforms [ VTX_WORLD ].m + 4 * col );
-		product [ col ].Store ( this->mPartialProducts [ VTX_FRAME_MODEL ].m + 4 * col );
 		product [ col ].Store ( this->mCpuVertexTransformMtx.m + 4 * col );
 	}
-	this->mPartialValid [ VTX_FRAME_MODEL ] = true;
+	this->mPartialValid [ VTX_FRAME_MODEL ] = false;
 	this->mCpuVertexTransform = !this->mCpuVertexTransformMtx.IsIdentity ();
 	if ( pushToShader ) {
 		this->PushShaderTransforms ();
 	}
-	return true;
+}
+
+//----------------------------------------------------------------//
+void KGEGfxDevice::SetWorldMatrix ( USFloat4 c0, USFloat4 c1, USFloat4 c2, USFloat4 c3 ) {
+
+	USMatrix4x4 mtx;
+	c0.Store ( mtx.m );
+	c1.Store ( mtx.m + 4 );
+	c2.Store ( mtx.m + 8 );
+	c3.Store ( mtx.m + 12 );
+	this->SetVertexTransformChecked ( VTX_WORLD, mtx );
 }
 
 //----------------------------------------------------------------//
 // Drawing many props, the world changes for each: only its product with the
 // view and projection is formed again.
 void KGEGfxDevice::SetWorldTransform ( const USMatrix4x4& world, bool pushToShader ) {
-
-	if ( !this->SetWorldColumns < false >( USFloat4::Load ( world.m ), USFloat4::Load ( world.m + 4 ), USFloat4::Load ( world.m + 8 ), USFloat4::Load ( world.m + 12 ), pushToShader )) {
-		this->SetVertexTransformChecked ( VTX_WORLD, world );
-	}
+	this->SetWorldColumns < false >( USFloat4::Load ( world.m ), USFloat4::Load ( world.m + 4 ), USFloat4::Load ( world.m + 8 ), USFloat4::Load ( world.m + 12 ), pushToShader );
 }
 
 //----------------------------------------------------------------//
+// The twelve floats as three loads: ( m0 m1 m2 m3 ) ( m4 m5 m6 m7 )
+// ( m8 m9 m10 m11 ), the columns ( m0 m1 m2 0 ) ( m3 m4 m5 0 ) ( m6 m7 m8 0 )
+// ( m9 m10 m11 1 ) picked from them, bits unchanged.
 void KGEGfxDevice::SetWorldTransform ( const USAffine3D& world, bool pushToShader ) {
 
-	if ( !this->SetWorldColumns < true >( USFloat4::LoadXYZ ( world.m, 0.0f ), USFloat4::LoadXYZ ( world.m + 3, 0.0f ), USFloat4::LoadXYZ ( world.m + 6, 0.0f ), USFloat4::LoadXYZ ( world.m + 9, 1.0f ), pushToShader )) {
-		USMatrix4x4 mtx;
-		mtx.InitAffine ( world );
-		this->SetVertexTransformChecked ( VTX_WORLD, mtx );
-	}
+	const USFloat4 a = USFloat4::Load ( world.m );
+	const USFloat4 b = USFloat4::Load ( world.m + 4 );
+	const USFloat4 c = USFloat4::Load ( world.m + 8 );
+	const USFloat4 zero = USFloat4::Splat ( 0.0f );
+	const USFloat4 one = USFloat4::Splat ( 1.0f );
+	this->SetWorldColumns < true >(
+		a.ShiftUp ().ShiftDown (),
+		USFloat4::Pick < 3, 3, 0, 1 >( a, b ).ShiftDown (),
+		USFloat4::Pick < 2, 3, 0, 2 >( b, USFloat4::Pick < 0, 0, 0, 0 >( c, zero )),
+		USFloat4::Pick < 1, 2, 0, 2 >( c, USFloat4::Pick < 3, 3, 0, 0 >( c, one )),
+		pushToShader
+	);
 }
 
 //----------------------------------------------------------------//

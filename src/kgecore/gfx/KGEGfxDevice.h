@@ -233,7 +233,10 @@ private:
 	void            PushShaderTransforms    ();
 	// AFFINE: the columns' last lanes are 0, 0, 0, 1 (an affine world).
 	template < bool AFFINE >
-	bool            SetWorldColumns         ( USFloat4 c0, USFloat4 c1, USFloat4 c2, USFloat4 c3, bool pushToShader );
+	void            SetWorldColumns         ( USFloat4 c0, USFloat4 c1, USFloat4 c2, USFloat4 c3, bool pushToShader );
+	// The world through the general setter, out of the way of the common path.
+	__attribute__ (( noinline ))
+	void            SetWorldMatrix          ( USFloat4 c0, USFloat4 c1, USFloat4 c2, USFloat4 c3 );
 	void            ResetPrimBatchCapacity  ();
 	void            SetVertexTransformChecked ( u32 id, const USMatrix4x4& mtx );
 	void            UndoDebugDrawMode       ();
