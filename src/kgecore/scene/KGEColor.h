@@ -55,7 +55,7 @@ public:
 	bool            ApplyAttr               ( u32 attrID, KGEAttrValue& value, u32 op ) override;
 	// A node without pull links has no parent or additive colour to look up.
 	void OnDepNodeUpdate () override {
-		static const USHashedString sZone ( "KGEColor::OnDepNodeUpdate" );
+		static USProfilerZone sZone ( "KGEColor::OnDepNodeUpdate" );
 		USProfilerScope scope ( sZone );
 
 		this->mColor = *this;

@@ -154,7 +154,7 @@ void KGELayer::DrawProps () {
 	if ( !count ) return;
 
 	{
-		static const USHashedString sZone ( "KGELayer sorting" );
+		static USProfilerZone sZone ( "KGELayer sorting" );
 		USProfilerScope profile ( sZone );
 		buffer.GenerateKeys ( this->mSortMode, this->mSortScale.mX, this->mSortScale.mY, this->mSortScale.mZ, this->mSortScale.mW );
 		count = buffer.Sort ( this->mSortMode );
@@ -171,7 +171,7 @@ void KGELayer::DrawProps () {
 //----------------------------------------------------------------//
 void KGELayer::DrawVisibleProps ( KGEPartitionResultBuffer& buffer, u32 count ) {
 
-	static const USHashedString sZone ( "KGELayer::DrawVisibleProps" );
+	static USProfilerZone sZone ( "KGELayer::DrawVisibleProps" );
 	USProfilerScope profile ( sZone );
 
 	const KGEPartitionResult* results = buffer.GetResults ();
@@ -187,7 +187,7 @@ void KGELayer::DrawVisibleProps ( KGEPartitionResultBuffer& buffer, u32 count ) 
 //----------------------------------------------------------------//
 u32 KGELayer::GatherProps ( KGEPartitionResultBuffer& buffer ) {
 
-	static const USHashedString sZone ( "KGELayer culling" );
+	static USProfilerZone sZone ( "KGELayer culling" );
 	USProfilerScope profile ( sZone );
 
 	KGEGfxDevice& device = *KGEGfxDevice::Find ();
@@ -358,7 +358,7 @@ void KGELayer::RemoveProp ( KGEProp& prop ) {
 //----------------------------------------------------------------//
 void KGELayer::Render () {
 
-	static const USHashedString sZone ( "KGELayer::Render" );
+	static USProfilerZone sZone ( "KGELayer::Render" );
 	USProfilerScope profile ( sZone );
 
 	KGEGfxDevice* device = KGEGfxDevice::Find ();

@@ -255,17 +255,35 @@ void KGEPartitionCell::Walk ( const KGEPartitionResultBuffer& buffer, const KGEP
 // array is looked at again after each visit, unless the visits are FIXED
 // (they move no prop of any list). A prop is moved down before its visit,
 // so a visit moving it finds it in its new slot; every slot from the last
-// moved prop on is then a hole.
+// moved prop on is then a hole. Until the first hole every prop stays in
+// its slot: that stretch is walked without moving anything.
 template < bool FIXED, typename VISIT >
 void KGEPartitionCell::WalkAll ( VISIT visit, bool location ) {
 	bool squeeze = ( this->mWalks++ == 0 );
-	u32 top = this->mHead;
 	KGEProp** slots = this->mProps.data ();
 	size_t size = this->mProps.size ();
-	for ( size_t i = this->mHead; i < size; ++i ) {
+	auto fetchAhead = [ & ]( size_t i ) {
 		if (( i + PREFETCH_AHEAD < size ) && slots [ i + PREFETCH_AHEAD ]) {
 			slots [ i + PREFETCH_AHEAD ]->PrefetchForQuery ( location );
 		}
+	};
+	auto visitSlot = [ & ]( KGEProp& prop ) {
+		visit ( prop );
+		if ( !FIXED ) {
+			slots = this->mProps.data ();
+			size = this->mProps.size ();
+		}
+	};
+	size_t i = this->mHead;
+	if ( squeeze ) {
+		for ( ; ( i < size ) && slots [ i ]; ++i ) {
+			fetchAhead ( i );
+			visitSlot ( *slots [ i ]);
+		}
+	}
+	u32 top = ( u32 )i;
+	for ( ; i < size; ++i ) {
+		fetchAhead ( i );
 		KGEProp* prop = slots [ i ];
 		if ( !prop ) continue;
 		if ( squeeze ) {
@@ -276,11 +294,7 @@ void KGEPartitionCell::WalkAll ( VISIT visit, bool location ) {
 			}
 			++top;
 		}
-		visit ( *prop );
-		if ( !FIXED ) {
-			slots = this->mProps.data ();
-			size = this->mProps.size ();
-		}
+		visitSlot ( *prop );
 	}
 	if ( squeeze && ( this->mProps.size () > top )) {
 		this->mProps.resize ( top );

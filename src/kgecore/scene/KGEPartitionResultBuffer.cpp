@@ -45,6 +45,8 @@ void KGEPartitionResultBuffer::Clear () {
 	this->mIsoNodes.shrink_to_fit ();
 	this->mCounters.clear ();
 	this->mCounters.shrink_to_fit ();
+	this->mPlaced.clear ();
+	this->mPlaced.shrink_to_fit ();
 	this->Reset ();
 }
 
@@ -69,6 +71,7 @@ KGEProp* KGEPartitionResultBuffer::FindBest () {
 
 //----------------------------------------------------------------//
 u32 KGEPartitionResultBuffer::FieldsFor ( u32 mode ) {
+	if ( mode == SORT_PRIORITY_ASCENDING ) return FIELD_PRIORITY_KEY;
 	switch ( mode & ~SORT_FLAG_DESCENDING ) {
 		case SORT_ISO:
 			return FIELD_BOUNDS;
@@ -89,7 +92,10 @@ u32 KGEPartitionResultBuffer::FloatKey ( float value ) {
 }
 
 //----------------------------------------------------------------//
+// Keys the gather wrote already are kept.
 void KGEPartitionResultBuffer::GenerateKeys ( u32 mode, float xScale, float yScale, float zScale, float priorityScale ) {
+
+	if (( mode == SORT_PRIORITY_ASCENDING ) && this->Wants ( FIELD_PRIORITY_KEY )) return;
 
 	float sign = ( mode & SORT_FLAG_DESCENDING ) ? -1.0f : 1.0f;
 	mode &= ~SORT_FLAG_DESCENDING;
@@ -97,13 +103,9 @@ void KGEPartitionResultBuffer::GenerateKeys ( u32 mode, float xScale, float ySca
 	for ( u32 i = 0; i < this->mCount; ++i ) {
 		KGEPartitionResult& entry = this->mEntries [ i ];
 		switch ( mode ) {
-			case SORT_PRIORITY_ASCENDING: {
-				// negated in unsigned arithmetic: the lowest priority has no
-				// signed negative
-				u32 priority = ( u32 )entry.mPriority;
-				entry.mKey = (( sign < 0.0f ) ? ( 0u - priority ) : priority ) ^ 0x80000000;
+			case SORT_PRIORITY_ASCENDING:
+				entry.mKey = PriorityKey ( entry.mPriority, sign < 0.0f );
 				break;
-			}
 			case SORT_X_ASCENDING:
 				entry.mKey = FloatKey ( sign * entry.mLoc.mX );
 				break;
@@ -142,6 +144,29 @@ KGEPartitionResultBuffer::~KGEPartitionResultBuffer () {
 }
 
 //----------------------------------------------------------------//
+// Keys spanning a range as wide as their count are, unless one comes twice,
+// each key of the range once (as the priorities a partition numbers are):
+// each entry's place is its key's offset in the range, where it moves
+// straight. A key met twice answers false: the entries are as they were.
+bool KGEPartitionResultBuffer::PlaceByKey ( u32 low ) {
+
+	u32 count = this->mCount;
+	this->mPlaced.assign ( count, 0 );
+	u8* placed = this->mPlaced.data ();
+	const KGEPartitionResult* source = this->mEntries.Data ();
+	KGEPartitionResult* dest = this->mScratch.Data ();
+
+	for ( u32 i = 0; i < count; ++i ) {
+		u32 place = source [ i ].mKey - low;
+		if ( placed [ place ]) return false;
+		placed [ place ] = 1;
+		dest [ place ] = source [ i ];
+	}
+	this->mCurrent = dest;
+	return true;
+}
+
+//----------------------------------------------------------------//
 bool KGEPartitionResultBuffer::PushProps ( KGELuaState& state ) {
 
 	if ( !this->mCount ) return true;
@@ -175,10 +200,10 @@ u32 KGEPartitionResultBuffer::Sort ( u32 mode ) {
 }
 
 //----------------------------------------------------------------//
-// A stable sort. Keys already in order move nothing. Keys within a range
-// not much wider than their count (as priorities numbered in order are) are
-// sorted by counting each key; others by a least-significant-byte radix
-// sort. The counters are 32-bit, so any count of results sorts.
+// A stable sort. Keys already in order move nothing. Keys each of a range
+// once move straight to their places. Keys within a range not much wider
+// than their count (as priorities numbered in order are) are sorted by
+// counting each key; others by a least-significant-byte radix sort. The counters are 32-bit, so any count of results sorts.
 u32 KGEPartitionResultBuffer::SortByKey () {
 
 	this->AffirmScratch ();
@@ -202,6 +227,7 @@ u32 KGEPartitionResultBuffer::SortByKey () {
 		high = key > high ? key : high;
 	}
 	u64 range = ( u64 )high - low + 1;
+	if (( range == count ) && this->PlaceByKey ( low )) return count;
 	if (( range <= MAX_COUNTED_RANGE ) && ( range <= ( u64 )count * 2 )) {
 		this->SortByCount ( low, ( u32 )range );
 	}

@@ -50,6 +50,10 @@ public:
 	static constexpr u32 FIELD_LOCATION         = 0x1;
 	static constexpr u32 FIELD_BOUNDS           = 0x2;
 	static constexpr u32 FIELDS_ALL             = FIELD_LOCATION | FIELD_BOUNDS;
+	// Not a field kept but the key written: that of SORT_PRIORITY_ASCENDING,
+	// in place of the key a gather passes, so that the mode needs no keys
+	// generated after the gather.
+	static constexpr u32 FIELD_PRIORITY_KEY     = 0x4;
 
 private:
 
@@ -66,6 +70,7 @@ private:
 	u32                                 mFields = FIELDS_ALL;
 	std::vector < IsoNode >             mIsoNodes;      // kept between sorts
 	std::vector < u32 >                 mCounters;      // kept between sorts
+	std::vector < u8 >                  mPlaced;        // kept between sorts
 
 	//----------------------------------------------------------------//
 	// the widest range of keys sorted by counting each key
@@ -76,6 +81,7 @@ private:
 	KGEPartitionResult* Current                 ();
 	// Out of line, so that adding to a buffer with room saves no registers.
 	void                GrowAndAdd              ( KGEProp* prop, u32 key, s32 subPrimID, s32 priority, float x, float y, float z, const USBox& bounds );
+	bool                PlaceByKey              ( u32 low );
 	void                SortByCount             ( u32 low, u32 range );
 	void                SortByDigits            ();
 
@@ -85,6 +91,12 @@ public:
 	// The key whose unsigned order is the numeric order of the floats: -0.0
 	// comes right before 0.0.
 	static u32          FloatKey                ( float value );
+	// The key whose unsigned order is the priorities' signed order, or its
+	// reverse; negated in unsigned arithmetic: the lowest priority has no
+	// signed negative.
+	static u32          PriorityKey             ( s32 priority, bool descending ) {
+		return ( descending ? ( 0u - ( u32 )priority ) : ( u32 )priority ) ^ 0x80000000;
+	}
 
 	// The location is kept only when the fields ask for it, the bounds the
 	// same; the others stay unset and are not to be read.
@@ -95,7 +107,7 @@ public:
 			return;
 		}
 		KGEPartitionResult& entry = this->mEntries [ n ];
-		entry.mKey = key;
+		entry.mKey = ( this->mFields & FIELD_PRIORITY_KEY ) ? PriorityKey ( priority, false ) : key;
 		entry.mProp = prop;
 		entry.mSubPrimID = subPrimID;
 		entry.mPriority = priority;

@@ -33,11 +33,8 @@ bool SameBits ( const USColorVec& a, const USColorVec& b ) {
 	return USFloat4::SameBits ( USFloat4::Load ( &a.mR ), USFloat4::Load ( &b.mR ));
 }
 
-//----------------------------------------------------------------//
-const USHashedString& DrawZone () {
-	static const USHashedString sZone ( "KGEProp::Draw" );
-	return sZone;
-}
+// A prop's draw, whichever way it goes.
+USProfilerZone sDrawZone ( "KGEProp::Draw" );
 
 //----------------------------------------------------------------//
 // A float truncated toward 0 as an index word; what has no word value
@@ -100,17 +97,22 @@ void DiamondUVs ( const KGEGrid& grid, s32 column, s32 row, USMetaVec2D < float 
 	uvs [ 3 ].Init (( a - 0.99f ) * u, b * v );
 }
 
+} // namespace
+
+//================================================================//
+// KGEProp
+//================================================================//
+
 //----------------------------------------------------------------//
 // One entry for every visible non-empty cell of the grid, at the cell's
-// centre. Kept out of line, so that a plain prop's entry costs no more than
-// its own few steps.
-[[ gnu::noinline ]] void AddGridCellsToSortBuffer ( KGEProp& prop, KGEGrid& grid, KGEPartitionResultBuffer& buffer, u32 key ) {
+// centre.
+void KGEProp::AddGridCellsToSortBuffer ( KGEGrid& grid, KGEPartitionResultBuffer& buffer, u32 key ) {
 
 	CellCoord c0 { -1, -1 };
 	CellCoord c1 { -1, -1 };
-	if ( !prop.GetVisibleCellRange ( c0, c1 )) return;
+	if ( !this->GetVisibleCellRange ( c0, c1 )) return;
 
-	const USAffine3D& mtx = prop.GetLocalToWorldMtx ();
+	const USAffine3D& mtx = this->GetLocalToWorldMtx ();
 	for ( s64 y = c0.mY; y <= c1.mY; ++y ) {
 		for ( s64 x = c0.mX; x <= c1.mX; ++x ) {
 			CellCoord wrapped = grid.WrapCellCoord (( s32 )x, ( s32 )y );
@@ -121,36 +123,9 @@ void DiamondUVs ( const KGEGrid& grid, s32 column, s32 row, USMetaVec2D < float 
 			USMetaVec3D < float > loc;
 			loc.Init ( center.mX, center.mY, 0.0f );
 			mtx.Transform ( loc );
-			buffer.AddResult ( &prop, key, grid.GetCellAddr (( s32 )x, ( s32 )y ), prop.GetPriority (), loc.mX, loc.mY, loc.mZ, prop.GetBounds ());
+			buffer.AddResult ( this, key, grid.GetCellAddr (( s32 )x, ( s32 )y ), this->mPriority, loc.mX, loc.mY, loc.mZ, this->mBounds );
 		}
 	}
-}
-
-} // namespace
-
-//================================================================//
-// KGEProp
-//================================================================//
-
-//----------------------------------------------------------------//
-// Cell entries carry the prop's whole world bounds. The grid is looked at
-// first, as it shares the bounds' cache line, and the matrix is read for the
-// location only when the buffer keeps it.
-void KGEProp::AddToSortBuffer ( KGEPartitionResultBuffer& buffer, u32 key ) {
-
-	KGEGrid* grid = this->mGrid.Get ();
-	if ( grid && ( this->mFlags & FLAGS_EXPAND_FOR_SORT ) && this->mDeck.Get ()) {
-		AddGridCellsToSortBuffer ( *this, *grid, buffer, key );
-		return;
-	}
-	float x = 0.0f, y = 0.0f, z = 0.0f;
-	if ( buffer.Wants ( KGEPartitionResultBuffer::FIELD_LOCATION )) {
-		const USAffine3D& mtx = this->GetLocalToWorldMtx ();
-		x = mtx.m [ 9 ];
-		y = mtx.m [ 10 ];
-		z = mtx.m [ 11 ];
-	}
-	buffer.AddResult ( this, key, -1, this->mPriority, x, y, z, this->mBounds );
 }
 
 //----------------------------------------------------------------//
@@ -190,7 +165,7 @@ bool KGEProp::ApplyAttr ( u32 attrID, KGEAttrValue& value, u32 op ) {
 //----------------------------------------------------------------//
 void KGEProp::Draw ( s32 subPrimID ) {
 
-	USProfilerScope scope ( DrawZone ());
+	USProfilerScope scope ( sDrawZone );
 
 	KGEGfxDevice* device = KGEGfxDevice::Find ();
 	if ( !this->IsVisible () || !this->mDeck.Get () || !device ) return;
@@ -259,7 +234,7 @@ void KGEProp::DrawInRun ( s32 subPrimID, GfxRun& run ) {
 		this->DrawStartingRun ( subPrimID, run );
 		return;
 	}
-	USProfilerScope scope ( DrawZone ());
+	USProfilerScope scope ( sDrawZone );
 	this->LoadWorldTransform ( *run.mDevice, run.mShaderTakesTransforms );
 	KGEDeck::DrawRunQuad ( *run.mRunQuad, this->mIndex, *run.mDevice );
 }
@@ -274,7 +249,7 @@ void KGEProp::DrawStartingRun ( s32 subPrimID, GfxRun& run ) {
 		return;
 	}
 
-	USProfilerScope scope ( DrawZone ());
+	USProfilerScope scope ( sDrawZone );
 
 	KGEGfxDevice* device = KGEGfxDevice::Find ();
 	if ( !this->IsVisible () || !device ) return;
@@ -458,7 +433,7 @@ bool KGEProp::GetCellRects ( USRect& cellRect, USRect& paddedRect ) const {
 //----------------------------------------------------------------//
 u32 KGEProp::GetPropBounds ( USBox& bounds ) {
 
-	static const USHashedString sZone ( "KGEProp::GetPropBounds" );
+	static USProfilerZone sZone ( "KGEProp::GetPropBounds" );
 	USProfilerScope scope ( sZone );
 
 	if ( this->mFlags & FLAGS_OVERRIDE_BOUNDS ) {
@@ -657,7 +632,7 @@ KGEProp::~KGEProp () {
 //----------------------------------------------------------------//
 void KGEProp::OnDepNodeUpdate () {
 
-	static const USHashedString sZone ( "KGEProp::OnDepNodeUpdate" );
+	static USProfilerZone sZone ( "KGEProp::OnDepNodeUpdate" );
 	USProfilerScope scope ( sZone );
 
 	this->PrefetchNextListed ();
@@ -767,7 +742,7 @@ void KGEProp::SetPartition ( KGEPartition* partition ) {
 // by USBox::Transform, which never leaves a maximum below its minimum.
 void KGEProp::UpdateBounds ( const USBox& bounds, u32 status ) {
 
-	static const USHashedString sZone ( "KGEProp::UpdateBounds" );
+	static USProfilerZone sZone ( "KGEProp::UpdateBounds" );
 	USProfilerScope scope ( sZone );
 
 	this->mBounds = bounds;

@@ -4,6 +4,7 @@
 #include "kgecore/gfx/KGEBlendFactors.h"
 #include "kgecore/scene/KGEColor.h"
 #include "kgecore/scene/KGEGridSpace.h"
+#include "kgecore/scene/KGEPartitionResultBuffer.h"
 #include "kgecore/scene/KGERenderable.h"
 #include "kgecore/scene/KGETransform.h"
 #include "uslscore/math/USBox.h"
@@ -154,6 +155,8 @@ private:
 	static int      PushBox                 ( KGELuaState& state, const USBox& box );
 	const KGEScissorRect* ClippingRect      () const;
 	void            PrefetchNextListed      () const;
+	// Out of line, so that a plain prop's entry is written where it is gathered.
+	void            AddGridCellsToSortBuffer ( KGEGrid& grid, KGEPartitionResultBuffer& buffer, u32 key );
 	void            DrawLoaded              ( KGEGfxDevice& device, s32 subPrimID );
 	// DrawInRun for a prop that does not continue the run.
 	__attribute__ (( noinline ))
@@ -228,7 +231,7 @@ public:
 	//----------------------------------------------------------------//
 	// One result entry for the whole prop at its world location, or, when it
 	// expands for sorting, one for every visible non-empty grid cell.
-	void            AddToSortBuffer         ( KGEPartitionResultBuffer& buffer, u32 key );
+	inline void     AddToSortBuffer         ( KGEPartitionResultBuffer& buffer, u32 key );
 	void            DrawGrid                ( s32 subPrimID );
 	// Draw, as one of a run: a prop that only draws quads keeps the state
 	// the run's last loaded prop left in the device when its own inputs are
@@ -301,5 +304,26 @@ public:
 	                KGEProp                 ();
 	                ~KGEProp                () override;
 };
+
+//----------------------------------------------------------------//
+// Cell entries carry the prop's whole world bounds. The grid is looked at
+// first, as it shares the bounds' cache line, and the matrix is read for the
+// location only when the buffer keeps it.
+void KGEProp::AddToSortBuffer ( KGEPartitionResultBuffer& buffer, u32 key ) {
+
+	KGEGrid* grid = this->mGrid.Get ();
+	if ( grid && ( this->mFlags & FLAGS_EXPAND_FOR_SORT ) && this->mDeck.Get ()) {
+		this->AddGridCellsToSortBuffer ( *grid, buffer, key );
+		return;
+	}
+	float x = 0.0f, y = 0.0f, z = 0.0f;
+	if ( buffer.Wants ( KGEPartitionResultBuffer::FIELD_LOCATION )) {
+		const USAffine3D& mtx = this->GetLocalToWorldMtx ();
+		x = mtx.m [ 9 ];
+		y = mtx.m [ 10 ];
+		z = mtx.m [ 11 ];
+	}
+	buffer.AddResult ( this, key, -1, this->mPriority, x, y, z, this->mBounds );
+}
 
 #endif

@@ -91,7 +91,7 @@ bool KGERenderMgr::RemoveRenderCallback ( bool pre, USCallback::Func func ) {
 // advance the render clock.
 void KGERenderMgr::Render () {
 
-	static const USHashedString sZone ( "KGERenderMgr::Render" );
+	static USProfilerZone sZone ( "KGERenderMgr::Render" );
 	USProfilerScope scope ( sZone );
 
 	double now = USClock::GetSeconds ();

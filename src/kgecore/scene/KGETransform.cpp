@@ -222,7 +222,7 @@ void KGETransform::BuildLocalMtx ( USAffine3D& mtx ) {
 // local matrix as it is, with the unlinked offset's + 0.
 void KGETransform::BuildTransforms () {
 
-	static const USHashedString sZone ( "KGETransform::BuildTransforms" );
+	static USProfilerZone sZone ( "KGETransform::BuildTransforms" );
 	USProfilerScope scope ( sZone );
 
 	float& rz = this->mRot.mZ;

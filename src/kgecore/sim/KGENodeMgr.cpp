@@ -50,7 +50,7 @@ void KGENodeMgr::MoveAfter ( KGENode& after, KGENode& node ) {
 // reached by the same walk.
 void KGENodeMgr::OnUpdate () {
 
-	static const USHashedString sZone ( "KGENodeMgr::OnUpdate" );
+	static USProfilerZone sZone ( "KGENodeMgr::OnUpdate" );
 	USProfilerScope scope ( sZone );
 
 	for ( KGENode* node = this->mHead; node; node = node->mNext ) {

@@ -2,30 +2,46 @@
 #define US_PROFILER_SCOPE_H
 
 #include "uslscore/profile/USProfiler.h"
+#include "uslscore/profile/USProfilerZone.h"
 
 //================================================================//
 // USProfilerScope
 //================================================================//
-// Times the enclosing block as a zone of the calling thread's frame. The name
-// is normally a function-level static, interned once.
+// Times the enclosing block as a zone of the calling thread's frame. Engine
+// code names it by a function-level static USProfilerZone; a name already
+// interned (USHashedString) serves as well.
 class USProfilerScope {
 private:
 
-	const USHashedString*   mName;
+	const USProfilerZone*   mZone;
+	const USHashedString*   mName;      // when not named by a zone
+
+	// Out of line: the inline ends then only pass the names on, and the
+	// compiler keeps them as the constants they are, in no memory.
+	static void             Enter           ( const USProfilerZone* zone, const USHashedString* name );
+	static void             Leave           ( const USProfilerZone* zone, const USHashedString* name );
 
 public:
 
-	// While nothing records, a scope costs one load: the profiler is not
-	// even looked up.
-	explicit USProfilerScope ( const USHashedString& name ) : mName ( &name ) {
+	// While nothing records, a scope costs a load and a branch on each end:
+	// the profiler is not even looked up, and a zone's name is not interned.
+	explicit USProfilerScope ( const USProfilerZone& zone ) : mZone ( &zone ), mName ( nullptr ) {
 		if ( USProfileContext::IsAnyRecording ()) {
-			USProfiler::Get ().EnterScope ( name );
+			Enter ( this->mZone, this->mName );
 		}
 	}
 
-	~USProfilerScope () {
+	explicit USProfilerScope ( const USHashedString& name ) : mZone ( nullptr ), mName ( &name ) {
 		if ( USProfileContext::IsAnyRecording ()) {
-			USProfiler::Get ().LeaveScope ( *this->mName );
+			Enter ( this->mZone, this->mName );
+		}
+	}
+
+	// Inlined on the unwinding path too: a call there would take the scope's
+	// address and keep its names in memory on every path.
+	[[ gnu::always_inline ]] ~USProfilerScope () {
+		if ( USProfileContext::IsAnyRecording ()) {
+			Leave ( this->mZone, this->mName );
 		}
 	}
 

@@ -30,6 +30,8 @@ public:
 	//----------------------------------------------------------------//
 	USHashedString ();
 	USHashedString ( const char* text );
+	// A name of a record Intern answered.
+	explicit USHashedString ( const Record& record ) : mRecord ( &record ) {}
 
 	const char*     GetText () const    { return this->mRecord->mText; }
 	u32             GetHash () const    { return this->mRecord->mHash; }

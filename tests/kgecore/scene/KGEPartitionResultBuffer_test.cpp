@@ -121,8 +121,9 @@ TEST ( KGEPartitionResultBufferTest, KeySortIsStable ) {
 }
 
 //----------------------------------------------------------------//
-// Whatever the spread of the keys (counted within a narrow range, by bytes
-// beyond it), the order is that of a stable sort.
+// Whatever the spread of the keys (placed when each of their range comes
+// once, counted within a narrow range, by bytes beyond it), the order is
+// that of a stable sort.
 TEST ( KGEPartitionResultBufferTest, KeySortMatchesAStableSort ) {
 
 	struct Case { const char* mName; u32 mCount; std::function < u32 ( u32 )> mKey; };
@@ -132,6 +133,8 @@ TEST ( KGEPartitionResultBufferTest, KeySortMatchesAStableSort ) {
 		{ "range twice the count", 1000, []( u32 i ) { return i == 1 ? 1999 : ( i * 7919 ) % 1000 * 2; }},
 		{ "range past twice the count", 1000, []( u32 i ) { return i == 1 ? 2000 : ( i * 7919 ) % 1000 * 2; }},
 		{ "one out of order", 500, []( u32 i ) { return i == 250 ? 0 : i; }},
+		{ "each key of the range once", 1000, []( u32 i ) { return 5 + ( i * 7919 ) % 1000; }},
+		{ "a key twice, one of the range missing", 1000, []( u32 i ) { return 5 + (( i == 998 ? 997 : i ) * 7919 ) % 1000; }},
 		{ "at the top of the keys", 600, []( u32 i ) { return 0xffffffffu - ( i * 31 ) % 600; }},
 		{ "wide", 2000, []( u32 i ) { return i * 2654435761u; }},
 	};
