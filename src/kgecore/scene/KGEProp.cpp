@@ -234,9 +234,19 @@ void KGEProp::DrawInRun ( s32 subPrimID, GfxRun& run ) {
 		this->DrawStartingRun ( subPrimID, run );
 		return;
 	}
-	USProfilerScope scope ( sDrawZone );
-	this->LoadWorldTransform ( *run.mDevice, run.mShaderTakesTransforms );
-	KGEDeck::DrawRunQuad ( *run.mRunQuad, this->mIndex, *run.mDevice );
+	auto draw = [ this, &run ]{
+		this->LoadWorldTransform ( *run.mDevice, run.mShaderTakesTransforms );
+		KGEDeck::DrawRunQuad ( *run.mRunQuad, this->mIndex, *run.mDevice );
+	};
+	// Nothing in a run's quad starts or stops recording: while nothing
+	// records, the zone would neither enter nor leave, and the draw ends in
+	// a tail call.
+	if ( USProfileContext::IsAnyRecording ()) {
+		USProfilerScope scope ( sDrawZone );
+		draw ();
+		return;
+	}
+	draw ();
 }
 
 //----------------------------------------------------------------//
