@@ -304,11 +304,11 @@ void KGEGfxDevice::WriteQuadCorners ( const USMetaVec4D < float >* corners, cons
 }
 
 //----------------------------------------------------------------//
-void KGEGfxDevice::EndQuadTriangles () {
+void KGEGfxDevice::EndQuadTriangles ( u32 top ) {
 
 	const u32 maxPrims = this->mQuadMaxPrims;
-	this->mPrimBase = this->mTop + QUAD_TRIANGLE_BYTES;
-	this->mTop += 2 * QUAD_TRIANGLE_BYTES;
+	this->mPrimBase = top + QUAD_TRIANGLE_BYTES;
+	this->mTop = top + 2 * QUAD_TRIANGLE_BYTES;
 	this->mPrimTop = this->mTop;
 	this->mPrimOverflow = false;
 	this->mMaxPrims = maxPrims;
@@ -323,6 +323,7 @@ void KGEGfxDevice::EndQuadTriangles () {
 // bytes, counts and flush are those of the two primitives written one by one.
 bool KGEGfxDevice::WriteQuadTriangles ( const USMetaVec4D < float >* points, const USMetaVec2D < float >* coords, const u32* colors ) {
 
+	const u32 top = this->mTop;
 	u8* out = this->BeginQuadTriangles ( this->mQuadPrimLimit );
 	if ( !out ) return false;
 
@@ -335,7 +336,7 @@ bool KGEGfxDevice::WriteQuadTriangles ( const USMetaVec4D < float >* points, con
 			out += QUAD_VERTEX_BYTES;
 		}
 	}
-	this->EndQuadTriangles ();
+	this->EndQuadTriangles ( top );
 	return true;
 }
 
@@ -386,9 +387,10 @@ void KGEGfxDevice::WriteQuadScaled ( const USMetaVec2D < float >* corners, const
 // then the UVs unchanged (no CPU UV transform) and the colour.
 void KGEGfxDevice::WriteRunQuad ( const USMetaVec2D < float >* corners, const USMetaVec2D < float >* uvs, float xScale, float yScale, u32 color ) {
 
+	const u32 top = this->mTop;
 	u8* out = this->BeginQuadTriangles ( this->mRunQuadPrimLimit );
 	if ( !out ) {
-		this->WriteQuadScaled ( corners, uvs, 0.0f, 0.0f, 0.0f, xScale, yScale, color );
+		this->WriteRunQuadScaled ( corners, uvs, xScale, yScale, color );
 		return;
 	}
 
@@ -439,7 +441,12 @@ void KGEGfxDevice::WriteRunQuad ( const USMetaVec2D < float >* corners, const US
 	// the last one ends the quad: its tail goes a lane up, under its point
 	USFloat4::Pick < 2, 3, 0, 0 >( uv01, color4 ).ShiftUp ().Store ( out + QUAD_VERTEX_BYTES - sizeof ( USFloat4 ));
 	p1.Store ( out );
-	this->EndQuadTriangles ();
+	this->EndQuadTriangles ( top );
+}
+
+//----------------------------------------------------------------//
+void KGEGfxDevice::WriteRunQuadScaled ( const USMetaVec2D < float >* corners, const USMetaVec2D < float >* uvs, float xScale, float yScale, u32 color ) {
+	this->WriteQuadScaled ( corners, uvs, 0.0f, 0.0f, 0.0f, xScale, yScale, color );
 }
 
 //----------------------------------------------------------------//

@@ -251,7 +251,12 @@ private:
 	u8*             BeginQuadTriangles      ( u32 primLimit ) const {
 		return (( this->mPrimCount < primLimit ) && ( this->mTop <= this->mQuadTopMax )) ? this->mBuffer + this->mTop : nullptr;
 	}
-	void            EndQuadTriangles        ();
+	// top: mTop as it was when BeginQuadTriangles answered.
+	void            EndQuadTriangles        ( u32 top );
+	// WriteRunQuad where BeginQuadTriangles refuses: out of the way of the
+	// common path, which then keeps no frame.
+	__attribute__ (( noinline ))
+	void            WriteRunQuadScaled      ( const USMetaVec2D < float >* corners, const USMetaVec2D < float >* uvs, float xScale, float yScale, u32 color );
 	bool            WriteQuadTriangles      ( const USMetaVec4D < float >* points, const USMetaVec2D < float >* uvs, const u32* colors );
 	template < typename EXTRA >
 	void            WriteQuadCorners        ( const USMetaVec4D < float >* corners, const USMetaVec2D < float >* uvs, const u32* colors, EXTRA extra );
