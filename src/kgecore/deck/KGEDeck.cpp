@@ -53,14 +53,6 @@ void KGEDeck::Draw ( u32 word, KGEDeckRemapper* remapper ) {
 }
 
 //----------------------------------------------------------------//
-// Draw's path through DrawIndex, BindQuadDraw and the brush, without the
-// binds the caller vouches for.
-void KGEDeck::DrawRunQuad ( const KGEQuadBrush& quad, u32 word, KGEDeckRemapper* remapper, KGEGfxDevice& device ) {
-	if ( !Resolve ( word, remapper )) return;
-	device.WriteRunQuad ( quad.mVtx.mV, quad.mUV.mV, FlipScale ( word, TILE_X_FLIP, 1.0f ), FlipScale ( word, TILE_Y_FLIP, 1.0f ), device.GetFinalColor32 ());
-}
-
-//----------------------------------------------------------------//
 void KGEDeck::DrawOffset ( u32 word, KGEDeckRemapper* remapper, float xOff, float yOff, float zOff, float xScale, float yScale, float zScale, const u32* color ) {
 	if ( !Resolve ( word, remapper )) return;
 	this->DrawIndex ( word & TILE_CODE_MASK, xOff, yOff, zOff, FlipScale ( word, TILE_X_FLIP, xScale ), FlipScale ( word, TILE_Y_FLIP, yScale ), zScale, color );
@@ -94,11 +86,6 @@ USBox KGEDeck::FlatBox ( const USRect& rect ) {
 	USBox box;
 	box.Init ( rect.mXMin, rect.mYMax, rect.mXMax, rect.mYMin, 0.0f, 0.0f );
 	return box;
-}
-
-//----------------------------------------------------------------//
-float KGEDeck::FlipScale ( u32 word, u32 flip, float scale ) {
-	return ( word & flip ) ? -scale : scale;
 }
 
 //----------------------------------------------------------------//
@@ -182,7 +169,7 @@ bool KGEDeck::Resolve ( u32& word, KGEDeckRemapper* remapper ) {
 	if ( remapper ) {
 		word = remapper->Remap ( word );
 	}
-	return word && !( word & TILE_HIDE );
+	return Shows ( word );
 }
 
 //----------------------------------------------------------------//

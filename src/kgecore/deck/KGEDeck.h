@@ -1,6 +1,8 @@
 #ifndef KGE_DECK_H
 #define KGE_DECK_H
 
+#include "kgecore/deck/KGEQuadBrush.h"
+#include "kgecore/gfx/KGEGfxDevice.h"
 #include "kgecore/lua/KGELuaClass.h"
 #include "kgecore/core/KGELogMessages.h"
 #include "uslscore/math/USBox.h"
@@ -9,10 +11,8 @@
 class KGEBoundsDeck;
 class KGEDeckGfxState;
 class KGEDeckRemapper;
-class KGEGfxDevice;
 class KGEGfxState;
 class KGEMaterial;
-class KGEQuadBrush;
 class KGEShader;
 class USAffine3D;
 
@@ -101,7 +101,9 @@ private:
 	//----------------------------------------------------------------//
 	// The word after remapping; false when it draws nothing.
 	static bool     Resolve                 ( u32& word, KGEDeckRemapper* remapper );
-	static float    FlipScale               ( u32 word, u32 flip, float scale );
+	// False for a word that draws nothing: zero or hidden.
+	static bool     Shows                   ( u32 word ) { return word && !( word & TILE_HIDE ); }
+	static float    FlipScale               ( u32 word, u32 flip, float scale ) { return ( word & flip ) ? -scale : scale; }
 	void            GetMappedBounds         ( u32 word, KGEDeckRemapper* remapper, USBox& bounds );
 
 	//----------------------------------------------------------------//
@@ -132,9 +134,13 @@ public:
 	// The one quad every item draws with the plain quad vertex format and no
 	// offset; null when items draw anything else.
 	virtual const KGEQuadBrush* GetRunQuad  () const { return nullptr; }
-	// What Draw writes for a deck whose run quad is quad, once the quad
-	// vertex format and its frames are bound.
-	static void     DrawRunQuad             ( const KGEQuadBrush& quad, u32 word, KGEDeckRemapper* remapper, KGEGfxDevice& device );
+	// What Draw writes for a deck whose run quad is quad, for a word that is
+	// not remapped, once the quad vertex format and its frames are bound.
+	// Inline: a run draws it for every prop.
+	static void     DrawRunQuad             ( const KGEQuadBrush& quad, u32 word, KGEGfxDevice& device ) {
+		if ( !Shows ( word )) return;
+		device.WriteRunQuad ( quad.mVtx.mV, quad.mUV.mV, FlipScale ( word, TILE_X_FLIP, 1.0f ), FlipScale ( word, TILE_Y_FLIP, 1.0f ), device.GetFinalColor32 ());
+	}
 	// False when the word, remapped, draws nothing (zero or hidden).
 	static bool     DrawsWord               ( u32 word, KGEDeckRemapper* remapper ) { return Resolve ( word, remapper ); }
 

@@ -213,8 +213,23 @@ u32 KGEGfxDevice::SetPrimType ( u32 primType ) {
 		this->Flush ();
 		this->mPrimType = primType;
 		this->mPrimSize = PrimSize ( primType );
+		this->UpdateQuadRoom ();
 	}
 	return this->mPrimSize;
+}
+
+//----------------------------------------------------------------//
+// BeginQuadTriangles's limits: a quad fits while mPrimCount + 1 is below
+// the batch's count of quad triangles and mTop + both triangles' bytes
+// is within the batch.
+void KGEGfxDevice::UpdateQuadRoom () {
+
+	const u32 maxPrims = this->mSize / QUAD_TRIANGLE_BYTES;
+	const bool quads = ( this->mPrimSize == 3 ) && this->mVertexFormat && ( this->mVertexFormat->GetVertexSize () == QUAD_VERTEX_BYTES ) && ( this->mSize >= 2 * QUAD_TRIANGLE_BYTES );
+	this->mQuadMaxPrims = maxPrims;
+	this->mQuadPrimLimit = quads ? maxPrims - 1 : 0;
+	this->mRunQuadPrimLimit = this->mCpuUVTransform ? 0 : this->mQuadPrimLimit;
+	this->mQuadTopMax = quads ? this->mSize - 2 * QUAD_TRIANGLE_BYTES : 0;
 }
 
 //----------------------------------------------------------------//
@@ -289,20 +304,11 @@ void KGEGfxDevice::WriteQuadCorners ( const USMetaVec4D < float >* corners, cons
 }
 
 //----------------------------------------------------------------//
-u8* KGEGfxDevice::BeginQuadTriangles () {
+void KGEGfxDevice::EndQuadTriangles ( u32 top ) {
 
-	if (( this->mPrimSize != 3 ) || !this->mVertexFormat || ( this->mVertexFormat->GetVertexSize () != QUAD_VERTEX_BYTES )) return nullptr;
-	u32 maxPrims = this->mSize / QUAD_TRIANGLE_BYTES;
-	if (( this->mPrimCount + 1 >= maxPrims ) || ( this->mTop + ( 2 * QUAD_TRIANGLE_BYTES ) > this->mSize )) return nullptr;
-	return this->mBuffer + this->mTop;
-}
-
-//----------------------------------------------------------------//
-void KGEGfxDevice::EndQuadTriangles () {
-
-	u32 maxPrims = this->mSize / QUAD_TRIANGLE_BYTES;
-	this->mPrimBase = this->mTop + QUAD_TRIANGLE_BYTES;
-	this->mTop += 2 * QUAD_TRIANGLE_BYTES;
+	const u32 maxPrims = this->mQuadMaxPrims;
+	this->mPrimBase = top + QUAD_TRIANGLE_BYTES;
+	this->mTop = top + 2 * QUAD_TRIANGLE_BYTES;
 	this->mPrimTop = this->mTop;
 	this->mPrimOverflow = false;
 	this->mMaxPrims = maxPrims;
@@ -317,7 +323,8 @@ void KGEGfxDevice::EndQuadTriangles () {
 // bytes, counts and flush are those of the two primitives written one by one.
 bool KGEGfxDevice::WriteQuadTriangles ( const USMetaVec4D < float >* points, const USMetaVec2D < float >* coords, const u32* colors ) {
 
-	u8* out = this->BeginQuadTriangles ();
+	const u32 top = this->mTop;
+	u8* out = this->BeginQuadTriangles ( this->mQuadPrimLimit );
 	if ( !out ) return false;
 
 	for ( const u32* triangle : QUAD_TRIANGLES ) {
@@ -329,7 +336,7 @@ bool KGEGfxDevice::WriteQuadTriangles ( const USMetaVec4D < float >* points, con
 			out += QUAD_VERTEX_BYTES;
 		}
 	}
-	this->EndQuadTriangles ();
+	this->EndQuadTriangles ( top );
 	return true;
 }
 
@@ -380,9 +387,10 @@ void KGEGfxDevice::WriteQuadScaled ( const USMetaVec2D < float >* corners, const
 // then the UVs unchanged (no CPU UV transform) and the colour.
 void KGEGfxDevice::WriteRunQuad ( const USMetaVec2D < float >* corners, const USMetaVec2D < float >* uvs, float xScale, float yScale, u32 color ) {
 
-	u8* out = this->mCpuUVTransform ? nullptr : this->BeginQuadTriangles ();
+	const u32 top = this->mTop;
+	u8* out = this->BeginQuadTriangles ( this->mRunQuadPrimLimit );
 	if ( !out ) {
-		this->WriteQuadScaled ( corners, uvs, 0.0f, 0.0f, 0.0f, xScale, yScale, color );
+		this->WriteRunQuadScaled ( corners, uvs, xScale, yScale, color );
 		return;
 	}
 
@@ -433,7 +441,12 @@ void KGEGfxDevice::WriteRunQuad ( const USMetaVec2D < float >* corners, const US
 	// the last one ends the quad: its tail goes a lane up, under its point
 	USFloat4::Pick < 2, 3, 0, 0 >( uv01, color4 ).ShiftUp ().Store ( out + QUAD_VERTEX_BYTES - sizeof ( USFloat4 ));
 	p1.Store ( out );
-	this->EndQuadTriangles ();
+	this->EndQuadTriangles ( top );
+}
+
+//----------------------------------------------------------------//
+void KGEGfxDevice::WriteRunQuadScaled ( const USMetaVec2D < float >* corners, const USMetaVec2D < float >* uvs, float xScale, float yScale, u32 color ) {
+	this->WriteQuadScaled ( corners, uvs, 0.0f, 0.0f, 0.0f, xScale, yScale, color );
 }
 
 //----------------------------------------------------------------//
@@ -487,6 +500,7 @@ void KGEGfxDevice::ClearVertexFormat () {
 	this->mVertexFormat = nullptr;
 	this->mVertexFormatBuffer = nullptr;
 	this->mBatchFormatBound = false;
+	this->UpdateQuadRoom ();
 	KGERenderState::BindVertexArray ( 0 );
 }
 
@@ -572,15 +586,7 @@ void KGEGfxDevice::ResetState () {
 	this->mDepthMask = true;
 	KGERenderState::DepthMask ( true );
 
-	this->Flush ();
-
-	if ( this->mVertexFormat ) {
-		this->mVertexFormat->Unbind ();
-	}
-	this->mVertexFormat = nullptr;
-	this->mVertexFormatBuffer = nullptr;
-	this->mBatchFormatBound = false;
-	KGERenderState::BindVertexArray ( 0 );
+	this->ClearVertexFormat ();
 
 	this->mPenWidth = 1.0f;
 	KGERenderState::LineWidth ( 1.0f );
@@ -856,6 +862,7 @@ void KGEGfxDevice::SetVertexFormat ( KGEVertexFormat* format, const void* vertic
 	if ( format != this->mVertexFormat ) {
 		this->ClearVertexFormat ();
 		this->mVertexFormat = format;
+		this->UpdateQuadRoom ();
 	}
 	// attributes bound here belong to vertex array 0, even when the format
 	// stays the one a buffer's vertex array object was bound with
@@ -874,6 +881,13 @@ void KGEGfxDevice::SetVertexFormat ( KGEVertexFormat* format, const void* vertic
 //----------------------------------------------------------------//
 void KGEGfxDevice::SetVertexFormatOnBatch ( KGEVertexFormat* format ) {
 	this->SetVertexFormat ( format, this->mBuffer, false );
+}
+
+//----------------------------------------------------------------//
+void KGEGfxDevice::OnVertexFormatGrown ( const KGEVertexFormat& format ) {
+	if ( &format == this->mVertexFormat ) {
+		this->UpdateQuadRoom ();
+	}
 }
 
 //----------------------------------------------------------------//
@@ -1251,13 +1265,16 @@ void KGEGfxDevice::SetVertexTransformChecked ( u32 id, const USMatrix4x4& mtx ) 
 // With the frames from model up and the view and projection's product
 // valid, the world's product with it is formed again in place, as
 // USMatrix4x4::Multiply forms it, and pushed to the shader when asked;
-// false leaves it all to the general setter.
+// otherwise the general setter takes the world.
 // An affine world's last lanes are splat as the constants they are: the
 // same products (x * 0, x * 1) without a shuffle each.
 template < bool AFFINE >
-bool KGEGfxDevice::SetWorldColumns ( USFloat4 c0, USFloat4 c1, USFloat4 c2, USFloat4 c3, bool pushToShader ) {
+void KGEGfxDevice::SetWorldColumns ( USFloat4 c0, USFloat4 c1, USFloat4 c2, USFloat4 c3, bool pushToShader ) {
 
-	if (( this->mVertexInputFrame != VTX_FRAME_MODEL ) || ( this->mVertexOutputFrame <= VTX_FRAME_WORLD ) || !this->mPartialValid [ VTX_FRAME_WORLD ]) return false;
+	if (( this->mVertexInputFrame != VTX_FRAME_MODEL ) || ( this->mVertexOutputFrame <= VTX_FRAME_WORLD ) || !this->mPartialValid [ VTX_FRAME_WORLD ]) {
+		this->SetWorldMatrix ( c0, c1, c2, c3 );
+		return;
+	}
 
 	// The model frame's product is already this world's after the other
 	// setters (each rebuilds every product of the frame range it touches),
@@ -1270,37 +1287,56 @@ bool KGEGfxDevice::SetWorldColumns ( USFloat4 c0, USFloat4 c1, USFloat4 c2, USFl
 		const USFloat4 w = AFFINE ? USFloat4::Splat ( col == 3 ? 1.0f : 0.0f ) : world [ col ].Lane < 3 >();
 		product [ col ] = viewProj.Apply ( world [ col ].Lane < 0 >(), world [ col ].Lane < 1 >(), world [ col ].Lane < 2 >(), w );
 	}
+	// The model frame's partial product is this product: it is only ever
+	// read by UpdateCPUVertexMatrix, and every change that leads there drops
+	// the products from the input frame up, so it is left to be formed there.
 	for ( u32 col = 0; col < 4; ++col ) {
 		world [ col ].Store ( this->mVertexTransforms [ VTX_WORLD ].m + 4 * col );
-		product [ col ].Store ( this->mPartialProducts [ VTX_FRAME_MODEL ].m + 4 * col );
 		product [ col ].Store ( this->mCpuVertexTransformMtx.m + 4 * col );
 	}
-	this->mPartialValid [ VTX_FRAME_MODEL ] = true;
+	this->mPartialValid [ VTX_FRAME_MODEL ] = false;
 	this->mCpuVertexTransform = !this->mCpuVertexTransformMtx.IsIdentity ();
 	if ( pushToShader ) {
 		this->PushShaderTransforms ();
 	}
-	return true;
+}
+
+//----------------------------------------------------------------//
+void KGEGfxDevice::SetWorldMatrix ( USFloat4 c0, USFloat4 c1, USFloat4 c2, USFloat4 c3 ) {
+
+	USMatrix4x4 mtx;
+	c0.Store ( mtx.m );
+	c1.Store ( mtx.m + 4 );
+	c2.Store ( mtx.m + 8 );
+	c3.Store ( mtx.m + 12 );
+	this->SetVertexTransformChecked ( VTX_WORLD, mtx );
 }
 
 //----------------------------------------------------------------//
 // Drawing many props, the world changes for each: only its product with the
 // view and projection is formed again.
 void KGEGfxDevice::SetWorldTransform ( const USMatrix4x4& world, bool pushToShader ) {
-
-	if ( !this->SetWorldColumns < false >( USFloat4::Load ( world.m ), USFloat4::Load ( world.m + 4 ), USFloat4::Load ( world.m + 8 ), USFloat4::Load ( world.m + 12 ), pushToShader )) {
-		this->SetVertexTransformChecked ( VTX_WORLD, world );
-	}
+	this->SetWorldColumns < false >( USFloat4::Load ( world.m ), USFloat4::Load ( world.m + 4 ), USFloat4::Load ( world.m + 8 ), USFloat4::Load ( world.m + 12 ), pushToShader );
 }
 
 //----------------------------------------------------------------//
+// The twelve floats as three loads: ( m0 m1 m2 m3 ) ( m4 m5 m6 m7 )
+// ( m8 m9 m10 m11 ), the columns ( m0 m1 m2 0 ) ( m3 m4 m5 0 ) ( m6 m7 m8 0 )
+// ( m9 m10 m11 1 ) picked from them, bits unchanged.
 void KGEGfxDevice::SetWorldTransform ( const USAffine3D& world, bool pushToShader ) {
 
-	if ( !this->SetWorldColumns < true >( USFloat4::LoadXYZ ( world.m, 0.0f ), USFloat4::LoadXYZ ( world.m + 3, 0.0f ), USFloat4::LoadXYZ ( world.m + 6, 0.0f ), USFloat4::LoadXYZ ( world.m + 9, 1.0f ), pushToShader )) {
-		USMatrix4x4 mtx;
-		mtx.InitAffine ( world );
-		this->SetVertexTransformChecked ( VTX_WORLD, mtx );
-	}
+	const USFloat4 a = USFloat4::Load ( world.m );
+	const USFloat4 b = USFloat4::Load ( world.m + 4 );
+	const USFloat4 c = USFloat4::Load ( world.m + 8 );
+	const USFloat4 zero = USFloat4::Splat ( 0.0f );
+	const USFloat4 one = USFloat4::Splat ( 1.0f );
+	this->SetWorldColumns < true >(
+		a.ShiftUp ().ShiftDown (),
+		USFloat4::Pick < 3, 3, 0, 1 >( a, b ).ShiftDown (),
+		USFloat4::Pick < 2, 3, 0, 2 >( b, USFloat4::Pick < 0, 0, 0, 0 >( c, zero )),
+		USFloat4::Pick < 1, 2, 0, 2 >( c, USFloat4::Pick < 3, 3, 0, 0 >( c, one )),
+		pushToShader
+	);
 }
 
 //----------------------------------------------------------------//
@@ -1335,6 +1371,7 @@ void KGEGfxDevice::UpdateCPUVertexMatrix () {
 //----------------------------------------------------------------//
 void KGEGfxDevice::UpdateUVTransform () {
 	this->mCpuUVTransform = ( this->mUVOutputFrame == 1 ) && !this->mUVTransform.IsIdentity ();
+	this->UpdateQuadRoom ();
 	if ( this->mShader ) {
 		this->mShader->SetUVTransform ( this->mUVTransform );
 	}

@@ -139,6 +139,15 @@ private:
 	u32                 mPrimSize = 0;
 	u32                 mPrimType = NO_PRIM_TYPE;
 	u32                 mMaxPrims = 0;
+	// The quad writers' room, kept ready by every setter of what it depends
+	// on (primitive type, vertex format and its size, CPU UV transform, batch
+	// size; UpdateQuadRoom): both triangles of a quad go into the batch at
+	// once while mPrimCount is below the limit (0 when the primitives are not
+	// triangles of the quad writer's vertices) and mTop at most mQuadTopMax.
+	u32                 mQuadPrimLimit = 0;
+	u32                 mRunQuadPrimLimit = 0;      // the same, 0 while UVs go through the CPU
+	u32                 mQuadTopMax = 0;
+	u32                 mQuadMaxPrims = 0;          // triangles of quad vertices the batch holds
 	KGEVertexFormat*    mVertexFormat = nullptr;
 	KGEShader*          mShader = nullptr;
 	// what the last push of the transforms to the shader answered
@@ -224,18 +233,30 @@ private:
 	void            PushShaderTransforms    ();
 	// AFFINE: the columns' last lanes are 0, 0, 0, 1 (an affine world).
 	template < bool AFFINE >
-	bool            SetWorldColumns         ( USFloat4 c0, USFloat4 c1, USFloat4 c2, USFloat4 c3, bool pushToShader );
+	void            SetWorldColumns         ( USFloat4 c0, USFloat4 c1, USFloat4 c2, USFloat4 c3, bool pushToShader );
+	// The world through the general setter, out of the way of the common path.
+	__attribute__ (( noinline ))
+	void            SetWorldMatrix          ( USFloat4 c0, USFloat4 c1, USFloat4 c2, USFloat4 c3 );
 	void            ResetPrimBatchCapacity  ();
 	void            SetVertexTransformChecked ( u32 id, const USMatrix4x4& mtx );
 	void            UndoDebugDrawMode       ();
 	void            UpdateCPUVertexMatrix   ();
+	void            UpdateQuadRoom          ();
 	void            UseFramebufferExtension ();
 	// Where both triangles of a quad go at once, when they are triangles of
 	// the quad writer's vertices that fit and the first does not fill the
-	// batch; null otherwise. EndQuadTriangles closes them as the two
-	// primitives written one by one would be closed.
-	u8*             BeginQuadTriangles      ();
-	void            EndQuadTriangles        ();
+	// batch (primLimit: mQuadPrimLimit, or mRunQuadPrimLimit for vertices whose
+	// UVs skip the CPU); null otherwise. EndQuadTriangles closes them as the
+	// two primitives written one by one would be closed.
+	u8*             BeginQuadTriangles      ( u32 primLimit ) const {
+		return (( this->mPrimCount < primLimit ) && ( this->mTop <= this->mQuadTopMax )) ? this->mBuffer + this->mTop : nullptr;
+	}
+	// top: mTop as it was when BeginQuadTriangles answered.
+	void            EndQuadTriangles        ( u32 top );
+	// WriteRunQuad where BeginQuadTriangles refuses: out of the way of the
+	// common path, which then keeps no frame.
+	__attribute__ (( noinline ))
+	void            WriteRunQuadScaled      ( const USMetaVec2D < float >* corners, const USMetaVec2D < float >* uvs, float xScale, float yScale, u32 color );
 	bool            WriteQuadTriangles      ( const USMetaVec4D < float >* points, const USMetaVec2D < float >* uvs, const u32* colors );
 	template < typename EXTRA >
 	void            WriteQuadCorners        ( const USMetaVec4D < float >* corners, const USMetaVec2D < float >* uvs, const u32* colors, EXTRA extra );
@@ -345,6 +366,8 @@ public:
 	bool            SetTexture              ( KGEGfxResource* texture, u8 unit = 0 );
 	void            SetVertexFormat         ( KGEVertexFormat* format, const void* vertices, bool alreadyBound );
 	void            SetVertexFormatOnBatch  ( KGEVertexFormat* format );
+	// A format grew: the batch's room follows when it is the current one.
+	void            OnVertexFormatGrown     ( const KGEVertexFormat& format );
 	void            SetViewport             ( const USRect& rect );
 	void            SetViewportToWindow     ();
 	bool            UnbindAllTextures       ();

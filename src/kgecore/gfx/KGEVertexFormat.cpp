@@ -120,6 +120,10 @@ void KGEVertexFormat::DeclareAttribute ( u32 index, u32 type, u32 size, u32 use,
 	if ( use < TOTAL_ARRAY_TYPES ) {
 		this->mAttributeUseTable [ use ] = position;
 	}
+	// the device keeps what fits into its batch for the format it holds
+	if ( KGEGfxDevice* device = KGEGfxDevice::Find ()) {
+		device->OnVertexFormatGrown ( *this );
+	}
 }
 
 //----------------------------------------------------------------//

@@ -195,18 +195,34 @@ void KGEProp::DrawLoaded ( KGEGfxDevice& device, s32 subPrimID ) {
 }
 
 //----------------------------------------------------------------//
+bool KGEProp::LoadsSameGfxState ( const KGEProp& other ) const {
+
+	return ( this->mDeck.Get () == other.mDeck.Get ())
+		&& ( this->mMaterial.Get () == other.mMaterial.Get ())
+		&& ( this->mShader.Get () == other.mShader.Get ())
+		&& ( this->mTexture.Get () == other.mTexture.Get ())
+		&& ( this->mCullMode == other.mCullMode )
+		&& ( this->mDepthTest == other.mDepthTest )
+		&& ((( this->mFlags ^ other.mFlags ) & FLAGS_NO_DEPTH_MASK ) == 0 )
+		&& ( this->mBlendMode == other.mBlendMode )
+		&& SameBits ( this->GetFinalColor (), other.GetFinalColor ())
+		// the chains of layers are walked only when the links differ
+		&& ((( this->mScissorRect.Get () == other.mScissorRect.Get ()) && ( this->mLayer == other.mLayer )) || ( this->ClippingRect () == other.ClippingRect ()));
+}
+
+//----------------------------------------------------------------//
 // Loading the same state as the loaded prop, this prop has its deck, which
 // only draws quads (the loaded prop's DrawsOnlyQuads held), and the run quad
 // the prop that bound the quads found on that same deck.
 bool KGEProp::ContinuesRun ( const GfxRun& run ) const {
 
-	const KGEProp* loaded = run.mLoaded;
-	return run.mQuadsBound && loaded && this->IsVisible ()
+	return run.mRunQuad
+		&& (( this->mFlags & ( FLAGS_VISIBLE | FLAGS_DRAW_EXTRAS )) == FLAGS_VISIBLE )
 		&& ( typeid ( *this ) == typeid ( KGEProp ))
 		&& ( run.mGeneration == run.mDevice->GetStateGeneration ())
 		&& ( run.mVertexState == KGERenderState::GetVertexStateGeneration ())
-		&& !( this->mFlags & FLAGS_DRAW_EXTRAS ) && !this->mUVTransform.Get ()
-		&& this->LoadsSameGfxState ( *loaded );
+		&& !this->mUVTransform.Get ()
+		&& this->LoadsSameGfxState ( *run.mLoaded );
 }
 
 //----------------------------------------------------------------//
@@ -214,15 +230,31 @@ bool KGEProp::ContinuesRun ( const GfxRun& run ) const {
 // set nothing that was loaded; the generation shows any setter that ran.
 void KGEProp::DrawInRun ( s32 subPrimID, GfxRun& run ) {
 
-	if ( this->ContinuesRun ( run )) {
-		USProfilerScope scope ( sDrawZone );
-		this->LoadWorldTransform ( *run.mDevice, run.mShaderTakesTransforms );
-		KGEDeck::DrawRunQuad ( *run.mRunQuad, this->mIndex, nullptr, *run.mDevice );
+	if ( !this->ContinuesRun ( run )) {
+		this->DrawStartingRun ( subPrimID, run );
 		return;
 	}
+	auto draw = [ this, &run ]{
+		this->LoadWorldTransform ( *run.mDevice, run.mShaderTakesTransforms );
+		KGEDeck::DrawRunQuad ( *run.mRunQuad, this->mIndex, *run.mDevice );
+	};
+	// Nothing in a run's quad starts or stops recording: while nothing
+	// records, the zone would neither enter nor leave, and the draw ends in
+	// a tail call.
+	if ( USProfileContext::IsAnyRecording ()) {
+		USProfilerScope scope ( sDrawZone );
+		draw ();
+		return;
+	}
+	draw ();
+}
+
+//----------------------------------------------------------------//
+void KGEProp::DrawStartingRun ( s32 subPrimID, GfxRun& run ) {
 
 	if ( !this->DrawsOnlyQuads ()) {
 		run.mLoaded = nullptr;
+		run.mRunQuad = nullptr;
 		this->Draw ( subPrimID );
 		return;
 	}
@@ -236,17 +268,12 @@ void KGEProp::DrawInRun ( s32 subPrimID, GfxRun& run ) {
 	if ( !loaded ) {
 		run.mLoaded = this->LoadGfxState () ? this : nullptr;
 		run.mGeneration = device->GetStateGeneration ();
-		run.mQuadsBound = false;
+		run.mRunQuad = nullptr;
 	}
 	this->DrawLoaded ( *device, subPrimID );
 	// a word drawing nothing binds nothing: what was bound stays
-	if ( this->DrawsRunQuad () && ( run.mQuadsBound || this->mDeck.Get ()->DrawsWord ( this->mIndex, this->mRemapper.Get ()))) {
-		run.mQuadsBound = true;
-		run.mRunQuad = this->mDeck.Get ()->GetRunQuad ();
-	}
-	else {
-		run.mQuadsBound = false;
-	}
+	const bool quadsBound = this->DrawsRunQuad () && ( run.mRunQuad || this->mDeck.Get ()->DrawsWord ( this->mIndex, this->mRemapper.Get ()));
+	run.mRunQuad = ( quadsBound && run.mLoaded ) ? this->mDeck.Get ()->GetRunQuad () : nullptr;
 	run.mDevice = device;
 	run.mVertexState = KGERenderState::GetVertexStateGeneration ();
 	// the draw's world load was the last push to the shader
@@ -529,22 +556,6 @@ bool KGEProp::LoadGfxState () {
 	}
 	this->LoadScissorRect ();
 	return repeatable;
-}
-
-//----------------------------------------------------------------//
-bool KGEProp::LoadsSameGfxState ( const KGEProp& other ) const {
-
-	return ( this->mDeck.Get () == other.mDeck.Get ())
-		&& ( this->mMaterial.Get () == other.mMaterial.Get ())
-		&& ( this->mShader.Get () == other.mShader.Get ())
-		&& ( this->mTexture.Get () == other.mTexture.Get ())
-		&& ( this->mCullMode == other.mCullMode )
-		&& ( this->mDepthTest == other.mDepthTest )
-		&& ((( this->mFlags ^ other.mFlags ) & FLAGS_NO_DEPTH_MASK ) == 0 )
-		&& ( this->mBlendMode == other.mBlendMode )
-		&& SameBits ( this->GetFinalColor (), other.GetFinalColor ())
-		// the chains of layers are walked only when the links differ
-		&& ((( this->mScissorRect.Get () == other.mScissorRect.Get ()) && ( this->mLayer == other.mLayer )) || ( this->ClippingRect () == other.ClippingRect ()));
 }
 
 //----------------------------------------------------------------//

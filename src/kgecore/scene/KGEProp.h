@@ -75,10 +75,10 @@ public:
 	struct GfxRun {
 		const KGEProp*  mLoaded = nullptr;
 		KGEGfxDevice*   mDevice = nullptr;
-		// the run quad of the loaded prop's deck, while mQuadsBound
+		// the run quad of the loaded prop's deck while a prop is loaded and
+		// the quads are bound; null otherwise
 		const KGEQuadBrush* mRunQuad = nullptr;
 		u32             mGeneration = 0;
-		bool            mQuadsBound = false;
 		bool            mShaderTakesTransforms = true;
 		u32             mVertexState = 0;
 	};
@@ -158,6 +158,9 @@ private:
 	// Out of line, so that a plain prop's entry is written where it is gathered.
 	void            AddGridCellsToSortBuffer ( KGEGrid& grid, KGEPartitionResultBuffer& buffer, u32 key );
 	void            DrawLoaded              ( KGEGfxDevice& device, s32 subPrimID );
+	// DrawInRun for a prop that does not continue the run.
+	__attribute__ (( noinline ))
+	void            DrawStartingRun         ( s32 subPrimID, GfxRun& run );
 	// The run's quads are bound and this prop would draw its deck's run quad
 	// over the state the run's loaded prop left: DrawLoaded's writes then
 	// are the world and the quad alone.
@@ -165,8 +168,9 @@ private:
 	bool            DrawsRunQuad            () const;
 	// A plain prop (not of a derived class) with a deck that only draws quads.
 	bool            DrawsOnlyQuads          () const;
-	// Every input of LoadGfxState is the other prop's.
-	bool            LoadsSameGfxState       ( const KGEProp& other ) const;
+	// Every input of LoadGfxState is the other prop's. Inline: a run asks it
+	// for every prop.
+	inline bool     LoadsSameGfxState       ( const KGEProp& other ) const;
 	// Out of line: most props draw without it.
 	__attribute__ (( noinline ))
 	void            LoadBillboardTransform  ( KGEGfxDevice& device, bool pushToShader ) const;

@@ -47,6 +47,8 @@ public:
 	static USFloat4 Pick    ( USFloat4 a, USFloat4 b ) { return { _mm_shuffle_ps ( a.mV, b.mV, _MM_SHUFFLE ( B1, B0, A1, A0 ))}; }
 	// ( 0, v [ 0 ], v [ 1 ], v [ 2 ]): the lanes one up, bits unchanged.
 	USFloat4        ShiftUp () const { return { _mm_castsi128_ps ( _mm_slli_si128 ( _mm_castps_si128 ( this->mV ), 4 ))}; }
+	// ( v [ 1 ], v [ 2 ], v [ 3 ], 0 ): the lanes one down, bits unchanged.
+	USFloat4        ShiftDown () const { return { _mm_castsi128_ps ( _mm_srli_si128 ( _mm_castps_si128 ( this->mV ), 4 ))}; }
 
 	// a where test is at least 0, else b (a NaN test is not).
 	static USFloat4 IfAtLeastZero ( USFloat4 test, USFloat4 a, USFloat4 b ) {
@@ -76,6 +78,7 @@ public:
 	template < int A0, int A1, int B0, int B1 >
 	static USFloat4 Pick    ( USFloat4 a, USFloat4 b ) { USFloat4 r; memcpy ( r.mV, &a.mV [ A0 ], 4 ); memcpy ( r.mV + 1, &a.mV [ A1 ], 4 ); memcpy ( r.mV + 2, &b.mV [ B0 ], 4 ); memcpy ( r.mV + 3, &b.mV [ B1 ], 4 ); return r; }
 	USFloat4        ShiftUp () const { USFloat4 r; memset ( r.mV, 0, 4 ); memcpy ( r.mV + 1, this->mV, 12 ); return r; }
+	USFloat4        ShiftDown () const { USFloat4 r; memcpy ( r.mV, this->mV + 1, 12 ); memset ( r.mV + 3, 0, 4 ); return r; }
 
 	static USFloat4 IfAtLeastZero ( USFloat4 test, USFloat4 a, USFloat4 b ) { USFloat4 r; for ( int i = 0; i < 4; ++i ) memcpy ( &r.mV [ i ], test.mV [ i ] >= 0.0f ? &a.mV [ i ] : &b.mV [ i ], 4 ); return r; }
 	static bool     AnyLess ( USFloat4 a, USFloat4 b ) { return ( a.mV [ 0 ] < b.mV [ 0 ]) || ( a.mV [ 1 ] < b.mV [ 1 ]) || ( a.mV [ 2 ] < b.mV [ 2 ]) || ( a.mV [ 3 ] < b.mV [ 3 ]); }

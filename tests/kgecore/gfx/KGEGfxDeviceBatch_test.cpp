@@ -1,8 +1,10 @@
 #include "support/AssertCapture.h"
 #include "support/GfxDeviceFixture.h"
+#include "kgecore/gfx/KGEVertexFormat.h"
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <initializer_list>
 #include <limits>
 #include <tuple>
@@ -446,6 +448,91 @@ TEST_F ( KGEGfxDeviceBatchTest, ARunQuadWritesWhatTheScaledQuadWrites ) {
 		EXPECT_EQ ( std::get < 0 >( general ), std::get < 0 >( quad )) << c.before;
 		EXPECT_EQ ( std::get < 1 >( general ), std::get < 1 >( quad )) << c.before;
 		EXPECT_EQ ( std::get < 2 >( general ), std::get < 2 >( quad )) << c.before;
+	}
+}
+
+//----------------------------------------------------------------//
+// The quad writers' room is kept by the setters of what it depends on: after
+// each change made while quads were going in, a run quad and a scaled quad
+// write what the same quad written one primitive at a time writes (counts,
+// refusals, draws), and the two the same bytes.
+TEST_F ( KGEGfxDeviceBatchTest, TheQuadRoomFollowsEverySetterItDependsOn ) {
+
+	const Vec2 corners [ 4 ] = {{ -2.0f, -16.5f }, { 16.25f, 0.5f }, { 1.0e-3f, 7.0f }, { -3.0f, 1.0e7f }};
+	const Vec2 uvs [ 4 ] = {{ 0.0f, 1.0f }, { 1.0f, 1.0f }, { 1.0f, 0.0f }, { 0.5f, 0.25f }};
+	const u32 color = 0x11223344;
+	USMatrix4x4 uvShift;
+	uvShift.Ident ();
+	uvShift.m [ 12 ] = 0.25f;
+
+	const u32 triangles [ 2 ][ 3 ] = {{ 0, 3, 2 }, { 0, 2, 1 }};
+
+	// own: a format of the quad writer's layout made for the case, current
+	// while the quads go in. The quads' state is set with the format last or
+	// the primitive type last: some other setter than the changed one has
+	// made the room ready before the change.
+	struct Case { const char* name; bool own; bool formatLast; std::function < void ( KGEVertexFormat& ) > change; };
+	const Case cases [] = {
+		{ "nothing", false, false, []( KGEVertexFormat& ){} },
+		{ "the format grows", true, false, []( KGEVertexFormat& own ){ own.DeclareAttribute ( 3, GL_FLOAT, 2, KGEVertexFormat::ARRAY_TEX_COORD, false ); }},
+		{ "a smaller format", false, false, [ & ]( KGEVertexFormat& ){ mDevice->UseVertexFormatPreset ( KGEVertexFormatMgr::XYZWC ); }},
+		{ "lines", false, true, [ & ]( KGEVertexFormat& ){ mDevice->BeginPrim ( GL_LINES ); }},
+		{ "no format", false, false, [ & ]( KGEVertexFormat& ){ mDevice->ClearVertexFormat (); }},
+		{ "the state reset", false, false, [ & ]( KGEVertexFormat& ){ mDevice->ResetState (); }},
+		{ "UVs through the CPU", false, false, [ & ]( KGEVertexFormat& ){ mDevice->SetUVTransform ( uvShift ); }},
+	};
+
+	enum { ONE_BY_ONE, RUN_QUAD, SCALED_QUAD };
+	for ( const Case& c : cases ) {
+		auto outcome = [ & ]( u32 writer ) {
+			KGEVertexFormat own;
+			own.DeclareAttribute ( 0, GL_FLOAT, 4, KGEVertexFormat::ARRAY_VERTEX, false );
+			own.DeclareAttribute ( 1, GL_FLOAT, 2, KGEVertexFormat::ARRAY_TEX_COORD, false );
+			own.DeclareAttribute ( 2, GL_UNSIGNED_BYTE, 4, KGEVertexFormat::ARRAY_COLOR, true );
+			mDevice->SetCPUUVFrames ( 0, 1 );
+			mDevice->SetUVTransformIdentity ();
+			auto setFormat = [ & ]{ mDevice->SetVertexFormatOnBatch ( c.own ? &own : &KGEVertexFormatMgr::Find ()->GetPreset ( KGEVertexFormatMgr::XYZWUVC )); };
+			if ( !c.formatLast ) setFormat ();
+			mDevice->BeginPrim ( GL_TRIANGLES );
+			if ( c.formatLast ) setFormat ();
+			mDevice->WriteRunQuad ( corners, uvs, 1.0f, 1.0f, color );
+			mDevice->Flush ();
+			c.change ( own );
+			mGL->Clear ();
+			LuaReports::Lines ().clear ();
+
+			if ( writer == ONE_BY_ONE ) {
+				for ( const u32* triangle : triangles ) {
+					mDevice->RestartPrimBatch ();
+					for ( u32 k = 0; k < 3; ++k ) {
+						const Vec2& corner = corners [ triangle [ k ]];
+						mDevice->Write ( Vec4 { corner.mX, corner.mY, 0.0f, 1.0f });
+						mDevice->Write ( uvs [ triangle [ k ]]);
+						mDevice->Write ( color );
+					}
+					mDevice->EndPrim ();
+				}
+			}
+			else if ( writer == RUN_QUAD ) {
+				mDevice->WriteRunQuad ( corners, uvs, 1.0f, 1.0f, color );
+			}
+			else {
+				mDevice->WriteQuadScaled ( corners, uvs, 0.0f, 0.0f, 0.0f, 1.0f, 1.0f, color );
+			}
+			std::vector < u32 > counts = { mDevice->GetVertexTop (), mDevice->GetPrimCount (), ( u32 )LuaReports::Lines ().size ()};
+			mDevice->Flush ();
+			mDevice->ClearVertexFormat ();
+			mDevice->BeginPrim ( GL_POINTS );
+			return std::make_tuple ( counts, mGL->Issued (), mGL->mDrawn );
+		};
+		auto oneByOne = outcome ( ONE_BY_ONE );
+		auto run = outcome ( RUN_QUAD );
+		auto scaled = outcome ( SCALED_QUAD );
+		EXPECT_EQ ( std::get < 0 >( run ), std::get < 0 >( oneByOne )) << c.name;
+		EXPECT_EQ ( std::get < 1 >( run ), std::get < 1 >( oneByOne )) << c.name;
+		EXPECT_EQ ( std::get < 0 >( scaled ), std::get < 0 >( oneByOne )) << c.name;
+		EXPECT_EQ ( std::get < 1 >( scaled ), std::get < 1 >( oneByOne )) << c.name;
+		EXPECT_EQ ( std::get < 2 >( run ), std::get < 2 >( scaled )) << c.name;
 	}
 }
 

@@ -2,7 +2,7 @@
 -- for, even where consecutive props keep the state loaded for the first:
 -- one prop in the middle of the row with another colour, texture, deck,
 -- scissor rectangle, material, blend mode, depth mask, secondary UVs or a
--- remapper shows it
+-- remapper shows it, a hidden one drawing another kind of deck hides
 -- (or its draw count does), and the props after it
 -- are back to the row's state; state changed from Lua between frames
 -- reaches every prop; a script deck setting the device's state in the middle
@@ -67,6 +67,11 @@ local cases = {
 	end, RED, 1 },
 	{ 'blend mode', function ( p ) p:setBlendMode ( KGEProp.GL_ZERO, KGEProp.GL_ONE ) end, BLACK, 3 },
 	{ 'script deck', function ( p ) p:setDeck ( penDeck ( 4, 1, 0, 0 )) end, RED, 3 },
+	-- ends the run without loading anything
+	{ 'hidden script deck', function ( p )
+		p:setDeck ( penDeck ( 4, 1, 0, 0 ))
+		p:setVisible ( false )
+	end, BLACK, 1 },
 	{ 'depth mask', function ( p ) p:setDepthMask ( false ) end, WHITE, 3 },
 	{ 'secondary UV', function ( p ) p:setSecondaryUV () end, BLACK, 1 },
 	{ 'remapper', function ( p )
