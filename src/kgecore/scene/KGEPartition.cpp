@@ -17,15 +17,15 @@ static_assert ( sizeof ( USBox ) == 6 * sizeof ( float ), "a box is its six coor
 //----------------------------------------------------------------//
 // The larger side of the box's rectangle on the plane, and its centre; false
 // when a coordinate is not finite. A finite value less itself is zero, an
-// infinity or NaN gives NaN, which compares unordered. The six coordinates are read as two
+// infinity or NaN gives NaN, which compares unordered. The six coordinates make two
 // overlapping runs of four, the plane's ( a min, b min ) and ( a max, b max )
 // picked from them: on the YZ plane z comes first, as the box rectangles of
 // that plane have it.
 bool PlaneSpan ( const USBox& box, u32 plane, float& size, KGEPartitionLevel::PlanePoint& centre ) {
-	const float* values = &box.mMin.mX;
 #if defined ( __SSE2__ )
-	__m128 low = _mm_loadu_ps ( values );
-	__m128 high = _mm_loadu_ps ( values + 2 );
+	// min x, y, z, max x and min z, max x, y, z, read as the box is written
+	__m128 low = USBox::HeadLanes ( box ).mV;
+	__m128 high = _mm_shuffle_ps ( low, USBox::TailLanes ( box ).mV, _MM_SHUFFLE ( 1, 0, 3, 2 ));
 	if ( _mm_movemask_ps ( _mm_cmpord_ps ( _mm_sub_ps ( low, low ), _mm_sub_ps ( high, high ))) != 0xf ) return false;
 	// the plane's two minima and two maxima in the low lanes, each taken
 	// without a copy of the other run
@@ -47,6 +47,7 @@ bool PlaneSpan ( const USBox& box, u32 plane, float& size, KGEPartitionLevel::Pl
 	centre.mLanes = _mm_mul_ps ( _mm_add_ps ( mins, maxs ), _mm_set1_ps ( 0.5f ));
 	size = std::max ( _mm_cvtss_f32 ( sides ), _mm_cvtss_f32 ( KGEPartitionLevel::Lanes < 1, 1 >( sides )));
 #else
+	const float* values = &box.mMin.mX;
 	float sum = 0.0f;
 	for ( u32 i = 0; i < 6; ++i ) {
 		sum += values [ i ] - values [ i ];

@@ -3,8 +3,8 @@
 
 #include "kgecore/sim/KGENode.h"
 #include "uslscore/math/USAffine3D.h"
+#include "uslscore/math/USFloat4.h"
 
-#include <cstring>
 #include <memory>
 
 //================================================================//
@@ -63,11 +63,13 @@ public:
 		this->mInverseStale = true;
 	}
 	// The same from its 3x3 part and translation.
+	// Written as three runs of four, as the bounds' mapping reads it back
+	// straight after (a read across two pending writes waits for both).
 	void SetLocalToWorldMtx ( const float axes [ 9 ], float x, float y, float z ) {
-		std::memcpy ( this->mLocalToWorldMtx.m, axes, 9 * sizeof ( float ));
-		this->mLocalToWorldMtx.m [ 9 ] = x;
-		this->mLocalToWorldMtx.m [ 10 ] = y;
-		this->mLocalToWorldMtx.m [ 11 ] = z;
+		float* m = this->mLocalToWorldMtx.m;
+		USFloat4::Load ( axes ).Store ( m );
+		USFloat4::Load ( axes + 4 ).Store ( m + 4 );
+		USFloat4::Of ( axes [ 8 ], x, y, z ).Store ( m + 8 );
 		this->mInverseStale = true;
 	}
 

@@ -141,14 +141,19 @@ void USBox::Clip ( const USBox& box ) {
 // this box.
 void USBox::TransformTo ( const USAffine3D& mtx, USBox& out ) const {
 
+	// the matrix as its three runs of four (the way a transform writes it,
+	// just before asking for its bounds), each column's three in lanes 0-2
 	const float* m = mtx.m;
-	const USFloat4 col0 = USFloat4::Load ( m );
-	const USFloat4 col1 = USFloat4::Load ( m + 3 );
-	const USFloat4 col2 = USFloat4::Load ( m + 6 );
-	const USFloat4 tail = USFloat4::Load ( m + 8 );
-	const USFloat4 col3 = USFloat4::Pick < 1, 2, 3, 3 >( tail, tail );
+	const USFloat4 run0 = USFloat4::Load ( m );
+	const USFloat4 run1 = USFloat4::Load ( m + 4 );
+	const USFloat4 run2 = USFloat4::Load ( m + 8 );
+	const USFloat4 col0 = run0;
+	const USFloat4 m3345 = USFloat4::Pick < 3, 3, 0, 1 >( run0, run1 );
+	const USFloat4 col1 = USFloat4::Pick < 1, 2, 3, 3 >( m3345, m3345 );
+	const USFloat4 col2 = USFloat4::Pick < 2, 3, 0, 0 >( run1, run2 );
+	const USFloat4 col3 = USFloat4::Pick < 1, 2, 3, 3 >( run2, run2 );
 
-	const USFloat4 lo = USFloat4::Load ( &this->mMin.mX );     // min x, y, z, max x
+	const USFloat4 lo = HeadLanes ( *this );
 	const USFloat4 extent = MaxLanes ( *this ) - lo;
 
 	const USFloat4 zero = USFloat4::Splat ( 0.0f );
@@ -170,10 +175,9 @@ void USBox::TransformTo ( const USAffine3D& mtx, USBox& out ) const {
 		min = USFloat4::IfAtLeastZero ( edge, min, min + edge );
 	}
 
-	// min x, y, z, max x; then, over the last two of those, min z, max x, y, z
+	// min x, y, z, max x; then max y, z
 	const USFloat4 mid = USFloat4::Pick < 2, 2, 0, 0 >( min, max );
-	USFloat4::Pick < 0, 1, 0, 2 >( min, mid ).Store ( &out.mMin.mX );
-	USFloat4::Pick < 0, 2, 1, 2 >( mid, max ).Store ( &out.mMin.mZ );
+	StoreLanes ( out, USFloat4::Pick < 0, 1, 0, 2 >( min, mid ), max );
 }
 
 //----------------------------------------------------------------//

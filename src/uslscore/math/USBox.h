@@ -69,14 +69,29 @@ public:
 		const USFloat4 boxMax = MaxLanes ( box );
 		return !( USFloat4::AnyLess ( boxMax, selfMin ) || USFloat4::AnyLess ( selfMax, boxMin ));
 	}
-	// ( min x, y, z, z ) and ( max x, y, z, z ), each from one load.
+	// A box goes through lanes as its first 16 bytes and its last 8, the
+	// way a copy of it is stored: a box written just before is then read
+	// straight from the pending stores, where a read across two of them
+	// would wait for both to land.
+	static USFloat4 HeadLanes ( const USBox& box ) {     // min x, y, z, max x
+		return USFloat4::Load ( &box.mMin.mX );
+	}
+	static USFloat4 TailLanes ( const USBox& box ) {     // max y, z, 0, 0
+		return USFloat4::LoadPair ( &box.mMax.mY );
+	}
+	// ( min x, y, z, max x ) and ( max x, y, z, z ) in, the mapping's order.
+	static void StoreLanes ( USBox& box, USFloat4 head, USFloat4 max ) {
+		head.Store ( &box.mMin.mX );
+		USFloat4::Pick < 1, 2, 1, 2 >( max, max ).StorePair ( &box.mMax.mY );
+	}
+	// ( min x, y, z, z ) and ( max x, y, z, z ).
 	static USFloat4 MinLanes ( const USBox& box ) {
-		const USFloat4 lo = USFloat4::Load ( &box.mMin.mX );       // min x, y, z, max x
-		return USFloat4::Pick < 0, 1, 2, 2 >( lo, lo );
+		const USFloat4 head = HeadLanes ( box );
+		return USFloat4::Pick < 0, 1, 2, 2 >( head, head );
 	}
 	static USFloat4 MaxLanes ( const USBox& box ) {
-		const USFloat4 hi = USFloat4::Load ( &box.mMin.mZ );       // min z, max x, y, z
-		return USFloat4::Pick < 1, 2, 3, 3 >( hi, hi );
+		const USFloat4 xxyz = USFloat4::Pick < 3, 3, 0, 1 >( HeadLanes ( box ), TailLanes ( box ));
+		return USFloat4::Pick < 1, 2, 3, 3 >( xxyz, xxyz );
 	}
 	bool                    OverlapOnPlane      ( const USBox& box, u32 plane ) const;
 

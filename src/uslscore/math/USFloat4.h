@@ -29,13 +29,18 @@ public:
 		__m128 xy = _mm_castsi128_ps ( _mm_loadl_epi64 ( reinterpret_cast < const __m128i* >( p )));
 		return { _mm_movelh_ps ( xy, _mm_unpacklo_ps ( _mm_load_ss ( p + 2 ), _mm_set_ss ( w )))};
 	}
+	// ( p [ 0 ], p [ 1 ], 0, 0 ), reading the two alone.
+	static USFloat4 LoadPair ( const float* p ) { return { _mm_castsi128_ps ( _mm_loadl_epi64 ( reinterpret_cast < const __m128i* >( p )))}; }
 	static USFloat4 Splat   ( float f ) { return { _mm_set1_ps ( f )}; }
+	static USFloat4 Of      ( float a, float b, float c, float d ) { return { _mm_setr_ps ( a, b, c, d )}; }
 	// Every lane equal as a float (signed zeros equal, NaN unequal).
 	static bool     Equal   ( USFloat4 a, USFloat4 b ) { return _mm_movemask_ps ( _mm_cmpeq_ps ( a.mV, b.mV )) == 0xf; }
 	// Every lane's bits equal (-0 and 0 differ, a NaN equals its own copy).
 	static bool     SameBits ( USFloat4 a, USFloat4 b ) { return _mm_movemask_epi8 ( _mm_cmpeq_epi32 ( _mm_castps_si128 ( a.mV ), _mm_castps_si128 ( b.mV ))) == 0xffff; }
 	// Four floats to any address, aligned or not.
 	void            Store   ( void* p ) const { _mm_storeu_ps ( static_cast < float* >( p ), this->mV ); }
+	// Lanes 0 and 1 alone.
+	void            StorePair ( void* p ) const { _mm_storel_epi64 ( static_cast < __m128i* >( p ), _mm_castps_si128 ( this->mV )); }
 	// Every lane holds lane LANE (an integer shuffle: bits moved unchanged,
 	// without the copy a float shuffle in place needs).
 	template < int LANE >
@@ -68,10 +73,13 @@ public:
 
 	static USFloat4 Load    ( const float* p ) { return {{ p [ 0 ], p [ 1 ], p [ 2 ], p [ 3 ]}}; }
 	static USFloat4 LoadXYZ ( const float* p, float w ) { return {{ p [ 0 ], p [ 1 ], p [ 2 ], w }}; }
+	static USFloat4 LoadPair ( const float* p ) { return {{ p [ 0 ], p [ 1 ], 0.0f, 0.0f }}; }
 	static USFloat4 Splat   ( float f ) { return {{ f, f, f, f }}; }
+	static USFloat4 Of      ( float a, float b, float c, float d ) { return {{ a, b, c, d }}; }
 	static bool     Equal   ( USFloat4 a, USFloat4 b ) { return ( a.mV [ 0 ] == b.mV [ 0 ]) && ( a.mV [ 1 ] == b.mV [ 1 ]) && ( a.mV [ 2 ] == b.mV [ 2 ]) && ( a.mV [ 3 ] == b.mV [ 3 ]); }
 	static bool     SameBits ( USFloat4 a, USFloat4 b ) { return memcmp ( a.mV, b.mV, sizeof ( a.mV )) == 0; }
 	void            Store   ( void* p ) const { memcpy ( p, this->mV, sizeof ( this->mV )); }
+	void            StorePair ( void* p ) const { memcpy ( p, this->mV, 2 * sizeof ( float )); }
 	template < int LANE >
 	USFloat4        Lane    () const { return Splat ( this->mV [ LANE ]); }
 	static USFloat4 SplatBits ( u32 bits ) { USFloat4 r; for ( float& f : r.mV ) memcpy ( &f, &bits, sizeof ( f )); return r; }
