@@ -18,6 +18,14 @@ namespace {
 const float LEVEL_SIZES [] = { 4.0f, 16.0f };
 const int LEVEL_WIDTHS [] = { 4, 2 };
 
+//----------------------------------------------------------------//
+USBox BoxOf ( const float min [ 3 ], const float max [ 3 ]) {
+	USBox box;
+	box.mMin.Init ( min [ 0 ], min [ 1 ], min [ 2 ]);
+	box.mMax.Init ( max [ 0 ], max [ 1 ], max [ 2 ]);
+	return box;
+}
+
 //================================================================//
 // Model
 //================================================================//
@@ -426,10 +434,7 @@ TEST_F ( KGEPartitionTest, BoundsNotAllFiniteAreFiledAsEmpty ) {
 		for ( int coordinate = 0; coordinate < 6; ++coordinate ) {
 			float coordinates [ 6 ] = { -1.0f, -1.0f, -1.0f, 1.0f, 1.0f, 1.0f };
 			coordinates [ coordinate ] = value;
-			USBox bounds;
-			bounds.mMin.Init ( coordinates [ 0 ], coordinates [ 1 ], coordinates [ 2 ]);
-			bounds.mMax.Init ( coordinates [ 3 ], coordinates [ 4 ], coordinates [ 5 ]);
-			prop->UpdateBounds ( bounds, KGEProp::BOUNDS_OK );
+			prop->UpdateBounds ( BoxOf ( coordinates, coordinates + 3 ), KGEProp::BOUNDS_OK );
 			EXPECT_EQ ( partition->IsEmpty ( *prop ), !std::isfinite ( value )) << value << " at " << coordinate;
 		}
 	}
@@ -468,9 +473,7 @@ TEST_F ( KGEPartitionTest, APropIsFiledByItsSidesAndCentreOnThePlane ) {
 		for ( u32 i = 0; i < 3; ++i ) {
 			float min [ 3 ] = { 0.0f, 0.0f, 0.0f };
 			float max [ 3 ] = { sizes [ i ], sizes [ i ], 0.0f };
-			USBox bounds;
-			bounds.mMin.Init ( min [ 0 ], min [ 1 ], min [ 2 ]);
-			bounds.mMax.Init ( max [ 0 ], max [ 1 ], max [ 2 ]);
+			USBox bounds = BoxOf ( min, max );
 			if ( plane != KGEPartition::PLANE_XY ) {
 				bounds.mMax.mZ = sizes [ i ];
 			}
