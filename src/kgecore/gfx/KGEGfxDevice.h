@@ -140,8 +140,8 @@ private:
 	u32                 mPrimType = NO_PRIM_TYPE;
 	u32                 mMaxPrims = 0;
 	// The quad writers' room, kept ready by every setter of what it depends
-	// on (primitive type, vertex format and its size, CPU UV transform, batch
-	// size; UpdateQuadRoom): both triangles of a quad go into the batch at
+	// on (primitive type, vertex format and its size, CPU UV transform;
+	// UpdateQuadRoom): both triangles of a quad go into the batch at
 	// once while mPrimCount is below the limit (0 when the primitives are not
 	// triangles of the quad writer's vertices) and mTop at most mQuadTopMax.
 	u32                 mQuadPrimLimit = 0;

@@ -160,6 +160,11 @@ void KGEPartitionCell::Append ( KGEProp& prop ) {
 		this->mSlots = std::move ( slots );
 		this->mCapacity = capacity;
 	}
+	this->AppendWithRoom ( prop );
+}
+
+//----------------------------------------------------------------//
+void KGEPartitionCell::AppendWithRoom ( KGEProp& prop ) {
 	prop.mCellIndex = this->mBase + this->mSize;
 	this->mSlots [ this->mSize++ ] = &prop;
 	prop.mCell = this;
@@ -189,10 +194,7 @@ void KGEPartitionCell::InsertProp ( KGEProp& prop ) {
 		--from->mCount;
 		from->mHead = next;
 	}
-	prop.mCellIndex = this->mBase + this->mSize;
-	this->mSlots [ this->mSize++ ] = &prop;
-	prop.mCell = this;
-	++this->mCount;
+	this->AppendWithRoom ( prop );
 }
 
 //----------------------------------------------------------------//

@@ -52,6 +52,7 @@ private:
 	// past them would find nothing. Only a hole between props adds to those
 	// a squeeze would take out.
 	void            Append                  ( KGEProp& prop );
+	inline void     AppendWithRoom          ( KGEProp& prop );
 	void            InsertPropFar           ( KGEProp& prop );
 	void            Vacate                  ( u32 slot );
 	// Calls visit on every prop that is not the ignored one and, with a mask,

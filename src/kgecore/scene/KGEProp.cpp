@@ -720,7 +720,7 @@ void KGEProp::SetPartition ( KGEPartition* partition ) {
 
 //----------------------------------------------------------------//
 // The bounds held are in order (the callers store the zero box or a box
-// from USBox::Transform, which never leaves a maximum below its minimum).
+// from USBox::TransformTo, which never leaves a maximum below its minimum).
 // The zone keeps the name of the public update whose work this is.
 void KGEProp::FileByBounds ( u32 status ) {
 
