@@ -31,6 +31,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -227,6 +228,20 @@ void Raw ( benchmark::State& state, u32 count ) {
 	AKUDeleteContext ( context );
 }
 
+//----------------------------------------------------------------//
+// The kernel's transparent huge page mode (the bracketed word), which the
+// engine's heap of props feels and the raw loop hardly does: "always" on a
+// stock Debian 12 kernel, "madvise" on some virtual machines, where only
+// GLIBC_TUNABLES=glibc.malloc.hugetlb=1 gives the heap huge pages.
+std::string HugePageMode () {
+	std::ifstream file ( "/sys/kernel/mm/transparent_hugepage/enabled" );
+	std::string line;
+	std::getline ( file, line );
+	size_t open = line.find ( '[' );
+	size_t close = line.find ( ']', open );
+	return ( close == std::string::npos ) ? "unknown" : line.substr ( open + 1, close - open - 1 );
+}
+
 const int ROUNDS = 5;
 const u32 SPRITE_COUNTS [] = { 1000, 10000 };
 
@@ -258,5 +273,7 @@ int main ( int argc, char** argv ) {
 	reporter.PrintMedianRatio ( "engine / raw frame rate, 10,000 sprites (target >= 0.7)", "Raw/10000", "Engine/10000", false );
 	reporter.PrintMedianRatio ( "engine / raw main-thread CPU speed, 1,000 sprites", "Raw/1000", "Engine/1000" );
 	reporter.PrintMedianRatio ( "engine / raw main-thread CPU speed, 10,000 sprites", "Raw/10000", "Engine/10000" );
+	const char* tunables = getenv ( "GLIBC_TUNABLES" );
+	printf ( "transparent huge pages: %s; GLIBC_TUNABLES: %s\n", HugePageMode ().c_str (), tunables ? tunables : "(unset)" );
 	return 0;
 }

@@ -28,7 +28,7 @@ Inflated Reference ( const std::string& data ) {
 	z_stream strm = {};
 	if ( inflateInit2 ( &strm, -MAX_WBITS ) != Z_OK ) abort ();
 	out.mBytes.resize ( MAX_OUTPUT + 1 );
-	strm.next_in = ( Bytef* )data.data ();
+	strm.next_in = ( const Bytef* )data.data ();
 	strm.avail_in = ( uInt )data.size ();
 	strm.next_out = ( Bytef* )&out.mBytes [ 0 ];
 	strm.avail_out = ( uInt )out.mBytes.size ();

@@ -32,7 +32,7 @@ Inflated Reference ( const std::string& deflated, size_t limit ) {
 	std::string buffer ( limit + 1, '\0' );
 	z_stream strm = {};
 	if ( inflateInit2 ( &strm, -15 ) != Z_OK ) return out;
-	strm.next_in = ( Bytef* )deflated.data ();
+	strm.next_in = ( const Bytef* )deflated.data ();
 	strm.avail_in = ( uInt )deflated.size ();
 	strm.next_out = ( Bytef* )&buffer [ 0 ];
 	strm.avail_out = ( uInt )buffer.size ();

@@ -16,7 +16,7 @@ namespace {
 bool Reference ( const std::string& in, std::string& out ) {
 	z_stream strm = {};
 	if ( inflateInit2 ( &strm, 31 ) != Z_OK ) return false;
-	strm.next_in = ( Bytef* )in.data ();
+	strm.next_in = ( const Bytef* )in.data ();
 	strm.avail_in = ( uInt )in.size ();
 	char buffer [ 4096 ];
 	int result = Z_OK;
