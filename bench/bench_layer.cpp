@@ -229,10 +229,10 @@ void Raw ( benchmark::State& state, u32 count ) {
 }
 
 //----------------------------------------------------------------//
-// The kernel's transparent huge page mode (the bracketed word), which the
-// engine's heap of props feels and the raw loop hardly does: "always" on a
-// stock Debian 12 kernel, "madvise" on some virtual machines, where only
-// GLIBC_TUNABLES=glibc.malloc.hugetlb=1 gives the heap huge pages.
+// The kernel's transparent huge page mode (the bracketed word), on which
+// the ratio depends: "always" on a stock Debian 12 kernel, "madvise" on some
+// virtual machines, where only GLIBC_TUNABLES=glibc.malloc.hugetlb=1 gives
+// the heap huge pages.
 std::string HugePageMode () {
 	std::ifstream file ( "/sys/kernel/mm/transparent_hugepage/enabled" );
 	std::string line;
