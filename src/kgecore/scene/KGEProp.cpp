@@ -17,11 +17,13 @@
 #include "kgecore/serial/KGESerializer.h"
 #include "uslscore/math/USFloat4.h"
 #include "uslscore/profile/USProfilerScope.h"
+#include "uslscore/util/USSlotPool.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <new>
 #include <typeinfo>
 
 namespace {
@@ -608,6 +610,20 @@ void KGEProp::LoadBillboardTransform ( KGEGfxDevice& device, bool pushToShader )
 	USAffine3D mtx;
 	this->GetBillboardMtx ( mtx, billboard );
 	device.SetWorldTransform ( mtx, pushToShader );
+}
+
+//----------------------------------------------------------------//
+void* KGEProp::operator new ( size_t size ) {
+	void* block = USSlotPool::ForSize ( size ).Alloc ();
+	if ( !block ) throw std::bad_alloc ();
+	return block;
+}
+
+//----------------------------------------------------------------//
+// The size is the deleted object's own, so a class built on props finds
+// the pool it came from.
+void KGEProp::operator delete ( void* block, size_t size ) {
+	USSlotPool::ForSize ( size ).Free ( block );
 }
 
 //----------------------------------------------------------------//

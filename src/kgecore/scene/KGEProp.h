@@ -220,6 +220,14 @@ public:
 	KGE_LUA_FACTORY_CLASS ( KGEProp )
 
 	//----------------------------------------------------------------//
+	// Props, and every class built on them, take their memory from the
+	// slot pool of their size (USSlotPool): layers and culling walk them
+	// in partition order, which in the heap's small pages costs an address
+	// translation for nearly every prop.
+	static void*    operator new            ( size_t size );
+	static void     operator delete         ( void* block, size_t size );
+
+	//----------------------------------------------------------------//
 	// in slot order, after the renderable's Render
 	virtual u32     GetPropBounds           ( USBox& bounds );
 	// -1 draws the whole prop, another id the grid cell of that address.

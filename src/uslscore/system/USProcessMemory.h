@@ -3,6 +3,7 @@
 
 #include "zlcore/zl_types.h"
 
+#include <cstddef>
 #include <string>
 
 //================================================================//
@@ -10,12 +11,16 @@
 //================================================================//
 // The process's memory counters and the memory the system still has to give,
 // in bytes. Each read answers false when the system gives nothing.
+// AdviseHugePages asks the system to back a range of whole 2 MB pages
+// (2 MB aligned) with huge pages; it answers whether the system took the
+// advice, which changes nothing but speed.
 class USProcessMemory {
 public:
 
 	// Committed virtual bytes and resident bytes of this process.
 	static bool     ReadProcessCounters     ( u64& virtualBytes, u64& residentBytes );
 	static bool     ReadAvailableMemory     ( u64& bytes );
+	static bool     AdviseHugePages         ( void* start, size_t size );
 
 	// The whole text of a system status table such as /proc/meminfo.
 	static bool     ReadStatusTable         ( const char* path, std::string& text );

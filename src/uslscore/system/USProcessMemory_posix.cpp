@@ -1,6 +1,7 @@
 #include "uslscore/system/USProcessMemory.h"
 
 #include <cstdio>
+#include <sys/mman.h>
 
 //----------------------------------------------------------------//
 bool USProcessMemory::ReadStatusTable ( const char* path, std::string& text ) {
@@ -21,6 +22,11 @@ bool USProcessMemory::ReadStatusTable ( const char* path, std::string& text ) {
 //================================================================//
 // USProcessMemory
 //================================================================//
+
+//----------------------------------------------------------------//
+bool USProcessMemory::AdviseHugePages ( void* start, size_t size ) {
+	return madvise ( start, size, MADV_HUGEPAGE ) == 0;
+}
 
 //----------------------------------------------------------------//
 bool USProcessMemory::ReadAvailableMemory ( u64& bytes ) {

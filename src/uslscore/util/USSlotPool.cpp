@@ -1,0 +1,122 @@
+#include "uslscore/util/USSlotPool.h"
+#include "uslscore/system/USProcessMemory.h"
+#include "zlcore/zl_mem.h"
+
+#include <sanitizer/asan_interface.h>
+
+#include <algorithm>
+#include <cstdint>
+
+namespace {
+
+//----------------------------------------------------------------//
+uintptr_t RoundUp ( uintptr_t value, uintptr_t step ) {
+	return ( value + step - 1 ) / step * step;
+}
+
+} // namespace
+
+//================================================================//
+// USSlotPool
+//================================================================//
+
+//----------------------------------------------------------------//
+// The first slot is the first aligned byte of the block; the pages advised
+// are the whole 2 MB pages inside it. Where the memory (a small installed
+// pool, say) has no room for a full block, a block of one slot will do.
+bool USSlotPool::AddBlock () {
+
+	size_t bytes = this->mBlockBytes;
+	void* block = zl_malloc ( bytes );
+	if ( !block ) {
+		bytes = this->mSlotSize + SLOT_ALIGNMENT;
+		block = zl_malloc ( bytes );
+		if ( !block ) return false;
+	}
+	this->mBlocks.push_back ({ block, bytes });
+
+	const uintptr_t start = reinterpret_cast < uintptr_t >( block );
+	const uintptr_t end = start + bytes;
+	const uintptr_t firstPage = RoundUp ( start, HUGE_PAGE_BYTES );
+	const uintptr_t pagesEnd = end / HUGE_PAGE_BYTES * HUGE_PAGE_BYTES;
+	if ( pagesEnd > firstPage ) {
+		USProcessMemory::AdviseHugePages ( reinterpret_cast < void* >( firstPage ), pagesEnd - firstPage );
+	}
+
+	this->mNext = reinterpret_cast < char* >( RoundUp ( start, SLOT_ALIGNMENT ));
+	this->mEnd = reinterpret_cast < char* >( end );
+	ASAN_POISON_MEMORY_REGION ( block, bytes );
+	return true;
+}
+
+//----------------------------------------------------------------//
+void* USSlotPool::Alloc () {
+
+	std::lock_guard < std::mutex > lock ( this->mLock );
+
+	void* slot = nullptr;
+	if ( !this->mFreeSlots.empty ()) {
+		slot = this->mFreeSlots.back ();
+		this->mFreeSlots.pop_back ();
+	}
+	else {
+		if (( size_t )( this->mEnd - this->mNext ) < this->mSlotSize && !this->AddBlock ()) return nullptr;
+		slot = this->mNext;
+		this->mNext += this->mSlotSize;
+	}
+	ASAN_UNPOISON_MEMORY_REGION ( slot, this->mSlotSize );
+	return slot;
+}
+
+//----------------------------------------------------------------//
+size_t USSlotPool::BlockCount () const {
+	std::lock_guard < std::mutex > lock ( this->mLock );
+	return this->mBlocks.size ();
+}
+
+//----------------------------------------------------------------//
+// A short list under one lock: pools are few, one for each size of class
+// that asks, and asked only when objects are made or deleted.
+USSlotPool& USSlotPool::ForSize ( size_t size ) {
+
+	static std::mutex sLock;
+	static std::vector < USSlotPool* >& sPools = *new std::vector < USSlotPool* >();
+
+	const size_t slotSize = RoundUp ( std::max < size_t >( size, 1 ), SLOT_ALIGNMENT );
+	std::lock_guard < std::mutex > lock ( sLock );
+	for ( USSlotPool* pool : sPools ) {
+		if ( pool->mSlotSize == slotSize ) return *pool;
+	}
+	// never deleted: objects may be freed at any point of the process's end
+	sPools.push_back ( new USSlotPool ( slotSize ));
+	return *sPools.back ();
+}
+
+//----------------------------------------------------------------//
+void USSlotPool::Free ( void* slot ) {
+
+	if ( !slot ) return;
+	std::lock_guard < std::mutex > lock ( this->mLock );
+	ASAN_POISON_MEMORY_REGION ( slot, this->mSlotSize );
+	this->mFreeSlots.push_back ( slot );
+}
+
+//----------------------------------------------------------------//
+size_t USSlotPool::FreeCount () const {
+	std::lock_guard < std::mutex > lock ( this->mLock );
+	return this->mFreeSlots.size ();
+}
+
+//----------------------------------------------------------------//
+USSlotPool::USSlotPool ( size_t objectSize, size_t blockBytes ) :
+	mSlotSize ( RoundUp ( std::max < size_t >( objectSize, 1 ), SLOT_ALIGNMENT )),
+	mBlockBytes ( std::max ( blockBytes, mSlotSize + SLOT_ALIGNMENT )) {
+}
+
+//----------------------------------------------------------------//
+USSlotPool::~USSlotPool () {
+	for ( const Block& block : this->mBlocks ) {
+		ASAN_UNPOISON_MEMORY_REGION ( block.mMemory, block.mBytes );
+		zl_free ( block.mMemory );
+	}
+}
