@@ -35,8 +35,9 @@ bool SameBits ( const USColorVec& a, const USColorVec& b ) {
 	return USFloat4::SameBits ( USFloat4::Load ( &a.mR ), USFloat4::Load ( &b.mR ));
 }
 
-// A prop's draw, whichever way it goes.
+// A prop's draw, whichever way it goes, and its node update.
 USProfilerZone sDrawZone ( "KGEProp::Draw" );
+USProfilerZone sUpdateZone ( "KGEProp::OnDepNodeUpdate" );
 
 //----------------------------------------------------------------//
 // A float truncated toward 0 as an index word; what has no word value
@@ -236,19 +237,10 @@ void KGEProp::DrawInRun ( s32 subPrimID, GfxRun& run ) {
 		this->DrawStartingRun ( subPrimID, run );
 		return;
 	}
-	auto draw = [ this, &run ]{
+	USProfilerScope::Run ( sDrawZone, [ this, &run ]{
 		this->LoadWorldTransform ( *run.mDevice, run.mShaderTakesTransforms );
 		KGEDeck::DrawRunQuad ( *run.mRunQuad, this->mIndex, *run.mDevice );
-	};
-	// Nothing in a run's quad starts or stops recording: while nothing
-	// records, the zone would neither enter nor leave, and the draw ends in
-	// a tail call.
-	if ( USProfileContext::IsAnyRecording ()) {
-		USProfilerScope scope ( sDrawZone );
-		draw ();
-		return;
-	}
-	draw ();
+	});
 }
 
 //----------------------------------------------------------------//
@@ -660,14 +652,13 @@ KGEProp::~KGEProp () {
 // transform and colour updates are compiled into it, with no calls between.
 [[ gnu::flatten ]] void KGEProp::OnDepNodeUpdate () {
 
-	static USProfilerZone sZone ( "KGEProp::OnDepNodeUpdate" );
-	USProfilerScope scope ( sZone );
-
-	// nothing between the two parts adds links where there were none
-	const bool linked = this->HasPullLinks ();
-	this->UpdateFinalColor ( linked );
-	this->BuildTransforms ( linked );
-	this->RefreshWorldBounds ();
+	USProfilerScope::Run ( sUpdateZone, [ this ]{
+		// nothing between the two parts adds links where there were none
+		const bool linked = this->HasPullLinks ();
+		this->UpdateFinalColor ( linked );
+		this->BuildTransforms ( linked );
+		this->RefreshWorldBounds ();
+	});
 }
 
 //----------------------------------------------------------------//

@@ -50,6 +50,19 @@ public:
 	USProfilerScope ( const USHashedString&& ) = delete;
 	USProfilerScope ( const USProfilerScope& ) = delete;
 	USProfilerScope& operator = ( const USProfilerScope& ) = delete;
+
+	// Runs work as the zone while anything records, else as a plain call:
+	// for work done by the thousand in a frame, one load and branch in all,
+	// and a call that ends the work stays a tail call.
+	template < typename WORK >
+	static void Run ( const USProfilerZone& zone, WORK work ) {
+		if ( USProfileContext::IsAnyRecording ()) {
+			USProfilerScope scope ( zone );
+			work ();
+			return;
+		}
+		work ();
+	}
 };
 
 #endif

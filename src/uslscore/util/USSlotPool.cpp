@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <vector>
 
 namespace {
 
@@ -21,21 +23,26 @@ uintptr_t RoundUp ( uintptr_t value, uintptr_t step ) {
 //================================================================//
 
 //----------------------------------------------------------------//
-// The first slot is the first aligned byte of the block; the pages advised
-// are the whole 2 MB pages inside it. Where the memory (a small installed
-// pool, say) has no room for a full block, a block of one slot will do.
+// The block's record, then its first slot at the next aligned byte; the
+// pages advised are the whole 2 MB pages inside it. Where the memory (a
+// small installed pool, say) has no room for a full block, a block of one
+// slot will do.
 bool USSlotPool::AddBlock () {
 
 	size_t bytes = this->mBlockBytes;
-	void* block = zl_malloc ( bytes );
-	if ( !block ) {
-		bytes = this->mSlotSize + SLOT_ALIGNMENT;
-		block = zl_malloc ( bytes );
-		if ( !block ) return false;
+	void* memory = zl_malloc ( bytes );
+	if ( !memory ) {
+		bytes = BLOCK_OVERHEAD + this->mSlotSize;
+		memory = zl_malloc ( bytes );
+		if ( !memory ) return false;
 	}
-	this->mBlocks.push_back ({ block, bytes });
+	Block* block = static_cast < Block* >( memory );
+	block->mNext = this->mBlocks;
+	block->mBytes = bytes;
+	this->mBlocks = block;
+	++this->mBlockCount;
 
-	const uintptr_t start = reinterpret_cast < uintptr_t >( block );
+	const uintptr_t start = reinterpret_cast < uintptr_t >( memory );
 	const uintptr_t end = start + bytes;
 	const uintptr_t firstPage = RoundUp ( start, HUGE_PAGE_BYTES );
 	const uintptr_t pagesEnd = end / HUGE_PAGE_BYTES * HUGE_PAGE_BYTES;
@@ -43,9 +50,9 @@ bool USSlotPool::AddBlock () {
 		USProcessMemory::AdviseHugePages ( reinterpret_cast < void* >( firstPage ), pagesEnd - firstPage );
 	}
 
-	this->mNext = reinterpret_cast < char* >( RoundUp ( start, SLOT_ALIGNMENT ));
+	this->mNext = reinterpret_cast < char* >( RoundUp ( start + sizeof ( Block ), SLOT_ALIGNMENT ));
 	this->mEnd = reinterpret_cast < char* >( end );
-	ASAN_POISON_MEMORY_REGION ( block, bytes );
+	ASAN_POISON_MEMORY_REGION ( this->mNext, this->mEnd - this->mNext );
 	return true;
 }
 
@@ -54,16 +61,16 @@ void* USSlotPool::Alloc () {
 
 	std::lock_guard < std::mutex > lock ( this->mLock );
 
-	void* slot = nullptr;
-	if ( !this->mFreeSlots.empty ()) {
-		slot = this->mFreeSlots.back ();
-		this->mFreeSlots.pop_back ();
+	void* slot = this->mFreeSlots;
+	if ( slot ) {
+		ASAN_UNPOISON_MEMORY_REGION ( slot, this->mSlotSize );
+		std::memcpy ( &this->mFreeSlots, slot, sizeof ( void* ));
+		--this->mFreeCount;
+		return slot;
 	}
-	else {
-		if (( size_t )( this->mEnd - this->mNext ) < this->mSlotSize && !this->AddBlock ()) return nullptr;
-		slot = this->mNext;
-		this->mNext += this->mSlotSize;
-	}
+	if (( size_t )( this->mEnd - this->mNext ) < this->mSlotSize && !this->AddBlock ()) return nullptr;
+	slot = this->mNext;
+	this->mNext += this->mSlotSize;
 	ASAN_UNPOISON_MEMORY_REGION ( slot, this->mSlotSize );
 	return slot;
 }
@@ -71,7 +78,7 @@ void* USSlotPool::Alloc () {
 //----------------------------------------------------------------//
 size_t USSlotPool::BlockCount () const {
 	std::lock_guard < std::mutex > lock ( this->mLock );
-	return this->mBlocks.size ();
+	return this->mBlockCount;
 }
 
 //----------------------------------------------------------------//
@@ -97,26 +104,30 @@ void USSlotPool::Free ( void* slot ) {
 
 	if ( !slot ) return;
 	std::lock_guard < std::mutex > lock ( this->mLock );
+	std::memcpy ( slot, &this->mFreeSlots, sizeof ( void* ));
+	this->mFreeSlots = slot;
+	++this->mFreeCount;
 	ASAN_POISON_MEMORY_REGION ( slot, this->mSlotSize );
-	this->mFreeSlots.push_back ( slot );
 }
 
 //----------------------------------------------------------------//
 size_t USSlotPool::FreeCount () const {
 	std::lock_guard < std::mutex > lock ( this->mLock );
-	return this->mFreeSlots.size ();
+	return this->mFreeCount;
 }
 
 //----------------------------------------------------------------//
 USSlotPool::USSlotPool ( size_t objectSize, size_t blockBytes ) :
 	mSlotSize ( RoundUp ( std::max < size_t >( objectSize, 1 ), SLOT_ALIGNMENT )),
-	mBlockBytes ( std::max ( blockBytes, mSlotSize + SLOT_ALIGNMENT )) {
+	mBlockBytes ( std::max ( blockBytes, BLOCK_OVERHEAD + mSlotSize )) {
 }
 
 //----------------------------------------------------------------//
 USSlotPool::~USSlotPool () {
-	for ( const Block& block : this->mBlocks ) {
-		ASAN_UNPOISON_MEMORY_REGION ( block.mMemory, block.mBytes );
-		zl_free ( block.mMemory );
+	for ( Block* block = this->mBlocks; block; ) {
+		Block* next = block->mNext;
+		ASAN_UNPOISON_MEMORY_REGION ( block, block->mBytes );
+		zl_free ( block );
+		block = next;
 	}
 }

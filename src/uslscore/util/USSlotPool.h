@@ -5,7 +5,6 @@
 
 #include <cstddef>
 #include <mutex>
-#include <vector>
 
 //================================================================//
 // USSlotPool
@@ -19,17 +18,32 @@
 // first, and blocks (from zl_malloc, like all memory) stay until the pool
 // goes. Free and unused slots are poisoned for the address sanitizer.
 class USSlotPool {
+public:
+
+	static constexpr size_t SLOT_ALIGNMENT      = 64;
+	static constexpr size_t HUGE_PAGE_BYTES     = 2u << 20;
+	// two huge pages: every block holds one whole huge page at least
+	static constexpr size_t BLOCK_BYTES         = 2 * HUGE_PAGE_BYTES;
+
 private:
 
+	// At the start of each block, before its first slot.
 	struct Block {
-		void*       mMemory;
+		Block*      mNext;
 		size_t      mBytes;
 	};
 
+	// the most a block's record and the first slot's alignment take
+	static constexpr size_t BLOCK_OVERHEAD = sizeof ( Block ) + SLOT_ALIGNMENT - 1;
+
 	size_t                  mSlotSize;
 	size_t                  mBlockBytes;
-	std::vector < Block >   mBlocks;
-	std::vector < void* >   mFreeSlots;
+	Block*                  mBlocks = nullptr;
+	size_t                  mBlockCount = 0;
+	// each free slot holds the next one's address, so that freeing
+	// allocates nothing
+	void*                   mFreeSlots = nullptr;
+	size_t                  mFreeCount = 0;
 	char*                   mNext = nullptr;    // the current block's unused slots
 	char*                   mEnd = nullptr;
 	mutable std::mutex      mLock;
@@ -38,11 +52,6 @@ private:
 	bool            AddBlock                ();
 
 public:
-
-	static constexpr size_t SLOT_ALIGNMENT      = 64;
-	static constexpr size_t HUGE_PAGE_BYTES     = 2u << 20;
-	// two huge pages: every block holds one whole huge page at least
-	static constexpr size_t BLOCK_BYTES         = 2 * HUGE_PAGE_BYTES;
 
 	//----------------------------------------------------------------//
 	// Null when no memory is left.
