@@ -14,6 +14,10 @@
 // AdviseHugePages asks the system to back a range of whole 2 MB pages
 // (2 MB aligned) with huge pages; it answers whether the system took the
 // advice, which changes nothing but speed.
+// KeepFreedHeap has the C allocator keep freed memory for later allocations
+// rather than hand it back to the system at once: a renderer that frees and
+// takes again the same megabytes every frame would otherwise have them
+// cleared and mapped anew each time.
 class USProcessMemory {
 public:
 
@@ -21,6 +25,7 @@ public:
 	static bool     ReadProcessCounters     ( u64& virtualBytes, u64& residentBytes );
 	static bool     ReadAvailableMemory     ( u64& bytes );
 	static bool     AdviseHugePages         ( void* start, size_t size );
+	static void     KeepFreedHeap           ();
 
 	// The whole text of a system status table such as /proc/meminfo.
 	static bool     ReadStatusTable         ( const char* path, std::string& text );

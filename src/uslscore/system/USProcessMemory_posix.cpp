@@ -1,7 +1,17 @@
 #include "uslscore/system/USProcessMemory.h"
 
 #include <cstdio>
+#include <malloc.h>
 #include <sys/mman.h>
+
+namespace {
+
+// blocks under this size come from the heap rather than mappings of their own
+const int HEAP_BLOCK_LIMIT = 32 << 20;
+// free memory at the heap's top is handed back only beyond this much
+const int HEAP_KEPT_FREE = 64 << 20;
+
+} // namespace
 
 //----------------------------------------------------------------//
 bool USProcessMemory::ReadStatusTable ( const char* path, std::string& text ) {
@@ -26,6 +36,12 @@ bool USProcessMemory::ReadStatusTable ( const char* path, std::string& text ) {
 //----------------------------------------------------------------//
 bool USProcessMemory::AdviseHugePages ( void* start, size_t size ) {
 	return madvise ( start, size, MADV_HUGEPAGE ) == 0;
+}
+
+//----------------------------------------------------------------//
+void USProcessMemory::KeepFreedHeap () {
+	mallopt ( M_MMAP_THRESHOLD, HEAP_BLOCK_LIMIT );
+	mallopt ( M_TRIM_THRESHOLD, HEAP_KEPT_FREE );
 }
 
 //----------------------------------------------------------------//
