@@ -16,6 +16,12 @@ uintptr_t RoundUp ( uintptr_t value, uintptr_t step ) {
 	return ( value + step - 1 ) / step * step;
 }
 
+//----------------------------------------------------------------//
+// Every object, even one of no size, takes a whole aligned slot.
+size_t SlotSizeFor ( size_t objectSize ) {
+	return RoundUp ( std::max < size_t >( objectSize, 1 ), USSlotPool::SLOT_ALIGNMENT );
+}
+
 } // namespace
 
 //================================================================//
@@ -89,7 +95,7 @@ USSlotPool& USSlotPool::ForSize ( size_t size ) {
 	static std::mutex sLock;
 	static std::vector < USSlotPool* >& sPools = *new std::vector < USSlotPool* >();
 
-	const size_t slotSize = RoundUp ( std::max < size_t >( size, 1 ), SLOT_ALIGNMENT );
+	const size_t slotSize = SlotSizeFor ( size );
 	std::lock_guard < std::mutex > lock ( sLock );
 	for ( USSlotPool* pool : sPools ) {
 		if ( pool->mSlotSize == slotSize ) return *pool;
@@ -118,7 +124,7 @@ size_t USSlotPool::FreeCount () const {
 
 //----------------------------------------------------------------//
 USSlotPool::USSlotPool ( size_t objectSize, size_t blockBytes ) :
-	mSlotSize ( RoundUp ( std::max < size_t >( objectSize, 1 ), SLOT_ALIGNMENT )),
+	mSlotSize ( SlotSizeFor ( objectSize )),
 	mBlockBytes ( std::max ( blockBytes, BLOCK_OVERHEAD + mSlotSize )) {
 }
 
