@@ -27,12 +27,6 @@ void KGEFmodEventInstance::OnDepNodeUpdate () {
 //================================================================//
 
 //----------------------------------------------------------------//
-EventInstance* KGEFmodEventInstance::GetRecord ( KGELuaState& state, const char* letters ) {
-	KGEFmodEventInstance* self = KGELuaClass::BindingSelf < KGEFmodEventInstance >( state, letters );
-	return self ? self->m_hInstance.Resolve () : nullptr;
-}
-
-//----------------------------------------------------------------//
 // The kit's index of the parameter named by argument 2; -1 for an empty name
 // or one the event lacks.
 int KGEFmodEventInstance::ParameterIndex ( KGELuaState& state, EventInstance& record ) {
@@ -45,8 +39,8 @@ int KGEFmodEventInstance::ParameterIndex ( KGELuaState& state, EventInstance& re
 //----------------------------------------------------------------//
 template < typename GETTER >
 int KGEFmodEventInstance::PushNumber ( lua_State* L, GETTER getter ) {
-	KGELuaState state ( L );
-	EventInstance* record = GetRecord ( state, "U" );
+	KGE_LUA_SETUP ( KGEFmodEventInstance, "U" )
+	EventInstance* record = self->m_hInstance.Resolve ();
 	if ( !record ) return 0;
 	state.PushFloat (( float )( record->*getter )());
 	return 1;
@@ -80,7 +74,7 @@ void KGEFmodEventInstance::RegisterInterfaceTable ( KGELuaState& state ) {
 		{ "unloadOnSilence",        _unloadOnSilence },
 		{ nullptr, nullptr },
 	};
-	luaL_register ( state, nullptr, methods );
+	KGELuaClass::SetFunctions ( state, methods );
 }
 
 //----------------------------------------------------------------//
@@ -104,8 +98,8 @@ int KGEFmodEventInstance::_getMeasureFraction ( lua_State* L ) {
 //----------------------------------------------------------------//
 // lua: name = instance:getName ()
 int KGEFmodEventInstance::_getName ( lua_State* L ) {
-	KGELuaState state ( L );
-	EventInstance* record = GetRecord ( state, "U" );
+	KGE_LUA_SETUP ( KGEFmodEventInstance, "U" )
+	EventInstance* record = self->m_hInstance.Resolve ();
 	if ( !record ) return 0;
 	state.PushString ( record->m_event.GetName ().c_str ());
 	return 1;
@@ -120,8 +114,8 @@ int KGEFmodEventInstance::_getNumChannels ( lua_State* L ) {
 //----------------------------------------------------------------//
 // lua: value = instance:getParameter ( name )
 int KGEFmodEventInstance::_getParameter ( lua_State* L ) {
-	KGELuaState state ( L );
-	EventInstance* record = GetRecord ( state, "US" );
+	KGE_LUA_SETUP ( KGEFmodEventInstance, "US" )
+	EventInstance* record = self->m_hInstance.Resolve ();
 	int index = record ? ParameterIndex ( state, *record ) : -1;
 	if ( index == -1 ) return 0;
 	state.PushFloat ( record->GetParameter ( index ));
@@ -143,8 +137,8 @@ int KGEFmodEventInstance::_getTempo ( lua_State* L ) {
 //----------------------------------------------------------------//
 // lua: seconds = instance:getTime ( [ perChannel ])
 int KGEFmodEventInstance::_getTime ( lua_State* L ) {
-	KGELuaState state ( L );
-	EventInstance* record = GetRecord ( state, "U" );
+	KGE_LUA_SETUP ( KGEFmodEventInstance, "U" )
+	EventInstance* record = self->m_hInstance.Resolve ();
 	if ( !record ) return 0;
 	state.PushFloat ( record->GetTimeSeconds ( state.ValueOr < bool >( 2, false )));
 	return 1;
@@ -159,8 +153,8 @@ int KGEFmodEventInstance::_getVolume ( lua_State* L ) {
 //----------------------------------------------------------------//
 // lua: paused = instance:isPaused ()
 int KGEFmodEventInstance::_isPaused ( lua_State* L ) {
-	KGELuaState state ( L );
-	EventInstance* record = GetRecord ( state, "U" );
+	KGE_LUA_SETUP ( KGEFmodEventInstance, "U" )
+	EventInstance* record = self->m_hInstance.Resolve ();
 	if ( !record ) return 0;
 	state.PushBool ( record->IsPaused ());
 	return 1;
@@ -179,8 +173,8 @@ int KGEFmodEventInstance::_isValid ( lua_State* L ) {
 //----------------------------------------------------------------//
 // lua: instance:keyOff ( name )
 int KGEFmodEventInstance::_keyOff ( lua_State* L ) {
-	KGELuaState state ( L );
-	EventInstance* record = GetRecord ( state, "US" );
+	KGE_LUA_SETUP ( KGEFmodEventInstance, "US" )
+	EventInstance* record = self->m_hInstance.Resolve ();
 	int index = record ? ParameterIndex ( state, *record ) : -1;
 	if ( index != -1 ) record->KeyOff ( index );
 	return 0;
@@ -189,8 +183,8 @@ int KGEFmodEventInstance::_keyOff ( lua_State* L ) {
 //----------------------------------------------------------------//
 // lua: instance:mute ( [ muted ])
 int KGEFmodEventInstance::_mute ( lua_State* L ) {
-	KGELuaState state ( L );
-	EventInstance* record = GetRecord ( state, "U" );
+	KGE_LUA_SETUP ( KGEFmodEventInstance, "U" )
+	EventInstance* record = self->m_hInstance.Resolve ();
 	if ( record ) record->Mute ( state.ValueOr < bool >( 2, true ));
 	return 0;
 }
@@ -198,8 +192,8 @@ int KGEFmodEventInstance::_mute ( lua_State* L ) {
 //----------------------------------------------------------------//
 // lua: instance:pause ( [ paused ])
 int KGEFmodEventInstance::_pause ( lua_State* L ) {
-	KGELuaState state ( L );
-	EventInstance* record = GetRecord ( state, "U" );
+	KGE_LUA_SETUP ( KGEFmodEventInstance, "U" )
+	EventInstance* record = self->m_hInstance.Resolve ();
 	if ( record ) record->SetPaused ( state.ValueOr < bool >( 2, true ));
 	return 0;
 }
@@ -207,8 +201,8 @@ int KGEFmodEventInstance::_pause ( lua_State* L ) {
 //----------------------------------------------------------------//
 // lua: instance:setParameter ( name, value )
 int KGEFmodEventInstance::_setParameter ( lua_State* L ) {
-	KGELuaState state ( L );
-	EventInstance* record = GetRecord ( state, "USN" );
+	KGE_LUA_SETUP ( KGEFmodEventInstance, "USN" )
+	EventInstance* record = self->m_hInstance.Resolve ();
 	int index = record ? ParameterIndex ( state, *record ) : -1;
 	if ( index != -1 ) record->SetParameter ( index, state.ValueOr < float >( 3, 0.0f ));
 	return 0;
@@ -217,8 +211,8 @@ int KGEFmodEventInstance::_setParameter ( lua_State* L ) {
 //----------------------------------------------------------------//
 // lua: instance:setPitch ( ratio )
 int KGEFmodEventInstance::_setPitch ( lua_State* L ) {
-	KGELuaState state ( L );
-	EventInstance* record = GetRecord ( state, "UN" );
+	KGE_LUA_SETUP ( KGEFmodEventInstance, "UN" )
+	EventInstance* record = self->m_hInstance.Resolve ();
 	if ( record ) record->SetPitch ( state.ValueOr < float >( 2, 1.0f ));
 	return 0;
 }
@@ -226,8 +220,8 @@ int KGEFmodEventInstance::_setPitch ( lua_State* L ) {
 //----------------------------------------------------------------//
 // lua: instance:setVolume ( volume )
 int KGEFmodEventInstance::_setVolume ( lua_State* L ) {
-	KGELuaState state ( L );
-	EventInstance* record = GetRecord ( state, "UN" );
+	KGE_LUA_SETUP ( KGEFmodEventInstance, "UN" )
+	EventInstance* record = self->m_hInstance.Resolve ();
 	if ( record ) record->SetVolume ( state.ValueOr < float >( 2, 0.0f ));
 	return 0;
 }
@@ -236,8 +230,8 @@ int KGEFmodEventInstance::_setVolume ( lua_State* L ) {
 // lua: instance:stop ()
 // A stopped record is neither kept alive nor started later.
 int KGEFmodEventInstance::_stop ( lua_State* L ) {
-	KGELuaState state ( L );
-	EventInstance* record = GetRecord ( state, "U" );
+	KGE_LUA_SETUP ( KGEFmodEventInstance, "U" )
+	EventInstance* record = self->m_hInstance.Resolve ();
 	if ( !record ) return 0;
 	record->SetFlag ( EventInstance::kSIF_KeepAlive, false );
 	record->SetFlag ( EventInstance::kSIF_DelayedStart, false );
@@ -248,8 +242,8 @@ int KGEFmodEventInstance::_stop ( lua_State* L ) {
 //----------------------------------------------------------------//
 // lua: instance:unloadOnSilence ( [ unload ])
 int KGEFmodEventInstance::_unloadOnSilence ( lua_State* L ) {
-	KGELuaState state ( L );
-	EventInstance* record = GetRecord ( state, "U" );
+	KGE_LUA_SETUP ( KGEFmodEventInstance, "U" )
+	EventInstance* record = self->m_hInstance.Resolve ();
 	if ( record ) record->SetFlag ( EventInstance::kSIF_UnloadOnSilence, state.ValueOr < bool >( 2, true ));
 	return 0;
 }

@@ -19,8 +19,7 @@ private:
 	Handle < EventInstance >    m_hInstance;
 
 	//----------------------------------------------------------------//
-	// The object of argument 1 and its live record, or null for either.
-	static EventInstance*   GetRecord       ( KGELuaState& state, const char* letters );
+	// The kit's index of the parameter named by argument 2, or -1.
 	static int              ParameterIndex  ( KGELuaState& state, EventInstance& record );
 	// The getters that answer one number share this body.
 	template < typename GETTER >

@@ -167,7 +167,7 @@ void KGEFmodEventMgr::RegisterClassTable ( KGELuaState& state ) {
 		{ "unloadProject",                  _unloadProject },
 		{ nullptr, nullptr },
 	};
-	luaL_register ( state, nullptr, functions );
+	KGELuaClass::SetFunctions ( state, functions );
 }
 
 //================================================================//

@@ -39,7 +39,7 @@ void KGEFmodMicrophone::RegisterInterfaceTable ( KGELuaState& state ) {
 		{ "setFlipUpVector",        _setFlipUpVector },
 		{ nullptr, nullptr },
 	};
-	luaL_register ( state, nullptr, methods );
+	KGELuaClass::SetFunctions ( state, methods );
 }
 
 //----------------------------------------------------------------//

@@ -69,12 +69,18 @@ void KGELogMgr::Log ( u32 level, const char* format, ... ) {
 //----------------------------------------------------------------//
 // Goes the way of a numbered message: with a state, to the error report.
 void KGELogMgr::LogForState ( lua_State* state, u32 level, const char* format, ... ) {
+	va_list args;
+	va_start ( args, format );
+	LogForStateV ( state, level, format, args );
+	va_end ( args );
+}
+
+//----------------------------------------------------------------//
+void KGELogMgr::LogForStateV ( lua_State* state, u32 level, const char* format, va_list args ) {
 
 	KGELogMgr* logMgr = KGEGlobals::Find < KGELogMgr >();
 	if ( !logMgr || level == LOG_NONE || level > logMgr->mLevel ) return;
 
-	va_list args;
-	va_start ( args, format );
 	va_list measure;
 	va_copy ( measure, args );
 	int length = vsnprintf ( nullptr, 0, format, measure );
@@ -83,8 +89,6 @@ void KGELogMgr::LogForState ( lua_State* state, u32 level, const char* format, .
 	if ( length > 0 ) {
 		vsnprintf ( &text [ 0 ], text.size () + 1, format, args );
 	}
-	va_end ( args );
-
 	logMgr->Report ( state, text );
 }
 

@@ -72,6 +72,7 @@ public:
 	// the Lua traceback.
 	static void     Log                     ( u32 level, const char* format, ... ) __attribute__ (( format ( printf, 2, 3 )));
 	static void     LogForState             ( lua_State* state, u32 level, const char* format, ... ) __attribute__ (( format ( printf, 3, 4 )));
+	static void     LogForStateV            ( lua_State* state, u32 level, const char* format, va_list args );
 	static void     Print                   ( const char* format, ... ) __attribute__ (( format ( printf, 1, 2 )));
 
 	template < typename... ARGS >

@@ -111,7 +111,7 @@ void KGEDataBuffer::RegisterClassTable ( KGELuaState& state ) {
 		{ "toCppHeader",        _toCppHeader },
 		{ nullptr, nullptr },
 	};
-	luaL_register ( state, nullptr, functions );
+	KGELuaClass::SetFunctions ( state, functions );
 }
 
 //----------------------------------------------------------------//
@@ -133,7 +133,7 @@ void KGEDataBuffer::RegisterInterfaceTable ( KGELuaState& state ) {
 		{ "testHeader",         _testHeader },
 		{ nullptr, nullptr },
 	};
-	luaL_register ( state, nullptr, methods );
+	KGELuaClass::SetFunctions ( state, methods );
 }
 
 //----------------------------------------------------------------//

@@ -65,7 +65,7 @@ void KGEDataBufferStream::RegisterInterfaceTable ( KGELuaState& state ) {
 		{ "open",               _open },
 		{ nullptr, nullptr },
 	};
-	luaL_register ( state, nullptr, methods );
+	KGELuaClass::SetFunctions ( state, methods );
 }
 
 //----------------------------------------------------------------//

@@ -142,7 +142,7 @@ void KGEDataIOAction::RegisterInterfaceTable ( KGELuaState& state ) {
 		{ "setCallback",        _setCallback },
 		{ nullptr, nullptr },
 	};
-	luaL_register ( state, nullptr, methods );
+	KGELuaClass::SetFunctions ( state, methods );
 }
 
 //----------------------------------------------------------------//

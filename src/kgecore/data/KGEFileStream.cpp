@@ -41,11 +41,11 @@ bool KGEFileStream::Open ( const char* filename, u32 mode ) {
 void KGEFileStream::RegisterClassTable ( KGELuaState& state ) {
 
 	KGEStream::RegisterClassTable ( state );
-	state.SetConstant ( -1, "READ", USFileStream::READ );
-	state.SetConstant ( -1, "READ_WRITE", USFileStream::READ_WRITE );
-	state.SetConstant ( -1, "READ_WRITE_AFFIRM", USFileStream::READ_WRITE_AFFIRM );
-	state.SetConstant ( -1, "READ_WRITE_NEW", USFileStream::READ_WRITE_NEW );
-	state.SetConstant ( -1, "WRITE", USFileStream::WRITE );
+	KGE_LUA_SCOPED_CONSTANT ( state, USFileStream, READ );
+	KGE_LUA_SCOPED_CONSTANT ( state, USFileStream, READ_WRITE );
+	KGE_LUA_SCOPED_CONSTANT ( state, USFileStream, READ_WRITE_AFFIRM );
+	KGE_LUA_SCOPED_CONSTANT ( state, USFileStream, READ_WRITE_NEW );
+	KGE_LUA_SCOPED_CONSTANT ( state, USFileStream, WRITE );
 }
 
 //----------------------------------------------------------------//
@@ -57,7 +57,7 @@ void KGEFileStream::RegisterInterfaceTable ( KGELuaState& state ) {
 		{ "open",               _open },
 		{ nullptr, nullptr },
 	};
-	luaL_register ( state, nullptr, methods );
+	KGELuaClass::SetFunctions ( state, methods );
 }
 
 //----------------------------------------------------------------//

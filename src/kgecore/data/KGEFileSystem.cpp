@@ -80,7 +80,7 @@ void KGEFileSystem::RegisterClassTable ( KGELuaState& state ) {
 		{ "unmountVirtualDirectory",    _unmountVirtualDirectory },
 		{ nullptr, nullptr },
 	};
-	luaL_register ( state, nullptr, functions );
+	KGELuaClass::SetFunctions ( state, functions );
 }
 
 //----------------------------------------------------------------//

@@ -146,19 +146,19 @@ void KGEJsonParser::RegisterClassTable ( KGELuaState& state ) {
 	state.PushLightUserdata ( nullptr );
 	lua_setfield ( state, -2, "JSON_NULL" );
 
-	state.SetConstant ( -1, "JSON_INDENT", JSON_INDENT );
-	state.SetConstant ( -1, "JSON_COMPACT", JSON_COMPACT );
-	state.SetConstant ( -1, "JSON_ENSURE_ASCII", JSON_ENSURE_ASCII );
-	state.SetConstant ( -1, "JSON_SORT_KEYS", JSON_SORT_KEYS );
-	state.SetConstant ( -1, "JSON_PRESERVE_ORDER", JSON_PRESERVE_ORDER );
-	state.SetConstant ( -1, "JSON_ENCODE_ANY", JSON_ENCODE_ANY );
+	KGE_LUA_CONSTANT ( state, JSON_INDENT );
+	KGE_LUA_CONSTANT ( state, JSON_COMPACT );
+	KGE_LUA_CONSTANT ( state, JSON_ENSURE_ASCII );
+	KGE_LUA_CONSTANT ( state, JSON_SORT_KEYS );
+	KGE_LUA_CONSTANT ( state, JSON_PRESERVE_ORDER );
+	KGE_LUA_CONSTANT ( state, JSON_ENCODE_ANY );
 
 	static const luaL_Reg functions [] = {
 		{ "decode",             _decode },
 		{ "encode",             _encode },
 		{ nullptr, nullptr },
 	};
-	luaL_register ( state, nullptr, functions );
+	KGELuaClass::SetFunctions ( state, functions );
 }
 
 //----------------------------------------------------------------//

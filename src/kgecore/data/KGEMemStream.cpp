@@ -59,7 +59,7 @@ void KGEMemStream::RegisterInterfaceTable ( KGELuaState& state ) {
 		{ "open",               _open },
 		{ nullptr, nullptr },
 	};
-	luaL_register ( state, nullptr, methods );
+	KGELuaClass::SetFunctions ( state, methods );
 }
 
 //----------------------------------------------------------------//

@@ -93,7 +93,7 @@ void KGEParser::RegisterInterfaceTable ( KGELuaState& state ) {
 		{ "traverse",           _traverse },
 		{ nullptr, nullptr },
 	};
-	luaL_register ( state, nullptr, methods );
+	KGELuaClass::SetFunctions ( state, methods );
 }
 
 //----------------------------------------------------------------//

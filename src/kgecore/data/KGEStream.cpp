@@ -68,16 +68,6 @@ u32 WriteValue ( USStream& stream, KGEStream::ValueType type, KGELuaState& state
 	return 0;
 }
 
-//----------------------------------------------------------------//
-// Room for `count` results; a count beyond what a Lua call can return is
-// refused with a log line.
-bool AffirmResults ( KGELuaState& state, u32 count, const char* method ) {
-
-	if (( count < 0x7fffffff ) && lua_checkstack ( state, ( int )count + 1 )) return true;
-	KGELogMgr::Log ( KGELogMgr::LOG_ERROR, "KGEStream:%s: %u results are more than a call can return\n", method, count );
-	return false;
-}
-
 } // namespace
 
 //================================================================//
@@ -207,7 +197,7 @@ void KGEStream::RegisterInterfaceTable ( KGELuaState& state ) {
 		{ "writeU32",           _writeU32 },
 		{ nullptr, nullptr },
 	};
-	luaL_register ( state, nullptr, methods );
+	KGELuaClass::SetFunctions ( state, methods );
 }
 
 //----------------------------------------------------------------//
@@ -218,7 +208,7 @@ int KGEStream::ReadValues ( lua_State* L, ValueType type ) {
 	KGE_LUA_SETUP ( KGEStream, "U" )
 
 	u32 count = state.ValueOr < u32 >( 2, 1 );
-	if ( !AffirmResults ( state, count, "read" )) return 0;
+	if ( !KGELuaClass::RoomForResults ( state, ( size_t )count + 1, "KGEStream:read" )) return 0;
 
 	USStream* stream = self->mStream;
 	u32 total = 0;
@@ -342,7 +332,7 @@ int KGEStream::_readFormat ( lua_State* L ) {
 	for ( const char* cursor = format; NextFormatToken ( cursor ) != TYPE_NONE; ) {
 		++count;
 	}
-	if ( !AffirmResults ( state, count, "readFormat" )) return 0;
+	if ( !KGELuaClass::RoomForResults ( state, ( size_t )count + 1, "KGEStream:readFormat" )) return 0;
 
 	u32 total = 0;
 	const char* cursor = format;

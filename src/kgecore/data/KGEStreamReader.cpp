@@ -33,7 +33,7 @@ KGEStreamReader::~KGEStreamReader () {
 void KGEStreamReader::RegisterClassTable ( KGELuaState& state ) {
 
 	KGEStreamAdapter::RegisterClassTable ( state );
-	state.SetNumberConstant ( -1, "DEFAULT_WBITS", DEFAULT_WBITS );
+	KGE_LUA_CONSTANT ( state, DEFAULT_WBITS );
 }
 
 //----------------------------------------------------------------//
@@ -46,7 +46,7 @@ void KGEStreamReader::RegisterInterfaceTable ( KGELuaState& state ) {
 		{ "openDeflate",        _openDeflate },
 		{ nullptr, nullptr },
 	};
-	luaL_register ( state, nullptr, methods );
+	KGELuaClass::SetFunctions ( state, methods );
 }
 
 //----------------------------------------------------------------//

@@ -28,7 +28,7 @@ void KGEStreamWriter::RegisterClassTable ( KGELuaState& state ) {
 
 	KGEStreamAdapter::RegisterClassTable ( state );
 	KGE_LUA_CONSTANT ( state, DEFAULT_LEVEL );
-	state.SetNumberConstant ( -1, "DEFAULT_WBITS", DEFAULT_WBITS );
+	KGE_LUA_CONSTANT ( state, DEFAULT_WBITS );
 }
 
 //----------------------------------------------------------------//
@@ -41,7 +41,7 @@ void KGEStreamWriter::RegisterInterfaceTable ( KGELuaState& state ) {
 		{ "openDeflate",        _openDeflate },
 		{ nullptr, nullptr },
 	};
-	luaL_register ( state, nullptr, methods );
+	KGELuaClass::SetFunctions ( state, methods );
 }
 
 //----------------------------------------------------------------//

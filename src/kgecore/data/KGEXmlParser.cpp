@@ -170,7 +170,7 @@ void KGEXmlParser::RegisterClassTable ( KGELuaState& state ) {
 		{ "parseString",        _parseString },
 		{ nullptr, nullptr },
 	};
-	luaL_register ( state, nullptr, functions );
+	KGELuaClass::SetFunctions ( state, functions );
 }
 
 //----------------------------------------------------------------//

@@ -53,8 +53,8 @@ void KGEGfxQuad2D::RegisterClassTable ( KGELuaState& state ) {
 
 	KGEDeck::RegisterClassTable ( state );
 
-	state.SetConstant ( -1, "FILTER_POINT", FILTER_POINT );
-	state.SetConstant ( -1, "FILTER_BILERP", FILTER_BILERP );
+	KGE_LUA_CONSTANT ( state, FILTER_POINT );
+	KGE_LUA_CONSTANT ( state, FILTER_BILERP );
 }
 
 //----------------------------------------------------------------//

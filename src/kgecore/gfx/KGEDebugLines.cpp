@@ -94,7 +94,7 @@ void KGEDebugLines::RegisterClassTable ( KGELuaState& state ) {
 		{ "showStyle",      _showStyle },
 		{ nullptr, nullptr },
 	};
-	luaL_register ( state, nullptr, functions );
+	KGELuaClass::SetFunctions ( state, functions );
 }
 
 //----------------------------------------------------------------//

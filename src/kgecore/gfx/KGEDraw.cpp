@@ -695,7 +695,7 @@ void KGEDraw::RegisterClassTable ( KGELuaState& state ) {
 		{ "fillRect",           _fillRect },
 		{ nullptr, nullptr },
 	};
-	luaL_register ( state, nullptr, functions );
+	KGELuaClass::SetFunctions ( state, functions );
 }
 
 //----------------------------------------------------------------//

@@ -246,7 +246,7 @@ void KGEFrameBuffer::RegisterInterfaceTable ( KGELuaState& state ) {
 		{ "setRenderFrequency",         _setRenderFrequency },
 		{ nullptr, nullptr },
 	};
-	luaL_register ( state, nullptr, functions );
+	KGELuaClass::SetFunctions ( state, functions );
 }
 
 //----------------------------------------------------------------//

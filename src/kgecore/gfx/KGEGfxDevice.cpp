@@ -1841,11 +1841,11 @@ void KGEGfxDevice::RegisterClassTable ( KGELuaState& state ) {
 
 	KGEGlobalEventSource::RegisterClassTable ( state );
 
-	state.SetConstant ( -1, "EVENT_RESIZE", EVENT_RESIZE );
-	state.SetConstant ( -1, "DBG_NO_TRANSPARENCY", DBG_NO_TRANSPARENCY );
-	state.SetConstant ( -1, "DBG_SHOW_OVERDRAW", DBG_SHOW_OVERDRAW );
-	state.SetConstant ( -1, "DBG_WIREFRAME", DBG_WIREFRAME );
-	state.SetConstant ( -1, "DBG_DISABLED", DBG_DISABLED );
+	KGE_LUA_CONSTANT ( state, EVENT_RESIZE );
+	KGE_LUA_CONSTANT ( state, DBG_NO_TRANSPARENCY );
+	KGE_LUA_CONSTANT ( state, DBG_SHOW_OVERDRAW );
+	KGE_LUA_CONSTANT ( state, DBG_WIREFRAME );
+	KGE_LUA_CONSTANT ( state, DBG_DISABLED );
 
 	static const luaL_Reg functions [] = {
 		{ "getDeviceInfo",          _getDeviceInfo },
@@ -1862,7 +1862,7 @@ void KGEGfxDevice::RegisterClassTable ( KGELuaState& state ) {
 		{ "setTintColor",           _setTintColor },
 		{ nullptr, nullptr },
 	};
-	luaL_register ( state, nullptr, functions );
+	KGELuaClass::SetFunctions ( state, functions );
 }
 
 //----------------------------------------------------------------//

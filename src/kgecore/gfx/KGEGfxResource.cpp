@@ -163,7 +163,7 @@ void KGEGfxResource::RegisterInterfaceTable ( KGELuaState& state ) {
 		{ "softRelease",    _softRelease },
 		{ nullptr, nullptr },
 	};
-	luaL_register ( state, nullptr, functions );
+	KGELuaClass::SetFunctions ( state, functions );
 }
 
 //----------------------------------------------------------------//

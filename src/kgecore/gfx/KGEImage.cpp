@@ -716,7 +716,7 @@ void KGEImage::RegisterInterfaceTable ( KGELuaState& state ) {
 		{ "writePNG",           _writePNG },
 		{ nullptr, nullptr },
 	};
-	luaL_register ( state, nullptr, methods );
+	KGELuaClass::SetFunctions ( state, methods );
 }
 
 //----------------------------------------------------------------//

@@ -96,7 +96,7 @@ void KGEImageTexture::RegisterInterfaceTable ( KGELuaState& state ) {
 		{ "invalidate",     _invalidate },
 		{ nullptr, nullptr },
 	};
-	luaL_register ( state, nullptr, functions );
+	KGELuaClass::SetFunctions ( state, functions );
 }
 
 //----------------------------------------------------------------//

@@ -723,7 +723,7 @@ void KGEMaterial::RegisterInterfaceTable ( KGELuaState& state ) {
 		{ "setTextureMod",              _setTextureMod },
 		{ nullptr, nullptr },
 	};
-	luaL_register ( state, nullptr, functions );
+	KGELuaClass::SetFunctions ( state, functions );
 }
 
 //----------------------------------------------------------------//

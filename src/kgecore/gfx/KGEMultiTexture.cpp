@@ -72,7 +72,7 @@ void KGEMultiTexture::RegisterInterfaceTable ( KGELuaState& state ) {
 		{ "setTexture",     _setTexture },
 		{ nullptr, nullptr },
 	};
-	luaL_register ( state, nullptr, functions );
+	KGELuaClass::SetFunctions ( state, functions );
 }
 
 //----------------------------------------------------------------//

@@ -8,6 +8,8 @@
 #include "kgecore/sim/KGEAttrValue.h"
 #include "uslscore/stream/USFileStream.h"
 
+#include <cstdarg>
+
 namespace {
 
 const char* const PREAMBLE_ES = "#define LOWP lowp\n #define MEDP mediump\n";
@@ -16,6 +18,18 @@ const char* const PREAMBLE_DESKTOP = "#define LOWP\n #define MEDP\n";
 // the global permutation overrides, process-wide
 std::map < u32, bool >& FlagOverrides () { static std::map < u32, bool > overrides; return overrides; }
 std::map < u32, USHashedString >& SwitchOverrides () { static std::map < u32, USHashedString > overrides; return overrides; }
+
+//----------------------------------------------------------------//
+// A permutation call the shader can't take: logged with the script's
+// traceback, and the call returns nothing.
+int Refuse ( lua_State* L, const char* format, ... ) __attribute__ (( format ( printf, 2, 3 )));
+int Refuse ( lua_State* L, const char* format, ... ) {
+	va_list args;
+	va_start ( args, format );
+	KGELogMgr::LogForStateV ( L, KGELogMgr::LOG_ERROR, format, args );
+	va_end ( args );
+	return 0;
+}
 
 //----------------------------------------------------------------//
 bool FlagOverrideHook ( const USHashedString& name, bool on ) {
@@ -922,7 +936,7 @@ void KGEShader::RegisterInterfaceTable ( KGELuaState& state ) {
 		{ "setVertexAttribute",             _setVertexAttribute },
 		{ nullptr, nullptr },
 	};
-	luaL_register ( state, nullptr, functions );
+	KGELuaClass::SetFunctions ( state, functions );
 }
 
 //----------------------------------------------------------------//
@@ -932,9 +946,9 @@ int KGEShader::_addPermutationFeature ( lua_State* L ) {
 	KGE_LUA_SETUP ( KGEShader, "U" )
 
 	int table = state.StackTop ();
-	if ( !self->mPermutations ) return luaL_error ( L, "addPermutationFeature: the shader has no permutations (initPermutations first)" );
+	if ( !self->mPermutations ) return Refuse ( L, "KGEShader:addPermutationFeature: the shader has no permutations (initPermutations first)" );
 	if ( !state.IsOfType ( table, LUA_TTABLE ) || !state.IsFieldOfTypeAt ( table, 1, LUA_TSTRING )) {
-		return luaL_error ( L, "addPermutationFeature: a feature is { name } or { name, { option, ... }}" );
+		return Refuse ( L, "KGEShader:addPermutationFeature: a feature is { name } or { name, { option, ... }}" );
 	}
 	std::string name = state.FieldAtAsString ( table, 1, "" );
 	if ( !state.HasFieldAt ( table, 2 )) {
@@ -942,14 +956,14 @@ int KGEShader::_addPermutationFeature ( lua_State* L ) {
 		return 0;
 	}
 
-	if ( !state.PushFieldOfTypeAt ( table, 2, LUA_TTABLE )) return luaL_error ( L, "addPermutationFeature: the options of '%s' are not a table", name.c_str ());
+	if ( !state.PushFieldOfTypeAt ( table, 2, LUA_TTABLE )) return Refuse ( L, "KGEShader:addPermutationFeature: the options of '%s' are not a table", name.c_str ());
 	std::vector < std::string > options;
 	int list = state.StackTop ();
 	for ( int i = 1; state.HasFieldAt ( list, i ); ++i ) {
-		if ( !state.IsFieldOfTypeAt ( list, i, LUA_TSTRING )) return luaL_error ( L, "addPermutationFeature: option %d of '%s' is not a string", i, name.c_str ());
+		if ( !state.IsFieldOfTypeAt ( list, i, LUA_TSTRING )) return Refuse ( L, "KGEShader:addPermutationFeature: option %d of '%s' is not a string", i, name.c_str ());
 		options.push_back ( state.FieldAtAsString ( list, i, "" ));
 	}
-	if ( options.empty ()) return luaL_error ( L, "addPermutationFeature: the switch '%s' has no options", name.c_str ());
+	if ( options.empty ()) return Refuse ( L, "KGEShader:addPermutationFeature: the switch '%s' has no options", name.c_str ());
 	self->AddPermutationSwitch ( name.c_str (), options, 0 );
 	return 0;
 }
@@ -962,25 +976,31 @@ int KGEShader::_bindPermutationShaders ( lua_State* L ) {
 	KGE_LUA_SETUP ( KGEShader, "U" )
 
 	int table = state.StackTop ();
-	if ( !self->mPermutations || !state.IsOfType ( table, LUA_TTABLE )) return luaL_error ( L, "bindPermutationShaders: needs a program table after initPermutations" );
+	if ( !self->mPermutations || !state.IsOfType ( table, LUA_TTABLE )) return Refuse ( L, "KGEShader:bindPermutationShaders: needs a program table after initPermutations" );
+
+	// the states go back to their defaults however the table ends
+	struct ResetOnExit {
+		KGEShader& mShader;
+		~ResetOnExit () { this->mShader.ResetPermutationState (); }
+	} reset { *self };
 
 	for ( int i = 1; state.HasFieldAt ( table, i ); ++i ) {
 		state.SetStackTop ( table );
-		if ( !state.PushFieldOfTypeAt ( table, i, LUA_TTABLE ) || ( lua_objlen ( L, -1 ) != 2 )) return luaL_error ( L, "bindPermutationShaders: program %d is not { stages, states }", i );
+		if ( !state.PushFieldOfTypeAt ( table, i, LUA_TTABLE ) || ( lua_objlen ( L, -1 ) != 2 )) return Refuse ( L, "KGEShader:bindPermutationShaders: program %d is not { stages, states }", i );
 		int entry = state.StackTop ();
 		if ( !state.PushFieldOfTypeAt ( entry, 1, LUA_TTABLE ) || ( lua_objlen ( L, -1 ) != 2 ) || !state.IsFieldOfTypeAt ( -1, 1, LUA_TNUMBER ) || !state.IsFieldOfTypeAt ( -1, 2, LUA_TNUMBER )) {
-			return luaL_error ( L, "bindPermutationShaders: the stages of program %d are not two numbers", i );
+			return Refuse ( L, "KGEShader:bindPermutationShaders: the stages of program %d are not two numbers", i );
 		}
 		lua_rawgeti ( L, -1, 1 );
 		lua_rawgeti ( L, -2, 2 );
 		u32 vertex = state.ValueOr < u32 >( -2, 0 ) - 1;
 		u32 fragment = state.ValueOr < u32 >( -1, 0 ) - 1;
-		if ( !self->SetPermutationProgram ( i - 1, vertex, fragment )) return luaL_error ( L, "bindPermutationShaders: program %d or its stages are out of range", i );
+		if ( !self->SetPermutationProgram ( i - 1, vertex, fragment )) return Refuse ( L, "KGEShader:bindPermutationShaders: program %d or its stages are out of range", i );
 
-		if ( !state.PushFieldOfTypeAt ( entry, 2, LUA_TTABLE )) return luaL_error ( L, "bindPermutationShaders: the states of program %d are not a table", i );
+		if ( !state.PushFieldOfTypeAt ( entry, 2, LUA_TTABLE )) return Refuse ( L, "KGEShader:bindPermutationShaders: the states of program %d are not a table", i );
 		int vectors = state.StackTop ();
 		for ( int v = 1; state.HasFieldAt ( vectors, v ); ++v ) {
-			if ( !state.PushFieldOfTypeAt ( vectors, v, LUA_TTABLE )) return luaL_error ( L, "bindPermutationShaders: state %d of program %d is not a table", v, i );
+			if ( !state.PushFieldOfTypeAt ( vectors, v, LUA_TTABLE )) return Refuse ( L, "KGEShader:bindPermutationShaders: state %d of program %d is not a table", v, i );
 			self->ResetPermutationState ();
 			for ( int k = 1; state.HasFieldAt ( -1, k ); ++k ) {
 				lua_rawgeti ( L, -1, k );
@@ -988,10 +1008,9 @@ int KGEShader::_bindPermutationShaders ( lua_State* L ) {
 				state.PopValues ( 1 );
 			}
 			state.PopValues ( 1 );
-			if ( !self->BindPermutationKey (( u32 )( i - 1 ))) return luaL_error ( L, "bindPermutationShaders: state %d of program %d gives a key already bound", v, i );
+			if ( !self->BindPermutationKey (( u32 )( i - 1 ))) return Refuse ( L, "KGEShader:bindPermutationShaders: state %d of program %d gives a key already bound", v, i );
 		}
 	}
-	self->ResetPermutationState ();
 	return 0;
 }
 
@@ -1055,7 +1074,7 @@ int KGEShader::_getUsageStats ( lua_State* L ) {
 int KGEShader::_initPermutations ( lua_State* L ) {
 	KGE_LUA_SETUP ( KGEShader, "UNN" )
 	if ( !self->InitPermutations ( state.ValueOr < u32 >( 2, 0 ), state.ValueOr < u32 >( 3, 0 ))) {
-		return luaL_error ( L, "initPermutations: needs 2 to 65534 stages and at most 65535 programs, on a shader not loaded with single sources" );
+		return Refuse ( L, "KGEShader:initPermutations: needs 2 to 65534 stages and at most 65535 programs, on a shader not loaded with single sources" );
 	}
 	return 0;
 }
@@ -1065,7 +1084,7 @@ int KGEShader::_initPermutations ( lua_State* L ) {
 int KGEShader::_load ( lua_State* L ) {
 	KGE_LUA_SETUP ( KGEShader, "USS" )
 
-	if ( self->mPermutationType == PERMTYPE_MULTIPLE ) return luaL_error ( L, "load: a permutation shader takes its sources through setPermutationShaderSource" );
+	if ( self->mPermutationType == PERMTYPE_MULTIPLE ) return Refuse ( L, "KGEShader:load: a permutation shader takes its sources through setPermutationShaderSource" );
 	const char* vertex = state.ValueOr < const char* >( 2, nullptr );
 	const char* fragment = state.ValueOr < const char* >( 3, nullptr );
 	if ( state.ValueOr < bool >( 4, false )) {
@@ -1124,7 +1143,7 @@ int KGEShader::_setDeferredAssembly ( lua_State* L ) {
 // lua: shader:setPermutationFlag ( name [, on ])
 int KGEShader::_setPermutationFlag ( lua_State* L ) {
 	KGE_LUA_SETUP ( KGEShader, "US" )
-	if ( !self->mPermutations ) return luaL_error ( L, "setPermutationFlag: the shader has no permutations" );
+	if ( !self->mPermutations ) return Refuse ( L, "KGEShader:setPermutationFlag: the shader has no permutations" );
 	self->SetPermutationFlag ( USHashedString ( state.ValueOr < const char* >( 2, "" )), state.ValueOr < bool >( 3, true ));
 	return 0;
 }
@@ -1135,7 +1154,7 @@ int KGEShader::_setPermutationShaderSource ( lua_State* L ) {
 	KGE_LUA_SETUP ( KGEShader, "UNS" )
 	u32 stage = state.ValueOr < u32 >( 2, 0 );
 	if ( !self->SetPermutationShaderSource ( stage - 1, state.ValueOr < const char* >( 3, "" ), state.ValueOr < bool >( 4, false ))) {
-		return luaL_error ( L, "setPermutationShaderSource: no stage %u to take a source", stage );
+		return Refuse ( L, "KGEShader:setPermutationShaderSource: no stage %u to take a source", stage );
 	}
 	return 0;
 }
@@ -1145,7 +1164,7 @@ int KGEShader::_setPermutationShaderSource ( lua_State* L ) {
 // Positions count from 0, in name-hash order.
 int KGEShader::_setPermutationState ( lua_State* L ) {
 	KGE_LUA_SETUP ( KGEShader, "UNN" )
-	if ( !self->mPermutations ) return luaL_error ( L, "setPermutationState: the shader has no permutations" );
+	if ( !self->mPermutations ) return Refuse ( L, "KGEShader:setPermutationState: the shader has no permutations" );
 	self->SetPermutationState ( state.ValueOr < u32 >( 2, 0 ), state.ValueOr < u32 >( 3, 0 ));
 	return 0;
 }
@@ -1155,7 +1174,7 @@ int KGEShader::_setPermutationState ( lua_State* L ) {
 // A number (numeric strings too) is an option index from 0; a string an option name.
 int KGEShader::_setPermutationSwitch ( lua_State* L ) {
 	KGE_LUA_SETUP ( KGEShader, "US" )
-	if ( !self->mPermutations ) return luaL_error ( L, "setPermutationSwitch: the shader has no permutations" );
+	if ( !self->mPermutations ) return Refuse ( L, "KGEShader:setPermutationSwitch: the shader has no permutations" );
 
 	USHashedString name ( state.ValueOr < const char* >( 2, "" ));
 	if ( lua_isnumber ( L, 3 )) {

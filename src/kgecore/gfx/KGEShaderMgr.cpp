@@ -252,12 +252,13 @@ void KGEShaderMgr::RegisterClassTable ( KGELuaState& state ) {
 		{ "setShader",                          _setShader },
 		{ nullptr, nullptr },
 	};
-	luaL_register ( state, nullptr, functions );
+	KGELuaClass::SetFunctions ( state, functions );
 }
 
 //----------------------------------------------------------------//
 // lua: KGEShaderMgr.clearPermutationFlagOverrides ()
 int KGEShaderMgr::_clearPermutationFlagOverrides ( lua_State* L ) {
+	KGE_LUA_SETUP_SINGLETON ( KGEShaderMgr, "" )
 	KGEShader::ClearFlagOverrides ();
 	return 0;
 }
@@ -265,6 +266,7 @@ int KGEShaderMgr::_clearPermutationFlagOverrides ( lua_State* L ) {
 //----------------------------------------------------------------//
 // lua: KGEShaderMgr.clearPermutationSwitchOverrides ()
 int KGEShaderMgr::_clearPermutationSwitchOverrides ( lua_State* L ) {
+	KGE_LUA_SETUP_SINGLETON ( KGEShaderMgr, "" )
 	KGEShader::ClearSwitchOverrides ();
 	return 0;
 }
@@ -272,10 +274,9 @@ int KGEShaderMgr::_clearPermutationSwitchOverrides ( lua_State* L ) {
 //----------------------------------------------------------------//
 // lua: shader = KGEShaderMgr.getShader ( id )
 int KGEShaderMgr::_getShader ( lua_State* L ) {
-	KGELuaState state ( L );
+	KGE_LUA_SETUP_SINGLETON ( KGEShaderMgr, "" )
 	u32 shaderID = state.ValueOr < u32 >( 1, 0xffffffff );
-	KGEShaderMgr* self = KGEGlobals::Find < KGEShaderMgr >();
-	if ( !self || ( shaderID >= TOTAL_SHADERS )) return 0;
+	if ( shaderID >= TOTAL_SHADERS ) return 0;
 	state.PushObject ( self->GetShader ( shaderID ));
 	return 1;
 }
@@ -283,16 +284,17 @@ int KGEShaderMgr::_getShader ( lua_State* L ) {
 //----------------------------------------------------------------//
 // lua: KGEShaderMgr.setPermutationFlagOverride ( name [, on ])
 int KGEShaderMgr::_setPermutationFlagOverride ( lua_State* L ) {
-	KGELuaState state ( L );
+	KGE_LUA_SETUP_SINGLETON ( KGEShaderMgr, "" )
 	KGEShader::SetFlagOverride ( state.ValueOr < const char* >( 1, "" ), state.ValueOr < bool >( 2, true ));
 	return 0;
 }
 
 //----------------------------------------------------------------//
 // lua: KGEShaderMgr:setPermutationSwitchOverride ( name, option )
-// Arguments 2 and 3: the first is not used.
+// Arguments 2 and 3 whatever the form of the call: the first is not used,
+// so the singleton's own argument is not dropped either.
 int KGEShaderMgr::_setPermutationSwitchOverride ( lua_State* L ) {
-	KGELuaState state ( L );
+	KGE_LUA_SETUP_CLASS ( "" )
 	KGEShader::SetSwitchOverride ( state.ValueOr < const char* >( 2, "" ), state.ValueOr < const char* >( 3, "" ));
 	return 0;
 }
@@ -300,11 +302,10 @@ int KGEShaderMgr::_setPermutationSwitchOverride ( lua_State* L ) {
 //----------------------------------------------------------------//
 // lua: KGEShaderMgr.setShader ( id, shader )
 int KGEShaderMgr::_setShader ( lua_State* L ) {
-	KGELuaState state ( L );
+	KGE_LUA_SETUP_SINGLETON ( KGEShaderMgr, "" )
 	u32 shaderID = state.ValueOr < u32 >( 1, 0xffffffff );
 	KGEShader* shader = state.GetObjectArg < KGEShader >( 2, false );
-	KGEShaderMgr* self = KGEGlobals::Find < KGEShaderMgr >();
-	if ( self && shader && ( shaderID < TOTAL_SHADERS )) {
+	if ( shader && ( shaderID < TOTAL_SHADERS )) {
 		self->SetShader ( shaderID, shader );
 	}
 	return 0;

@@ -532,11 +532,11 @@ void KGETexture::RegisterClassTable ( KGELuaState& state ) {
 
 	KGETextureBase::RegisterClassTable ( state );
 
-	state.SetConstant ( -1, "CTEX_TYPE_NONE", KGETextureFormat::CTEX_TYPE_NONE );
-	state.SetConstant ( -1, "CTEX_TYPE_TEX", KGETextureFormat::CTEX_TYPE_TEX );
-	state.SetConstant ( -1, "CTEX_TYPE_PVR", KGETextureFormat::CTEX_TYPE_PVR );
-	state.SetConstant ( -1, "CTEX_TYPE_DXT", KGETextureFormat::CTEX_TYPE_DXT );
-	state.SetConstant ( -1, "CTEX_TYPE_ETC1", KGETextureFormat::CTEX_TYPE_ETC1 );
+	KGE_LUA_SCOPED_CONSTANT ( state, KGETextureFormat, CTEX_TYPE_NONE );
+	KGE_LUA_SCOPED_CONSTANT ( state, KGETextureFormat, CTEX_TYPE_TEX );
+	KGE_LUA_SCOPED_CONSTANT ( state, KGETextureFormat, CTEX_TYPE_PVR );
+	KGE_LUA_SCOPED_CONSTANT ( state, KGETextureFormat, CTEX_TYPE_DXT );
+	KGE_LUA_SCOPED_CONSTANT ( state, KGETextureFormat, CTEX_TYPE_ETC1 );
 }
 
 //----------------------------------------------------------------//
@@ -553,7 +553,7 @@ void KGETexture::RegisterInterfaceTable ( KGELuaState& state ) {
 		{ "loadSucceeded",      _loadSucceeded },
 		{ nullptr, nullptr },
 	};
-	luaL_register ( state, nullptr, functions );
+	KGELuaClass::SetFunctions ( state, functions );
 }
 
 //----------------------------------------------------------------//

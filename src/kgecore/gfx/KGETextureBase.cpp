@@ -510,17 +510,17 @@ void KGETextureBase::RegisterClassTable ( KGELuaState& state ) {
 
 	KGEGfxResource::RegisterClassTable ( state );
 
-	state.SetConstant ( -1, "GL_LINEAR", ( u32 )GL_LINEAR );
-	state.SetConstant ( -1, "GL_LINEAR_MIPMAP_LINEAR", ( u32 )GL_LINEAR_MIPMAP_LINEAR );
-	state.SetConstant ( -1, "GL_LINEAR_MIPMAP_NEAREST", ( u32 )GL_LINEAR_MIPMAP_NEAREST );
-	state.SetConstant ( -1, "GL_NEAREST", ( u32 )GL_NEAREST );
-	state.SetConstant ( -1, "GL_NEAREST_MIPMAP_LINEAR", ( u32 )GL_NEAREST_MIPMAP_LINEAR );
-	state.SetConstant ( -1, "GL_NEAREST_MIPMAP_NEAREST", ( u32 )GL_NEAREST_MIPMAP_NEAREST );
-	state.SetConstant ( -1, "GL_RGBA4", ( u32 )GL_RGBA4 );
-	state.SetConstant ( -1, "GL_RGB5_A1", ( u32 )GL_RGB5_A1 );
-	state.SetConstant ( -1, "GL_DEPTH_COMPONENT16", ( u32 )GL_DEPTH_COMPONENT16 );
-	state.SetConstant ( -1, "GL_STENCIL_INDEX8", ( u32 )GL_STENCIL_INDEX8 );
-	state.SetConstant ( -1, "GL_RGBA8", ( u32 )GL_RGBA8 );
+	KGE_LUA_CONSTANT ( state, GL_LINEAR );
+	KGE_LUA_CONSTANT ( state, GL_LINEAR_MIPMAP_LINEAR );
+	KGE_LUA_CONSTANT ( state, GL_LINEAR_MIPMAP_NEAREST );
+	KGE_LUA_CONSTANT ( state, GL_NEAREST );
+	KGE_LUA_CONSTANT ( state, GL_NEAREST_MIPMAP_LINEAR );
+	KGE_LUA_CONSTANT ( state, GL_NEAREST_MIPMAP_NEAREST );
+	KGE_LUA_CONSTANT ( state, GL_RGBA4 );
+	KGE_LUA_CONSTANT ( state, GL_RGB5_A1 );
+	KGE_LUA_CONSTANT ( state, GL_DEPTH_COMPONENT16 );
+	KGE_LUA_CONSTANT ( state, GL_STENCIL_INDEX8 );
+	KGE_LUA_CONSTANT ( state, GL_RGBA8 );
 }
 
 //----------------------------------------------------------------//
@@ -535,7 +535,7 @@ void KGETextureBase::RegisterInterfaceTable ( KGELuaState& state ) {
 		{ "setWrap",        _setWrap },
 		{ nullptr, nullptr },
 	};
-	luaL_register ( state, nullptr, functions );
+	KGELuaClass::SetFunctions ( state, functions );
 }
 
 //----------------------------------------------------------------//

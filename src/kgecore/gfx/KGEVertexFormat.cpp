@@ -205,11 +205,11 @@ void KGEVertexFormat::Unbind () const {
 void KGEVertexFormat::RegisterClassTable ( KGELuaState& state ) {
 
 	KGELuaObject::RegisterClassTable ( state );
-	state.SetConstant ( -1, "GL_BYTE", GL_BYTE );
-	state.SetConstant ( -1, "GL_FLOAT", GL_FLOAT );
-	state.SetConstant ( -1, "GL_SHORT", GL_SHORT );
-	state.SetConstant ( -1, "GL_UNSIGNED_BYTE", GL_UNSIGNED_BYTE );
-	state.SetConstant ( -1, "GL_UNSIGNED_SHORT", GL_UNSIGNED_SHORT );
+	KGE_LUA_CONSTANT ( state, GL_BYTE );
+	KGE_LUA_CONSTANT ( state, GL_FLOAT );
+	KGE_LUA_CONSTANT ( state, GL_SHORT );
+	KGE_LUA_CONSTANT ( state, GL_UNSIGNED_BYTE );
+	KGE_LUA_CONSTANT ( state, GL_UNSIGNED_SHORT );
 }
 
 //----------------------------------------------------------------//
@@ -225,7 +225,7 @@ void KGEVertexFormat::RegisterInterfaceTable ( KGELuaState& state ) {
 		{ "declareUV",          _declareUV },
 		{ nullptr, nullptr },
 	};
-	luaL_register ( state, nullptr, functions );
+	KGELuaClass::SetFunctions ( state, functions );
 }
 
 //----------------------------------------------------------------//
@@ -244,8 +244,10 @@ int KGEVertexFormat::DeclareFromLua ( lua_State* L, u32 use, u32 components, boo
 // lua: format:declareAttribute ( index, type, components [, normalized ])
 // Records the colour use, as the plain declaration always has.
 int KGEVertexFormat::_declareAttribute ( lua_State* L ) {
-	KGELuaState state ( L );
-	return DeclareFromLua ( L, ARRAY_COLOR, COMPONENTS_FROM_ARGS, state.ValueOr < bool >( 5, false ));
+	KGE_LUA_SETUP ( KGEVertexFormat, "UNNN" )
+	u32 index = state.ValueOr < u32 >( 2, 1 ) - 1;
+	self->DeclareAttribute ( index, state.ValueOr < u32 >( 3, 0 ), state.ValueOr < u32 >( 4, 0 ), ARRAY_COLOR, state.ValueOr < bool >( 5, false ));
+	return 0;
 }
 
 //----------------------------------------------------------------//

@@ -150,7 +150,7 @@ int KGEKeyboardSensor::PushKeyFlags ( lua_State* L, u32 mask, bool set ) {
 	if ( state.IsOfType ( 2, LUA_TSTRING )) {
 		size_t length = 0;
 		const char* keys = lua_tolstring ( L, 2, &length );
-		luaL_checkstack ( L, ( int )length, "too many keys" );
+		if ( !KGELuaClass::RoomForResults ( state, length, "KGEKeyboardSensor" )) return 0;
 		for ( size_t i = 0; i < length; ++i ) {
 			u32 key = ( u8 )keys [ i ];
 			state.PushBool ((( self->KeyFlags ( key ) & mask ) != 0 ) == set );

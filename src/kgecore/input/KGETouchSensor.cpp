@@ -226,7 +226,7 @@ int KGETouchSensor::_down ( lua_State* L ) {
 int KGETouchSensor::_getActiveTouches ( lua_State* L ) {
 	KGE_LUA_SETUP ( KGETouchSensor, "U" )
 
-	luaL_checkstack ( L, ( int )self->mTop, "too many touches" );
+	if ( !KGELuaClass::RoomForResults ( state, self->mTop, "KGETouchSensor:getActiveTouches" )) return 0;
 	for ( u32 i = 0; i < self->mTop; ++i ) {
 		state.PushU32 ( self->mActiveStack [ i ]);
 	}

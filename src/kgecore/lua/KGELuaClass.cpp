@@ -6,13 +6,16 @@
 namespace {
 
 //----------------------------------------------------------------//
+int AnswerUpvalue ( lua_State* L ) {
+	lua_pushvalue ( L, lua_upvalueindex ( 1 ));
+	return 1;
+}
+
+//----------------------------------------------------------------//
 // Pushes a function that answers a copy of the value at the index.
 void PushValueFunction ( KGELuaState& state, int index ) {
 	state.PushCopy ( index );
-	lua_pushcclosure ( state, [] ( lua_State* L ) {
-		lua_pushvalue ( L, lua_upvalueindex ( 1 ));
-		return 1;
-	}, 1 );
+	lua_pushcclosure ( state, AnswerUpvalue, 1 );
 }
 
 //----------------------------------------------------------------//
@@ -72,11 +75,30 @@ void PushBinding ( lua_State* L, const luaL_Reg& entry ) {
 	lua_pushcclosure ( L, CallChecked, 1 );
 }
 
+//----------------------------------------------------------------//
+bool IsPushedBinding ( lua_State* L, int index ) {
+	return lua_tocfunction ( L, index ) == CallChecked;
+}
+
 #else
+
+// The binding's own function carries this mark as its upvalue, so the
+// idiom's check can tell it from a function set any other way; the
+// function never reads it.
+char sBindingMark = 0;
 
 //----------------------------------------------------------------//
 void PushBinding ( lua_State* L, const luaL_Reg& entry ) {
-	lua_pushcfunction ( L, entry.func );
+	lua_pushlightuserdata ( L, &sBindingMark );
+	lua_pushcclosure ( L, entry.func, 1 );
+}
+
+//----------------------------------------------------------------//
+bool IsPushedBinding ( lua_State* L, int index ) {
+	if ( !lua_tocfunction ( L, index ) || !lua_getupvalue ( L, index, 1 )) return false;
+	bool marked = lua_touserdata ( L, -1 ) == &sBindingMark;
+	lua_pop ( L, 1 );
+	return marked;
 }
 
 #endif
@@ -111,6 +133,25 @@ void KGELuaClass::SetFunctions ( KGELuaState& state, const luaL_Reg* functions )
 		PushBinding ( state, *entry );
 		lua_setfield ( state, -2, entry->name );
 	}
+}
+
+//----------------------------------------------------------------//
+// LuaJIT grows a C function's stack to at most LUAI_MAXCSTACK slots.
+bool KGELuaClass::RoomForResults ( KGELuaState& state, size_t count, const char* function ) {
+	if (( count < LUAI_MAXCSTACK ) && lua_checkstack ( state, ( int )count + 1 )) return true;
+	KGELogMgr::LogForState ( state, KGELogMgr::LOG_ERROR, "%s: %zu results are more than a call can return", function, count );
+	return false;
+}
+
+//----------------------------------------------------------------//
+bool KGELuaClass::IsBindingFunction ( KGELuaState& state, int index ) {
+	return IsPushedBinding ( state, state.AbsoluteIndex ( index ));
+}
+
+//----------------------------------------------------------------//
+bool KGELuaClass::IsBindingCoreFunction ( KGELuaState& state, int index ) {
+	lua_CFunction func = lua_tocfunction ( state, index );
+	return func && (( func == AnswerUpvalue ) || ( func == LuaExtend ) || ( func == LuaExtendSingleton ) || ( func == LuaNewSubclassInstance ));
 }
 
 //----------------------------------------------------------------//

@@ -56,11 +56,7 @@ public:
 			return CheckBindingArgs ( state, letters );
 		}
 		else {
-			if ( state.ArgsMatchCoded < CODE >( 1 )) {
-				state.SetCheckedNumbers ( KGELuaState::NumberPositions ( CODE, 1 ));
-				return true;
-			}
-			return CheckBindingArgsFully ( state, letters );
+			return state.ArgsMatchCoded < CODE >( 1 ) || CheckBindingArgsFully ( state, letters );
 		}
 	}
 	// A method called on an engine object of its class with arguments that
@@ -73,10 +69,7 @@ public:
 			KGELuaObject* object = state.RawObjectAt ( 1 );
 			if ( object && state.ArgsMatchCoded < ( CODE >> 4 )>( 2 )) {
 				TYPE* self = RTTITypeRecord::AsTypeOf < TYPE >( object );
-				if ( self ) {
-					state.SetCheckedNumbers ( KGELuaState::NumberPositions ( CODE, 1 ));
-					return self;
-				}
+				if ( self ) return self;
 			}
 		}
 		return BindingSelfFully < TYPE >( state, letters );
@@ -95,6 +88,17 @@ public:
 	}
 	// Sets a class's binding table into the table on the stack top.
 	static void     SetFunctions            ( KGELuaState& state, const luaL_Reg* functions );
+	// Whether the stack has room for a binding's count results (a count that
+	// depends on data: a query's matches, a read's values); a count beyond
+	// what a Lua call can return is logged, naming the function, and refused.
+	static bool     RoomForResults          ( KGELuaState& state, size_t count, const char* function );
+	// Whether the value at the index is a function SetFunctions set, in any
+	// build: the binding idiom's own check walks class tables with it.
+	static bool     IsBindingFunction       ( KGELuaState& state, int index );
+	// Whether it is one of the closures the binding core sets itself
+	// ("extend", "getInterfaceTable", a subclass's "new", "getClass" and
+	// "getClassName").
+	static bool     IsBindingCoreFunction   ( KGELuaState& state, int index );
 
 	bool            IsSingleton             () { return this->GetSingleton () != nullptr; }
 	void            PushClassTable          ( KGELuaState& state ) { state.PushRef ( this->mClassTable ); }
@@ -134,7 +138,9 @@ public:
 //
 // Each class has one luaL_Reg table for its class table and one for its
 // interface table, set with KGELuaClass::SetFunctions; constants are set
-// with KGE_LUA_CONSTANT.
+// with KGE_LUA_CONSTANT (KGE_LUA_SCOPED_CONSTANT for a qualified value,
+// KGE_LUA_ATTR_CONSTANT for a node attribute), or by a loop over a table of
+// names and values.
 //
 // Letters: B boolean, C coroutine, F function, L light userdata, N number,
 // S string, T table, U userdata (or a table standing for an object); any
@@ -152,17 +158,27 @@ public:
 // singleton itself it is dropped first, so a singleton's arguments always
 // start at 1, and its letters name the first argument after the singleton.
 // Every function of a singleton class opens with KGE_LUA_SETUP_SINGLETON,
-// even when it does not use self.
+// even when it does not use self; one whose arguments stand at fixed
+// positions whatever the form of the call (KGEShaderMgr's switch override)
+// opens with KGE_LUA_SETUP_CLASS, which drops nothing.
 //
 // Tested whatever the switch says: a few functions whose argument must never
 // be trusted (a file name, a log text) open with empty letters and test
 // their own with state.CheckArgTypes ( 1, letters, true ) right after.
 //
 // Not bindings of a class, and so exempt: the Lua library replacements
-// (KGELuaFileLib, the aku extension modules) and the luacrypto library,
-// which follow the Lua library's own conventions (luaL_check*, raising
-// errors); metamethods and closures the binding core installs itself
-// (__gc, __tostring, __index handlers, "extend", "new").
+// (KGELuaFileLib, the aku extension modules), the luacrypto library and the
+// debugger's QN2trel table, which follow the Lua library's own conventions
+// (luaL_check*, raising errors); metamethods and closures the binding core
+// installs itself (__gc, __tostring, __index handlers, "extend",
+// "getInterfaceTable").
+//
+// The idiom is checked: tests/host/BindingIdiom_test.cpp walks the class and
+// interface tables of every class the host registers and fails on a
+// function not set with SetFunctions, and scans the sources for raw
+// luaL_register, for table functions that don't open with a setup line (or
+// forward in one line to a helper that does) and for constants named by
+// hand. The exemptions above are listed there, once.
 //
 // In builds without NDEBUG (and development builds) every function set with
 // SetFunctions is wrapped in a check that it pushed at least as many values
@@ -170,11 +186,15 @@ public:
 //
 // Errors: where a failure goes.
 // - Wrong arguments and script-reachable bad values (a wrong type, an
-//   object of another class, a number out of range, an unknown name): the
-//   binding logs (KGELogMgr::LogMessage with the state, or
-//   KGELogMgr::LogForState, so the report carries the Lua traceback) and
-//   returns no values, or the values its `lua:` line promises on failure.
-//   It never raises a Lua error and never asserts on them.
+//   object of another class, a number out of range, an unknown name, a
+//   call the object's state can't take, a malformed table): the binding
+//   logs (KGELogMgr::LogMessage with the state, or KGELogMgr::LogForState,
+//   so the report carries the Lua traceback) and returns no values, or the
+//   values its `lua:` line promises on failure. It never raises a Lua error
+//   and never asserts on them.
+// - A binding whose count of results depends on data (a query's matches, a
+//   read's values) makes room with RoomForResults first: more results than
+//   a Lua call can return are logged and the call returns none.
 // - A Lua error is raised only where the function stands for a Lua library
 //   function that raises (the exempt libraries above), where a system
 //   failure must reach the script as an error (KGEEnvironment.generateGUID),
@@ -211,6 +231,10 @@ public:
 // in the table on the stack top.
 #define KGE_LUA_CONSTANT(state, name) \
 	( state ).SetConstant ( -1, #name, name )
+
+// Sets the constant SCOPE::NAME under the name NAME.
+#define KGE_LUA_SCOPED_CONSTANT(state, scope, name) \
+	( state ).SetConstant ( -1, #name, scope::name )
 
 // Sets the attribute constant NAME of a node class TYPE (its AttrID) under
 // its own name, inside the class's RegisterClassTable.

@@ -110,7 +110,6 @@ int KGELuaState::AbsoluteIndex ( int index ) const {
 
 //----------------------------------------------------------------//
 void KGELuaState::MoveToTop ( int index ) {
-	this->ForgetCheckedNumbers ();
 	int absIndex = this->AbsoluteIndex ( index );
 	lua_pushvalue ( this->mState, absIndex );
 	lua_remove ( this->mState, absIndex );
@@ -123,7 +122,6 @@ void KGELuaState::OpenStandardLibs () {
 
 //----------------------------------------------------------------//
 void KGELuaState::PopValues ( int count ) {
-	this->ForgetCheckedNumbers ();
 	lua_settop ( this->mState, -( count + 1 ));
 }
 
@@ -134,13 +132,11 @@ void KGELuaState::PushCopy ( int index ) {
 
 //----------------------------------------------------------------//
 int KGELuaState::Resume ( int argCount ) {
-	this->ForgetCheckedNumbers ();
 	return lua_resume ( this->mState, argCount );
 }
 
 //----------------------------------------------------------------//
 void KGELuaState::SetStackTop ( int top ) {
-	this->ForgetCheckedNumbers ();
 	lua_settop ( this->mState, top );
 }
 
@@ -324,11 +320,6 @@ bool KGELuaState::PushMethod ( int index, const char* name ) {
 	if ( !this->PushFieldOfType ( absIndex, name, LUA_TFUNCTION )) return false;
 	lua_pushvalue ( this->mState, absIndex );
 	return true;
-}
-
-//----------------------------------------------------------------//
-void KGELuaState::SetConstant ( int index, const char* name, u32 value ) {
-	this->SetNumberConstant ( index, name, value );
 }
 
 //----------------------------------------------------------------//
@@ -648,7 +639,6 @@ void KGELuaState::SetPackagePath ( const char* path ) {
 // The handler reports the error, so a failed call leaves nothing behind.
 int KGELuaState::DebugCall ( int argCount, int resultCount ) {
 
-	this->ForgetCheckedNumbers ();
 	int top = lua_gettop ( this->mState );
 	KGE_ASSERT ( argCount >= 0 && top > argCount );
 	if ( argCount < 0 || top <= argCount ) return LUA_ERRRUN;

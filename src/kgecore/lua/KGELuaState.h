@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <type_traits>
 
 class KGELuaObject;
 class KGELuaRef;
@@ -31,11 +32,6 @@ class KGELuaState {
 protected:
 
 	lua_State*      mState = nullptr;
-	// Bit k set: argument k passed this binding's letter check as a number
-	// and the stack below the pushed values has not moved since, so number
-	// reads need not test its type again. Only a binding's setup sets bits;
-	// every wrapper call that may move or drop arguments clears them.
-	u32             mCheckedNumbers = 0;
 
 public:
 
@@ -136,23 +132,6 @@ public:
 		return code;
 	}
 
-	// The number letters of coded letters as bits of the argument positions,
-	// the first letter standing at position.
-	static constexpr u32 NumberPositions ( u64 code, int position ) {
-		u32 bits = 0;
-		for ( ; code && ( position < 32 ); code >>= 4, ++position ) {
-			if (( code & 15 ) == LUA_TNUMBER + 1 ) {
-				bits |= 1u << position;
-			}
-		}
-		return bits;
-	}
-	void            ForgetCheckedNumbers () { this->mCheckedNumbers = 0; }
-	bool IsCheckedNumber ( int index ) const {
-		return ( index > 0 ) && ( index < 32 ) && (( this->mCheckedNumbers >> index ) & 1 );
-	}
-	void            SetCheckedNumbers ( u32 positions ) { this->mCheckedNumbers = positions; }
-
 	// ArgsMatch for coded letters: one type test per letter, no loop.
 	template < u64 CODE >
 	bool ArgsMatchCoded ( int position ) const {
@@ -188,8 +167,13 @@ public:
 	bool            PushFieldOfType         ( int index, const char* name, int type );
 	bool            PushFieldOfTypeAt       ( int index, int key, int type );
 	bool            PushMethod              ( int index, const char* name );
-	void            SetConstant             ( int index, const char* name, u32 value );
-	// For the constants a u32 can't hold, negative ones among them.
+	// A number (any integer, enum or floating type; negative ones stay
+	// negative) under the name; the KGE_LUA_CONSTANT macros name it.
+	template < typename TYPE >
+	void SetConstant ( int index, const char* name, TYPE value ) {
+		static_assert ( std::is_arithmetic < TYPE >::value || std::is_enum < TYPE >::value, "a constant is a number" );
+		this->SetNumberConstant ( index, name, ( double )value );
+	}
 	void            SetNumberConstant       ( int index, const char* name, double value );
 
 	// typed reads: the value when it has exactly the accepted Lua type, else the fallback
@@ -291,7 +275,7 @@ template <> const void* KGELuaState::ValueOr < const void* >( int index, const v
 // Numbers are read inline: every binding reads some.
 #define KGE_LUA_NUMBER_READ(type, conversion) \
 	template <> inline type KGELuaState::ValueOr < type >( int index, type fallback ) const { \
-		if ( !this->IsCheckedNumber ( index ) && ( lua_type ( this->mState, index ) != LUA_TNUMBER )) return fallback; \
+		if ( lua_type ( this->mState, index ) != LUA_TNUMBER ) return fallback; \
 		double value = lua_tonumber ( this->mState, index ); \
 		return conversion; \
 	}

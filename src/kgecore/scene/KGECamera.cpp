@@ -122,7 +122,7 @@ KGECamera::KGECamera () {
 //----------------------------------------------------------------//
 void KGECamera::RegisterClassTable ( KGELuaState& state ) {
 	KGETransform::RegisterClassTable ( state );
-	state.SetConstant ( -1, "ATTR_FOV", AttrID < KGECamera >( ATTR_FOV ));
+	KGE_LUA_ATTR_CONSTANT ( state, KGECamera, ATTR_FOV );
 }
 
 //----------------------------------------------------------------//
@@ -141,7 +141,7 @@ void KGECamera::RegisterInterfaceTable ( KGELuaState& state ) {
 		{ "setOrtho",           _setOrtho },
 		{ nullptr, nullptr },
 	};
-	luaL_register ( state, nullptr, functions );
+	KGELuaClass::SetFunctions ( state, functions );
 }
 
 //----------------------------------------------------------------//

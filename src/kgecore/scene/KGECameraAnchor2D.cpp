@@ -48,14 +48,14 @@ void KGECameraAnchor2D::RegisterInterfaceTable ( KGELuaState& state ) {
 
 	KGENode::RegisterInterfaceTable ( state );
 
-	state.SetConstant ( -1, "INHERIT_LOC", AttrID < KGECameraAnchor2D >( INHERIT_LOC ));
+	KGE_LUA_ATTR_CONSTANT ( state, KGECameraAnchor2D, INHERIT_LOC );
 
 	static const luaL_Reg functions [] = {
 		{ "setParent",      _setParent },
 		{ "setRect",        _setRect },
 		{ nullptr, nullptr },
 	};
-	luaL_register ( state, nullptr, functions );
+	KGELuaClass::SetFunctions ( state, functions );
 }
 
 //----------------------------------------------------------------//

@@ -339,12 +339,12 @@ void KGECameraFitter2D::RegisterInterfaceTable ( KGELuaState& state ) {
 	KGENode::RegisterInterfaceTable ( state );
 	KGEAction::RegisterInterfaceTable ( state );
 
-	state.SetConstant ( -1, "FITTING_MODE_SEEK_LOC", FITTING_MODE_SEEK_LOC );
-	state.SetConstant ( -1, "FITTING_MODE_SEEK_SCALE", FITTING_MODE_SEEK_SCALE );
-	state.SetConstant ( -1, "FITTING_MODE_APPLY_ANCHORS", FITTING_MODE_APPLY_ANCHORS );
-	state.SetConstant ( -1, "FITTING_MODE_APPLY_BOUNDS", FITTING_MODE_APPLY_BOUNDS );
-	state.SetConstant ( -1, "FITTING_MODE_DEFAULT", FITTING_MODE_DEFAULT );
-	state.SetConstant ( -1, "FITTING_MODE_MASK", FITTING_MODE_MASK );
+	KGE_LUA_CONSTANT ( state, FITTING_MODE_SEEK_LOC );
+	KGE_LUA_CONSTANT ( state, FITTING_MODE_SEEK_SCALE );
+	KGE_LUA_CONSTANT ( state, FITTING_MODE_APPLY_ANCHORS );
+	KGE_LUA_CONSTANT ( state, FITTING_MODE_APPLY_BOUNDS );
+	KGE_LUA_CONSTANT ( state, FITTING_MODE_DEFAULT );
+	KGE_LUA_CONSTANT ( state, FITTING_MODE_MASK );
 
 	static const luaL_Reg functions [] = {
 		{ "clearAnchors",       _clearAnchors },
@@ -368,7 +368,7 @@ void KGECameraFitter2D::RegisterInterfaceTable ( KGELuaState& state ) {
 		{ "snapToTarget",       _snapToTarget },
 		{ nullptr, nullptr },
 	};
-	luaL_register ( state, nullptr, functions );
+	KGELuaClass::SetFunctions ( state, functions );
 }
 
 //----------------------------------------------------------------//

@@ -349,7 +349,7 @@ int KGEGrid::_fillColor ( lua_State* L ) {
 
 //----------------------------------------------------------------//
 // lua: address, ... = grid:getMatchingTiles ( x, y, xRadius, yRadius, code, ... )
-// Results beyond what a Lua call can return are a Lua error.
+// More matches than a Lua call can return are logged and give no results.
 int KGEGrid::_getMatchingTiles ( lua_State* L ) {
 	KGE_LUA_SETUP ( KGEGrid, "UNNNN" )
 	CellCoord coord = ReadCoordArgs ( state, 2 );
@@ -363,14 +363,11 @@ int KGEGrid::_getMatchingTiles ( lua_State* L ) {
 	std::vector < s32 > addresses;
 	self->GetMatchingTiles ( coord.mX, coord.mY, xRadius, yRadius, codes, addresses );
 
-	size_t count = addresses.size ();
-	if ( !lua_checkstack ( L, ( int )std::min < size_t >( count, INT32_MAX ))) {
-		return luaL_error ( L, "KGEGrid:getMatchingTiles: %d matches are more than a call can return", ( int )count );
-	}
+	if ( !KGELuaClass::RoomForResults ( state, addresses.size (), "KGEGrid:getMatchingTiles" )) return 0;
 	for ( s32 address : addresses ) {
 		state.PushInt ( address );
 	}
-	return ( int )count;
+	return ( int )addresses.size ();
 }
 
 //----------------------------------------------------------------//

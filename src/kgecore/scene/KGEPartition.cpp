@@ -381,7 +381,15 @@ int KGEPartition::FinishList ( lua_State* L, KGEPartitionResultBuffer& buffer, i
 	u32 mode = state.ValueOr < u32 >( modeIndex, defaultMode );
 	buffer.GenerateKeys ( mode, state.ValueOr < float >( modeIndex + 1, 0.0f ), state.ValueOr < float >( modeIndex + 2, 0.0f ), state.ValueOr < float >( modeIndex + 3, 0.0f ), state.ValueOr < float >( modeIndex + 4, 1.0f ));
 	buffer.Sort ( mode );
-	return buffer.PushProps ( state ) ? ( int )buffer.GetCount () : -1;
+	return PushList ( state, buffer );
+}
+
+//----------------------------------------------------------------//
+// The buffer's props as results; none when they are more than a call returns.
+int KGEPartition::PushList ( KGELuaState& state, KGEPartitionResultBuffer& buffer ) {
+	if ( !KGELuaClass::RoomForResults ( state, buffer.GetCount (), "KGEPartition" )) return 0;
+	buffer.PushProps ( state );
+	return ( int )buffer.GetCount ();
 }
 
 //----------------------------------------------------------------//
@@ -399,9 +407,9 @@ bool KGEPartition::ReadRay ( KGELuaState& state, USMetaVec3D < float >& origin, 
 
 //----------------------------------------------------------------//
 void KGEPartition::RegisterClassTable ( KGELuaState& state ) {
-	state.SetConstant ( -1, "PLANE_XY", PLANE_XY );
-	state.SetConstant ( -1, "PLANE_XZ", PLANE_XZ );
-	state.SetConstant ( -1, "PLANE_YZ", PLANE_YZ );
+	KGE_LUA_CONSTANT ( state, PLANE_XY );
+	KGE_LUA_CONSTANT ( state, PLANE_XZ );
+	KGE_LUA_CONSTANT ( state, PLANE_YZ );
 }
 
 //----------------------------------------------------------------//
@@ -482,56 +490,44 @@ int KGEPartition::_propForRay ( lua_State* L ) {
 //----------------------------------------------------------------//
 // lua: ... = partition:propListForPoint ( x, y, [ z, [ sortMode, [ xScale, [ yScale, [ zScale, [ priorityScale ]]]]]])
 int KGEPartition::_propListForPoint ( lua_State* L ) {
-	int results = 0;
-	{
-		KGE_LUA_SETUP ( KGEPartition, "UNN" )
+	KGE_LUA_SETUP ( KGEPartition, "UNN" )
 
-		USMetaVec3D < float > point;
-		point.Init ( state.ValueOr < float >( 2, 0.0f ), state.ValueOr < float >( 3, 0.0f ), state.ValueOr < float >( 4, 0.0f ));
+	USMetaVec3D < float > point;
+	point.Init ( state.ValueOr < float >( 2, 0.0f ), state.ValueOr < float >( 3, 0.0f ), state.ValueOr < float >( 4, 0.0f ));
 
-		KGEPartitionResultMgr::Scope scope ( KGEPartitionResultMgr::Get ());
-		self->GatherPropsForPoint ( scope.Buffer (), nullptr, point, 0xffffffff );
-		results = FinishList ( L, scope.Buffer (), 5, KGEPartitionResultBuffer::SORT_NONE );
-	}
-	return results < 0 ? luaL_error ( L, "KGEPartition: more results than the Lua stack can hold" ) : results;
+	KGEPartitionResultMgr::Scope scope ( KGEPartitionResultMgr::Get ());
+	self->GatherPropsForPoint ( scope.Buffer (), nullptr, point, 0xffffffff );
+	return FinishList ( L, scope.Buffer (), 5, KGEPartitionResultBuffer::SORT_NONE );
 }
 
 //----------------------------------------------------------------//
 // lua: ... = partition:propListForRay ( x, y, z, dx, dy, dz )
 // Ascending distance keys: the farthest hit first, the nearest last.
 int KGEPartition::_propListForRay ( lua_State* L ) {
-	int results = 0;
-	{
-		KGE_LUA_SETUP ( KGEPartition, "UNN" )
+	KGE_LUA_SETUP ( KGEPartition, "UNN" )
 
-		USMetaVec3D < float > origin, direction;
-		if ( !ReadRay ( state, origin, direction )) return 0;
+	USMetaVec3D < float > origin, direction;
+	if ( !ReadRay ( state, origin, direction )) return 0;
 
-		KGEPartitionResultMgr::Scope scope ( KGEPartitionResultMgr::Get ());
-		KGEPartitionResultBuffer& buffer = scope.Buffer ();
-		self->GatherPropsForRay ( buffer, nullptr, origin, direction, 0xffffffff );
-		buffer.Sort ( KGEPartitionResultBuffer::SORT_PRIORITY_ASCENDING );
-		results = buffer.PushProps ( state ) ? ( int )buffer.GetCount () : -1;
-	}
-	return results < 0 ? luaL_error ( L, "KGEPartition: more results than the Lua stack can hold" ) : results;
+	KGEPartitionResultMgr::Scope scope ( KGEPartitionResultMgr::Get ());
+	KGEPartitionResultBuffer& buffer = scope.Buffer ();
+	self->GatherPropsForRay ( buffer, nullptr, origin, direction, 0xffffffff );
+	buffer.Sort ( KGEPartitionResultBuffer::SORT_PRIORITY_ASCENDING );
+	return PushList ( state, buffer );
 }
 
 //----------------------------------------------------------------//
 // lua: ... = partition:propListForRect ( x0, y0, x1, y1, [ sortMode, [ xScale, [ yScale, [ zScale, [ priorityScale ]]]]])
 int KGEPartition::_propListForRect ( lua_State* L ) {
-	int results = 0;
-	{
-		KGE_LUA_SETUP ( KGEPartition, "UNNNN" )
+	KGE_LUA_SETUP ( KGEPartition, "UNNNN" )
 
-		USBox box;
-		box.mMin.Init ( state.ValueOr < float >( 2, 0.0f ), state.ValueOr < float >( 3, 0.0f ), 0.0f );
-		box.mMax.Init ( state.ValueOr < float >( 4, 0.0f ), state.ValueOr < float >( 5, 0.0f ), 0.0f );
+	USBox box;
+	box.mMin.Init ( state.ValueOr < float >( 2, 0.0f ), state.ValueOr < float >( 3, 0.0f ), 0.0f );
+	box.mMax.Init ( state.ValueOr < float >( 4, 0.0f ), state.ValueOr < float >( 5, 0.0f ), 0.0f );
 
-		KGEPartitionResultMgr::Scope scope ( KGEPartitionResultMgr::Get ());
-		self->GatherPropsInRect ( scope.Buffer (), nullptr, box, 0xffffffff );
-		results = FinishList ( L, scope.Buffer (), 6, KGEPartitionResultBuffer::SORT_NONE );
-	}
-	return results < 0 ? luaL_error ( L, "KGEPartition: more results than the Lua stack can hold" ) : results;
+	KGEPartitionResultMgr::Scope scope ( KGEPartitionResultMgr::Get ());
+	self->GatherPropsInRect ( scope.Buffer (), nullptr, box, 0xffffffff );
+	return FinishList ( L, scope.Buffer (), 6, KGEPartitionResultBuffer::SORT_NONE );
 }
 
 //----------------------------------------------------------------//

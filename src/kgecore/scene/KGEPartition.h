@@ -56,6 +56,7 @@ private:
 
 	//----------------------------------------------------------------//
 	static int          FinishList              ( lua_State* L, KGEPartitionResultBuffer& buffer, int modeIndex, u32 defaultMode );
+	static int          PushList                ( KGELuaState& state, KGEPartitionResultBuffer& buffer );
 	static bool         ReadRay                 ( KGELuaState& state, USMetaVec3D < float >& origin, USMetaVec3D < float >& direction );
 
 	//----------------------------------------------------------------//

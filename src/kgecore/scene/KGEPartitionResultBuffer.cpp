@@ -167,16 +167,13 @@ bool KGEPartitionResultBuffer::PlaceByKey ( u32 low ) {
 }
 
 //----------------------------------------------------------------//
-bool KGEPartitionResultBuffer::PushProps ( KGELuaState& state ) {
+void KGEPartitionResultBuffer::PushProps ( KGELuaState& state ) {
 
-	if ( !this->mCount ) return true;
-	if (( this->mCount > ( u32 )INT32_MAX ) || !lua_checkstack ( state, ( int )this->mCount )) return false;
-
+	if ( !this->mCount ) return;
 	const KGEPartitionResult* results = this->Current ();
 	for ( u32 i = 0; i < this->mCount; ++i ) {
 		state.PushObject ( results [ i ].mProp );
 	}
-	return true;
 }
 
 //----------------------------------------------------------------//

@@ -136,8 +136,8 @@ public:
 	// The current results: sorted when a sort moved them, else gather order.
 	const KGEPartitionResult* GetResults        () const { return this->mCurrent ? this->mCurrent : this->mEntries.Data (); }
 	bool                IsSortedInPlace         () const { return this->mCurrent == this->mEntries.Data (); }
-	// False, with nothing pushed, when the Lua stack cannot take every prop.
-	bool                PushProps               ( KGELuaState& state );
+	// Every prop as one value; the caller made room (KGELuaClass::RoomForResults).
+	void                PushProps               ( KGELuaState& state );
 	// Empties the results; the next gather keeps the fields given.
 	void                Reset                   ( u32 fields = FIELDS_ALL );
 	bool                Wants                   ( u32 field ) const { return ( this->mFields & field ) != 0; }

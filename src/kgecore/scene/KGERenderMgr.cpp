@@ -197,7 +197,7 @@ void KGERenderMgr::RegisterClassTable ( KGELuaState& state ) {
 		{ "setRenderTable",                 _setRenderTable },
 		{ nullptr, nullptr },
 	};
-	luaL_register ( state, nullptr, functions );
+	KGELuaClass::SetFunctions ( state, functions );
 }
 
 //----------------------------------------------------------------//

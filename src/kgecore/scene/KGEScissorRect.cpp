@@ -71,7 +71,7 @@ void KGEScissorRect::RegisterInterfaceTable ( KGELuaState& state ) {
 		{ "setScissorRect",     _setScissorRect },
 		{ nullptr, nullptr },
 	};
-	luaL_register ( state, nullptr, functions );
+	KGELuaClass::SetFunctions ( state, functions );
 }
 
 //----------------------------------------------------------------//

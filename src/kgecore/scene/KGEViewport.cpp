@@ -197,7 +197,7 @@ void KGEViewport::RegisterInterfaceTable ( KGELuaState& state ) {
 		{ "setSize",        _setSize },
 		{ nullptr, nullptr },
 	};
-	luaL_register ( state, nullptr, functions );
+	KGELuaClass::SetFunctions ( state, functions );
 }
 
 //----------------------------------------------------------------//
@@ -220,10 +220,8 @@ int KGEViewport::_setRotation ( lua_State* L ) {
 // lua: viewport:setScale ( xScale, yScale )
 // Checked whatever the type-check setting: 0 on one axis follows the other.
 int KGEViewport::_setScale ( lua_State* L ) {
-	KGELuaState state ( L );
+	KGE_LUA_SETUP ( KGEViewport, "" )
 	if ( !state.CheckArgTypes ( 1, "UNN", true )) return 0;
-	KGEViewport* self = state.GetObjectArg < KGEViewport >( 1, true );
-	if ( !self ) return 0;
 	self->SetScale ( state.ValueOr < float >( 2, 0.0f ), state.ValueOr < float >( 3, 0.0f ));
 	return 0;
 }
@@ -232,10 +230,8 @@ int KGEViewport::_setScale ( lua_State* L ) {
 // lua: viewport:setSize ( width, height ) or viewport:setSize ( left, top, right, bottom )
 // Checked whatever the type-check setting.
 int KGEViewport::_setSize ( lua_State* L ) {
-	KGELuaState state ( L );
+	KGE_LUA_SETUP ( KGEViewport, "" )
 	if ( !state.CheckArgTypes ( 1, "UNN", true )) return 0;
-	KGEViewport* self = state.GetObjectArg < KGEViewport >( 1, true );
-	if ( !self ) return 0;
 
 	if ( state.IsOfType ( 4, LUA_TNUMBER ) && state.IsOfType ( 5, LUA_TNUMBER )) {
 		self->Init ( state.ValueOr < float >( 2, 0.0f ), state.ValueOr < float >( 3, 0.0f ), state.ValueOr < float >( 4, 0.0f ), state.ValueOr < float >( 5, 0.0f ));

@@ -180,7 +180,7 @@ void KGETextBundle::RegisterInterfaceTable ( KGELuaState& state ) {
 		{ "lookup",             _lookup },
 		{ nullptr, nullptr },
 	};
-	luaL_register ( state, nullptr, methods );
+	KGELuaClass::SetFunctions ( state, methods );
 }
 
 //----------------------------------------------------------------//

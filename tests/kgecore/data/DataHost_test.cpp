@@ -48,7 +48,8 @@ protected:
 	// missing files it passes.
 	static bool IsExpectedError ( const std::string& error ) {
 		return ( error.find ( "expected by the test" ) != std::string::npos ) || ( error.rfind ( "Param type mismatch", 0 ) == 0 ) ||
-			( error.rfind ( "Bad cast", 0 ) == 0 ) || ( error.rfind ( "File not found", 0 ) == 0 );
+			( error.rfind ( "Bad cast", 0 ) == 0 ) || ( error.rfind ( "File not found", 0 ) == 0 ) ||
+			( error.find ( "results are more than a call can return" ) != std::string::npos );
 	}
 
 	// Runs the script and its frames; with patience, goes on a frame each

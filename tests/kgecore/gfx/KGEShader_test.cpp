@@ -229,8 +229,10 @@ TEST_F ( KGEShaderTest, PermutationStatesChooseThePrograms ) {
 }
 
 //----------------------------------------------------------------//
-// Bad input: using permutations wrongly is a Lua error, never an abort.
-TEST_F ( KGEShaderTest, PermutationMisuseIsALuaError ) {
+// Bad input: using permutations wrongly is refused with a log line naming the
+// call, the script goes on, and a refused program table leaves the states at
+// their defaults.
+TEST_F ( KGEShaderTest, PermutationMisuseIsRefusedWithALogLine ) {
 
 	const char* const misuses [] = {
 		"s:load ( 'v', 'f' ) s:initPermutations ( 2, 1 )",
@@ -246,8 +248,20 @@ TEST_F ( KGEShaderTest, PermutationMisuseIsALuaError ) {
 		"s:initPermutations ( 2, 1 ) s:bindPermutationShaders ({{{ 1, 2 }, {{}, {}}}})",
 	};
 	for ( const char* misuse : misuses ) {
-		EXPECT_EQ ( Text ( std::string ( "pcall ( function () local s = KGEShader.new () " ) + misuse + " end )" ), "false" ) << misuse;
+		LuaReports::Errors ().clear ();
+		Script ( std::string ( "local s = KGEShader.new () " ) + misuse );
+		EXPECT_TRUE ( Logged ( "KGEShader:" )) << misuse;
 	}
+
+	KGEShader* shader = MakeShader (
+		"shader:initPermutations ( 2, 1 )\n"
+		"shader:addPermutationFeature ({ 'LIGHT' })\n"
+		"shader:setPermutationFlag ( 'LIGHT', true )\n"
+		"shader:bindPermutationShaders ({{{ 1, 2 }, {{ 1 }, { 1 }}}})\n"
+	);
+	ASSERT_NE ( shader, nullptr );
+	EXPECT_TRUE ( Logged ( "gives a key already bound" ));
+	EXPECT_EQ ( shader->GetPermutations ()->ComputeKey (), 0u );
 }
 
 } // namespace

@@ -150,8 +150,9 @@ for _, case in ipairs ( windows ) do
 end
 local wide = KGEGrid.new ()
 wide:setSize ( 100, 100 )
-local ok, message = pcall ( wide.getMatchingTiles, wide, 50, 50, 100, 100, 0 )
-assert ( not ok and message:find ( '10000 matches are more than a call can return' ), message )
+clearLog ()
+assert ( select ( '#', wide:getMatchingTiles ( 50, 50, 100, 100, 0 )) == 0 )
+assert ( logged ( 'KGEGrid:getMatchingTiles: 10000 results are more than a call can return' ))
 assert ( count ( wide:getMatchingTiles ( 50, 50, 20, 20, 0 )) == 41 * 41 )
 
 -- tiles stream as little-endian words; a short stream replaces the words it holds

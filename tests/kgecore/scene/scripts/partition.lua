@@ -166,13 +166,14 @@ assert ( logged ( 'KGEPartition' ))
 step ( 0 )
 expect ( 'upright', names ( side:propListForRect ( -2, 15, 2, 16 )))
 
--- more results than the Lua stack takes are a Lua error, not an overflow
+-- more results than a call can return are logged and give none, not an overflow
 crowd = KGEPartition.new ()
 for i = 1, 9000 do
 	boxed ( crowd, 'crowd', 0, 0, 0, 1, 1, 0 )
 end
 step ( 0 )
-local ok, message = pcall ( crowd.propListForRect, crowd, 0, 0, 1, 1 )
-assert ( not ok and message:find ( 'Lua stack' ), message )
+clearLog ()
+assert ( select ( '#', crowd:propListForRect ( 0, 0, 1, 1 )) == 0 )
+assert ( logged ( 'KGEPartition: 9000 results are more than a call can return' ))
 expect ( 'crowd', names ( crowd:propForPoint ( 0.5, 0.5 )))
 crowd:clear ()
