@@ -117,15 +117,31 @@ TEST_F ( QNKavoFrameTest, EveryJobRunsBeforeTheUpdateReturns ) {
 }
 
 // With every worker held, an update that pushed any job could not return.
+struct HeldWorkers {
+	USSemaphore     mStarted;
+	USSemaphore     mRelease;
+	USSemaphore     mDone;
+
+	static void Hold ( USThreadPool&, void* userData ) {
+		HeldWorkers* held = static_cast < HeldWorkers* >( userData );
+		held->mStarted.Signal ( 1 );
+		held->mRelease.Wait ( USSemaphore::INFINITE_WAIT );
+		held->mDone.Signal ( 1 );
+	}
+};
+
 TEST_F ( QNKavoFrameTest, NoControllersPushNoJob ) {
 	USThreadPool& pool = KGESim::Get ()->GetTaskPool ();
-	USSemaphore release;
-	for ( u32 i = 0; i < pool.GetThreadCount (); ++i ) {
-		pool.PushTask ([]( USThreadPool&, void* held ) { static_cast < USSemaphore* >( held )->Wait ( USSemaphore::INFINITE_WAIT ); }, &release );
-	}
+	u32 workers = pool.GetThreadCount ();
+	HeldWorkers held;
+	for ( u32 i = 0; i < workers; ++i ) pool.PushTask ( HeldWorkers::Hold, &held );
+	for ( u32 i = 0; i < workers; ++i ) held.mStarted.Wait ( USSemaphore::INFINITE_WAIT );
+
 	std::future < void > update = std::async ( std::launch::async, [ this ]{ mKavo->Update ( 0.1f ); });
 	EXPECT_EQ ( update.wait_for ( std::chrono::seconds ( 10 )), std::future_status::ready );
-	release.Signal ( pool.GetThreadCount ());
+
+	held.mRelease.Signal ( workers );
+	for ( u32 i = 0; i < workers; ++i ) held.mDone.Wait ( USSemaphore::INFINITE_WAIT );
 	update.wait ();
 }
 
