@@ -1,9 +1,12 @@
 #include "QNEffects/Src/AKUQNEffects.h"
+#include "QNEffects/Src/Core/Common.h"
+#include "QNEffects/Src/QNEffects.h"
 #include "QNEffects/Src/QNEffectsStandIns.h"
 
 //----------------------------------------------------------------//
 void AKUQNEffectsInit () {
-	QNEffects::GetOrCreate ();
+	SetRuntimeSSE2Math ( true );
+	KGEGlobals::GetOrCreateChecked < QNEffects >();
 	KGERegisterLuaClass < QNEffects >();
 	KGERegisterLuaClass < QNParticleSystem >();
 	KGERegisterLuaClass < QNParticleSystemData >();

@@ -4,7 +4,6 @@
 #include "kgecore/KGEStandIn.h"
 
 // The effects engine's scriptable classes until the effects engine is built.
-KGE_STAND_IN_SINGLETON ( QNEffects, KGELuaObject )
 KGE_STAND_IN_FACTORY ( QNParticleSystem, KGELuaObject )
 KGE_STAND_IN_FACTORY ( QNParticleSystemData, KGELuaObject )
 

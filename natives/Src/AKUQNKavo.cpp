@@ -1,9 +1,24 @@
 #include "natives/Src/AKUQNKavo.h"
 #include "natives/Src/QNKavo.h"
+#include "natives/Src/QNNativesStandIns.h"
 #include "zlcore/ZLFileSystem.h"
 
 //----------------------------------------------------------------//
 // The redirect stays installed for the life of the process.
 void AKUQNKavoInit () {
+
+	KGEGlobals::GetOrCreateChecked < QNKavo >();
+	KGEGlobals::GetOrCreateChecked < QNLightEnvironment >();
+
+	KGERegisterLuaClass < QNDynamicMesh >();
+	KGERegisterLuaClass < QNOxygenGrid >();
+	KGERegisterLuaClass < QNAnimController >();
+	KGERegisterLuaClass < QNReflectionLayer >();
+	KGERegisterLuaClass < QNLightProbe >();
+	KGERegisterLuaClass < QNRigData >();
+	KGERegisterLuaClass < QNAnimData >();
+	KGERegisterLuaClass < QNKavo >();
+	KGERegisterLuaClass < QNLightEnvironment >();
+
 	ZLFileSystem::Get ().SetPathRemapCallback ( QNKavo::RemapAssetPath );
 }

@@ -224,6 +224,13 @@ output_shows_at_once)
 	expect_err
 	;;
 
+is_dev)
+	# only the development build says it is one
+	run -s 'print ( QNKavo.isDev ())'
+	if [ "$flavour" = kavogame ]; then expect_out "false"; else expect_out "true"; fi
+	expect_err
+	;;
+
 with_display)
 	# freeglut starts, the scripts run, and without a window the main loop is skipped
 	run -s 'print ( "with a display" )'

@@ -1,5 +1,6 @@
 #include "natives/Src/AKUQNKavo.h"
 #include "natives/Src/QNKavo.h"
+#include "sim_host/SimTestHost.h"
 #include "support/FileSystemFixture.h"
 
 #include <gtest/gtest.h>
@@ -80,6 +81,7 @@ TEST_F ( QNKavoTest, InitInstallsTheRedirectForReads ) {
 	this->Put ( "d/munged/level.lua", "original", 1000 );
 	this->Put ( "d/_cache/level.lua", "cached", 2000 );
 
+	SimTestHost host;
 	AKUQNKavoInit ();
 	EXPECT_EQ ( ReadAll ( "d/munged/level.lua" ), "cached" );
 	ZLFile* file = zl_fopen ( "d/munged/level.lua", "r+" );

@@ -1,0 +1,375 @@
+#include "QNEffects/Inc/ParticleManager.h"
+#include "QNEffects/Src/QNEffects.h"
+#include "kgecore/core/KGELogMgr.h"
+#include "kgecore/scene/KGECamera.h"
+#include "kgecore/scene/KGERenderMgr.h"
+#include "kgecore/sim/KGEAction.h"
+#include "kgecore/sim/KGESim.h"
+#include "uslscore/profile/USProfilerScope.h"
+#include "uslscore/thread/USThreadPool.h"
+
+float g_fGlobalTimeScale = 1.0f;
+bool g_bDebugDisableParticles = false;
+
+namespace {
+
+//----------------------------------------------------------------//
+// Argument 1 as a group name: a string, or a number as its text; nothing
+// or nil is the empty name. Anything else is logged and refused.
+bool ReadGroupName ( KGELuaState& state, const char* function, USHashedString& name ) {
+
+	int type = lua_type ( state, 1 );
+	if ( type == LUA_TNONE || type == LUA_TNIL ) {
+		name = USHashedString ();
+		return true;
+	}
+	if ( type != LUA_TSTRING && type != LUA_TNUMBER ) {
+		KGELogMgr::LogForState ( state, KGELogMgr::LOG_ERROR, "%s: a group name is a string or a number, not a %s", function, KGELuaState::LuaTypeName ( type ));
+		return false;
+	}
+	// a copy, so a number's conversion to text leaves the argument as it was
+	lua_pushvalue ( state, 1 );
+	name = USHashedString ( lua_tostring ( state, -1 ));
+	lua_pop ( state, 1 );
+	return true;
+}
+
+//----------------------------------------------------------------//
+// Whether the stack can take a count of results that depends on data.
+bool RoomForResults ( KGELuaState& state, size_t count, const char* function ) {
+	if (( count < LUAI_MAXCSTACK ) && lua_checkstack ( state, ( int )count + 1 )) return true;
+	KGELogMgr::LogForState ( state, KGELogMgr::LOG_ERROR, "%s: %zu results are more than a call can return", function, count );
+	return false;
+}
+
+} // namespace
+
+//================================================================//
+// QNEffects
+//================================================================//
+
+//----------------------------------------------------------------//
+void QNEffects::AddParticleSystem ( QNParticleSystemBase& system ) {
+
+	this->mParticleSystems.PushBack ( system.mEffectsLink );
+	system.mEffects = this;
+	for ( const auto& entry : this->mGroupIntensities ) {
+		system.SetGroupIntensity ( entry.second.mName, entry.second.mValue );
+	}
+}
+
+//----------------------------------------------------------------//
+// Runs on a pool worker; the system and this singleton outlive the job,
+// since both wait for it before they go.
+void QNEffects::BufferUpdateJob ( USThreadPool&, void* userData ) {
+
+	QNParticleSystemBase* system = static_cast < QNParticleSystemBase* >( userData );
+	QNEffects* effects = system->mEffects;
+	system->AsyncBufferUpdate ();
+	effects->mBufferUpdatesDone.Signal ( 1 );
+}
+
+//----------------------------------------------------------------//
+// The segment from the camera along its view direction (its local -Z)
+// meets the plane z = 0 at t = -origin.z / direction.z, taken whatever its
+// sign; t is 0 when the camera lies in the plane.
+USMetaVec3D < float > QNEffects::ComputeCameraPoint () const {
+
+	USMetaVec3D < float > point = { 0.0f, 0.0f, 0.0f };
+	KGECamera* camera = this->mCamera.Get ();
+	if ( !camera ) return point;
+
+	const USAffine3D& mtx = camera->GetLocalToWorldMtx ();
+	USMetaVec3D < float > direction = { -mtx.m [ 6 ], -mtx.m [ 7 ], -mtx.m [ 8 ]};
+	point = mtx.GetTranslation ();
+	float t = point.mZ == 0.0f ? 0.0f : -point.mZ / direction.mZ;
+	direction.Scale ( t );
+	point.Add ( direction );
+	return point;
+}
+
+//----------------------------------------------------------------//
+const GroupIntensity* QNEffects::FindGroupIntensity ( const USHashedString& name ) const {
+	auto found = this->mGroupIntensities.find ( name.GetHash ());
+	return found == this->mGroupIntensities.end () ? nullptr : &found->second;
+}
+
+//----------------------------------------------------------------//
+// The manager runs on the simulation's pool, so it ends with this context.
+QNEffects::QNEffects () {
+
+	RTTI_BEGIN
+		RTTI_EXTEND ( KGEGlobalEventSource )
+	RTTI_END
+
+	KGESim* sim = KGEGlobals::GetOrCreateChecked < KGESim >();
+	KGERenderMgr* renderMgr = KGEGlobals::GetOrCreateChecked < KGERenderMgr >();
+	if ( !sim || !renderMgr ) return;
+
+	this->mOwnsParticleManager = ParticleManager::Create ( sim->GetTaskPool ());
+	sim->AddUpdateCallback ( false, OnPostStep, this );
+	renderMgr->AddRenderCallback ( true, OnPreRender, this );
+}
+
+//----------------------------------------------------------------//
+QNEffects::~QNEffects () {
+
+	this->WaitForBufferUpdates ();
+	this->mCamera.Set ( *this, nullptr );
+
+	KGESim* sim = KGEGlobals::Find < KGESim >();
+	if ( sim ) {
+		sim->RemoveUpdateCallback ( false, OnPostStep );
+	}
+	KGERenderMgr* renderMgr = KGEGlobals::Find < KGERenderMgr >();
+	if ( renderMgr ) {
+		renderMgr->RemoveRenderCallback ( true, OnPreRender );
+	}
+
+	this->ForEachParticleSystem ([]( QNParticleSystemBase& system ) { system.mEffects = nullptr; });
+	this->mParticleSystems.Clear ();
+	if ( this->mOwnsParticleManager ) {
+		ParticleManager::Destroy ();
+	}
+}
+
+//----------------------------------------------------------------//
+// Every global still exists here, the pool's workers among them.
+void QNEffects::OnGlobalsFinalize () {
+	this->WaitForBufferUpdates ();
+}
+
+//----------------------------------------------------------------//
+void QNEffects::OnPostStep ( void* userData ) {
+	KGESim* sim = KGEGlobals::Find < KGESim >();
+	if ( sim ) {
+		static_cast < QNEffects* >( userData )->Update (( float )sim->GetStep ());
+	}
+}
+
+//----------------------------------------------------------------//
+void QNEffects::OnPreRender ( void* userData ) {
+	static_cast < QNEffects* >( userData )->UpdateBuffers ();
+}
+
+//----------------------------------------------------------------//
+void QNEffects::RemoveParticleSystem ( QNParticleSystemBase& system ) {
+
+	if ( system.mEffects != this ) return;
+	this->WaitForBufferUpdates ();
+	this->mParticleSystems.Remove ( system.mEffectsLink );
+	system.mEffects = nullptr;
+}
+
+//----------------------------------------------------------------//
+void QNEffects::SeekGroupIntensity ( const USHashedString& name, float fTarget, float fTime ) {
+
+	auto found = this->mGroupIntensities.find ( name.GetHash ());
+	if ( found == this->mGroupIntensities.end ()) {
+		this->SetGroupIntensity ( name, fTarget );
+		return;
+	}
+	found->second.Seek ( fTarget, fTime );
+}
+
+//----------------------------------------------------------------//
+void QNEffects::SetCamera ( KGECamera* camera ) {
+	this->mCamera.Set ( *this, camera );
+}
+
+//----------------------------------------------------------------//
+// A name whose hash is known keeps the text it was first set with.
+GroupIntensity& QNEffects::SetGroupIntensity ( const USHashedString& name, float fValue ) {
+
+	this->ForEachParticleSystem ([ & ]( QNParticleSystemBase& system ) { system.SetGroupIntensity ( name, fValue ); });
+
+	GroupIntensity& intensity = this->mGroupIntensities.emplace ( name.GetHash (), GroupIntensity ( name )).first->second;
+	intensity.Set ( fValue );
+	return intensity;
+}
+
+//----------------------------------------------------------------//
+// The fills read the instances that go here.
+void QNEffects::StopAllParticleSystems () {
+
+	this->WaitForBufferUpdates ();
+	if ( this->mOwnsParticleManager ) {
+		g_pParticleManager->DestroyAllInstances ();
+	}
+}
+
+//----------------------------------------------------------------//
+void QNEffects::TellSystems ( const GroupIntensity& intensity ) {
+	this->ForEachParticleSystem ([ & ]( QNParticleSystemBase& system ) { system.SetGroupIntensity ( intensity.mName, intensity.mValue ); });
+}
+
+//----------------------------------------------------------------//
+// The step is the simulation's fixed step, however many steps the frame took.
+void QNEffects::Update ( float fStep ) {
+
+	this->WaitForBufferUpdates ();
+	if ( KGEAction::IsPausedByType ( KGEAction::ACTIONTYPE_GAMEPLAY )) return;
+
+	float fDt = g_fGlobalTimeScale * fStep;
+	static USProfilerZone sZone ( "QNEffects::Update" );
+	USProfilerScope scope ( sZone );
+
+	USMetaVec3D < float > cameraPoint = this->ComputeCameraPoint ();
+
+	for ( auto& entry : this->mGroupIntensities ) {
+		if ( entry.second.Step ( fDt )) {
+			this->TellSystems ( entry.second );
+		}
+	}
+	this->ForEachParticleSystem ([ fDt ]( QNParticleSystemBase& system ) { system.Update ( fDt ); });
+
+	if ( this->mOwnsParticleManager ) {
+		g_pParticleManager->SetCameraPoint ( cameraPoint );
+		g_pParticleManager->Update ( fDt );
+	}
+}
+
+//----------------------------------------------------------------//
+// One fill job per system; the draws wait for their own.
+void QNEffects::UpdateBuffers () {
+
+	this->WaitForBufferUpdates ();
+	KGESim* sim = KGEGlobals::Find < KGESim >();
+	if ( !sim ) return;
+
+	static USProfilerZone sZone ( "QNEffects::UpdateBuffers" );
+	USProfilerScope scope ( sZone );
+
+	USThreadPool& pool = sim->GetTaskPool ();
+	this->ForEachParticleSystem ([ & ]( QNParticleSystemBase& system ) {
+		++this->mPendingBufferUpdates;
+		pool.PushTask ( BufferUpdateJob, &system );
+	});
+}
+
+//----------------------------------------------------------------//
+void QNEffects::WaitForBufferUpdates () {
+	for ( ; this->mPendingBufferUpdates > 0; --this->mPendingBufferUpdates ) {
+		this->mBufferUpdatesDone.Wait ( USSemaphore::INFINITE_WAIT );
+	}
+}
+
+//================================================================//
+// QNEffects: Lua
+//================================================================//
+
+//----------------------------------------------------------------//
+void QNEffects::RegisterClassTable ( KGELuaState& state ) {
+
+	KGEGlobalEventSource::RegisterClassTable ( state );
+
+	static const luaL_Reg functions [] = {
+		{ "setGroupIntensity",          _setGroupIntensity },
+		{ "seekGroupIntensity",         _seekGroupIntensity },
+		{ "clearGroupIntensities",      _clearGroupIntensities },
+		{ "stopAllParticleSystems",     _stopAllParticleSystems },
+		{ "setCamera",                  _setCamera },
+		{ "debugPrintParticleSystems",  _debugPrintParticleSystems },
+		{ "debugDisableParticles",      _debugDisableParticles },
+		{ "debugGetGroupIntensities",   _debugGetGroupIntensities },
+		{ "setGlobalTimeScale",         _setGlobalTimeScale },
+		{ nullptr, nullptr },
+	};
+	KGELuaClass::SetFunctions ( state, functions );
+}
+
+//----------------------------------------------------------------//
+// lua: QNEffects.clearGroupIntensities ()
+// The systems keep the values they last received.
+int QNEffects::_clearGroupIntensities ( lua_State* L ) {
+	KGE_LUA_SETUP_SINGLETON ( QNEffects, "" )
+	self->ClearGroupIntensities ();
+	return 0;
+}
+
+//----------------------------------------------------------------//
+// lua: QNEffects.debugDisableParticles ( [ disable ])
+int QNEffects::_debugDisableParticles ( lua_State* L ) {
+	KGE_LUA_SETUP_SINGLETON ( QNEffects, "" )
+	g_bDebugDisableParticles = state.ValueOr < bool >( 1, false );
+	return 0;
+}
+
+//----------------------------------------------------------------//
+// lua: name, value, ... = QNEffects.debugGetGroupIntensities ()
+// In ascending order of the names' hashes.
+int QNEffects::_debugGetGroupIntensities ( lua_State* L ) {
+	KGE_LUA_SETUP_SINGLETON ( QNEffects, "" )
+
+	size_t count = 2 * self->mGroupIntensities.size ();
+	if ( !RoomForResults ( state, count, "QNEffects.debugGetGroupIntensities" )) return 0;
+
+	for ( const auto& entry : self->mGroupIntensities ) {
+		state.PushString ( entry.second.mName.GetText ());
+		state.PushFloat ( entry.second.mValue );
+	}
+	return ( int )count;
+}
+
+//----------------------------------------------------------------//
+// lua: count = QNEffects.debugPrintParticleSystems ()
+int QNEffects::_debugPrintParticleSystems ( lua_State* L ) {
+	KGE_LUA_SETUP_SINGLETON ( QNEffects, "" )
+
+	self->ForEachParticleSystem ([]( QNParticleSystemBase& system ) {
+		const char* name = system.GetDebugName ();
+		KGELogMgr::Print ( "Particle system: %s", name ? name : "<n/a>" );
+	});
+	state.PushU32 ( self->CountParticleSystems ());
+	return 1;
+}
+
+//----------------------------------------------------------------//
+// lua: QNEffects.seekGroupIntensity ( [ name, target, time ])
+int QNEffects::_seekGroupIntensity ( lua_State* L ) {
+	KGE_LUA_SETUP_SINGLETON ( QNEffects, "" )
+	if ( !KGENumberArgs::AreFinite ( state, 2, 3 )) return 0;
+
+	USHashedString name;
+	if ( !ReadGroupName ( state, "QNEffects.seekGroupIntensity", name )) return 0;
+	self->SeekGroupIntensity ( name, state.ValueOr < float >( 2, 1.0f ), state.ValueOr < float >( 3, 1.0f ));
+	return 0;
+}
+
+//----------------------------------------------------------------//
+// lua: QNEffects.setCamera ( [ camera ])
+// Anything but a camera leaves no camera.
+int QNEffects::_setCamera ( lua_State* L ) {
+	KGE_LUA_SETUP_SINGLETON ( QNEffects, "" )
+	self->SetCamera ( state.GetObjectArg < KGECamera >( 1, true ));
+	return 0;
+}
+
+//----------------------------------------------------------------//
+// lua: QNEffects.setGlobalTimeScale ( [ scale ])
+int QNEffects::_setGlobalTimeScale ( lua_State* L ) {
+	KGE_LUA_SETUP_SINGLETON ( QNEffects, "" )
+	if ( !KGENumberArgs::AreFinite ( state, 1, 1 )) return 0;
+	g_fGlobalTimeScale = state.ValueOr < float >( 1, 1.0f );
+	return 0;
+}
+
+//----------------------------------------------------------------//
+// lua: QNEffects.setGroupIntensity ( [ name, value ])
+int QNEffects::_setGroupIntensity ( lua_State* L ) {
+	KGE_LUA_SETUP_SINGLETON ( QNEffects, "" )
+	if ( !KGENumberArgs::AreFinite ( state, 2, 2 )) return 0;
+
+	USHashedString name;
+	if ( !ReadGroupName ( state, "QNEffects.setGroupIntensity", name )) return 0;
+	self->SetGroupIntensity ( name, state.ValueOr < float >( 2, 1.0f ));
+	return 0;
+}
+
+//----------------------------------------------------------------//
+// lua: QNEffects.stopAllParticleSystems ()
+int QNEffects::_stopAllParticleSystems ( lua_State* L ) {
+	KGE_LUA_SETUP_SINGLETON ( QNEffects, "" )
+	self->StopAllParticleSystems ();
+	return 0;
+}

@@ -1,0 +1,16 @@
+#ifndef QN_NATIVES_STAND_INS_H
+#define QN_NATIVES_STAND_INS_H
+
+#include "kgecore/KGEStandIn.h"
+
+// The game natives' scriptable classes until each is built.
+KGE_STAND_IN_FACTORY ( QNDynamicMesh, KGELuaObject )
+KGE_STAND_IN_FACTORY ( QNOxygenGrid, KGELuaObject )
+KGE_STAND_IN_FACTORY ( QNAnimController, KGELuaObject )
+KGE_STAND_IN_FACTORY ( QNReflectionLayer, KGELuaObject )
+KGE_STAND_IN_FACTORY ( QNLightProbe, KGELuaObject )
+KGE_STAND_IN_FACTORY ( QNRigData, KGELuaObject )
+KGE_STAND_IN_FACTORY ( QNAnimData, KGELuaObject )
+KGE_STAND_IN_SINGLETON ( QNLightEnvironment, KGELuaObject )
+
+#endif
