@@ -147,7 +147,7 @@ TEST_F ( FolderWatcherTest, OnlyAScriptThatCompiledAndRanIsReloaded ) {
 		SetTime ( "main.lua", ++mVersion );
 		std::string out = Poll ();
 		EXPECT_EQ ( out.find ( "reloaded." ), std::string::npos ) << out;
-		EXPECT_NE ( out.find ( "main.lua:1:" ), std::string::npos ) << out;
+		EXPECT_NE ( out.find ( mTemp.Path ( "main.lua" ) + ":" ), std::string::npos ) << out;
 	}
 	EXPECT_EQ ( Runs ( "main.lua" ), 10 );
 

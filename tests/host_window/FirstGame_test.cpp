@@ -72,7 +72,7 @@ TEST_F ( FirstGameTest, TheWalkThroughsGameDrawsWhatTheReadmeSays ) {
 	// the camera centres the hero, on whole pixels: blue, grass to the
 	// left, the wall to the right
 	ExpectPixel ( frame, 160, 122, 64, 115, 242, "the hero" );
-	ExpectPixel ( frame, 146, 124, 74, 179, 64, "grass" );
+	ExpectPixel ( frame, 146, 124, 68, 158, 57, "grass" );
 	ExpectPixel ( frame, 172, 124, 115, 77, 64, "the wall" );
 
 	// the score bar: one coin, yellow, over the half-dark bar

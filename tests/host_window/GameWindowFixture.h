@@ -5,6 +5,7 @@
 #include "HostWindow.h"
 
 #include "aku/AKU.h"
+#include "kgecore/gfx/KGEGfxDevice.h"       // GLEW before freeglut's GL headers
 #include "support/TestClock.h"
 
 #include <GL/freeglut.h>

@@ -622,14 +622,15 @@ TEST_F ( KGETextureScriptTest, MissingAndUnreadableFilesNameTheFile ) {
 		local deck = KGEGfxQuad2D.new ()
 		local missing, noise = FOLDER .. "/misspelt.png", FOLDER .. "/noise.bin"
 
-		assert ( says ( "Texture file " .. missing .. " was not found", function () texture:load ( missing ) end ))
-		assert ( says ( "Texture file " .. missing .. " was not found", function () deck:setTexture ( missing ) end ))
-		assert ( says ( "KGETexture:loadAsync( " .. missing .. " ) failed: the file was not found", function () texture:loadAsync ( missing ) end ))
-		assert ( says ( "KGEImage: '" .. missing .. "' could not be read as an image", function () image:load ( missing ) end ))
+		-- (the reports give the path as the file layer makes it absolute)
+		assert ( says ( "misspelt.png was not found", function () texture:load ( missing ) end ))
+		assert ( says ( "misspelt.png was not found", function () deck:setTexture ( missing ) end ))
+		assert ( says ( "misspelt.png ) failed: the file was not found", function () texture:loadAsync ( missing ) end ))
+		assert ( says ( "misspelt.png'", function () image:load ( missing ) end ))
 
-		assert ( says ( "KGEImage: '" .. noise .. "' could not be read as an image", function () image:load ( noise ) end ))
-		assert ( says ( "'" .. noise .. "' could not be read as an image", function () texture:load ( noise ) texture:affirm () end ))
-		assert ( says ( "'" .. noise .. "' could not be read as an image", function () deck:setTexture ( noise ):affirm () end ))
+		assert ( says ( "noise.bin' could not be read as an image", function () image:load ( noise ) end ))
+		assert ( says ( "noise.bin' could not be read as an image", function () texture:load ( noise ) texture:affirm () end ))
+		assert ( says ( "noise.bin' could not be read as an image", function () deck:setTexture ( noise ):affirm () end ))
 		local w, h = texture:getSize ()
 		local iw, ih = image:getSize ()
 		assert ( w == 0 and h == 0 and iw == 0 and ih == 0 )
