@@ -96,8 +96,9 @@ void VisitScript ( Watcher& watcher, const std::string& path, s64 modified ) {
 	if ( modified <= found->second.mModified ) return;
 
 	found->second.mModified = modified;
-	AKURunScript ( path.c_str ());
-	printf ( "%s reloaded.\n", path.c_str ());
+	if ( AKURunScript ( path.c_str ())) {
+		printf ( "%s reloaded.\n", path.c_str ());
+	}
 }
 
 //----------------------------------------------------------------//

@@ -1,4 +1,44 @@
 -- The sample game: grows with the engine.
+--
+-- Live reload ("-e") runs this file again each time it is saved. What must
+-- exist once (the window, the scene, the coroutines, the callbacks) is made
+-- in the guarded set-up at the end; the functions in `sample` above it are
+-- what a reload replaces, and the set-up calls them through the table.
+sample = sample or {}
+
+local ESCAPE = 27
+
+function sample.keyName ( key )
+	for name, code in pairs ( KGEKeyboardSensor ) do
+		if code == key and type ( name ) == "string" and name:match ( "^%u[%u%d_]*$" ) then
+			return name
+		end
+	end
+	if key > 32 and key < 127 then
+		return string.format ( "'%c'", key )
+	end
+	return tostring ( key )
+end
+
+function sample.onKey ( key, down )
+	print ( string.format ( "key %s %s", sample.keyName ( key ), down and "down" or "up" ))
+	if key == ESCAPE and down then
+		print ( GAME_TITLE .. ": bye" )
+		KGESim.exit ()
+	end
+end
+
+function sample.onButton ( name, down )
+	if down then
+		local x, y = KGEInputMgr.device.pointer:getLoc ()
+		print ( string.format ( "%s at %d, %d", name, x, y ))
+		if sample.soundOn then KGEFmodEventMgr.playEvent2D ( "sample/ui/click" ) end
+	end
+end
+
+if sample.started then return end
+sample.started = true
+
 print ( GAME_TITLE .. ": engine started" )
 
 KGESim.openWindow ( GAME_TITLE, WINDOW_WIDTH, WINDOW_HEIGHT )
@@ -84,8 +124,8 @@ end )
 
 ----------------------------------------------------------------
 -- sound: the sample project's chime at start, a click for every mouse click
-local soundOn = KGEFmodEventMgr.init {} and KGEFmodEventMgr.loadProject ( "Data/Audio/sample.json" )
-if soundOn then
+sample.soundOn = KGEFmodEventMgr.init {} and KGEFmodEventMgr.loadProject ( "Data/Audio/sample.json" )
+if sample.soundOn then
 	local chime = KGEFmodEventMgr.playEvent2D ( "sample/ui/chime" )
 	print ( string.format ( "%s: sound on, %s playing for %.1f s", GAME_TITLE,
 		chime and chime:getName () or "nothing", KGEFmodEventMgr.getEventDuration ( "sample/ui/chime" )))
@@ -95,37 +135,10 @@ end
 
 ----------------------------------------------------------------
 -- input echo
-local ESCAPE = 27
 local device = KGEInputMgr.device
-
-local function keyName ( key )
-	for name, code in pairs ( KGEKeyboardSensor ) do
-		if code == key and type ( name ) == "string" and name:match ( "^%u[%u%d_]*$" ) then
-			return name
-		end
-	end
-	if key > 32 and key < 127 then
-		return string.format ( "'%c'", key )
-	end
-	return tostring ( key )
-end
-
-device.keyboard:setCallback ( function ( key, down )
-	print ( string.format ( "key %s %s", keyName ( key ), down and "down" or "up" ))
-	if key == ESCAPE and down then
-		print ( GAME_TITLE .. ": bye" )
-		KGESim.exit ()
-	end
-end )
-
+device.keyboard:setCallback ( function ( key, down ) sample.onKey ( key, down ) end )
 for _, name in ipairs { "mouseLeft", "mouseMiddle", "mouseRight", "mouseScrollUp", "mouseScrollDown" } do
-	device [ name ]:setCallback ( function ( down )
-		if down then
-			local x, y = device.pointer:getLoc ()
-			print ( string.format ( "%s at %d, %d", name, x, y ))
-			if soundOn then KGEFmodEventMgr.playEvent2D ( "sample/ui/click" ) end
-		end
-	end )
+	device [ name ]:setCallback ( function ( down ) sample.onButton ( name, down ) end )
 end
 
 ----------------------------------------------------------------

@@ -34,14 +34,6 @@ bool ReadGroupName ( KGELuaState& state, const char* function, USHashedString& n
 	return true;
 }
 
-//----------------------------------------------------------------//
-// Whether the stack can take a count of results that depends on data.
-bool RoomForResults ( KGELuaState& state, size_t count, const char* function ) {
-	if (( count < LUAI_MAXCSTACK ) && lua_checkstack ( state, ( int )count + 1 )) return true;
-	KGELogMgr::LogForState ( state, KGELogMgr::LOG_ERROR, "%s: %zu results are more than a call can return", function, count );
-	return false;
-}
-
 } // namespace
 
 //================================================================//
@@ -302,7 +294,7 @@ int QNEffects::_debugGetGroupIntensities ( lua_State* L ) {
 	KGE_LUA_SETUP_SINGLETON ( QNEffects, "" )
 
 	size_t count = 2 * self->mGroupIntensities.size ();
-	if ( !RoomForResults ( state, count, "QNEffects.debugGetGroupIntensities" )) return 0;
+	if ( !KGELuaClass::RoomForResults ( state, count, "QNEffects.debugGetGroupIntensities" )) return 0;
 
 	for ( const auto& entry : self->mGroupIntensities ) {
 		state.PushString ( entry.second.mName.GetText ());

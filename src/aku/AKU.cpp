@@ -110,9 +110,9 @@ void InstallHostCallbacks ( bool install ) {
 
 //----------------------------------------------------------------//
 // A compiled chunk runs under the engine's error report; a compile error is reported instead.
-void RunLoaded ( KGELuaState& state, int status ) {
-	if ( state.ReportError ( nullptr, status )) return;
-	state.DebugCall ( 0, 0 );
+bool RunLoaded ( KGELuaState& state, int status ) {
+	if ( state.ReportError ( nullptr, status )) return false;
+	return state.DebugCall ( 0, 0 ) == 0;
 }
 
 } // namespace
@@ -325,15 +325,15 @@ void AKURunData ( const void* data, size_t size ) {
 }
 
 //----------------------------------------------------------------//
-void AKURunScript ( const char* filename ) {
+bool AKURunScript ( const char* filename ) {
 
 	if ( !filename || !USFileOps::CheckFileExists ( filename, true )) {
 		KGELogMgr::Print ( "Couldn't find script: %s", filename ? filename : "" );
-		return;
+		return false;
 	}
 	KGELuaStateGuard state ( AKUGetLuaState ());
-	if ( state.IsNull ()) return;
-	RunLoaded ( state, KGELuaFileLib::LoadFile ( state, filename, nullptr ));
+	if ( state.IsNull ()) return false;
+	return RunLoaded ( state, KGELuaFileLib::LoadFile ( state, filename, nullptr ));
 }
 
 //----------------------------------------------------------------//

@@ -67,7 +67,7 @@ int             AKUMountVirtualDirectory        ( const char* virtualPath, const
 //================================================================//
 lua_State*      AKUGetLuaState                  ();
 void            AKURunData                      ( const void* data, size_t size );
-void            AKURunScript                    ( const char* filename );
+bool            AKURunScript                    ( const char* filename );
 void            AKURunString                    ( const char* script );
 
 //================================================================//

@@ -134,6 +134,29 @@ TEST_F ( FolderWatcherTest, EachSaveRunsTheScriptOnceWithOneLine ) {
 }
 
 //----------------------------------------------------------------//
+// A save that does not compile, or stops with an error, is reported as the
+// error and not as reloaded; the next good save is.
+TEST_F ( FolderWatcherTest, OnlyAScriptThatCompiledAndRanIsReloaded ) {
+
+	Save ( "main.lua" );
+	Init ( mTemp.Path ( "main.lua" ));
+
+	const char* broken [] = { "runs_main_lua = ( runs_main_lua or 0 ) + \n", "runs_main_lua = 10 error ( 'stop' )\n" };
+	for ( const char* text : broken ) {
+		ASSERT_TRUE ( mTemp.Write ( "main.lua", text ));
+		SetTime ( "main.lua", ++mVersion );
+		std::string out = Poll ();
+		EXPECT_EQ ( out.find ( "reloaded." ), std::string::npos ) << out;
+		EXPECT_NE ( out.find ( mTemp.Path ( "main.lua" ) + ":" ), std::string::npos ) << out;
+	}
+	EXPECT_EQ ( Runs ( "main.lua" ), 10 );
+
+	Save ( "main.lua" );
+	EXPECT_EQ ( Poll (), mTemp.Path ( "main.lua" ) + " reloaded.\n" );
+	EXPECT_EQ ( Runs ( "main.lua" ), 11 );
+}
+
+//----------------------------------------------------------------//
 TEST_F ( FolderWatcherTest, NewScriptsAreRecordedAndRunOnTheirNextChange ) {
 
 	Save ( "main.lua" );

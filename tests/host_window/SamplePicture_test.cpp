@@ -1,17 +1,10 @@
-#include "Host.h"
-#include "HostWindow.h"
+#include "GameWindowFixture.h"
 
-#include "aku/AKU.h"
 #include "kgecore/gfx/KGEGfxDevice.h"
 #include "kgecore/gfx/KGEImage.h"
-#include "support/TestClock.h"
 #include "uslscore/math/USColor.h"
 #include "uslscore/stream/USFileStream.h"
 
-#include <GL/freeglut.h>
-#include <gtest/gtest.h>
-
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -49,47 +42,35 @@ int Difference ( u32 a, u32 b ) {
 }
 
 //----------------------------------------------------------------//
-// The sample game's scripts, run as the host runs them in a window of the
-// test run's display, with the test clock moving one step a frame.
-class SamplePictureTest : public ::testing::Test {
+// The sample game's scripts from the repository's root.
+class SamplePictureTest : public GameWindowFixture {
 protected:
 
-	TestClock::Scope    mClock;
-
 	void SetUp () override {
-		if ( !getenv ( "DISPLAY" ) || !*getenv ( "DISPLAY" )) {
-			GTEST_SKIP () << "no display";
-		}
-		int argc = 1;
-		char name [] = "sample_picture_tests";
-		char* argv [] = { name, nullptr };
-		glutInit ( &argc, argv );
-		HostSetDisplayAvailable ( true );
-		HostInitContext ( 0, nullptr );
+		GameWindowFixture::SetUp ();
+		if ( IsSkipped ()) return;
 		AKUSetWorkingDirectory ( KAVO_SOURCE_DIR );
 	}
 
-	// The frame after the steps, top row first.
-	static void RunSample ( KGEImage& frame ) {
+	// The frame after the steps, top row first; with a reload, main.lua runs
+	// again half-way, as live reload runs a saved script.
+	static void RunSample ( KGEImage& frame, bool reload = false ) {
 
 		AKURunScript ( "Data/Scripts/config.lua" );
 		AKURunScript ( "Data/Scripts/main.lua" );
 		ASSERT_TRUE ( HostIsWindowOpened ());
 
-		// the host's reshape callback sets the view size; here it is the window's
-		KGEGfxDevice* device = KGEGfxDevice::Find ();
-		AKUSetViewSize ( glutGet ( GLUT_WINDOW_WIDTH ), glutGet ( GLUT_WINDOW_HEIGHT ));
-
-		AKUUpdate ();
-		for ( int i = 0; i < STEPS; ++i ) {
-			// one tick more than a step, so every update runs exactly one
-			TestClock::AdvanceSteps ( 1.0 );
-			TestClock::Ticks () += 1;
-			AKUUpdate ();
+		StartFrames ();
+		Steps ( STEPS / 2 );
+		if ( reload ) {
+			ASSERT_TRUE ( AKURunScript ( "Data/Scripts/main.lua" ));
 		}
+		Steps ( STEPS - STEPS / 2 );
 		AKURender ();
-		device->CaptureFrameBuffer ( frame );
+		KGEGfxDevice::Find ()->CaptureFrameBuffer ( frame );
 	}
+
+	static void Compare ( KGEImage& frame );
 };
 
 //----------------------------------------------------------------//
@@ -107,6 +88,22 @@ TEST_F ( SamplePictureTest, MatchesTheReferencePicture ) {
 		ASSERT_TRUE ( WritePNG ( frame, REFERENCE ));
 		GTEST_SKIP () << "wrote " << REFERENCE;
 	}
+	Compare ( frame );
+}
+
+//----------------------------------------------------------------//
+// main.lua run again half-way, as live reload ("-e") runs it when it is
+// saved, leaves the game as it was: its one-time set-up is guarded.
+TEST_F ( SamplePictureTest, ReloadingMainLeavesTheSameGame ) {
+
+	KGEImage frame;
+	RunSample ( frame, true );
+	ASSERT_TRUE ( frame.IsOK ());
+	Compare ( frame );
+}
+
+//----------------------------------------------------------------//
+void SamplePictureTest::Compare ( KGEImage& frame ) {
 
 	KGEImage reference;
 	reference.Load ( REFERENCE.c_str (), 0 );

@@ -50,8 +50,8 @@ public:
 	static bool     CheckEaseType           ( lua_State* L, u32 easeType );
 	u32             CountLinks              () const { return this->mLinks.Size (); }
 	KGEEaseDriverLink* GetLink              ( u32 index ) { return index < this->mLinks.Size () ? &this->mLinks [ index ] : nullptr; }
-	// lua: node:moveXxx ( changes..., length, mode ) or node:seekXxx ( goals..., length, mode )
-	// The values start at argument 2. With a length above 0 a started driver
+	// The body of the Lua functions node:moveXxx ( changes..., length, mode )
+	// and node:seekXxx ( goals..., length, mode ): the values start at argument 2. With a length above 0 a started driver
 	// is pushed (a driver without links, unstarted, when nothing changes);
 	// otherwise the fields change at once and the node is scheduled.
 	static int      PushMove                ( KGELuaState& state, KGENode& target, const Channel* channels, u32 count, bool seek );

@@ -201,7 +201,7 @@ void KGEStream::RegisterInterfaceTable ( KGELuaState& state ) {
 }
 
 //----------------------------------------------------------------//
-// lua: v1, ..., vN, bytes = stream:readX ( [ count ])
+// The body of stream:read8 ... readU32: count values, then the bytes read.
 // After a short read the remaining values are nil; the count of bytes read
 // includes those of a partial value.
 int KGEStream::ReadValues ( lua_State* L, ValueType type ) {
@@ -224,7 +224,7 @@ int KGEStream::ReadValues ( lua_State* L, ValueType type ) {
 }
 
 //----------------------------------------------------------------//
-// lua: bytes = stream:writeX ( ... )
+// The body of stream:write8 ... writeU32.
 int KGEStream::WriteValues ( lua_State* L, ValueType type ) {
 	KGE_LUA_SETUP ( KGEStream, "U" )
 
@@ -297,26 +297,31 @@ int KGEStream::_read ( lua_State* L ) {
 }
 
 //----------------------------------------------------------------//
+// lua: v1, ..., vN, bytes = stream:read8 ( [ count ])
 int KGEStream::_read8 ( lua_State* L ) {
 	return ReadValues ( L, TYPE_S8 );
 }
 
 //----------------------------------------------------------------//
+// lua: v1, ..., vN, bytes = stream:read16 ( [ count ])
 int KGEStream::_read16 ( lua_State* L ) {
 	return ReadValues ( L, TYPE_S16 );
 }
 
 //----------------------------------------------------------------//
+// lua: v1, ..., vN, bytes = stream:read32 ( [ count ])
 int KGEStream::_read32 ( lua_State* L ) {
 	return ReadValues ( L, TYPE_S32 );
 }
 
 //----------------------------------------------------------------//
+// lua: v1, ..., vN, bytes = stream:readDouble ( [ count ])
 int KGEStream::_readDouble ( lua_State* L ) {
 	return ReadValues ( L, TYPE_DOUBLE );
 }
 
 //----------------------------------------------------------------//
+// lua: v1, ..., vN, bytes = stream:readFloat ( [ count ])
 int KGEStream::_readFloat ( lua_State* L ) {
 	return ReadValues ( L, TYPE_FLOAT );
 }
@@ -344,16 +349,19 @@ int KGEStream::_readFormat ( lua_State* L ) {
 }
 
 //----------------------------------------------------------------//
+// lua: v1, ..., vN, bytes = stream:readU8 ( [ count ])
 int KGEStream::_readU8 ( lua_State* L ) {
 	return ReadValues ( L, TYPE_U8 );
 }
 
 //----------------------------------------------------------------//
+// lua: v1, ..., vN, bytes = stream:readU16 ( [ count ])
 int KGEStream::_readU16 ( lua_State* L ) {
 	return ReadValues ( L, TYPE_U16 );
 }
 
 //----------------------------------------------------------------//
+// lua: v1, ..., vN, bytes = stream:readU32 ( [ count ])
 int KGEStream::_readU32 ( lua_State* L ) {
 	return ReadValues ( L, TYPE_U32 );
 }
@@ -385,26 +393,31 @@ int KGEStream::_write ( lua_State* L ) {
 }
 
 //----------------------------------------------------------------//
+// lua: bytes = stream:write8 ( v1, ... )
 int KGEStream::_write8 ( lua_State* L ) {
 	return WriteValues ( L, TYPE_S8 );
 }
 
 //----------------------------------------------------------------//
+// lua: bytes = stream:write16 ( v1, ... )
 int KGEStream::_write16 ( lua_State* L ) {
 	return WriteValues ( L, TYPE_S16 );
 }
 
 //----------------------------------------------------------------//
+// lua: bytes = stream:write32 ( v1, ... )
 int KGEStream::_write32 ( lua_State* L ) {
 	return WriteValues ( L, TYPE_S32 );
 }
 
 //----------------------------------------------------------------//
+// lua: bytes = stream:writeDouble ( v1, ... )
 int KGEStream::_writeDouble ( lua_State* L ) {
 	return WriteValues ( L, TYPE_DOUBLE );
 }
 
 //----------------------------------------------------------------//
+// lua: bytes = stream:writeFloat ( v1, ... )
 int KGEStream::_writeFloat ( lua_State* L ) {
 	return WriteValues ( L, TYPE_FLOAT );
 }
@@ -449,16 +462,19 @@ int KGEStream::_writeStream ( lua_State* L ) {
 }
 
 //----------------------------------------------------------------//
+// lua: bytes = stream:writeU8 ( v1, ... )
 int KGEStream::_writeU8 ( lua_State* L ) {
 	return WriteValues ( L, TYPE_U8 );
 }
 
 //----------------------------------------------------------------//
+// lua: bytes = stream:writeU16 ( v1, ... )
 int KGEStream::_writeU16 ( lua_State* L ) {
 	return WriteValues ( L, TYPE_U16 );
 }
 
 //----------------------------------------------------------------//
+// lua: bytes = stream:writeU32 ( v1, ... )
 int KGEStream::_writeU32 ( lua_State* L ) {
 	return WriteValues ( L, TYPE_U32 );
 }

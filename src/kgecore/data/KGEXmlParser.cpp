@@ -42,6 +42,17 @@ const char* SkipTag ( const char* text, bool& selfClosing ) {
 	return text;
 }
 
+//----------------------------------------------------------------//
+// Whether a DOCTYPE declaration holds declarations of its own between
+// brackets, which the XML reader cannot read past.
+bool HasInternalSubset ( const char* text ) {
+	const char* doctype = strstr ( text, "<!DOCTYPE" );
+	if ( !doctype ) return false;
+	const char* bracket = strchr ( doctype, '[' );
+	const char* end = strchr ( doctype, '>' );
+	return bracket && ( !end || ( bracket < end ));
+}
+
 } // namespace
 
 //================================================================//
@@ -92,7 +103,7 @@ u32 KGEXmlParser::MeasureDepth ( const char* text ) {
 //----------------------------------------------------------------//
 // The root element's table, nil without a root, no values for a document
 // too deep to parse safely.
-int KGEXmlParser::PushDocument ( KGELuaState& state, const char* text ) {
+int KGEXmlParser::PushDocument ( KGELuaState& state, const char* text, const char* source ) {
 
 	if ( MeasureDepth ( text ) > MAX_DEPTH ) {
 		KGELogMgr::Log ( KGELogMgr::LOG_ERROR, "KGEXmlParser: a document nested deeper than %u is not parsed\n", MAX_DEPTH );
@@ -104,10 +115,13 @@ int KGEXmlParser::PushDocument ( KGELuaState& state, const char* text ) {
 	TiXmlElement* root = document.RootElement ();
 	if ( root ) {
 		PushElement ( state, root );
+		return 1;
 	}
-	else {
-		state.PushNil ();
+	if ( HasInternalSubset ( text )) {
+		KGELogMgr::Log ( KGELogMgr::LOG_ERROR, "KGEXmlParser: %s has a DOCTYPE with an internal subset (declarations in [ ]), which the XML reader does not read: it gives nil\n",
+			source ? source : "the document" );
 	}
+	state.PushNil ();
 	return 1;
 }
 
@@ -190,7 +204,7 @@ int KGEXmlParser::_parseFile ( lua_State* L ) {
 	buffer.Lock ( &bytes, &size );
 	std::string text = size ? std::string ( static_cast < const char* >( bytes ), size ) : std::string ();
 	buffer.Unlock ();
-	return PushDocument ( state, text.c_str ());
+	return PushDocument ( state, text.c_str (), filename );
 }
 
 //----------------------------------------------------------------//

@@ -36,8 +36,9 @@ public:
 	// declarations and quoted attribute values are passed over.
 	static u32      MeasureDepth            ( const char* text );
 	// Pushes the document's root element, or nil when it has none; nothing,
-	// answering 0, for a document nested too deep.
-	static int      PushDocument            ( KGELuaState& state, const char* text );
+	// answering 0, for a document nested too deep. The source names the
+	// document in reports.
+	static int      PushDocument            ( KGELuaState& state, const char* text, const char* source = nullptr );
 	// Pushes nothing, answering false, for a null node or one that is not an element.
 	static bool     PushElement             ( KGELuaState& state, TiXmlNode* node );
 

@@ -74,11 +74,17 @@ private:
 	}
 
 	//----------------------------------------------------------------//
+	// lua: deck:setQuad ( [ index ], x0, y0, x1, y1, x2, y2, x3, y3 )
 	static int _setQuad ( lua_State* L )        { return SetQuadArg ( L, false ); }
+	// lua: deck:setRect ( [ index ], xMin, yMin, xMax, yMax )
 	static int _setRect ( lua_State* L )        { return SetRectArg ( L, false ); }
+	// lua: deck:setUVQuad ( [ index ], u0, v0, u1, v1, u2, v2, u3, v3 )
 	static int _setUVQuad ( lua_State* L )      { return SetQuadArg ( L, true ); }
+	// lua: deck:setUVRect ( [ index ], uMin, vMin, uMax, vMax )
 	static int _setUVRect ( lua_State* L )      { return SetRectArg ( L, true ); }
+	// lua: deck:transform ( transform )
 	static int _transform ( lua_State* L )      { return TransformArg ( L, false ); }
+	// lua: deck:transformUV ( transform )
 	static int _transformUV ( lua_State* L )    { return TransformArg ( L, true ); }
 
 public:

@@ -660,6 +660,38 @@ void KGEDraw::WriteRun ( u32 primType, const Vec3* points, u32 count, u32 first,
 }
 
 //----------------------------------------------------------------//
+// Outside a draw pass the vertices go into the batch too, but no frame
+// shows them where the script meant: said once per function and frame, with
+// the script's place.
+void KGEDraw::ReportOutsideDrawPass ( lua_State* L, const char* function ) {
+
+	KGEDraw* draw = KGEGlobals::Find < KGEDraw >();
+	if ( !draw || draw->mDrawPasses ) return;
+	KGEGfxDevice* device = KGEGfxDevice::Find ();
+	u32 frame = device ? device->GetRenderCounter () : 0;
+	auto reported = draw->mOutsideReports.find ( function );
+	if (( reported != draw->mOutsideReports.end ()) && ( reported->second == frame )) return;
+	draw->mOutsideReports [ function ] = frame;
+	KGELogMgr::LogForState ( L, KGELogMgr::LOG_WARNING,
+		"KGEDraw.%s: called outside a draw pass; KGEDraw draws only inside a draw callback (a script deck's onDraw) while a frame renders\n", function );
+}
+
+//----------------------------------------------------------------//
+KGEDraw::DrawPass::DrawPass () {
+	if ( KGEDraw* draw = KGEGlobals::Find < KGEDraw >()) {
+		draw->mDrawPasses++;
+	}
+}
+
+//----------------------------------------------------------------//
+KGEDraw::DrawPass::~DrawPass () {
+	KGEDraw* draw = KGEGlobals::Find < KGEDraw >();
+	if ( draw && draw->mDrawPasses ) {
+		draw->mDrawPasses--;
+	}
+}
+
+//----------------------------------------------------------------//
 KGEDraw::KGEDraw () {
 
 	RTTI_BEGIN
@@ -731,6 +763,7 @@ void KGEDraw::DrawLuaPointList ( KGELuaState& state, u32 primType ) {
 // lua: KGEDraw.drawAnimCurve ( curve [, resolution ])
 int KGEDraw::_drawAnimCurve ( lua_State* L ) {
 	KGE_LUA_SETUP_SINGLETON ( KGEDraw, "" )
+	ReportOutsideDrawPass ( L, "drawAnimCurve" );
 	KGEAnimCurveBase* curve = state.GetObjectArg < KGEAnimCurveBase >( 1, false );
 	if ( curve ) {
 		curve->Draw ( state.ValueOr < u32 >( 2, 1 ));
@@ -742,6 +775,7 @@ int KGEDraw::_drawAnimCurve ( lua_State* L ) {
 // lua: KGEDraw.drawBoxOutline ( x0, y0, z0 [, x1, y1, z1 ])
 int KGEDraw::_drawBoxOutline ( lua_State* L ) {
 	KGE_LUA_SETUP_SINGLETON ( KGEDraw, "" )
+	ReportOutsideDrawPass ( L, "drawBoxOutline" );
 	USBox box;
 	box.mMin = Vec3 { state.ValueOr < float >( 1, 0.0f ), state.ValueOr < float >( 2, 0.0f ), state.ValueOr < float >( 3, 0.0f )};
 	box.mMax = Vec3 { state.ValueOr < float >( 4, box.mMin.mX ), state.ValueOr < float >( 5, box.mMin.mY ), state.ValueOr < float >( 6, box.mMin.mZ )};
@@ -753,6 +787,7 @@ int KGEDraw::_drawBoxOutline ( lua_State* L ) {
 // lua: KGEDraw.drawCircle ( x, y, radius [, steps ])
 int KGEDraw::_drawCircle ( lua_State* L ) {
 	KGE_LUA_SETUP_SINGLETON ( KGEDraw, "" )
+	ReportOutsideDrawPass ( L, "drawCircle" );
 	float radius = state.ValueOr < float >( 3, 0.0f );
 	DrawEllipseOutline ( state.ValueOr < float >( 1, 0.0f ), state.ValueOr < float >( 2, 0.0f ), radius, radius, state.ValueOr < u32 >( 4, DEFAULT_STEPS ));
 	return 0;
@@ -762,6 +797,7 @@ int KGEDraw::_drawCircle ( lua_State* L ) {
 // lua: KGEDraw.drawEllipse ( x, y, xRadius, yRadius [, steps ])
 int KGEDraw::_drawEllipse ( lua_State* L ) {
 	KGE_LUA_SETUP_SINGLETON ( KGEDraw, "" )
+	ReportOutsideDrawPass ( L, "drawEllipse" );
 	DrawEllipseOutline ( state.ValueOr < float >( 1, 0.0f ), state.ValueOr < float >( 2, 0.0f ), state.ValueOr < float >( 3, 0.0f ), state.ValueOr < float >( 4, 0.0f ), state.ValueOr < u32 >( 5, DEFAULT_STEPS ));
 	return 0;
 }
@@ -770,6 +806,7 @@ int KGEDraw::_drawEllipse ( lua_State* L ) {
 // lua: KGEDraw.drawLine ( x0, y0, x1, y1, ... ) or KGEDraw.drawLine ({ x0, y0, ... })
 int KGEDraw::_drawLine ( lua_State* L ) {
 	KGE_LUA_SETUP_SINGLETON ( KGEDraw, "" )
+	ReportOutsideDrawPass ( L, "drawLine" );
 	DrawLuaPointList ( state, GL_LINE_STRIP );
 	return 0;
 }
@@ -778,6 +815,7 @@ int KGEDraw::_drawLine ( lua_State* L ) {
 // lua: KGEDraw.drawPoints ( x0, y0, ... ) or KGEDraw.drawPoints ({ x0, y0, ... })
 int KGEDraw::_drawPoints ( lua_State* L ) {
 	KGE_LUA_SETUP_SINGLETON ( KGEDraw, "" )
+	ReportOutsideDrawPass ( L, "drawPoints" );
 	DrawLuaPointList ( state, GL_POINTS );
 	return 0;
 }
@@ -786,6 +824,7 @@ int KGEDraw::_drawPoints ( lua_State* L ) {
 // lua: KGEDraw.drawRay ( x, y, dx, dy )
 int KGEDraw::_drawRay ( lua_State* L ) {
 	KGE_LUA_SETUP_SINGLETON ( KGEDraw, "" )
+	ReportOutsideDrawPass ( L, "drawRay" );
 	DrawRay ( state.ValueOr < float >( 1, 0.0f ), state.ValueOr < float >( 2, 0.0f ), state.ValueOr < float >( 3, 0.0f ), state.ValueOr < float >( 4, 0.0f ));
 	return 0;
 }
@@ -794,6 +833,7 @@ int KGEDraw::_drawRay ( lua_State* L ) {
 // lua: KGEDraw.drawRect ( x0, y0, x1, y1 )
 int KGEDraw::_drawRect ( lua_State* L ) {
 	KGE_LUA_SETUP_SINGLETON ( KGEDraw, "" )
+	ReportOutsideDrawPass ( L, "drawRect" );
 	DrawRectOutline ( state.ReadRect ( 1 ));
 	return 0;
 }
@@ -804,6 +844,7 @@ int KGEDraw::_drawRect ( lua_State* L ) {
 // or a font argument that is no font (reported), draws nothing.
 int KGEDraw::_drawText ( lua_State* L ) {
 	KGE_LUA_SETUP_SINGLETON ( KGEDraw, "" )
+	ReportOutsideDrawPass ( L, "drawText" );
 
 	KGEFont* font = state.GetObjectArg < KGEFont >( 1, true );
 	int textType = lua_type ( L, 3 );
@@ -820,6 +861,7 @@ int KGEDraw::_drawText ( lua_State* L ) {
 // this draw is let go again afterwards.
 int KGEDraw::_drawTexture ( lua_State* L ) {
 	KGE_LUA_SETUP_SINGLETON ( KGEDraw, "" )
+	ReportOutsideDrawPass ( L, "drawTexture" );
 	KGEGfxState* texture = KGETexture::TextureFromLuaArg ( state, 5 );
 	if ( !texture ) return 0;
 	texture->Retain ();
@@ -832,6 +874,7 @@ int KGEDraw::_drawTexture ( lua_State* L ) {
 // lua: KGEDraw.fillCircle ( x, y, radius [, steps ])
 int KGEDraw::_fillCircle ( lua_State* L ) {
 	KGE_LUA_SETUP_SINGLETON ( KGEDraw, "" )
+	ReportOutsideDrawPass ( L, "fillCircle" );
 	float radius = state.ValueOr < float >( 3, 0.0f );
 	DrawEllipseFill ( state.ValueOr < float >( 1, 0.0f ), state.ValueOr < float >( 2, 0.0f ), radius, radius, state.ValueOr < u32 >( 4, DEFAULT_STEPS ));
 	return 0;
@@ -841,6 +884,7 @@ int KGEDraw::_fillCircle ( lua_State* L ) {
 // lua: KGEDraw.fillEllipse ( x, y, xRadius, yRadius [, steps ])
 int KGEDraw::_fillEllipse ( lua_State* L ) {
 	KGE_LUA_SETUP_SINGLETON ( KGEDraw, "" )
+	ReportOutsideDrawPass ( L, "fillEllipse" );
 	DrawEllipseFill ( state.ValueOr < float >( 1, 0.0f ), state.ValueOr < float >( 2, 0.0f ), state.ValueOr < float >( 3, 0.0f ), state.ValueOr < float >( 4, 0.0f ), state.ValueOr < u32 >( 5, DEFAULT_STEPS ));
 	return 0;
 }
@@ -849,6 +893,7 @@ int KGEDraw::_fillEllipse ( lua_State* L ) {
 // lua: KGEDraw.fillFan ( x0, y0, x1, y1, ... ) or KGEDraw.fillFan ({ x0, y0, ... })
 int KGEDraw::_fillFan ( lua_State* L ) {
 	KGE_LUA_SETUP_SINGLETON ( KGEDraw, "" )
+	ReportOutsideDrawPass ( L, "fillFan" );
 	DrawLuaPointList ( state, GL_TRIANGLE_FAN );
 	return 0;
 }
@@ -857,6 +902,7 @@ int KGEDraw::_fillFan ( lua_State* L ) {
 // lua: KGEDraw.fillRect ( x0, y0, x1, y1 )
 int KGEDraw::_fillRect ( lua_State* L ) {
 	KGE_LUA_SETUP_SINGLETON ( KGEDraw, "" )
+	ReportOutsideDrawPass ( L, "fillRect" );
 	USRect rect = state.ReadRect ( 1 );
 	DrawRectFill ( rect.mXMin, rect.mYMin, rect.mXMax, rect.mYMax, true );
 	return 0;

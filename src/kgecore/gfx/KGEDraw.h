@@ -5,6 +5,8 @@
 #include "uslscore/math/USMetaVec2D.h"
 #include "uslscore/math/USMetaVec3D.h"
 
+#include <map>
+#include <string>
 #include <vector>
 
 class KGEFont;
@@ -34,10 +36,27 @@ public:
 	static constexpr u32 MAX_STEPS = 0x10000;
 	static constexpr u32 DEFAULT_STEPS = 64;
 
+	// While one lives the render manager draws its render table: the draw
+	// callbacks of scripts run then, and only then does what KGEDraw's Lua
+	// functions write reach the frame.
+	class DrawPass {
+	public:
+		DrawPass ();
+		~DrawPass ();
+		DrawPass ( const DrawPass& ) = delete;
+		DrawPass& operator= ( const DrawPass& ) = delete;
+	};
+
 private:
+
+	u32                             mDrawPasses = 0;
+	// Per Lua function, the render count of the frame its last call outside
+	// a draw pass was reported in.
+	std::map < std::string, u32 >   mOutsideReports;
 
 	//----------------------------------------------------------------//
 	static void     ClipRayToView           ( const Vec2& point, const Vec2& direction );
+	static void     ReportOutsideDrawPass   ( lua_State* L, const char* function );
 	static void     DrawEllipse             ( u32 primType, float x, float y, float xRad, float yRad, u32 steps );
 	static void     DrawLuaPointList        ( KGELuaState& state, u32 primType );
 	static void     WriteRun                ( u32 primType, const Vec3* points, u32 count, u32 first, u32 end, const Vec3* hub );

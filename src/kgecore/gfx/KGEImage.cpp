@@ -492,6 +492,9 @@ void KGEImage::Load ( const char* filename, u32 transform ) {
 		return;
 	}
 	this->Load ( stream, transform );
+	if ( !this->IsOK ()) {
+		KGELogMgr::Log ( KGELogMgr::LOG_ERROR, "KGEImage: '%s' could not be read as an image\n", filename );
+	}
 }
 
 //----------------------------------------------------------------//

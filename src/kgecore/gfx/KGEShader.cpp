@@ -898,10 +898,26 @@ void KGEShader::RegisterClassTable ( KGELuaState& state ) {
 	KGENode::RegisterClassTable ( state );
 	KGEGfxResource::RegisterClassTable ( state );
 
-	for ( u32 type = KGEShaderUniform::UNIFORM_COLOR; type < KGEShaderUniform::TOTAL_UNIFORM_TYPES; ++type ) {
-		if ( type != KGEShaderUniform::UNIFORM_ALPHA_SAMPLER ) {
-			state.SetConstant ( -1, KGEShaderUniform::GetTypeName ( type ), type );
-		}
+	// The uniform types scripts name: all but none and the alpha sampler.
+	static const struct { const char* mName; u32 mType; } sUniformTypes [] = {
+		{ "UNIFORM_COLOR",            KGEShaderUniform::UNIFORM_COLOR },
+		{ "UNIFORM_FLOAT",            KGEShaderUniform::UNIFORM_FLOAT },
+		{ "UNIFORM_VEC2",             KGEShaderUniform::UNIFORM_VEC2 },
+		{ "UNIFORM_VEC3",             KGEShaderUniform::UNIFORM_VEC3 },
+		{ "UNIFORM_VEC4",             KGEShaderUniform::UNIFORM_VEC4 },
+		{ "UNIFORM_INT",              KGEShaderUniform::UNIFORM_INT },
+		{ "UNIFORM_PEN_COLOR",        KGEShaderUniform::UNIFORM_PEN_COLOR },
+		{ "UNIFORM_SAMPLER",          KGEShaderUniform::UNIFORM_SAMPLER },
+		{ "UNIFORM_TRANSFORM",        KGEShaderUniform::UNIFORM_TRANSFORM },
+		{ "UNIFORM_MATRIX",           KGEShaderUniform::UNIFORM_MATRIX },
+		{ "UNIFORM_VIEW_PROJ",        KGEShaderUniform::UNIFORM_VIEW_PROJ },
+		{ "UNIFORM_WORLD",            KGEShaderUniform::UNIFORM_WORLD },
+		{ "UNIFORM_WORLD_VIEW_PROJ",  KGEShaderUniform::UNIFORM_WORLD_VIEW_PROJ },
+		{ "UNIFORM_UV",               KGEShaderUniform::UNIFORM_UV },
+		{ "UNIFORM_BONES",            KGEShaderUniform::UNIFORM_BONES },
+	};
+	for ( const auto& type : sUniformTypes ) {
+		state.SetConstant ( -1, type.mName, type.mType );
 	}
 }
 

@@ -213,7 +213,10 @@ void KGETexture::InitFromDataBuffer ( USDataBuffer& buffer, u32 transform, const
 bool KGETexture::InitFromFile ( const char* filename, u32 transform, const char* debugName ) {
 
 	this->Clear ();
-	if ( !USFileOps::CheckFileExists ( filename, true )) return false;
+	if ( !USFileOps::CheckFileExists ( filename, true )) {
+		KGELogMgr::Print ( "Texture file %s was not found\n", USFileOps::GetAbsoluteFilePath ( filename, true ).c_str ());
+		return false;
+	}
 
 	this->mFilename = USFileOps::GetAbsoluteFilePath ( filename, true );
 	this->mDebugName = debugName ? debugName : this->mFilename;
@@ -292,6 +295,9 @@ void KGETexture::InitFromMemory ( USDataBuffer::Bytes& block, const char* name )
 	if ( this->mImage.IsOK () || this->HoldsData ()) {
 		this->Load ();
 	}
+	else {
+		KGELogMgr::Print ( "Texture file %s is no image or texture file that can be read\n", this->mFilename.c_str ());
+	}
 }
 
 //----------------------------------------------------------------//
@@ -357,7 +363,9 @@ void KGETexture::LoadAsync ( const char* filename ) {
 		return;
 	}
 	KGESim* sim = KGESim::Find ();
-	if ( !USFileOps::CheckFileExists ( filename, true ) || !sim ) {
+	bool exists = USFileOps::CheckFileExists ( filename, true );
+	if ( !exists || !sim ) {
+		KGELogMgr::Print ( "KGETexture:loadAsync( %s ) failed: %s\n", filename, exists ? "no simulation runs background loads" : "the file was not found" );
 		this->mAsyncState = ASYNC_FAILED;
 		return;
 	}

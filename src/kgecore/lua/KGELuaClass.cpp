@@ -219,6 +219,8 @@ void KGELuaClass::SetFactoryFuncs ( KGELuaState& state, int classTable, int inte
 	lua_setfield ( state, classTable, "extend" );
 
 	PushValueFunction ( state, interfaceTable );
+	// lua: interface = Class.getInterfaceTable ()
+	// The table every instance answers with: the class's methods.
 	lua_setfield ( state, classTable, "getInterfaceTable" );
 }
 

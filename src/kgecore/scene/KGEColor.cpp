@@ -67,7 +67,7 @@ void KGEColor::ApplyLinks () {
 //================================================================//
 
 //----------------------------------------------------------------//
-// lua: driver = color:moveColor ( dr, dg, db, da, length, [ easeType ]) and seekColor
+// The body of color:moveColor and seekColor.
 int KGEColor::PushMove ( lua_State* L, bool seek ) {
 	KGE_LUA_SETUP ( KGEColor, "UNNNNN" )
 
@@ -119,11 +119,13 @@ int KGEColor::_getColor ( lua_State* L ) {
 }
 
 //----------------------------------------------------------------//
+// lua: driver = color:moveColor ( dr, dg, db, da, length, [ easeType ])
 int KGEColor::_moveColor ( lua_State* L ) {
 	return PushMove ( L, false );
 }
 
 //----------------------------------------------------------------//
+// lua: driver = color:seekColor ( r, g, b, a, length, [ easeType ])
 int KGEColor::_seekColor ( lua_State* L ) {
 	return PushMove ( L, true );
 }

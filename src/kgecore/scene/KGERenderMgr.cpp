@@ -1,5 +1,6 @@
 #include "kgecore/core/KGELogMessages.h"
 #include "kgecore/core/KGELogMgr.h"
+#include "kgecore/gfx/KGEDraw.h"
 #include "kgecore/gfx/KGEGfxDevice.h"
 #include "kgecore/gfx/KGEGpuProfiler.h"
 #include "kgecore/gfx/KGEImage.h"
@@ -121,6 +122,7 @@ void KGERenderMgr::Render () {
 
 	KGELuaRuntime* runtime = KGELuaRuntime::FindOpen ();
 	if ( runtime && !this->mRenderTable.IsNil ()) {
+		KGEDraw::DrawPass pass;
 		KGELuaStateGuard state = runtime->ScopedState ();
 		state.PushRef ( this->mRenderTable );
 		this->RenderTable ( state, -1 );

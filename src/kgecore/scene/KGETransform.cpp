@@ -382,7 +382,7 @@ void KGETransform::RegisterInterfaceTable ( KGELuaState& state ) {
 }
 
 //----------------------------------------------------------------//
-// lua: transform:addXxx ( [ dx, [ dy, [ dz ]]])
+// The body of transform:addLoc, addPiv and addRot ( [ dx, [ dy, [ dz ]]]).
 int KGETransform::AddVector ( lua_State* L, VectorField field ) {
 	KGE_LUA_SETUP ( KGETransform, "U" )
 	if ( !KGENumberArgs::AreFinite ( state, 2, 4 )) return 0;
@@ -394,7 +394,7 @@ int KGETransform::AddVector ( lua_State* L, VectorField field ) {
 }
 
 //----------------------------------------------------------------//
-// lua: x, y, z = transform:getXxx ()
+// The body of transform:getLoc, getPiv, getRot and getScl.
 int KGETransform::GetVector ( lua_State* L, VectorField field ) {
 	KGE_LUA_SETUP ( KGETransform, "U" )
 
@@ -402,7 +402,7 @@ int KGETransform::GetVector ( lua_State* L, VectorField field ) {
 }
 
 //----------------------------------------------------------------//
-// lua: x, y, z = transform:modelToWorld ( [ x, [ y, [ z ]]]) and worldToModel
+// The body of transform:modelToWorld and worldToModel.
 int KGETransform::MapPoint ( lua_State* L, bool toWorld ) {
 	KGE_LUA_SETUP ( KGETransform, "U" )
 	if ( !KGENumberArgs::AreFinite ( state, 2, 4 )) return 0;
@@ -426,7 +426,7 @@ int KGETransform::MoveAttrs ( lua_State* L, u32 first, u32 count, bool seek ) {
 }
 
 //----------------------------------------------------------------//
-// lua: transform:setShearByX ( [ s0, [ s1 ]]) and the y and z forms
+// The body of transform:setShearByX, setShearByY and setShearByZ.
 int KGETransform::SetShearPair ( lua_State* L, u32 first ) {
 	KGE_LUA_SETUP ( KGETransform, "U" )
 	if ( !KGENumberArgs::AreFinite ( state, 2, 3 )) return 0;
@@ -438,7 +438,7 @@ int KGETransform::SetShearPair ( lua_State* L, u32 first ) {
 }
 
 //----------------------------------------------------------------//
-// lua: transform:setXxx ( [ x, [ y, [ z ]]])
+// The body of transform:setLoc, setPiv and setRot.
 // An argument that is not a number stores nothing.
 int KGETransform::SetVector ( lua_State* L, VectorField field ) {
 	KGE_LUA_SETUP ( KGETransform, "U" )
@@ -451,16 +451,19 @@ int KGETransform::SetVector ( lua_State* L, VectorField field ) {
 }
 
 //----------------------------------------------------------------//
+// lua: transform:addLoc ( [ dx, [ dy, [ dz ]]])
 int KGETransform::_addLoc ( lua_State* L ) {
 	return AddVector ( L, &KGETransform::mLoc );
 }
 
 //----------------------------------------------------------------//
+// lua: transform:addPiv ( [ dx, [ dy, [ dz ]]])
 int KGETransform::_addPiv ( lua_State* L ) {
 	return AddVector ( L, &KGETransform::mPiv );
 }
 
 //----------------------------------------------------------------//
+// lua: transform:addRot ( [ rx, [ ry, [ rz ]]])
 int KGETransform::_addRot ( lua_State* L ) {
 	return AddVector ( L, &KGETransform::mRot );
 }
@@ -482,26 +485,31 @@ int KGETransform::_addScl ( lua_State* L ) {
 }
 
 //----------------------------------------------------------------//
+// lua: x, y, z = transform:getLoc ()
 int KGETransform::_getLoc ( lua_State* L ) {
 	return GetVector ( L, &KGETransform::mLoc );
 }
 
 //----------------------------------------------------------------//
+// lua: x, y, z = transform:getPiv ()
 int KGETransform::_getPiv ( lua_State* L ) {
 	return GetVector ( L, &KGETransform::mPiv );
 }
 
 //----------------------------------------------------------------//
+// lua: rx, ry, rz = transform:getRot ()
 int KGETransform::_getRot ( lua_State* L ) {
 	return GetVector ( L, &KGETransform::mRot );
 }
 
 //----------------------------------------------------------------//
+// lua: sx, sy, sz = transform:getScl ()
 int KGETransform::_getScl ( lua_State* L ) {
 	return GetVector ( L, &KGETransform::mScale );
 }
 
 //----------------------------------------------------------------//
+// lua: x, y, z = transform:modelToWorld ( [ x, [ y, [ z ]]])
 int KGETransform::_modelToWorld ( lua_State* L ) {
 	return MapPoint ( L, true );
 }
@@ -513,22 +521,25 @@ int KGETransform::_move ( lua_State* L ) {
 }
 
 //----------------------------------------------------------------//
-// lua: driver = transform:moveLoc ( dx, dy, dz, [ length, [ easeType ]]), and the other moves
+// lua: driver = transform:moveLoc ( dx, dy, dz, [ length, [ easeType ]])
 int KGETransform::_moveLoc ( lua_State* L ) {
 	return MoveAttrs ( L, ATTR_X_LOC, 3, false );
 }
 
 //----------------------------------------------------------------//
+// lua: driver = transform:movePiv ( dx, dy, dz, [ length, [ easeType ]])
 int KGETransform::_movePiv ( lua_State* L ) {
 	return MoveAttrs ( L, ATTR_X_PIV, 3, false );
 }
 
 //----------------------------------------------------------------//
+// lua: driver = transform:moveRot ( rx, ry, rz, [ length, [ easeType ]])
 int KGETransform::_moveRot ( lua_State* L ) {
 	return MoveAttrs ( L, ATTR_X_ROT, 3, false );
 }
 
 //----------------------------------------------------------------//
+// lua: driver = transform:moveScl ( sx, sy, sz, [ length, [ easeType ]])
 int KGETransform::_moveScl ( lua_State* L ) {
 	return MoveAttrs ( L, ATTR_X_SCL, 3, false );
 }
@@ -540,27 +551,31 @@ int KGETransform::_seek ( lua_State* L ) {
 }
 
 //----------------------------------------------------------------//
-// lua: driver = transform:seekLoc ( x, y, z, [ length, [ easeType ]]), and the other seeks
+// lua: driver = transform:seekLoc ( x, y, z, [ length, [ easeType ]])
 int KGETransform::_seekLoc ( lua_State* L ) {
 	return MoveAttrs ( L, ATTR_X_LOC, 3, true );
 }
 
 //----------------------------------------------------------------//
+// lua: driver = transform:seekPiv ( x, y, z, [ length, [ easeType ]])
 int KGETransform::_seekPiv ( lua_State* L ) {
 	return MoveAttrs ( L, ATTR_X_PIV, 3, true );
 }
 
 //----------------------------------------------------------------//
+// lua: driver = transform:seekRot ( rx, ry, rz, [ length, [ easeType ]])
 int KGETransform::_seekRot ( lua_State* L ) {
 	return MoveAttrs ( L, ATTR_X_ROT, 3, true );
 }
 
 //----------------------------------------------------------------//
+// lua: driver = transform:seekScl ( sx, sy, sz, [ length, [ easeType ]])
 int KGETransform::_seekScl ( lua_State* L ) {
 	return MoveAttrs ( L, ATTR_X_SCL, 3, true );
 }
 
 //----------------------------------------------------------------//
+// lua: transform:setLoc ( [ x, [ y, [ z ]]])
 int KGETransform::_setLoc ( lua_State* L ) {
 	return SetVector ( L, &KGETransform::mLoc );
 }
@@ -577,11 +592,13 @@ int KGETransform::_setParent ( lua_State* L ) {
 }
 
 //----------------------------------------------------------------//
+// lua: transform:setPiv ( [ x, [ y, [ z ]]])
 int KGETransform::_setPiv ( lua_State* L ) {
 	return SetVector ( L, &KGETransform::mPiv );
 }
 
 //----------------------------------------------------------------//
+// lua: transform:setRot ( [ rx, [ ry, [ rz ]]])
 int KGETransform::_setRot ( lua_State* L ) {
 	return SetVector ( L, &KGETransform::mRot );
 }
@@ -600,21 +617,25 @@ int KGETransform::_setScl ( lua_State* L ) {
 }
 
 //----------------------------------------------------------------//
+// lua: transform:setShearByX ( [ s0, [ s1 ]])
 int KGETransform::_setShearByX ( lua_State* L ) {
 	return SetShearPair ( L, 0 );
 }
 
 //----------------------------------------------------------------//
+// lua: transform:setShearByY ( [ s0, [ s1 ]])
 int KGETransform::_setShearByY ( lua_State* L ) {
 	return SetShearPair ( L, 2 );
 }
 
 //----------------------------------------------------------------//
+// lua: transform:setShearByZ ( [ s0, [ s1 ]])
 int KGETransform::_setShearByZ ( lua_State* L ) {
 	return SetShearPair ( L, 4 );
 }
 
 //----------------------------------------------------------------//
+// lua: x, y, z = transform:worldToModel ( [ x, [ y, [ z ]]])
 int KGETransform::_worldToModel ( lua_State* L ) {
 	return MapPoint ( L, false );
 }

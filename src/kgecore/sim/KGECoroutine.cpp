@@ -200,8 +200,12 @@ void KGECoroutine::RegisterInterfaceTable ( KGELuaState& state ) {
 	lua_getglobal ( state, "coroutine" );
 	if ( lua_istable ( state, -1 )) {
 		lua_getfield ( state, -1, "create" );
+		// lua: thread = coroutine:create ( function )
+		// Lua's own coroutine.create.
 		lua_setfield ( state, -3, "create" );
 		lua_getfield ( state, -1, "resume" );
+		// lua: ok, ... = coroutine:resume ( thread, ... )
+		// Lua's own coroutine.resume.
 		lua_setfield ( state, -3, "resume" );
 	}
 	state.PopValues ( 1 );

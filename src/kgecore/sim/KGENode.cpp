@@ -388,8 +388,7 @@ int KGENode::_getAttrLink ( lua_State* L ) {
 }
 
 //----------------------------------------------------------------//
-// lua: driver = node:moveAttr ( attrID, delta, length, [ easeType ])
-// lua: driver = node:seekAttr ( attrID, goal, length, [ easeType ])
+// The body of node:moveAttr and seekAttr.
 // One started driver with one link, whatever the change.
 int KGENode::PushEaseAttr ( lua_State* L, bool seek ) {
 	KGE_LUA_SETUP ( KGENode, "UNNN" )
@@ -416,6 +415,7 @@ int KGENode::PushEaseAttr ( lua_State* L, bool seek ) {
 }
 
 //----------------------------------------------------------------//
+// lua: driver = node:moveAttr ( attrID, delta, length, [ easeType ])
 int KGENode::_moveAttr ( lua_State* L ) {
 	return PushEaseAttr ( L, false );
 }
@@ -429,6 +429,7 @@ int KGENode::_scheduleUpdate ( lua_State* L ) {
 }
 
 //----------------------------------------------------------------//
+// lua: driver = node:seekAttr ( attrID, goal, length, [ easeType ])
 int KGENode::_seekAttr ( lua_State* L ) {
 	return PushEaseAttr ( L, true );
 }

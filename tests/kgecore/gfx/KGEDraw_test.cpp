@@ -3,6 +3,7 @@
 #include "support/GfxDeviceFixture.h"
 
 #include <cstring>
+#include <optional>
 
 namespace {
 
@@ -49,6 +50,9 @@ std::vector < Piece > Pieces ( GLenum mode, const std::vector < Vec2 >& v ) {
 class KGEDrawTest : public GfxDeviceFixture {
 protected:
 
+	// Scripts here draw as a script deck's callback does, while a frame renders.
+	std::optional < KGEDraw::DrawPass > mDrawPass;
+
 	static std::vector < Draw >& Draws () { static std::vector < Draw > draws; return draws; }
 	static GLRecorder*& Recorder () { static GLRecorder* recorder = nullptr; return recorder; }
 	static decltype ( g_kgeGL.DrawArrays )& Recorded () { static decltype ( g_kgeGL.DrawArrays ) recorded = nullptr; return recorded; }
@@ -76,6 +80,24 @@ protected:
 			Draws ().push_back ( draw );
 		};
 		KGEDraw::Bind ();
+		mDrawPass.emplace ();
+	}
+
+	void TearDown () override {
+		mDrawPass.reset ();
+		GfxDeviceFixture::TearDown ();
+	}
+
+	// The reports holding the text.
+	static int CountReports ( const std::string& text ) {
+		int count = 0;
+		for ( const LuaReports::ErrorReport& report : LuaReports::Errors ()) {
+			count += report.mMessage.find ( text ) != std::string::npos ? 1 : 0;
+		}
+		for ( const std::string& line : LuaReports::Lines ()) {
+			count += line.find ( text ) != std::string::npos ? 1 : 0;
+		}
+		return count;
 	}
 
 	// Draws what is left in the batch.
@@ -227,6 +249,37 @@ TEST_F ( KGEDrawTest, AnimCurvesDrawTheirValues ) {
 	ASSERT_EQ ( Drawn ().size (), 1u );
 	EXPECT_EQ ( Drawn ()[ 0 ].mMode, ( GLenum )GL_LINE_STRIP );
 	EXPECT_EQ ( Drawn ()[ 0 ].mPoints, ( std::vector < Vec2 > {{ 0, 0 }, { 0.5f, 0 }, { 1, 0 }, { 1.5f, 1 }, { 2, 2 }}));
+}
+
+//----------------------------------------------------------------//
+// Outside a draw pass a call is reported once per function and frame, with
+// the script's place; inside one, not at all. What it writes stays as it was.
+TEST_F ( KGEDrawTest, CallsOutsideADrawPassAreReportedOncePerFunctionAndFrame ) {
+
+	const std::string fillRect = "KGEDraw.fillRect: called outside a draw pass";
+	const std::string drawLine = "KGEDraw.drawLine: called outside a draw pass";
+	mDrawPass.reset ();
+	LuaReports::Errors ().clear ();
+	LuaReports::Lines ().clear ();
+
+	Script ( "KGEDraw.fillRect ( 0, 0, 1, 1 ) KGEDraw.fillRect ( 0, 0, 1, 1 ) KGEDraw.drawLine ( 0, 0, 1, 1 )" );
+	EXPECT_EQ ( CountReports ( fillRect ), 1 );
+	EXPECT_EQ ( CountReports ( drawLine ), 1 );
+	EXPECT_EQ ( CountReports ( "draws only inside a draw callback" ), 2 );
+	EXPECT_EQ ( Drawn ().size (), 3u );
+
+	mDevice->SetRenderCounter ( mDevice->GetRenderCounter () + 1 );
+	Script ( "KGEDraw.fillRect ( 0, 0, 1, 1 )" );
+	EXPECT_EQ ( CountReports ( fillRect ), 2 );
+	EXPECT_EQ ( CountReports ( drawLine ), 1 );
+
+	mDevice->SetRenderCounter ( mDevice->GetRenderCounter () + 1 );
+	{
+		KGEDraw::DrawPass pass;
+		Script ( "KGEDraw.fillRect ( 0, 0, 1, 1 ) KGEDraw.drawLine ( 0, 0, 1, 1 )" );
+	}
+	EXPECT_EQ ( CountReports ( fillRect ), 2 );
+	EXPECT_EQ ( CountReports ( drawLine ), 1 );
 }
 
 } // namespace

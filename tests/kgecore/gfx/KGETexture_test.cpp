@@ -1,3 +1,4 @@
+#include "kgecore/deck/KGEGfxQuad2D.h"
 #include "kgecore/gfx/KGEImageTexture.h"
 #include "kgecore/gfx/KGEMultiTexture.h"
 #include "kgecore/gfx/KGETexture.h"
@@ -600,6 +601,39 @@ TEST_F ( KGETextureScriptTest, LoadsFromEverySourceScript ) {
 		multi:setTexture ( 2, canvas )
 		multi:setTexture ( 3, canvas )
 		assert ( KGEImageTexture.GL_RGBA8 == 32856 and KGEImageTexture.FILTER_NEAREST ~= nil, "both bases' constants" )
+	)" );
+}
+
+//----------------------------------------------------------------//
+// A typo or a file that is no image says which file, whether a texture, an
+// image or a deck's texture asked for it; the objects stay empty as before.
+TEST_F ( KGETextureScriptTest, MissingAndUnreadableFilesNameTheFile ) {
+
+	RegisterClass < KGEGfxQuad2D >();
+	RegisterLogFunctions ();
+	Script ( R"(
+		local function says ( text, load )
+			clearLog ()
+			load ()
+			return logged ( text )
+		end
+		local texture = KGETexture.new ()
+		local image = KGEImage.new ()
+		local deck = KGEGfxQuad2D.new ()
+		local missing, noise = FOLDER .. "/misspelt.png", FOLDER .. "/noise.bin"
+
+		-- (the reports give the path as the file layer makes it absolute)
+		assert ( says ( "misspelt.png was not found", function () texture:load ( missing ) end ))
+		assert ( says ( "misspelt.png was not found", function () deck:setTexture ( missing ) end ))
+		assert ( says ( "misspelt.png ) failed: the file was not found", function () texture:loadAsync ( missing ) end ))
+		assert ( says ( "misspelt.png'", function () image:load ( missing ) end ))
+
+		assert ( says ( "noise.bin' could not be read as an image", function () image:load ( noise ) end ))
+		assert ( says ( "noise.bin' could not be read as an image", function () texture:load ( noise ) texture:affirm () end ))
+		assert ( says ( "noise.bin' could not be read as an image", function () deck:setTexture ( noise ):affirm () end ))
+		local w, h = texture:getSize ()
+		local iw, ih = image:getSize ()
+		assert ( w == 0 and h == 0 and iw == 0 and ih == 0 )
 	)" );
 }
 
