@@ -286,6 +286,7 @@ protected:
 // still draws.
 TEST_F ( KGEScriptDeckTest, DrawFunctionsDrawThroughKGEDraw ) {
 
+	KGEDraw::DrawPass pass;     // the deck draws as the render manager has it draw
 	Script ( R"(
 		calls = {}
 		deck:setDrawCallback ( function ( index, xOff, yOff, xScale, yScale )
