@@ -554,10 +554,21 @@ bool KGEProp::LoadGfxState () {
 
 //----------------------------------------------------------------//
 // The first scissor rect up the chain of layers; null when none clips.
+// Layers may stand in each other's partitions: a chain that comes round to
+// a layer it met already holds no rect (Brent's cycle check: the mark moves
+// up to the walk at every power of two steps).
 const KGEScissorRect* KGEProp::ClippingRect () const {
 
-	for ( const KGEProp* prop = this; prop; prop = prop->mLayer ) {
+	const KGEProp* mark = this;
+	u32 steps = 0;
+	for ( const KGEProp* prop = this; prop; ) {
 		if ( const KGEScissorRect* rect = prop->mScissorRect.Get ()) return rect;
+		prop = prop->mLayer;
+		if ( prop == mark ) return nullptr;
+		++steps;
+		if (( steps & ( steps - 1 )) == 0 ) {
+			mark = prop;
+		}
 	}
 	return nullptr;
 }

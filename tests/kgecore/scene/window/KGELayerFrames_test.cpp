@@ -24,7 +24,8 @@ INSTANTIATE_TEST_SUITE_P ( Scripts, LayerFrames, ::testing::Values (
 	"render_passes",
 	"layer_counts",
 	"layer_state_runs",
-	"layer_quad_runs"
+	"layer_quad_runs",
+	"layer_rings"
 ), []( const ::testing::TestParamInfo < const char* >& test ) { return std::string ( test.param ); });
 
 } // namespace
