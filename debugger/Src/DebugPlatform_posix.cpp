@@ -5,6 +5,7 @@
 
 #include <limits.h>
 #include <pthread.h>
+#include <signal.h>
 #include <stdio.h>
 #include <time.h>
 #include <unistd.h>
@@ -23,7 +24,16 @@ namespace {
 bool sPumping = false;
 
 //----------------------------------------------------------------//
+// The network thread writes to front ends that may hang up: with SIGPIPE
+// blocked here (the signal goes to the thread whose write met the closed
+// socket) the write fails with EPIPE and the connection counts as closed,
+// where the signal would end the game.
 void* DebugThreadEntry ( void* param ) {
+	sigset_t pipe;
+	sigemptyset ( &pipe );
+	sigaddset ( &pipe, SIGPIPE );
+	pthread_sigmask ( SIG_BLOCK, &pipe, nullptr );
+
 	DebugThread* thread = ( DebugThread* )param;
 	thread->mEntry ( thread->mArg );
 	return nullptr;

@@ -224,3 +224,32 @@ TEST_F ( DebugServerTest, RequestsDuringShutdownAreHarmless ) {
 	flood.join ();
 	EXPECT_EQ ( ScriptDebugger::Get (), nullptr );
 }
+
+//----------------------------------------------------------------//
+// A front end that hangs up while output is still queued for it: the writes
+// that meet its closed socket close the connection and the game goes on,
+// where a broken pipe would end the process.
+TEST_F ( DebugServerTest, AFrontEndThatHangsUpDoesNotEndTheGame ) {
+
+	StartDebugger ();
+	DebugTestClient client;
+	WithClient ([ & ] { Connect ( client ); });
+
+	// it never reads: the server gives up on it and writes out what is queued
+	std::string line ( 1 << 20, 'x' );
+	testing::internal::CaptureStderr ();
+	for ( int i = 0; i < 100 && ScriptDebugger::Get ()->HasDebugConnections (); ++i ) {
+		ScriptDebuggerLog ( line.c_str ());
+	}
+	testing::internal::GetCapturedStderr ();
+
+	// then it hangs up: its sending side first, then the socket with bytes
+	// unread, which resets the connection
+	shutdown ( client.mSocket, SHUT_WR );
+	std::this_thread::sleep_for ( std::chrono::milliseconds ( 50 ));
+	client.Close ();
+	std::this_thread::sleep_for ( std::chrono::milliseconds ( 200 ));
+
+	ScriptDebuggerShutdown ();
+	EXPECT_EQ ( ScriptDebugger::Get (), nullptr );
+}

@@ -191,6 +191,22 @@ scripts_at_exit)
 	expect_err
 	;;
 
+objects_alive_at_exit)
+	# an object of every class still alive when the exit handler closes the
+	# context, after the statics made since the handler was registered went
+	# (classes made only by the engine refuse "new" with a report)
+	run -s 'alive = {}
+		for name, class in pairs ( _G ) do
+			if type ( name ) == "string" and ( name:match ( "^KGE" ) or name:match ( "^QN" )) and type ( class ) == "table" then
+				local ok, object = pcall ( function () return class.new () end )
+				if ok then alive [ name ] = object end
+			end
+		end
+		print ( alive.KGEFrameBuffer:getClassName ())'
+	has_line "KGEFrameBuffer"
+	expect_err
+	;;
+
 debug_option)
 	marker marker.lua "marker ran"
 	if [ "$flavour" = kavogame ]; then

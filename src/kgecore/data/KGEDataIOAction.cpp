@@ -47,6 +47,7 @@ void KGEDataIOAction::Finish ( USDataIOTask* task ) {
 			state.DebugCall ( 1, 0 );
 		}
 	}
+	this->mSaved.Clear ();
 	this->mState = STATE_DONE;
 }
 
@@ -94,14 +95,24 @@ void KGEDataIOAction::StartLoad () {
 
 //----------------------------------------------------------------//
 void KGEDataIOAction::StartSave () {
+
+	KGEDataBuffer* data = this->mData.Get ();
+	if ( data ) {
+		void* bytes = nullptr;
+		u32 size = 0;
+		data->Lock ( &bytes, &size );
+		this->mSaved.SetBytes ( bytes, size );
+		data->Unlock ();
+	}
 	this->mState = STATE_SAVE;
 	this->Start ();
 }
 
 //----------------------------------------------------------------//
-// Waits while a data-buffer stream has the buffer open: the stream holds the
-// buffer's lock on the main thread until it closes, and the task would stop
-// the "IO Thread" for every other load meanwhile.
+// A load waits while a data-buffer stream has the buffer open: the stream
+// holds the buffer's lock on the main thread until it closes, and the task
+// would stop the "IO Thread" for every other load meanwhile. A save writes
+// its own copy of the bytes.
 void KGEDataIOAction::StartTask () {
 
 	KGEDataBuffer* data = this->mData.Get ();
@@ -110,16 +121,17 @@ void KGEDataIOAction::StartTask () {
 		this->mState = STATE_DONE;
 		return;
 	}
-	if ( data->IsHeldByStream ()) return;
+	bool loading = this->mState == STATE_LOAD;
+	if ( loading && data->IsHeldByStream ()) return;
 
 	USDataIOTask* task = new HeldTask ( *this );
 	task->mThread = &sim->GetDataIOThread ();
 	task->SetCallback ( this, &KGEDataIOAction::Finish );
-	if ( this->mState == STATE_LOAD ) {
+	if ( loading ) {
 		task->LoadData ( this->mFilename.c_str (), *data );
 	}
 	else {
-		task->SaveData ( this->mFilename.c_str (), *data );
+		task->SaveData ( this->mFilename.c_str (), this->mSaved );
 	}
 	this->mState = STATE_BUSY;
 }

@@ -2,6 +2,7 @@
 #define KGE_DATA_IO_ACTION_H
 
 #include "kgecore/sim/KGEAction.h"
+#include "uslscore/stream/USDataBuffer.h"
 
 class KGEDataBuffer;
 class USDataIOTask;
@@ -13,7 +14,8 @@ class USDataIOTask;
 // "IO Thread": the task starts at the action's first update, the callback
 // gets the buffer once the task is published, and the action stops at the
 // update after that. A task out holds the action, and so the buffer, until
-// it is published or dropped.
+// it is published or dropped. A save writes the bytes the buffer held when
+// it was asked for, whatever the script does with the buffer meanwhile.
 class KGEDataIOAction :
 	public KGEAction {
 public:
@@ -30,6 +32,7 @@ private:
 
 	std::string                         mFilename;
 	KGELuaSharedPtr < KGEDataBuffer >   mData;
+	USDataBuffer                        mSaved;     // the bytes a save writes, as the buffer held them when it was asked for
 	KGELuaMemberRef                     mOnFinish;
 	u32                                 mState = STATE_IDLE;
 

@@ -140,10 +140,17 @@ void KGEHttpTaskCurl::Finish ( CURLcode result ) {
 		this->mResponseCode = ( u32 )code;
 	}
 
-	// an error after the status line leaves a part of a response: say why
-	if (( result != CURLE_OK ) && ( result != CURLE_HTTP_RETURNED_ERROR ) && this->mStatusCode ) {
+	// an error after the status line leaves a part of a response: say why;
+	// a success code would pass the part off as the whole, so the answer is
+	// 0, as for a transfer that never got a response (a redirect loop keeps
+	// the last redirect's code)
+	bool failed = ( result != CURLE_OK ) && ( result != CURLE_HTTP_RETURNED_ERROR );
+	if ( failed && this->mStatusCode ) {
 		KGELogMgr::Log ( KGELogMgr::LOG_ERROR, "KGEHttpTaskCurl: the transfer from '%s' failed after status %u: %s", this->mUrl.c_str (),
 			this->mStatusCode, this->mErrorText [ 0 ] ? this->mErrorText : curl_easy_strerror ( result ));
+	}
+	if ( failed && ( this->mResponseCode < 300 )) {
+		this->mResponseCode = 0;
 	}
 
 	if ( this->mWriteTarget == &this->mResponseStream ) {
@@ -156,9 +163,13 @@ void KGEHttpTaskCurl::Finish ( CURLcode result ) {
 		}
 		this->mResponseStream.Clear ();
 	}
-	else if (( this->mWriteTarget == &this->mDirectStream ) && ( this->mResponseCode >= 400 )) {
-		// the body of an error response is never delivered: keep no room for it
-		this->mData.Clear ();
+	else if ( this->mWriteTarget == &this->mDirectStream ) {
+		// the body of an error response is never delivered: keep no room for
+		// it; of any other only the bytes that arrived
+		u32 arrived = ( this->mResponseCode >= 400 ) ? 0 : this->mDirectStream.GetLength ();
+		if ( arrived < this->mData.Size ()) {
+			this->mData.Resize ( arrived );
+		}
 	}
 	this->mWriteTarget = nullptr;
 
@@ -190,14 +201,12 @@ KGEHttpTaskCurl::~KGEHttpTaskCurl () {
 }
 
 //----------------------------------------------------------------//
+// A count short of the bytes given fails the transfer.
 size_t KGEHttpTaskCurl::OnHttpData ( char* data, size_t size, size_t count, void* task ) {
 
 	size_t total = size * count;
 	KGEHttpTaskCurl* self = ( KGEHttpTaskCurl* )task;
-	if ( self->mWriteTarget && total ) {
-		self->mWriteTarget->WriteBytes ( data, ( u32 )total );
-	}
-	return total;
+	return self->TakeBody ( data, total ) ? total : 0;
 }
 
 //----------------------------------------------------------------//
@@ -252,6 +261,7 @@ void KGEHttpTaskCurl::OnStatusLine ( const char* line, size_t length ) {
 	const char* code = ( const char* )memchr ( line, ' ', length );
 	s64 status = code ? ReadBoundedNumber ( code, end, 999 ) : 0;
 	this->mStatusCode = status > 0 ? ( u32 )status : 0;
+	this->mBodyLength = 0;
 
 	if ( this->mWriteTarget == &this->mDirectStream ) {
 		this->mData.Clear ();
@@ -289,6 +299,7 @@ void KGEHttpTaskCurl::Prepare () {
 	this->mResponseStream.Clear ();
 	this->mWriteTarget = &this->mResponseStream;
 	this->mStatusCode = 0;
+	this->mBodyLength = 0;
 	this->mErrorText [ 0 ] = 0;
 
 	this->BuildHeaderList ();
@@ -302,7 +313,8 @@ void KGEHttpTaskCurl::Prepare () {
 
 //----------------------------------------------------------------//
 // The announced length sizes the response bytes only where a body will come
-// and the length is sane; the room is zero-filled, since a body may end short.
+// and the length is sane; the room is zero-filled, since a script may read
+// the bytes before the body is in (Finish keeps only those that came).
 void KGEHttpTaskCurl::PresizeResponse ( s64 length ) {
 
 	if (( length <= 0 ) || ( length > ( s64 )MAX_PRESIZE )) return;
@@ -387,6 +399,23 @@ void KGEHttpTaskCurl::SetCookieJar ( const char* path ) {
 	std::string resolved;
 	if ( !this->mEasyHandle || !this->ResolveCookiePath ( path, true, resolved )) return;
 	this->Report ( curl_easy_setopt ( this->mEasyHandle, CURLOPT_COOKIEJAR, resolved.c_str ()));
+}
+
+//----------------------------------------------------------------//
+// Body bytes of the response; false, failing the transfer, for a body longer
+// than any response may be, or for bytes its stream refused (a body longer
+// than it announced, or memory running out).
+bool KGEHttpTaskCurl::TakeBody ( const char* bytes, size_t length ) {
+
+	if ( !this->mWriteTarget || !length ) return true;
+
+	if ( length > MAX_RESPONSE_SIZE - this->mBodyLength ) {
+		KGELogMgr::Log ( KGELogMgr::LOG_ERROR, "KGEHttpTaskCurl: the response from '%s' is longer than %u bytes, the most a response may hold; the transfer fails",
+			this->mUrl.c_str (), MAX_RESPONSE_SIZE );
+		return false;
+	}
+	this->mBodyLength += ( u32 )length;
+	return this->mWriteTarget->WriteBytes ( bytes, ( u32 )length ) == length;
 }
 
 //----------------------------------------------------------------//

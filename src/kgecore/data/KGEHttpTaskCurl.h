@@ -31,6 +31,9 @@ public:
 	static constexpr u32 MAX_PRESIZE = 16 * 1024 * 1024;
 	// A redirect loop ends with the last redirect's code after this many.
 	static constexpr long MAX_REDIRECTS = 30;
+	// A response body longer than this fails the transfer: an endless body
+	// would otherwise take all memory, and freeze the frame while it is copied.
+	static constexpr u32 MAX_RESPONSE_SIZE = 256 * 1024 * 1024;
 
 private:
 
@@ -47,6 +50,7 @@ private:
 
 	u32                     mVerb = HTTP_GET;
 	u32                     mStatusCode = 0;        // of the status line last received
+	u32                     mBodyLength = 0;        // body bytes of the response since that line
 	bool                    mInFlight = false;      // held by the transfer manager
 	char                    mErrorText [ CURL_ERROR_SIZE ];
 
@@ -60,6 +64,7 @@ private:
 	void            PresizeResponse         ( s64 length );
 	bool            Report                  ( CURLcode result );
 	bool            ResolveCookiePath       ( const char* path, bool forWriting, std::string& resolved );
+	bool            TakeBody                ( const char* bytes, size_t length );
 
 public:
 

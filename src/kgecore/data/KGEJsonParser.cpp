@@ -91,10 +91,8 @@ bool KGEJsonParser::PushJson ( KGELuaState& state, json_t* json, u32 depth ) {
 			lua_pushlstring ( state, json_string_value ( json ), json_string_length ( json ));
 			return true;
 		case JSON_INTEGER:
-			state.PushInt (( s32 )( u32 )( u64 )json_integer_value ( json ));
-			return true;
 		case JSON_REAL:
-			state.PushDouble ( json_real_value ( json ));
+			state.PushDouble ( json_number_value ( json ));
 			return true;
 		case JSON_TRUE:
 		case JSON_FALSE:
@@ -164,6 +162,8 @@ void KGEJsonParser::RegisterClassTable ( KGELuaState& state ) {
 //----------------------------------------------------------------//
 // lua: value = KGEJsonParser.decode ( text )
 // The top value must be an array or an object; text after it is ignored.
+// Every number becomes the nearest Lua number, integers of any length too
+// (millisecond time stamps, 64-bit ids): exact up to 2^53.
 int KGEJsonParser::_decode ( lua_State* L ) {
 	KGE_LUA_SETUP_CLASS ( "" )
 	if ( !state.IsOfType ( 1, LUA_TSTRING )) return 0;
@@ -171,7 +171,7 @@ int KGEJsonParser::_decode ( lua_State* L ) {
 	size_t length = 0;
 	const char* text = lua_tolstring ( L, 1, &length );
 	json_error_t error;
-	json_t* json = json_loadb ( text, length, JSON_DISABLE_EOF_CHECK, &error );
+	json_t* json = json_loadb ( text, length, JSON_DISABLE_EOF_CHECK | JSON_DECODE_INT_AS_REAL, &error );
 	if ( !json ) return 0;
 
 	int top = state.StackTop ();

@@ -1,6 +1,7 @@
 #include "kgecore/data/KGEParser.h"
 #include "kgecore/core/KGELogMessages.h"
 #include "kgecore/core/KGELogMgr.h"
+#include "kgecore/core/KGEObjectHold.h"
 #include "uslscore/stream/USByteStream.h"
 #include "uslscore/stream/USFileStream.h"
 #include "uslscore/util/USParser.h"
@@ -51,9 +52,11 @@ void KGEParser::Parse ( USStream& stream ) {
 }
 
 //----------------------------------------------------------------//
-// A callback may parse again and drop the tree: the walk holds it meanwhile.
+// A callback may parse again and drop the tree, or try to delete the
+// parser: the walk holds both meanwhile.
 void KGEParser::Traverse () {
 
+	KGEObjectHold hold ( this );
 	std::unique_ptr < USParseTreeNode > tree = std::move ( this->mTree );
 	if ( tree ) {
 		this->Walk ( *tree );

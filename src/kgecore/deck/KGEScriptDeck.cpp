@@ -1,4 +1,5 @@
 #include "kgecore/deck/KGEScriptDeck.h"
+#include "kgecore/core/KGEObjectHold.h"
 #include "kgecore/gfx/KGEGfxDevice.h"
 #include "kgecore/gfx/KGEShaderMgr.h"
 #include "kgecore/gfx/KGEVertexFormatMgr.h"
@@ -12,8 +13,10 @@
 
 //----------------------------------------------------------------//
 // A failed call leaves nothing on the stack, so its results read as 0.
+// The deck is held while its functions run: they may try to delete it.
 USBox KGEScriptDeck::CallRect ( KGELuaMemberRef& ref, int argCount, u32 index ) {
 
+	KGEObjectHold hold ( this );
 	KGELuaStateGuard state = KGELuaRuntime::OpenScopedState ();
 	if ( state.IsNull () || !this->HasMemberRef ( ref ) || !this->PushMemberRef ( state, ref )) {
 		return FlatBox ( this->mRect );
@@ -47,7 +50,8 @@ void KGEScriptDeck::ComputeMaxBounds ( USBox& bounds ) {
 
 //----------------------------------------------------------------//
 // The function draws in item coordinates: the device applies the prop's
-// transforms on the CPU as the vertices are written.
+// transforms on the CPU as the vertices are written. The deck is held while
+// it runs: it may try to delete the deck.
 void KGEScriptDeck::DrawIndex ( u32 index, float xOff, float yOff, float, float xScale, float yScale, float, const u32* ) {
 
 	KGEGfxDevice* device = KGEGfxDevice::Find ();
@@ -60,6 +64,7 @@ void KGEScriptDeck::DrawIndex ( u32 index, float xOff, float yOff, float, float 
 	device->SetCPUVertexFrames ( KGEGfxDevice::VTX_FRAME_MODEL, KGEGfxDevice::VTX_FRAME_CLIP );
 	device->SetCPUUVFrames ( 0, 1 );
 
+	KGEObjectHold hold ( this );
 	state.PushU32 ( index );
 	for ( float value : { xOff, yOff, xScale, yScale }) {
 		state.PushFloat ( value );

@@ -11,9 +11,11 @@
 namespace {
 
 // The frame buffers alive now, so a depth buffer name handed from one to
-// another can be checked as one of ours.
+// another can be checked as one of ours. Never destroyed: frame buffers die
+// with the context in the host's exit handler, after the statics made since
+// the handler was registered.
 std::vector < KGEFrameBuffer* >& LiveFrameBuffers () {
-	static std::vector < KGEFrameBuffer* > live;
+	static std::vector < KGEFrameBuffer* >& live = *new std::vector < KGEFrameBuffer* >();
 	return live;
 }
 

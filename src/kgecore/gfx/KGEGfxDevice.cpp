@@ -536,6 +536,17 @@ void KGEGfxDevice::DisableScissor () {
 }
 
 //----------------------------------------------------------------//
+// No GL call: the texture's own deletion unbinds it there.
+void KGEGfxDevice::ForgetTexture ( const KGEGfxResource& texture ) {
+	for ( KGEGfxResource*& bound : this->mTextureUnits ) {
+		if ( bound == &texture ) {
+			this->BumpStateGeneration ();
+			bound = nullptr;
+		}
+	}
+}
+
+//----------------------------------------------------------------//
 void KGEGfxDevice::ForgetTextureUnit ( u32 unit ) {
 	this->BumpStateGeneration ();
 	KGERenderState::ActiveTexture ( GL_TEXTURE0 + unit );
@@ -547,6 +558,13 @@ void KGEGfxDevice::ForgetShader ( KGEShader& shader ) {
 	this->BumpStateGeneration ();
 	if ( this->mShader == &shader ) {
 		this->mShader = nullptr;
+	}
+}
+
+//----------------------------------------------------------------//
+void KGEGfxDevice::ForgetVertexFormat ( const KGEVertexFormat& format ) {
+	if ( &format == this->mVertexFormat ) {
+		this->ClearVertexFormat ();
 	}
 }
 

@@ -318,6 +318,11 @@ public:
 	void            DisableCulling          ();
 	void            DisableDepthTest        ();
 	void            DisableScissor          ();
+	// A resource being destroyed leaves every texture unit that holds it.
+	void            ForgetTexture           ( const KGEGfxResource& texture );
+	// A format being destroyed stops being current; what the batch holds in
+	// it is drawn first.
+	void            ForgetVertexFormat      ( const KGEVertexFormat& format );
 	KGEGfxResource* GetTextureOnUnit        ( u32 unit ) const;
 	const KGEVertexFormat* GetVertexFormat  () const { return this->mVertexFormat; }
 	void            ResetState              ();

@@ -88,12 +88,14 @@ KGEGfxResource::KGEGfxResource () :
 }
 
 //----------------------------------------------------------------//
-// The link leaves whatever list still holds it with the node's destruction.
+// The link leaves whatever list still holds it with the node's destruction;
+// the device forgets it on every texture unit.
 KGEGfxResource::~KGEGfxResource () {
 
 	KGEGfxDevice* device = KGEGfxDevice::Find ();
 	if ( device ) {
 		device->UnregisterResource ( *this );
+		device->ForgetTexture ( *this );
 	}
 }
 

@@ -23,10 +23,10 @@
 class KGETexture::AsyncFinishTask :
 	public USTask < AsyncFinishTask > {
 public:
-	Hold    mHold;
+	KGEObjectHold   mHold;
 
 	void    Execute     () override {}
-	explicit AsyncFinishTask ( KGETexture& texture ) : mHold ( texture ) {}
+	explicit AsyncFinishTask ( KGETexture& texture ) : mHold ( &texture ) {}
 };
 
 namespace {

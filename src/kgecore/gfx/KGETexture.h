@@ -1,6 +1,7 @@
 #ifndef KGE_TEXTURE_H
 #define KGE_TEXTURE_H
 
+#include "kgecore/core/KGEObjectHold.h"
 #include "kgecore/gfx/KGETextureBase.h"
 #include "uslscore/thread/USTask.h"
 
@@ -41,25 +42,16 @@ public:
 		KIND_TEX,
 	};
 
-	//================================================================//
-	// Holds the texture from a task's creation to its deletion, whether the
-	// task is published or dropped with its thread, so a background load
-	// keeps its texture alive and never leaves it held.
-	class Hold {
-		KGEObject&  mObject;
-	public:
-		explicit    Hold        ( KGEObject& object ) : mObject ( object ) { object.Retain (); }
-		            ~Hold       () { this->mObject.Release (); }
-		            Hold        ( const Hold& ) = delete;
-		Hold&       operator =  ( const Hold& ) = delete;
-	};
+	// Each task of a background load holds the texture from its creation to
+	// its deletion, whether it is published or dropped with its thread, so the
+	// load keeps its texture alive and never leaves it held.
 
 	//================================================================//
 	// AsyncLoadTask_LoadData: reads the file on the IO thread.
 	class AsyncLoadTask_LoadData :
 		public USTask < AsyncLoadTask_LoadData > {
 	public:
-		Hold                    mHold;
+		KGEObjectHold           mHold;
 		std::string             mFilename;
 		bool                    mWholeFile = true;
 		u8                      mKind = KIND_PLAIN;
@@ -69,7 +61,7 @@ public:
 
 		void    Execute         () override;
 		bool    ReadTex         ( USStream& file, u32 length );
-		explicit AsyncLoadTask_LoadData ( KGETexture& texture ) : mHold ( texture ) {}
+		explicit AsyncLoadTask_LoadData ( KGETexture& texture ) : mHold ( &texture ) {}
 	};
 
 	//================================================================//
@@ -77,7 +69,7 @@ public:
 	class AsyncLoadTask_DecompressData :
 		public USTask < AsyncLoadTask_DecompressData > {
 	public:
-		Hold                    mHold;
+		KGEObjectHold           mHold;
 		std::string             mFilename;
 		u8                      mKind = KIND_PLAIN;
 		USDataBuffer::Bytes     mData;
@@ -85,7 +77,7 @@ public:
 		const char*             mReason = nullptr;
 
 		void    Execute         () override;
-		explicit AsyncLoadTask_DecompressData ( KGETexture& texture ) : mHold ( texture ) {}
+		explicit AsyncLoadTask_DecompressData ( KGETexture& texture ) : mHold ( &texture ) {}
 	};
 
 	class AsyncFinishTask;

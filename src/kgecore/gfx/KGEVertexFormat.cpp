@@ -189,6 +189,16 @@ KGEVertexFormat::KGEVertexFormat () {
 }
 
 //----------------------------------------------------------------//
+// The device may still draw with the format: it stops being current there.
+KGEVertexFormat::~KGEVertexFormat () {
+
+	KGEGfxDevice* device = KGEGfxDevice::Find ();
+	if ( device ) {
+		device->ForgetVertexFormat ( *this );
+	}
+}
+
+//----------------------------------------------------------------//
 void KGEVertexFormat::Unbind () const {
 
 	KGEGfxDevice* device = KGEGfxDevice::Find ();

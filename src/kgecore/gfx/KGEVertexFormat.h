@@ -83,6 +83,7 @@ public:
 	void            RegisterInterfaceTable  ( KGELuaState& state ) override;
 
 	                KGEVertexFormat         ();
+	                ~KGEVertexFormat        () override;
 };
 
 #endif

@@ -1,5 +1,6 @@
 #include "kgecore/scene/KGELayer.h"
 #include "kgecore/core/KGELogMgr.h"
+#include "kgecore/core/KGEObjectHold.h"
 #include "kgecore/gfx/KGEDraw.h"
 #include "kgecore/gfx/KGEFrameBuffer.h"
 #include "kgecore/gfx/KGEGfxDevice.h"
@@ -50,6 +51,40 @@ KGELayer*& DrawingLayer () {
 	return layer;
 }
 
+//================================================================//
+// HeldResults
+//================================================================//
+// The props of a layer's results, held while it walks them: a deck's script
+// may take any of them out of the partition and delete it, or leave it to
+// the collector, before the walk reaches it.
+class HeldResults {
+private:
+
+	const KGEPartitionResult*   mResults;
+	u32                         mCount;
+
+public:
+
+	//----------------------------------------------------------------//
+	HeldResults ( const KGEPartitionResultBuffer& buffer, u32 count ) :
+		mResults ( buffer.GetResults ()),
+		mCount ( count ) {
+		for ( u32 i = 0; i < count; ++i ) {
+			this->mResults [ i ].mProp->Retain ();
+		}
+	}
+
+	//----------------------------------------------------------------//
+	~HeldResults () {
+		for ( u32 i = 0; i < this->mCount; ++i ) {
+			this->mResults [ i ].mProp->Release ();
+		}
+	}
+
+	HeldResults ( const HeldResults& ) = delete;
+	HeldResults& operator = ( const HeldResults& ) = delete;
+};
+
 } // namespace
 
 //================================================================//
@@ -99,6 +134,8 @@ void KGELayer::Draw ( s32 subPrimID ) {
 		return;
 	}
 
+	// a deck's script may drop or delete the layer while it draws
+	KGEObjectHold hold ( this );
 	KGELayer* outer = DrawingLayer ();
 	DrawingLayer () = this;
 	this->mDrawing = true;
@@ -161,6 +198,7 @@ void KGELayer::DrawProps () {
 	}
 
 	KGEGfxDevice::Find ()->SetLayerTintColor ( this->GetFinalColor ());
+	HeldResults held ( buffer, count );
 	this->DrawVisibleProps ( buffer, count );
 
 	if ( this->mShowDebugLines ) {
@@ -325,7 +363,8 @@ KGELayer::~KGELayer () {
 
 //----------------------------------------------------------------//
 // The target, viewport, matrices, billboard and frustum of this layer;
-// false when the frame buffer declines this frame, so nothing is drawn.
+// false when the frame buffer declines this frame or the viewport is gone,
+// so nothing is drawn.
 // Resuming after an inner pass binds the target without clearing it.
 bool KGELayer::LoadView ( bool resume ) {
 
@@ -337,7 +376,10 @@ bool KGELayer::LoadView ( bool resume ) {
 		return false;
 	}
 
-	USRect rect = this->mViewport.Get ()->GetRect ();
+	// a script run by a layer inside may have taken the viewport away
+	const KGEViewport* viewport = this->mViewport.Get ();
+	if ( !viewport ) return false;
+	USRect rect = viewport->GetRect ();
 	if ( !this->mFrameBuffer.Get ()) {
 		Widened ( this->GetLocalToWorldMtx ()).ProjectRect ( rect );
 	}

@@ -1,5 +1,6 @@
 #include "kgecore/scene/KGEProp.h"
 #include "kgecore/core/KGELogMgr.h"
+#include "kgecore/core/KGEObjectHold.h"
 #include "kgecore/deck/KGEDeck.h"
 #include "kgecore/deck/KGEDeckGfxState.h"
 #include "kgecore/deck/KGEDeckRemapper.h"
@@ -108,9 +109,11 @@ void DiamondUVs ( const KGEGrid& grid, s32 column, s32 row, USMetaVec2D < float 
 
 //----------------------------------------------------------------//
 // One entry for every visible non-empty cell of the grid, at the cell's
-// centre.
+// centre. The grid is held: a deck's script asked for its bounds may drop
+// and delete it.
 void KGEProp::AddGridCellsToSortBuffer ( KGEGrid& grid, KGEPartitionResultBuffer& buffer, u32 key ) {
 
+	KGEObjectHold hold ( &grid );
 	CellCoord c0 { -1, -1 };
 	CellCoord c1 { -1, -1 };
 	if ( !this->GetVisibleCellRange ( c0, c1 )) return;
@@ -334,13 +337,19 @@ void KGEProp::DrawDebug ( s32 ) {
 //----------------------------------------------------------------//
 // The visible cells, or the one cell of a sort entry. Cells draw at their
 // tile centres scaled to the tile size; whole-grid drawing tints each cell
-// with its colour, a single cell takes the pen colour.
+// with its colour, a single cell takes the pen colour. What the cells are
+// drawn with is held: a deck's script may drop and delete any of it.
 void KGEProp::DrawGrid ( s32 subPrimID ) {
 
 	KGEGfxDevice* device = KGEGfxDevice::Find ();
 	KGEGrid* grid = this->mGrid.Get ();
 	KGEDeck* deck = this->mDeck.Get ();
 	if ( !device || !grid || !deck || !grid->HasCells ()) return;
+
+	KGEObjectHold holdGrid ( grid );
+	KGEObjectHold holdDeck ( deck );
+	KGEObjectHold holdColors ( this->mColorGrid.Get ());
+	KGEObjectHold holdRemapper ( this->mRemapper.Get ());
 
 	this->LoadWorldTransform ( *device );
 
@@ -554,10 +563,21 @@ bool KGEProp::LoadGfxState () {
 
 //----------------------------------------------------------------//
 // The first scissor rect up the chain of layers; null when none clips.
+// Layers may stand in each other's partitions: a chain that comes round to
+// a layer it met already holds no rect (Brent's cycle check: the mark moves
+// up to the walk at every power of two steps).
 const KGEScissorRect* KGEProp::ClippingRect () const {
 
-	for ( const KGEProp* prop = this; prop; prop = prop->mLayer ) {
+	const KGEProp* mark = this;
+	u32 steps = 0;
+	for ( const KGEProp* prop = this; prop; ) {
 		if ( const KGEScissorRect* rect = prop->mScissorRect.Get ()) return rect;
+		prop = prop->mLayer;
+		if ( prop == mark ) return nullptr;
+		++steps;
+		if (( steps & ( steps - 1 )) == 0 ) {
+			mark = prop;
+		}
 	}
 	return nullptr;
 }
@@ -674,8 +694,10 @@ void KGEProp::RefreshWorldBounds () {
 
 //----------------------------------------------------------------//
 // A prop with its own scissor rect switches scissoring off after itself.
+// The prop is held while it draws: its deck's script may drop and delete it.
 void KGEProp::Render () {
 
+	KGEObjectHold hold ( this );
 	this->Draw ( -1 );
 
 	KGEGfxDevice* device = KGEGfxDevice::Find ();

@@ -1,5 +1,6 @@
 #include "kgecore/serial/KGESerializer.h"
 #include "kgecore/core/KGELogMgr.h"
+#include "kgecore/core/KGEObjectHold.h"
 #include "kgecore/lua/KGELuaRuntime.h"
 #include "uslscore/stream/USFileStream.h"
 #include "uslscore/stream/USMemStream.h"
@@ -139,21 +140,6 @@ bool IsOnPath ( KGELuaState& state, int path, int index ) {
 	state.PopValues ( 1 );
 	return onPath;
 }
-
-//================================================================//
-// ObjectHold
-//================================================================//
-// Keeps an object alive while the serializer calls back into Lua, which may
-// try to delete it (kge.deleteLuaData refuses an object that is retained).
-class ObjectHold {
-private:
-	KGEObject&  mObject;
-public:
-	explicit ObjectHold ( KGEObject& object ) : mObject ( object ) { object.Retain (); }
-	~ObjectHold () { this->mObject.Release (); }
-	ObjectHold ( const ObjectHold& ) = delete;
-	ObjectHold& operator = ( const ObjectHold& ) = delete;
-};
 
 //================================================================//
 // RunningScope
@@ -350,7 +336,7 @@ void KGESerializer::RegisterValue ( KGELuaState& state, int index, int work, int
 		KGELuaObject* object = state.RawObjectAt ( index );
 		if ( !object ) return;
 
-		ObjectHold hold ( *object );
+		KGEObjectHold hold ( object );
 		std::string name = this->ClassNameOf ( state, index, *object );
 		u32 id = this->AffirmID ( state, index );
 		ObjectEntry& entry = this->mObjectMap [ id ];
@@ -578,7 +564,7 @@ void KGESerializer::WriteObjectInit ( USStream& stream, KGELuaState& state, u32 
 	KGELuaObject* object = entry.mObject.Get ();
 	if ( !object ) return;
 
-	ObjectHold hold ( *object );
+	KGEObjectHold hold ( object );
 	KGELuaStateGuard guard ( state );
 	const char* name = entry.mClassName.c_str ();
 

@@ -446,26 +446,76 @@ TEST_F ( HttpTaskTest, ResponseLinesAreReadSafely ) {
 		EXPECT_EQ ( task->GetSize (), each.mPresized ) << each.mLine;
 		EXPECT_EQ ( Header ( task, each.mName ), each.mValue ) << each.mLine;
 
+		// more than announced: the room takes what fits and fails the transfer
 		std::string body = "hello, more than announced";
-		EXPECT_EQ ( KGEHttpTaskCurl::OnHttpData ( &body [ 0 ], 1, body.size (), task ), body.size ());
+		EXPECT_EQ ( KGEHttpTaskCurl::OnHttpData ( &body [ 0 ], 1, body.size (), task ), each.mPresized ? 0u : body.size ()) << each.mLine;
 		task->Finish ( CURLE_OK );
 		EXPECT_EQ ( Body ( task ), each.mPresized ? body.substr ( 0, each.mPresized ) : body ) << each.mLine;
 	}
 }
 
 //----------------------------------------------------------------//
-// A body that ends short keeps its announced length, zero-filled, and the
-// failure is logged with the library's text.
-TEST_F ( HttpTaskTest, ShortBodyKeepsItsLengthAndIsLogged ) {
+// Mended: a body that ends short, of its announced length or inside a chunk,
+// is a failed transfer (code 0, logged with the library's text) that keeps
+// only the bytes that came.
+TEST_F ( HttpTaskTest, ABodyCutShortFailsWithTheBytesThatCame ) {
+
+	const struct { const char* mName; const char* mValue; const char* mBody; } cases [] = {
+		{ "content-length", "10", "abc" },
+		{ "content-length", "16777216", "abc" },
+		{ "Transfer-Encoding", "chunked", "5\r\nabc" },
+	};
+	for ( const auto& each : cases ) {
+		TestHttpServer peer ([ & ]( const Request& ) {
+			return Reply { TestHttpServer::Response ( 200, {{ each.mName, each.mValue }, { "Connection", "close" }}, each.mBody )};
+		});
+		LuaReports::Lines ().clear ();
+		KGEHttpTaskCurl* task = NewTask ();
+		task->SetUrl ( peer.Url ( "/" ).c_str ());
+		task->PerformSync ();
+		EXPECT_EQ ( task->GetResponseCode (), 0u ) << each.mValue;
+		EXPECT_EQ ( Body ( task ), "abc" ) << each.mValue;
+		EXPECT_TRUE ( Logged ( "failed after status 200" )) << each.mValue;
+	}
+}
+
+//----------------------------------------------------------------//
+// A body that would pass the most a response may hold fails the transfer
+// (the body callback takes no more) with a log line; the bytes up to the
+// limit are kept. An endless body from a peer, through the library's calls.
+TEST_F ( HttpTaskTest, AnEndlessBodyFailsAtTheLargestResponse ) {
+
+	KGEHttpTaskCurl* task = NewTask ();
+	task->Prepare ();
+	std::string status = "HTTP/1.1 200 OK\r\n";
+	KGEHttpTaskCurl::OnHttpHeader ( &status [ 0 ], 1, status.size (), task );
+
+	std::string chunk ( 1 << 20, 'x' );
+	u32 taken = 0;
+	while (( taken <= KGEHttpTaskCurl::MAX_RESPONSE_SIZE ) && ( KGEHttpTaskCurl::OnHttpData ( &chunk [ 0 ], 1, chunk.size (), task ) == chunk.size ())) {
+		taken += ( u32 )chunk.size ();
+	}
+	EXPECT_EQ ( taken, KGEHttpTaskCurl::MAX_RESPONSE_SIZE );
+	EXPECT_TRUE ( Logged ( "is longer than 268435456 bytes, the most a response may hold; the transfer fails" ));
+
+	task->Finish ( CURLE_WRITE_ERROR );
+	EXPECT_EQ ( task->GetResponseCode (), 0u );
+	EXPECT_EQ ( task->GetSize (), KGEHttpTaskCurl::MAX_RESPONSE_SIZE );
+}
+
+//----------------------------------------------------------------//
+// Bytes the response cannot take fail the transfer: a chunked body longer
+// than the length it also announced.
+TEST_F ( HttpTaskTest, BytesTheResponseRefusesFailTheTransfer ) {
 
 	TestHttpServer peer ([]( const Request& ) {
-		return Reply { TestHttpServer::Response ( 200, {{ "content-length", "10" }, { "Connection", "close" }}, "abc" )};
+		return Reply { TestHttpServer::Response ( 200, {{ "content-length", "3" }, { "Transfer-Encoding", "chunked" }}, "6\r\nabcdef\r\n0\r\n\r\n" )};
 	});
 	KGEHttpTaskCurl* task = NewTask ();
 	task->SetUrl ( peer.Url ( "/" ).c_str ());
 	task->PerformSync ();
-	EXPECT_EQ ( task->GetResponseCode (), 200u );
-	EXPECT_EQ ( Body ( task ), std::string ( "abc\0\0\0\0\0\0\0", 10 ));
+	EXPECT_EQ ( task->GetResponseCode (), 0u );
+	EXPECT_EQ ( Body ( task ), "abc" );
 	EXPECT_TRUE ( Logged ( "failed after status 200" ));
 }
 
@@ -484,17 +534,26 @@ TEST_F ( HttpTaskTest, LongBodyIsCutAtItsAnnouncedLength ) {
 }
 
 //----------------------------------------------------------------//
-// Lengths the library won't take end the transfer after the status line.
+// Lengths the library won't take, and a length far beyond the body, fail
+// the transfer after the status line; one too long to read at all is
+// ignored and the body ends with the connection.
 TEST_F ( HttpTaskTest, UnusableLengthsFromThePeerAreSurvived ) {
 
-	for ( const char* length : { "-5", "abc", "99999999999999999999999", "4294967297" }) {
+	const struct { const char* mLength; u32 mCode; } cases [] = {
+		{ "-5", 0 },
+		{ "abc", 0 },
+		{ "99999999999999999999999", 200 },
+		{ "4294967297", 0 },
+	};
+	for ( const auto& each : cases ) {
+		const char* length = each.mLength;
 		TestHttpServer peer ([ length ]( const Request& ) {
 			return Reply { TestHttpServer::Response ( 200, {{ "content-length", length }, { "Connection", "close" }}, "tiny" )};
 		});
 		KGEHttpTaskCurl* task = NewTask ();
 		task->SetUrl ( peer.Url ( "/" ).c_str ());
 		task->PerformSync ();
-		EXPECT_EQ ( task->GetResponseCode (), 200u ) << length;
+		EXPECT_EQ ( task->GetResponseCode (), each.mCode ) << length;
 		EXPECT_LE ( task->GetSize (), 4u ) << length;
 	}
 }

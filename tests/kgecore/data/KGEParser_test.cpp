@@ -77,4 +77,22 @@ TEST_F ( KGEParserScript, MissingFilesAndMissingRulesChangeNothing ) {
 	EXPECT_NE ( ReportedErrors ().find ( "File not found" ), std::string::npos );
 }
 
+// A callback that deletes the parser mid-walk is refused: the walk goes on
+// over a live parser and tree, and the parser is deleted once it is over.
+TEST_F ( KGEParserScript, ACallbackCannotDeleteTheParserItWalks ) {
+	Script ( R"(
+		parser = KGEParser.new ()
+		parser:loadRules ( "expr.cgt" )
+		parser:setCallbacks ( function ( id, line, name )
+			kge.deleteLuaData ( parser )
+			onStart ( id, line, name )
+		end, onEnd, onTerminal )
+		parser:loadString ( "a + bc" )
+		assert ( walk ( parser ) == "<Expr0@1 <Expr2@1 <Term3@1 a@1 >3 >2 +@1 <Term3@1 bc@1 >3 >0", walk ( parser ))
+		assert ( parser:getClassName () == "KGEParser" )
+		kge.deleteLuaData ( parser )
+	)" );
+	EXPECT_TRUE ( Logged ( "kge.deleteLuaData: refused, the KGEParser is still held by native code" ));
+}
+
 } // namespace

@@ -137,6 +137,31 @@ TEST_F ( KGEGfxDeviceStateTest, TexturesBindOnEveryUnitTheContextReports ) {
 }
 
 //----------------------------------------------------------------//
+// A vertex format or a texture destroyed while the device holds it is
+// forgotten: what the batch holds in the format is drawn first, and the
+// next flush reads nothing of it.
+TEST_F ( KGEGfxDeviceStateTest, DestroyedFormatsAndTexturesAreForgotten ) {
+
+	KGEVertexFormat* format = new KGEVertexFormat ();
+	format->DeclareAttribute ( 0, GL_FLOAT, 4, KGEVertexFormat::ARRAY_VERTEX, false );
+	format->DeclareAttribute ( 1, GL_UNSIGNED_BYTE, 4, KGEVertexFormat::ARRAY_COLOR, true );
+	format->Retain ();
+	mDevice->SetVertexFormatOnBatch ( format );
+	this->PendPoint ();
+	format->Release ();
+	EXPECT_EQ ( mGL->Count ( "DrawArrays" ), 1u );
+	EXPECT_EQ ( mDevice->GetVertexFormat (), nullptr );
+	mDevice->Flush ();
+	EXPECT_EQ ( mGL->Count ( "DrawArrays" ), 1u );
+
+	TestResource* texture = new TestResource ();
+	texture->Retain ();
+	EXPECT_TRUE ( mDevice->SetTexture ( texture, 3 ));
+	texture->Release ();
+	EXPECT_EQ ( mDevice->GetTextureOnUnit ( 3 ), nullptr );
+}
+
+//----------------------------------------------------------------//
 TEST_F ( KGEGfxDeviceStateTest, TheDefaultViewMapsWindowPixelsToClipSpace ) {
 
 	mDevice->SetDefaultView ();

@@ -1,6 +1,6 @@
 -- Loads and saves on the file thread: callbacks come in a later frame, a
--- missing file still calls back, saves make folders, and actions dropped or
--- stopped early finish safely.
+-- missing file still calls back, saves make folders and write the bytes of
+-- the call, and actions dropped or stopped early finish safely.
 
 -- The host goes on with frames until check passes.
 FRAMES = 12
@@ -32,6 +32,20 @@ saved:setString ( "saved in the background" )
 assert ( KGEDataBuffer.new ():save ( "deep/er/out.txt" ))
 saved:saveAsync ( "deep/er/out.txt" ):setCallback ( record ( "save" ))
 saved:saveAsync ( "fresh/folders/made.txt" ):setCallback ( record ( "fresh" ))
+
+-- a save writes what the buffer held when it was asked for, whatever the
+-- buffer holds by the time the file thread gets to it, a stream's writes too
+local changed = KGEDataBuffer.new ()
+local big = string.rep ( "0123456789", 100000 )
+changed:setString ( big )
+changed:saveAsync ( "changed.txt" ):setCallback ( record ( "changed" ))
+changed:setString ( "y" )
+local streamed = KGEDataBuffer.new ()
+streamed:setString ( "as asked" )
+streamed:saveAsync ( "streamed.txt" ):setCallback ( record ( "streamed" ))
+local writer = KGEDataBufferStream.new ()
+writer:open ( streamed )
+writer:write ( "AS WRITTEN" )
 
 -- no callback: the action still ends; a bad callback is ignored whatever the checks
 local quiet = KGEDataBuffer.new ():loadAsync ( "text.txt" )
@@ -71,6 +85,7 @@ thread:run ( function ()
 		if frame == 10 then
 			assert ( not called ( "held" ))
 			view:close ()
+			writer:close ()
 		end
 		coroutine.yield ()
 	end
@@ -88,6 +103,8 @@ function check ()
 	local file = KGEDataBuffer.new ()
 	if not called ( "save" ) or not file:load ( "deep/er/out.txt" ) or file:getString () ~= "saved in the background" then return false, "save" end
 	if not called ( "fresh" ) or not file:load ( "fresh/folders/made.txt" ) then return false, "save into new folders" end
+	if not called ( "changed" ) or not file:load ( "changed.txt" ) or file:getString () ~= big then return false, "a buffer changed after saveAsync" end
+	if not called ( "streamed" ) or not file:load ( "streamed.txt" ) or file:getString () ~= "as asked" then return false, "a buffer a stream wrote after saveAsync" end
 
 	if quiet:isActive () or failing:isActive () then return false, "actions without a good callback did not end" end
 	if not called ( "dropped" ) then return false, "the dropped action's task did not call back" end

@@ -10,8 +10,11 @@ local t = JSON.decode ( "[1,2,null]" )
 assert ( t [ 1 ] == 1 and t [ 2 ] == 2 and t [ 3 ] == NULL and type ( NULL ) == "userdata" )
 t = JSON.decode ( '{"a":{"b":[true,false,"x\\u00e9"]},"n":-7,"r":1.5}' )
 assert ( t.a.b [ 1 ] == true and t.a.b [ 2 ] == false and t.a.b [ 3 ] == "x\195\169" and t.n == -7 and t.r == 1.5 )
-assert ( JSON.decode ( "[4294967296]" )[ 1 ] == 0 and JSON.decode ( "[3000000000]" )[ 1 ] == -1294967296 )
-assert ( count ( JSON.decode ( "[99999999999999999999999]" )) == 0 )   -- too big for an integer
+-- every integer becomes the nearest number, exact up to 2 ^ 53: millisecond
+-- time stamps, 64-bit ids
+local numbers = JSON.decode ( '{"ms":1797346276000,"big":3000000000,"two32":4294967296,"low":-2147483649,"exact":9007199254740991,"tie":-9007199254740993,"huge":99999999999999999999999}' )
+assert ( numbers.ms == 1797346276000 and numbers.big == 3000000000 and numbers.two32 == 2 ^ 32 and numbers.low == -2 ^ 31 - 1 )
+assert ( numbers.exact == 2 ^ 53 - 1 and numbers.tie == -2 ^ 53 and numbers.huge == 1e23 )
 assert ( JSON.decode ( '{"a":1} and then more' ).a == 1 )
 for _, text in ipairs ({ "42", '"text"', "", "[1,", "{\"a\":}", "[\"\\ud800\"]", "[\"\255\"]" }) do
 	assert ( count ( JSON.decode ( text )) == 0, text )

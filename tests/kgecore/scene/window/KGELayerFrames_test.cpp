@@ -24,7 +24,9 @@ INSTANTIATE_TEST_SUITE_P ( Scripts, LayerFrames, ::testing::Values (
 	"render_passes",
 	"layer_counts",
 	"layer_state_runs",
-	"layer_quad_runs"
+	"layer_quad_runs",
+	"layer_rings",
+	"layer_script_deletes"
 ), []( const ::testing::TestParamInfo < const char* >& test ) { return std::string ( test.param ); });
 
 } // namespace
