@@ -1,20 +1,22 @@
 include(GoogleTest)
 
 # kge_add_gtest(<target> LIBS <libraries...> [ENVIRONMENT <VAR=value...>]): one
-# GoogleTest program made of every .cpp in the calling folder, registered test
-# by test with CTest, each run with the given environment. Test programs open
-# no sound device (what they play is checked through the audio kit's
-# capture), and leaks inside Debian's libraries are not theirs (lsan.supp).
+# GoogleTest program made of every .cpp in the calling folder (and what every
+# test program holds, tests/support/TestProgram.cpp), registered test by test
+# with CTest, each run with the given environment.
 function(kge_add_gtest target)
   cmake_parse_arguments(ARG "" "" "LIBS;ENVIRONMENT" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  add_executable(${target} ${sources})
+  add_executable(${target} ${sources} ${PROJECT_SOURCE_DIR}/tests/support/TestProgram.cpp)
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest_main)
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_compile_definitions(${target} PRIVATE KGE_TEST_SUPPORT_DIR="${PROJECT_SOURCE_DIR}/tests/support/")
-  set(environment KAVO_AUDIO_DEVICE=none LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan.supp ${ARG_ENVIRONMENT})
+  set(properties)
+  if(ARG_ENVIRONMENT)
+    set(properties PROPERTIES ENVIRONMENT "${ARG_ENVIRONMENT}")
+  endif()
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST
-                       WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR} PROPERTIES ENVIRONMENT "${environment}")
+                       WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR} ${properties})
 endfunction()
 
 # kge_add_test_folders(): adds every child folder of the calling folder that

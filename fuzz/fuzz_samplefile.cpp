@@ -7,6 +7,7 @@
 #include "FuzzInput.h"
 #include "kgeext-fmod-designer/kit/AudioKitSystem.h"
 #include "support/AudioKitTestSupport.h"
+#include "support/LibraryLeaks.h"
 
 #include <vector>
 

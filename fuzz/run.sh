@@ -22,7 +22,6 @@ python3 "$root/fuzz/seeds.py" "$build/fuzz/seeds" "${names[@]}"
 
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export ASAN_OPTIONS="detect_leaks=1:allocator_may_return_null=1"
-export LSAN_OPTIONS="suppressions=$root/cmake/lsan.supp"
 failed=0
 for name in "${names[@]}"; do
   corpus="$build/fuzz/corpus/$name"

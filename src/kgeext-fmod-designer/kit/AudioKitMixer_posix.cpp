@@ -242,13 +242,6 @@ void Channel::EndIfDone ( u64 nowMs ) {
 }
 
 //----------------------------------------------------------------//
-// The frames the channel plays from its sound (or its stream, which counts
-// them itself).
-u64 Channel::PlayFrames () const {
-	return m_stream ? UINT64_MAX : m_sound->PlayFrames ();
-}
-
-//----------------------------------------------------------------//
 // Runs frames through the units in order (they are mono: stereo is mixed
 // down first) and leaves the result in 'samples'.
 void Channel::Process ( float* samples, u32 frames, int channels ) {
@@ -288,7 +281,7 @@ u32 Channel::ReadSamples ( s16* samples, u32 frames ) {
 		std::fill ( samples + ( size_t )got * channels, samples + ( size_t )frames * channels, ( s16 )0 );
 		return frames;
 	}
-	u64 limit = this->PlayFrames ();
+	u64 limit = m_sound->PlayFrames ();
 	u32 count = ( u32 )std::min < u64 >( frames, limit > m_framesMixed ? limit - m_framesMixed : 0 );
 	for ( u32 done = 0; done < count; ) {
 		u32 at = ( u32 )(( m_framesMixed + done ) % m_sound->Frames ());
@@ -310,7 +303,7 @@ u32 Channel::ReadSource ( float* frames, u32 count ) {
 		frames [ i ] = samples [ i ] / 32768.0f;
 	}
 	m_framesMixed += got;
-	if (( got < count ) || ( !m_stream && ( m_framesMixed >= this->PlayFrames ()))) {
+	if (( got < count ) || ( !m_stream && ( m_framesMixed >= m_sound->PlayFrames ()))) {
 		m_sourceEnded = true;
 		if ( m_stream ) m_stream->ReportFailure ();
 	}

@@ -187,7 +187,6 @@ private:
 	//----------------------------------------------------------------//
 	void        Accumulate          ( float* bus, const float* frames, u32 count );
 	void        ComputeGains        ( float gains [ 2 ]) const;
-	u64         PlayFrames          () const;
 	void        Process             ( float* samples, u32 frames, int channels );
 	u32         ReadSamples         ( s16* samples, u32 frames );
 	void        Remember            ( const float* samples, u32 frames, int channels );
