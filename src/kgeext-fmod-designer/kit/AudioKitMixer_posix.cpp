@@ -200,20 +200,25 @@ void Channel::Accumulate ( float* bus, const float* frames, u32 count ) {
 		m_gains [ 1 ] = target [ 1 ];
 		m_gainsSet = true;
 	}
-	float step [ 2 ] = {( target [ 0 ] - m_gains [ 0 ]) / count, ( target [ 1 ] - m_gains [ 1 ]) / count };
-	bool stereo = ( m_windowChannels == 2 ) && !( m_mode & MODE_3D );
-	for ( u32 i = 0; i < count; ++i ) {
-		float left = m_gains [ 0 ] + step [ 0 ] * i;
-		float right = m_gains [ 1 ] + step [ 1 ] * i;
-		if ( m_windowChannels == 1 ) {
+	float left = m_gains [ 0 ];
+	float right = m_gains [ 1 ];
+	float leftStep = ( target [ 0 ] - left ) / count;
+	float rightStep = ( target [ 1 ] - right ) / count;
+	if ( m_windowChannels == 1 ) {
+		for ( u32 i = 0; i < count; ++i, left += leftStep, right += rightStep ) {
 			bus [ 2 * i ] += frames [ i ] * left;
 			bus [ 2 * i + 1 ] += frames [ i ] * right;
 		}
-		else if ( stereo ) {
+	}
+	else if ( !( m_mode & MODE_3D )) {
+		for ( u32 i = 0; i < count; ++i, left += leftStep, right += rightStep ) {
 			bus [ 2 * i ] += frames [ 2 * i ] * left;
 			bus [ 2 * i + 1 ] += frames [ 2 * i + 1 ] * right;
 		}
-		else {
+	}
+	else {
+		// A 3D sound is a point: its two channels are mixed down and panned.
+		for ( u32 i = 0; i < count; ++i, left += leftStep, right += rightStep ) {
 			float mono = 0.5f * ( frames [ 2 * i ] + frames [ 2 * i + 1 ]);
 			bus [ 2 * i ] += mono * left;
 			bus [ 2 * i + 1 ] += mono * right;
@@ -266,7 +271,7 @@ void Channel::Remember ( const float* samples, u32 frames, int channels ) {
 	if ( m_history.empty ()) m_history.assign ( HISTORY, 0.0f );
 	for ( u32 i = 0; i < frames; ++i ) {
 		m_history [ m_historyPos ] = channels == 2 ? 0.5f * ( samples [ 2 * i ] + samples [ 2 * i + 1 ]) : samples [ i ];
-		m_historyPos = ( m_historyPos + 1 ) % HISTORY;
+		if ( ++m_historyPos == HISTORY ) m_historyPos = 0;
 	}
 }
 
@@ -356,13 +361,19 @@ void Channel::Resample ( float* frames, u32 count, double step ) {
 			m_windowReal += got;
 		}
 	}
-	for ( u32 i = 0; i < count; ++i ) {
-		double place = m_phase + step * i;
-		size_t at = ( size_t )place;
-		float weight = ( float )( place - at );
-		for ( int c = 0; c < channels; ++c ) {
-			float a = m_window [ at * channels + c ];
-			frames [ i * channels + c ] = weight > 0.0f ? a + ( m_window [( at + 1 ) * channels + c ] - a ) * weight : a;
+	// At the output's own rate, on a frame, the window's frames are the output.
+	if (( step == 1.0 ) && ( m_phase == 0.0 )) {
+		memcpy ( frames, m_window.data (), ( size_t )count * channels * sizeof ( float ));
+	}
+	else {
+		for ( u32 i = 0; i < count; ++i ) {
+			double place = m_phase + step * i;
+			size_t at = ( size_t )place;
+			float weight = ( float )( place - at );
+			for ( int c = 0; c < channels; ++c ) {
+				float a = m_window [ at * channels + c ];
+				frames [ i * channels + c ] = weight > 0.0f ? a + ( m_window [( at + 1 ) * channels + c ] - a ) * weight : a;
+			}
 		}
 	}
 	m_phase += step * count;

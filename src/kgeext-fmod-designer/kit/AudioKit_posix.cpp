@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <climits>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstdio>
@@ -243,8 +244,14 @@ Result StdOpen ( const char* name, int unicode, unsigned int* fileSize, void** h
 	FILE* file = fopen ( name, "rb" );
 	if ( !file ) return RESULT_FILE_NOT_FOUND;
 	fseek ( file, 0, SEEK_END );
-	*fileSize = ( unsigned int )ftell ( file );
+	long size = ftell ( file );
 	fseek ( file, 0, SEEK_SET );
+	// A folder opens too, and ends at the largest offset there is.
+	if (( size < 0 ) || (( unsigned long )size > UINT_MAX )) {
+		fclose ( file );
+		return RESULT_FILE_NOT_FOUND;
+	}
+	*fileSize = ( unsigned int )size;
 	*handle = file;
 	*userData = nullptr;
 	return RESULT_OK;
