@@ -18,6 +18,9 @@ pkg_check_modules(JANSSON REQUIRED IMPORTED_TARGET jansson)
 pkg_check_modules(TINYXML REQUIRED IMPORTED_TARGET tinyxml)
 pkg_check_modules(CARES REQUIRED IMPORTED_TARGET libcares)
 pkg_check_modules(LIBEVENT REQUIRED IMPORTED_TARGET libevent_pthreads)
+# the audio kit: sample files (WAV, FLAC, Ogg Vorbis) and the sound device
+pkg_check_modules(SNDFILE REQUIRED IMPORTED_TARGET sndfile)
+pkg_check_modules(ALSA REQUIRED IMPORTED_TARGET alsa)
 
 add_library(kge::luajit ALIAS PkgConfig::LUAJIT)
 # LuaJIT's own compiler: the engine's start-up chunk is built into its bytecode.
@@ -26,6 +29,8 @@ add_library(kge::jansson ALIAS PkgConfig::JANSSON)
 add_library(kge::tinyxml ALIAS PkgConfig::TINYXML)
 add_library(kge::cares ALIAS PkgConfig::CARES)
 add_library(kge::libevent ALIAS PkgConfig::LIBEVENT)
+add_library(kge::sndfile ALIAS PkgConfig::SNDFILE)
+add_library(kge::alsa ALIAS PkgConfig::ALSA)
 
 # The Debian Lua 5.1 modules. Their pkg-config files pull in PUC Lua, so the
 # static archives are linked directly and LuaJIT supplies every lua_* symbol.

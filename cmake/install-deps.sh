@@ -9,6 +9,7 @@ PACKAGES=(
   freeglut3-dev libx11-dev libglew-dev libgl1-mesa-dev libglu1-mesa-dev libgl1-mesa-dri
   zlib1g-dev libpng-dev libjpeg62-turbo-dev
   libjansson-dev libtinyxml-dev
+  libsndfile1-dev libasound2-dev
   libcurl4-openssl-dev libc-ares-dev libssl-dev
   libprotobuf-dev protobuf-compiler libevent-dev libsqlite3-dev
   lua-socket-dev lua-filesystem-dev lua-sql-sqlite3-dev lua-curl-dev

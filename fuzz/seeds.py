@@ -544,6 +544,67 @@ def voicebank_seeds():
     return {"bank%02d" % i: bytes([i]) + bank for i, bank in enumerate(banks)}
 
 
+def wav(rate, channels, bits, frames, fmt=1, riff_size=None, extensible=False):
+    """A WAV file of a ramp; integer PCM (fmt 1) or float (fmt 3)."""
+    width = bits // 8
+    if fmt == 3:
+        data = b"".join(struct.pack("<f", (i % 200) / 100.0 - 1.0) for i in range(frames * channels))
+    else:
+        data = bytes((i * 7) & 0xFF for i in range(frames * channels * width))
+    if extensible:
+        chunk = struct.pack("<HHIIHHHHIH14s", 0xFFFE, channels, rate, rate * channels * width, channels * width,
+                            bits, 22, bits, 3, fmt, b"\x00\x00\x00\x00\x10\x00\x80\x00\x00\xaa\x00\x38\x9b\x71")
+    else:
+        chunk = struct.pack("<HHIIHH", fmt, channels, rate, rate * channels * width, channels * width, bits)
+    body = b"WAVE" + b"fmt " + struct.pack("<I", len(chunk)) + chunk + b"data" + struct.pack("<I", len(data)) + data
+    return b"RIFF" + struct.pack("<I", len(body) if riff_size is None else riff_size) + body
+
+
+def flac_crc8(data):
+    crc = 0
+    for byte in data:
+        crc ^= byte
+        for _ in range(8):
+            crc = ((crc << 1) ^ 0x07) & 0xFF if crc & 0x80 else (crc << 1) & 0xFF
+    return crc
+
+
+def flac_crc16(data):
+    crc = 0
+    for byte in data:
+        crc ^= byte << 8
+        for _ in range(8):
+            crc = ((crc << 1) ^ 0x8005) & 0xFFFF if crc & 0x8000 else (crc << 1) & 0xFFFF
+    return crc
+
+
+def flac(rate, samples):
+    """A mono 16-bit FLAC stream of one frame with a verbatim subframe."""
+    count = len(samples)
+    info = struct.pack(">HH", count, count) + b"\0\0\0\0\0\0"
+    info += ((rate << 44) | (0 << 41) | (15 << 36) | count).to_bytes(8, "big") + b"\0" * 16
+    # fixed block size, the size (16 bits) and the rate (STREAMINFO's) after the
+    # header, mono, 16 bits, frame 0
+    header = bytes([0xFF, 0xF8, 0x70, 0x08, 0x00]) + struct.pack(">H", count - 1)
+    header += bytes([flac_crc8(header)])
+    body = bytes([0x02]) + b"".join(struct.pack(">h", s) for s in samples)
+    frame = header + body
+    frame += struct.pack(">H", flac_crc16(frame))
+    return b"fLaC" + bytes([0x80, 0, 0, 34]) + info + frame
+
+
+@seeds("samplefile")
+def samplefile_seeds():
+    # The harness takes a read-size byte first, then the file.
+    tone = [int(12000 * ((i % 40) - 20) / 20) for i in range(400)]
+    files = [wav(8000, 1, 16, 400), wav(44100, 2, 16, 300), wav(22050, 1, 8, 500), wav(48000, 1, 24, 100),
+             wav(16000, 1, 32, 200, fmt=3), wav(8000, 2, 16, 100, extensible=True),
+             wav(8000, 1, 16, 400)[:300], wav(8000, 1, 16, 400, riff_size=0xFFFFFFFF), wav(5, 1, 16, 10),
+             wav(8000, 6, 16, 10), flac(8000, tone), flac(8000, tone)[:60],
+             b"OggS\x00\x02" + b"\x00" * 20 + b"\x01\x1e\x01vorbis" + b"\x00" * 30, b"", b"not a sound"]
+    return {"file%02d" % i: bytes([i * 3]) + data for i, data in enumerate(files)}
+
+
 def main():
     out = sys.argv[1]
     names = sys.argv[2:] or sorted(GENERATORS)

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 namespace {
 
@@ -341,4 +342,39 @@ TEST_F ( KGEFmodEventMgrTest, ScriptsSeeTheDominantFrequencyOfARawSound ) {
 	)" );
 	manager.DestroyRawSound ( recorded );
 	Script ( "assert ( not ({ KGEFmodEventMgr.debugGetAllEventInstances () })[ 1 ]:isValid ())" );
+}
+
+//----------------------------------------------------------------//
+// The sample game's project and sounds, played by a script under the
+// capture output: what the script reads back from the file is a chime.
+TEST_F ( KGEFmodEventMgrTest, AScriptHearsTheSampleGamesChimeInTheCapture ) {
+	std::string capture = mFolder.Path ( "chime.wav" );
+	setenv ( "KAVO_AUDIO_CAPTURE", capture.c_str (), 1 );
+	Script ( "CAPTURE = '" + capture + "' SAMPLE = '" KGE_TEST_SUPPORT_DIR "../../Data/Audio/sample.json'" );
+	Script ( R"(
+		assert ( KGEFmodEventMgr.init {} )
+		assert ( KGEFmodEventMgr.loadProject ( SAMPLE ))
+		assert ( math.abs ( KGEFmodEventMgr.getEventDuration ( 'sample/ui/chime' ) - 0.8 ) < 1e-6 )
+		assert ( KGEFmodEventMgr.playEvent2D ( 'sample/ui/chime' ):isValid ())
+	)" );
+	unsetenv ( "KAVO_AUDIO_CAPTURE" );
+	for ( int i = 0; i < 60; ++i ) {
+		Frame ( 1.0f / 60.0f );
+	}
+	Script ( R"(
+		local file = assert ( io.open ( CAPTURE, 'rb' ))
+		local bytes = file:read ( '*a' )
+		file:close ()
+		assert ( bytes:sub ( 1, 4 ) == 'RIFF' and bytes:sub ( 37, 40 ) == 'data' )
+		local seconds = ( #bytes - 44 ) / ( 4 * 48000 )
+		assert ( seconds > 0.9, 'captured ' .. seconds .. ' s' )
+		local loudest = 0
+		for at = 45, #bytes - 1, 2 do
+			local low, high = bytes:byte ( at, at + 1 )
+			local sample = high * 256 + low
+			if sample >= 32768 then sample = sample - 65536 end
+			loudest = math.max ( loudest, math.abs ( sample ))
+		end
+		assert ( loudest > 10000, 'loudest sample ' .. loudest )
+	)" );
 }

@@ -48,6 +48,13 @@ Result OnSystemCallback ( System* system, int kind, void* data1, void* data2 ) {
 }
 
 //----------------------------------------------------------------//
+// What the kit reports on its own (a sample file it can't play, a sound
+// device it gave up) goes to the log.
+void LogKitMessage ( const char* message ) {
+	KGELogMgr::Log ( KGELogMgr::LOG_WARNING, "%s", message );
+}
+
+//----------------------------------------------------------------//
 float DistanceSquared ( const Vector& a, const Vector& b ) {
 	float dx = a.x - b.x;
 	float dy = a.y - b.y;
@@ -373,6 +380,7 @@ bool EventManager::StartKit () {
 	if ( MemoryInitialize ( m_pMemoryPool, ( size_t )poolSize ) != RESULT_OK ) return false;
 
 	System* system = nullptr;
+	SetMessageHandler ( LogKitMessage );
 	if (( EventSystem::create ( &m_pEventSystem ) != RESULT_OK ) || ( m_pEventSystem->getSystemObject ( &system ) != RESULT_OK )) return false;
 	system->setCallback ( OnSystemCallback );
 	if ( system->setAdvancedSettings ( &advanced ) != RESULT_OK ) return false;

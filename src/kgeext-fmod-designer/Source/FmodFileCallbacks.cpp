@@ -3,6 +3,8 @@
 #include "uslscore/system/USFileOps.h"
 #include "zlcore/zl_file.h"
 
+#include <climits>
+
 using namespace audiokit;
 
 //----------------------------------------------------------------//
@@ -15,6 +17,12 @@ Result FmodFileOpen ( const char* name, int unicode, unsigned int* fileSize, voi
 	zl_fseek ( file, 0, SEEK_END );
 	long size = zl_ftell ( file );
 	zl_fseek ( file, 0, SEEK_SET );
+	// A folder opens here and ends at the largest offset there is; it is no
+	// file, and neither is one whose size the callbacks can't carry.
+	if (( unsigned long )size > UINT_MAX ) {
+		zl_fclose ( file );
+		return RESULT_FILE_NOT_FOUND;
+	}
 	*fileSize = size > 0 ? ( unsigned int )size : 0;
 	*handle = file;
 	*userData = nullptr;

@@ -6,10 +6,11 @@
 #include <cstddef>
 
 // The audio kit: the event and mixing layer the audio extension drives. This
-// is our own implementation of the operations the extension calls, with no
-// sound device behind it: time comes from an injectable millisecond clock,
-// projects are JSON descriptions (README.md beside this folder), and every
-// file is read through the file callbacks the caller installs.
+// is our own implementation of the operations the extension calls: time
+// comes from an injectable millisecond clock, projects are JSON descriptions
+// (README.md beside this folder) whose sounds may name sample files, every
+// file is read through the file callbacks the caller installs, and the mixed
+// stream goes to the sound device, a WAV file or nowhere.
 namespace audiokit {
 
 //================================================================//
@@ -22,6 +23,7 @@ enum : Result {
 	RESULT_BAD_HANDLE           = 19,   // a null or released object
 	RESULT_FILE_DAMAGED         = 22,   // a short read or a file that is not what it claims
 	RESULT_FILE_NOT_FOUND       = 23,
+	RESULT_FORMAT               = 25,   // not a sample format the kit reads, or out of its ranges
 	RESULT_INITIALIZED          = 33,   // already initialised
 	RESULT_INVALID_PARAM        = 37,
 	RESULT_MEMORY               = 43,   // the memory pool is exhausted
@@ -59,6 +61,15 @@ Result          MemoryGetStats          ( int* current, int* peak );
 // while blocks are still out in it. Later blocks come from the engine
 // allocator again.
 Result          MemoryRelease           ();
+
+//================================================================//
+// Messages
+//================================================================//
+// What the kit has to say that no result carries (a sample file it can't
+// play, a sound device it had to give up): one line each, without a newline.
+// Null restores the default, standard error.
+typedef void ( *MessageHandler )( const char* message );
+void            SetMessageHandler       ( MessageHandler handler );
 
 //================================================================//
 // Fault injection
@@ -100,9 +111,18 @@ struct Vector {
 	float x, y, z;
 };
 
+// Where the mixed stream goes. Autodetect writes a WAV file when the
+// environment names one in KAVO_AUDIO_CAPTURE, else opens the sound device
+// named by KAVO_AUDIO_DEVICE ("default" when unset; "none": no device). The
+// WAV writer and the device take their file or device name as the extra
+// driver data of init ("capture.wav" and "default" when none is given). An
+// output that can't open, or a device that goes away, leaves the null
+// output running, with one message.
 enum {
 	OUTPUT_AUTODETECT           = 0,
-	OUTPUT_NOSOUND              = 2,
+	OUTPUT_NOSOUND              = 2,    // keeps time, hears nothing
+	OUTPUT_WAVWRITER            = 3,    // 16-bit stereo at the software rate
+	OUTPUT_ALSA                 = 11,   // the sound device, through ALSA
 };
 
 enum {
@@ -145,13 +165,16 @@ enum : u32 {
 
 enum {
 	SOUND_TYPE_UNKNOWN          = 0,
+	SOUND_TYPE_FLAC             = 6,
 	SOUND_TYPE_FSB              = 7,
+	SOUND_TYPE_OGGVORBIS        = 14,
 	SOUND_TYPE_RAW              = 18,   // headerless PCM, user and memory sounds
+	SOUND_TYPE_WAV              = 20,
 };
 
 enum {
 	SOUND_FORMAT_NONE           = 0,
-	SOUND_FORMAT_PCM16          = 2,    // the only sample format the kit mixes
+	SOUND_FORMAT_PCM16          = 2,    // the sample format the kit holds and mixes
 };
 
 // Channel indices for System::playSound.

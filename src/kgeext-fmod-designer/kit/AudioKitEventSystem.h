@@ -11,6 +11,7 @@ namespace audiokit {
 class SoundEvent;
 class EventGroup;
 class EventProject;
+class EventCategory;
 class EventSystem;
 
 // Fetching an event: a playable instance, or the event's facts only.
@@ -91,6 +92,9 @@ private:
 
 	State                   m_state = IDLE;
 	PlayClock               m_clock;
+	bool                    m_paused = false;           // as asked of the instance
+	bool                    m_held = false;             // its category is paused
+	EventCategory*          m_category = nullptr;
 	bool                    m_mute = false;
 	float                   m_volume = 1.0f;
 	float                   m_pitchOctaves = 0.0f;
@@ -107,13 +111,16 @@ private:
 
 	//----------------------------------------------------------------//
 	Result          AcquireChannels     ();
+	void            ApplyPause          ();
 	int             CountPlaying        () const;
 	Result          DescProperty        ( int index, bool* isFloat, int* intValue, float* floatValue );
 	void            Finish              ( int kind );
 	bool            IsInstance          () const { return m_owner != nullptr; }
 	const SoundEvent&    Master              () const { return m_owner ? *m_owner : *this; }
 	void            Reset               ();
+	Result          SampleResult        () const;
 	u32             SoundMode           () const;
+	void            UpdateChannelStops  ();
 
 public:
 
@@ -155,6 +162,11 @@ public:
 	// False when the arena had no room for one of the event's sounds.
 	bool            IsComplete          () const;
 	bool            IsParameterKeyedOff ( int index ) const;
+	// Decodes the event's short sample files ahead of play; drops them again.
+	void            LoadSamples         ( const FileAccess& files );
+	void            FreeSamples         ();
+	// Holds the playing instances of a paused category, as a pause would.
+	void            SetHeld             ( bool held );
 	// Ends every playing instance with the finished callback.
 	void            StopAll             ();
 	// Ends the instances that reached their length; called by the system's update.
@@ -235,6 +247,7 @@ class EventCategory :
 	public KitObject {
 private:
 
+	EventSystem*    m_system;
 	std::string     m_name;
 	float           m_volume;
 	bool            m_paused = false;
@@ -253,7 +266,10 @@ public:
 	Result      setPaused           ( bool paused );
 	Result      setVolume           ( float volume );
 
-	            EventCategory       ( const std::string& name, float volume ) : m_name ( name ), m_volume ( volume ) {}
+	            EventCategory       ( EventSystem* system, const std::string& name, float volume );
+	ChannelGroup&   Group               () { return m_channelGroup; }
+	bool            IsPaused            () const { return m_paused; }
+	const std::string&  Name            () const { return m_name; }
 };
 
 //================================================================//
@@ -276,6 +292,7 @@ private:
 	//----------------------------------------------------------------//
 	Result          AddCategories       ( const ProjectDesc& desc );
 	Result          Build               ( const ProjectDesc& desc, EventProject** project );
+	void            ReadSampleFiles     ( ProjectDesc& desc, const std::string& folder );
 	Result          FindProject         ( const std::string& name, EventProject** project );
 
 public:
@@ -305,7 +322,10 @@ public:
 	//----------------------------------------------------------------//
 	                EventSystem         ();
 	u32             NextSystemId        () { return m_nextSystemId++; }
+	EventCategory*  FindCategory        ( const std::string& name ) const;
 	void            ForgetProject       ( EventProject* project );
+	// Holds or frees every playing instance of the category's events.
+	void            HoldCategory        ( const std::string& name, bool held );
 	System&         LowLevel            () { return *m_system; }
 	                ~EventSystem        () override;
 };

@@ -1,5 +1,7 @@
 #include "kgeext-fmod-designer/kit/AudioKitEventSystem.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace audiokit {
@@ -57,7 +59,9 @@ Result EventGroup::freeEventData ( SoundEvent* event, bool wait ) {
 	Result result = CheckFault ( "EventGroup::freeEventData" );
 	if ( result != RESULT_OK ) return result;
 	for ( SoundEvent* candidate : m_events ) {
-		if ( !event || ( candidate == event )) candidate->StopAll ();
+		if ( event && ( candidate != event )) continue;
+		candidate->StopAll ();
+		candidate->FreeSamples ();
 	}
 	if ( !event ) {
 		ArenaFree ( m_data );
@@ -90,15 +94,23 @@ Result EventGroup::getParentProject ( EventProject** project ) {
 }
 
 //----------------------------------------------------------------//
+// The events' short sample files are decoded here, ahead of play; a file
+// that fails leaves its event refusing to start, not the group unloaded.
 Result EventGroup::loadEventData () {
 	Result result = CheckFault ( "EventGroup::loadEventData" );
-	if (( result != RESULT_OK ) || m_data ) return result;
-	size_t sounds = 1;
-	for ( const EventDesc& event : m_desc->mEvents ) {
-		sounds += event.mSounds.size ();
+	if ( result != RESULT_OK ) return result;
+	if ( !m_data ) {
+		size_t sounds = 1;
+		for ( const EventDesc& event : m_desc->mEvents ) {
+			sounds += event.mSounds.size ();
+		}
+		m_data = ArenaAlloc ( sounds * GROUP_DATA_BYTES_PER_SOUND );
+		if ( !m_data ) return RESULT_MEMORY;
 	}
-	m_data = ArenaAlloc ( sounds * GROUP_DATA_BYTES_PER_SOUND );
-	return m_data ? RESULT_OK : RESULT_MEMORY;
+	for ( SoundEvent* event : m_events ) {
+		event->LoadSamples ( this->Owner ().LowLevel ().Files ());
+	}
+	return RESULT_OK;
 }
 
 //----------------------------------------------------------------//
@@ -199,6 +211,14 @@ EventProject::~EventProject () {
 //================================================================//
 
 //----------------------------------------------------------------//
+EventCategory::EventCategory ( EventSystem* system, const std::string& name, float volume ) :
+	m_system ( system ),
+	m_name ( name ),
+	m_volume ( volume ) {
+	m_channelGroup.setVolume ( volume );
+}
+
+//----------------------------------------------------------------//
 Result EventCategory::getChannelGroup ( ChannelGroup** group ) {
 	return Answer ( group, &m_channelGroup );
 }
@@ -226,13 +246,17 @@ Result EventCategory::getVolume ( float* volume ) {
 //----------------------------------------------------------------//
 Result EventCategory::setMute ( bool mute ) {
 	m_mute = mute;
-	return RESULT_OK;
+	return m_channelGroup.setMute ( mute );
 }
 
 //----------------------------------------------------------------//
+// The category's events hold still as if paused; sounds played into its
+// group go quiet.
 Result EventCategory::setPaused ( bool paused ) {
+	if ( paused == m_paused ) return RESULT_OK;
 	m_paused = paused;
-	return RESULT_OK;
+	m_system->HoldCategory ( m_name, paused );
+	return m_channelGroup.setPaused ( paused );
 }
 
 //----------------------------------------------------------------//
@@ -249,7 +273,7 @@ Result EventCategory::setVolume ( float volume ) {
 Result EventSystem::AddCategories ( const ProjectDesc& desc ) {
 	for ( const CategoryDesc& category : desc.mCategories ) {
 		if ( m_categories.count ( category.mName )) continue;
-		EventCategory* made = new EventCategory ( category.mName, category.mVolume );
+		EventCategory* made = new EventCategory ( this, category.mName, category.mVolume );
 		if ( !made ) return RESULT_MEMORY;
 		m_categories [ category.mName ] = made;
 	}
@@ -310,6 +334,12 @@ EventSystem::EventSystem () :
 	m_listener [ 1 ] = { 0.0f, 0.0f, 0.0f };
 	m_listener [ 2 ] = { 0.0f, 0.0f, 1.0f };
 	m_listener [ 3 ] = { 0.0f, 1.0f, 0.0f };
+}
+
+//----------------------------------------------------------------//
+EventCategory* EventSystem::FindCategory ( const std::string& name ) const {
+	auto it = m_categories.find ( name );
+	return it == m_categories.end () ? nullptr : it->second;
 }
 
 //----------------------------------------------------------------//
@@ -443,9 +473,23 @@ Result EventSystem::getSystemObject ( System** system ) {
 }
 
 //----------------------------------------------------------------//
+void EventSystem::HoldCategory ( const std::string& name, bool held ) {
+	for ( EventProject* project : m_projects ) {
+		for ( size_t i = 0; project && ( i < project->m_events.size ()); ++i ) {
+			SoundEvent* event = project->m_events [ i ];
+			if ( event->m_desc->mCategory != name ) continue;
+			for ( SoundEvent* instance : event->m_instances ) {
+				if ( instance->m_state == SoundEvent::PLAYING ) instance->SetHeld ( held );
+			}
+		}
+	}
+}
+
+//----------------------------------------------------------------//
+// The extra driver data names the WAV writer's file or the device.
 Result EventSystem::init ( int maxChannels, u32 flags, void* extraDriverData, u32 eventFlags ) {
 	if ( m_initialized ) return RESULT_INITIALIZED;
-	Result result = m_system->Init ( maxChannels, flags );
+	Result result = m_system->Init ( maxChannels, flags, ( const char* )extraDriverData );
 	m_initialized = result == RESULT_OK;
 	return result;
 }
@@ -473,11 +517,42 @@ Result EventSystem::load ( const char* name, const LoadInfo* info, EventProject*
 		if ( project ) *project = loaded;
 		return RESULT_OK;
 	}
+	std::string path = m_mediaPath + name;
+	this->ReadSampleFiles ( desc, path.substr ( 0, path.rfind ( '/' ) + 1 ));
 	result = this->AddCategories ( desc );
 	if ( result == RESULT_OK ) result = this->Build ( desc, &loaded );
 	if ( result == RESULT_OK ) m_reverbPresets.insert ( m_reverbPresets.end (), desc.mReverbPresets.begin (), desc.mReverbPresets.end ());
 	if (( result == RESULT_OK ) && project ) *project = loaded;
 	return result;
+}
+
+//----------------------------------------------------------------//
+// Reads each sample file's header, relative to the project's folder: a
+// sound's length is its file's when the project gives none, and an event's
+// the longest of its sounds'. A file that can't play is reported once here;
+// its event then refuses to start with the file's result.
+void EventSystem::ReadSampleFiles ( ProjectDesc& desc, const std::string& folder ) {
+	for ( GroupDesc& group : desc.mGroups ) {
+		for ( EventDesc& event : group.mEvents ) {
+			bool files = false;
+			int longest = 0;
+			for ( SoundDesc& sound : event.mSounds ) {
+				if ( !sound.mFile.empty ()) {
+					files = true;
+					sound.mFilePath = sound.mFile [ 0 ] == '/' ? sound.mFile : folder + sound.mFile;
+					SampleFile file;
+					sound.mSampleResult = file.Open ( m_system->Files (), sound.mFilePath );
+					sound.mSample = file.Format ();
+					if (( sound.mSampleResult == RESULT_OK ) && !sound.mLengthGiven ) sound.mLengthMs = ( int )std::min < u32 >( sound.mSample.LengthMs (), INT_MAX );
+					if ( sound.mSampleResult != RESULT_OK ) {
+						Report ( "Sample file %s can't be played (event %s/%s/%s): %s", sound.mFilePath.c_str (), desc.mName.c_str (), group.mName.c_str (), event.mName.c_str (), ErrorString ( sound.mSampleResult ));
+					}
+				}
+				longest = (( longest < 0 ) || ( sound.mLengthMs < 0 )) ? -1 : std::max ( longest, sound.mLengthMs );
+			}
+			if ( files && !event.mLengthGiven ) event.mLengthMs = longest;
+		}
+	}
 }
 
 //----------------------------------------------------------------//
@@ -499,6 +574,7 @@ Result EventSystem::set3DListenerAttributes ( int listener, const Vector* positi
 	for ( int i = 0; i < 4; ++i ) {
 		if ( ins [ i ]) m_listener [ i ] = *ins [ i ];
 	}
+	m_system->SetListener ( position, velocity, forward, up );
 	return RESULT_OK;
 }
 
@@ -521,16 +597,18 @@ Result EventSystem::setReverbProperties ( const ReverbProperties* properties ) {
 }
 
 //----------------------------------------------------------------//
-// Ends the instances that played to their length; their callbacks run here,
-// on the caller's thread.
+// Mixes up to the clock, then ends the instances that played to their
+// length (their last frames were mixed); callbacks run here, on the
+// caller's thread.
 Result EventSystem::update () {
 	Result result = CheckFault ( "EventSystem::update" );
 	if ( result != RESULT_OK ) return result;
 	if ( !m_initialized ) return RESULT_UNINITIALIZED;
+	result = m_system->update ();
 	for ( size_t i = 0; i < m_projects.size (); ++i ) {
 		if ( m_projects [ i ]) m_projects [ i ]->Tick ();
 	}
-	return m_system->update ();
+	return result;
 }
 
 //----------------------------------------------------------------//

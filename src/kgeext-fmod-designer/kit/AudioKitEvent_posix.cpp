@@ -56,6 +56,7 @@ Result SoundEvent::AcquireChannels () {
 		Channel* channel = sound ? system.AcquireChannel () : nullptr;
 		if ( !channel ) continue;   // no voice left: the sound stays virtual
 		channel->Begin ( sound, this->SoundMode (), &m_channelGroup, m_clock.mStartMs );
+		channel->SetDistanceRange ( 1.0f, m_desc->mMaxDistance > 0.0f ? m_desc->mMaxDistance : Channel::DEFAULT_MAX_DISTANCE );
 		channel->set3DAttributes ( &m_position, &m_velocity );
 		channel->set3DOcclusion ( m_directOcclusion, m_reverbOcclusion );
 		channel->setVolume ( m_volume );
@@ -93,6 +94,19 @@ Result SoundEvent::AcquireInstance ( SoundEvent** instance ) {
 	oldest->Reset ();
 	*instance = oldest;
 	return RESULT_OK;
+}
+
+//----------------------------------------------------------------//
+// The instance pauses for itself or for its category; the channels follow,
+// and go quiet at the event's end, which a pause moves on.
+void SoundEvent::ApplyPause () {
+	bool paused = m_paused || m_held;
+	m_clock.SetPaused ( paused );
+	Channel* channel;
+	for ( int i = 0; m_channelGroup.getChannel ( i, &channel ) == RESULT_OK; ++i ) {
+		channel->setPaused ( paused );
+	}
+	this->UpdateChannelStops ();
 }
 
 //----------------------------------------------------------------//
@@ -141,10 +155,16 @@ SoundEvent::SoundEvent ( const EventDesc* desc, EventGroup* group, SoundEvent* o
 	m_projectId ( projectId ) {
 
 	this->Reset ();
-	if ( owner ) return;
+	if ( owner ) {
+		m_category = group->Owner ().FindCategory ( desc->mCategory );
+		if ( m_category ) m_channelGroup.SetParent ( &m_category->Group ());
+		return;
+	}
 	for ( const SoundDesc& slot : desc->mSounds ) {
 		u32 length = slot.mLengthMs < 0 ? 0xffffffff : ( u32 )slot.mLengthMs;
-		m_sounds.push_back ( slot.mProgrammer ? nullptr : new Sound ( slot.mName, length, slot.mMarkersMs ));
+		Sound* sound = slot.mProgrammer ? nullptr : new Sound ( slot.mName, length, slot.mMarkersMs );
+		if ( sound && !slot.mFile.empty ()) sound->SetFile ( slot.mFilePath, slot.mSample, slot.mSampleResult );
+		m_sounds.push_back ( sound );
 	}
 }
 
@@ -248,8 +268,15 @@ Result SoundEvent::getParentGroup ( EventGroup** group ) {
 }
 
 //----------------------------------------------------------------//
+void SoundEvent::FreeSamples () {
+	for ( Sound* sound : m_sounds ) {
+		if ( sound ) sound->FreeFile ();
+	}
+}
+
+//----------------------------------------------------------------//
 Result SoundEvent::getPaused ( bool* paused ) {
-	return Answer ( paused, m_clock.mPaused );
+	return Answer ( paused, m_paused );
 }
 
 //----------------------------------------------------------------//
@@ -317,12 +344,22 @@ Result SoundEvent::keyOffParameter ( int index ) {
 }
 
 //----------------------------------------------------------------//
+void SoundEvent::LoadSamples ( const FileAccess& files ) {
+	for ( Sound* sound : m_sounds ) {
+		if ( sound ) sound->LoadFile ( files );
+	}
+}
+
+//----------------------------------------------------------------//
 // A fetched instance starts from the event's defaults.
 void SoundEvent::Reset () {
 	m_clock.mPaused = false;
+	m_paused = false;
+	m_held = false;
 	m_mute = false;
 	m_volume = 1.0f;
 	m_pitchOctaves = 0.0f;
+	m_channelGroup.setPitch ( 1.0f );
 	m_parameters.assign ( m_desc->mParameters.size (), 0.0f );
 	m_keyedOff.assign ( m_desc->mParameters.size (), false );
 	m_position = { 0.0f, 0.0f, 0.0f };
@@ -331,6 +368,15 @@ void SoundEvent::Reset () {
 	m_reverbOcclusion = 0.0f;
 	m_callback = nullptr;
 	m_userData = nullptr;
+}
+
+//----------------------------------------------------------------//
+// The first sample file of the event's own sounds that can't play, if any.
+Result SoundEvent::SampleResult () const {
+	for ( const Sound* sound : this->Master ().m_sounds ) {
+		if ( sound && ( sound->FileResult () != RESULT_OK )) return sound->FileResult ();
+	}
+	return RESULT_OK;
 }
 
 //----------------------------------------------------------------//
@@ -383,13 +429,16 @@ Result SoundEvent::setParameterValue ( int index, float value ) {
 }
 
 //----------------------------------------------------------------//
+void SoundEvent::SetHeld ( bool held ) {
+	m_held = held;
+	this->ApplyPause ();
+}
+
+//----------------------------------------------------------------//
 // The position stands still while paused, so a paused event never ends.
 Result SoundEvent::setPaused ( bool paused ) {
-	m_clock.SetPaused ( paused );
-	Channel* channel;
-	for ( int i = 0; m_channelGroup.getChannel ( i, &channel ) == RESULT_OK; ++i ) {
-		channel->setPaused ( paused );
-	}
+	m_paused = paused;
+	this->ApplyPause ();
 	return RESULT_OK;
 }
 
@@ -398,7 +447,7 @@ Result SoundEvent::setPitch ( float pitch, int units ) {
 	float perUnit = OctavesPerUnit ( units );
 	if (( perUnit == 0.0f ) || !std::isfinite ( pitch )) return RESULT_INVALID_PARAM;
 	m_pitchOctaves = std::min ( std::max ( pitch * perUnit, -MAX_PITCH_OCTAVES ), MAX_PITCH_OCTAVES );
-	return RESULT_OK;
+	return m_channelGroup.setPitch ( std::exp2 ( m_pitchOctaves ));
 }
 
 //----------------------------------------------------------------//
@@ -425,12 +474,14 @@ Result SoundEvent::start () {
 	if ( !this->IsInstance ()) return RESULT_INFO_ONLY;
 	if ( !m_group->IsLoaded ()) return RESULT_EVENT_FAILED;
 	if ( m_state == PLAYING ) return RESULT_OK;
+	result = this->SampleResult ();
+	if ( result != RESULT_OK ) return result;
 
 	m_state = PLAYING;
-	bool paused = m_clock.mPaused;
+	m_held = m_category && m_category->IsPaused ();
 	m_clock.Start ( NowMs ());
 	this->AcquireChannels ();
-	if ( paused ) this->setPaused ( true );
+	this->ApplyPause ();
 	return RESULT_OK;
 }
 
@@ -457,6 +508,16 @@ void SoundEvent::Tick () {
 		if ( instance->m_clock.ElapsedMs () >= ( u64 )m_desc->mLengthMs ) {
 			instance->Finish ( EVENT_CALLBACK_FINISHED );
 		}
+	}
+}
+
+//----------------------------------------------------------------//
+void SoundEvent::UpdateChannelStops () {
+	bool ends = ( m_desc->mLengthMs >= 0 ) && !m_clock.mPaused;
+	u64 stop = ends ? m_clock.mStartMs + ( u64 )m_desc->mLengthMs : 0;
+	Channel* channel;
+	for ( int i = 0; m_channelGroup.getChannel ( i, &channel ) == RESULT_OK; ++i ) {
+		channel->SetStopAt ( stop );
 	}
 }
 

@@ -17,8 +17,11 @@ void            ArenaFree               ( void* block );
 // Called on the allocating thread whenever ArenaAlloc fails.
 void            SetArenaFailureHook     ( void ( *hook )());
 
-// RESULT_OK unless a test asked this operation to fail.
+// RESULT_OK unless a test asked this operation to fail. Safe on any thread.
 Result          CheckFault              ( const char* operation );
+
+// Hands one line to the message handler.
+void            Report                  ( const char* format, ... ) __attribute__ (( format ( printf, 1, 2 )));
 
 const DriverDesc*   GetOutputDriver     ( int index );
 int                 GetNumOutputDrivers ();
@@ -42,6 +45,24 @@ inline float ClampUnit ( float value ) {
 inline bool IsFinite ( const Vector* vector ) {
 	return !vector || ( std::isfinite ( vector->x ) && std::isfinite ( vector->y ) && std::isfinite ( vector->z ));
 }
+
+//================================================================//
+// KitThread
+//================================================================//
+// A thread of the kit's own (the device's, the streams'): it is stopped when
+// the process exits, before the engine's exit handlers take down the files
+// and libraries it may still be using, even where the kit itself is never
+// released. Stop must be safe to call twice.
+class KitThread {
+public:
+
+	//----------------------------------------------------------------//
+	virtual void    Stop            () = 0;
+	// The owner's constructor and destructor bracket its thread's life.
+	void            Watch           ();
+	void            Unwatch         ();
+	virtual         ~KitThread      () = default;
+};
 
 //================================================================//
 // PlayClock

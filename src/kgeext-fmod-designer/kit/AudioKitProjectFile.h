@@ -1,7 +1,7 @@
 #ifndef AUDIO_KIT_PROJECT_FILE_H
 #define AUDIO_KIT_PROJECT_FILE_H
 
-#include "kgeext-fmod-designer/kit/AudioKit.h"
+#include "kgeext-fmod-designer/kit/AudioKitSampleFile.h"
 
 #include <string>
 #include <vector>
@@ -13,8 +13,15 @@ namespace audiokit {
 struct SoundDesc {
 	std::string                 mName;
 	int                         mLengthMs = 0;
+	bool                        mLengthGiven = false;
 	std::vector < u32 >         mMarkersMs;
 	bool                        mProgrammer = false;    // a slot the game fills when the event starts
+	std::string                 mFile;                  // a sample file, as the project names it
+	// Filled when the project loads: where the file was read from, what its
+	// header says, or why it can't play.
+	std::string                 mFilePath;
+	SampleFormat                mSample;
+	Result                      mSampleResult = RESULT_OK;
 };
 
 struct UserPropertyDesc {
@@ -28,6 +35,7 @@ struct EventDesc {
 	std::string                 mName;
 	std::string                 mCategory;
 	int                         mLengthMs = 0;          // -1: endless
+	bool                        mLengthGiven = false;
 	bool                        m3D = false;
 	bool                        mHeadRelative = false;
 	float                       mMaxDistance = -1.0f;

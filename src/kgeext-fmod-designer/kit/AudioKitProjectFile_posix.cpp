@@ -91,7 +91,10 @@ bool ReadSound ( json_t* item, int eventLengthMs, std::vector < SoundDesc >& sou
 		&& ReadString ( item, "name", sound.mName )
 		&& ReadInt ( item, "length_ms", -1, INT_MAX, sound.mLengthMs )
 		&& ReadBool ( item, "programmer", sound.mProgrammer )
+		&& ReadString ( item, "file", sound.mFile )
 		&& ReadArray ( item, "markers_ms", [ & ]( json_t* marker ) { return ReadMarker ( marker, sound.mMarkersMs ); });
+	sound.mLengthGiven = ok && json_object_get ( item, "length_ms" );
+	ok = ok && !( json_object_get ( item, "file" ) && ( sound.mFile.empty () || sound.mProgrammer ));
 	sounds.push_back ( sound );
 	return ok;
 }
@@ -142,6 +145,7 @@ bool ReadEvent ( json_t* item, std::vector < EventDesc >& events ) {
 		})
 		&& ReadUserProperties ( item, event.mUserProperties );
 	if ( !ok ) return false;
+	event.mLengthGiven = json_object_get ( item, "length_ms" ) != nullptr;
 
 	if ( json_object_get ( item, "sounds" )) {
 		ok = ReadArray ( item, "sounds", [ & ]( json_t* sound ) { return ReadSound ( sound, event.mLengthMs, event.mSounds ); });

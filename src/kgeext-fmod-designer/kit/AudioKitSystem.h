@@ -2,6 +2,7 @@
 #define AUDIO_KIT_SYSTEM_H
 
 #include "kgeext-fmod-designer/kit/AudioKitObject.h"
+#include "kgeext-fmod-designer/kit/AudioKitSampleFile.h"
 
 #include <atomic>
 #include <memory>
@@ -14,6 +15,9 @@ class Channel;
 class ChannelGroup;
 class DSP;
 class Geometry;
+class Output;
+class Stream;
+class Streamer;
 class System;
 struct DSPDescription;
 
@@ -40,7 +44,7 @@ struct CreateSoundInfo {
 // Sound
 //================================================================//
 // What a channel plays: a length and its markers (sync points, in offset
-// order) and, for sounds made from data, the samples.
+// order) and, for sounds made from data or sample files, the samples.
 class Sound :
 	public KitObject {
 private:
@@ -49,22 +53,35 @@ private:
 	u32                 m_lengthMs;
 	std::vector < u32 > m_syncPointsMs;
 	std::atomic < int > m_openState { OPENSTATE_READY };
+	int                 m_type = SOUND_TYPE_FSB;    // raw for user and memory sounds, a sample file's own
 
 	// A bank's lines (only those of the inclusion list, in its order).
 	std::vector < std::unique_ptr < Sound >>    m_subSounds;
 	std::thread                                 m_loader;   // reads a bank opened without blocking
 
-	// PCM sounds (user and memory sounds) hold mono 16-bit samples in the arena.
+	// PCM sounds (user, memory and bank sounds and short sample files) hold
+	// 16-bit samples in the arena, interleaved when stereo.
 	s16*                        m_pcm = nullptr;
 	u32                         m_pcmFrames = 0;
 	int                         m_rate = 0;
+	int                         m_channels = 1;
 	std::vector < Channel* >    m_players;      // channels playing it, stopped on release
 	System*                     m_recorder = nullptr;   // the system recording into it
+
+	// A sound of a sample file: the file, what its header said (or why it
+	// can't play), and whether it streams instead of being decoded ahead.
+	std::string                 m_file;
+	SampleFormat                m_sample;
+	Result                      m_fileResult = RESULT_OK;
+	bool                        m_stream = false;
 
 	friend class Channel;
 	friend class System;
 
 public:
+
+	// Files that decode to more than this stream while they play.
+	static constexpr u32 STREAM_ABOVE_SECONDS = 10;
 
 	//----------------------------------------------------------------//
 	Result      getFormat           ( int* type, int* format, int* channels, int* bits );
@@ -80,13 +97,32 @@ public:
 	Result      release             ();
 	Result      unlock              ( void* ptr1, void* ptr2, u32 len1, u32 len2 );
 
+	// Arena room for 'frames' silent frames of 16-bit samples.
+	Result      AllocatePcm         ( u32 frames, int channels, int rate );
 	// A mono 16-bit sound of 'frames' samples, copied from 'samples' or silent.
 	static Result   CreatePcm       ( const std::string& name, u32 frames, int rate, const void* samples, Sound** sound );
+	int         Channels            () const { return m_channels; }
+	// The result of the sample file's last open or decode.
+	Result      FileResult          () const { return m_fileResult; }
 	u32         Frames              () const { return m_pcmFrames; }
+	// Drops a sample file's decoded samples; a stream holds none.
+	void        FreeFile            ();
+	bool        HasFile             () const { return !m_file.empty (); }
 	bool        HasSamples          () const { return m_pcm != nullptr; }
+	bool        IsStream            () const { return m_stream && ( m_fileResult == RESULT_OK ); }
+	// Decodes a short sample file into the arena; a stream opens as it plays.
+	Result      LoadFile            ( const FileAccess& files );
 	u32         LengthMs            () const { return m_lengthMs; }
+	// The frames a channel plays: the samples, cut to the sound's length;
+	// none left out when it loops (an endless length).
+	u64         PlayFrames          () const;
+	bool        Loops               () const { return m_lengthMs == 0xffffffff; }
 	int         Rate                () const { return m_rate; }
+	const SampleFormat& Sample      () const { return m_sample; }
+	const std::string&  SampleFileName () const { return m_file; }
 	s16*        Samples             () { return m_pcm; }
+	// A sound of a sample file whose header was read (or failed with 'result').
+	void        SetFile             ( const std::string& file, const SampleFormat& sample, Result result );
 	            Sound               ( const std::string& name, u32 lengthMs, const std::vector < u32 >& syncPointsMs );
 	            ~Sound              () override;
 };
@@ -123,18 +159,46 @@ private:
 	ChannelCallback m_callback = nullptr;
 	void*           m_userData = nullptr;
 	std::vector < DSP* >    m_dsps;             // in processing order; the channel owns them
-	u64             m_framesMixed = 0;
+	u64             m_framesMixed = 0;          // frames taken from the sound (or its stream)
 	std::vector < float >   m_history;          // a ring of the last HISTORY samples after the DSP units
 	size_t          m_historyPos = 0;
 	u64             m_endAtMs = 0;              // 0: no end delay
+	u64             m_stopAtMs = 0;             // 0: no end; an event's channels go quiet at the event's end
+	u64             m_resumeMs = 0;             // when it was last unpaused
 	u32             m_loopStartMs = 0;
 	u32             m_loopEndMs = 0;
 	float           m_speakerLevels [ SPEAKERS ][ MAX_LEVELS ] = {};
+	float           m_minDistance = 1.0f;
+	float           m_maxDistance = DEFAULT_MAX_DISTANCE;
+	bool            m_endsWithSound = false;    // a played sound ends its channel; an event's channel waits for the event
+
+	// The resampler: source frames not yet passed (interleaved, mono after
+	// units), where the next output frame falls among them, and how many of
+	// them are real (the rest is silence past the sound's end).
+	std::vector < float >   m_window;
+	int             m_windowChannels = 0;
+	double          m_phase = 0.0;
+	size_t          m_windowReal = 0;
+	bool            m_sourceEnded = false;
+	float           m_gains [ 2 ] = {};         // what the last block ended on, left and right
+	bool            m_gainsSet = false;
+	std::shared_ptr < Stream >  m_stream;
 
 	//----------------------------------------------------------------//
-	void        Process             ( u32 frames );
+	void        Accumulate          ( float* bus, const float* frames, u32 count );
+	void        ComputeGains        ( float gains [ 2 ]) const;
+	void        Process             ( float* samples, u32 frames, int channels );
+	u32         ReadSamples         ( s16* samples, u32 frames );
+	void        Remember            ( const float* samples, u32 frames, int channels );
+	u32         ReadSource          ( float* frames, u32 count );
+	void        Resample            ( float* frames, u32 count, double step );
+	int         SourceChannels      () const;
+	void        Spatialize          ( float& gain, float& pan ) const;
 
 public:
+
+	// How far a 3D sound still fades when its event sets no maximum distance.
+	static constexpr float DEFAULT_MAX_DISTANCE = 10000.0f;
 
 	//----------------------------------------------------------------//
 	// Appends a unit to the end of the channel's chain; the channel owns it
@@ -185,11 +249,19 @@ public:
 	void        Begin               ( Sound* sound, u32 mode, ChannelGroup* group, u64 startMs );
 	// Frees the channel, releases its units and tells its callback.
 	void        End                 ();
-	// Runs a PCM sound's samples up to the clock through the DSP units; ends
-	// the channel at its end delay or when its sound has run out.
-	void        Mix                 ( u64 nowMs );
+	// Ends the channel at its end delay, or once its sound ran out when it
+	// was played on its own.
+	void        EndIfDone           ( u64 nowMs );
 	bool        InUse               () const { return m_inUse; }
 	u32         PositionMs          () const;
+	// Mixes its part of the output frames [first, last) into the stereo bus
+	// (null: nothing listens, the sound still runs through its units).
+	void        Render              ( float* bus, u64 first, u64 last );
+	bool        RanOut              () const { return m_sourceEnded && ( m_windowReal == 0 ); }
+	void        SetDistanceRange    ( float minimum, float maximum );
+	void        SetEndsWithSound    ( bool ends ) { m_endsWithSound = ends; }
+	// The event's end, after which its channels stay quiet (0: none).
+	void        SetStopAt           ( u64 ms ) { m_stopAtMs = ms; }
 };
 
 //================================================================//
@@ -201,23 +273,35 @@ private:
 
 	std::vector < Channel* >        m_channels;
 	std::vector < ChannelGroup* >   m_groups;
+	ChannelGroup*                   m_parent = nullptr;     // its volume, pitch, pause and mute apply here too
 	float                           m_pitch = 1.0f;
 	float                           m_volume = 1.0f;
+	bool                            m_paused = false;
+	bool                            m_mute = false;
 
 public:
 
 	//----------------------------------------------------------------//
 	Result      getChannel          ( int index, Channel** channel );
 	Result      getGroup            ( int index, ChannelGroup** group );
+	Result      getMute             ( bool* mute );
 	Result      getNumChannels      ( int* count );
 	Result      getNumGroups        ( int* count );
+	Result      getPaused           ( bool* paused );
 	Result      getPitch            ( float* pitch );
 	Result      getVolume           ( float* volume );
+	Result      setMute             ( bool mute );
+	Result      setPaused           ( bool paused );
 	Result      setPitch            ( float pitch );
 	Result      setVolume           ( float volume );
 
 	void        AddChannel          ( Channel* channel );
+	// The volume down the chain of parents; 0 when any of them is muted.
+	float       Gain                () const;
+	bool        IsPaused            () const;
+	float       Pitch               () const;
 	void        RemoveChannel       ( Channel* channel );
+	void        SetParent           ( ChannelGroup* parent ) { m_parent = parent; }
 };
 
 //================================================================//
@@ -245,6 +329,7 @@ public:
 
 	static constexpr int MAX_CHANNELS = 4096;
 	static constexpr int MAX_SPEAKERS = 8;
+	static constexpr u32 MIX_BLOCK = 1024;      // output frames mixed at a time
 
 private:
 
@@ -266,6 +351,13 @@ private:
 	SpeakerPosition         m_speakers [ MAX_SPEAKERS ];
 	std::vector < Channel* > m_channels;
 	u64                     m_initMs = 0;
+	Vector                  m_listener [ 4 ];   // position, velocity, forward, up
+
+	// The mixed output: where it goes, how far it got, and one block of it.
+	std::unique_ptr < Output >      m_sink;
+	u64                             m_framesRendered = 0;
+	std::vector < float >           m_bus;
+	std::unique_ptr < Streamer >    m_streamer;
 
 	// One per recording driver: the sound it writes and how far it got.
 	struct Recording {
@@ -279,7 +371,9 @@ private:
 	//----------------------------------------------------------------//
 	Result      CreatePcmSound      ( const char* data, u32 mode, const CreateSoundInfo* info, Sound** sound );
 	void        EndRecording        ( Recording& recording );
+	void        OpenSink            ( const char* driverData );
 	void        Record              ( const RecordDriverDesc& driver, Recording& recording, u64 nowMs );
+	void        Render              ( u64 nowMs );
 
 public:
 
@@ -322,7 +416,8 @@ public:
 	Result      setSpeakerMode      ( int mode );
 	Result      setSpeakerPosition  ( int speaker, float x, float y, bool active );
 	Result      setStreamBufferSize ( u32 size, u32 unit );
-	// Records and mixes up to the clock; channels that end tell their callbacks here.
+	// Records and mixes up to the clock into the output; channels that end
+	// tell their callbacks here.
 	Result      update              ();
 
 	//----------------------------------------------------------------//
@@ -330,16 +425,25 @@ public:
 	// A free channel of the pool, or null when every one plays.
 	Channel*            AcquireChannel      ();
 	const FileAccess&   Files               () const { return m_files; }
+	// The output frame at a time of the kit's clock (frame 0 at init).
+	u64                 FrameAt             ( u64 ms ) const;
 	u32                 InitFlags           () const { return m_initFlags; }
 	u64                 InitMs              () const { return m_initMs; }
+	const Vector*       Listener            () const { return m_listener; }
+	float               RolloffScale        () const { return m_rolloffScale; }
 	int                 Rate                () const { return m_format.mRate; }
-	Result              Init                ( int maxChannels, u32 flags );
+	// Opens the output (see OUTPUT_AUTODETECT; the driver data names its file
+	// or device) and makes the channel pool.
+	Result              Init                ( int maxChannels, u32 flags, const char* driverData = nullptr );
 	bool                IsInitialized       () const { return m_initialized; }
 	// Ends every channel that still plays.
 	void                EndChannels         ();
 	// Stops every recording into a sound about to be released.
 	void                ForgetRecordedSound ( Sound* sound );
 	void                ReportMemoryFailure ();
+	void                SetListener         ( const Vector* position, const Vector* velocity, const Vector* forward, const Vector* up );
+	// The thread that keeps the playing streams decoded ahead, made when first asked for.
+	Streamer&           Streams             ();
 	                    ~System             () override;
 };
 

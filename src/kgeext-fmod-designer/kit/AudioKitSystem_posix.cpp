@@ -1,8 +1,11 @@
 #include "kgeext-fmod-designer/kit/AudioKitDSP.h"
+#include "kgeext-fmod-designer/kit/AudioKitOutput.h"
+#include "kgeext-fmod-designer/kit/AudioKitStream.h"
 #include "kgeext-fmod-designer/kit/AudioKitSystem.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 namespace audiokit {
@@ -27,7 +30,7 @@ Result Sound::getLength ( u32* length, u32 unit ) {
 	switch ( unit ) {
 		case TIMEUNIT_MS:       return Answer ( length, m_lengthMs );
 		case TIMEUNIT_PCM:      return m_pcm ? Answer ( length, m_pcmFrames ) : RESULT_UNSUPPORTED;
-		case TIMEUNIT_PCMBYTES: return m_pcm ? Answer ( length, m_pcmFrames * ( u32 )sizeof ( s16 )) : RESULT_UNSUPPORTED;
+		case TIMEUNIT_PCMBYTES: return m_pcm ? Answer ( length, m_pcmFrames * ( u32 )( m_channels * sizeof ( s16 ))) : RESULT_UNSUPPORTED;
 		default:                return RESULT_UNSUPPORTED;
 	}
 }
@@ -60,6 +63,49 @@ Result Sound::getNumSyncPoints ( int* count ) {
 //----------------------------------------------------------------//
 Result Sound::getOpenState ( int* state ) {
 	return Answer ( state, m_openState.load ());
+}
+
+//----------------------------------------------------------------//
+void Sound::FreeFile () {
+	if ( !this->HasFile ()) return;
+	ArenaFree ( m_pcm );
+	m_pcm = nullptr;
+	m_pcmFrames = 0;
+}
+
+//----------------------------------------------------------------//
+// A file that decodes short of what its header said is damaged.
+Result Sound::LoadFile ( const FileAccess& files ) {
+	if ( !this->HasFile () || m_stream || m_pcm || ( m_fileResult != RESULT_OK )) return m_fileResult;
+	SampleFile file;
+	Result result = file.Open ( files, m_file );
+	if (( result == RESULT_OK ) && ( file.Format ().mChannels != m_sample.mChannels )) result = RESULT_FILE_DAMAGED;
+	if ( result == RESULT_OK ) result = this->AllocatePcm (( u32 )m_sample.mFrames, m_sample.mChannels, m_sample.mRate );
+	if (( result == RESULT_OK ) && ( file.Read ( m_pcm, m_pcmFrames ) != m_pcmFrames )) result = RESULT_FILE_DAMAGED;
+	if ( result != RESULT_OK ) {
+		this->FreeFile ();
+		m_fileResult = result;
+		Report ( "Sample file %s can't be played: %s", m_file.c_str (), ErrorString ( result ));
+	}
+	return result;
+}
+
+//----------------------------------------------------------------//
+u64 Sound::PlayFrames () const {
+	if ( this->Loops ()) return UINT64_MAX;
+	u64 frames = this->IsStream () ? m_sample.mFrames : m_pcmFrames;
+	return this->HasFile () ? std::min < u64 >( frames, ( u64 )m_lengthMs * ( u64 )m_sample.mRate / 1000 ) : frames;
+}
+
+//----------------------------------------------------------------//
+void Sound::SetFile ( const std::string& file, const SampleFormat& sample, Result result ) {
+	m_file = file;
+	m_sample = sample;
+	m_fileResult = result;
+	m_type = sample.mType;
+	m_rate = sample.mRate;
+	m_channels = result == RESULT_OK ? sample.mChannels : 1;
+	m_stream = ( result == RESULT_OK ) && ( sample.mFrames > ( u64 )STREAM_ABOVE_SECONDS * ( u64 )sample.mRate );
 }
 
 //----------------------------------------------------------------//
@@ -105,7 +151,12 @@ void Channel::Begin ( Sound* sound, u32 mode, ChannelGroup* group, u64 startMs )
 	m_clock.Start ( startMs );
 	m_group = group;
 	if ( group ) group->AddChannel ( this );
-	if ( sound ) sound->m_players.push_back ( this );
+	if ( !sound ) return;
+	sound->m_players.push_back ( this );
+	if ( sound->IsStream ()) {
+		m_stream = std::make_shared < Stream >( m_system->Files (), sound->SampleFileName (), sound->Sample (), sound->Loops (), sound->PlayFrames ());
+		m_system->Streams ().Add ( m_stream );
+	}
 }
 
 //----------------------------------------------------------------//
@@ -119,6 +170,7 @@ void Channel::End () {
 	for ( DSP* dsp : m_dsps ) {
 		delete dsp;
 	}
+	if ( m_stream ) m_system->Streams ().Remove ( m_stream.get ());
 	ChannelCallback callback = m_callback;
 	void* userData = m_userData;
 	*this = Channel ( m_index, m_system );
@@ -233,15 +285,24 @@ Result Channel::setMute ( bool mute ) {
 //----------------------------------------------------------------//
 Result Channel::setPaused ( bool paused ) {
 	if ( !m_inUse ) return RESULT_BAD_HANDLE;
+	if ( !paused && m_clock.mPaused ) m_resumeMs = NowMs ();
 	m_clock.SetPaused ( paused );
 	return RESULT_OK;
 }
 
 //----------------------------------------------------------------//
+// A sound with samples plays on from the new place; a stream keeps its own.
 Result Channel::setPosition ( u32 position, u32 unit ) {
 	if ( !m_inUse ) return RESULT_BAD_HANDLE;
 	if ( unit != TIMEUNIT_MS ) return RESULT_UNSUPPORTED;
 	m_clock.Seek ( position );
+	if ( m_sound && m_sound->HasSamples ()) {
+		m_framesMixed = ( u64 )position * ( u64 )m_sound->Rate () / 1000;
+		m_window.clear ();
+		m_windowReal = 0;
+		m_phase = 0.0;
+		m_sourceEnded = false;
+	}
 	return RESULT_OK;
 }
 
@@ -281,6 +342,11 @@ Result ChannelGroup::getGroup ( int index, ChannelGroup** group ) {
 }
 
 //----------------------------------------------------------------//
+Result ChannelGroup::getMute ( bool* mute ) {
+	return Answer ( mute, m_mute );
+}
+
+//----------------------------------------------------------------//
 Result ChannelGroup::getNumChannels ( int* count ) {
 	return Answer ( count, ( int )m_channels.size ());
 }
@@ -288,6 +354,11 @@ Result ChannelGroup::getNumChannels ( int* count ) {
 //----------------------------------------------------------------//
 Result ChannelGroup::getNumGroups ( int* count ) {
 	return Answer ( count, ( int )m_groups.size ());
+}
+
+//----------------------------------------------------------------//
+Result ChannelGroup::getPaused ( bool* paused ) {
+	return Answer ( paused, m_paused );
 }
 
 //----------------------------------------------------------------//
@@ -301,8 +372,36 @@ Result ChannelGroup::getVolume ( float* volume ) {
 }
 
 //----------------------------------------------------------------//
+float ChannelGroup::Gain () const {
+	float gain = m_mute ? 0.0f : m_volume;
+	return m_parent ? gain * m_parent->Gain () : gain;
+}
+
+//----------------------------------------------------------------//
+bool ChannelGroup::IsPaused () const {
+	return m_paused || ( m_parent && m_parent->IsPaused ());
+}
+
+//----------------------------------------------------------------//
+float ChannelGroup::Pitch () const {
+	return m_parent ? m_pitch * m_parent->Pitch () : m_pitch;
+}
+
+//----------------------------------------------------------------//
 void ChannelGroup::RemoveChannel ( Channel* channel ) {
 	m_channels.erase ( std::remove ( m_channels.begin (), m_channels.end (), channel ), m_channels.end ());
+}
+
+//----------------------------------------------------------------//
+Result ChannelGroup::setMute ( bool mute ) {
+	m_mute = mute;
+	return RESULT_OK;
+}
+
+//----------------------------------------------------------------//
+Result ChannelGroup::setPaused ( bool paused ) {
+	m_paused = paused;
+	return RESULT_OK;
 }
 
 //----------------------------------------------------------------//
@@ -445,7 +544,7 @@ Result System::getStreamBufferSize ( u32* size, u32* unit ) {
 // Opens the output and makes the channel pool. A driver that can't take the
 // speaker mode refuses with RESULT_OUTPUT_FORMAT, so the caller may retry in
 // stereo; without drivers only the no-sound output opens.
-Result System::Init ( int maxChannels, u32 flags ) {
+Result System::Init ( int maxChannels, u32 flags, const char* driverData ) {
 	Result result = CheckFault ( "System::init" );
 	if ( result != RESULT_OK ) return result;
 	if ( m_initialized ) return RESULT_INITIALIZED;
@@ -462,10 +561,43 @@ Result System::Init ( int maxChannels, u32 flags ) {
 		if ( !channel ) return RESULT_MEMORY;
 		m_channels.push_back ( channel );
 	}
+	this->OpenSink ( driverData );
 	m_initFlags = flags;
 	m_initMs = NowMs ();
 	m_initialized = true;
 	return RESULT_OK;
+}
+
+//----------------------------------------------------------------//
+// Autodetect takes the capture file named in the environment, else the
+// device it names ("none": no device), else the default device.
+void System::OpenSink ( const char* driverData ) {
+	int type = m_output;
+	std::string name = driverData ? driverData : "";
+	if ( type == OUTPUT_AUTODETECT ) {
+		const char* capture = getenv ( "KAVO_AUDIO_CAPTURE" );
+		const char* device = getenv ( "KAVO_AUDIO_DEVICE" );
+		bool noDevice = device && ( strcmp ( device, "none" ) == 0 );
+		type = ( capture && *capture ) ? OUTPUT_WAVWRITER : ( noDevice ? OUTPUT_NOSOUND : OUTPUT_ALSA );
+		if ( type == OUTPUT_WAVWRITER ) name = capture;
+		if (( type == OUTPUT_ALSA ) && device && *device ) name = device;
+	}
+	if ( name.empty ()) name = type == OUTPUT_WAVWRITER ? "capture.wav" : "default";
+
+	std::string problem;
+	m_sink = OpenOutput ( type, name, m_format.mRate, problem );
+	if ( !m_sink ) {
+		Report ( "Sound output not opened: %s; sound goes to the null output.", problem.c_str ());
+		m_sink.reset ( new NullOutput ());
+		type = OUTPUT_NOSOUND;
+	}
+	m_output = type;
+	m_bus.assign ( 2 * MIX_BLOCK, 0.0f );
+}
+
+//----------------------------------------------------------------//
+u64 System::FrameAt ( u64 ms ) const {
+	return ms > m_initMs ? ( ms - m_initMs ) * ( u64 )m_format.mRate / 1000 : 0;
 }
 
 //----------------------------------------------------------------//
@@ -575,14 +707,26 @@ Result System::setStreamBufferSize ( u32 size, u32 unit ) {
 }
 
 //----------------------------------------------------------------//
-// The mixer runs at the first driver's rate until told otherwise.
-System::System () {
-	const DriverDesc* driver = GetOutputDriver ( 0 );
-	if ( driver ) m_format.mRate = driver->mRate;
+void System::SetListener ( const Vector* position, const Vector* velocity, const Vector* forward, const Vector* up ) {
+	const Vector* given [] = { position, velocity, forward, up };
+	for ( int i = 0; i < 4; ++i ) {
+		if ( given [ i ]) m_listener [ i ] = *given [ i ];
+	}
 }
 
 //----------------------------------------------------------------//
+Streamer& System::Streams () {
+	if ( !m_streamer ) m_streamer.reset ( new Streamer ());
+	return *m_streamer;
+}
 
+//----------------------------------------------------------------//
+// The mixer runs at the first driver's rate until told otherwise.
+System::System () :
+	m_listener {{ 0.0f, 0.0f, 0.0f }, { 0.0f, 0.0f, 0.0f }, { 0.0f, 0.0f, 1.0f }, { 0.0f, 1.0f, 0.0f }} {
+	const DriverDesc* driver = GetOutputDriver ( 0 );
+	if ( driver ) m_format.mRate = driver->mRate;
+}
 
 //----------------------------------------------------------------//
 System::~System () {

@@ -19,6 +19,7 @@ struct VoiceBankEntry {
 	u32             mRate = 0;
 	u32             mSamples = 0;
 	size_t          mDataOffset = 0;    // of its samples, in the bank's bytes
+	std::vector < s16 > mPcm;           // writing: the samples (silence when fewer)
 
 	u32             LengthMs        () const;
 };
@@ -32,7 +33,7 @@ struct VoiceBankEntry {
 // without the magic (even after the key), a wrong version, or one shorter
 // than its table and samples claim.
 Result          ParseVoiceBank      ( std::string& bytes, const char* key, std::vector < VoiceBankEntry >& entries );
-// The bytes of a bank holding these entries (their samples are silence).
+// The bytes of a bank holding these entries and their samples.
 std::string     WriteVoiceBank      ( const std::vector < VoiceBankEntry >& entries, const char* key );
 
 } // namespace audiokit

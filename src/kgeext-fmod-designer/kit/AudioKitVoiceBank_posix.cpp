@@ -36,6 +36,22 @@ void Scramble ( std::string& bytes, const char* key ) {
 }
 
 //----------------------------------------------------------------//
+// A line as a sound of its samples; a line without samples only keeps time.
+// Rates the mixer can't take refuse the bank before anything is allocated.
+Result MakeLine ( const std::string& bytes, const VoiceBankEntry& entry, std::unique_ptr < Sound >& line ) {
+	if (( entry.mSamples > 0 ) && (( entry.mRate < ( u32 )SampleFile::MIN_RATE ) || ( entry.mRate > ( u32 )SampleFile::MAX_RATE ))) return RESULT_FORMAT;
+	line.reset ( new Sound ( entry.mName, entry.LengthMs (), {}));
+	if ( !line ) return RESULT_MEMORY;
+	if ( entry.mSamples == 0 ) return RESULT_OK;
+	Result result = line->AllocatePcm ( entry.mSamples, 1, ( int )entry.mRate );
+	const u8* data = ( const u8* )bytes.data () + entry.mDataOffset;
+	for ( u32 i = 0; ( result == RESULT_OK ) && ( i < entry.mSamples ); ++i ) {
+		line->Samples ()[ i ] = ( s16 )( data [ 2 * i ] | ( data [ 2 * i + 1 ] << 8 ));
+	}
+	return result;
+}
+
+//----------------------------------------------------------------//
 // Loads a bank's file and its lines as sub-sounds: the entries the inclusion
 // list names, in its order, or every entry without one. An index outside the
 // bank fails the load.
@@ -52,8 +68,9 @@ Result LoadBank ( const FileAccess& files, const std::string& path, std::vector 
 	}
 	for ( int index : included ) {
 		if (( index < 0 ) || (( size_t )index >= entries.size ())) return RESULT_INVALID_PARAM;
-		lines.emplace_back ( new Sound ( entries [ index ].mName, entries [ index ].LengthMs (), {}));
-		if ( !lines.back ()) return RESULT_MEMORY;
+		lines.emplace_back ();
+		result = MakeLine ( bytes, entries [ index ], lines.back ());
+		if ( result != RESULT_OK ) return result;
 	}
 	return RESULT_OK;
 }
@@ -106,7 +123,13 @@ std::string WriteVoiceBank ( const std::vector < VoiceBankEntry >& entries, cons
 		WriteU32 ( bytes, entry.mRate );
 		WriteU32 ( bytes, entry.mSamples );
 	}
-	for ( const VoiceBankEntry& entry : entries ) bytes.append (( size_t )entry.mSamples * 2, '\0' );
+	for ( const VoiceBankEntry& entry : entries ) {
+		for ( u32 i = 0; i < entry.mSamples; ++i ) {
+			u16 sample = i < entry.mPcm.size () ? ( u16 )entry.mPcm [ i ] : 0;
+			bytes.push_back (( char )( sample & 0xFF ));
+			bytes.push_back (( char )( sample >> 8 ));
+		}
+	}
 	Scramble ( bytes, key );
 	return bytes;
 }

@@ -3,6 +3,11 @@
 #include "uslscore/system/USClock.h"
 #include "zlcore/zl_mem.h"
 
+#include <algorithm>
+#include <atomic>
+#include <climits>
+#include <cstdarg>
+#include <cstdlib>
 #include <cstdio>
 #include <map>
 #include <mutex>
@@ -179,15 +184,43 @@ struct Fault {
 	int         mTimes;
 };
 
+// Never destroyed: the device thread may still ask while the process exits.
 std::mutex& FaultMutex () {
-	static std::mutex mutex;
-	return mutex;
+	static std::mutex* mutex = new std::mutex ();
+	return *mutex;
 }
 
 std::map < std::string, Fault >& Faults () {
-	static std::map < std::string, Fault > faults;
-	return faults;
+	static std::map < std::string, Fault >* faults = new std::map < std::string, Fault >();
+	return *faults;
 }
+
+//----------------------------------------------------------------//
+// The running threads; never destroyed, as the exit handler reads them.
+std::mutex& ThreadMutex () {
+	static std::mutex* mutex = new std::mutex ();
+	return *mutex;
+}
+
+std::vector < KitThread* >& Threads () {
+	static std::vector < KitThread* >* threads = new std::vector < KitThread* >();
+	return *threads;
+}
+
+//----------------------------------------------------------------//
+void StopThreadsAtExit () {
+	std::lock_guard < std::mutex > lock ( ThreadMutex ());
+	for ( KitThread* thread : Threads ()) {
+		thread->Stop ();
+	}
+}
+
+//----------------------------------------------------------------//
+void PrintMessage ( const char* message ) {
+	fprintf ( stderr, "%s\n", message );
+}
+
+std::atomic < MessageHandler > sMessageHandler { PrintMessage };
 
 const DriverDesc DEFAULT_DRIVER = { "Null Output", 48000, 0, SPEAKERMODE_STEREO, true };
 
@@ -211,8 +244,14 @@ Result StdOpen ( const char* name, int unicode, unsigned int* fileSize, void** h
 	FILE* file = fopen ( name, "rb" );
 	if ( !file ) return RESULT_FILE_NOT_FOUND;
 	fseek ( file, 0, SEEK_END );
-	*fileSize = ( unsigned int )ftell ( file );
+	long size = ftell ( file );
 	fseek ( file, 0, SEEK_SET );
+	// A folder opens too, and ends at the largest offset there is.
+	if (( size < 0 ) || (( unsigned long )size > UINT_MAX )) {
+		fclose ( file );
+		return RESULT_FILE_NOT_FOUND;
+	}
+	*fileSize = ( unsigned int )size;
 	*handle = file;
 	*userData = nullptr;
 	return RESULT_OK;
@@ -249,6 +288,7 @@ const char* ErrorString ( Result result ) {
 		case RESULT_BAD_HANDLE:         return "An invalid object handle was used.";
 		case RESULT_FILE_DAMAGED:       return "Error loading file: the file is damaged or ends too early.";
 		case RESULT_FILE_NOT_FOUND:     return "File not found.";
+		case RESULT_FORMAT:             return "Unsupported file or audio format.";
 		case RESULT_INITIALIZED:        return "Already initialized.";
 		case RESULT_INVALID_PARAM:      return "An invalid parameter was passed to this function.";
 		case RESULT_MEMORY:             return "Not enough memory or resources.";
@@ -303,6 +343,21 @@ Result MemoryRelease () {
 //----------------------------------------------------------------//
 void SetArenaFailureHook ( void ( *hook )()) {
 	TheArena ().SetFailureHook ( hook );
+}
+
+//----------------------------------------------------------------//
+void SetMessageHandler ( MessageHandler handler ) {
+	sMessageHandler = handler ? handler : PrintMessage;
+}
+
+//----------------------------------------------------------------//
+void Report ( const char* format, ... ) {
+	char message [ 1024 ];
+	va_list args;
+	va_start ( args, format );
+	vsnprintf ( message, sizeof ( message ), format, args );
+	va_end ( args );
+	sMessageHandler.load ()( message );
 }
 
 //----------------------------------------------------------------//
@@ -365,6 +420,27 @@ const DriverDesc* GetOutputDriver ( int index ) {
 //----------------------------------------------------------------//
 int GetNumOutputDrivers () {
 	return ( int )Drivers ().size ();
+}
+
+//================================================================//
+// KitThread
+//================================================================//
+
+//----------------------------------------------------------------//
+void KitThread::Unwatch () {
+	std::lock_guard < std::mutex > lock ( ThreadMutex ());
+	std::vector < KitThread* >& threads = Threads ();
+	threads.erase ( std::remove ( threads.begin (), threads.end (), this ), threads.end ());
+}
+
+//----------------------------------------------------------------//
+// The exit handler goes in with the first thread: after the engine's, so it
+// runs before them.
+void KitThread::Watch () {
+	static std::once_flag installed;
+	std::call_once ( installed, [] { atexit ( StopThreadsAtExit ); });
+	std::lock_guard < std::mutex > lock ( ThreadMutex ());
+	Threads ().push_back ( this );
 }
 
 //================================================================//
