@@ -1,0 +1,134 @@
+// The path finder's rate of node expansions against a plain breadth-first
+// search on the same grid, measured in one run: square rectangular grids of
+// 64, 128 and 256 cells a side, a quarter of the cells blocked at random,
+// searched from one corner for a target walled off in the other, so that
+// both searches visit every cell reachable from the start (with diagonal
+// steps). The ratio printed is the finder's nodes per millisecond over the
+// breadth-first search's.
+
+#include "RatioReporter.h"
+#include "kgecore/pathfinder/KGEGridPathGraph.h"
+#include "kgecore/pathfinder/KGEPathFinder.h"
+#include "uslscore/math/USRand.h"
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+const s32 SIDES [] = { 64, 128, 256 };
+
+//================================================================//
+// Field
+//================================================================//
+// A context with one grid, a finder over it and the count of cells
+// reachable from the start.
+struct Field {
+
+	KGEGlobals*         mContext = KGEGlobalsRegistry::Create ();
+	KGEGrid*            mGrid = new KGEGrid ();
+	KGEPathFinder*      mFinder = new KGEPathFinder ();
+	s32                 mSide;
+	s32                 mTarget;
+	u32                 mReachable = 0;
+
+	explicit Field ( s32 side ) : mSide ( side ), mTarget ( side * side - 1 ) {
+		mGrid->Retain ();
+		mFinder->Retain ();
+		mGrid->Init ( side, side, 1.0f, 1.0f );
+		mGrid->OnResize ();
+
+		USRand::Seed ( 3 );
+		for ( s32 y = 0; y < side; ++y ) {
+			for ( s32 x = 0; x < side; ++x ) {
+				mGrid->SetTile ( x, y, ( USRand::Next () % 4 ) ? 1 : 0, false );
+			}
+		}
+		mGrid->SetTile ( 0, 0, 1, false );
+		for ( s32 cell : { side * side - 2, side * side - 1 - side, side * side - 2 - side }) {
+			mGrid->SetTileAtAddr (( u32 )cell, 0 );
+		}
+
+		KGEGridPathGraph* graph = new KGEGridPathGraph ();
+		graph->SetGrid ( mGrid );
+		mFinder->SetGraph ( graph );
+		mReachable = this->BreadthFirst ();
+	}
+
+	~Field () {
+		mFinder->Release ();
+		mGrid->Release ();
+		KGEGlobalsRegistry::Delete ( mContext );
+	}
+
+	// Visits every cell reachable from cell 0 through the eight steps of a
+	// rectangular grid; answers how many.
+	u32 BreadthFirst () const {
+		const USLeanArray < u32 >& tiles = mGrid->GetTiles ();
+		std::vector < u8 > seen ( tiles.Size (), 0 );
+		std::vector < s32 > queue;
+		queue.reserve ( tiles.Size ());
+		queue.push_back ( 0 );
+		seen [ 0 ] = 1;
+		for ( size_t head = 0; head < queue.size (); ++head ) {
+			s32 x = queue [ head ] % mSide;
+			s32 y = queue [ head ] / mSide;
+			for ( s32 dy = -1; dy <= 1; ++dy ) {
+				for ( s32 dx = -1; dx <= 1; ++dx ) {
+					s32 nx = x + dx;
+					s32 ny = y + dy;
+					if (( nx < 0 ) || ( ny < 0 ) || ( nx >= mSide ) || ( ny >= mSide )) continue;
+					s32 cell = nx + ny * mSide;
+					if ( seen [ cell ] || !tiles [( u32 )cell ]) continue;
+					seen [ cell ] = 1;
+					queue.push_back ( cell );
+				}
+			}
+		}
+		return ( u32 )queue.size ();
+	}
+};
+
+void Report ( benchmark::State& state, u32 nodes ) {
+	state.counters [ "nodes" ] = nodes;
+	state.counters [ "nodes/ms" ] = benchmark::Counter (( double )nodes * ( double )state.iterations () / 1000.0, benchmark::Counter::kIsRate );
+}
+
+void PathFinder ( benchmark::State& state ) {
+	Field field (( s32 )state.range ( 0 ));
+	for ( auto _ : state ) {
+		field.mFinder->Init ( 0, field.mTarget );
+		benchmark::DoNotOptimize ( field.mFinder->FindPath ( 0 ));
+	}
+	Report ( state, field.mReachable );
+}
+
+void BreadthFirst ( benchmark::State& state ) {
+	Field field (( s32 )state.range ( 0 ));
+	u32 reached = 0;
+	for ( auto _ : state ) {
+		reached = field.BreadthFirst ();
+		benchmark::DoNotOptimize ( reached );
+	}
+	Report ( state, reached );
+}
+
+BENCHMARK ( PathFinder )->Arg ( SIDES [ 0 ])->Arg ( SIDES [ 1 ])->Arg ( SIDES [ 2 ])->Unit ( benchmark::kMillisecond );
+BENCHMARK ( BreadthFirst )->Arg ( SIDES [ 0 ])->Arg ( SIDES [ 1 ])->Arg ( SIDES [ 2 ])->Unit ( benchmark::kMillisecond );
+
+} // namespace
+
+int main ( int argc, char** argv ) {
+	benchmark::Initialize ( &argc, argv );
+	RatioReporter reporter;
+	benchmark::RunSpecifiedBenchmarks ( &reporter );
+
+	for ( s32 side : SIDES ) {
+		std::string suffix = "/" + std::to_string ( side );
+		std::string label = "path finder / breadth-first search, nodes expanded per ms, " + std::to_string ( side ) + " x " + std::to_string ( side );
+		reporter.PrintRatio ( label.c_str (), ( "BreadthFirst" + suffix ).c_str (), ( "PathFinder" + suffix ).c_str ());
+	}
+	return 0;
+}
