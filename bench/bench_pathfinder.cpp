@@ -3,8 +3,9 @@
 // 64, 128 and 256 cells a side, a quarter of the cells blocked at random,
 // searched from one corner for a target walled off in the other, so that
 // both searches visit every cell reachable from the start (with diagonal
-// steps). The ratio printed is the finder's nodes per millisecond over the
-// breadth-first search's.
+// steps). The two sides alternate round by round; the ratio printed for
+// each size is the median over the rounds of the finder's nodes expanded
+// per millisecond over the breadth-first search's (CPU time).
 
 #include "RatioReporter.h"
 #include "kgecore/pathfinder/KGEGridPathGraph.h"
@@ -91,13 +92,15 @@ struct Field {
 	}
 };
 
+const int ROUNDS = 5;
+
 void Report ( benchmark::State& state, u32 nodes ) {
 	state.counters [ "nodes" ] = nodes;
-	state.counters [ "nodes/ms" ] = benchmark::Counter (( double )nodes * ( double )state.iterations () / 1000.0, benchmark::Counter::kIsRate );
+	state.counters [ "nodes/s" ] = benchmark::Counter ( nodes, benchmark::Counter::kIsIterationInvariantRate );
 }
 
-void PathFinder ( benchmark::State& state ) {
-	Field field (( s32 )state.range ( 0 ));
+void PathFinder ( benchmark::State& state, s32 side ) {
+	Field field ( side );
 	for ( auto _ : state ) {
 		field.mFinder->Init ( 0, field.mTarget );
 		benchmark::DoNotOptimize ( field.mFinder->FindPath ( 0 ));
@@ -105,8 +108,8 @@ void PathFinder ( benchmark::State& state ) {
 	Report ( state, field.mReachable );
 }
 
-void BreadthFirst ( benchmark::State& state ) {
-	Field field (( s32 )state.range ( 0 ));
+void BreadthFirst ( benchmark::State& state, s32 side ) {
+	Field field ( side );
 	u32 reached = 0;
 	for ( auto _ : state ) {
 		reached = field.BreadthFirst ();
@@ -115,20 +118,30 @@ void BreadthFirst ( benchmark::State& state ) {
 	Report ( state, reached );
 }
 
-BENCHMARK ( PathFinder )->Arg ( SIDES [ 0 ])->Arg ( SIDES [ 1 ])->Arg ( SIDES [ 2 ])->Unit ( benchmark::kMillisecond );
-BENCHMARK ( BreadthFirst )->Arg ( SIDES [ 0 ])->Arg ( SIDES [ 1 ])->Arg ( SIDES [ 2 ])->Unit ( benchmark::kMillisecond );
+std::string SideName ( const char* search, s32 side ) {
+	return std::string ( search ) + "/" + std::to_string ( side );
+}
 
 } // namespace
 
 int main ( int argc, char** argv ) {
+
+	for ( int round = 1; round <= ROUNDS; ++round ) {
+		std::string suffix = "/round:" + std::to_string ( round );
+		for ( s32 side : SIDES ) {
+			benchmark::RegisterBenchmark (( SideName ( "PathFinder", side ) + suffix ).c_str (), PathFinder, side )->Unit ( benchmark::kMillisecond );
+			benchmark::RegisterBenchmark (( SideName ( "BreadthFirst", side ) + suffix ).c_str (), BreadthFirst, side )->Unit ( benchmark::kMillisecond );
+		}
+	}
+
 	benchmark::Initialize ( &argc, argv );
 	RatioReporter reporter;
 	benchmark::RunSpecifiedBenchmarks ( &reporter );
 
+	// equal node counts: the ratio of rates is the inverse ratio of times
 	for ( s32 side : SIDES ) {
-		std::string suffix = "/" + std::to_string ( side );
 		std::string label = "path finder / breadth-first search, nodes expanded per ms, " + std::to_string ( side ) + " x " + std::to_string ( side );
-		reporter.PrintRatio ( label.c_str (), ( "BreadthFirst" + suffix ).c_str (), ( "PathFinder" + suffix ).c_str ());
+		reporter.PrintMedianRatio ( label.c_str (), SideName ( "BreadthFirst", side ), SideName ( "PathFinder", side ));
 	}
 	return 0;
 }

@@ -66,6 +66,13 @@ NeighborTable NeighborsOf ( u32 shape ) {
 	}
 }
 
+// The tile word of a cell inside the grid by its address, as the grid's
+// GetTile reads it, without wrapping the coordinates again.
+u32 TileAt ( const KGEGrid& grid, s32 address ) {
+	const USLeanArray < u32 >& tiles = grid.GetTiles ();
+	return ( u32 )address < tiles.Size () ? tiles [( u32 )address ] : 0;
+}
+
 // The centre of a cell as the Euclidean heuristic measures it: the grid's
 // offset is left out.
 USMetaVec2D < float > CellCenter ( const KGEGrid& grid, CellCoord cell ) {
@@ -187,8 +194,8 @@ void KGEGridPathGraph::PushNeighbor ( const Expansion& expansion, CellCoord cell
 	if ( !grid.IsValidCoord ( cell.mX, cell.mY )) return;
 
 	KGEPathFinder& finder = expansion.mFinder;
-	u32 toTile = grid.GetTile ( cell.mX, cell.mY );
-	s32 nodeID = grid.GetCellAddr ( cell.mX, cell.mY );
+	s32 nodeID = cell.mX + ( cell.mY * grid.GetWidth ());
+	u32 toTile = TileAt ( grid, nodeID );
 
 	bool isStop = ( expansion.mFlags & STOP_AT_NEIGHBOR ) && ( nodeID == expansion.mTargetNodeID );
 	if ( !isStop && ( restricted || !finder.IsTilePassable ( toTile ))) return;
@@ -223,7 +230,7 @@ void KGEGridPathGraph::PushNeighbors ( KGEPathFinder& finder, s32 nodeID ) {
 	if ( !GetStepCosts ( grid->GetShape (), grid->GetCellWidth (), grid->GetCellHeight (), expansion.mCosts )) return;
 
 	CellCoord cell = grid->GetCellCoord ( nodeID );
-	expansion.mFromTile = grid->GetTile ( cell.mX, cell.mY );
+	expansion.mFromTile = TileAt ( *grid, nodeID );
 
 	bool noDiagonals = ( expansion.mFlags & NO_DIAGONALS ) != 0;
 	bool skipRestricted = noDiagonals && ( expansion.mFlags & NO_DIAGONAL_STOP_AT_NEIGHBOR );

@@ -5,7 +5,7 @@
 
 #include <deque>
 #include <set>
-#include <unordered_set>
+#include <vector>
 
 //================================================================//
 // KGEPathSearchNode
@@ -34,19 +34,32 @@ struct KGEPathSearchNode {
 // list: the nodes lie in a chain ordered by place number (new nodes go to
 // whichever end is the head), turning round only swaps which end is the
 // head, and a score index finds the best node at either end. Known ids are
-// hashed, so asking whether a node was seen does not scan either list.
+// kept in an open-addressed hash table, so asking whether a node was seen
+// scans neither list; ids that lie close together, as a grid's neighbours
+// do, keep close together in it.
 class KGEPathSearchNodes {
 private:
 
-	struct ScoreOrder {
-		bool operator () ( const KGEPathSearchNode* a, const KGEPathSearchNode* b ) const {
-			return ( a->mScore < b->mScore ) || (( a->mScore == b->mScore ) && ( a->mPlace < b->mPlace ));
+	// An open node's place in the score index; the key is kept beside the
+	// pointer so that walking the index does not visit the nodes.
+	struct ScoreEntry {
+		float                   mScore;
+		s64                     mPlace;
+		KGEPathSearchNode*      mNode;
+
+		bool operator < ( const ScoreEntry& other ) const {
+			return ( mScore < other.mScore ) || (( mScore == other.mScore ) && ( mPlace < other.mPlace ));
 		}
 	};
 
-	std::deque < KGEPathSearchNode >            mNodes;         // owns them all; addresses stay put
-	std::set < KGEPathSearchNode*, ScoreOrder > mOpenByScore;
-	std::unordered_set < s32 >                  mKnownIDs;
+	typedef std::set < ScoreEntry > ScoreIndex;
+
+	std::deque < KGEPathSearchNode >    mNodes;         // owns them all; addresses stay put
+	ScoreIndex                          mOpenByScore;
+	ScoreIndex::iterator                mBestEntry;     // of the node FindBest answered last, until it closes
+	std::vector < u64 >     mKnownSlots;        // an id's key, or 0 for a free slot
+	u32                     mKnownCount = 0;
+	u32                     mKnownBits = 0;     // the slot count's power of two
 	KGEPathSearchNode*      mLowPlace = nullptr;    // the open chain's ends
 	KGEPathSearchNode*      mHighPlace = nullptr;
 	s64                     mNextLowPlace = -1;
@@ -54,7 +67,10 @@ private:
 	bool                    mHeadIsHigh = false;
 
 	//----------------------------------------------------------------//
+	size_t          FindSlot                ( u64 key ) const;
+	static u64      KeyOf                   ( s32 nodeID ) { return ( u64 )( u32 )nodeID + 1; }
 	void            Link                    ( KGEPathSearchNode& node );
+	void            Remember                ( s32 nodeID );
 	void            Unlink                  ( KGEPathSearchNode& node );
 
 public:
@@ -70,10 +86,14 @@ public:
 	// Whether one of the first count open nodes from the head has the id.
 	bool            HeadHolds               ( s32 nodeID, u32 count ) const;
 	bool            HasOpenNodes            () const { return this->mLowPlace != nullptr; }
-	bool            IsKnown                 ( s32 nodeID ) const { return this->mKnownIDs.count ( nodeID ) != 0; }
+	bool            IsKnown                 ( s32 nodeID ) const;
 	// A new node at the head of the open list. A score that is not a number
 	// counts as the worst.
 	KGEPathSearchNode&  Open                ( s32 nodeID, float score, KGEPathSearchNode* parent );
+
+	                KGEPathSearchNodes      ();
+	                KGEPathSearchNodes      ( const KGEPathSearchNodes& ) = delete;
+	KGEPathSearchNodes& operator =          ( const KGEPathSearchNodes& ) = delete;
 };
 
 #endif

@@ -7,6 +7,7 @@
 #include <limits>
 #include <list>
 #include <set>
+#include <vector>
 
 namespace {
 
@@ -92,6 +93,28 @@ TEST ( KGEPathSearchNodesTest, ExpandsInThePlainListsOrder ) {
 			ASSERT_EQ ( nodes.IsKnown ( probe ), model.mKnown.count ( probe ) != 0 );
 		}
 		EXPECT_EQ ( nodes.HasOpenNodes (), !model.mOpen.empty ());
+	}
+}
+
+//----------------------------------------------------------------//
+// Ids far apart, alike in their low bits, negative and at the ends of the
+// range are all told apart from their neighbours as the table grows.
+TEST ( KGEPathSearchNodesTest, KnowsEveryIdItOpened ) {
+
+	std::vector < s32 > ids = { std::numeric_limits < s32 >::min (), std::numeric_limits < s32 >::max (), -1, 0 };
+	for ( s32 i = 1; i < 3000; ++i ) {
+		ids.push_back ( i * 65536 );
+		ids.push_back ( -i * 7 );
+	}
+	KGEPathSearchNodes nodes;
+	for ( s32 id : ids ) {
+		nodes.Open ( id, 0.0f, nullptr );
+	}
+	for ( s32 id : ids ) {
+		EXPECT_TRUE ( nodes.IsKnown ( id )) << id;
+	}
+	for ( s32 id : { 1, 65537, 65535, -2, -8, std::numeric_limits < s32 >::min () + 1 }) {
+		EXPECT_FALSE ( nodes.IsKnown ( id )) << id;
 	}
 }
 
