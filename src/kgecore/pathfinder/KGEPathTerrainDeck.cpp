@@ -56,7 +56,7 @@ void KGEPathTerrainDeck::SetMask ( u32 code, u32 mask ) {
 
 //----------------------------------------------------------------//
 void KGEPathTerrainDeck::SetTerrainVector ( u32 code, const float* values, u32 count ) {
-	if ( !this->HasCode ( code )) return;
+	if ( !this->HasCode ( code ) || !this->mVectorSize ) return;
 	std::copy_n ( values, std::min ( count, this->mVectorSize ), &this->mVectors [( code - 1 ) * this->mVectorSize ]);
 }
 

@@ -27,8 +27,9 @@ deck:setTerrainVec ( 3, 'x', 5, 6, 8, 9 )
 assert ( table.concat ({ deck:getTerrainVec ( 3 )}, ' ' ) == '0 5 6' )
 assert ( table.concat ({ deck:getTerrainVec ( 4 )}, ' ' ) == '0 0 0' )
 
--- reserve starts again
+-- reserve starts again; vectors of no components take no values
 deck:reserve ( 2 )
+deck:setTerrainVec ( 1, 5 )
 assert ( deck:getMask ( 2 ) == 4294967295 and count ( deck:getMask ( 3 )) == 0 and count ( deck:getTerrainVec ( 1 )) == 0 )
 
 -- a field of code 2 between two lanes of code 1
