@@ -34,10 +34,9 @@ KGE_STAND_IN_FACTORY ( KGETextBox, KGELuaObject )
 KGE_STAND_IN_FACTORY ( KGETextStyle, KGELuaObject )
 
 //================================================================//
-// particles and path finding
+// particles
 //================================================================//
 
-KGE_STAND_IN_FACTORY ( KGEGridPathGraph, KGELuaObject )
 KGE_STAND_IN_FACTORY ( KGEParticleDistanceEmitter, KGELuaObject )
 KGE_STAND_IN_FACTORY ( KGEParticleForce, KGELuaObject )
 KGE_STAND_IN_FACTORY ( KGEParticlePexPlugin, KGEParticlePlugin )
@@ -45,7 +44,5 @@ KGE_STAND_IN_FACTORY ( KGEParticleScript, KGELuaObject )
 KGE_STAND_IN_FACTORY ( KGEParticleState, KGELuaObject )
 KGE_STAND_IN_FACTORY ( KGEParticleSystem, KGELuaObject )
 KGE_STAND_IN_FACTORY ( KGEParticleTimedEmitter, KGELuaObject )
-KGE_STAND_IN_FACTORY ( KGEPathFinder, KGELuaObject )
-KGE_STAND_IN_FACTORY ( KGEPathTerrainDeck, KGELuaObject )
 
 #endif
