@@ -18,7 +18,8 @@ pkg_check_modules(JANSSON REQUIRED IMPORTED_TARGET jansson)
 pkg_check_modules(TINYXML REQUIRED IMPORTED_TARGET tinyxml)
 pkg_check_modules(CARES REQUIRED IMPORTED_TARGET libcares)
 pkg_check_modules(LIBEVENT REQUIRED IMPORTED_TARGET libevent_pthreads)
-# the audio kit: sample files (WAV, FLAC, Ogg Vorbis) and the sound device
+# the audio kit: sample files (WAV, FLAC, Ogg Vorbis; its headers only, the
+# library is opened on first use) and the sound device
 pkg_check_modules(SNDFILE REQUIRED IMPORTED_TARGET sndfile)
 pkg_check_modules(ALSA REQUIRED IMPORTED_TARGET alsa)
 
@@ -29,7 +30,6 @@ add_library(kge::jansson ALIAS PkgConfig::JANSSON)
 add_library(kge::tinyxml ALIAS PkgConfig::TINYXML)
 add_library(kge::cares ALIAS PkgConfig::CARES)
 add_library(kge::libevent ALIAS PkgConfig::LIBEVENT)
-add_library(kge::sndfile ALIAS PkgConfig::SNDFILE)
 add_library(kge::alsa ALIAS PkgConfig::ALSA)
 
 # The Debian Lua 5.1 modules. Their pkg-config files pull in PUC Lua, so the
@@ -48,7 +48,7 @@ add_library(kge::lua_modules ALIAS kge_lua_modules)
 target_link_libraries(kge_lua_modules INTERFACE
   ${KGE_LUA_SOCKET_LIB} ${KGE_LUA_MIME_LIB} ${KGE_LUA_LFS_LIB}
   ${KGE_LUA_SQLITE_LIB} ${KGE_LUA_CURL_LIB}
-  SQLite::SQLite3 CURL::libcurl kge::luajit)
+  SQLite::SQLite3 uslscore kge::luajit)
 
 # The folder holding LuaSocket's Lua-side modules, embedded at build time.
 find_path(KGE_LUASOCKET_LUA_DIR socket.lua PATHS /usr/share/lua/5.1 REQUIRED)

@@ -240,6 +240,23 @@ output_shows_at_once)
 	expect_err
 	;;
 
+rare_libraries_load_on_use)
+	# libcurl (with its TLS and name-service chain) and libsndfile are mapped
+	# only when something first uses them; the curl module works then
+	run -s 'local function mapped ( name )
+			for line in io.lines ( "/proc/self/maps" ) do
+				if line:find ( name, 1, true ) then return "mapped" end
+			end
+			return "not mapped"
+		end
+		print ( "curl " .. mapped ( "libcurl" ), "sndfile " .. mapped ( "libsndfile" ))
+		local version = curl.version ()
+		print ( "curl " .. mapped ( "libcurl" ), version:match ( "^libcurl/" ) ~= nil )
+		print ( "escaped " .. curl.escape ( "a b&c" ))'
+	expect_out "curl not mapped	sndfile not mapped" "curl mapped	true" "escaped a%20b%26c"
+	expect_err
+	;;
+
 is_dev)
 	# only the development build says it is one
 	run -s 'print ( QNKavo.isDev ())'

@@ -11,6 +11,9 @@
 bool KGECurlMultiMgr::AddTask ( KGEHttpTaskCurl& task ) {
 
 	CURL* handle = task.GetEasyHandle ();
+	if ( !this->mMultiHandle ) {
+		this->mMultiHandle = curl_multi_init ();
+	}
 	if ( !handle || task.mInFlight || !this->mMultiHandle ) return false;
 
 	task.Retain ();
@@ -29,11 +32,6 @@ void KGECurlMultiMgr::Detach ( KGEHttpTaskCurl& task ) {
 	this->mTasks.erase ( handle );
 	curl_multi_remove_handle ( this->mMultiHandle, handle );
 	task.mInFlight = false;
-}
-
-//----------------------------------------------------------------//
-KGECurlMultiMgr::KGECurlMultiMgr () {
-	this->mMultiHandle = curl_multi_init ();
 }
 
 //----------------------------------------------------------------//

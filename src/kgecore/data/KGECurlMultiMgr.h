@@ -17,7 +17,8 @@ class KGEHttpTaskCurl;
 // script may drop it; Process, once per host frame, moves what data is
 // ready without waiting and finishes each task whose transfer is done.
 // Tasks in flight when the context closes are released unfinished.
-// Main thread only.
+// The multi handle is made with the first transfer, so a context that never
+// starts one leaves libcurl unloaded. Main thread only.
 class KGECurlMultiMgr :
 	public virtual KGEObject {
 private:
@@ -43,7 +44,7 @@ public:
 
 	const char*     TypeName                () const override { return "KGECurlMultiMgr"; }
 
-	                KGECurlMultiMgr         ();
+	                KGECurlMultiMgr         () = default;
 	                ~KGECurlMultiMgr        () override;
 };
 

@@ -47,11 +47,13 @@ s64 ReadBoundedNumber ( const char* text, const char* end, s64 limit ) {
 //================================================================//
 
 //----------------------------------------------------------------//
-void KGEHttpTaskCurl::AffirmHandle () {
+// The handle is made when a task is first set up or run, not with the task:
+// the class's own prototype is one, and making it would load libcurl.
+bool KGEHttpTaskCurl::AffirmHandle () {
 
-	if ( this->mEasyHandle ) return;
+	if ( this->mEasyHandle ) return true;
 	this->mEasyHandle = curl_easy_init ();
-	if ( !this->mEasyHandle ) return;
+	if ( !this->mEasyHandle ) return false;
 
 	this->mErrorText [ 0 ] = 0;
 	this->Report ( curl_easy_setopt ( this->mEasyHandle, CURLOPT_HEADERFUNCTION, OnHttpHeader ));
@@ -67,6 +69,7 @@ void KGEHttpTaskCurl::AffirmHandle () {
 	this->Report ( curl_easy_setopt ( this->mEasyHandle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https" ));
 	this->Report ( curl_easy_setopt ( this->mEasyHandle, CURLOPT_MAXREDIRS, MAX_REDIRECTS ));
 	this->Report ( curl_easy_setopt ( this->mEasyHandle, CURLOPT_ERRORBUFFER, this->mErrorText ));
+	return true;
 }
 
 //----------------------------------------------------------------//
@@ -192,7 +195,6 @@ KGEHttpTaskCurl::KGEHttpTaskCurl () {
 
 	this->mErrorText [ 0 ] = 0;
 	this->Clear ();
-	this->AffirmHandle ();
 }
 
 //----------------------------------------------------------------//
@@ -275,7 +277,7 @@ void KGEHttpTaskCurl::OnStatusLine ( const char* line, size_t length ) {
 //----------------------------------------------------------------//
 void KGEHttpTaskCurl::PerformAsync () {
 
-	if ( !this->mEasyHandle || this->IsBusy ( "performAsync" )) return;
+	if ( !this->AffirmHandle () || this->IsBusy ( "performAsync" )) return;
 
 	KGECurlMultiMgr* manager = KGEGlobals::Find < KGECurlMultiMgr >();
 	if ( !manager ) return;
@@ -287,7 +289,7 @@ void KGEHttpTaskCurl::PerformAsync () {
 //----------------------------------------------------------------//
 void KGEHttpTaskCurl::PerformSync () {
 
-	if ( !this->mEasyHandle || this->IsBusy ( "performSync" )) return;
+	if ( !this->AffirmHandle () || this->IsBusy ( "performSync" )) return;
 
 	this->Prepare ();
 	this->Finish ( curl_easy_perform ( this->mEasyHandle ));
@@ -374,7 +376,7 @@ bool KGEHttpTaskCurl::ResolveCookiePath ( const char* path, bool forWriting, std
 // The library does not copy the body, so the task keeps its own.
 void KGEHttpTaskCurl::SetBody ( const void* bytes, u32 size ) {
 
-	if ( !this->mEasyHandle || this->IsBusy ( "setBody" )) return;
+	if ( !this->AffirmHandle () || this->IsBusy ( "setBody" )) return;
 
 	this->mBody.Clear ();
 	if ( size && bytes ) {
@@ -389,7 +391,7 @@ void KGEHttpTaskCurl::SetBody ( const void* bytes, u32 size ) {
 void KGEHttpTaskCurl::SetCookieFile ( const char* path ) {
 
 	std::string resolved;
-	if ( !this->mEasyHandle || !this->ResolveCookiePath ( path, false, resolved )) return;
+	if ( !this->AffirmHandle () || !this->ResolveCookiePath ( path, false, resolved )) return;
 	this->Report ( curl_easy_setopt ( this->mEasyHandle, CURLOPT_COOKIEFILE, resolved.c_str ()));
 }
 
@@ -397,7 +399,7 @@ void KGEHttpTaskCurl::SetCookieFile ( const char* path ) {
 void KGEHttpTaskCurl::SetCookieJar ( const char* path ) {
 
 	std::string resolved;
-	if ( !this->mEasyHandle || !this->ResolveCookiePath ( path, true, resolved )) return;
+	if ( !this->AffirmHandle () || !this->ResolveCookiePath ( path, true, resolved )) return;
 	this->Report ( curl_easy_setopt ( this->mEasyHandle, CURLOPT_COOKIEJAR, resolved.c_str ()));
 }
 
@@ -421,7 +423,7 @@ bool KGEHttpTaskCurl::TakeBody ( const char* bytes, size_t length ) {
 //----------------------------------------------------------------//
 void KGEHttpTaskCurl::SetUrl ( const char* url ) {
 
-	if ( !this->mEasyHandle ) return;
+	if ( !this->AffirmHandle ()) return;
 	url = url ? url : "";
 	this->Report ( curl_easy_setopt ( this->mEasyHandle, CURLOPT_URL, url ));
 	this->mUrl = url;
@@ -430,7 +432,7 @@ void KGEHttpTaskCurl::SetUrl ( const char* url ) {
 //----------------------------------------------------------------//
 void KGEHttpTaskCurl::SetUserAgent ( const char* text ) {
 
-	if ( !this->mEasyHandle ) return;
+	if ( !this->AffirmHandle ()) return;
 	this->Report ( curl_easy_setopt ( this->mEasyHandle, CURLOPT_USERAGENT, text ? text : "" ));
 }
 
@@ -438,7 +440,7 @@ void KGEHttpTaskCurl::SetUserAgent ( const char* text ) {
 // An unknown verb keeps the method set before and only asks for the body.
 void KGEHttpTaskCurl::SetVerb ( u32 verb ) {
 
-	if ( !this->mEasyHandle ) return;
+	if ( !this->AffirmHandle ()) return;
 	if ( verb < TOTAL_VERBS ) {
 		this->Report ( curl_easy_setopt ( this->mEasyHandle, CURLOPT_CUSTOMREQUEST, VERB_METHODS [ verb ]));
 		this->mVerb = verb;
@@ -449,6 +451,6 @@ void KGEHttpTaskCurl::SetVerb ( u32 verb ) {
 //----------------------------------------------------------------//
 void KGEHttpTaskCurl::SetVerbose ( bool verbose ) {
 
-	if ( !this->mEasyHandle ) return;
+	if ( !this->AffirmHandle ()) return;
 	this->Report ( curl_easy_setopt ( this->mEasyHandle, CURLOPT_VERBOSE, verbose ? 1L : 0L ));
 }

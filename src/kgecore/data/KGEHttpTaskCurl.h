@@ -55,7 +55,7 @@ private:
 	char                    mErrorText [ CURL_ERROR_SIZE ];
 
 	//----------------------------------------------------------------//
-	void            AffirmHandle            ();
+	bool            AffirmHandle            ();
 	void            BuildHeaderList         ();
 	void            Clear                   ();
 	bool            IsBusy                  ( const char* what );
