@@ -43,6 +43,7 @@ assert ( FS.copy ( "tree", "copied/tree" ))
 assert ( read ( "copied/tree/sub/two.txt" ) == "2" and FS.checkPathExists ( "copied/tree/empty" ))
 assert ( FS.getWorkingDirectory () == home )
 assert ( FS.copy ( "text.txt", "copied/text.txt" ) and read ( "copied/text.txt" ) == "hello, file" )
+assert ( FS.copy ( "text.txt", "fresh/deeper/text.txt" ) and read ( "fresh/deeper/text.txt" ) == "hello, file" )   -- folders made
 assert ( FS.copy ( "missing", "copied/x" ) == false )
 assert ( FS.rename ( "copied/text.txt", "copied/renamed.txt" ) and read ( "copied/renamed.txt" ) == "hello, file" )
 assert ( FS.rename ( "copied/none.txt", "copied/x.txt" ) == false )
@@ -62,7 +63,7 @@ assert ( FS.getWorkingDirectory () == home )
 assert ( FS.mountVirtualDirectory ( "packed", "pack.zip" ))
 assert ( FS.checkFileExists ( "packed/docs/readme.txt" ) and FS.checkPathExists ( "packed/docs/deep" ))
 assert ( sorted ( FS.listFiles ( "packed/docs" )) == "readme.txt" )
-assert ( sorted ( FS.listDirectories ( "packed" )) == "docs/" )          -- archive folders keep their "/"
+assert ( sorted ( FS.listDirectories ( "packed" )) == "docs" )           -- bare names, as on disk
 assert ( sorted ( FS.listFiles ( "packed" )) == "top.txt" )
 assert ( read ( "packed/docs/readme.txt" ) == "packed text" )
 local file = io.open ( "packed/docs/deep/n.txt", "rb" )
@@ -73,7 +74,7 @@ assert ( stream:open ( "packed/top.txt" ) and stream:read () == "top" )
 stream:close ()
 assert ( FS.deleteFile ( "packed/top.txt" ) == false and FS.checkFileExists ( "packed/top.txt" ))
 assert ( FS.copy ( "packed/docs", "unpacked" ) and read ( "unpacked/deep/n.txt" ) == "n" )
-assert ( FS.setWorkingDirectory ( "packed/docs" ) and sorted ( FS.listDirectories ()) == "deep/" )
+assert ( FS.setWorkingDirectory ( "packed/docs" ) and sorted ( FS.listDirectories ()) == "deep" )
 assert ( FS.setWorkingDirectory ( home ))
 
 -- a second archive at the same folder replaces the first, unless kept
