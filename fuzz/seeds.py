@@ -605,6 +605,28 @@ def samplefile_seeds():
     return {"file%02d" % i: bytes([i * 3]) + data for i, data in enumerate(files)}
 
 
+@seeds("particleprogram")
+def particleprogram_seeds():
+    # The harness takes the register count and a t1 byte first, then the program.
+    def const(v):
+        return bytes([1]) + struct.pack("<f", v)
+    def reg(n):
+        return bytes([2, n])
+    field = lambda n: bytes([4, n])
+    programs = [
+        b"\x00",
+        b"\x0e\x00",
+        bytes([1]) + reg(4) + const(2) + reg(0) + b"\x00",
+        bytes([4]) + reg(5) + const(2.5) + const(0) + const(1) + bytes([19]) + reg(6) + const(370) + const(0) + const(360) + b"\x00",
+        bytes([6]) + reg(4) + const(0) + const(8) + struct.pack("<I", 3) + bytes([17]) + field(2) + b"\x00",
+        bytes([14, 11]) + reg(7) + reg(8) + const(1) + const(2) + bytes([18]) + field(10) + const(1) + const(0) + b"\x00",
+        bytes([9]) + reg(255) + field(11) + reg(3) + const(0) + b"\x00",
+        bytes([5]) + reg(4) + const(1) + const(0) + bytes([12]),
+        bytes([99, 0]),
+    ]
+    return {"program%02d" % i: bytes([4 + 3 * i, 128]) + p for i, p in enumerate(programs)}
+
+
 def main():
     out = sys.argv[1]
     names = sys.argv[2:] or sorted(GENERATORS)

@@ -13,12 +13,6 @@
 	KGE_LUA_CLASS ( type, binding ) \
 	type () { RTTI_BEGIN links RTTI_END }
 
-// A base with no Lua class of its own.
-#define KGE_STAND_IN_BASE_BODY(type, links) \
-	public: \
-	const char* TypeName () const override { return #type; } \
-	type () { RTTI_BEGIN links RTTI_END }
-
 #define KGE_STAND_IN_FACTORY(type, super) \
 	class type : public super { \
 		KGE_STAND_IN_BODY ( type, KGELuaFactoryClass, RTTI_EXTEND ( super )) \

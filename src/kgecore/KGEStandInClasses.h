@@ -7,6 +7,7 @@
 #include "kgecore/lua/KGELuaClass.h"
 #include "kgecore/sim/KGENode.h"
 #include "kgecore/KGEStandIn.h"
+#include "kgecore/particles/KGEParticlePlugin.h"
 #include "kgecore/scene/KGEProp.h"
 #include "kgecore/scene/KGETransform.h"
 
@@ -14,14 +15,6 @@
 // name, Lua form and bases so that the start-up list registers the whole Lua
 // API; the class built later replaces its line here and keeps its place in
 // the start-up list.
-
-//================================================================//
-// bases
-//================================================================//
-
-class KGEParticlePlugin : public KGELuaObject {
-	KGE_STAND_IN_BASE_BODY ( KGEParticlePlugin, RTTI_EXTEND ( KGELuaObject ))
-};
 
 //================================================================//
 // text and fonts
@@ -38,11 +31,7 @@ KGE_STAND_IN_FACTORY ( KGETextStyle, KGELuaObject )
 //================================================================//
 
 KGE_STAND_IN_FACTORY ( KGEParticleDistanceEmitter, KGELuaObject )
-KGE_STAND_IN_FACTORY ( KGEParticleForce, KGELuaObject )
 KGE_STAND_IN_FACTORY ( KGEParticlePexPlugin, KGEParticlePlugin )
-KGE_STAND_IN_FACTORY ( KGEParticleScript, KGELuaObject )
-KGE_STAND_IN_FACTORY ( KGEParticleState, KGELuaObject )
-KGE_STAND_IN_FACTORY ( KGEParticleSystem, KGELuaObject )
 KGE_STAND_IN_FACTORY ( KGEParticleTimedEmitter, KGELuaObject )
 
 #endif

@@ -43,7 +43,7 @@ TEST_F ( AKUParticles, TheTestPresetRendersFromItsSixRegisters ) {
 	RegisterTestPreset ();
 	KGEParticleCallbackPlugin* plugin = TestPreset ();
 	ASSERT_NE ( plugin, nullptr );
-	EXPECT_EQ ( plugin->GetSize (), 6u );
+	EXPECT_EQ ( plugin->GetSize (), 6 );
 
 	// x speed, y speed, start and end rotation, start and end scale
 	float registers [ 6 ] = { 2.0f, 4.0f, 10.0f, 30.0f, 1.0f, 3.0f };
@@ -64,7 +64,7 @@ TEST_F ( AKUParticles, TheTestPresetRendersFromItsSixRegisters ) {
 		EXPECT_FLOAT_EQ ( sprite.mYScl, c.mScale );
 		EXPECT_FLOAT_EQ ( sprite.mRed, c.mFade );
 		EXPECT_FLOAT_EQ ( sprite.mAlpha, c.mFade );
-		EXPECT_EQ ( sprite.mGfxID, 1u );
+		EXPECT_EQ ( sprite.mGfxID, 1 );
 	}
 }
 

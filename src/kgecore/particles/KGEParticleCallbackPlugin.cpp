@@ -4,7 +4,7 @@
 void KGEParticleCallbackPlugin::Init ( KGEParticleInitFunc initFunc, KGEParticleRenderFunc renderFunc, u32 size ) {
 	this->mInitFunc = initFunc;
 	this->mRenderFunc = renderFunc;
-	this->mSize = size;
+	this->mSize = ( s32 )size;
 }
 
 //----------------------------------------------------------------//
