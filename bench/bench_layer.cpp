@@ -279,6 +279,18 @@ struct RawLoop {
 
 	void Frame ( u32 t ) {
 		KGEGfxDevice::Find ()->ClearTargets ();
+		if ( mKind == SCENE_ROTATE ) {
+			this->WriteSprites < true >( t );
+		}
+		else {
+			this->WriteSprites < false >( t );
+		}
+		glFinish ();
+	}
+
+	// ROTATE: the corners are turned by the sprite's rotation.
+	template < bool ROTATE >
+	void WriteSprites ( u32 t ) {
 		const u32 batchQuads = ( u32 )mVertices.size () / 6;
 		const float half = SPRITE_SIZE * 0.5f;
 		const float scale = 2.0f / ( float )WINDOW_SIDE;
@@ -287,7 +299,7 @@ struct RawLoop {
 			float x, y;
 			SpritePosition ( i, t, x, y );
 			float c = 1.0f, s = 0.0f;
-			if ( mKind == SCENE_ROTATE ) {
+			if ( ROTATE ) {
 				const float radians = SpriteRotation ( i, t ) * ( float )M_PI / 180.0f;
 				c = cosf ( radians );
 				s = sinf ( radians );
@@ -295,7 +307,9 @@ struct RawLoop {
 			for ( const auto& corner : mQuads [ i ].mCorners ) {
 				const float cx = corner [ 0 ] * half;
 				const float cy = corner [ 1 ] * half;
-				mVertices [ top++ ] = {( x + cx * c - cy * s ) * scale, ( y + cx * s + cy * c ) * scale, 0.0f, 1.0f, corner [ 2 ], corner [ 3 ], mColors [ i ]};
+				const float px = ROTATE ? ( cx * c - cy * s ) : cx;
+				const float py = ROTATE ? ( cx * s + cy * c ) : cy;
+				mVertices [ top++ ] = {( x + px ) * scale, ( y + py ) * scale, 0.0f, 1.0f, corner [ 2 ], corner [ 3 ], mColors [ i ]};
 			}
 			if (( top / 6 == batchQuads ) || ( i + 1 == mCount )) {
 				KGERenderState::ApplyPending ();
@@ -303,7 +317,6 @@ struct RawLoop {
 				top = 0;
 			}
 		}
-		glFinish ();
 	}
 };
 

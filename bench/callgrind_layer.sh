@@ -23,7 +23,8 @@ count () {
 		--toggle-collect="*$4*" "$BENCH" --benchmark_filter="^$1/$2/$3/round:1\$" \
 		--benchmark_min_time=0.01 > "$out.txt" 2> "$out.log"
 	local frames
-	frames=$(awk -v name="$1/$2/$3/round:1" '$1 == name { print $6 }' "$out.txt")
+	# the console reporter colours its lines even into a file
+	frames=$(sed 's/\x1b\[[0-9;]*m//g' "$out.txt" | awk -v name="$1/$2/$3/round:1" '$1 == name { print $6 }')
 	callgrind_annotate --threshold=100 --inclusive=no "$out.cg" > "$out.ann"
 	awk -v bench="[$BENCH]" -v n="$3" -v frames="$frames" '
 		/PROGRAM TOTALS/ { gsub ( ",", "", $1 ); total = $1 }
