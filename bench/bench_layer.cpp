@@ -1,20 +1,30 @@
 // Sprites drawn by a layer against a raw loop drawing the same quads, in one
 // run, in a 256 x 256 window (a display is needed: run it under Xvfb).
 //
-// Engine: N props sharing one single-quad deck and its texture, in one
-// layer's partition; each frame every prop moves, the node updates re-file
-// them, and the render manager draws the frame (layer culling, sorting,
-// drawing through the batcher).
-// Raw: each frame the same N moving quads are written into a client array
-// with the same vertex layout and drawn with the same built-in program, one
-// glDrawArrays per 32 KB.
+// Engine: N props in one layer's partition; each frame every prop moves, the
+// node updates re-file them, and the render manager draws the frame (layer
+// culling, sorting, drawing through the batcher). Scenes:
+//   plain   one single-quad deck and its texture;
+//   tint    the same, each prop a colour of its own;
+//   atlas   four decks cut from one texture, the props taking them in turn;
+//   rotate  the plain scene with every prop turning as it moves.
+// Raw: each frame the same N moving quads (coloured, cut and turned as the
+// scene's) are written into a client array with the same vertex layout and
+// drawn with the same built-in program, one glDrawArrays per 32 KB.
 // Both blend as props do by default and end each frame with glFinish.
 // Printed, as medians over interleaved rounds: the raw loop's wall-clock time
 // over the engine's, that is the engine's frame rate as a share of the raw
-// loop's (target at 10,000 sprites: at least 0.7), and the same for the main
-// thread's CPU time alone, which a loaded machine stretches less.
+// loop's, and the same for the main thread's CPU time alone, which a loaded
+// machine stretches less.
+//
+// Instructions: each measured frame is a function of its own (EngineFrame,
+// RawFrame), entered only after the scene's warm-up frame, so callgrind can
+// count steady frames alone (docs/engine.md has the command).
+// KGE_KEEP_FREED_HEAP=1 has the C allocator keep freed memory, as the host
+// offers.
 
 #include "RatioReporter.h"
+#include "uslscore/system/USProcessMemory.h"
 #include "aku/AKU.h"
 #include "kgecore/gfx/KGEGfxDevice.h"
 #include "kgecore/gfx/KGERenderState.h"
@@ -31,7 +41,7 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -46,6 +56,31 @@ struct Vertex {
 	float   mU, mV;
 	u32     mColor;
 };
+
+enum SceneKind {
+	SCENE_PLAIN,
+	SCENE_TINT,
+	SCENE_ATLAS,
+	SCENE_ROTATE,
+	TOTAL_SCENES,
+};
+
+const char* const SCENE_NAMES [ TOTAL_SCENES ] = { "plain", "tint", "atlas", "rotate" };
+
+//----------------------------------------------------------------//
+// Sprite i's colour in the tint scene, each channel 0.5 to 1.
+void SpriteColor ( u32 i, float rgba [ 4 ]) {
+	rgba [ 0 ] = 0.5f + ( float )( i % 5 ) / 8.0f;
+	rgba [ 1 ] = 0.5f + ( float )( i % 3 ) / 4.0f;
+	rgba [ 2 ] = 0.5f + ( float )( i % 7 ) / 12.0f;
+	rgba [ 3 ] = 1.0f;
+}
+
+//----------------------------------------------------------------//
+// Sprite i's rotation in frame t, in degrees, in the rotate scene.
+float SpriteRotation ( u32 i, u32 t ) {
+	return ( float )(( i * 7 + t * 3 ) % 360 );
+}
 
 //----------------------------------------------------------------//
 // Where sprite i is in frame t: a circle of its own, in window units
@@ -85,7 +120,9 @@ struct Scene {
 	int                     mContext = AKUCreateContext ();
 	std::vector < KGEProp* > mProps;
 
-	explicit Scene ( u32 count ) {
+	SceneKind               mKind;
+
+	Scene ( SceneKind kind, u32 count ) : mKind ( kind ) {
 
 		AKUDetectGfxContext ();
 		AKUSetViewSize ( WINDOW_SIDE, WINDOW_SIDE );
@@ -93,9 +130,16 @@ struct Scene {
 			"local image = KGEImage.new ()\n"
 			"image:init ( 16, 16 )\n"
 			"image:fillRect ( 0, 0, 16, 16, 1, 0.5, 0.2, 1 )\n"
-			"local deck = KGEGfxQuad2D.new ()\n"
-			"deck:setTexture ( image )\n"
-			"deck:setRect ( -4, -4, 4, 4 )\n"
+			"local decks = {}\n"
+			"local texture\n"
+			"for i = 1, " + std::string ( kind == SCENE_ATLAS ? "4" : "1" ) + " do\n"
+			"	local deck = KGEGfxQuad2D.new ()\n"
+			"	texture = deck:setTexture ( texture or image )\n"
+			"	deck:setRect ( -4, -4, 4, 4 )\n"
+			"	local u, v = (( i - 1 ) % 2 ) / 2, math.floor (( i - 1 ) / 2 ) / 2\n"
+			"	if " + std::string ( kind == SCENE_ATLAS ? "true" : "false" ) + " then deck:setUVRect ( u, v + 0.5, u + 0.5, v ) end\n"
+			"	decks [ i ] = deck\n"
+			"end\n"
 			"local viewport = KGEViewport.new ()\n"
 			"viewport:setSize ( 256, 256 )\n"
 			"viewport:setScale ( 256, 256 )\n"
@@ -108,7 +152,7 @@ struct Scene {
 			"sprites = {}\n"
 			"for i = 1, " + std::to_string ( count ) + " do\n"
 			"	local prop = KGEProp.new ()\n"
-			"	prop:setDeck ( deck )\n"
+			"	prop:setDeck ( decks [ 1 + ( i - 1 ) % #decks ])\n"
 			"	layer:insertProp ( prop )\n"
 			"	sprites [ i ] = prop\n"
 			"end\n"
@@ -124,6 +168,15 @@ struct Scene {
 		}
 		lua_pop ( state, 1 );
 
+		if ( kind == SCENE_TINT ) {
+			for ( u32 i = 0; i < count; ++i ) {
+				float rgba [ 4 ];
+				SpriteColor ( i, rgba );
+				mProps [ i ]->Set ( rgba [ 0 ], rgba [ 1 ], rgba [ 2 ], rgba [ 3 ]);
+				mProps [ i ]->ScheduleUpdate ();
+			}
+		}
+
 		// the first frame builds what later ones reuse (shaders, caches,
 		// buffer capacity), so that a single measured frame is a steady one
 		this->Frame ( 0 );
@@ -138,6 +191,9 @@ struct Scene {
 			float x, y;
 			SpritePosition ( i, t, x, y );
 			mProps [ i ]->SetLoc ( x, y, 0.0f );
+			if ( mKind == SCENE_ROTATE ) {
+				mProps [ i ]->SetRot ( 0.0f, 0.0f, SpriteRotation ( i, t ));
+			}
 			mProps [ i ]->ScheduleUpdate ();
 		}
 		KGEGlobals::Get < KGENodeMgr >()->OnUpdate ();
@@ -147,15 +203,21 @@ struct Scene {
 };
 
 //----------------------------------------------------------------//
-void Engine ( benchmark::State& state, u32 count ) {
+// A steady frame of the scene: the one function callgrind counts.
+__attribute__ (( noinline )) void EngineFrame ( Scene& scene, u32 t ) {
+	scene.Frame ( t );
+}
+
+//----------------------------------------------------------------//
+void Engine ( benchmark::State& state, SceneKind kind, u32 count ) {
 	if ( !OpenWindow ()) {
 		state.SkipWithError ( "no display" );
 		return;
 	}
-	Scene scene ( count );
+	Scene scene ( kind, count );
 	u32 t = 1;
 	for ( auto _ : state ) {
-		scene.Frame ( t++ );
+		EngineFrame ( scene, t++ );
 	}
 	state.SetItemsProcessed ( state.iterations () * count );
 }
@@ -165,10 +227,107 @@ void Engine ( benchmark::State& state, u32 count ) {
 //================================================================//
 
 //----------------------------------------------------------------//
+// The quad's corners as a sprite of the scene writes them: x, y, u, v of
+// the six vertices of its two triangles.
+struct RawQuad {
+	float   mCorners [ 6 ][ 4 ];
+};
+
+//----------------------------------------------------------------//
+// Sprite i's corners: the plain quad, or, in the atlas scene, its deck's
+// quarter of the texture.
+RawQuad SpriteQuad ( SceneKind kind, u32 i ) {
+	RawQuad quad = {{{ -1, 1, 0, 0 }, { 1, 1, 1, 0 }, { 1, -1, 1, 1 }, { -1, 1, 0, 0 }, { 1, -1, 1, 1 }, { -1, -1, 0, 1 }}};
+	if ( kind != SCENE_ATLAS ) return quad;
+	const float u = ( float )( i % 2 ) * 0.5f;
+	const float v = ( float )(( i % 4 ) / 2 ) * 0.5f;
+	for ( auto& corner : quad.mCorners ) {
+		corner [ 2 ] = u + corner [ 2 ] * 0.5f;
+		corner [ 3 ] = v + corner [ 3 ] * 0.5f;
+	}
+	return quad;
+}
+
+//================================================================//
+// RawLoop
+//================================================================//
 // The same quads in clip space, six vertices each, written into one 32 KB
 // client array and drawn whenever it is full, with the program, vertex
 // layout and texture bound once by the engine's device.
-void Raw ( benchmark::State& state, u32 count ) {
+struct RawLoop {
+
+	SceneKind               mKind;
+	u32                     mCount;
+	std::vector < Vertex >  mVertices;
+	std::vector < u32 >     mColors;
+	std::vector < RawQuad > mQuads;
+
+	RawLoop ( SceneKind kind, u32 count ) :
+		mKind ( kind ),
+		mCount ( count ),
+		mVertices ( BATCH_BYTES / sizeof ( Vertex )) {
+
+		for ( u32 i = 0; i < count; ++i ) {
+			float rgba [ 4 ] = { 1.0f, 1.0f, 1.0f, 1.0f };
+			if ( kind == SCENE_TINT ) {
+				SpriteColor ( i, rgba );
+			}
+			mColors.push_back ( USColorVec ( rgba [ 0 ], rgba [ 1 ], rgba [ 2 ], rgba [ 3 ]).PackRGBA ());
+			mQuads.push_back ( SpriteQuad ( kind, i ));
+		}
+	}
+
+	void Frame ( u32 t ) {
+		KGEGfxDevice::Find ()->ClearTargets ();
+		if ( mKind == SCENE_ROTATE ) {
+			this->WriteSprites < true >( t );
+		}
+		else {
+			this->WriteSprites < false >( t );
+		}
+		glFinish ();
+	}
+
+	// ROTATE: the corners are turned by the sprite's rotation.
+	template < bool ROTATE >
+	void WriteSprites ( u32 t ) {
+		const u32 batchQuads = ( u32 )mVertices.size () / 6;
+		const float half = SPRITE_SIZE * 0.5f;
+		const float scale = 2.0f / ( float )WINDOW_SIDE;
+		u32 top = 0;
+		for ( u32 i = 0; i < mCount; ++i ) {
+			float x, y;
+			SpritePosition ( i, t, x, y );
+			float c = 1.0f, s = 0.0f;
+			if ( ROTATE ) {
+				const float radians = SpriteRotation ( i, t ) * ( float )M_PI / 180.0f;
+				c = cosf ( radians );
+				s = sinf ( radians );
+			}
+			for ( const auto& corner : mQuads [ i ].mCorners ) {
+				const float cx = corner [ 0 ] * half;
+				const float cy = corner [ 1 ] * half;
+				const float px = ROTATE ? ( cx * c - cy * s ) : cx;
+				const float py = ROTATE ? ( cx * s + cy * c ) : cy;
+				mVertices [ top++ ] = {( x + px ) * scale, ( y + py ) * scale, 0.0f, 1.0f, corner [ 2 ], corner [ 3 ], mColors [ i ]};
+			}
+			if (( top / 6 == batchQuads ) || ( i + 1 == mCount )) {
+				KGERenderState::ApplyPending ();
+				glDrawArrays ( GL_TRIANGLES, 0, ( GLsizei )top );
+				top = 0;
+			}
+		}
+	}
+};
+
+//----------------------------------------------------------------//
+// A raw frame: the one function callgrind counts on the raw side.
+__attribute__ (( noinline )) void RawFrame ( RawLoop& loop, u32 t ) {
+	loop.Frame ( t );
+}
+
+//----------------------------------------------------------------//
+void Raw ( benchmark::State& state, SceneKind kind, u32 count ) {
 	if ( !OpenWindow ()) {
 		state.SkipWithError ( "no display" );
 		return;
@@ -187,8 +346,7 @@ void Raw ( benchmark::State& state, u32 count ) {
 	KGEGfxResource* texture = lua.GetObjectArg < KGEGfxResource >( -1, false );
 	lua_pop ( lua, 1 );
 
-	std::vector < Vertex > vertices ( BATCH_BYTES / sizeof ( Vertex ));
-	const u32 batchQuads = ( u32 )vertices.size () / 6;
+	RawLoop loop ( kind, count );
 
 	KGEGfxDevice& device = *KGEGfxDevice::Find ();
 	device.SetDefaultView ();
@@ -199,51 +357,25 @@ void Raw ( benchmark::State& state, u32 count ) {
 	device.SetTexture ( texture );
 	// the props' blend mode (the default one), so both draw the same pixels
 	device.SetBlendMode ( KGEBlendFactors ());
-	device.SetVertexFormat ( &KGEVertexFormatMgr::Find ()->GetPreset ( KGEVertexFormatMgr::XYZWUVC ), vertices.data (), false );
+	device.SetVertexFormat ( &KGEVertexFormatMgr::Find ()->GetPreset ( KGEVertexFormatMgr::XYZWUVC ), loop.mVertices.data (), false );
 
-	const float half = SPRITE_SIZE * 0.5f;
-	const float scale = 2.0f / ( float )WINDOW_SIDE;
-	const float corners [ 6 ][ 4 ] = {{ -1, 1, 0, 0 }, { 1, 1, 1, 0 }, { 1, -1, 1, 1 }, { -1, 1, 0, 0 }, { 1, -1, 1, 1 }, { -1, -1, 0, 1 }};
-
+	// the same warm-up as the engine's scene
 	u32 t = 0;
+	loop.Frame ( t++ );
 	for ( auto _ : state ) {
-		device.ClearTargets ();
-		u32 top = 0;
-		for ( u32 i = 0; i < count; ++i ) {
-			float x, y;
-			SpritePosition ( i, t, x, y );
-			for ( const auto& corner : corners ) {
-				vertices [ top++ ] = {( x + corner [ 0 ] * half ) * scale, ( y + corner [ 1 ] * half ) * scale, 0.0f, 1.0f, corner [ 2 ], corner [ 3 ], 0xffffffff };
-			}
-			if (( top / 6 == batchQuads ) || ( i + 1 == count )) {
-				KGERenderState::ApplyPending ();
-				glDrawArrays ( GL_TRIANGLES, 0, ( GLsizei )top );
-				top = 0;
-			}
-		}
-		glFinish ();
-		++t;
+		RawFrame ( loop, t++ );
 	}
 	state.SetItemsProcessed ( state.iterations () * count );
 	AKUDeleteContext ( context );
 }
 
-//----------------------------------------------------------------//
-// The kernel's transparent huge page mode (the bracketed word), on which
-// the ratio depends: "always" on a stock Debian 12 kernel, "madvise" on some
-// virtual machines, where only GLIBC_TUNABLES=glibc.malloc.hugetlb=1 gives
-// the heap huge pages.
-std::string HugePageMode () {
-	std::ifstream file ( "/sys/kernel/mm/transparent_hugepage/enabled" );
-	std::string line;
-	std::getline ( file, line );
-	size_t open = line.find ( '[' );
-	size_t close = line.find ( ']', open );
-	return ( close == std::string::npos ) ? "unknown" : line.substr ( open + 1, close - open - 1 );
-}
-
 const int ROUNDS = 5;
-const u32 SPRITE_COUNTS [] = { 1000, 10000 };
+const u32 SPRITE_COUNTS [] = { 1000, 10000, 50000 };
+
+//----------------------------------------------------------------//
+std::string SideName ( const char* side, SceneKind kind, u32 count ) {
+	return std::string ( side ) + "/" + SCENE_NAMES [ kind ] + "/" + std::to_string ( count );
+}
 
 //----------------------------------------------------------------//
 // The two sides alternate, round after round, so that a change in the load
@@ -251,10 +383,12 @@ const u32 SPRITE_COUNTS [] = { 1000, 10000 };
 // rounds.
 void RegisterRounds () {
 	for ( int round = 1; round <= ROUNDS; ++round ) {
-		for ( u32 count : SPRITE_COUNTS ) {
-			std::string suffix = "/" + std::to_string ( count ) + "/round:" + std::to_string ( round );
-			benchmark::RegisterBenchmark (( "Engine" + suffix ).c_str (), Engine, count )->Unit ( benchmark::kMillisecond );
-			benchmark::RegisterBenchmark (( "Raw" + suffix ).c_str (), Raw, count )->Unit ( benchmark::kMillisecond );
+		for ( u32 kind = 0; kind < TOTAL_SCENES; ++kind ) {
+			for ( u32 count : SPRITE_COUNTS ) {
+				std::string suffix = "/round:" + std::to_string ( round );
+				benchmark::RegisterBenchmark (( SideName ( "Engine", ( SceneKind )kind, count ) + suffix ).c_str (), Engine, ( SceneKind )kind, count )->Unit ( benchmark::kMillisecond );
+				benchmark::RegisterBenchmark (( SideName ( "Raw", ( SceneKind )kind, count ) + suffix ).c_str (), Raw, ( SceneKind )kind, count )->Unit ( benchmark::kMillisecond );
+			}
 		}
 	}
 }
@@ -262,6 +396,10 @@ void RegisterRounds () {
 } // namespace
 
 int main ( int argc, char** argv ) {
+	const char* keep = getenv ( "KGE_KEEP_FREED_HEAP" );
+	if ( keep && ( strcmp ( keep, "1" ) == 0 )) {
+		USProcessMemory::KeepFreedHeap ();
+	}
 	RegisterRounds ();
 	benchmark::Initialize ( &argc, argv );
 	RatioReporter reporter;
@@ -269,11 +407,15 @@ int main ( int argc, char** argv ) {
 
 	// the frame rate ratio counts the wait for the software renderer's
 	// threads; the CPU ratio is the main thread's share alone
-	reporter.PrintMedianRatio ( "engine / raw frame rate, 1,000 sprites", "Raw/1000", "Engine/1000", false );
-	reporter.PrintMedianRatio ( "engine / raw frame rate, 10,000 sprites (target >= 0.7)", "Raw/10000", "Engine/10000", false );
-	reporter.PrintMedianRatio ( "engine / raw main-thread CPU speed, 1,000 sprites", "Raw/1000", "Engine/1000" );
-	reporter.PrintMedianRatio ( "engine / raw main-thread CPU speed, 10,000 sprites", "Raw/10000", "Engine/10000" );
-	const char* tunables = getenv ( "GLIBC_TUNABLES" );
-	printf ( "transparent huge pages: %s; GLIBC_TUNABLES: %s\n", HugePageMode ().c_str (), tunables ? tunables : "(unset)" );
+	for ( u32 kind = 0; kind < TOTAL_SCENES; ++kind ) {
+		for ( u32 count : SPRITE_COUNTS ) {
+			const std::string raw = SideName ( "Raw", ( SceneKind )kind, count );
+			const std::string engine = SideName ( "Engine", ( SceneKind )kind, count );
+			const std::string what = std::string ( SCENE_NAMES [ kind ]) + ", " + std::to_string ( count ) + " sprites";
+			reporter.PrintMedianRatio (( "engine / raw frame rate, " + what ).c_str (), raw, engine, false );
+			reporter.PrintMedianRatio (( "engine / raw main-thread CPU speed, " + what ).c_str (), raw, engine );
+		}
+	}
+	printf ( "KGE_KEEP_FREED_HEAP: %s\n", keep ? keep : "(unset)" );
 	return 0;
 }

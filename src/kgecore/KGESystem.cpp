@@ -98,7 +98,6 @@
 #include "kgecore/scene/KGEViewport.h"
 #include "kgecore/input/KGEWheelSensor.h"
 #include "uslscore/math/USRand.h"
-#include "uslscore/system/USProcessMemory.h"
 #include "zlcore/zl_file.h"
 
 #include <curl/curl.h>
@@ -292,7 +291,6 @@ void kgecore::SystemFinalize () {
 void kgecore::SystemInit () {
 
 	USRand::Seed (( u32 )time ( nullptr ));
-	USProcessMemory::KeepFreedHeap ();
 	zl_init ();
 	curl_global_init ( CURL_GLOBAL_ALL );
 }

@@ -35,6 +35,10 @@ bool KGEDeck::CheckSlotArg ( KGELuaState& state, int index, u32 size, u32& slot 
 
 //----------------------------------------------------------------//
 // Item operations a deck class has no form of draw nothing.
+void KGEDeck::WriteRunItem ( u32, float, float, KGEGfxDevice& ) const {
+}
+
+//----------------------------------------------------------------//
 void KGEDeck::DrawIndexWithUVQuad ( u32, float, float, float, float, float, float, u32, const USMetaVec2D < float >*, const USMetaVec2D < float >*, const USMetaVec2D < float >*, const USMetaVec2D < float >* ) {
 }
 
@@ -220,6 +224,7 @@ int KGEDeck::_setBoundsDeck ( lua_State* L ) {
 int KGEDeck::_setMaterial ( lua_State* L ) {
 	KGE_LUA_SETUP ( KGEDeck, "UU" )
 	self->mMaterial.Set ( *self, state.GetObjectArg < KGEMaterial >( 2, true ));
+	self->MarkGfxStateChanged ();
 	return 0;
 }
 
@@ -228,6 +233,7 @@ int KGEDeck::_setMaterial ( lua_State* L ) {
 int KGEDeck::_setShader ( lua_State* L ) {
 	KGE_LUA_SETUP ( KGEDeck, "UU" )
 	self->mShader.Set ( *self, state.GetObjectArg < KGEShader >( 2, true ));
+	self->MarkGfxStateChanged ();
 	return 0;
 }
 
@@ -238,6 +244,7 @@ int KGEDeck::_setShader ( lua_State* L ) {
 int KGEDeck::_setTexture ( lua_State* L ) {
 	KGE_LUA_SETUP ( KGEDeck, "U" )
 	self->mTexture.Set ( *self, KGETexture::TextureFromLuaArg ( state, 2 ));
+	self->MarkGfxStateChanged ();
 	if ( !self->mTexture.Get ()) return 0;
 	state.PushObject ( self->mTexture.Get ());
 	return 1;

@@ -70,10 +70,8 @@ protected:
 		return true;
 	}
 
-	// The quad brush's vertex format bound, with the world, view, projection
-	// and UV transforms applied on the CPU as vertices are written; false
-	// without a device.
-	static bool     BindQuadDraw            ( bool twoUV );
+	// What GetGfxState answers changed.
+	void            MarkGfxStateChanged     () { ++this->mGfxStateVersion; }
 	// The rectangle as a box with z 0 on both sides, its pairs kept as they
 	// stand; the zero box for none.
 	static USBox    FlatBox                 ( const USRect& rect );
@@ -97,6 +95,7 @@ private:
 	bool            mMaxBoundsDirty = true;
 	bool            mItemBoundsShared = false;
 	USBox           mItemBounds;
+	u32             mGfxStateVersion = 0;
 
 	//----------------------------------------------------------------//
 	// The word after remapping; false when it draws nothing.
@@ -126,23 +125,30 @@ public:
 	// The material, or else the shader (the built-in one of the default
 	// preset when none is set); the texture either way.
 	virtual void    GetGfxState             ( KGEDeckGfxState& state );
-	// True when drawing an item only writes quads into the batch: no script
-	// runs and no graphics state is set but the vertex format and the world
-	// and UV transforms. Props drawing such a deck one after another can keep
-	// the state the first of them loaded.
+	// True when every item is quads of the plain quad vertex format that
+	// WriteRunItem writes: no script runs and no graphics state is set but
+	// the vertex format, its frames and the world transform. Props with
+	// equal draw keys drawing such decks share one loaded state.
 	virtual bool    DrawsOnlyQuads          () const { return false; }
-	// The one quad every item draws with the plain quad vertex format and no
-	// offset; null when items draw anything else.
-	virtual const KGEQuadBrush* GetRunQuad  () const { return nullptr; }
-	// What Draw writes for a deck whose run quad is quad, for a word that is
-	// not remapped, once the quad vertex format and its frames are bound.
-	// Inline: a run draws it for every prop.
-	static void     DrawRunQuad             ( const KGEQuadBrush& quad, u32 word, KGEGfxDevice& device ) {
-		if ( !Shows ( word )) return;
-		device.WriteRunQuad ( quad.mVtx.mV, quad.mUV.mV, FlipScale ( word, TILE_X_FLIP, 1.0f ), FlipScale ( word, TILE_Y_FLIP, 1.0f ), device.GetFinalColor32 ());
+	// The quads of the item at index, unscaled but for the flips' signs, at
+	// no offset, in the device's final colour, with the quad vertex format
+	// and its frames bound (BindQuadDraw) and nothing else set since. Only
+	// decks that draw only quads write anything.
+	virtual void    WriteRunItem            ( u32 index, float xScale, float yScale, KGEGfxDevice& device ) const;
+	// The item a word shows, as WriteRunItem writes it: what Draw writes
+	// once the quad format is bound, without binding it again.
+	void            DrawRunItem             ( u32 word, KGEDeckRemapper* remapper, KGEGfxDevice& device ) const {
+		if ( !Resolve ( word, remapper )) return;
+		this->WriteRunItem ( word & TILE_CODE_MASK, FlipScale ( word, TILE_X_FLIP, 1.0f ), FlipScale ( word, TILE_Y_FLIP, 1.0f ), device );
 	}
-	// False when the word, remapped, draws nothing (zero or hidden).
-	static bool     DrawsWord               ( u32 word, KGEDeckRemapper* remapper ) { return Resolve ( word, remapper ); }
+	// Changes with every setter of what GetGfxState answers, so that a prop
+	// can tell its draw key is out of date.
+	u32             GetGfxStateVersion      () const { return this->mGfxStateVersion; }
+
+	// The quad brush's vertex format bound, with the world, view, projection
+	// and UV transforms applied on the CPU as vertices are written; false
+	// without a device.
+	static bool     BindQuadDraw            ( bool twoUV );
 
 	//----------------------------------------------------------------//
 	// Argument readers of the deck bindings. The 1-based index at argument

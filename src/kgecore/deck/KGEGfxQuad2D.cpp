@@ -30,6 +30,11 @@ void KGEGfxQuad2D::DrawIndex ( u32, float xOff, float yOff, float zOff, float xS
 }
 
 //----------------------------------------------------------------//
+void KGEGfxQuad2D::WriteRunItem ( u32, float xScale, float yScale, KGEGfxDevice& device ) const {
+	device.WriteRunQuad ( this->mQuad.mVtx.mV, this->mQuad.mUV.mV, xScale, yScale, device.GetFinalColor32 ());
+}
+
+//----------------------------------------------------------------//
 KGEGfxQuad2D::KGEGfxQuad2D () {
 	RTTI_BEGIN
 		RTTI_EXTEND ( KGEDeck )

@@ -29,8 +29,8 @@ public:
 	void            DrawIndex               ( u32 index, float xOff, float yOff, float zOff, float xScale, float yScale, float zScale, const u32* color ) override;
 	bool            DrawsOnlyQuads          () const override { return true; }
 	const KGEQuadBrush& GetBrush            () const { return this->mQuad; }
-	const KGEQuadBrush* GetRunQuad          () const override { return &this->mQuad; }
 
+	void            WriteRunItem            ( u32 index, float xScale, float yScale, KGEGfxDevice& device ) const override;
 	void            RegisterClassTable      ( KGELuaState& state ) override;
 	void            RegisterInterfaceTable  ( KGELuaState& state ) override;
 

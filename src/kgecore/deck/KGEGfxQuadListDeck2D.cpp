@@ -1,6 +1,5 @@
 #include "kgecore/deck/KGEGfxQuadListDeck2D.h"
 #include "kgecore/deck/KGEDeckRemapper.h"
-#include "kgecore/deck/KGEQuadBrush.h"
 
 namespace {
 
@@ -78,23 +77,37 @@ void KGEGfxQuadListDeck2D::ComputeMaxBounds ( USBox& bounds ) {
 //----------------------------------------------------------------//
 // The run wraps round the pair table; a pair whose quads a later reserve
 // took away is passed over.
-void KGEGfxQuadListDeck2D::DrawIndex ( u32 index, float xOff, float yOff, float zOff, float xScale, float yScale, float, const u32* color ) {
+template < typename WRITE >
+void KGEGfxQuadListDeck2D::ForEachDrawnQuad ( u32 index, WRITE write ) const {
 
 	const KGEQuadList* list = this->ListFor ( index );
 	u32 pairCount = this->mPairs.Size ();
-	if ( !( list && BindQuadDraw ( false ) && pairCount )) return;
+	if ( !( list && pairCount )) return;
 
-	KGEQuadBrush brush;
 	for ( u32 i = 0; i < list->mTotalPairs; ++i ) {
 		const KGEQuadPair& pair = this->mPairs [( u32 )((( u64 )list->mBasePair + i ) % pairCount )];
 		if (( pair.mUVQuadID >= this->mUVQuads.Size ()) || ( pair.mQuadID >= this->mQuads.Size ())) continue;
-
-		const USMetaVec2D < float >* uv = this->mUVQuads [ pair.mUVQuadID ].mV;
-		const USMetaVec2D < float >* v = this->mQuads [ pair.mQuadID ].mV;
-		brush.SetUVQuad ( &uv [ 0 ], &uv [ 1 ], &uv [ 2 ], &uv [ 3 ]);
-		brush.SetVertQuad ( &v [ 0 ], &v [ 1 ], &v [ 2 ], &v [ 3 ]);
-		brush.DrawScaled ( xOff, yOff, zOff, xScale, yScale, color );
+		write ( this->mQuads [ pair.mQuadID ].mV, this->mUVQuads [ pair.mUVQuadID ].mV );
 	}
+}
+
+//----------------------------------------------------------------//
+void KGEGfxQuadListDeck2D::DrawIndex ( u32 index, float xOff, float yOff, float zOff, float xScale, float yScale, float, const u32* color ) {
+
+	// nothing is bound for an index that draws no list
+	if ( !this->ListFor ( index ) || !this->mPairs.Size () || !BindQuadDraw ( false )) return;
+	KGEGfxDevice& device = *KGEGfxDevice::Find ();
+	const u32 drawColor = color ? *color : device.GetFinalColor32 ();
+	this->ForEachDrawnQuad ( index, [ & ]( const USMetaVec2D < float >* corners, const USMetaVec2D < float >* uvs ) {
+		device.WriteQuadScaled ( corners, uvs, xOff, yOff, zOff, xScale, yScale, drawColor );
+	});
+}
+
+//----------------------------------------------------------------//
+void KGEGfxQuadListDeck2D::WriteRunItem ( u32 index, float xScale, float yScale, KGEGfxDevice& device ) const {
+	this->ForEachDrawnQuad ( index, [ & ]( const USMetaVec2D < float >* corners, const USMetaVec2D < float >* uvs ) {
+		device.WriteRunQuad ( corners, uvs, xScale, yScale, device.GetFinalColor32 ());
+	});
 }
 
 //----------------------------------------------------------------//

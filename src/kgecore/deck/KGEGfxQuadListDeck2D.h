@@ -48,6 +48,9 @@ private:
 	// The quad of the list's i-th pair, taken as stored; null when the pair or
 	// its quad lies beyond the tables.
 	const USQuad*   ListQuad                ( const KGEQuadList& list, u32 i ) const;
+	// The vertex and UV corners of every pair the list of an index draws.
+	template < typename WRITE >
+	void            ForEachDrawnQuad        ( u32 index, WRITE write ) const;
 
 	//----------------------------------------------------------------//
 	static int      _reserveLists           ( lua_State* L );
@@ -66,6 +69,7 @@ public:
 	void            ComputeMaxBounds        ( USBox& bounds ) override;
 	void            DrawIndex               ( u32 index, float xOff, float yOff, float zOff, float xScale, float yScale, float zScale, const u32* color ) override;
 	bool            DrawsOnlyQuads          () const override { return true; }
+	void            WriteRunItem            ( u32 index, float xScale, float yScale, KGEGfxDevice& device ) const override;
 	bool            Inside                  ( u32 word, KGEDeckRemapper* remapper, const USMetaVec2D < float >& point ) override;
 
 	void            RegisterClassTable      ( KGELuaState& state ) override;

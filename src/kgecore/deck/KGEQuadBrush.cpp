@@ -74,13 +74,6 @@ void KGEQuadBrush::DrawScaledTwoUV ( float xOff, float yOff, float zOff, float x
 }
 
 //----------------------------------------------------------------//
-void KGEQuadBrush::DrawScaledUV ( float xOff, float yOff, float zOff, float xScale, float yScale, float uOff, float vOff, float uScale, float vScale, const u32* color ) const {
-	KGEGfxDevice* device = KGEGfxDevice::Find ();
-	if ( !device ) return;
-	device->WriteQuadScaledUV ( this->mVtx.mV, this->mUV.mV, xOff, yOff, zOff, xScale, yScale, uOff, vOff, uScale, vScale, ColorOr ( *device, color ));
-}
-
-//----------------------------------------------------------------//
 void KGEQuadBrush::DrawScaledWithRect ( float xOff, float yOff, float zOff, float xScale, float yScale, const u32* color, const USRect* rect ) const {
 	KGEGfxDevice* device = KGEGfxDevice::Find ();
 	if ( !device || !rect ) return;

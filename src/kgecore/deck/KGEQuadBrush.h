@@ -33,8 +33,6 @@ public:
 	void            DrawScaled              ( float xOff, float yOff, float zOff, float xScale, float yScale, const u32* color ) const;
 	void            DrawScaledCornerColors  ( float xOff, float yOff, float zOff, float xScale, float yScale, const u32* colors ) const;
 	void            DrawScaledTwoUV         ( float xOff, float yOff, float zOff, float xScale, float yScale, u32 color, const USMetaVec2D < float >* uv0, const USMetaVec2D < float >* uv1, const USMetaVec2D < float >* uv2, const USMetaVec2D < float >* uv3 ) const;
-	// UVs scaled and offset as they are written.
-	void            DrawScaledUV            ( float xOff, float yOff, float zOff, float xScale, float yScale, float uOff, float vOff, float uScale, float vScale, const u32* color ) const;
 	// The rectangle gives the second UV set.
 	void            DrawScaledWithRect      ( float xOff, float yOff, float zOff, float xScale, float yScale, const u32* color, const USRect* rect ) const;
 

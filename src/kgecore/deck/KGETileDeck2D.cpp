@@ -24,17 +24,31 @@ void KGETileDeck2D::ComputeMaxBounds ( USBox& bounds ) {
 }
 
 //----------------------------------------------------------------//
+void KGETileDeck2D::DrawIndex ( u32 index, float xOff, float yOff, float zOff, float xScale, float yScale, float, const u32* color ) {
+
+	USMetaVec2D < float > uvs [ 4 ];
+	if ( !BindQuadDraw ( false ) || !this->GetTileUVs ( index, uvs )) return;
+	KGEGfxDevice& device = *KGEGfxDevice::Find ();
+	device.WriteQuadScaled ( this->mQuad.mVtx.mV, uvs, xOff, yOff, zOff, xScale, yScale, color ? *color : device.GetFinalColor32 ());
+}
+
+//----------------------------------------------------------------//
 // The brush's tile-relative UVs are placed on the tile: centred, one unit
 // the tile's size, v turned over. Without a size there are no tiles to
 // show, and nothing is drawn.
-void KGETileDeck2D::DrawIndex ( u32 index, float xOff, float yOff, float zOff, float xScale, float yScale, float, const u32* color ) {
+bool KGETileDeck2D::GetTileUVs ( u32 index, USMetaVec2D < float > uvs [ 4 ]) const {
 
-	if ( !BindQuadDraw ( false ) || !this->HasCells ()) return;
+	if ( !this->HasCells ()) return false;
 
 	USRect tile = this->GetTileRectFor ( index );
 	float width = tile.mXMax - tile.mXMin;
 	float height = tile.mYMax - tile.mYMin;
-	this->mQuad.DrawScaledUV ( xOff, yOff, zOff, xScale, yScale, tile.mXMin + ( width * 0.5f ), tile.mYMin + ( height * 0.5f ), width, -height, color );
+	float uOff = tile.mXMin + ( width * 0.5f );
+	float vOff = tile.mYMin + ( height * 0.5f );
+	for ( u32 i = 0; i < 4; ++i ) {
+		uvs [ i ].Init ( this->mQuad.mUV.mV [ i ].mX * width + uOff, this->mQuad.mUV.mV [ i ].mY * -height + vOff );
+	}
+	return true;
 }
 
 //----------------------------------------------------------------//
@@ -42,6 +56,14 @@ void KGETileDeck2D::DrawIndex ( u32 index, float xOff, float yOff, float zOff, f
 USRect KGETileDeck2D::GetTileRectFor ( u32 index ) const {
 	CellCoord cell = this->GetCellCoord (( s32 )( index - 1 ));
 	return this->GetTileRect ( cell.mX, cell.mY );
+}
+
+//----------------------------------------------------------------//
+void KGETileDeck2D::WriteRunItem ( u32 index, float xScale, float yScale, KGEGfxDevice& device ) const {
+
+	USMetaVec2D < float > uvs [ 4 ];
+	if ( !this->GetTileUVs ( index, uvs )) return;
+	device.WriteRunQuad ( this->mQuad.mVtx.mV, uvs, xScale, yScale, device.GetFinalColor32 ());
 }
 
 //----------------------------------------------------------------//
@@ -76,6 +98,7 @@ void KGETileDeck2D::ReadSerialized ( KGELuaState& state, KGEDeserializer& deseri
 	state.PopValues ( 1 );
 	if ( texture ) {
 		this->mTexture.Set ( *this, texture );
+		this->MarkGfxStateChanged ();
 	}
 }
 

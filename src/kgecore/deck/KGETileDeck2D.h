@@ -22,6 +22,10 @@ private:
 	KGEQuadBrush    mQuad;
 
 	//----------------------------------------------------------------//
+	// The brush's UVs placed on the tile of an index; false without tiles.
+	bool            GetTileUVs              ( u32 index, USMetaVec2D < float > uvs [ 4 ]) const;
+
+	//----------------------------------------------------------------//
 	static int      _setSize                ( lua_State* L );
 
 public:
@@ -37,6 +41,7 @@ public:
 	// place the quad in it.
 	USRect          GetTileRectFor          ( u32 index ) const;
 
+	void            WriteRunItem            ( u32 index, float xScale, float yScale, KGEGfxDevice& device ) const override;
 	void            RegisterClassTable      ( KGELuaState& state ) override;
 	void            RegisterInterfaceTable  ( KGELuaState& state ) override;
 	void            ReadSerialized          ( KGELuaState& state, KGEDeserializer& deserializer ) override;

@@ -470,15 +470,6 @@ void KGEGfxDevice::WriteQuadScaledWithRect ( const USMetaVec2D < float >* corner
 	this->WriteQuadWithRect ( points, uvs, rect, color );
 }
 
-//----------------------------------------------------------------//
-void KGEGfxDevice::WriteQuadScaledUV ( const USMetaVec2D < float >* corners, const USMetaVec2D < float >* uvs, float xOff, float yOff, float zOff, float xScale, float yScale, float uOff, float vOff, float uScale, float vScale, u32 color ) {
-	USMetaVec2D < float > scaledUVs [ 4 ];
-	for ( u32 i = 0; i < 4; ++i ) {
-		scaledUVs [ i ].Init ( uvs [ i ].mX * uScale + uOff, uvs [ i ].mY * vScale + vOff );
-	}
-	this->WriteQuadScaled ( corners, scaledUVs, xOff, yOff, zOff, xScale, yScale, color );
-}
-
 //================================================================//
 // KGEGfxDevice: draw state
 //================================================================//
@@ -506,7 +497,6 @@ void KGEGfxDevice::ClearVertexFormat () {
 
 //----------------------------------------------------------------//
 void KGEGfxDevice::DisableBlend () {
-	this->BumpStateGeneration ();
 
 	if ( !this->mBlendEnabled ) return;
 	this->Flush ();
@@ -530,7 +520,6 @@ void KGEGfxDevice::DisableDepthTest () {
 
 //----------------------------------------------------------------//
 void KGEGfxDevice::DisableScissor () {
-	this->BumpStateGeneration ();
 	this->SetScissorRect ( this->GetWindowRect ());
 	KGERenderState::Disable ( GL_SCISSOR_TEST );
 }
@@ -540,7 +529,6 @@ void KGEGfxDevice::DisableScissor () {
 void KGEGfxDevice::ForgetTexture ( const KGEGfxResource& texture ) {
 	for ( KGEGfxResource*& bound : this->mTextureUnits ) {
 		if ( bound == &texture ) {
-			this->BumpStateGeneration ();
 			bound = nullptr;
 		}
 	}
@@ -548,14 +536,12 @@ void KGEGfxDevice::ForgetTexture ( const KGEGfxResource& texture ) {
 
 //----------------------------------------------------------------//
 void KGEGfxDevice::ForgetTextureUnit ( u32 unit ) {
-	this->BumpStateGeneration ();
 	KGERenderState::ActiveTexture ( GL_TEXTURE0 + unit );
 	this->mTextureUnits [ unit ] = nullptr;
 }
 
 //----------------------------------------------------------------//
 void KGEGfxDevice::ForgetShader ( KGEShader& shader ) {
-	this->BumpStateGeneration ();
 	if ( this->mShader == &shader ) {
 		this->mShader = nullptr;
 	}
@@ -587,7 +573,6 @@ void KGEGfxDevice::GetViewportSize ( const USRect& rect, s32& x, s32& y, s32& wi
 //----------------------------------------------------------------//
 // The start of each layer's drawing: vertices still in the batch are dropped.
 void KGEGfxDevice::ResetState () {
-	this->BumpStateGeneration ();
 
 	this->mTop = 0;
 	this->mPrimCount = 0;
@@ -634,7 +619,6 @@ void KGEGfxDevice::SetBlendFactors ( u32 source, u32 destination ) {
 //----------------------------------------------------------------//
 // The opaque pair switches blending off and keeps the stored factors.
 void KGEGfxDevice::SetBlendMode ( const KGEBlendFactors& factors ) {
-	this->BumpStateGeneration ();
 
 	if ( factors.IsOpaque ()) {
 		this->DisableBlend ();
@@ -653,7 +637,6 @@ void KGEGfxDevice::SetBlendMode ( const KGEBlendFactors& factors ) {
 
 //----------------------------------------------------------------//
 void KGEGfxDevice::SetCullMode ( u32 cullFunc ) {
-	this->BumpStateGeneration ();
 
 	if ( this->mCullFunc == cullFunc ) return;
 	this->Flush ();
@@ -672,7 +655,6 @@ void KGEGfxDevice::SetCullMode ( u32 cullFunc ) {
 // space. The matrices are written directly; the CPU transform flags and
 // partial products keep their state until the next setter.
 void KGEGfxDevice::SetDefaultView () {
-	this->BumpStateGeneration ();
 
 	USRect window = this->GetWindowRect ();
 	this->SetViewport ( window );
@@ -699,7 +681,6 @@ void KGEGfxDevice::SetDefaultView () {
 
 //----------------------------------------------------------------//
 void KGEGfxDevice::SetDepthTest ( u32 depthFunc ) {
-	this->BumpStateGeneration ();
 
 	if ( this->mDepthFunc == depthFunc ) return;
 	this->Flush ();
@@ -715,7 +696,6 @@ void KGEGfxDevice::SetDepthTest ( u32 depthFunc ) {
 
 //----------------------------------------------------------------//
 void KGEGfxDevice::SetDepthWrite ( bool depthMask ) {
-	this->BumpStateGeneration ();
 
 	if ( this->mDepthMask == depthMask ) return;
 	this->Flush ();
@@ -725,7 +705,6 @@ void KGEGfxDevice::SetDepthWrite ( bool depthMask ) {
 
 //----------------------------------------------------------------//
 void KGEGfxDevice::SetPenWidth ( float penWidth ) {
-	this->BumpStateGeneration ();
 
 	if ( this->mPenWidth == penWidth ) return;
 	this->Flush ();
@@ -737,7 +716,6 @@ void KGEGfxDevice::SetPenWidth ( float penWidth ) {
 // The scissor is compared sorted, so the same rectangle given with its
 // corners swapped changes nothing.
 void KGEGfxDevice::SetScissorRect ( const USRect& rect ) {
-	this->BumpStateGeneration ();
 
 	USRect sorted = Sorted ( rect );
 	USRect& current = this->mScissorRect;
@@ -753,7 +731,6 @@ void KGEGfxDevice::SetScissorRect ( const USRect& rect ) {
 
 //----------------------------------------------------------------//
 void KGEGfxDevice::SetShader ( KGEShader* shader, bool bindNow ) {
-	this->BumpStateGeneration ();
 
 	if (( shader == this->mShader ) && ( !shader || !shader->NeedsRebind ())) return;
 	if ( !this->mIsProgrammable ) return;
@@ -767,7 +744,6 @@ void KGEGfxDevice::SetShader ( KGEShader* shader, bool bindNow ) {
 
 //----------------------------------------------------------------//
 void KGEGfxDevice::SetShaderBones ( const USAffine3D* bones, u32 count ) {
-	this->BumpStateGeneration ();
 	if ( this->mShader ) {
 		this->mShader->SetBones ( bones, count );
 	}
@@ -775,7 +751,6 @@ void KGEGfxDevice::SetShaderBones ( const USAffine3D* bones, u32 count ) {
 
 //----------------------------------------------------------------//
 void KGEGfxDevice::BindCurrentTarget () {
-	this->BumpStateGeneration ();
 
 	if ( !this->mIsFramebufferSupported ) return;
 	u32 name = this->mFrameBuffer ? this->mFrameBuffer->GetGLFrameBufferID () : this->mDefaultFrameBuffer;
@@ -793,7 +768,6 @@ void KGEGfxDevice::ForgetFrameBuffer ( KGEFrameBuffer& frameBuffer ) {
 
 //----------------------------------------------------------------//
 void KGEGfxDevice::ResumeFrameBuffer ( KGEFrameBuffer* frameBuffer ) {
-	this->BumpStateGeneration ();
 	this->Flush ();
 	this->mFrameBuffer = frameBuffer;
 	this->BindCurrentTarget ();
@@ -802,7 +776,6 @@ void KGEGfxDevice::ResumeFrameBuffer ( KGEFrameBuffer* frameBuffer ) {
 //----------------------------------------------------------------//
 // A frame buffer that fails to bind always leaves the default one in use.
 bool KGEGfxDevice::SetFrameBuffer ( KGEFrameBuffer* frameBuffer ) {
-	this->BumpStateGeneration ();
 
 	this->Flush ();
 	if ( frameBuffer == this->mFrameBuffer ) return true;
@@ -821,7 +794,6 @@ bool KGEGfxDevice::SetFrameBuffer ( KGEFrameBuffer* frameBuffer ) {
 //----------------------------------------------------------------//
 // Bind results are not looked at: a texture that fails stays recorded.
 bool KGEGfxDevice::SetMultiTexture ( KGETextureBase* const* textures, u32 count ) {
-	this->BumpStateGeneration ();
 
 	if ( !( textures && count )) return this->UnbindAllTextures ();
 
@@ -849,7 +821,6 @@ bool KGEGfxDevice::SetMultiTexture ( KGETextureBase* const* textures, u32 count 
 //----------------------------------------------------------------//
 // A texture that fails to bind stays recorded on its unit.
 bool KGEGfxDevice::SetTexture ( KGEGfxResource* texture, u8 unit ) {
-	this->BumpStateGeneration ();
 
 	if ( !texture ) return this->UnbindAllTextures ();
 
@@ -911,7 +882,6 @@ void KGEGfxDevice::OnVertexFormatGrown ( const KGEVertexFormat& format ) {
 //----------------------------------------------------------------//
 // Takes effect with the next draw; the batch is not flushed.
 void KGEGfxDevice::SetViewport ( const USRect& rect ) {
-	this->BumpStateGeneration ();
 
 	s32 x, y, width, height;
 	this->GetViewportSize ( rect, x, y, width, height );
@@ -927,7 +897,6 @@ void KGEGfxDevice::SetViewportToWindow () {
 //----------------------------------------------------------------//
 // Forgets what the units hold; no GL binding changes.
 bool KGEGfxDevice::UnbindAllTextures () {
-	this->BumpStateGeneration ();
 
 	if ( this->mActiveTextures ) {
 		this->Flush ();
@@ -1052,7 +1021,6 @@ USColorVec KGEGfxDevice::GetTintColor () const {
 //----------------------------------------------------------------//
 // Once per colour change, not per vertex: ambient × tint × pen, packed.
 void KGEGfxDevice::RecomputeVertexColor () {
-	this->BumpStateGeneration ();
 
 	USColorVec tint = this->GetTintColor ();
 	const USColorVec& ambient = this->mAmbientColor;
@@ -1106,7 +1074,6 @@ void KGEGfxDevice::SetPenColorRGBA ( float r, float g, float b, float a ) {
 
 //----------------------------------------------------------------//
 void KGEGfxDevice::SetTintColorSource ( KGEColor* source ) {
-	this->BumpStateGeneration ();
 	this->mTintColorSource.Set ( *this, source );
 }
 
@@ -1189,7 +1156,6 @@ void KGEGfxDevice::PushShaderTransforms () {
 
 //----------------------------------------------------------------//
 void KGEGfxDevice::RebindShader ( bool pushTransforms ) {
-	this->BumpStateGeneration ();
 
 	if ( !this->mShader ) return;
 	u32 mask = g_shaderUniformMask;
@@ -1271,10 +1237,6 @@ void KGEGfxDevice::SetVertexTransformChecked ( u32 id, const USMatrix4x4& mtx ) 
 	}
 	if ( id == VTX_VIEW ) {
 		this->mInverseViewValid = false;
-	}
-	// the view and projection place scissor rectangles
-	if ( id != VTX_WORLD ) {
-		this->BumpStateGeneration ();
 	}
 	this->PushShaderTransforms ();
 }
@@ -1415,7 +1377,6 @@ USRect KGEGfxDevice::GetWindowRect () const {
 //----------------------------------------------------------------//
 // Scripts hear of real changes only.
 void KGEGfxDevice::SetWindowSize ( u32 width, u32 height ) {
-	this->BumpStateGeneration ();
 
 	if (( this->mWidth == width ) && ( this->mHeight == height )) return;
 	this->mWidth = width;
@@ -1541,7 +1502,6 @@ KGEGfxState* KGEGfxDevice::GetErrorTexture () const {
 
 //----------------------------------------------------------------//
 void KGEGfxDevice::SetErrorTexture ( KGETextureBase* texture ) {
-	this->BumpStateGeneration ();
 	this->mErrorTexture.Set ( *this, texture );
 }
 

@@ -109,10 +109,6 @@ private:
 	};
 
 	// draw state
-	// bumped by every setter of what a prop loads (shader, textures, colours,
-	// blend, cull, depth, scissor, view, target), so that a caller can tell
-	// that nothing of it was set since it loaded its state
-	u32                 mStateGeneration = 0;
 	u32                 mCullFunc = 0;
 	u32                 mDepthFunc = 0;
 	bool                mDepthMask = true;
@@ -223,7 +219,6 @@ private:
 
 	//----------------------------------------------------------------//
 	void            AffirmOverdrawTexture   ();
-	void            BumpStateGeneration     () { ++this->mStateGeneration; }
 	void            ApplyDebugDrawMode      ();
 	void            CheckProfile            ();
 	bool            CheckWrite              ( u32 bytes );
@@ -309,7 +304,6 @@ public:
 	void            WriteQuadScaledCornerColors ( const USMetaVec2D < float >* corners, const USMetaVec2D < float >* uvs, float xOff, float yOff, float zOff, float xScale, float yScale, const u32* colors );
 	void            WriteQuadScaledTwoUV    ( const USMetaVec2D < float >* corners, const USMetaVec2D < float >* uvs, const USMetaVec2D < float >* uvs2, float xOff, float yOff, float zOff, float xScale, float yScale, u32 color );
 	void            WriteQuadScaledWithRect ( const USMetaVec2D < float >* corners, const USMetaVec2D < float >* uvs, float xOff, float yOff, float zOff, float xScale, float yScale, const USRect& rect, u32 color );
-	void            WriteQuadScaledUV       ( const USMetaVec2D < float >* corners, const USMetaVec2D < float >* uvs, float xOff, float yOff, float zOff, float xScale, float yScale, float uOff, float vOff, float uScale, float vScale, u32 color );
 
 	// draw state
 	void            ApplyGfxState           ( KGEGfxState* state );
@@ -327,7 +321,6 @@ public:
 	const KGEVertexFormat* GetVertexFormat  () const { return this->mVertexFormat; }
 	void            ResetState              ();
 	const KGEBlendFactors& GetBlendFactors  () const { return this->mBlendFactors; }
-	u32             GetStateGeneration      () const { return this->mStateGeneration; }
 	bool            IsBlendEnabled          () const { return this->mBlendEnabled; }
 	// Blending on with the factors, or off.
 	void            RestoreBlend            ( bool enabled, const KGEBlendFactors& factors );
@@ -394,7 +387,7 @@ public:
 	void            SetPenColor             ( const USColorVec& color );
 	void            SetPenColorPacked       ( u32 color );
 	void            SetPenColorRGBA         ( float r, float g, float b, float a );
-	void            SetTintApplies          ( bool applies ) { this->BumpStateGeneration (); this->mTintApplies = applies; }
+	void            SetTintApplies          ( bool applies ) { this->mTintApplies = applies; }
 	void            SetTintColorSource      ( KGEColor* source );
 
 	// transforms
@@ -439,10 +432,10 @@ public:
 	u32             GetWidth                () const { return this->mWidth; }
 	USRect          GetWindowRect           () const;
 	u32             GetDebugDrawMode        () const { return this->mDebugDrawMode; }
-	void            SetDebugDrawMode        ( u32 mode ) { this->BumpStateGeneration (); this->mDebugDrawMode = mode; }
+	void            SetDebugDrawMode        ( u32 mode ) { this->mDebugDrawMode = mode; }
 	void            SetDefaultFrameBuffer   ( u32 name ) { this->mDefaultFrameBuffer = name; }
-	void            SetDeviceScale          ( float scale ) { this->BumpStateGeneration (); this->mDeviceScale = scale; }
-	void            SetLandscape            ( bool landscape ) { this->BumpStateGeneration (); this->mLandscape = landscape; }
+	void            SetDeviceScale          ( float scale ) { this->mDeviceScale = scale; }
+	void            SetLandscape            ( bool landscape ) { this->mLandscape = landscape; }
 	void            SetWindowSize           ( u32 width, u32 height );
 	USRect          ToPixelRect             ( const USRect& rect ) const;
 

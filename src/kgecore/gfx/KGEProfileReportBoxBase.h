@@ -114,6 +114,8 @@ protected:
 	static int          _setTextColor       ( lua_State* L );
 	static int          _setUserMemory      ( lua_State* L );
 
+	bool                DrawsDeckItem       () const override { return false; }
+
 public:
 
 	//----------------------------------------------------------------//

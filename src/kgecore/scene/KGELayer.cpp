@@ -207,25 +207,34 @@ void KGELayer::DrawProps () {
 }
 
 //----------------------------------------------------------------//
+// In sorted order, in runs of props with equal draw keys: the first loads
+// the state, the others write their deck items over it.
 void KGELayer::DrawVisibleProps ( KGEPartitionResultBuffer& buffer, u32 count ) {
 
 	static USProfilerZone sZone ( "KGELayer::DrawVisibleProps" );
 	USProfilerScope profile ( sZone );
 
+	KGEGfxDevice& device = *KGEGfxDevice::Find ();
 	const KGEPartitionResult* results = buffer.GetResults ();
-	KGEProp::GfxRun run;
-	auto draw = [ & ]( u32 i ) {
-		results [ i ].mProp->DrawInRun ( results [ i ].mSubPrimID, run );
-	};
 	// the last few props were fetched ahead already
-	u32 fetching = ( count > PREFETCH_DISTANCE ) ? count - PREFETCH_DISTANCE : 0;
+	const u32 fetching = ( count > PREFETCH_DISTANCE ) ? count - PREFETCH_DISTANCE : 0;
+	auto next = [ & ]( u32 i ) -> KGEProp& {
+		if ( i < fetching ) {
+			results [ i + PREFETCH_DISTANCE ].mProp->PrefetchForDraw ();
+		}
+		return *results [ i ].mProp;
+	};
+
+	KGEDrawKey run;
 	u32 i = 0;
-	for ( ; i < fetching; ++i ) {
-		results [ i + PREFETCH_DISTANCE ].mProp->PrefetchForDraw ();
-		draw ( i );
-	}
-	for ( ; i < count; ++i ) {
-		draw ( i );
+	while ( i < count ) {
+		const s32 subPrimID = results [ i ].mSubPrimID;
+		KGEProp& first = next ( i++ );
+		if ( !first.DrawStartingRun ( subPrimID, run )) continue;
+		const bool pushTransforms = device.ShaderTakesTransforms ();
+		while (( i < count ) && next ( i ).DrawInRun ( run, device, pushTransforms )) {
+			++i;
+		}
 	}
 }
 

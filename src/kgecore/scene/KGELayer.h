@@ -101,6 +101,10 @@ private:
 	static int      _wndToWorld             ( lua_State* L );
 	static int      _worldToWnd             ( lua_State* L );
 
+protected:
+
+	bool            DrawsDeckItem           () const override { return false; }
+
 public:
 
 	KGE_LUA_FACTORY_CLASS ( KGELayer )

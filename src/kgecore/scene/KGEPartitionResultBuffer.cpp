@@ -45,8 +45,6 @@ void KGEPartitionResultBuffer::Clear () {
 	this->mIsoNodes.shrink_to_fit ();
 	this->mCounters.clear ();
 	this->mCounters.shrink_to_fit ();
-	this->mPlaced.clear ();
-	this->mPlaced.shrink_to_fit ();
 	this->Reset ();
 }
 
@@ -144,29 +142,6 @@ KGEPartitionResultBuffer::~KGEPartitionResultBuffer () {
 }
 
 //----------------------------------------------------------------//
-// Keys spanning a range as wide as their count are, unless one comes twice,
-// each key of the range once (as the priorities a partition numbers are):
-// each entry's place is its key's offset in the range, where it moves
-// straight. A key met twice answers false: the entries are as they were.
-bool KGEPartitionResultBuffer::PlaceByKey ( u32 low ) {
-
-	u32 count = this->mCount;
-	this->mPlaced.assign ( count, 0 );
-	u8* placed = this->mPlaced.data ();
-	const KGEPartitionResult* source = this->mEntries.Data ();
-	KGEPartitionResult* dest = this->mScratch.Data ();
-
-	for ( u32 i = 0; i < count; ++i ) {
-		u32 place = source [ i ].mKey - low;
-		if ( placed [ place ]) return false;
-		placed [ place ] = 1;
-		dest [ place ] = source [ i ];
-	}
-	this->mCurrent = dest;
-	return true;
-}
-
-//----------------------------------------------------------------//
 void KGEPartitionResultBuffer::PushProps ( KGELuaState& state ) {
 
 	if ( !this->mCount ) return;
@@ -197,10 +172,10 @@ u32 KGEPartitionResultBuffer::Sort ( u32 mode ) {
 }
 
 //----------------------------------------------------------------//
-// A stable sort. Keys already in order move nothing. Keys each of a range
-// once move straight to their places. Keys within a range not much wider
-// than their count (as priorities numbered in order are) are sorted by
-// counting each key; others by a least-significant-byte radix sort. The counters are 32-bit, so any count of results sorts.
+// A stable sort. Keys already in order move nothing. Keys within a range
+// not much wider than their count (as priorities numbered in order are) are
+// sorted by counting each key; others by a least-significant-byte radix
+// sort. The counters are 32-bit, so any count of results sorts.
 u32 KGEPartitionResultBuffer::SortByKey () {
 
 	this->AffirmScratch ();
@@ -224,7 +199,6 @@ u32 KGEPartitionResultBuffer::SortByKey () {
 		high = key > high ? key : high;
 	}
 	u64 range = ( u64 )high - low + 1;
-	if (( range == count ) && this->PlaceByKey ( low )) return count;
 	if (( range <= MAX_COUNTED_RANGE ) && ( range <= ( u64 )count * 2 )) {
 		this->SortByCount ( low, ( u32 )range );
 	}

@@ -70,7 +70,6 @@ private:
 	u32                                 mFields = FIELDS_ALL;
 	std::vector < IsoNode >             mIsoNodes;      // kept between sorts
 	std::vector < u32 >                 mCounters;      // kept between sorts
-	std::vector < u8 >                  mPlaced;        // kept between sorts
 
 	//----------------------------------------------------------------//
 	// the widest range of keys sorted by counting each key
@@ -81,7 +80,6 @@ private:
 	KGEPartitionResult* Current                 ();
 	// Out of line, so that adding to a buffer with room saves no registers.
 	void                GrowAndAdd              ( KGEProp* prop, u32 key, s32 subPrimID, s32 priority, float x, float y, float z, const USBox& bounds );
-	bool                PlaceByKey              ( u32 low );
 	void                SortByCount             ( u32 low, u32 range );
 	void                SortByDigits            ();
 

@@ -18,14 +18,11 @@
 #include "kgecore/serial/KGESerializer.h"
 #include "uslscore/math/USFloat4.h"
 #include "uslscore/profile/USProfilerScope.h"
-#include "uslscore/util/USSlotPool.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <new>
-#include <typeinfo>
 
 namespace {
 
@@ -149,6 +146,7 @@ bool KGEProp::ApplyAttr ( u32 attrID, KGEAttrValue& value, u32 op ) {
 			}
 			case ATTR_SHADER:
 				this->mShader.Set ( *this, value.ApplyPointer ( this->mShader.Get (), op, ATTR_FLAG_READ | ATTR_FLAG_WRITE ));
+				this->MarkDrawKeyDirty ();
 				return true;
 			case ATTR_BLEND_MODE:
 				value.SetFlags ( ATTR_FLAG_READ | ATTR_FLAG_WRITE );
@@ -157,6 +155,7 @@ bool KGEProp::ApplyAttr ( u32 attrID, KGEAttrValue& value, u32 op ) {
 				}
 				else if ( op == ATTR_OP_SET ) {
 					this->mBlendMode = value.GetValue ( this->mBlendMode );
+					this->MarkDrawKeyDirty ();
 				}
 				return true;
 			case ATTR_VISIBLE:
@@ -201,93 +200,99 @@ void KGEProp::DrawLoaded ( KGEGfxDevice& device, s32 subPrimID ) {
 }
 
 //----------------------------------------------------------------//
-bool KGEProp::LoadsSameGfxState ( const KGEProp& other ) const {
+// Only quads are written between the run's first prop and this one, which
+// set nothing of the state it loaded but the pen colour, set again here
+// when this prop's differs.
+bool KGEProp::DrawInRun ( const KGEDrawKey& run, KGEGfxDevice& device, bool pushTransforms ) {
 
-	return ( this->mDeck.Get () == other.mDeck.Get ())
-		&& ( this->mMaterial.Get () == other.mMaterial.Get ())
-		&& ( this->mShader.Get () == other.mShader.Get ())
-		&& ( this->mTexture.Get () == other.mTexture.Get ())
-		&& ( this->mCullMode == other.mCullMode )
-		&& ( this->mDepthTest == other.mDepthTest )
-		&& ((( this->mFlags ^ other.mFlags ) & FLAGS_NO_DEPTH_MASK ) == 0 )
-		&& ( this->mBlendMode == other.mBlendMode )
-		&& SameBits ( this->GetFinalColor (), other.GetFinalColor ())
-		// the chains of layers are walked only when the links differ
-		&& ((( this->mScissorRect.Get () == other.mScissorRect.Get ()) && ( this->mLayer == other.mLayer )) || ( this->ClippingRect () == other.ClippingRect ()));
-}
+	const KGEDrawKey& key = this->GetDrawKey ();
+	if ( !key.mJoinsRuns ) return false;
+	if ( !this->IsVisible ()) return true;
+	if ( key != run ) return false;
 
-//----------------------------------------------------------------//
-// Loading the same state as the loaded prop, this prop has its deck, which
-// only draws quads (the loaded prop's DrawsOnlyQuads held), and the run quad
-// the prop that bound the quads found on that same deck.
-bool KGEProp::ContinuesRun ( const GfxRun& run ) const {
-
-	return run.mRunQuad
-		&& (( this->mFlags & ( FLAGS_VISIBLE | FLAGS_DRAW_EXTRAS )) == FLAGS_VISIBLE )
-		&& ( typeid ( *this ) == typeid ( KGEProp ))
-		&& ( run.mGeneration == run.mDevice->GetStateGeneration ())
-		&& ( run.mVertexState == KGERenderState::GetVertexStateGeneration ())
-		&& !this->mUVTransform.Get ()
-		&& this->LoadsSameGfxState ( *run.mLoaded );
-}
-
-//----------------------------------------------------------------//
-// Between the run's loaded prop and this one only quad decks drew, which
-// set nothing that was loaded; the generation shows any setter that ran.
-void KGEProp::DrawInRun ( s32 subPrimID, GfxRun& run ) {
-
-	if ( !this->ContinuesRun ( run )) {
-		this->DrawStartingRun ( subPrimID, run );
-		return;
-	}
-	USProfilerScope::Run ( sDrawZone, [ this, &run ]{
-		this->LoadWorldTransform ( *run.mDevice, run.mShaderTakesTransforms );
-		KGEDeck::DrawRunQuad ( *run.mRunQuad, this->mIndex, *run.mDevice );
+	USProfilerScope::Run ( sDrawZone, [ this, &device, pushTransforms ]{
+		const USColorVec color = this->GetFinalColor ();
+		if ( !SameBits ( color, device.GetPenColor ())) {
+			device.SetPenColor ( color );
+		}
+		this->DrawRunItem ( device, pushTransforms );
 	});
+	return true;
 }
 
 //----------------------------------------------------------------//
-void KGEProp::DrawStartingRun ( s32 subPrimID, GfxRun& run ) {
+void KGEProp::DrawRunItem ( KGEGfxDevice& device, bool pushTransforms ) const {
+	this->LoadWorldTransform ( device, pushTransforms );
+	this->mDeck.Get ()->DrawRunItem ( this->mIndex, this->mRemapper.Get (), device );
+}
 
-	if ( !this->DrawsOnlyQuads ()) {
-		run.mLoaded = nullptr;
-		run.mRunQuad = nullptr;
+//----------------------------------------------------------------//
+// The state loaded, the UV transform and the quad format bound are what
+// Draw would leave for the deck's item; a state that may load differently
+// next time (a shader still to be built, a texture that failed to bind, a
+// material with a shader) starts no run.
+bool KGEProp::DrawStartingRun ( s32 subPrimID, KGEDrawKey& run ) {
+
+	const KGEDrawKey& key = this->GetDrawKey ();
+	if ( !key.mJoinsRuns ) {
 		this->Draw ( subPrimID );
-		return;
+		return false;
 	}
+	KGEGfxDevice* device = KGEGfxDevice::Find ();
+	if ( !this->IsVisible () || !device ) return false;
 
 	USProfilerScope scope ( sDrawZone );
-
-	KGEGfxDevice* device = KGEGfxDevice::Find ();
-	if ( !this->IsVisible () || !device ) return;
-
-	bool loaded = run.mLoaded && ( run.mGeneration == device->GetStateGeneration ()) && this->LoadsSameGfxState ( *run.mLoaded );
-	if ( !loaded ) {
-		run.mLoaded = this->LoadGfxState () ? this : nullptr;
-		run.mGeneration = device->GetStateGeneration ();
-		run.mRunQuad = nullptr;
-	}
-	this->DrawLoaded ( *device, subPrimID );
-	// a word drawing nothing binds nothing: what was bound stays
-	const bool quadsBound = this->DrawsRunQuad () && ( run.mRunQuad || this->mDeck.Get ()->DrawsWord ( this->mIndex, this->mRemapper.Get ()));
-	run.mRunQuad = ( quadsBound && run.mLoaded ) ? this->mDeck.Get ()->GetRunQuad () : nullptr;
-	run.mDevice = device;
-	run.mVertexState = KGERenderState::GetVertexStateGeneration ();
-	// the draw's world load was the last push to the shader
-	run.mShaderTakesTransforms = device->ShaderTakesTransforms ();
+	const bool repeatable = this->LoadGfxState ();
+	device->SetUVTransformIdentity ();
+	KGEDeck::BindQuadDraw ( false );
+	this->DrawRunItem ( *device, true );
+	run = key;
+	return repeatable;
 }
 
 //----------------------------------------------------------------//
-// DrawLoaded sets the identity UV transform, the world transform and then
-// draws the deck's item, which for a run quad binds the quad vertex format.
-bool KGEProp::DrawsRunQuad () const {
-	return !this->mUVTransform.Get () && !this->mGrid.Get () && !this->mUseSecondaryUV && this->mDeck.Get ()->GetRunQuad ();
-}
+const KGEDrawKey& KGEProp::GetDrawKey () {
 
-//----------------------------------------------------------------//
-bool KGEProp::DrawsOnlyQuads () const {
 	const KGEDeck* deck = this->mDeck.Get ();
-	return deck && deck->DrawsOnlyQuads () && ( typeid ( *this ) == typeid ( KGEProp ));
+	if ( this->mDrawKeyDirty || ( deck && ( deck->GetGfxStateVersion () != this->mDrawKeyDeckVersion ))) {
+		this->RebuildDrawKey ();
+	}
+	return this->mDrawKey;
+}
+
+//----------------------------------------------------------------//
+void KGEProp::RebuildDrawKey () {
+
+	KGEDeckGfxState state;
+	this->ResolveGfxState ( state );
+	const KGEDeck* deck = this->mDeck.Get ();
+
+	KGEDrawKey& key = this->mDrawKey;
+	key.mMaterial = state.GetMaterial ();
+	key.mShader = state.GetShader ();
+	key.mTexture = state.GetTexture ();
+	key.mScissorRect = this->mScissorRect.Get ();
+	key.mLayer = this->mLayer;
+	key.mBlendMode = this->mBlendMode;
+	key.mCullMode = this->mCullMode;
+	key.mDepthTest = this->mDepthTest;
+	key.mDepthMask = this->mDepthMask;
+	key.mJoinsRuns = deck && deck->DrawsOnlyQuads () && this->DrawsDeckItem ()
+		&& !this->mGrid.Get () && !this->mUVTransform.Get () && !this->mUseSecondaryUV;
+
+	this->mDrawKeyDeckVersion = deck ? deck->GetGfxStateVersion () : 0;
+	this->mDrawKeyDirty = false;
+}
+
+//----------------------------------------------------------------//
+void KGEProp::ResolveGfxState ( KGEDeckGfxState& state ) const {
+
+	if ( this->mDeck.Get ()) {
+		this->mDeck.Get ()->GetGfxState ( state );
+	}
+	state.SetMaterial ( this->mMaterial.Get ());
+	state.SetShader ( this->mShader.Get ());
+	state.SetTexture ( this->mTexture.Get ());
 }
 
 //----------------------------------------------------------------//
@@ -520,12 +525,7 @@ bool KGEProp::LoadGfxState () {
 	if ( !device ) return false;
 
 	KGEDeckGfxState state;
-	if ( this->mDeck.Get ()) {
-		this->mDeck.Get ()->GetGfxState ( state );
-	}
-	state.SetMaterial ( this->mMaterial.Get ());
-	state.SetShader ( this->mShader.Get ());
-	state.SetTexture ( this->mTexture.Get ());
+	this->ResolveGfxState ( state );
 
 	USColorVec color = this->GetFinalColor ();
 	KGEMaterial* material = state.GetMaterial ();
@@ -625,20 +625,6 @@ void KGEProp::LoadBillboardTransform ( KGEGfxDevice& device, bool pushToShader )
 }
 
 //----------------------------------------------------------------//
-void* KGEProp::operator new ( size_t size ) {
-	void* block = USSlotPool::ForSize ( size ).Alloc ();
-	if ( !block ) throw std::bad_alloc ();
-	return block;
-}
-
-//----------------------------------------------------------------//
-// The size is the deleted object's own, so a class built on props finds
-// the pool it came from.
-void KGEProp::operator delete ( void* block, size_t size ) {
-	USSlotPool::ForSize ( size ).Free ( block );
-}
-
-//----------------------------------------------------------------//
 KGEProp::KGEProp () {
 	RTTI_BEGIN
 		RTTI_EXTEND ( KGETransform )
@@ -704,12 +690,6 @@ void KGEProp::Render () {
 	if ( device && this->mScissorRect.Get ()) {
 		device->DisableScissor ();
 	}
-}
-
-//----------------------------------------------------------------//
-void KGEProp::SyncDrawFlags () {
-	this->SetFlag ( FLAGS_DRAW_EXTRAS, this->mGrid.Get () || this->mRemapper.Get () || this->mUseSecondaryUV );
-	this->SetFlag ( FLAGS_NO_DEPTH_MASK, !this->mDepthMask );
 }
 
 //----------------------------------------------------------------//
@@ -799,7 +779,7 @@ void KGEProp::ReadSerialized ( KGELuaState& state, KGEDeserializer& deserializer
 	state.PushField ( -1, "mGrid" );
 	this->mGrid.Set ( *this, RTTITypeRecord::AsTypeOf < KGEGrid >( deserializer.ObjectForID ( KGEDeserializer::IDAt ( state, -1 ))));
 	state.PopValues ( 1 );
-	this->SyncDrawFlags ();
+	this->MarkDrawKeyDirty ();
 }
 
 //----------------------------------------------------------------//
@@ -1039,6 +1019,7 @@ int KGEProp::_setBlendMode ( lua_State* L ) {
 		blend.SetBlendMode ( KGEBlendFactors::BLEND_NORMAL );
 	}
 	self->mBlendMode = blend;
+	self->MarkDrawKeyDirty ();
 	self->ScheduleUpdate ();
 	return 0;
 }
@@ -1076,6 +1057,7 @@ int KGEProp::_setColorGrid ( lua_State* L ) {
 int KGEProp::_setCullMode ( lua_State* L ) {
 	KGE_LUA_SETUP ( KGEProp, "U" )
 	self->mCullMode = state.ValueOr < s32 >( 2, 0 );
+	self->MarkDrawKeyDirty ();
 	return 0;
 }
 
@@ -1087,6 +1069,7 @@ int KGEProp::_setDeck ( lua_State* L ) {
 	KGE_LUA_SETUP ( KGEProp, "U" )
 	KGEDeck* deck = state.GetObjectArg < KGEDeck >( 2, true );
 	self->mDeck.Set ( *self, deck );
+	self->MarkDrawKeyDirty ();
 	self->mMask = deck ? deck->GetContentMask () : 0;
 	return 0;
 }
@@ -1096,7 +1079,7 @@ int KGEProp::_setDeck ( lua_State* L ) {
 int KGEProp::_setDepthMask ( lua_State* L ) {
 	KGE_LUA_SETUP ( KGEProp, "U" )
 	self->mDepthMask = state.ValueOr < bool >( 2, true );
-	self->SyncDrawFlags ();
+	self->MarkDrawKeyDirty ();
 	return 0;
 }
 
@@ -1105,6 +1088,7 @@ int KGEProp::_setDepthMask ( lua_State* L ) {
 int KGEProp::_setDepthTest ( lua_State* L ) {
 	KGE_LUA_SETUP ( KGEProp, "U" )
 	self->mDepthTest = state.ValueOr < s32 >( 2, 0 );
+	self->MarkDrawKeyDirty ();
 	return 0;
 }
 
@@ -1125,7 +1109,7 @@ int KGEProp::_setGrid ( lua_State* L ) {
 	if ( grid ) {
 		self->mGrid.Set ( *self, grid );
 		self->mUseSecondaryUV = state.ValueOr < bool >( 3, false );
-		self->SyncDrawFlags ();
+		self->MarkDrawKeyDirty ();
 	}
 	return 0;
 }
@@ -1153,6 +1137,7 @@ int KGEProp::_setIndex ( lua_State* L ) {
 int KGEProp::_setMaterial ( lua_State* L ) {
 	KGE_LUA_SETUP ( KGEProp, "U" )
 	self->mMaterial.Set ( *self, state.GetObjectArg < KGEMaterial >( 2, true ));
+	self->MarkDrawKeyDirty ();
 	return 0;
 }
 
@@ -1190,7 +1175,6 @@ int KGEProp::_setPriority ( lua_State* L ) {
 int KGEProp::_setRemapper ( lua_State* L ) {
 	KGE_LUA_SETUP ( KGEProp, "U" )
 	self->SetDependencyLink ( self->mRemapper, state.GetObjectArg < KGEDeckRemapper >( 2, true ));
-	self->SyncDrawFlags ();
 	return 0;
 }
 
@@ -1199,6 +1183,7 @@ int KGEProp::_setRemapper ( lua_State* L ) {
 int KGEProp::_setScissorRect ( lua_State* L ) {
 	KGE_LUA_SETUP ( KGEProp, "U" )
 	self->mScissorRect.Set ( *self, state.GetObjectArg < KGEScissorRect >( 2, true ));
+	self->MarkDrawKeyDirty ();
 	return 0;
 }
 
@@ -1210,7 +1195,7 @@ int KGEProp::_setSecondaryUV ( lua_State* L ) {
 	float y = state.ValueOr < float >( 3, 0.0f );
 	self->mUseSecondaryUV = true;
 	self->mSecondaryUVRect = { x, x + state.ValueOr < float >( 4, 1.0f ), y, y + state.ValueOr < float >( 5, 1.0f )};
-	self->SyncDrawFlags ();
+	self->MarkDrawKeyDirty ();
 	return 0;
 }
 
@@ -1219,6 +1204,7 @@ int KGEProp::_setSecondaryUV ( lua_State* L ) {
 int KGEProp::_setShader ( lua_State* L ) {
 	KGE_LUA_SETUP ( KGEProp, "U" )
 	self->SetDependencyLink ( self->mShader, state.GetObjectArg < KGEShader >( 2, true ));
+	self->MarkDrawKeyDirty ();
 	return 0;
 }
 
@@ -1229,6 +1215,7 @@ int KGEProp::_setShader ( lua_State* L ) {
 int KGEProp::_setTexture ( lua_State* L ) {
 	KGE_LUA_SETUP ( KGEProp, "U" )
 	self->mTexture.Set ( *self, KGETexture::TextureFromLuaArg ( state, 2 ));
+	self->MarkDrawKeyDirty ();
 	if ( !self->mTexture.Get ()) return 0;
 	state.PushObject ( self->mTexture.Get ());
 	return 1;
@@ -1239,6 +1226,7 @@ int KGEProp::_setTexture ( lua_State* L ) {
 int KGEProp::_setUVTransform ( lua_State* L ) {
 	KGE_LUA_SETUP ( KGEProp, "U" )
 	self->SetDependencyLink ( self->mUVTransform, state.GetObjectArg < KGETransformBase >( 2, true ));
+	self->MarkDrawKeyDirty ();
 	return 0;
 }
 

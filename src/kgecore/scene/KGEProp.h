@@ -3,6 +3,7 @@
 
 #include "kgecore/gfx/KGEBlendFactors.h"
 #include "kgecore/scene/KGEColor.h"
+#include "kgecore/scene/KGEDrawKey.h"
 #include "kgecore/scene/KGEGridSpace.h"
 #include "kgecore/scene/KGEPartitionResultBuffer.h"
 #include "kgecore/scene/KGERenderable.h"
@@ -10,6 +11,7 @@
 #include "uslscore/math/USBox.h"
 
 class KGEDeck;
+class KGEDeckGfxState;
 class KGEGfxDevice;
 class KGEDeckRemapper;
 class KGEGfxState;
@@ -30,7 +32,8 @@ class KGESurfaceSampler2D;
 // The scene object: a transform and colour node showing one item of a deck,
 // or a grid of items. Its node update computes its model bounds, carries
 // them into world space and files the prop in its partition. As a
-// renderable it draws itself with its own graphics state over the deck's.
+// renderable it draws itself with its own graphics state over the deck's;
+// in a layer, consecutive props with equal draw keys share one loaded state.
 class alignas ( 64 ) KGEProp :
 	public KGETransform,
 	public KGEColor,
@@ -58,30 +61,8 @@ public:
 	static constexpr u32 FLAGS_VISIBLE          = 0x2;
 	static constexpr u32 FLAGS_EXPAND_FOR_SORT  = 0x4;
 	static constexpr u32 FLAGS_BILLBOARD        = 0x8;
-	// Copies, on the line the draw reads anyway, of what the bounds' line
-	// holds: a grid, a remapper or secondary UVs; the depth mask off.
-	static constexpr u32 FLAGS_DRAW_EXTRAS      = 0x10;
-	static constexpr u32 FLAGS_NO_DEPTH_MASK    = 0x20;
 
 	static constexpr s32 UNASSIGNED_PRIORITY    = ( s32 )0x80000000;
-
-	// A layer's props drawn one after another: the prop whose graphics state
-	// the device holds, and the device's state generation right after it
-	// was loaded. Once a prop of the run has bound the quad vertex format, its
-	// frames and no UV transform, the props after it that draw a deck's run
-	// quad write it straight away while the vertex state stays as it was,
-	// and send the shader no transforms when the last push found it takes
-	// none (nothing of the shader can change within the run).
-	struct GfxRun {
-		const KGEProp*  mLoaded = nullptr;
-		KGEGfxDevice*   mDevice = nullptr;
-		// the run quad of the loaded prop's deck while a prop is loaded and
-		// the quads are bound; null otherwise
-		const KGEQuadBrush* mRunQuad = nullptr;
-		u32             mGeneration = 0;
-		bool            mShaderTakesTransforms = true;
-		u32             mVertexState = 0;
-	};
 
 private:
 
@@ -91,8 +72,8 @@ private:
 
 	// The members are ordered by when a frame reads them, and the prop is
 	// aligned to a cache line, so that a moving prop touches few lines:
-	// the first members share the colour's line; the graphics state the
-	// draw compares fills the next; the rarely set ones follow; the bounds
+	// the first members share the colour's line; the draw key fills the
+	// next; the graphics state follows, then the rarely set members; the bounds
 	// the gather reads share a line with the rest the draw and the update
 	// need, and the partition's filing ends on the node part's line.
 
@@ -106,6 +87,9 @@ private:
 
 	// the layer the prop is in, as its prop part; set by the layer
 	KGEProp*                mLayer = nullptr;
+	bool                    mDrawKeyDirty = true;
+	u32                     mDrawKeyDeckVersion = 0;    // the deck's, when the key was built
+	KGEDrawKey              mDrawKey;
 
 protected:
 
@@ -158,27 +142,19 @@ private:
 	// Out of line, so that a plain prop's entry is written where it is gathered.
 	void            AddGridCellsToSortBuffer ( KGEGrid& grid, KGEPartitionResultBuffer& buffer, u32 key );
 	void            DrawLoaded              ( KGEGfxDevice& device, s32 subPrimID );
-	// DrawInRun for a prop that does not continue the run.
-	__attribute__ (( noinline ))
-	void            DrawStartingRun         ( s32 subPrimID, GfxRun& run );
-	// The run's quads are bound and this prop would draw its deck's run quad
-	// over the state the run's loaded prop left: DrawLoaded's writes then
-	// are the world and the quad alone.
-	bool            ContinuesRun            ( const GfxRun& run ) const;
-	bool            DrawsRunQuad            () const;
-	// A plain prop (not of a derived class) with a deck that only draws quads.
-	bool            DrawsOnlyQuads          () const;
-	// Every input of LoadGfxState is the other prop's. Inline: a run asks it
-	// for every prop.
-	inline bool     LoadsSameGfxState       ( const KGEProp& other ) const;
+	// The prop's world and deck item over the state of its run.
+	void            DrawRunItem             ( KGEGfxDevice& device, bool pushTransforms ) const;
+	// The key, built again when an input changed since it was built.
+	const KGEDrawKey& GetDrawKey            ();
+	void            MarkDrawKeyDirty        () { this->mDrawKeyDirty = true; }
+	void            RebuildDrawKey          ();
+	// The deck's material, shader and texture with the prop's over them.
+	void            ResolveGfxState         ( KGEDeckGfxState& state ) const;
 	// Out of line: most props draw without it.
 	__attribute__ (( noinline ))
 	void            LoadBillboardTransform  ( KGEGfxDevice& device, bool pushToShader ) const;
 	void            LoadWorldTransform      ( KGEGfxDevice& device, bool pushToShader = true ) const;
 	void            SetFlag                 ( u32 flag, bool set );
-	// Sets FLAGS_DRAW_EXTRAS and FLAGS_NO_DEPTH_MASK from the members they
-	// copy: called wherever those change.
-	void            SyncDrawFlags           ();
 	// A shared pointer that is also a dependency: the prop updates after it.
 	template < typename TYPE >
 	void            SetDependencyLink       ( KGELuaSharedPtr < TYPE >& slot, TYPE* object );
@@ -215,17 +191,15 @@ private:
 	static int      _setUVTransform         ( lua_State* L );
 	static int      _setVisible             ( lua_State* L );
 
+protected:
+
+	// False for a class whose Draw is its own rather than its deck item's:
+	// such a class overrides this, and its props never join runs.
+	virtual bool    DrawsDeckItem           () const { return true; }
+
 public:
 
 	KGE_LUA_FACTORY_CLASS ( KGEProp )
-
-	//----------------------------------------------------------------//
-	// Props, and every class built on them, take their memory from the
-	// slot pool of their size (USSlotPool): layers and culling walk them
-	// in partition order, which in the heap's small pages costs an address
-	// translation for nearly every prop.
-	static void*    operator new            ( size_t size );
-	static void     operator delete         ( void* block, size_t size );
 
 	//----------------------------------------------------------------//
 	// in slot order, after the renderable's Render
@@ -245,19 +219,23 @@ public:
 	template < typename FIELDS >
 	[[ gnu::always_inline ]] inline void AddToSortBufferAs ( FIELDS fields, KGEPartitionResultBuffer& buffer, u32 key );
 	void            DrawGrid                ( s32 subPrimID );
-	// Draw, as one of a run: a prop that only draws quads keeps the state
-	// the run's last loaded prop left in the device when its own inputs are
-	// the same and no device setter ran since; any other prop ends the run.
-	void            DrawInRun               ( s32 subPrimID, GfxRun& run );
+	// A layer's walk of its props in order, in runs of equal keys. The first
+	// prop of a run draws as Draw does; when it joins runs, its state stays
+	// loaded, the key is copied into run and the answer is true. Each prop
+	// after it draws in the run while DrawInRun answers true: a hidden prop
+	// that joins runs draws nothing and keeps the run, one with an equal key
+	// writes its colour, world and deck item. pushTransforms false: the
+	// run's shader took no transforms from the first prop's push.
+	bool            DrawStartingRun         ( s32 subPrimID, KGEDrawKey& run );
+	bool            DrawInRun               ( const KGEDrawKey& run, KGEGfxDevice& device, bool pushTransforms );
 	void            DrawItem                ();
 	// Asks the cache for the lines of the prop that drawing it in a run
 	// reads, a few props ahead of drawing it: the first (the class and the
-	// world matrix), the colour's with the flags and deck, and the compared
-	// state's.
+	// world matrix), the colour's with the flags and deck, and the key's.
 	void            PrefetchForDraw         () const {
 		__builtin_prefetch ( this );
 		__builtin_prefetch ( &this->mDeck );
-		__builtin_prefetch ( &this->mBlendMode );
+		__builtin_prefetch ( &this->mDrawKey );
 	}
 	const KGEBlendFactors& GetBlendMode     () const { return this->mBlendMode; }
 	// The prop's partition cell and that cell grown by half a cell size;
@@ -295,7 +273,7 @@ public:
 	void            RefreshWorldBounds      ();
 	void            SetIndex                ( u32 index ) { this->mIndex = index; }
 	// The layer passes itself on insertion and null on removal.
-	void            SetLayer                ( KGEProp* layer ) { this->mLayer = layer; }
+	void            SetLayer                ( KGEProp* layer ) { this->mLayer = layer; this->MarkDrawKeyDirty (); }
 	void            SetPartition            ( KGEPartition* partition );
 	void            SetPriority             ( s32 priority ) { this->mPriority = priority; }
 	void            SetVisible              ( bool visible ) { this->SetFlag ( FLAGS_VISIBLE, visible ); }

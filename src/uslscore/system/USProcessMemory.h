@@ -11,9 +11,6 @@
 //================================================================//
 // The process's memory counters and the memory the system still has to give,
 // in bytes. Each read answers false when the system gives nothing.
-// AdviseHugePages asks the system to back a range of whole 2 MB pages
-// (2 MB aligned) with huge pages; it answers whether the system took the
-// advice, which changes nothing but speed.
 // KeepFreedHeap has the C allocator keep freed memory for later allocations
 // rather than hand it back to the system at once: a renderer that frees and
 // takes again the same megabytes every frame would otherwise have them
@@ -24,7 +21,6 @@ public:
 	// Committed virtual bytes and resident bytes of this process.
 	static bool     ReadProcessCounters     ( u64& virtualBytes, u64& residentBytes );
 	static bool     ReadAvailableMemory     ( u64& bytes );
-	static bool     AdviseHugePages         ( void* start, size_t size );
 	static void     KeepFreedHeap           ();
 
 	// The whole text of a system status table such as /proc/meminfo.

@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <malloc.h>
-#include <sys/mman.h>
 
 namespace {
 
@@ -32,11 +31,6 @@ bool USProcessMemory::ReadStatusTable ( const char* path, std::string& text ) {
 //================================================================//
 // USProcessMemory
 //================================================================//
-
-//----------------------------------------------------------------//
-bool USProcessMemory::AdviseHugePages ( void* start, size_t size ) {
-	return madvise ( start, size, MADV_HUGEPAGE ) == 0;
-}
 
 //----------------------------------------------------------------//
 void USProcessMemory::KeepFreedHeap () {

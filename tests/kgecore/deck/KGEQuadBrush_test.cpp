@@ -75,7 +75,6 @@ TEST_F ( KGEQuadBrushTest, DrawFormsWriteTheirCorners ) {
 		{ "Draw", [ this ] { mBrush.Draw (); },                                                                 1, 1, 0, 0, 0,  1, 1, 0, 0,  false, PEN },
 		{ "DrawOffset", [ this ] { mBrush.DrawOffset ( 1, 2, 0.5f, nullptr ); },                                1, 1, 1, 2, 0.5f,  1, 1, 0, 0,  false, PEN },
 		{ "DrawScaled", [ this, &color ] { mBrush.DrawScaled ( 1, 2, 0, 2, 3, &color ); },                      2, 3, 1, 2, 0,  1, 1, 0, 0,  false, color },
-		{ "DrawScaledUV", [ this, &color ] { mBrush.DrawScaledUV ( 0, 0, 0, -1, 1, 0.5f, 0.25f, 2, 4, &color ); }, -1, 1, 0, 0, 0,  2, 4, 0.5f, 0.25f,  false, color },
 		{ "DrawScaledCornerColors", [ this, &corners ] { mBrush.DrawScaledCornerColors ( 0, 0, 0, 1, 1, corners ); }, 1, 1, 0, 0, 0,  1, 1, 0, 0,  true, 0 },
 	};
 	for ( const Case& test : cases ) {

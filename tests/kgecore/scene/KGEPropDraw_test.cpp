@@ -404,15 +404,19 @@ TEST_F ( KGEPropDrawUnitTest, ARunSendsEveryWorldToAShaderThatTakesIt ) {
 			"	props [ i ]:setLoc ( i * 0.125, 0 )\n"
 			"end\n" );
 		KGEGlobals::Get < KGENodeMgr >()->OnUpdate ();
-		KGEProp::GfxRun run;
+		KGEDrawKey run;
+		bool pushTransforms = true;
 		for ( u32 i = 1; i <= 4; ++i ) {
 			Script ( "prop = props [ " + std::to_string ( i ) + " ]" );
 			KGEProp* prop = Global < KGEProp >( "prop" );
 			ASSERT_TRUE ( prop );
-			if ( i == 2 ) {
+			if ( i == 1 ) {
+				ASSERT_TRUE ( prop->DrawStartingRun ( -1, run ));
+				pushTransforms = mDevice->ShaderTakesTransforms ();
 				mGL->Clear ();     // the first prop loads and binds the shader
+				continue;
 			}
-			prop->DrawInRun ( -1, run );
+			EXPECT_TRUE ( prop->DrawInRun ( run, *mDevice, pushTransforms )) << c.mShader << " " << i;
 		}
 		EXPECT_EQ ( mGL->Count ( "UniformMatrix4fv" ), c.mUploads ) << c.mShader;
 		EXPECT_EQ ( mDevice->GetVertexTop (), 4u * 6u * 28u ) << c.mShader;

@@ -10,7 +10,6 @@
 #include "kgecore/serial/KGESerializer.h"
 #include "support/AnimFixture.h"
 #include "support/StartupFixture.h"
-#include "uslscore/util/USSlotPool.h"
 
 namespace {
 
@@ -67,37 +66,6 @@ TEST_F ( KGEPropTest, PropInAPartitionOutlivesItsScript ) {
 		"partition:clear ()\n"
 		"assert ( select ( '#', partition:propListForRect ( -1, -1, 1, 1 )) == 0 )\n"
 	);
-}
-
-//----------------------------------------------------------------//
-// A class built on props, wider than one.
-class WidePropForTest : public KGEProp {
-public:
-	char mExtra [ 256 ] = {};
-};
-
-// Made, then let go of: the slot comes from the pool of the object's own
-// size, goes back to it, and is the next one that pool gives.
-template < typename TYPE >
-void ExpectSlotFromItsPool () {
-	USSlotPool& pool = USSlotPool::ForSize ( sizeof ( TYPE ));
-	TYPE* prop = new TYPE ();
-	EXPECT_EQ ( reinterpret_cast < uintptr_t >( prop ) % USSlotPool::SLOT_ALIGNMENT, 0u );
-	const size_t free = pool.FreeCount ();
-	prop->Retain ();
-	prop->Release ();
-	EXPECT_EQ ( pool.FreeCount (), free + 1 );
-	void* slot = prop;
-	KGEProp* again = new TYPE ();
-	EXPECT_EQ ( static_cast < void* >( again ), slot );
-	again->Retain ();
-	again->Release ();
-}
-
-TEST_F ( KGEPropTest, PropsLiveInTheSlotPoolOfTheirSize ) {
-	ASSERT_NE ( USSlotPool::ForSize ( sizeof ( KGEProp )).SlotSize (), USSlotPool::ForSize ( sizeof ( WidePropForTest )).SlotSize ());
-	ExpectSlotFromItsPool < KGEProp >();
-	ExpectSlotFromItsPool < WidePropForTest >();
 }
 
 //----------------------------------------------------------------//

@@ -25,6 +25,7 @@ INSTANTIATE_TEST_SUITE_P ( Scripts, LayerFrames, ::testing::Values (
 	"layer_counts",
 	"layer_state_runs",
 	"layer_quad_runs",
+	"layer_key_runs",
 	"layer_rings",
 	"layer_script_deletes"
 ), []( const ::testing::TestParamInfo < const char* >& test ) { return std::string ( test.param ); });
