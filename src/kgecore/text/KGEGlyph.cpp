@@ -1,4 +1,3 @@
-#include "kgecore/core/KGELogMgr.h"
 #include "kgecore/deck/KGEQuadBrush.h"
 #include "kgecore/gfx/KGEGfxDevice.h"
 #include "kgecore/gfx/KGETextureBase.h"
@@ -6,18 +5,6 @@
 #include "kgecore/text/KGEGlyph.h"
 
 namespace {
-
-//----------------------------------------------------------------//
-// The entries of the table at the index, whatever their keys.
-u32 CountEntries ( KGELuaState& state, int index ) {
-
-	u32 count = 0;
-	int table = state.BeginTableIteration ( index );
-	while ( state.NextTableEntry ( table )) {
-		++count;
-	}
-	return count;
-}
 
 //----------------------------------------------------------------//
 // Entry i of the kern table at the stack top as record i - 1; an entry
@@ -88,9 +75,7 @@ USRect KGEGlyph::GetRect ( float x, float y ) const {
 }
 
 //----------------------------------------------------------------//
-// A kern table's length is only trusted as far as the table holds entries:
-// a sparse table can report a length far beyond them, and is read as no
-// longer than its count of entries.
+// A kern table is read as long as the length operator makes it.
 void KGEGlyph::SerializeIn ( KGELuaState& state ) {
 
 	if ( !state.IsTableOrUserdata ( -1 )) return;
@@ -108,11 +93,6 @@ void KGEGlyph::SerializeIn ( KGELuaState& state ) {
 	if ( !state.PushFieldOfType ( -1, "mKernTable", LUA_TTABLE )) return;
 
 	u32 length = ( u32 )lua_objlen ( state, -1 );
-	u32 entries = CountEntries ( state, -1 );
-	if ( length > entries ) {
-		KGELogMgr::Log ( KGELogMgr::LOG_ERROR, "KGEGlyph: the saved kern table of code %u has a length of %u but only %u entries; %u are read", this->mCode, length, entries, entries );
-		length = entries;
-	}
 	this->mKernTable.Init ( length );
 	for ( u32 i = 0; i < length; ++i ) {
 		this->mKernTable [ i ] = ReadKern ( state, ( int )i + 1 );
