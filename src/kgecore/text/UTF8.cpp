@@ -79,6 +79,25 @@ bool HasBytes ( const u8* bytes, s32 index, s32 count ) {
 	return true;
 }
 
+//----------------------------------------------------------------//
+// Appends the bytes when they fit whole in the room left.
+bool AppendWhole ( char* buf, s32 size, s32& written, const char* bytes, s32 length ) {
+	if ( length > size - written ) return false;
+	memcpy ( buf + written, bytes, ( size_t )length );
+	written += length;
+	return true;
+}
+
+//----------------------------------------------------------------//
+// A NUL after what was written, when there is room; answers the bytes
+// written before it.
+s32 Terminate ( char* buf, s32 size, s32 written ) {
+	if ( written < size ) {
+		buf [ written ] = 0;
+	}
+	return written;
+}
+
 } // namespace
 
 //================================================================//
@@ -129,14 +148,9 @@ s32 UTF8FromCodePoints ( char* dest, s32 size, const u32* src, s32 count ) {
 
 	for ( ; count < 0 ? src [ consumed ] != 0 : consumed < count; ++consumed ) {
 		char bytes [ 4 ];
-		s32 length = UTF8EncodeChar ( bytes, src [ consumed ]);
-		if ( length > size - written ) return consumed;
-		memcpy ( dest + written, bytes, ( size_t )length );
-		written += length;
+		if ( !AppendWhole ( dest, size, written, bytes, UTF8EncodeChar ( bytes, src [ consumed ]))) return consumed;
 	}
-	if ( written < size ) {
-		dest [ written ] = 0;
-	}
+	Terminate ( dest, size, written );
 	return consumed;
 }
 
@@ -283,14 +297,9 @@ s32 UTF8Unescape ( char* buf, s32 size, const char* src ) {
 			length = UTF8EncodeChar ( encoded, codePoint );
 		}
 
-		if ( length > size - written ) break;
-		memcpy ( buf + written, encoded, ( size_t )length );
-		written += length;
+		if ( !AppendWhole ( buf, size, written, encoded, length )) break;
 	}
-	if ( written < size ) {
-		buf [ written ] = 0;
-	}
-	return written;
+	return Terminate ( buf, size, written );
 }
 
 //----------------------------------------------------------------//
@@ -337,14 +346,9 @@ s32 UTF8Escape ( char* buf, s32 size, const char* src, bool quote ) {
 			length = UTF8EscapeChar ( form, sizeof ( form ), UTF8NextChar ( src, index ));
 		}
 
-		if ( length > size - written ) break;
-		memcpy ( buf + written, form, ( size_t )length );
-		written += length;
+		if ( !AppendWhole ( buf, size, written, form, length )) break;
 	}
-	if ( written < size ) {
-		buf [ written ] = 0;
-	}
-	return written;
+	return Terminate ( buf, size, written );
 }
 
 //----------------------------------------------------------------//

@@ -1,20 +1,12 @@
 #include "kgecore/text/KGEGlyphSet.h"
+#include "support/GlyphLists.h"
 #include "support/LuaScriptFixture.h"
 
 #include <vector>
 
 namespace {
 
-//----------------------------------------------------------------//
-std::vector < u32 > Codes ( const KGEGlyph* list ) {
-	std::vector < u32 > codes;
-	for ( ; list; list = list->mNext ) {
-		codes.push_back ( list->mCode );
-	}
-	return codes;
-}
-
-typedef std::vector < u32 > Codes_;
+typedef std::vector < u32 > Codes;
 
 //----------------------------------------------------------------//
 TEST ( KGEGlyphSetTest, AffirmedCodesArePendingOnceAndEditedOnesReady ) {
@@ -23,22 +15,22 @@ TEST ( KGEGlyphSetTest, AffirmedCodesArePendingOnceAndEditedOnesReady ) {
 	set.AffirmGlyph ( 'a' );
 	set.AffirmGlyph ( 'b' );
 	set.AffirmGlyph ( 'a' );
-	EXPECT_EQ ( Codes ( set.mPending ), Codes_ ({ 'b', 'a' }));
+	EXPECT_EQ ( GlyphListCodes ( set.mPending ), Codes ({ 'b', 'a' }));
 
 	KGEGlyph& edited = set.EditGlyph ( 'c' );
 	EXPECT_EQ ( edited.mCode, ( u32 )'c' );
 	EXPECT_EQ ( &set.EditGlyph ( 'c' ), &edited );
-	EXPECT_EQ ( Codes ( set.mGlyphs ), Codes_ ({ 'c' }));
+	EXPECT_EQ ( GlyphListCodes ( set.mGlyphs ), Codes ({ 'c' }));
 	set.AffirmGlyph ( 'c' );
-	EXPECT_EQ ( Codes ( set.mPending ), Codes_ ({ 'b', 'a' }));
+	EXPECT_EQ ( GlyphListCodes ( set.mPending ), Codes ({ 'b', 'a' }));
 
 	// A code only looked up stays blank, in no list, and is not pending later.
 	KGEGlyph& blank = set.GetGlyph ( 'd' );
 	EXPECT_EQ ( blank.mCode, 0xFFFFFFFFu );
 	EXPECT_EQ ( &set.GetGlyph ( 'd' ), &blank );
 	set.AffirmGlyph ( 'd' );
-	EXPECT_EQ ( Codes ( set.mPending ), Codes_ ({ 'b', 'a' }));
-	EXPECT_EQ ( Codes ( set.mGlyphs ), Codes_ ({ 'c' }));
+	EXPECT_EQ ( GlyphListCodes ( set.mPending ), Codes ({ 'b', 'a' }));
+	EXPECT_EQ ( GlyphListCodes ( set.mGlyphs ), Codes ({ 'c' }));
 
 	// Glyphs keep their addresses as the map grows.
 	KGEGlyph* first = &set.GetGlyph ( 'a' );
@@ -75,8 +67,8 @@ TEST_F ( KGEGlyphSetSerialTest, ASetReadsBackWithItsListsRebuiltFromThePages ) {
 	EXPECT_EQ ( read.mAscent, 9.0f );
 	ASSERT_EQ ( read.mGlyphMap.size (), 4u );
 	EXPECT_EQ ( read.GetGlyph ( 67 ).mAdvanceX, 67.0f );
-	EXPECT_EQ ( Codes ( read.mPending ), Codes_ ({ 67, 65 }));
-	EXPECT_EQ ( Codes ( read.mGlyphs ), Codes_ ({ 68, 66 }));
+	EXPECT_EQ ( GlyphListCodes ( read.mPending ), Codes ({ 67, 65 }));
+	EXPECT_EQ ( GlyphListCodes ( read.mGlyphs ), Codes ({ 68, 66 }));
 }
 
 //----------------------------------------------------------------//
@@ -93,8 +85,8 @@ TEST_F ( KGEGlyphSetSerialTest, UnplacedGlyphsArePendingInDescendingOrderAndOddK
 	EXPECT_EQ ( set.mHeight, 4.0f );
 	// The glyph under a key that is no number lands under code 0.
 	EXPECT_EQ ( set.mGlyphMap.at ( 0 ).mCode, 120u );
-	EXPECT_EQ ( Codes ( set.mPending ), Codes_ ({ 300, 67, 66, 65 }));
-	EXPECT_EQ ( Codes ( set.mGlyphs ), Codes_ ({ 120 }));
+	EXPECT_EQ ( GlyphListCodes ( set.mPending ), Codes ({ 300, 67, 66, 65 }));
+	EXPECT_EQ ( GlyphListCodes ( set.mGlyphs ), Codes ({ 120 }));
 }
 
 } // namespace
