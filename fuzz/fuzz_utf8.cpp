@@ -100,7 +100,7 @@ bool IsCanonical ( const std::string& bytes, std::vector < u32 >& codes ) {
 	codes.assign ( bytes.size () + 1, 0 );
 	s32 count = UTF8ToCodePoints ( codes.data (), ( s32 )codes.size (), text.data (), -1 );
 	codes.resize (( size_t )count );
-	std::vector < char > encoded ( bytes.size () + 1 );
+	std::vector < char > encoded ( 4 * ( size_t )count + 1 );    // room for every character and the NUL
 	s32 consumed = UTF8FromCodePoints ( encoded.data (), ( s32 )encoded.size (), codes.data (), count );
 	return ( consumed == count ) && ( std::string ( encoded.data ()) == bytes );
 }
