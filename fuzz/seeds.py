@@ -199,6 +199,19 @@ def datastream_seeds():
     }
 
 
+@seeds("utf8")
+def utf8_seeds():
+    # The harness takes a flags byte (bit 0: escape quotes), a buffer size
+    # byte and a four-byte code point first; the rest is the text.
+    texts = ["a\u00e9\u20ac\U0001f600".encode(), "say \"hi\"\t\\".encode(),
+             b"\x80\xbf", b"\xc0\x80\xc0\xaf", b"\xf8\x88\x80\x80\x80\xfc\x84\x80\x80\x80\x80",
+             b"\xc3" + b"\x80" * 7, b"\xe2\x82", b"a\\x41\\u00e9\\U0001F600\\101\\", b"\xff\xfe",
+             b"en_US.UTF-8", b"sr_RS.utf8@latin", "\ud7ff\ue000\uffff".encode()]
+    code_points = [0x41, 0xE9, 0x20AC, 0x1F600, 0x10FFFF, 0x110000, 0xD800, 0x7F]
+    return {"text%02d" % i: bytes([i & 1, (i * 5) % 24]) + struct.pack(">I", code_points[i % len(code_points)]) + text
+            for i, text in enumerate(texts)}
+
+
 @seeds("catalogue")
 def catalogue_seeds():
     # The harness takes a key length byte and the key, then the catalogue.

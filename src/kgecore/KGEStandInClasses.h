@@ -21,8 +21,6 @@
 //================================================================//
 
 KGE_STAND_IN_FACTORY ( KGEBitmapFontReader, KGELuaObject )
-KGE_STAND_IN_FACTORY ( KGEGlyphCache, KGELuaObject )
-KGE_STAND_IN_FACTORY ( KGEStaticGlyphCache, KGELuaObject )
 KGE_STAND_IN_FACTORY ( KGETextBox, KGELuaObject )
 KGE_STAND_IN_FACTORY ( KGETextStyle, KGELuaObject )
 

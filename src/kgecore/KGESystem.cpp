@@ -54,6 +54,8 @@
 #include "kgecore/gfx/KGEGpuProfileReportBox.h"
 #include "kgecore/gfx/KGEProfileReportBox.h"
 #include "kgecore/text/KGEFont.h"
+#include "kgecore/text/KGEGlyphCache.h"
+#include "kgecore/text/KGEStaticGlyphCache.h"
 #include "kgecore/scene/KGEPartition.h"
 #include "kgecore/scene/KGEPartitionResultMgr.h"
 #include "kgecore/scene/KGEProp.h"

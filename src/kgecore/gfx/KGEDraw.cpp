@@ -228,17 +228,15 @@ void KGEDraw::DrawString ( const char* text, float x, float y, float width, floa
 		if (( width > 0.0f ) && ( penX - start.mX > width )) continue;
 
 		u32 code = CharCode ( *c );
-		const KGEGlyph* glyph = glyphSet->GetGlyph ( code );
-		if ( glyph ) {
-			if ( previous ) {
-				penX += previous->GetKerning ( code ).mX * context.mScale;
-			}
-			if ( font.GetGlyphTexture ( *glyph )) {
-				context.mGlyphs.push_back ({ glyph, penX, penY });
-			}
-			penX += glyph->mAdvanceX * context.mScale;
+		const KGEGlyph& glyph = glyphSet->GetGlyph ( code );
+		if ( previous ) {
+			penX += previous->GetKerning ( code ).mX * context.mScale;
 		}
-		previous = glyph;
+		if ( font.GetGlyphTexture ( glyph )) {
+			context.mGlyphs.push_back ({ &glyph, penX, penY });
+		}
+		penX += glyph.mAdvanceX * context.mScale;
+		previous = &glyph;
 	}
 }
 

@@ -10,7 +10,8 @@
 //----------------------------------------------------------------//
 void KGEFont::AffirmGlyphs ( float size, u32 code ) {
 
-	if ( !this->mCache || !this->mCache->IsDynamic ()) return;
+	KGEGlyphCacheBase* cache = this->mCache.Get ();
+	if ( !cache || !cache->IsDynamic ()) return;
 
 	if ( this->mGlyphSets.empty ()) {
 		this->mDefaultSize = size;
@@ -58,8 +59,9 @@ std::vector < KGEGlyphSet* > KGEFont::GetGlyphSets () {
 //----------------------------------------------------------------//
 KGETextureBase* KGEFont::GetGlyphTexture ( const KGEGlyph& glyph ) {
 
-	KGE_ASSERT ( this->mCache );
-	return this->mCache ? this->mCache->GetGlyphTexture ( glyph ) : nullptr;
+	KGEGlyphCacheBase* cache = this->mCache.Get ();
+	KGE_ASSERT ( cache );
+	return cache ? cache->GetGlyphTexture ( glyph ) : nullptr;
 }
 
 //----------------------------------------------------------------//
@@ -71,13 +73,51 @@ KGEFont::KGEFont () {
 }
 
 //----------------------------------------------------------------//
+// The reader goes first, then the cache, then the glyph sets.
 KGEFont::~KGEFont () {
+
+	this->mReader.Set ( *this, nullptr );
+	this->mCache.Set ( *this, nullptr );
 }
 
 //----------------------------------------------------------------//
+// The reader is opened once, before the first set with pending glyphs, and
+// closed after the last.
 void KGEFont::ProcessGlyphs () {
 
-	if ( this->mCache ) {
-		this->mCache->ProcessGlyphs ( *this );
+	KGEFontReader* reader = this->mReader.Get ();
+	if ( !reader ) return;
+
+	bool opened = false;
+	for ( std::unique_ptr < KGEGlyphSet >& set : this->mGlyphSets ) {
+		KGEGlyph* pending = set->mPending;
+		set->mPending = nullptr;
+		if ( !pending ) continue;
+
+		if ( !opened ) {
+			reader->OpenFont ( *this );
+			opened = true;
+		}
+		this->RenderPending ( *reader, *set, pending );
+	}
+	if ( opened ) {
+		reader->CloseFont ();
+	}
+}
+
+//----------------------------------------------------------------//
+// The most recently asked for first: each glyph moves to the front of the
+// rendered list, then the reader renders it.
+void KGEFont::RenderPending ( KGEFontReader& reader, KGEGlyphSet& glyphSet, KGEGlyph* pending ) {
+
+	reader.SetFaceSize ( glyphSet.mSize );
+	reader.GetFaceMetrics ( glyphSet );
+
+	while ( pending ) {
+		KGEGlyph& glyph = *pending;
+		pending = glyph.mNext;
+		glyph.mNext = glyphSet.mGlyphs;
+		glyphSet.mGlyphs = &glyph;
+		reader.RenderGlyph ( *this, glyph );
 	}
 }

@@ -36,7 +36,7 @@ class KGEDrawTextTest : public GfxDeviceFixture {
 protected:
 
 	KGEFont*            mFont = nullptr;
-	TestGlyphCache*     mCache = nullptr;
+	TestFontReader*     mReader = nullptr;
 
 	static std::vector < Quad >& Quads () { static std::vector < Quad > quads; return quads; }
 	static GLRecorder*& Recorder () { static GLRecorder* recorder = nullptr; return recorder; }
@@ -55,7 +55,7 @@ protected:
 		lua_getglobal ( mState, "font" );
 		mFont = mState.GetObjectArg < KGEFont >( mState.StackTop (), false );
 		mState.SetStackTop ( 0 );
-		mCache = TestGlyphCache::Install ( *mFont, true );
+		mReader = TestFontReader::Install ( *mFont, true );
 		// Preloaded, as text draws only with a glyph set of some size present.
 		mFont->AffirmGlyphs ( 8.0f, 'a' );
 		mFont->ProcessGlyphs ();
@@ -99,7 +99,7 @@ TEST_F ( KGEDrawTextTest, GlyphsFollowThePenWithKerning ) {
 		{ 10, 20, 4, 8, 0xffffffff }, { 13, 20, 4, 8, 0xffffffff }, { 18, 20, 4, 8, 0xffffffff }, { 23, 20, 4, 8, 0xffffffff },
 	}));
 	EXPECT_EQ ( mFont->GetDefaultSize (), 8.0f );
-	EXPECT_EQ ( mCache->mProcessCalls, 2u );
+	EXPECT_EQ ( mReader->mOpenCalls, 2u );
 }
 
 //----------------------------------------------------------------//
@@ -130,7 +130,7 @@ TEST_F ( KGEDrawTextTest, BytesAreCodesAsSignedCharsAndUnknownOnesDrawNothing ) 
 	EXPECT_EQ ( Draw ( "a\xe9" "b", *mFont, 0.0f, 0.0f ), std::vector < Quad >({
 		{ 0, 0, 4, 8, 0xffffffff }, { 5, 0, 4, 8, 0xffffffff },
 	}));
-	EXPECT_NE ( std::find ( mCache->mAskedFor.begin (), mCache->mAskedFor.end (), 0xffffffe9u ), mCache->mAskedFor.end ());
+	EXPECT_NE ( std::find ( mReader->mRendered.begin (), mReader->mRendered.end (), 0xffffffe9u ), mReader->mRendered.end ());
 }
 
 //----------------------------------------------------------------//
@@ -172,12 +172,12 @@ TEST_F ( KGEDrawTextTest, MisuseAndFontsWithoutGlyphSetsAreReportedAndDrawNothin
 	EXPECT_EQ ( asserts.Expressions (), std::vector < std::string >({ "g_CurrentTextDrawContext", "g_CurrentTextDrawContext", "g_CurrentTextDrawContext == 0" }));
 
 	KGEFont empty;
-	TestGlyphCache::Install ( empty, false );
+	TestFontReader::Install ( empty, false );
 	EXPECT_TRUE ( Draw ( "abc", empty, 0.0f, 0.0f ).empty ());
 	EXPECT_EQ ( asserts.Expressions ().back (), "glyphSet" );
 
 	// A static font draws from the set nearest the size asked for.
-	TestGlyphCache::AddGlyphSet ( empty, 16.0f );
+	TestFontReader::AddGlyphSet ( empty, 16.0f );
 	EXPECT_EQ ( Draw ( "a", empty, 0.0f, 0.0f ), std::vector < Quad >({{ 0, 0, 8, 16, 0xffffffff }}));
 }
 

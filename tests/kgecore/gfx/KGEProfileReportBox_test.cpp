@@ -20,7 +20,7 @@ class KGEProfileReportBoxTest : public GfxDeviceFixture {
 protected:
 
 	KGEFont*            mFont = nullptr;
-	TestGlyphCache*     mCache = nullptr;
+	RecordingStaticGlyphCache* mCache = nullptr;
 
 	void SetUp () override {
 		GfxDeviceFixture::SetUp ();
@@ -36,8 +36,9 @@ protected:
 		lua_getglobal ( mState, "font" );
 		mFont = mState.GetObjectArg < KGEFont >( mState.StackTop (), false );
 		mState.SetStackTop ( 0 );
-		mCache = TestGlyphCache::Install ( *mFont, false );
-		TestGlyphCache::AddGlyphSet ( *mFont, 8.0f );
+		TestFontReader::Install ( *mFont, false );
+		TestFontReader::AddGlyphSet ( *mFont, 8.0f );
+		mCache = TestFontReader::StaticCache ( *mFont );
 	}
 
 	template < typename TYPE >

@@ -31,8 +31,8 @@ TEST_F ( KGEProfileReportBoxWindowTest, TheBoxFillsItsRectangleInWindowPixels ) 
 	lua_getglobal ( mState, "box" );
 	KGEGpuProfileReportBox* box = mState.GetObjectArg < KGEGpuProfileReportBox >( mState.StackTop (), false );
 	mState.SetStackTop ( 0 );
-	TestGlyphCache::Install ( *font, false );
-	TestGlyphCache::AddGlyphSet ( *font, 8.0f );
+	TestFontReader::Install ( *font, false );
+	TestFontReader::AddGlyphSet ( *font, 8.0f );
 
 	mDevice->SetClearColor ( 0xff000000 );
 	mDevice->ClearTargets ();
