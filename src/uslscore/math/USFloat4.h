@@ -6,6 +6,7 @@
 #if defined ( __SSE2__ )
 	#include <emmintrin.h>
 #else
+	#include <cmath>
 	#include <cstring>
 #endif
 
@@ -66,6 +67,33 @@ public:
 	friend USFloat4 operator + ( USFloat4 a, USFloat4 b ) { return { _mm_add_ps ( a.mV, b.mV )}; }
 	friend USFloat4 operator - ( USFloat4 a, USFloat4 b ) { return { _mm_sub_ps ( a.mV, b.mV )}; }
 	friend USFloat4 operator * ( USFloat4 a, USFloat4 b ) { return { _mm_mul_ps ( a.mV, b.mV )}; }
+	// The sign bits flipped, nothing else (NaN included).
+	friend USFloat4 operator - ( USFloat4 a ) { return { _mm_xor_ps ( a.mV, _mm_set1_ps ( -0.0f ))}; }
+
+	// The processor's minimum and maximum: a where a < b (a > b), else b, so
+	// a NaN in either lane gives b's lane.
+	static USFloat4 Min     ( USFloat4 a, USFloat4 b ) { return { _mm_min_ps ( a.mV, b.mV )}; }
+	static USFloat4 Max     ( USFloat4 a, USFloat4 b ) { return { _mm_max_ps ( a.mV, b.mV )}; }
+	// The estimate of 1 / sqrt, good to about 12 bits; its exact bits vary
+	// between processors.
+	static USFloat4 RsqrtEstimate ( USFloat4 a ) { return { _mm_rsqrt_ps ( a.mV )}; }
+
+	// Bitwise, lane by lane: a and b, a or b, a and not b.
+	static USFloat4 And     ( USFloat4 a, USFloat4 b ) { return { _mm_and_ps ( a.mV, b.mV )}; }
+	static USFloat4 Or      ( USFloat4 a, USFloat4 b ) { return { _mm_or_ps ( a.mV, b.mV )}; }
+	static USFloat4 AndNot  ( USFloat4 a, USFloat4 b ) { return { _mm_andnot_ps ( b.mV, a.mV )}; }
+
+	// Lane masks: all 32 bits set where the comparison holds, else clear (a
+	// NaN compares unequal, greater and less than nothing).
+	static USFloat4 MaskEq  ( USFloat4 a, USFloat4 b ) { return { _mm_cmpeq_ps ( a.mV, b.mV )}; }
+	static USFloat4 MaskGt  ( USFloat4 a, USFloat4 b ) { return { _mm_cmpgt_ps ( a.mV, b.mV )}; }
+	static USFloat4 MaskLt  ( USFloat4 a, USFloat4 b ) { return { _mm_cmplt_ps ( a.mV, b.mV )}; }
+	// Every lane's top bit set (every lane of a mask set).
+	static bool     AllSet  ( USFloat4 mask ) { return _mm_movemask_ps ( mask.mV ) == 0xf; }
+
+	// ( a [ 0 ], b [ 0 ], a [ 1 ], b [ 1 ]) and ( a [ 2 ], b [ 2 ], a [ 3 ], b [ 3 ]).
+	static USFloat4 UnpackLow  ( USFloat4 a, USFloat4 b ) { return { _mm_unpacklo_ps ( a.mV, b.mV )}; }
+	static USFloat4 UnpackHigh ( USFloat4 a, USFloat4 b ) { return { _mm_unpackhi_ps ( a.mV, b.mV )}; }
 
 #else
 
@@ -85,7 +113,7 @@ public:
 	static USFloat4 SplatBits ( u32 bits ) { USFloat4 r; for ( float& f : r.mV ) memcpy ( &f, &bits, sizeof ( f )); return r; }
 	template < int A0, int A1, int B0, int B1 >
 	static USFloat4 Pick    ( USFloat4 a, USFloat4 b ) { USFloat4 r; memcpy ( r.mV, &a.mV [ A0 ], 4 ); memcpy ( r.mV + 1, &a.mV [ A1 ], 4 ); memcpy ( r.mV + 2, &b.mV [ B0 ], 4 ); memcpy ( r.mV + 3, &b.mV [ B1 ], 4 ); return r; }
-	USFloat4        ShiftUp () const { USFloat4 r; memset ( r.mV, 0, 4 ); memcpy ( r.mV + 1, this->mV, 12 ); return r; }
+	USFloat4        ShiftUp () const { USFloat4 r; r.mV [ 0 ] = 0.0f; memcpy ( r.mV + 1, this->mV, 12 ); return r; }
 	USFloat4        ShiftDown () const { USFloat4 r; memcpy ( r.mV, this->mV + 1, 12 ); memset ( r.mV + 3, 0, 4 ); return r; }
 
 	static USFloat4 IfAtLeastZero ( USFloat4 test, USFloat4 a, USFloat4 b ) { USFloat4 r; for ( int i = 0; i < 4; ++i ) memcpy ( &r.mV [ i ], test.mV [ i ] >= 0.0f ? &a.mV [ i ] : &b.mV [ i ], 4 ); return r; }
@@ -94,6 +122,47 @@ public:
 	friend USFloat4 operator + ( USFloat4 a, USFloat4 b ) { return {{ a.mV [ 0 ] + b.mV [ 0 ], a.mV [ 1 ] + b.mV [ 1 ], a.mV [ 2 ] + b.mV [ 2 ], a.mV [ 3 ] + b.mV [ 3 ]}}; }
 	friend USFloat4 operator - ( USFloat4 a, USFloat4 b ) { return {{ a.mV [ 0 ] - b.mV [ 0 ], a.mV [ 1 ] - b.mV [ 1 ], a.mV [ 2 ] - b.mV [ 2 ], a.mV [ 3 ] - b.mV [ 3 ]}}; }
 	friend USFloat4 operator * ( USFloat4 a, USFloat4 b ) { return {{ a.mV [ 0 ] * b.mV [ 0 ], a.mV [ 1 ] * b.mV [ 1 ], a.mV [ 2 ] * b.mV [ 2 ], a.mV [ 3 ] * b.mV [ 3 ]}}; }
+	friend USFloat4 operator - ( USFloat4 a ) { return {{ -a.mV [ 0 ], -a.mV [ 1 ], -a.mV [ 2 ], -a.mV [ 3 ]}}; }
+
+	static USFloat4 Min     ( USFloat4 a, USFloat4 b ) { USFloat4 r; for ( int i = 0; i < 4; ++i ) r.mV [ i ] = a.mV [ i ] < b.mV [ i ] ? a.mV [ i ] : b.mV [ i ]; return r; }
+	static USFloat4 Max     ( USFloat4 a, USFloat4 b ) { USFloat4 r; for ( int i = 0; i < 4; ++i ) r.mV [ i ] = a.mV [ i ] > b.mV [ i ] ? a.mV [ i ] : b.mV [ i ]; return r; }
+	static USFloat4 RsqrtEstimate ( USFloat4 a ) { USFloat4 r; for ( int i = 0; i < 4; ++i ) r.mV [ i ] = 1.0f / std::sqrt ( a.mV [ i ]); return r; }
+
+	static USFloat4 And     ( USFloat4 a, USFloat4 b ) { return Bitwise ( a, b, []( u32 x, u32 y ) { return x & y; }); }
+	static USFloat4 Or      ( USFloat4 a, USFloat4 b ) { return Bitwise ( a, b, []( u32 x, u32 y ) { return x | y; }); }
+	static USFloat4 AndNot  ( USFloat4 a, USFloat4 b ) { return Bitwise ( a, b, []( u32 x, u32 y ) { return x & ~y; }); }
+
+	static USFloat4 MaskEq  ( USFloat4 a, USFloat4 b ) { return Mask ( a.mV [ 0 ] == b.mV [ 0 ], a.mV [ 1 ] == b.mV [ 1 ], a.mV [ 2 ] == b.mV [ 2 ], a.mV [ 3 ] == b.mV [ 3 ]); }
+	static USFloat4 MaskGt  ( USFloat4 a, USFloat4 b ) { return Mask ( a.mV [ 0 ] > b.mV [ 0 ], a.mV [ 1 ] > b.mV [ 1 ], a.mV [ 2 ] > b.mV [ 2 ], a.mV [ 3 ] > b.mV [ 3 ]); }
+	static USFloat4 MaskLt  ( USFloat4 a, USFloat4 b ) { return Mask ( a.mV [ 0 ] < b.mV [ 0 ], a.mV [ 1 ] < b.mV [ 1 ], a.mV [ 2 ] < b.mV [ 2 ], a.mV [ 3 ] < b.mV [ 3 ]); }
+	static bool     AllSet  ( USFloat4 mask ) { return std::signbit ( mask.mV [ 0 ]) && std::signbit ( mask.mV [ 1 ]) && std::signbit ( mask.mV [ 2 ]) && std::signbit ( mask.mV [ 3 ]); }
+
+	static USFloat4 UnpackLow  ( USFloat4 a, USFloat4 b ) { return Pick < 0, 2, 1, 3 >( Pick < 0, 1, 0, 1 >( a, b ), Pick < 0, 1, 0, 1 >( a, b )); }
+	static USFloat4 UnpackHigh ( USFloat4 a, USFloat4 b ) { return Pick < 0, 2, 1, 3 >( Pick < 2, 3, 2, 3 >( a, b ), Pick < 2, 3, 2, 3 >( a, b )); }
+
+private:
+
+	template < typename OP >
+	static USFloat4 Bitwise ( USFloat4 a, USFloat4 b, OP op ) {
+		USFloat4 r;
+		for ( int i = 0; i < 4; ++i ) {
+			u32 x, y;
+			memcpy ( &x, &a.mV [ i ], 4 );
+			memcpy ( &y, &b.mV [ i ], 4 );
+			u32 bits = op ( x, y );
+			memcpy ( &r.mV [ i ], &bits, 4 );
+		}
+		return r;
+	}
+	static USFloat4 Mask ( bool x, bool y, bool z, bool w ) {
+		USFloat4 r;
+		const bool lanes [ 4 ] = { x, y, z, w };
+		for ( int i = 0; i < 4; ++i ) {
+			const u32 bits = lanes [ i ] ? 0xffffffff : 0;
+			memcpy ( &r.mV [ i ], &bits, 4 );
+		}
+		return r;
+	}
 
 #endif
 };
