@@ -3,6 +3,8 @@
 
 #include "QNEffects/Src/Object/AttributeCurve.h"
 
+#include <type_traits>
+
 //================================================================//
 // ParticleSystemParams
 //================================================================//
@@ -130,6 +132,7 @@ public:
 };
 
 static_assert ( alignof ( ParticleSystemParams ) == 16, "the block is read with aligned vector loads" );
+static_assert ( std::is_trivially_copyable < ParticleSystemParams >::value, "copying the block copies its bytes" );
 static_assert ( sizeof ( bool ) == 1, "booleans of the block are one byte" );
 static_assert ( sizeof ( ParticleSystemParams::Vec2 ) == 8 && sizeof ( ParticleSystemParams::Vec3 ) == 12 && sizeof ( ParticleSystemParams::Vec4 ) == 16, "vectors of the block are consecutive floats" );
 

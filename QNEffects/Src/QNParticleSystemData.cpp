@@ -325,10 +325,11 @@ constexpr bool ParamsAreInOrder () {
 	for ( u32 id = 0; id < Data::TOTAL_PARAMS; ++id ) {
 		if ( sParams [ id ].mID != id ) return false;
 		if (( sParams [ id ].mType == Data::TYPE_ENUM ) != ( sParams [ id ].mEnum != kuNoEnum )) return false;
+		if (( sParams [ id ].mType == Data::TYPE_CURVE ) && ( sParams [ id ].mOffset % 16 != 0 )) return false;
 	}
 	return true;
 }
-static_assert ( ParamsAreInOrder (), "parameters are listed by id, enumerations with their names" );
+static_assert ( ParamsAreInOrder (), "parameters are listed by id, enumerations with their names, curves on 16-byte boundaries" );
 
 //----------------------------------------------------------------//
 // Whether a value of the C++ type may be stored as the value type.

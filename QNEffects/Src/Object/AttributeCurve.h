@@ -7,6 +7,8 @@
 #include "uslscore/math/USMetaVec3D.h"
 #include "uslscore/math/USMetaVec4D.h"
 
+#include <type_traits>
+
 //================================================================//
 // AttributeCurve
 //================================================================//
@@ -89,5 +91,6 @@ public:
 
 static_assert ( sizeof ( AttributeCurve ) == 112, "a curve is 112 bytes" );
 static_assert ( alignof ( AttributeCurve ) == 16, "curves are loaded with aligned 16-byte loads" );
+static_assert ( std::is_trivially_copyable < AttributeCurve >::value, "copying a curve copies its bytes" );
 
 #endif
