@@ -79,7 +79,7 @@ BINDING = re.compile(r"^\s*(?:static\s+)?int\s+(?:(\w+)\s*::\s*)?(\w+)\s*\(\s*lu
 SIGNATURE = re.compile(r"^(?:[\w\s,.\[\]]+?=\s*)?([A-Za-z_][\w]*(?:\.[A-Za-z_]\w*)*?)(?:([.:])([A-Za-z_]\w*))?\s*\(")
 CONSTANT_MACRO = re.compile(r"KGE_LUA_(?:ATTR_|SCOPED_)?CONSTANT\s*\(\s*state\s*,\s*(?:[\w:]+\s*,\s*)?(\w+)\s*\)")
 CONSTANT_NAME = re.compile(r'"([A-Z][A-Z0-9_]*)"')
-TABLE_ROW_NAME = re.compile(r'\{\s*"([A-Z]\w*)"')
+TABLE_ROW_NAME = re.compile(r'\{\s*"([A-Za-z]\w*)"')
 EXTEND = re.compile(r"^(\w+)\.extend\s*\(\s*'(\w+)'")
 LUA_FUNCTION = re.compile(r"^\s*function\s+(?:interface|class)\.(\w+)\s*\(")
 LOCAL_FUNCTION = re.compile(r"^local\s+function\s+(\w+)")

@@ -460,6 +460,45 @@ def grammar_seeds():
     }
 
 
+# The value language of the particle data harness: an op byte, then what the
+# op reads (1 a double, big-endian; 2 a signed byte; 5 a table of entries).
+def lua_number(x):
+    return b"\x01" + struct.pack(">d", x)
+
+
+def lua_small(x):
+    return b"\x02" + struct.pack("b", x)
+
+
+def lua_table(*entries):
+    return b"\x05" + bytes([len(entries)]) + b"".join(entries)
+
+
+@seeds("particledata")
+def particledata_seeds():
+    # An id byte (below 224: the id is the byte mod 90), then one value.
+    rows = [lua_table(lua_number(2.0), lua_small(0), lua_small(0), lua_number(1.0))] + \
+           [lua_table(lua_small(0), lua_small(0), lua_small(0), lua_number(1.0))] * 4
+    spread = lua_table(*([lua_number(16256.0)] + [lua_small(0)] * 14 + [b"\x06\x05"]))
+    return {
+        "curve": bytes([1]) + lua_table(lua_table(*rows), spread),
+        "curve_four_rows": bytes([1]) + lua_table(lua_table(*rows[:4]), spread),
+        "curve_string": bytes([46]) + lua_table(lua_table(*rows[:4], b"\x03\x01x"), spread),
+        "vector": bytes([10]) + lua_table(lua_number(0.0), lua_number(180.0)),
+        "vector_short": bytes([22]) + lua_table(lua_small(1)),
+        "enum": bytes([4]) + lua_small(2),
+        "enum_beyond": bytes([64]) + lua_small(8),
+        "float": bytes([2]) + lua_number(1.5),
+        "float_nan": bytes([2]) + b"\x06\x00",
+        "bool": bytes([11]) + b"\x04\x01",
+        "material": bytes([81]) + b"\x07\x01",
+        "texture_as_material": bytes([81]) + b"\x07\x00",
+        "id_83": bytes([83]) + lua_small(1),
+        "id_nan": bytes([230]) + b"\x06\x00" + lua_small(1),
+        "id_string": bytes([230]) + b"\x03\x01" + b"2" + lua_small(1),
+    }
+
+
 @seeds("tex")
 def tex_seeds():
     # The harness takes a mode byte (0: the file follows; otherwise a recipe

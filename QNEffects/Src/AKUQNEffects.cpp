@@ -1,3 +1,4 @@
+#include "QNEffects/Inc/QNParticleSystemData.h"
 #include "QNEffects/Src/AKUQNEffects.h"
 #include "QNEffects/Src/Core/Common.h"
 #include "QNEffects/Src/QNEffects.h"

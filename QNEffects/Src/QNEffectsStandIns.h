@@ -5,6 +5,5 @@
 
 // The effects engine's scriptable classes until the effects engine is built.
 KGE_STAND_IN_FACTORY ( QNParticleSystem, KGELuaObject )
-KGE_STAND_IN_FACTORY ( QNParticleSystemData, KGELuaObject )
 
 #endif

@@ -281,6 +281,7 @@ TEST_P ( QNEffectsScript, PassesItsCheck ) {
 INSTANTIATE_TEST_SUITE_P ( Scripts, QNEffectsScript, ::testing::Values (
 	"group_intensities",
 	"group_seek_frames",
+	"particle_data_constants",
 	"paused_seek"
 ), []( const ::testing::TestParamInfo < const char* >& test ) { return std::string ( test.param ); });
 

@@ -16,7 +16,8 @@ local function list ( into, from, kinds )
 	for key, value in pairs ( from ) do
 		if type ( key ) == "string" and not key:match ( "^__" ) then
 			local kind = kinds [ type ( value )]
-			if kind == "constant" and not key:match ( "^%u" ) then kind = nil end
+			-- constants are upper-case names, or upper-case names after a 'k'
+			if kind == "constant" and not ( key:match ( "^%u" ) or key:match ( "^k%u" )) then kind = nil end
 			if kind then into [ #into + 1 ] = kind .. " " .. key end
 		end
 	end

@@ -1,0 +1,96 @@
+#ifndef QN_EFFECTS_ATTRIBUTE_CURVE_H
+#define QN_EFFECTS_ATTRIBUTE_CURVE_H
+
+#include "QNEffects/Inc/Core/Array.h"
+#include "uslscore/math/USFloat4.h"
+#include "uslscore/math/USMetaVec2D.h"
+#include "uslscore/math/USMetaVec3D.h"
+#include "uslscore/math/USMetaVec4D.h"
+
+#include <type_traits>
+
+//================================================================//
+// AttributeCurve
+//================================================================//
+// A particle parameter over the normalized time t in [0, 1]: up to three
+// quartic pieces in the global t, with a second quartic per piece, the
+// spread, that scales a caller's random factor r. The value at t is
+// base(t) + r x spread(t) of the piece t falls in: piece 0 up to s1_T,
+// piece 1 up to s2_T, piece 2 beyond (and for a t that is not a number).
+//
+// 112 bytes, 16-byte aligned, so the simulation loads its rows and spread
+// block with aligned vector loads:
+// - 5 coefficient rows of 4 floats: row k holds coefficient k (of t^k) of
+//   pieces 0, 1 and 2; the fourth column of rows 0 to 3 holds s1_T, s2_T,
+//   the minimum and the maximum of the curve (value +- spread), row 4's is
+//   unused (0);
+// - 16 spread coefficients of 16 bits, each the upper half of a float's
+//   bit pattern: positions 4k to 4k + 2 hold coefficient k (k = 0 to 3) of
+//   pieces 0 to 2, positions 3, 7 and 11 hold coefficient 4 of pieces 0, 1
+//   and 2, position 15 is unused.
+// A plain record: copying it copies its bytes.
+class alignas ( 16 ) AttributeCurve {
+public:
+
+	static constexpr u32 kuNumRows          = 5;
+	static constexpr u32 kuNumColumns       = 4;
+	static constexpr u32 kuNumSpread        = 16;
+
+	typedef float   Rows [ kuNumRows ][ kuNumColumns ];
+	typedef u16     Spread [ kuNumSpread ];
+
+	// The fourth column of rows 0 to 3.
+	enum {
+		kLIMIT_S1_T,
+		kLIMIT_S2_T,
+		kLIMIT_Min,
+		kLIMIT_Max,
+	};
+
+private:
+
+	Rows        m_aRows;
+	Spread      m_aSpread;
+
+	//----------------------------------------------------------------//
+	static u32      SpreadPosition      ( u32 uCoefficient, u32 uPiece );
+	u32             SelectPiece         ( float t ) const;
+
+public:
+
+	//----------------------------------------------------------------//
+	// The float whose upper half is the 16 bits, and the upper half of a
+	// float (truncated, not rounded).
+	static float    ExpandSpread        ( u16 uHalf );
+	static u16      UpperHalf           ( float f );
+
+	//----------------------------------------------------------------//
+	float           Evaluate            ( float t, float t2, float t3, float t4, float r ) const;
+	// Four times of this curve at once: every lane keeps the piece its own
+	// t selects, with the bits Evaluate gives.
+	USFloat4        EvaluateLanes       ( USFloat4 t, USFloat4 t2, USFloat4 t3, USFloat4 t4, USFloat4 r ) const;
+	// Lane i is curve i at x [ i ] with the random factor r [ i ], as
+	// Evaluate gives it; x is used as given (callers clamp).
+	static USFloat4 Evaluate4           ( USFloat4 x, USFloat4 r, const AttributeCurve& c0, const AttributeCurve& c1, const AttributeCurve& c2, const AttributeCurve& c3 );
+	USMetaVec4D < float > GetLimits     () const;
+	const Rows&     GetRows             () const { return this->m_aRows; }
+	const Spread&   GetSpread           () const { return this->m_aSpread; }
+	// Vector k becomes coefficient k of pieces 0 to 2; five vectors.
+	void            PackCoefficients    ( const Array < USMetaVec3D < float > >& c );
+	void            PackSpread          ( const Array < USMetaVec3D < float > >& v );
+	void            SetLimits           ( const USMetaVec4D < float >& limits );
+
+	// Constant 0.
+	                AttributeCurve      ();
+	explicit        AttributeCurve      ( float fValue );
+	// The straight line from values.mX at t = 0 to values.mY at t = 1, its
+	// spread going linearly from spreads.mX to spreads.mY.
+	                AttributeCurve      ( const USMetaVec2D < float >& values, const USMetaVec2D < float >& spreads );
+	                AttributeCurve      ( const Rows& rows, const Spread& spread );
+};
+
+static_assert ( sizeof ( AttributeCurve ) == 112, "a curve is 112 bytes" );
+static_assert ( alignof ( AttributeCurve ) == 16, "curves are loaded with aligned 16-byte loads" );
+static_assert ( std::is_trivially_copyable < AttributeCurve >::value, "copying a curve copies its bytes" );
+
+#endif
