@@ -1,6 +1,7 @@
 #include "natives/Src/AKUQNKavo.h"
 #include "natives/Src/QNKavo.h"
 #include "sim_host/SimTestHost.h"
+#include "support/AssertCapture.h"
 #include "support/FileSystemFixture.h"
 
 #include <gtest/gtest.h>
@@ -40,6 +41,9 @@ const RedirectCase sRedirectCases [] = {
 	{ "original newer",     3000,   2000,   false },
 	{ "no original",        0,      2000,   true },
 	{ "no cache",           1000,   0,      false },
+	// times compare unsigned: before 1970 is later than any other
+	{ "original before 1970", -1000, 2000,  false },
+	{ "cache before 1970",  1000,   -1000,  true },
 };
 
 TEST_F ( QNKavoTest, RedirectFollowsModificationTimes ) {
@@ -64,6 +68,7 @@ TEST_F ( QNKavoTest, OnlyTheFirstMungedFolderOfAShortPathIsRedirected ) {
 
 	EXPECT_FALSE ( QNKavo::RemapAssetPath ( "a/_cache/munged-x.bin", &out ));
 	EXPECT_FALSE ( QNKavo::RemapAssetPath ( "munged/x.bin", &out ));       // needs the leading '/'
+	EXPECT_FALSE ( QNKavo::RemapAssetPath ( "a\\munged\\munged/x.bin", &out ));
 
 	// Long paths, made of folders short enough for the file system.
 	std::string longPath = "a/munged/";
@@ -72,7 +77,9 @@ TEST_F ( QNKavoTest, OnlyTheFirstMungedFolderOfAShortPathIsRedirected ) {
 	for ( size_t length : { ( size_t )383, ( size_t )384 }) {
 		std::string path = longPath.substr ( 0, length );
 		this->Put ( "a/_cache/" + path.substr ( 9 ), "c", 2000 );
+		AssertCapture asserts;
 		EXPECT_EQ ( QNKavo::RemapAssetPath ( path.c_str (), &out ), length < 384 ) << length;
+		EXPECT_EQ ( asserts.Expressions ().size (), length < 384 ? 0u : 1u ) << length;
 	}
 	EXPECT_FALSE ( QNKavo::RemapAssetPath ( nullptr, &out ));
 }

@@ -85,6 +85,7 @@ public:
 	KGEVertexFormat* GetFormat              () const { return this->mFormat.Get (); }
 	USByteStream&   GetStream               () { return this->mStream; }
 	u32             GetVertexCount          ();
+	bool            IsClientSide            () const { return this->mClientSide; }
 	bool            IsDrawable              ();
 	bool            Reserve                 ( u32 size );
 	// Rewinds the writes; the bytes stay.

@@ -1,0 +1,60 @@
+#include "AssetDataFixture.h"
+#include "kgecore/gfx/KGEVertexFormatMgr.h"
+#include "kgecore/lua/KGELuaRuntime.h"
+#include "uslscore/thread/USThread.h"
+
+namespace {
+
+using namespace AnimRigFiles;
+
+class QNAssetDataTest : public AssetDataFixture {};
+
+// The Lua face of both classes: load, loadAsync with polling, sync and a
+// missing file, then objects let go of while they load, which the next
+// frames' publishing frees.
+TEST_F ( QNAssetDataTest, ScriptsLoadClipsAndRigs ) {
+	Clip clip;
+	clip.mJointGroups = {{ 0, {{ 3, {{{ 0, 1.0f }, { 65535, 2.0f }}}}}}};
+	Rig rig;
+	rig.mJoints = {{ "root", { 0, 0, 0, 0, 0, 0, 1, 1, 1 }, 0xFFFF }};
+	rig.mMeshes = { PlainMesh ( 3 )};
+
+	std::string globals =
+		"CLIP_PATH = '" + this->Put ( "a.anm", Pack ( ANIM_MAGIC, Write ( clip ))) + "' " +
+		"RIG_PATH = '" + this->Put ( "a.rig", Pack ( RIG_MAGIC, Write ( rig ))) + "' " +
+		"MISSING_PATH = '" + mTemp.Path ( "missing" ) + "'";
+	AKURunString ( globals.c_str ());
+
+	// the rig's vertex format, which the manager keeps
+	const u8 layout [] = { 3, 3, 2, 2 };
+	KGEGlobals::GetOrCreate < KGEVertexFormatMgr >()->FindOrCreate ( 2, layout );
+	s32 before = KGEGlobals::Find < KGELuaRuntime >()->GetObjectCount ();
+	EXPECT_EQ ( mHost.Run ( std::string ( NATIVES_SCRIPTS ) + "asset_data.lua" ), "" );
+	EXPECT_TRUE ( mHost.GetErrors ().empty ()) << mHost.GetErrors ().front ();
+	EXPECT_EQ ( CountLines ( "was not found" ), 2u );
+
+	for ( u32 frame = 0; ( frame < 1000 ) && ( KGEGlobals::Find < KGELuaRuntime >()->GetObjectCount () > before ); ++frame ) {
+		mHost.Frames ( 1, 1.0 );
+		KGEGlobals::Find < KGELuaRuntime >()->ForceFullCollect ();
+		USThread::Sleep ( true );
+	}
+	EXPECT_EQ ( KGEGlobals::Find < KGELuaRuntime >()->GetObjectCount (), before );
+}
+
+// A context that ends while loads are under way drops their tasks, and
+// with them the objects they held.
+TEST ( QNAssetDataShutdown, AContextEndingDuringLoadsLetsTheObjectsGo ) {
+	TempDir temp;
+	Rig rig;
+	rig.mMeshes = { PlainMesh ( 1000 )};
+	ASSERT_TRUE ( temp.Write ( "big.rig", Pack ( RIG_MAGIC, Write ( rig ))));
+	std::string path = temp.Path ( "big.rig" );
+
+	SimTestHost host;
+	AKUQNKavoInit ();
+	std::string script = "for i = 1, 8 do QNRigData.new ():loadAsync ( '" + path + "' ) end";
+	AKURunString ( script.c_str ());
+	EXPECT_TRUE ( host.GetErrors ().empty ()) << host.GetErrors ().front ();
+}
+
+} // namespace
