@@ -1,5 +1,7 @@
 #include "natives/Src/AKUQNKavo.h"
 #include "natives/Src/QNKavo.h"
+#include "natives/Src/QNLightEnvironment.h"
+#include "natives/Src/QNLightProbe.h"
 #include "natives/Src/QNNativesStandIns.h"
 #include "zlcore/ZLFileSystem.h"
 
