@@ -193,8 +193,7 @@ void QNLightProbe::ReadStateVector ( KGELuaState& state, int entry, const char* 
 			components [ i ] = value;
 		}
 		else if ( type != LUA_TNIL ) {
-			KGELogMgr::LogForState ( state, KGELogMgr::LOG_ERROR, "%s: attribute %d, component %d is %s, not a finite number", function, entry, i + 1,
-				type == LUA_TNUMBER ? "a number out of range" : KGELuaState::LuaTypeName ( type ));
+			KGELogMgr::LogForState ( state, KGELogMgr::LOG_ERROR, "%s: entry %d, component %d (a %s) is no finite number", function, entry, i + 1, KGELuaState::LuaTypeName ( type ));
 		}
 		lua_pop ( state, 1 );
 	}
