@@ -122,6 +122,53 @@ def deserializer_seeds():
             "not-serialized": b"return 1\n", "empty": b"--KGE"}
 
 
+def light_value(value):
+    """A Lua value as the light state harness builds it: nil, false, true,
+    a number (its double's bytes, or a small one in sixteenths), a string, or
+    an array table of values."""
+    if value is None:
+        return b"\x00"
+    if value is False:
+        return b"\x01"
+    if value is True:
+        return b"\x05"
+    if isinstance(value, (int, float)):
+        if -128 <= value * 16 < 128 and value * 16 == int(value * 16):
+            return b"\x03" + struct.pack("b", int(value * 16))
+        return b"\x02" + struct.pack(">d", value)
+    if isinstance(value, bytes):
+        return b"\x04" + bytes([len(value)]) + value
+    return b"\x06" + bytes([len(value)]) + b"".join(light_value(v) for v in value)
+
+
+@seeds("lightstate")
+def lightstate_seeds():
+    # A call byte (bit 0: the ambient probe, bit 1: setAnimState with a mode
+    # byte, then frequency and amplitude in eighths; the high nibble places
+    # the sample), then the attribute table.
+    def attributes(entries):
+        table = [False] * 10
+        for index, vector in entries.items():
+            table[index] = vector
+        return table
+
+    full = [[0.25 * i, 0.5, 1.0, 0.75] for i in range(10)]
+    state = b"\x00" + light_value(attributes({0: [0.25, 0.5, 0.75, 1.0], 9: [0.5]}))
+    anim = b"\x02\x02\x08\x08" + light_value(full)
+    flicker = b"\x03\x03\x10\x20" + light_value(attributes({3: [1.0, None, 0.5]}))
+    return {
+        "state": state,
+        "full": b"\x10" + light_value(full),
+        "sine": state + anim,
+        "flicker": state + flicker,
+        "short": b"\x00" + light_value([False, [0.5]]),
+        "strings": b"\x00" + light_value(attributes({2: [b"0.5", b"x", float("nan"), 1e300]})),
+        "inner": b"\x80" + light_value(attributes({9: [2.0]})),
+        "bad-mode": b"\x02\x04\x08\x08" + light_value(full),
+        "not-a-table": b"\x00" + light_value(b"attrs"),
+    }
+
+
 @seeds("input")
 def input_seeds():
     # Events: an op byte (low five bits the kind, the top bit "down"), a device

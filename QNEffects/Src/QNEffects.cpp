@@ -11,31 +11,6 @@
 float g_fGlobalTimeScale = 1.0f;
 bool g_bDebugDisableParticles = false;
 
-namespace {
-
-//----------------------------------------------------------------//
-// Argument 1 as a group name: a string, or a number as its text; nothing
-// or nil is the empty name. Anything else is logged and refused.
-bool ReadGroupName ( KGELuaState& state, const char* function, USHashedString& name ) {
-
-	int type = lua_type ( state, 1 );
-	if ( type == LUA_TNONE || type == LUA_TNIL ) {
-		name = USHashedString ();
-		return true;
-	}
-	if ( type != LUA_TSTRING && type != LUA_TNUMBER ) {
-		KGELogMgr::LogForState ( state, KGELogMgr::LOG_ERROR, "%s: a group name is a string or a number, not a %s", function, KGELuaState::LuaTypeName ( type ));
-		return false;
-	}
-	// a copy, so a number's conversion to text leaves the argument as it was
-	lua_pushvalue ( state, 1 );
-	name = USHashedString ( lua_tostring ( state, -1 ));
-	lua_pop ( state, 1 );
-	return true;
-}
-
-} // namespace
-
 //================================================================//
 // QNEffects
 //================================================================//
@@ -45,9 +20,9 @@ void QNEffects::AddParticleSystem ( QNParticleSystemBase& system ) {
 
 	this->mParticleSystems.PushBack ( system.mEffectsLink );
 	system.mEffects = this;
-	for ( const auto& entry : this->mGroupIntensities ) {
-		system.SetGroupIntensity ( entry.second.mName, entry.second.mValue );
-	}
+	this->mGroupIntensities.ForEach ([ & ]( const GroupIntensity& intensity ) {
+		system.SetGroupIntensity ( intensity.mName, intensity.mValue );
+	});
 }
 
 //----------------------------------------------------------------//
@@ -78,12 +53,6 @@ USMetaVec3D < float > QNEffects::ComputeCameraPoint () const {
 	direction.Scale ( t );
 	point.Add ( direction );
 	return point;
-}
-
-//----------------------------------------------------------------//
-const GroupIntensity* QNEffects::FindGroupIntensity ( const USHashedString& name ) const {
-	auto found = this->mGroupIntensities.find ( name.GetHash ());
-	return found == this->mGroupIntensities.end () ? nullptr : &found->second;
 }
 
 //----------------------------------------------------------------//
@@ -156,12 +125,9 @@ void QNEffects::RemoveParticleSystem ( QNParticleSystemBase& system ) {
 //----------------------------------------------------------------//
 void QNEffects::SeekGroupIntensity ( const USHashedString& name, float fTarget, float fTime ) {
 
-	auto found = this->mGroupIntensities.find ( name.GetHash ());
-	if ( found == this->mGroupIntensities.end ()) {
+	if ( !this->mGroupIntensities.Seek ( name, fTarget, fTime )) {
 		this->SetGroupIntensity ( name, fTarget );
-		return;
 	}
-	found->second.Seek ( fTarget, fTime );
 }
 
 //----------------------------------------------------------------//
@@ -175,9 +141,7 @@ GroupIntensity& QNEffects::SetGroupIntensity ( const USHashedString& name, float
 
 	this->ForEachParticleSystem ([ & ]( QNParticleSystemBase& system ) { system.SetGroupIntensity ( name, fValue ); });
 
-	GroupIntensity& intensity = this->mGroupIntensities.emplace ( name.GetHash (), GroupIntensity ( name )).first->second;
-	intensity.Set ( fValue );
-	return intensity;
+	return this->mGroupIntensities.Set ( name, fValue );
 }
 
 //----------------------------------------------------------------//
@@ -208,11 +172,7 @@ void QNEffects::Update ( float fStep ) {
 
 	USMetaVec3D < float > cameraPoint = this->ComputeCameraPoint ();
 
-	for ( auto& entry : this->mGroupIntensities ) {
-		if ( entry.second.Step ( fDt )) {
-			this->TellSystems ( entry.second );
-		}
-	}
+	this->mGroupIntensities.Step ( fDt, [ this ]( const GroupIntensity& intensity ) { this->TellSystems ( intensity ); });
 	this->ForEachParticleSystem ([ fDt ]( QNParticleSystemBase& system ) { system.Update ( fDt ); });
 
 	if ( this->mOwnsParticleManager ) {
@@ -292,15 +252,7 @@ int QNEffects::_debugDisableParticles ( lua_State* L ) {
 // In ascending order of the names' hashes.
 int QNEffects::_debugGetGroupIntensities ( lua_State* L ) {
 	KGE_LUA_SETUP_SINGLETON ( QNEffects, "" )
-
-	size_t count = 2 * self->mGroupIntensities.size ();
-	if ( !KGELuaClass::RoomForResults ( state, count, "QNEffects.debugGetGroupIntensities" )) return 0;
-
-	for ( const auto& entry : self->mGroupIntensities ) {
-		state.PushString ( entry.second.mName.GetText ());
-		state.PushFloat ( entry.second.mValue );
-	}
-	return ( int )count;
+	return self->mGroupIntensities.PushAll ( state, "QNEffects.debugGetGroupIntensities" );
 }
 
 //----------------------------------------------------------------//
@@ -323,7 +275,7 @@ int QNEffects::_seekGroupIntensity ( lua_State* L ) {
 	if ( !KGENumberArgs::AreFinite ( state, 2, 3 )) return 0;
 
 	USHashedString name;
-	if ( !ReadGroupName ( state, "QNEffects.seekGroupIntensity", name )) return 0;
+	if ( !GroupIntensityMap::ReadName ( state, 1, "QNEffects.seekGroupIntensity", name )) return 0;
 	self->SeekGroupIntensity ( name, state.ValueOr < float >( 2, 1.0f ), state.ValueOr < float >( 3, 1.0f ));
 	return 0;
 }
@@ -353,7 +305,7 @@ int QNEffects::_setGroupIntensity ( lua_State* L ) {
 	if ( !KGENumberArgs::AreFinite ( state, 2, 2 )) return 0;
 
 	USHashedString name;
-	if ( !ReadGroupName ( state, "QNEffects.setGroupIntensity", name )) return 0;
+	if ( !GroupIntensityMap::ReadName ( state, 1, "QNEffects.setGroupIntensity", name )) return 0;
 	self->SetGroupIntensity ( name, state.ValueOr < float >( 2, 1.0f ));
 	return 0;
 }

@@ -1,14 +1,12 @@
 #ifndef QN_EFFECTS_H
 #define QN_EFFECTS_H
 
-#include "QNEffects/Src/GroupIntensity.h"
+#include "QNEffects/Src/GroupIntensityMap.h"
 #include "QNEffects/Src/QNParticleSystemBase.h"
 #include "kgecore/core/KGEEventSource.h"
 #include "kgecore/lua/KGELuaClass.h"
 #include "uslscore/math/USMetaVec3D.h"
 #include "uslscore/thread/USSemaphore.h"
-
-#include <map>
 
 class KGECamera;
 class USThreadPool;
@@ -36,7 +34,7 @@ private:
 
 	typedef USLinkedList < QNParticleSystemBase* >::Node SystemNode;
 
-	std::map < u32, GroupIntensity >        mGroupIntensities;     // by name hash
+	GroupIntensityMap                       mGroupIntensities;
 	USLinkedList < QNParticleSystemBase* >  mParticleSystems;      // in creation order
 	KGELuaSharedPtr < KGECamera >           mCamera;
 	bool                                    mOwnsParticleManager = false;
@@ -78,12 +76,12 @@ public:
 	//----------------------------------------------------------------//
 	// Lists the system and hands it every known group intensity.
 	void            AddParticleSystem       ( QNParticleSystemBase& system );
-	void            ClearGroupIntensities   () { this->mGroupIntensities.clear (); }
+	void            ClearGroupIntensities   () { this->mGroupIntensities.Clear (); }
 	// Where the camera's view meets the ground plane z = 0; the origin
 	// without a camera, not finite for a view parallel to the plane.
 	USMetaVec3D < float > ComputeCameraPoint () const;
 	u32             CountParticleSystems    () const { return this->mParticleSystems.Count (); }
-	const GroupIntensity* FindGroupIntensity ( const USHashedString& name ) const;
+	const GroupIntensity* FindGroupIntensity ( const USHashedString& name ) const { return this->mGroupIntensities.Find ( name ); }
 	KGECamera*      GetCamera               () const { return this->mCamera.Get (); }
 	// Waits for the system's pending fill, then unlists it.
 	void            RemoveParticleSystem    ( QNParticleSystemBase& system );

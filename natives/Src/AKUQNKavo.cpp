@@ -1,6 +1,8 @@
 #include "natives/Src/AKUQNKavo.h"
 #include "natives/Src/QNAnimData.h"
 #include "natives/Src/QNKavo.h"
+#include "natives/Src/QNLightEnvironment.h"
+#include "natives/Src/QNLightProbe.h"
 #include "natives/Src/QNNativesStandIns.h"
 #include "natives/Src/QNRigData.h"
 #include "zlcore/ZLFileSystem.h"

@@ -1,4 +1,4 @@
--- Calls every function of every engine class, on an instance and on the class,
+-- Calls every function of every engine and game class, on an instance and on the class,
 -- with argument lists of the wrong kinds. Each call may refuse or raise a Lua
 -- error; none may crash the program.
 
@@ -25,7 +25,7 @@ end
 
 local classNames = {}
 for name in pairs ( _G ) do
-	if type ( name ) == "string" and name:match ( "^KGE" ) then classNames [ #classNames + 1 ] = name end
+	if type ( name ) == "string" and ( name:match ( "^KGE" ) or name:match ( "^QN" )) then classNames [ #classNames + 1 ] = name end
 end
 table.sort ( classNames )
 
