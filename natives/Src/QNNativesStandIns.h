@@ -8,9 +8,5 @@ KGE_STAND_IN_FACTORY ( QNDynamicMesh, KGELuaObject )
 KGE_STAND_IN_FACTORY ( QNOxygenGrid, KGELuaObject )
 KGE_STAND_IN_FACTORY ( QNAnimController, KGELuaObject )
 KGE_STAND_IN_FACTORY ( QNReflectionLayer, KGELuaObject )
-KGE_STAND_IN_FACTORY ( QNLightProbe, KGELuaObject )
-KGE_STAND_IN_SINGLETON ( QNLightEnvironment, KGELuaObject )
-KGE_STAND_IN_FACTORY ( QNRigData, KGELuaObject )
-KGE_STAND_IN_FACTORY ( QNAnimData, KGELuaObject )
 
 #endif

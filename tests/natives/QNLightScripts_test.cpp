@@ -27,7 +27,7 @@ class QNLightScript : public ::testing::TestWithParam < const char* > {};
 TEST_P ( QNLightScript, PassesItsCheck ) {
 	SimTestHost host;
 	AKUQNKavoInit ();
-	EXPECT_EQ ( host.Run ( std::string ( QN_NATIVES_SCRIPTS ) + GetParam () + ".lua" ), "" );
+	EXPECT_EQ ( host.Run ( std::string ( NATIVES_SCRIPTS ) + GetParam () + ".lua" ), "" );
 	EXPECT_TRUE ( host.GetErrors ().empty ()) << host.GetErrors ().front ();
 }
 
