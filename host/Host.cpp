@@ -19,6 +19,7 @@
 #endif
 
 #include <GL/freeglut.h>
+#include <openssl/crypto.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -214,12 +215,19 @@ void HostInitContext ( int argc, char** argv ) {
 }
 
 //----------------------------------------------------------------//
-// Registered first, so it runs after every later exit handler, AKUFinalize among them.
+// Registered first but for OpenSSL's, so it runs after every later exit
+// handler, AKUFinalize among them.
 int HostMain ( int argc, char** argv ) {
 
 	// Printed text shows as it is printed when standard output is a pipe or a
 	// file, and a game that is killed keeps what it printed.
 	setvbuf ( stdout, nullptr, _IOLBF, 0 );
+	// OpenSSL frees its state in an exit handler of its own, registered when
+	// it is first started with some option (its error texts, which libcurl
+	// loads too). Started here, first, that handler runs after the engine's,
+	// which close the context and with it the last HTTP transfers and
+	// digests; libcurl, opened on first use, would start it too late.
+	OPENSSL_init_crypto ( OPENSSL_INIT_LOAD_CRYPTO_STRINGS, nullptr );
 	atexit ( HostShutdown );
 
 	// A software renderer frees and takes again the same megabytes every
