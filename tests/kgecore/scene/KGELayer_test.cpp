@@ -42,6 +42,9 @@ public:
 		record += ( record.empty () ? "" : " " ) + text;
 	}
 
+	// a Draw of its own: never drawn in a run
+	bool DrawsDeckItem () const override { return false; }
+
 	void Draw ( s32 subPrimID ) override {
 		Note ( Names (), this->mName );
 		float viewX = KGEGfxDevice::Find ()->GetVertexTransform ( KGEGfxDevice::VTX_VIEW ).m [ 12 ];
