@@ -127,7 +127,10 @@ QNKavo::~QNKavo () {
 //----------------------------------------------------------------//
 // The cached copy is named by the lower-cased path with its first "/munged/"
 // turned into "/_cache/". It answers when it exists and the original is
-// missing or older. Only file status is read.
+// missing or older; modification times compare as unsigned numbers, so a
+// time before 1970 counts as the latest. Only file status is read. A path
+// too long for the redirect is left as it is without a report: scripts and
+// the command line reach it with paths of any length.
 bool QNKavo::RemapAssetPath ( const char* path, std::string* out ) {
 
 	if ( !path || !out ) return false;
@@ -147,7 +150,7 @@ bool QNKavo::RemapAssetPath ( const char* path, std::string* out ) {
 	if ( !USFileOps::GetFileStat ( cached.c_str (), cachedStat ) || !cachedStat.mExists ) return false;
 
 	ZLSTAT originalStat;
-	if ( USFileOps::GetFileStat ( path, originalStat ) && originalStat.mExists && originalStat.mTimeModified >= cachedStat.mTimeModified ) {
+	if ( USFileOps::GetFileStat ( path, originalStat ) && originalStat.mExists && ( u64 )originalStat.mTimeModified >= ( u64 )cachedStat.mTimeModified ) {
 		return false;
 	}
 

@@ -40,6 +40,9 @@ const RedirectCase sRedirectCases [] = {
 	{ "original newer",     3000,   2000,   false },
 	{ "no original",        0,      2000,   true },
 	{ "no cache",           1000,   0,      false },
+	// times compare unsigned: before 1970 is later than any other
+	{ "original before 1970", -1000, 2000,  false },
+	{ "cache before 1970",  1000,   -1000,  true },
 };
 
 TEST_F ( QNKavoTest, RedirectFollowsModificationTimes ) {
@@ -64,6 +67,7 @@ TEST_F ( QNKavoTest, OnlyTheFirstMungedFolderOfAShortPathIsRedirected ) {
 
 	EXPECT_FALSE ( QNKavo::RemapAssetPath ( "a/_cache/munged-x.bin", &out ));
 	EXPECT_FALSE ( QNKavo::RemapAssetPath ( "munged/x.bin", &out ));       // needs the leading '/'
+	EXPECT_FALSE ( QNKavo::RemapAssetPath ( "a\\munged\\munged/x.bin", &out ));
 
 	// Long paths, made of folders short enough for the file system.
 	std::string longPath = "a/munged/";
