@@ -53,6 +53,11 @@ void CheckIndices ( QNPayloadReader& reader, const QNRigData::MeshDef& mesh ) {
 //================================================================//
 
 //----------------------------------------------------------------//
+void QNRigData::VertexBufferRelease::operator () ( KGEVertexBuffer* buffer ) const {
+	buffer->Release ();
+}
+
+//----------------------------------------------------------------//
 // Every attribute is made of 32-bit floats.
 u32 QNRigData::MeshDef::GetVertexStride () const {
 	u32 components = 0;
@@ -92,22 +97,27 @@ u16 QNRigData::GetNumMeshes () {
 }
 
 //----------------------------------------------------------------//
-// On the main thread: meshes with equal attribute lists share a format.
 void QNRigData::MakeEngineObjects () {
+	MakeVertexBuffers ( this->mMeshDefs );
+}
+
+//----------------------------------------------------------------//
+// Meshes with equal attribute lists share a format. Without a context
+// there is no format to take, and the buffer stays without one.
+void QNRigData::MakeVertexBuffers ( std::vector < MeshDef >& meshes ) {
 
 	KGEVertexFormatMgr* formats = KGEGlobals::GetOrCreate < KGEVertexFormatMgr >();
-	for ( MeshDef& mesh : this->mMeshDefs ) {
+	for ( MeshDef& mesh : meshes ) {
 
 		u32 size = ( u32 )mesh.mVertexBytes.size ();
 		KGEVertexBuffer* buffer = new KGEVertexBuffer ();
 		buffer->Retain ();
+		mesh.mVertexBuffer.reset ( buffer );
 		buffer->Reserve ( size );
 		buffer->SetFormat ( formats ? formats->FindOrCreate ( mesh.mNumVertexAttributes, mesh.mVertexAttributes.data ()) : nullptr );
 		buffer->SetClientSide ( mesh.KeepsClientMemory ());
 		buffer->GetStream ().WriteBytes ( mesh.mVertexBytes.data (), size );
 		buffer->Bless ();
-
-		mesh.mVertexBuffer = buffer;
 		std::vector < u8 > ().swap ( mesh.mVertexBytes );
 	}
 }
@@ -164,24 +174,38 @@ void QNRigData::ReadMesh ( QNPayloadReader& reader, u16 totalJoints, MeshDef& me
 }
 
 //----------------------------------------------------------------//
-// The joints, then the meshes; the rig keeps nothing of a payload that
-// fails anywhere.
-void QNRigData::ReadPayload ( QNPayloadReader& reader ) {
+// The joints, then the meshes.
+void QNRigData::ReadDefs ( QNPayloadReader& reader, std::vector < JointDef >& joints, std::vector < MeshDef >& meshes ) {
 
-	std::vector < JointDef > joints;
+	joints.clear ();
+	meshes.clear ();
 	ReadJoints ( reader, joints );
 
 	u8 meshCount = reader.Read < u8 >();
-	if ( !reader.Fits ( meshCount, MIN_MESH_BYTES, "meshes" )) return;
-	std::vector < MeshDef > meshes ( meshCount );
-	for ( MeshDef& mesh : meshes ) {
-		ReadMesh ( reader, ( u16 )joints.size (), mesh );
-		if ( reader.HasFailed ()) return;
+	if ( reader.Fits ( meshCount, MIN_MESH_BYTES, "meshes" )) {
+		meshes.resize ( meshCount );
+		for ( MeshDef& mesh : meshes ) {
+			ReadMesh ( reader, ( u16 )joints.size (), mesh );
+			if ( reader.HasFailed ()) break;
+		}
 	}
+	if ( reader.HasFailed ()) {
+		joints.clear ();
+		meshes.clear ();
+	}
+}
+
+//----------------------------------------------------------------//
+void QNRigData::ReadPayload ( QNPayloadReader& reader ) {
+
+	std::vector < JointDef > joints;
+	std::vector < MeshDef > meshes;
+	ReadDefs ( reader, joints, meshes );
+	if ( reader.HasFailed ()) return;
 
 	this->mNumJoints = ( u16 )joints.size ();
 	this->mJointDefs.swap ( joints );
-	this->mNumMeshes = meshCount;
+	this->mNumMeshes = ( u16 )meshes.size ();
 	this->mMeshDefs.swap ( meshes );
 }
 
@@ -230,9 +254,4 @@ QNRigData::QNRigData () {
 
 //----------------------------------------------------------------//
 QNRigData::~QNRigData () {
-	for ( MeshDef& mesh : this->mMeshDefs ) {
-		if ( mesh.mVertexBuffer ) {
-			mesh.mVertexBuffer->Release ();
-		}
-	}
 }

@@ -5,6 +5,7 @@
 #include "uslscore/math/USMetaVec3D.h"
 #include "uslscore/util/USHashedString.h"
 
+#include <memory>
 #include <vector>
 
 class KGEVertexBuffer;
@@ -55,6 +56,12 @@ public:
 		std::vector < u16 >     mIndices;                   // each below the mesh's vertex count
 	};
 
+	// Gives back the hold a mesh definition has on its vertex buffer.
+	struct VertexBufferRelease {
+		void operator () ( KGEVertexBuffer* buffer ) const;
+	};
+	typedef std::unique_ptr < KGEVertexBuffer, VertexBufferRelease > VertexBufferPtr;
+
 	//================================================================//
 	// MeshDef
 	//================================================================//
@@ -67,7 +74,7 @@ public:
 		std::vector < SubsetDef > mSubsetDefs;
 		u8                      mNumVertexAttributes = 0;
 		std::vector < u8 >      mVertexAttributes;          // (use, component count) pairs of floats
-		KGEVertexBuffer*        mVertexBuffer = nullptr;    // owned; made when the load settles
+		VertexBufferPtr         mVertexBuffer;              // made when the load settles
 		u32                     mNumVertices = 0;
 		std::vector < u8 >      mVertexBytes;               // as read, until the buffer is made of them
 
@@ -101,6 +108,12 @@ public:
 	KGE_LUA_FACTORY_CLASS ( QNRigData )
 
 	//----------------------------------------------------------------//
+	// On the main thread: the vertex buffers of meshes read from a file.
+	static void     MakeVertexBuffers       ( std::vector < MeshDef >& meshes );
+	// The joints and meshes of a payload; both are left empty when the
+	// reader fails.
+	static void     ReadDefs                ( QNPayloadReader& reader, std::vector < JointDef >& joints, std::vector < MeshDef >& meshes );
+
 	// Null for an index not below the count, and before the rig has loaded.
 	const JointDef* GetJointDef             ( u16 index );
 	MeshDef*        GetMeshDef              ( u16 index );

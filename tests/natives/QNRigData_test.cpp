@@ -118,7 +118,7 @@ TEST_F ( QNRigDataTest, EveryFieldOfARigIsRead ) {
 	EXPECT_EQ ( skinned.mNumVertexAttributes, 3u );
 	EXPECT_EQ ( skinned.mVertexAttributes, ( std::vector < u8 > { 3, 3, 1, 3, 2, 2 }));
 	EXPECT_EQ ( skinned.mNumVertices, 4u );
-	KGEVertexBuffer* buffer = skinned.mVertexBuffer;
+	KGEVertexBuffer* buffer = skinned.mVertexBuffer.get ();
 	ASSERT_NE ( buffer, nullptr );
 	ASSERT_NE ( buffer->GetFormat (), nullptr );
 	EXPECT_EQ ( buffer->GetFormat ()->GetVertexSize (), 32u );
