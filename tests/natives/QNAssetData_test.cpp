@@ -41,4 +41,20 @@ TEST_F ( QNAssetDataTest, ScriptsLoadClipsAndRigs ) {
 	EXPECT_EQ ( KGEGlobals::Find < KGELuaRuntime >()->GetObjectCount (), before );
 }
 
+// A context that ends while loads are under way drops their tasks, and
+// with them the objects they held.
+TEST ( QNAssetDataShutdown, AContextEndingDuringLoadsLetsTheObjectsGo ) {
+	TempDir temp;
+	Rig rig;
+	rig.mMeshes = { PlainMesh ( 1000 )};
+	ASSERT_TRUE ( temp.Write ( "big.rig", Pack ( RIG_MAGIC, Write ( rig ))));
+	std::string path = temp.Path ( "big.rig" );
+
+	SimTestHost host;
+	AKUQNKavoInit ();
+	std::string script = "for i = 1, 8 do QNRigData.new ():loadAsync ( '" + path + "' ) end";
+	AKURunString ( script.c_str ());
+	EXPECT_TRUE ( host.GetErrors ().empty ()) << host.GetErrors ().front ();
+}
+
 } // namespace
