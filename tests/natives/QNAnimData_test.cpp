@@ -113,16 +113,26 @@ const EncodingCase sEncodingCases [] = {
 	{ "other as byte",  9,  51,     2.0f + ( float )( 51 / 255.0 ) * 4.0f },
 };
 
+// In every encoding a one-key curve is a constant stored as a float, and a
+// curve without keys still stores its minimum and range.
 TEST_F ( QNAnimDataTest, QuantisedValuesSpreadOverTheirRange ) {
 	for ( const EncodingCase& test : sEncodingCases ) {
 		Clip clip;
 		clip.mEncoding = test.mEncoding;
 		clip.mStart = -1.0f;
 		clip.mDuration = 4.0f;
-		clip.mJointGroups = {{ 0, {{ 6, {{{ 0, test.mQuantum }, { 65535, 0 }}, 2.0f, 4.0f }}}}};
+		clip.mJointGroups = {{ 0, {
+			{ 6, {{{ 0, test.mQuantum }, { 65535, 0 }}, 2.0f, 4.0f }},
+			{ 7, {{{ 9, -0.25f }}}},
+			{ 8, {{}, 2.0f, 4.0f }},
+			{ 9, {{{ 65535, 1 }}}},
+		}}};
 		QNAnimData::AnimClip* loaded = this->LoadClip ( Write ( clip ));
 		ASSERT_NE ( loaded, nullptr ) << test.mWhat;
 		ExpectKeys ( loaded->mCurves [ 0 ], {{ -1.0f, test.mValue }, { 3.0f, 2.0f }});
+		EXPECT_EQ ( loaded->mCurves [ 1 ].mConstantValue, -0.25f ) << test.mWhat;
+		ExpectKeys ( loaded->mCurves [ 2 ], {});
+		EXPECT_EQ ( loaded->mCurves [ 3 ].mConstantValue, 1.0f ) << test.mWhat;
 	}
 }
 
