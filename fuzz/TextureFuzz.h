@@ -1,54 +1,19 @@
 #ifndef FUZZ_TEXTURE_FUZZ_H
 #define FUZZ_TEXTURE_FUZZ_H
 
-// What the texture file harnesses share: inputs are either a file (mode byte
-// 0, then the file) or a recipe for a file made as the tests make theirs
-// (support/TextureFileWriter.h) followed by (position, mask) byte flips.
-// Every level a reader hands to the upload is read byte by byte, so a level
-// outside the data shows as an overflow, and every stream read gives the
-// whole declared file or nothing.
+// What the texture file harnesses share: inputs are files or recipes
+// (FuzzFile.h) for files made as the tests make theirs
+// (support/TextureFileWriter.h). Every level a reader hands to the upload is
+// read byte by byte, so a level outside the data shows as an overflow, and
+// every stream read gives the whole declared file or nothing.
 
-#include "FuzzInput.h"
+#include "FuzzFile.h"
 #include "kgecore/gfx/KGETextureFormat.h"
 #include "support/TextureFileWriter.h"
 #include "uslscore/stream/USByteStream.h"
 
 #include <cstdio>
 #include <string>
-
-struct FuzzFile {
-	std::string     mBytes;
-	bool            mIntact = false;    // made by a recipe and not damaged
-};
-
-//----------------------------------------------------------------//
-// The rest of the input as (position, mask) pairs flipping bytes; true when
-// any byte changed.
-inline bool FuzzDamage ( FuzzInput& input, std::string& bytes ) {
-	bool damaged = false;
-	while ( !input.Empty () && !bytes.empty ()) {
-		u32 position = (( u32 )input.Byte () << 8 ) | input.Byte ();
-		u8 mask = input.Byte ();
-		bytes [ position % bytes.size ()] ^= ( char )mask;
-		damaged = damaged || mask;
-	}
-	return damaged;
-}
-
-//----------------------------------------------------------------//
-// A file from the input: mode 0 takes the rest as it is; otherwise the
-// recipe maker reads its choices and the rest damages the result.
-template < typename MAKER >
-FuzzFile FuzzMakeFile ( FuzzInput& input, MAKER make ) {
-	FuzzFile file;
-	if ( input.Byte () == 0 ) {
-		file.mBytes = input.Rest ();
-		return file;
-	}
-	file.mBytes = make ( input );
-	file.mIntact = !FuzzDamage ( input, file.mBytes );
-	return file;
-}
 
 //----------------------------------------------------------------//
 inline u32 FuzzTouchLevels ( const std::string& data, const KGETextureLevels& levels ) {

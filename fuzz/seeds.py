@@ -605,6 +605,54 @@ def samplefile_seeds():
     return {"file%02d" % i: bytes([i * 3]) + data for i, data in enumerate(files)}
 
 
+def recipe_bytes(salt, length=80):
+    """A recipe's choice bytes: any bytes are a whole recipe, so a spread of
+    values reaches every count and encoding the recipe makers take."""
+    return [(i * 37 + salt * 11 + (i * i) % 7) % 256 for i in range(length)]
+
+
+def asset_file(magic, payload, stated=None):
+    """An animation or rig file: magic, inflated size, a spare word, raw deflate."""
+    size = len(payload) if stated is None else stated
+    return magic + struct.pack("<II", size, 0) + raw_deflate(payload)
+
+
+@seeds("animfile")
+def animfile_seeds():
+    # The harness takes a mode byte (0: the file follows; otherwise a recipe
+    # of start, duration, encoding, joint groups with their curves and mesh
+    # groups with theirs, see fuzz_animfile.cpp), then (position, mask) flips.
+    out = {"recipe%02d" % salt: bytes([1] + recipe_bytes(salt)) for salt in range(8)}
+    out["damaged-size"] = bytes([1] + recipe_bytes(3) + [0, 5, 0x40])
+    out["damaged-curve-count"] = bytes([1] + recipe_bytes(4) + [0, 21, 0x7f])
+    # one joint curve of two f32 keys, written here
+    payload = struct.pack("<ffBIH", 0.0, 1.0, 0, 1, 1) + struct.pack("<HBBHHfHf", 0, 1, 3, 2, 0, 1.0, 65535, 2.0) + \
+        struct.pack("<H", 0)
+    out["raw-clip"] = b"\x00" + asset_file(b"ANM ", payload)
+    out["raw-stated-larger"] = b"\x00" + asset_file(b"ANM ", payload, len(payload) + 1)
+    out["raw-short"] = b"\x00ANM " + bytes(4)
+    return out
+
+
+@seeds("rigfile")
+def rigfile_seeds():
+    # The harness takes a mode byte (0: the file follows; otherwise a recipe
+    # of joints, meshes, attributes, vertices and subsets, see
+    # fuzz_rigfile.cpp), then (position, mask) flips.
+    out = {"recipe%02d" % salt: bytes([1] + recipe_bytes(salt, 160)) for salt in range(8)}
+    out["damaged-parent"] = bytes([1] + recipe_bytes(2, 160) + [0, 50, 0x01])
+    out["damaged-vertex-count"] = bytes([1] + recipe_bytes(5, 160) + [0, 90, 0x80])
+    # one joint and one mesh of two 2-float vertices drawn by one subset
+    joint = struct.pack("<H", 4) + b"root" + struct.pack("<9fH", 0, 0, 0, 0, 0, 0, 1, 1, 1, 0xFFFF)
+    subset = struct.pack("<H", 1) + b"s" + struct.pack("<BHHf6fH", 1, 0, 0, 0, 0, 0, 0, 1, 1, 1, 2) + \
+        struct.pack("<HH", 0, 1)
+    mesh = struct.pack("<BHH", 0, 0, 1) + subset + struct.pack("<BBBI", 1, 3, 2, 2) + struct.pack("<4f", 0, 0, 1, 1)
+    payload = struct.pack("<H", 1) + joint + struct.pack("<B", 1) + mesh
+    out["raw-rig"] = b"\x00" + asset_file(b"RIG ", payload)
+    out["raw-stated-smaller"] = b"\x00" + asset_file(b"RIG ", payload, len(payload) - 1)
+    return out
+
+
 def main():
     out = sys.argv[1]
     names = sys.argv[2:] or sorted(GENERATORS)
