@@ -10,6 +10,8 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <memory>
+#include <vector>
 
 //================================================================//
 // QNAssetData::AsyncPublishTask

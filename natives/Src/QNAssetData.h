@@ -5,9 +5,7 @@
 #include "uslscore/thread/USTask.h"
 
 #include <atomic>
-#include <memory>
 #include <string>
-#include <vector>
 
 class QNPayloadReader;
 

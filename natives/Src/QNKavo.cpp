@@ -130,6 +130,8 @@ QNKavo::~QNKavo () {
 // missing or older; modification times compare as unsigned numbers, so a
 // time before 1970 counts as the latest. Only file status is read. A path
 // too long for the redirect is reported.
+// too long for the redirect is left as it is without a report: scripts and
+// the command line reach it with paths of any length.
 bool QNKavo::RemapAssetPath ( const char* path, std::string* out ) {
 
 	if ( !path || !out ) return false;
