@@ -188,6 +188,7 @@ private:
 	//----------------------------------------------------------------//
 	template < typename TYPE >
 	bool            SetTyped                ( u32 id, u32 type, const TYPE& value );
+	bool            SetSlotFromLua          ( KGELuaState& state, u32 id, u32 type, const char* name );
 	bool            SetValueFromLua         ( KGELuaState& state, u32 id );
 
 	//----------------------------------------------------------------//

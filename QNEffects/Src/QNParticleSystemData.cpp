@@ -632,6 +632,27 @@ void QNParticleSystemData::SetSampleValues () {
 }
 
 //----------------------------------------------------------------//
+// The material or the texture at 3; nil empties the slot.
+bool QNParticleSystemData::SetSlotFromLua ( KGELuaState& state, u32 id, u32 type, const char* name ) {
+
+	bool isMaterial = type == TYPE_MATERIAL;
+	KGEMaterial* material = state.GetObjectArg < KGEMaterial >( 3, false );
+	KGETexture* texture = state.GetObjectArg < KGETexture >( 3, false );
+
+	if ( !lua_isnoneornil ( state, 3 ) && ( isMaterial ? !material : !texture )) {
+		KGELogMgr::LogForState ( state, KGELogMgr::LOG_ERROR, "%s: %s takes a %s or nil, not %s", kSetValue, name, isMaterial ? "KGEMaterial" : "KGETexture", Describe ( state, 3 ));
+		return false;
+	}
+	if ( isMaterial ) {
+		this->SetMaterial ( id, material );
+	}
+	else {
+		this->SetTexture ( id, texture );
+	}
+	return true;
+}
+
+//----------------------------------------------------------------//
 void QNParticleSystemData::SetTexture ( u32 id, KGETexture* texture ) {
 	if ( id == TEXTURE ) {
 		this->mTexture.Set ( *this, texture );
@@ -695,23 +716,11 @@ bool QNParticleSystemData::SetValueFromLua ( KGELuaState& state, u32 id ) {
 			AttributeCurve::Spread spread;
 			return ReadCurve ( state, 3, name, rows, spread ) && this->SetCurve ( id, type, rows, spread );
 		}
+		case TYPE_MATERIAL:
+		case TYPE_TEXTURE:
+			return this->SetSlotFromLua ( state, id, type, name );
 	}
-
-	// the material or the texture: nil empties the slot
-	if ( lua_isnoneornil ( state, 3 )) {
-		this->SetMaterial ( id, nullptr );
-		this->SetTexture ( id, nullptr );
-		return true;
-	}
-	KGEMaterial* material = state.GetObjectArg < KGEMaterial >( 3, false );
-	KGETexture* texture = state.GetObjectArg < KGETexture >( 3, false );
-	if (( type == TYPE_MATERIAL ) ? !material : !texture ) {
-		KGELogMgr::LogForState ( state, KGELogMgr::LOG_ERROR, "%s: %s takes a %s or nil, not %s", kSetValue, name, type == TYPE_MATERIAL ? "KGEMaterial" : "KGETexture", Describe ( state, 3 ));
-		return false;
-	}
-	this->SetMaterial ( id, material );
-	this->SetTexture ( id, texture );
-	return true;
+	return false;   // no parameter is TYPE_UINT
 }
 
 //================================================================//
