@@ -12,11 +12,18 @@ bool IsDotEntry ( const char* name ) {
 }
 
 //----------------------------------------------------------------//
+// A new file, its missing folders made first, as a new file stream makes them.
+ZLFile* OpenNewFile ( const char* path ) {
+	USFileOps::AffirmPath ( USFileOps::GetPathPart ( path ).c_str ());
+	return zl_fopen ( path, "w+b" );
+}
+
+//----------------------------------------------------------------//
 // Every byte must reach the destination; a short write is a failed copy.
 bool CopyFile ( const char* source, const char* destination ) {
 
 	ZLFile* in = zl_fopen ( source, "rb" );
-	ZLFile* out = in ? zl_fopen ( destination, "w+b" ) : nullptr;
+	ZLFile* out = in ? OpenNewFile ( destination ) : nullptr;
 	bool result = in && out;
 
 	char buffer [ 4096 ];

@@ -43,6 +43,7 @@ assert ( FS.copy ( "tree", "copied/tree" ))
 assert ( read ( "copied/tree/sub/two.txt" ) == "2" and FS.checkPathExists ( "copied/tree/empty" ))
 assert ( FS.getWorkingDirectory () == home )
 assert ( FS.copy ( "text.txt", "copied/text.txt" ) and read ( "copied/text.txt" ) == "hello, file" )
+assert ( FS.copy ( "text.txt", "fresh/deeper/text.txt" ) and read ( "fresh/deeper/text.txt" ) == "hello, file" )   -- folders made
 assert ( FS.copy ( "missing", "copied/x" ) == false )
 assert ( FS.rename ( "copied/text.txt", "copied/renamed.txt" ) and read ( "copied/renamed.txt" ) == "hello, file" )
 assert ( FS.rename ( "copied/none.txt", "copied/x.txt" ) == false )
