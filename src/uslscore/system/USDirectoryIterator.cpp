@@ -23,6 +23,9 @@ const char* USDirectoryIterator::Advance ( int kind ) {
 		bool isDir = zl_dir_entry_is_subdir ( this->mDir ) != 0;
 		if (( kind == FILE_ENTRY && isDir ) || ( kind == DIRECTORY_ENTRY && !isDir )) continue;
 		this->mCurrent = zl_dir_entry_name ( this->mDir );
+		if ( isDir && this->mCurrent.size () > 1 && this->mCurrent.back () == '/' ) {
+			this->mCurrent.pop_back ();     // an archive's folder entry keeps its "/"; the name is bare
+		}
 		return this->mCurrent.c_str ();
 	}
 	this->Finish ();

@@ -11,7 +11,7 @@ namespace {
 
 class USDirectoryIteratorTest : public FileSystemFixture {};
 
-TEST_F ( USDirectoryIteratorTest, FiltersFilesAndDirectories ) {
+TEST_F ( USDirectoryIteratorTest, FiltersFilesAndDirectoriesByBareName ) {
 	TestArchiveWriter writer;
 	writer.AddFile ( "d/f1.txt", "1" ).AddFile ( "d/f2.txt", "2" ).AddDirectory ( "d/s1/" ).AddDirectory ( "d/s2/" );
 	std::string archive = this->WriteArchive ( "pack.zip", writer );
@@ -32,7 +32,7 @@ TEST_F ( USDirectoryIteratorTest, FiltersFilesAndDirectories ) {
 	iterator.Start ();
 	std::vector < std::string > dirs;
 	while ( const char* name = iterator.NextDirectory ()) dirs.push_back ( name );
-	EXPECT_EQ ( dirs, ( std::vector < std::string > { "s2/", "s1/" }));
+	EXPECT_EQ ( dirs, ( std::vector < std::string > { "s2", "s1" }));
 
 	iterator.Start ();
 	EXPECT_NE ( iterator.Next (), nullptr );

@@ -63,7 +63,7 @@ assert ( FS.getWorkingDirectory () == home )
 assert ( FS.mountVirtualDirectory ( "packed", "pack.zip" ))
 assert ( FS.checkFileExists ( "packed/docs/readme.txt" ) and FS.checkPathExists ( "packed/docs/deep" ))
 assert ( sorted ( FS.listFiles ( "packed/docs" )) == "readme.txt" )
-assert ( sorted ( FS.listDirectories ( "packed" )) == "docs/" )          -- archive folders keep their "/"
+assert ( sorted ( FS.listDirectories ( "packed" )) == "docs" )           -- bare names, as on disk
 assert ( sorted ( FS.listFiles ( "packed" )) == "top.txt" )
 assert ( read ( "packed/docs/readme.txt" ) == "packed text" )
 local file = io.open ( "packed/docs/deep/n.txt", "rb" )
@@ -74,7 +74,7 @@ assert ( stream:open ( "packed/top.txt" ) and stream:read () == "top" )
 stream:close ()
 assert ( FS.deleteFile ( "packed/top.txt" ) == false and FS.checkFileExists ( "packed/top.txt" ))
 assert ( FS.copy ( "packed/docs", "unpacked" ) and read ( "unpacked/deep/n.txt" ) == "n" )
-assert ( FS.setWorkingDirectory ( "packed/docs" ) and sorted ( FS.listDirectories ()) == "deep/" )
+assert ( FS.setWorkingDirectory ( "packed/docs" ) and sorted ( FS.listDirectories ()) == "deep" )
 assert ( FS.setWorkingDirectory ( home ))
 
 -- a second archive at the same folder replaces the first, unless kept
