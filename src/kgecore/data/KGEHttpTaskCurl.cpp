@@ -72,7 +72,8 @@ void KGEHttpTaskCurl::AffirmHandle () {
 //----------------------------------------------------------------//
 // One line per request header in ascending order of names; a line that would
 // not fit MAX_HEADER_LENGTH, or that would smuggle in a line of its own, is
-// left out.
+// left out. An empty value is written "Name;": libcurl reads "Name:" as
+// "remove this header" and sends "Name;" as the name and a bare colon.
 void KGEHttpTaskCurl::BuildHeaderList () {
 
 	if ( this->mHeaderList ) {
@@ -82,7 +83,7 @@ void KGEHttpTaskCurl::BuildHeaderList () {
 
 	for ( const HeaderMap::value_type& header : this->mHeaders ) {
 
-		std::string line = header.first + ( header.second.empty () ? ":" : ": " ) + header.second;
+		std::string line = header.first + ( header.second.empty () ? ";" : ": " ) + header.second;
 		if (( header.first.size () + header.second.size () + 3 ) >= MAX_HEADER_LENGTH ) {
 			KGELogMgr::Log ( KGELogMgr::LOG_ERROR, "KGEHttpTaskCurl: the request header '%.32s' is %u bytes long, at most %u fit; it is not sent",
 				header.first.c_str (), ( u32 )line.size (), MAX_HEADER_LENGTH - 3 );

@@ -11,6 +11,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <climits>
 #include <cstring>
@@ -264,7 +265,7 @@ TEST_F ( HttpTaskTest, FailedConnectionsFinishWithCodeZero ) {
 }
 
 //----------------------------------------------------------------//
-TEST_F ( HttpTaskTest, RequestHeadersGoOutInNameOrder ) {
+TEST_F ( HttpTaskTest, RequestHeadersGoOutInNameOrderEmptyValuesIncluded ) {
 
 	KGEHttpTaskCurl* task = NewTask ();
 	task->SetHeader ( "X-Zed", "last" );
@@ -272,6 +273,7 @@ TEST_F ( HttpTaskTest, RequestHeadersGoOutInNameOrder ) {
 	task->SetHeader ( "X-Empty", "" );
 	task->SetHeader ( "X-Alpha", "replaced" );
 	task->SetHeader ( "x-alpha", "lower" );
+	task->SetHeader ( "Accept", "" );         // one libcurl adds itself, sent empty all the same
 	task->SetUrl ( mServer.Url ( "/hello" ).c_str ());
 	task->PerformSync ();
 	task->PerformSync ();
@@ -285,7 +287,10 @@ TEST_F ( HttpTaskTest, RequestHeadersGoOutInNameOrder ) {
 				ours.push_back ( header.first + "=" + header.second );
 			}
 		}
-		EXPECT_EQ ( ours, ( std::vector < std::string > { "X-Alpha=replaced", "X-Zed=last", "x-alpha=lower" }));
+		EXPECT_EQ ( ours, ( std::vector < std::string > { "X-Alpha=replaced", "X-Empty=", "X-Zed=last", "x-alpha=lower" }));
+		EXPECT_EQ ( std::count_if ( request.mHeaders.begin (), request.mHeaders.end (), []( const auto& header ) {
+			return header.first == "Accept" && header.second.empty ();
+		}), 1 );
 	}
 	// a second transfer without reset adds its headers to the first one's
 	EXPECT_EQ ( Header ( task, "X-Twice" ), "one,two,one,two" );
