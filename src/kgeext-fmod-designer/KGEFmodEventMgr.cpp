@@ -373,13 +373,13 @@ int KGEFmodEventMgr::_playVoiceLine ( lua_State* L ) {
 		KGELogMgr::Log ( KGELogMgr::LOG_WARNING, "Event %s is invalid for linecode: %s ", event->GetName ().c_str (), lineCode.c_str ());
 		return 0;
 	}
-	if ( !properties->m_b3D ) {
-		PushInstance ( state, manager.PlayEvent2D ( *event, false, index ));
-		return 1;
-	}
 	audiokit::Vector position = { 0.0f, 0.0f, 0.0f };
-	if ( !properties->m_bHeadRelative ) position = { state.ValueOr < float >( 3, 0.0f ), state.ValueOr < float >( 4, 0.0f ), state.ValueOr < float >( 5, 0.0f ) };
-	PushInstance ( state, manager.PlayEvent3D ( *event, position, false, index ));
+	if ( properties->m_b3D && !properties->m_bHeadRelative ) {
+		position = { state.ValueOr < float >( 3, 0.0f ), state.ValueOr < float >( 4, 0.0f ), state.ValueOr < float >( 5, 0.0f ) };
+	}
+	Handle < EventInstance > handle = properties->m_b3D ? manager.PlayEvent3D ( *event, position, false, index ) : manager.PlayEvent2D ( *event, false, index );
+	if ( !handle.Resolve ()) return 0;      // a line that did not play answers nothing
+	PushInstance ( state, handle );
 	return 1;
 }
 

@@ -305,7 +305,7 @@ TEST_F ( KGEFmodEventMgrTest, ScriptsLoadVoiceProjectsAndPlayTheirLines ) {
 		assert ( KGEFmodEventMgr.playVoiceLine ( 'lua_a', 'voicetest/main/none' ) == nil )
 		assert ( KGEFmodEventMgr.playVoiceLine ( string.rep ( 'x', 40 ), 'voicetest/main/line' ) == nil )
 		assert ( logged ( 'refused' ) )
-		assert ( KGEFmodEventMgr.playVoiceLine ( 'unknown_line', 'voicetest/main/line' ):isValid () == false )
+		assert ( KGEFmodEventMgr.playVoiceLine ( 'unknown_line', 'voicetest/main/line' ) == nil )   -- did not play
 
 		assert ( KGEFmodEventMgr.unloadAllVoiceProjects () == true )
 		assert ( KGEFmodEventMgr.getEventDuration ( 'voicetest/main/line', 'lua_b' ) == 3 )
