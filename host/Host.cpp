@@ -261,7 +261,12 @@ int HostMain ( int argc, char** argv ) {
 }
 
 //----------------------------------------------------------------//
+// A script that ends the game (KGESim.exit, os.exit) leaves through here
+// too: the debugger's front ends get their zero frame before the engine goes.
 void HostShutdown () {
+	#ifdef KGE_DEV_BUILD
+		ScriptDebuggerShutdown ();
+	#endif
 	AKUFinalize ();
 	if ( sLiveReload ) {
 		FolderWatcherShutdown ();

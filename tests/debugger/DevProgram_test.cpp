@@ -96,14 +96,12 @@ double EvaluateNumber ( DebugTestClient& client, const std::string& text ) {
 	return result.values_size () == 1 ? result.values ( 0 ).number_value () : -1;
 }
 
-} // namespace
-
 //----------------------------------------------------------------//
-TEST ( DevProgramTest, DebugNameHoldsTheScriptUntilContinue ) {
+void RunHeldScript ( const char* ending ) {
 
 	DevProgram program;
 	std::string script = program.mFolder.Path ( "held.lua" );
-	std::ofstream ( script ) << "print ( 'script ran' )\n";
+	std::ofstream ( script ) << "print ( 'script ran' )\n" << ending;
 
 	BroadcastListener listener;
 	ASSERT_TRUE ( program.Start ({ "--debug", "arena", script }, "" ));
@@ -131,6 +129,19 @@ TEST ( DevProgramTest, DebugNameHoldsTheScriptUntilContinue ) {
 	EXPECT_EQ ( program.Output (), "script ran\n" );
 }
 
+} // namespace
+
+//----------------------------------------------------------------//
+// However the script ends the game, the front end gets its zero frame.
+TEST ( DevProgramTest, DebugNameHoldsTheScriptUntilContinue ) {
+
+	for ( const char* ending : { "", "os.exit ( 0 )\n", "KGESim.exit ()\n" }) {
+		SCOPED_TRACE ( ending );
+		RunHeldScript ( ending );
+	}
+}
+
+//----------------------------------------------------------------//
 //----------------------------------------------------------------//
 // While paused the window's events are handled but no frame runs; coroutines
 // the engine makes once the debugger exists are in the thread registry.
@@ -178,7 +189,6 @@ TEST ( DevProgramTest, PauseHoldsTheFramesOfAWindow ) {
 	// the script ends the process itself, with the connection
 	EvaluateNumber ( client, "quit = true" );
 	ASSERT_TRUE ( client.SendEmpty ( debug::request_continue ));
-	std::string body;
-	while ( client.ReadFrame ( body )) {}
+	EXPECT_TRUE ( client.ReadsZeroFrameThenEnd ());
 	EXPECT_EQ ( program.Wait (), 0 );
 }
