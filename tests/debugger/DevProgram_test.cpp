@@ -40,6 +40,8 @@ public:
 		std::vector < std::string > strings = { KGE_DEV_PROGRAM };
 		strings.insert ( strings.end (), args.begin (), args.end ());
 		std::vector < std::string > environment = { "DISPLAY=" + display, "ASAN_OPTIONS=detect_leaks=0" };
+		const char* authority = getenv ( "XAUTHORITY" );     // a display of xvfb-run's asks for it
+		if ( authority && !display.empty ()) environment.push_back ( std::string ( "XAUTHORITY=" ) + authority );
 		std::vector < char* > argv;
 		std::vector < char* > envp;
 		for ( std::string& arg : strings ) argv.push_back ( &arg [ 0 ]);
