@@ -16,6 +16,7 @@ void KGEStreamAdapter::Close () {
 
 	KGEStream* other = this->mOther.Get ();
 	if ( other ) {
+		if ( other->GetUSStream ()) this->OnCodecFinished ( *other->GetUSStream ());
 		other->RemoveDependent ( *this );
 		this->mOther.Set ( *this, nullptr );
 	}

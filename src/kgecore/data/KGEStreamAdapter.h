@@ -23,20 +23,24 @@ protected:
 	//----------------------------------------------------------------//
 	// Takes the codec over, opened or not; false when the other stream has
 	// nothing open. The codec's own open result doesn't change the answer: a
-	// codec that could not start moves nothing.
+	// codec that could not start moves nothing. A subclass may give the codec
+	// a stream of its own to work on in place of the other stream's.
 	template < typename CODEC >
-	bool Adopt ( KGEStream& other, CODEC* codec ) {
+	bool Adopt ( KGEStream& other, CODEC* codec, USStream* codecStream = nullptr ) {
 		this->Close ();
 		this->mCodec = codec;
 		if ( !other.IsOpen ()) return false;
 		this->mOther.Set ( *this, &other );
 		other.AddDependent ( *this );
-		codec->Open ( other.GetUSStream ());
+		codec->Open ( codecStream ? codecStream : other.GetUSStream ());
 		this->SetStream ( codec );
 		return true;
 	}
 
 	USStream*       GetCodec                () const { return this->mCodec; }
+	// At close, after the codec has finished, while the other stream is still
+	// open: the moment to pass on what the codec wrote elsewhere.
+	virtual void    OnCodecFinished         ( USStream& other ) { ( void )other; }
 
 public:
 

@@ -19,6 +19,15 @@ KGEStreamWriter::~KGEStreamWriter () {
 	this->Close ();
 }
 
+//----------------------------------------------------------------//
+void KGEStreamWriter::OnCodecFinished ( USStream& target ) {
+
+	if ( !this->mHeldText.GetLength ()) return;
+	this->mHeldText.SetCursor ( 0 );
+	target.WriteStream ( this->mHeldText );
+	this->mHeldText.Clear ();
+}
+
 //================================================================//
 // KGEStreamWriter: Lua
 //================================================================//
@@ -61,7 +70,11 @@ int KGEStreamWriter::OpenFromArgs ( lua_State* L, bool deflate ) {
 		opened = self->Adopt ( *target, deflater );
 	}
 	else {
-		opened = self->Adopt ( *target, new USBase64Writer ());
+		// A target that takes no bytes gets the encoder itself, so writes report the refusal.
+		USStream* output = target->GetUSStream ();
+		bool holds = output && ( output->GetCaps () & USStream::CAN_WRITE );
+		self->mHeldText.Clear ();
+		opened = self->Adopt ( *target, new USBase64Writer (), holds ? &self->mHeldText : nullptr );
 	}
 	state.PushBool ( opened );
 	return 1;

@@ -2,12 +2,14 @@
 #define KGE_STREAM_WRITER_H
 
 #include "kgecore/data/KGEStreamAdapter.h"
+#include "uslscore/stream/USMemStream.h"
 
 //================================================================//
 // KGEStreamWriter
 //================================================================//
 // Base64 or deflate encoding into another script stream. The target holds
-// the whole encoding only once the writer closes or goes away.
+// the whole encoding only once the writer closes or goes away; base64 text
+// is held back until then and goes to the target in one piece.
 class KGEStreamWriter :
 	public KGEStreamAdapter {
 public:
@@ -16,6 +18,11 @@ public:
 	static constexpr int DEFAULT_WBITS = -15;
 
 private:
+
+	USMemStream     mHeldText;
+
+	//----------------------------------------------------------------//
+	void            OnCodecFinished         ( USStream& target ) override;
 
 	//----------------------------------------------------------------//
 	static int      _openBase64             ( lua_State* L );

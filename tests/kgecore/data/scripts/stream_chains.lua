@@ -22,12 +22,12 @@ for i = 1, 6000 do
 end
 local TEXT = table.concat ( parts )
 
--- base64: the writer completes its output at close; the reader decodes it
+-- base64: the writer holds its text until close; the reader decodes it
 local mem = openMem ()
 local writer = KGEStreamWriter.new ()
 assert ( writer:openBase64 ( mem ))
 assert ( writer:write ( "ab" ) == 2 and mem:getLength () == 0 )
-writer:write ( "c" )
+assert ( writer:write ( "c" ) == 1 and writer:getLength () == 3 and mem:getLength () == 0 )
 writer:close ()
 mem:seek ( 0 )
 assert ( mem:read () == "YWJj" )
