@@ -13,6 +13,19 @@ const float DEGREES_TO_RADIANS = 0.017453292f;
 // The field of view is read and written from scripts and links.
 const u32 FOV_ACCESS = 0xC0000000;
 
+//----------------------------------------------------------------//
+// Argument 2, or the default without one, into the field; a value that is
+// not finite is refused with a log line, since no projection could use it.
+void SetFiniteField ( KGELuaState& state, float& field, float fallback, const char* function ) {
+
+	float value = state.ValueOr < float >( 2, fallback );
+	if ( std::isfinite ( value )) {
+		field = value;
+		return;
+	}
+	KGELogMgr::LogForState ( state, KGELogMgr::LOG_ERROR, "KGECamera:%s: %g is refused, the value must be a finite number", function, value );
+}
+
 } // namespace
 
 //================================================================//
@@ -33,10 +46,13 @@ bool KGECamera::ApplyAttr ( u32 attrID, KGEAttrValue& value, u32 op ) {
 bool KGECamera::CanProject ( const KGEViewport& viewport, const char* caller ) const {
 
 	if ( !viewport.CanProject ( caller )) return false;
-	if (( this->mNearPlane != this->mFarPlane ) && this->GetProjMtx ( viewport ).IsFinite ()) return true;
-
-	KGELogMgr::Log ( KGELogMgr::LOG_WARNING, "%s: the camera's near plane %g and far plane %g give no projection", caller, this->mNearPlane, this->mFarPlane );
-	return false;
+	const char* fault = this->ProjectionFault ( viewport );
+	if ( fault && ( fault != this->mReportedFault )) {
+		KGELogMgr::Log ( KGELogMgr::LOG_WARNING, "%s: the camera's %s gives no projection (near plane %g, far plane %g, field of view %g)",
+			caller, fault, this->mNearPlane, this->mFarPlane, this->mFieldOfView );
+	}
+	this->mReportedFault = fault;
+	return !fault;
 }
 
 //----------------------------------------------------------------//
@@ -99,6 +115,18 @@ USMatrix4x4 KGECamera::GetProjMtx ( const KGEViewport& viewport ) const {
 	offset.InitTranslate ( viewport.GetOffset ().mX, viewport.GetOffset ().mY, 0.0f );
 	mtx.Append ( offset );
 	return mtx;
+}
+
+//----------------------------------------------------------------//
+// The field that keeps the projection for the viewport from being finite, or
+// null; the viewport itself can project.
+const char* KGECamera::ProjectionFault ( const KGEViewport& viewport ) const {
+
+	if ( !std::isfinite ( this->mNearPlane )) return "near plane";
+	if ( !std::isfinite ( this->mFarPlane )) return "far plane";
+	if ( this->mNearPlane == this->mFarPlane ) return "near plane equal to its far plane";
+	if ( this->GetProjMtx ( viewport ).IsFinite ()) return nullptr;
+	return "field of view";
 }
 
 //----------------------------------------------------------------//
@@ -180,7 +208,7 @@ int KGECamera::_getNearPlane ( lua_State* L ) {
 // lua: camera:setFarPlane ([ far ])
 int KGECamera::_setFarPlane ( lua_State* L ) {
 	KGE_LUA_SETUP ( KGECamera, "U" )
-	self->mFarPlane = state.ValueOr < float >( 2, 10000.0f );
+	SetFiniteField ( state, self->mFarPlane, 10000.0f, "setFarPlane" );
 	return 0;
 }
 
@@ -188,7 +216,7 @@ int KGECamera::_setFarPlane ( lua_State* L ) {
 // lua: camera:setFieldOfView ([ degrees ])
 int KGECamera::_setFieldOfView ( lua_State* L ) {
 	KGE_LUA_SETUP ( KGECamera, "U" )
-	self->mFieldOfView = state.ValueOr < float >( 2, 60.0f );
+	SetFiniteField ( state, self->mFieldOfView, 60.0f, "setFieldOfView" );
 	return 0;
 }
 
@@ -196,7 +224,7 @@ int KGECamera::_setFieldOfView ( lua_State* L ) {
 // lua: camera:setNearPlane ([ near ])
 int KGECamera::_setNearPlane ( lua_State* L ) {
 	KGE_LUA_SETUP ( KGECamera, "U" )
-	self->mNearPlane = state.ValueOr < float >( 2, 1.0f );
+	SetFiniteField ( state, self->mNearPlane, 1.0f, "setNearPlane" );
 	return 0;
 }
 

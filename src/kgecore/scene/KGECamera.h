@@ -26,6 +26,9 @@ private:
 	float           mNearPlane = 1.0f;
 	float           mFarPlane = 10000.0f;
 	bool            mOrtho = false;
+	// The field last logged as keeping the projection from being finite: a
+	// failing camera is reported once, not every frame.
+	mutable const char* mReportedFault = nullptr;
 
 	//----------------------------------------------------------------//
 	static int      _getFarPlane            ( lua_State* L );
@@ -37,14 +40,17 @@ private:
 	static int      _setNearPlane           ( lua_State* L );
 	static int      _setOrtho               ( lua_State* L );
 
+	const char*     ProjectionFault         ( const KGEViewport& viewport ) const;
+
 public:
 
 	KGE_LUA_FACTORY_CLASS ( KGECamera )
 
 	//----------------------------------------------------------------//
 	bool            ApplyAttr               ( u32 attrID, KGEAttrValue& value, u32 op ) override;
-	// False, with a warning naming the caller, when the projection for the
-	// viewport would not be finite (no area, or equal near and far planes).
+	// False when the projection for the viewport would not be finite (no
+	// area, equal near and far planes, a field of view of 0); a warning names
+	// the caller and the field at fault, once until the fault changes.
 	bool            CanProject              ( const KGEViewport& viewport, const char* caller ) const;
 	USMatrix4x4     GetBillboardMtx         () const;
 	float           GetFarPlane             () const { return this->mFarPlane; }

@@ -150,6 +150,49 @@ TEST_F ( KGEViewportTest, ScriptsReadAndSetTheCamera ) {
 }
 
 //----------------------------------------------------------------//
+// Bad input: values that are not finite are refused with a log line, and the
+// camera keeps what it had.
+TEST_F ( KGEViewportTest, CameraSettersRefuseValuesThatAreNotFinite ) {
+
+	Script ( "c = KGECamera.new () c:setFieldOfView ( 90 ) c:setNearPlane ( 2 ) c:setFarPlane ( 20 )" );
+	for ( const char* setter : { "setFieldOfView", "setNearPlane", "setFarPlane" }) {
+		for ( const char* value : { "0/0", "1/0", "-1/0", "1e300" }) {
+			LuaReports::Lines ().clear ();
+			Script ( std::string ( "c:" ) + setter + " ( " + value + " )" );
+			EXPECT_EQ ( LuaReports::Lines ().size (), 1u ) << setter << " " << value;
+		}
+	}
+	EXPECT_EQ ( Text ( "table.concat ({ c:getFieldOfView (), c:getNearPlane (), c:getFarPlane ()}, ' ' )" ), "90 2 20" );
+}
+
+//----------------------------------------------------------------//
+// A camera that cannot project says so once, naming the field at fault, and
+// again only when the fault changes.
+TEST_F ( KGEViewportTest, ACameraThatCannotProjectIsReportedOncePerCause ) {
+
+	Script ( "v = KGEViewport.new () v:setSize ( 8, 8 ) c = KGECamera.new () c:setAttr ( KGECamera.ATTR_FOV, 0/0 )" );
+	KGEViewport* viewport = Global < KGEViewport >( "v" );
+	KGECamera* camera = Global < KGECamera >( "c" );
+	LuaReports::Lines ().clear ();
+
+	for ( int frame = 0; frame < 3; ++frame ) EXPECT_FALSE ( camera->CanProject ( *viewport, "test" ));
+	ASSERT_EQ ( LuaReports::Lines ().size (), 1u );
+	EXPECT_NE ( LuaReports::Lines () [ 0 ].find ( "field of view" ), std::string::npos ) << LuaReports::Lines () [ 0 ];
+
+	camera->SetFieldOfView ( 60.0f );
+	camera->SetNearPlane ( 10000.0f );
+	for ( int frame = 0; frame < 3; ++frame ) EXPECT_FALSE ( camera->CanProject ( *viewport, "test" ));
+	ASSERT_EQ ( LuaReports::Lines ().size (), 2u );
+	EXPECT_NE ( LuaReports::Lines () [ 1 ].find ( "near plane" ), std::string::npos ) << LuaReports::Lines () [ 1 ];
+
+	camera->SetNearPlane ( 1.0f );
+	EXPECT_TRUE ( camera->CanProject ( *viewport, "test" ));
+	camera->SetNearPlane ( 10000.0f );
+	EXPECT_FALSE ( camera->CanProject ( *viewport, "test" ));
+	EXPECT_EQ ( LuaReports::Lines ().size (), 3u );        // failing again after a good frame is told again
+}
+
+//----------------------------------------------------------------//
 // The start-up script's 2-D camera over the real class.
 class KGECamera2DTest : public StartupFixture {
 protected:
