@@ -849,9 +849,14 @@ int KGEDraw::_drawText ( lua_State* L ) {
 	KGEFont* font = state.GetObjectArg < KGEFont >( 1, true );
 	int textType = lua_type ( L, 3 );
 	if ( !font || (( textType != LUA_TSTRING ) && ( textType != LUA_TNUMBER ))) return 0;
+	float size = state.ValueOr < float >( 2, font->GetDefaultSize ());
+	if ( !font->GetGlyphSet ( size )) {
+		KGELogMgr::LogForState ( state, KGELogMgr::LOG_ERROR, "KGEDraw.drawText: the font has no glyph set to draw with (nothing loaded or preloaded)" );
+		return 0;
+	}
 
 	DrawText ( lua_tostring ( L, 3 ), state.ValueOr < float >( 4, 0.0f ), state.ValueOr < float >( 5, 0.0f ), state.ValueOr < float >( 6, 1.0f ),
-		*font, state.ValueOr < float >( 2, font->GetDefaultSize ()), state.ValueOr < float >( 7, 0.0f ), state.ValueOr < float >( 8, 0.0f ), 0.0f, 0.0f );
+		*font, size, state.ValueOr < float >( 7, 0.0f ), state.ValueOr < float >( 8, 0.0f ), 0.0f, 0.0f );
 	return 0;
 }
 

@@ -1,4 +1,5 @@
 #include "kgecore/gfx/KGEMaterial.h"
+#include "kgecore/core/KGELogMgr.h"
 #include "kgecore/gfx/KGEGfxDevice.h"
 #include "kgecore/gfx/KGEPermutations.h"
 #include "kgecore/gfx/KGEShader.h"
@@ -241,7 +242,7 @@ KGEMaterial::ValueBase* KGEMaterial::FindShaderValue ( const USHashedString& nam
 	if ( found == this->mShaderValues.end ()) return nullptr;
 	if ( found->second->mType == type ) return found->second;
 
-	KGE_ASSERT ( found->second->mType == type );
+	KGELogMgr::Log ( KGELogMgr::LOG_ERROR, "KGEMaterial: the shader value '%s' changes its type; the old value is dropped", name.GetText ());
 	this->RemoveShaderValue ( name );
 	return nullptr;
 }
@@ -270,8 +271,10 @@ KGEMaterialModifierSet* KGEMaterial::GetModifierSet ( const USHashedString& name
 	}
 	if ( !create ) return nullptr;
 
-	KGE_ASSERT ( this->mModifierSetCount < MAX_MODIFIER_SETS );
-	if ( this->mModifierSetCount >= MAX_MODIFIER_SETS ) return nullptr;
+	if ( this->mModifierSetCount >= MAX_MODIFIER_SETS ) {
+		KGELogMgr::Log ( KGELogMgr::LOG_ERROR, "KGEMaterial: modifier set '%s' is refused, the material has its %u", name.GetText (), MAX_MODIFIER_SETS );
+		return nullptr;
+	}
 	KGE_ASSERT ( this->mModifierSets [ this->mModifierSetCount ] == 0 );
 
 	KGEMaterialModifierSet* set = new KGEMaterialModifierSet ( *this, name );
@@ -425,7 +428,7 @@ bool KGEMaterial::SetPermutationSwitch ( const USHashedString& name, const USHas
 void KGEMaterial::SetPermutationSwitchModifier ( const USHashedString& setName, const USHashedString& name, const USHashedString& option ) {
 
 	this->GetModifierSet ( setName, true );
-	zl_assert_fail ( "setPermutationSwitchMod is not supported", __FILE__, __LINE__ );
+	KGELogMgr::Log ( KGELogMgr::LOG_ERROR, "KGEMaterial: setPermutationSwitchMod is not supported" );
 }
 
 //----------------------------------------------------------------//
@@ -636,13 +639,18 @@ USHashedString NameArg ( KGELuaState& state, int index ) {
 // is reported, and read as 0 (ordered) or passed over.
 u32 ReadTableNumbers ( KGELuaState& state, int index, float* values, bool ordered ) {
 
+	auto isNumber = [ & ]() {
+		bool number = lua_isnumber ( state, -1 ) != 0;
+		if ( !number ) KGELogMgr::LogForState ( state, KGELogMgr::LOG_ERROR, "KGEMaterial: a shader value's table holds something else than a number (lua_isnumber ( state, -1 ))" );
+		return number;
+	};
+
 	if ( !state.IsOfType ( index, LUA_TTABLE )) return 0;
 	u32 count = std::min < u32 >(( u16 )lua_objlen ( state, index ), 4 );
 	if ( ordered ) {
 		for ( u32 i = 0; i < count; ++i ) {
 			lua_rawgeti ( state, index, ( int )i + 1 );
-			KGE_ASSERT ( lua_isnumber ( state, -1 ));
-			values [ i ] = lua_isnumber ( state, -1 ) ? ( float )lua_tonumber ( state, -1 ) : 0.0f;
+			values [ i ] = isNumber () ? ( float )lua_tonumber ( state, -1 ) : 0.0f;
 			lua_pop ( state, 1 );
 		}
 		return count;
@@ -650,8 +658,7 @@ u32 ReadTableNumbers ( KGELuaState& state, int index, float* values, bool ordere
 	u32 read = 0;
 	lua_pushnil ( state );
 	while (( read < count ) && lua_next ( state, index )) {
-		KGE_ASSERT ( lua_isnumber ( state, -1 ));
-		if ( lua_isnumber ( state, -1 )) {
+		if ( isNumber ()) {
 			values [ read++ ] = ( float )lua_tonumber ( state, -1 );
 		}
 		lua_pop ( state, 1 );
@@ -847,7 +854,12 @@ int KGEMaterial::_setDepthWrite ( lua_State* L ) {
 // lua: material:setDynamicShaderValue ( id [, uniformName ])
 int KGEMaterial::_setDynamicShaderValue ( lua_State* L ) {
 	KGE_LUA_SETUP ( KGEMaterial, "UN" )
-	self->SetDynamicShaderValue ( state.ValueOr < s32 >( 2, 0 ), NameArg ( state, 3 ));
+	s32 id = state.ValueOr < s32 >( 2, 0 );
+	if (( id < DYNAMICVALUE_TIME ) || ( id > DYNAMICVALUE_FRAMEBUFFER_ASPECT_RATIO )) {
+		KGELogMgr::LogForState ( state, KGELogMgr::LOG_ERROR, "KGEMaterial:setDynamicShaderValue: dynamic value %d is refused (%d to %d)", id, DYNAMICVALUE_TIME, DYNAMICVALUE_FRAMEBUFFER_ASPECT_RATIO );
+		return 0;
+	}
+	self->SetDynamicShaderValue ( id, NameArg ( state, 3 ));
 	return 0;
 }
 
@@ -901,9 +913,10 @@ int KGEMaterial::_setShaderValue ( lua_State* L ) {
 		return 0;
 	}
 	u32 type = state.ValueOr < u32 >( 3, 0 );
-	bool known = ( type >= VALUETYPE_FLOAT ) && ( type <= VALUETYPE_TEXTURE );
-	KGE_ASSERT ( known );
-	if ( !known ) return 0;
+	if (( type < VALUETYPE_FLOAT ) || ( type > VALUETYPE_TEXTURE )) {
+		KGELogMgr::LogForState ( state, KGELogMgr::LOG_ERROR, "KGEMaterial:setShaderValue: value type %u is refused (%d to %d)", type, VALUETYPE_FLOAT, VALUETYPE_TEXTURE );
+		return 0;
+	}
 
 	if ( type == VALUETYPE_TEXTURE ) {
 		self->SetShaderValueTexture ( name, KGETexture::TextureFromLuaArg ( state, 4 ));

@@ -196,4 +196,19 @@ TEST_F ( KGEDrawTextTest, ScriptsDrawTextWithTheFontsDefaultSize ) {
 	EXPECT_TRUE ( Quads ().empty ());
 }
 
+//----------------------------------------------------------------//
+// A script's font that has nothing to draw with is refused with a log line,
+// never an assertion.
+TEST_F ( KGEDrawTextTest, ScriptsDrawingWithoutAFontAreRefused ) {
+
+	AssertCapture asserts;
+	Script ( "KGEDraw.drawText ( nil, 8, 'a', 0, 0 ) KGEDraw.drawText ( {}, 8, 'a', 0, 0 )" );
+	LuaReports::Errors ().clear ();
+	Script ( "KGEDraw.drawText ( KGEFont.new (), 8, 'a', 0, 0 )" );
+	ASSERT_FALSE ( LuaReports::Errors ().empty ());
+	EXPECT_NE ( LuaReports::Errors ().back ().mMessage.find ( "no glyph set" ), std::string::npos );
+	EXPECT_TRUE ( Quads ().empty ());
+	EXPECT_TRUE ( asserts.Expressions ().empty ()) << asserts.Expressions ().front ();
+}
+
 } // namespace

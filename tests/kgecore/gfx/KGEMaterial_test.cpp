@@ -245,26 +245,36 @@ TEST_F ( KGEMaterialTest, ValuesReachTheUniformsOfTheirNames ) {
 }
 
 //----------------------------------------------------------------//
-// Bad input is reported and leaves the material as it was.
+// Bad input is refused with a log line, never an assertion, and leaves the
+// material as it was.
 TEST_F ( KGEMaterialTest, BadInputIsReportedAndChangesNothing ) {
 
 	MakeShader ( "shader:load ( 'vertex', 'fragment' ) shader:reserveUniforms ( 1 ) shader:declareUniform ( 1, 'x', KGEShader.UNIFORM_VEC2 )" );
 	AssertCapture asserts;
+	// the last log line, or the last error a binding reported with its traceback
+	auto logged = []( const char* text ) {
+		const std::vector < std::string >& lines = LuaReports::Lines ();
+		const std::vector < LuaReports::ErrorReport >& errors = LuaReports::Errors ();
+		return ( !lines.empty () && ( lines.back ().find ( text ) != std::string::npos )) ||
+			( !errors.empty () && ( errors.back ().mMessage.find ( text ) != std::string::npos ));
+	};
 
-	Script ( "material:setShaderValue ( 'x', 9, 1 )" );
-	EXPECT_EQ ( mMaterial->FindShaderValue ( USHashedString ( "x" ), 9 ), nullptr );
-	EXPECT_EQ ( asserts.Expressions ().size (), 1u ) << "a type out of range";
+	for ( const char* type : { "9", "99", "0", "-1" }) {
+		Script ( std::string ( "material:setShaderValue ( 'x', " ) + type + ", 1 )" );
+		EXPECT_EQ ( mMaterial->FindShaderValue ( USHashedString ( "x" ), 9 ), nullptr );
+		EXPECT_TRUE ( logged ( "setShaderValue: value type" )) << "a type out of range: " << type;
+	}
 
 	Script ( "material:setShaderValue ( 'x', KGEMaterial.VALUETYPE_VEC2, { 'one', 2 })" );
 	auto* value = static_cast < KGEMaterial::USVec2DValue* >( mMaterial->FindShaderValue ( USHashedString ( "x" ), 2 ));
 	ASSERT_NE ( value, nullptr );
 	EXPECT_FLOAT_EQ ( value->mValue [ 0 ], 0.0f );
 	EXPECT_FLOAT_EQ ( value->mValue [ 1 ], 2.0f );
-	EXPECT_EQ ( asserts.Expressions ().back (), "lua_isnumber ( state, -1 )" );
+	EXPECT_TRUE ( logged ( "lua_isnumber ( state, -1 )" ));
 
 	Script ( "material:setShaderValue ( 'x', KGEMaterial.VALUETYPE_FLOAT, 3 )" );
 	EXPECT_EQ ( mMaterial->FindShaderValue ( USHashedString ( "x" ), 1 ) != nullptr, true ) << "the name changed type";
-	EXPECT_EQ ( asserts.Expressions ().back (), "found->second->mType == type" );
+	EXPECT_TRUE ( logged ( "'x' changes its type" ));
 
 	Script ( "material:setShaderValue ( 'x', KGEMaterial.VALUETYPE_VEC2, { 1, 2, 3, 4, 5, 6 })" );
 	EXPECT_EQ ( mMaterial->FindShaderValue ( USHashedString ( "x" ), 1 ), nullptr );
@@ -272,17 +282,20 @@ TEST_F ( KGEMaterialTest, BadInputIsReportedAndChangesNothing ) {
 	Script ( "for i = 1, 9 do material:setColorMod ( 'set' .. i, 1, 0, 0, 1 ) end" );
 	EXPECT_EQ ( mMaterial->GetModifierSetCount (), 8u );
 	EXPECT_EQ ( mMaterial->GetModifierSet ( USHashedString ( "set9" ), false ), nullptr ) << "a ninth set is refused";
-	EXPECT_EQ ( asserts.Expressions ().back (), "this->mModifierSetCount < MAX_MODIFIER_SETS" );
+	EXPECT_TRUE ( logged ( "modifier set 'set9' is refused" ));
 
-	size_t before = asserts.Expressions ().size ();
-	Script ( "material:setDynamicShaderValue ( 99, 'x' ) material:setPermutationSwitchMod ( 'set1', 'A', 'b' )" );
+	Script ( "material:setDynamicShaderValue ( 99, 'x' )" );
+	EXPECT_TRUE ( logged ( "dynamic value 99 is refused" ));
+	Script ( "material:setPermutationSwitchMod ( 'set1', 'A', 'b' )" );
+	EXPECT_TRUE ( logged ( "setPermutationSwitchMod is not supported" ));
+	size_t before = LuaReports::Lines ().size () + LuaReports::Errors ().size ();
 	mMaterial->ApplyState ();
-	EXPECT_EQ ( asserts.Expressions ().size (), before + 2 ) << "an unknown dynamic id at apply, an unsupported call";
+	mMaterial->ApplyState ();
+	EXPECT_EQ ( LuaReports::Lines ().size () + LuaReports::Errors ().size (), before ) << "nothing more at apply";
 
-	before = asserts.Expressions ().size ();
 	Script ( "material:setShaderValue ( 1, 2, 3 ) material:setColorMod () material:setShader ( 'no' )" );
-	EXPECT_EQ ( asserts.Expressions ().size (), before ) << "failed argument checks change nothing";
-	EXPECT_NE ( mMaterial->GetShader (), nullptr );
+	EXPECT_NE ( mMaterial->GetShader (), nullptr ) << "failed argument checks change nothing";
+	EXPECT_TRUE ( asserts.Expressions ().empty ()) << asserts.Expressions ().front ();
 }
 
 //----------------------------------------------------------------//
