@@ -44,12 +44,15 @@ evutil_socket_t CreateBroadcastSocket () {
 	evutil_socket_t fd = socket ( AF_INET, SOCK_DGRAM, 0 );
 	if ( fd < 0 ) return -1;
 
-	// The announcement stays on this machine: loopback interface, looped back, one hop.
+	// The announcement stays on this machine: sent from the loopback address,
+	// on the loopback interface, looped back, one hop.
 	in_addr loopback;
 	loopback.s_addr = htonl ( INADDR_LOOPBACK );
+	sockaddr_in source = LoopbackAddress ( 0 );
 	unsigned char loop = 1;
 	unsigned char ttl = 1;
 	bool ready =
+		( bind ( fd, ( sockaddr* )&source, sizeof ( source )) == 0 ) &&
 		( setsockopt ( fd, IPPROTO_IP, IP_MULTICAST_IF, &loopback, sizeof ( loopback )) == 0 ) &&
 		( setsockopt ( fd, IPPROTO_IP, IP_MULTICAST_LOOP, &loop, sizeof ( loop )) == 0 ) &&
 		( setsockopt ( fd, IPPROTO_IP, IP_MULTICAST_TTL, &ttl, sizeof ( ttl )) == 0 ) &&

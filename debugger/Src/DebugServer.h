@@ -103,7 +103,7 @@ public:
 };
 
 // The debugger evaluates Lua for any peer that reaches it, so it listens on
-// the loopback address only.
+// the loopback address only; its announcements are sent from there too.
 evconnlistener*     CreateDebugListener     ( event_base* base );
 evutil_socket_t     CreateBroadcastSocket   ();
 

@@ -61,6 +61,18 @@ TEST_F ( DebugServerTest, BroadcastAnnouncesPortProcessPathAndName ) {
 }
 
 //----------------------------------------------------------------//
+TEST_F ( DebugServerTest, AnnouncementSocketIsBoundToTheLoopbackAddress ) {
+
+	evutil_socket_t fd = CreateBroadcastSocket ();
+	ASSERT_GE ( fd, 0 );
+	sockaddr_in address = {};
+	socklen_t length = sizeof ( address );
+	ASSERT_EQ ( getsockname ( fd, ( sockaddr* )&address, &length ), 0 );
+	EXPECT_EQ ( ntohl ( address.sin_addr.s_addr ), ( uint32_t )INADDR_LOOPBACK );
+	evutil_closesocket ( fd );
+}
+
+//----------------------------------------------------------------//
 TEST_F ( DebugServerTest, FramesSplitOrSharingASegmentAreAllHandledInOrder ) {
 
 	StartDebugger ();
