@@ -4,7 +4,6 @@
 #include "kgecore/core/KGEHostCallbacks.h"
 #include "kgecore/core/KGELogMessages.h"
 #include "kgecore/core/KGELogMgr.h"
-#include "kgecore/gfx/KGEGpuProfiler.h"
 #include "kgecore/lua/KGELuaRuntime.h"
 #include "support/AssertCapture.h"
 
@@ -32,8 +31,8 @@ struct LuaReports {
 
 // A context holding an open runtime with its "kge" table and a log manager
 // with the default messages, as the engine's start-up makes them. The
-// process's GPU profiler, made at the first draw, takes a port the system
-// picks rather than the program's fixed one.
+// process's GPU profiler, made at the first draw, opens no server: only the
+// development program asks for one.
 class LuaFixture : public ::testing::Test {
 protected:
 
@@ -43,7 +42,6 @@ protected:
 	KGELuaState         mState;
 
 	void SetUp () override {
-		KGEGpuProfiler::SetServerPort ( 0 );
 		LuaReports::Errors ().clear ();
 		LuaReports::Lines ().clear ();
 		KGEHostCallbacks& callbacks = KGEHostCallbacks::Get ();

@@ -149,9 +149,14 @@ void KGEHttpTaskCurl::Finish ( CURLcode result ) {
 	// 0, as for a transfer that never got a response (a redirect loop keeps
 	// the last redirect's code)
 	bool failed = ( result != CURLE_OK ) && ( result != CURLE_HTTP_RETURNED_ERROR );
+	const char* reason = this->mErrorText [ 0 ] ? this->mErrorText : curl_easy_strerror ( result );
 	if ( failed && this->mStatusCode ) {
 		KGELogMgr::Log ( KGELogMgr::LOG_ERROR, "KGEHttpTaskCurl: the transfer from '%s' failed after status %u: %s", this->mUrl.c_str (),
-			this->mStatusCode, this->mErrorText [ 0 ] ? this->mErrorText : curl_easy_strerror ( result ));
+			this->mStatusCode, reason );
+	}
+	else if ( failed ) {
+		// refused, timed out, or an answer that is no HTTP: no status to go by
+		KGELogMgr::Log ( KGELogMgr::LOG_ERROR, "KGEHttpTaskCurl: the transfer from '%.200s' failed before any status: %s", this->mUrl.c_str (), reason );
 	}
 	if ( failed && ( this->mResponseCode < 300 )) {
 		this->mResponseCode = 0;

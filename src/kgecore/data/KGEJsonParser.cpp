@@ -8,7 +8,8 @@
 namespace {
 
 //----------------------------------------------------------------//
-// Items t[1], t[2], ... up to the first that has no JSON form.
+// Items t[1], t[2], ... up to the first that has no JSON form (a function,
+// NaN or an infinity), which ends the array with a log line.
 json_t* ArrayToJson ( KGELuaState& state, int index, size_t length, u32 depth, bool& tooDeep ) {
 
 	json_t* array = json_array ();
@@ -16,6 +17,10 @@ json_t* ArrayToJson ( KGELuaState& state, int index, size_t length, u32 depth, b
 		lua_pushinteger ( state, ( lua_Integer )i );
 		lua_gettable ( state, index );
 		json_t* item = KGEJsonParser::ToJson ( state, -1, depth + 1, tooDeep );
+		if ( !item && !tooDeep ) {
+			KGELogMgr::Log ( KGELogMgr::LOG_WARNING, "KGEJsonParser.encode: array item %u (%s) has no JSON form; the array ends before it\n",
+				( u32 )i, lua_isnumber ( state, -1 ) ? "a number that is not finite" : lua_typename ( state, lua_type ( state, -1 )));
+		}
 		lua_pop ( state, 1 );
 		if ( !item ) break;
 		json_array_append_new ( array, item );
@@ -172,7 +177,10 @@ int KGEJsonParser::_decode ( lua_State* L ) {
 	const char* text = lua_tolstring ( L, 1, &length );
 	json_error_t error;
 	json_t* json = json_loadb ( text, length, JSON_DISABLE_EOF_CHECK | JSON_DECODE_INT_AS_REAL, &error );
-	if ( !json ) return 0;
+	if ( !json ) {
+		KGELogMgr::Log ( KGELogMgr::LOG_ERROR, "KGEJsonParser.decode: %s at line %d, column %d\n", error.text, error.line, error.column );
+		return 0;
+	}
 
 	int top = state.StackTop ();
 	bool pushed = PushJson ( state, json, 0 );

@@ -49,6 +49,9 @@ void KGEParser::Parse ( USStream& stream ) {
 	USParser parser;
 	parser.Bind ( this->mTables );
 	this->mTree = parser.ParseInput ( stream );
+	if ( !this->mTree ) {
+		KGELogMgr::Log ( KGELogMgr::LOG_ERROR, "KGEParser: the text gives no parse tree: %s at line %u\n", parser.GetFailure (), parser.GetFailureLine ());
+	}
 }
 
 //----------------------------------------------------------------//

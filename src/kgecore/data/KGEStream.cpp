@@ -368,14 +368,16 @@ int KGEStream::_readU32 ( lua_State* L ) {
 
 //----------------------------------------------------------------//
 // lua: stream:seek ( [ offset [, whence ]])
-// Both are 32-bit patterns: a negative offset moves back.
+// Both are 32-bit patterns: a negative offset moves back. A number outside
+// the patterns, or NaN, is refused rather than wrapped onto another place.
 int KGEStream::_seek ( lua_State* L ) {
 	KGE_LUA_SETUP ( KGEStream, "U" )
 	if ( !self->mStream ) return 0;
 
-	s32 offset = ( s32 )state.ValueOr < u32 >( 2, 0 );
-	u32 whence = state.ValueOr < u32 >( 3, SEEK_SET );
-	self->mStream->Seek ( offset, ( int )whence );
+	s64 offset;
+	u32 whence;
+	if ( !state.RangedIntegerArg ( 2, INT32_MIN, UINT32_MAX, 0, offset ) || !state.IntegerArg < u32 >( 3, SEEK_SET, whence )) return 0;
+	self->mStream->Seek (( s32 )( u32 )offset, ( int )whence );
 	return 0;
 }
 

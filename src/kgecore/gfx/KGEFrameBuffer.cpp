@@ -263,8 +263,8 @@ int KGEFrameBuffer::_getDepthBuffer ( lua_State* L ) {
 // lua: frameBuffer:init ( width, height [, colorFormat [, depthFormat [, stencilFormat ]]])
 int KGEFrameBuffer::_init ( lua_State* L ) {
 	KGE_LUA_SETUP ( KGEFrameBuffer, "UNN" )
-	u32 width = state.ValueOr < u32 >( 2, 0 );
-	u32 height = state.ValueOr < u32 >( 3, 0 );
+	u32 width, height;
+	if ( !state.IntegerArg < u32 >( 2, 0, width ) || !state.IntegerArg < u32 >( 3, 0, height )) return 0;
 	s64 color = state.ValueOr < s64 >( 4, -1 );
 	u32 depth = state.ValueOr < u32 >( 5, 0 );
 	u32 stencil = state.ValueOr < u32 >( 6, 0 );

@@ -113,7 +113,7 @@ u64 ReadQuery ( u32 query ) {
 
 } // namespace
 
-u16 KGEGpuProfiler::sServerPort = KGEGpuProfiler::DEFAULT_PORT;
+int KGEGpuProfiler::sServerPort = KGEGpuProfiler::NO_SERVER;
 
 //================================================================//
 // KGEGpuProfiler
@@ -310,7 +310,7 @@ u32 KGEGpuProfiler::GetStartMicroseconds ( Frame& frame, Event& event ) {
 }
 
 //----------------------------------------------------------------//
-KGEGpuProfiler::KGEGpuProfiler ( u16 port ) {
+KGEGpuProfiler::KGEGpuProfiler ( int port ) {
 
 	for ( Frame& frame : this->mFrames ) {
 		frame.mRootEvent.mType = sFrameType;
@@ -318,7 +318,9 @@ KGEGpuProfiler::KGEGpuProfiler ( u16 port ) {
 	}
 	// A port that cannot be had leaves the server off, quietly: another
 	// instance of the program may hold it, and captures to files still work.
-	this->mServer.Listen ( port );
+	if ( port != NO_SERVER ) {
+		this->mServer.Listen (( u16 )port );
+	}
 }
 
 //----------------------------------------------------------------//

@@ -43,6 +43,7 @@ public:
 	};
 
 	static constexpr u16 DEFAULT_PORT = 5858;
+	static constexpr int NO_SERVER = -1;
 	static constexpr u32 FRAME_HISTORY_SIZE = 8;
 	static constexpr u32 TOTAL_FRAMES = 3;
 	static constexpr u32 kTmpBufSize = 8192;
@@ -128,7 +129,7 @@ private:
 	Counts              mCounts;
 	Counts              mLastCounts;
 
-	static u16          sServerPort;
+	static int          sServerPort;
 
 	//----------------------------------------------------------------//
 	void                AppendDetails       ( Frame& frame, Event* event, const char* format, va_list args );
@@ -153,7 +154,9 @@ public:
 	//----------------------------------------------------------------//
 	static KGEGpuProfiler& Get              ();
 	// The port the process's profiler listens on; read when it is made.
-	static void         SetServerPort       ( u16 port ) { sServerPort = port; }
+	// The process's profiler opens no server unless the program asks for one
+	// first (0: a port the system picks).
+	static void         SetServerPort       ( int port ) { sServerPort = port; }
 
 	static std::string  FormatCaptureName   ( const tm& time );
 	static u32          GetDuration         ( const Event& event );
@@ -182,7 +185,9 @@ public:
 	void                WriteCapture        ( USStream& stream, Frame& frame );
 
 	// The process has one (Get); tests make their own.
-	explicit            KGEGpuProfiler      ( u16 port );
+	// With a server on 127.0.0.1 at the port (0: one the system picks), or
+	// none for NO_SERVER.
+	explicit            KGEGpuProfiler      ( int port );
 	                    KGEGpuProfiler      ( const KGEGpuProfiler& ) = delete;
 	KGEGpuProfiler&     operator =          ( const KGEGpuProfiler& ) = delete;
 	                    ~KGEGpuProfiler     ();

@@ -10,15 +10,19 @@
 //================================================================//
 // The GPU profiler's TCP server: one client at a time on 127.0.0.1, looked at
 // once a frame without ever blocking. Messages are what one receive of at
-// most RECEIVE_SIZE bytes brings. Outgoing text waits in a bounded queue and
-// leaves as fast as the client takes it, so a slow client never stalls the
-// frame; text that would overfill the queue is refused.
+// most RECEIVE_SIZE bytes brings; each is logged in one short line. Outgoing
+// text waits in a bounded queue and leaves as fast as the client takes it, so
+// a slow client never stalls the frame; text that would overfill the queue is
+// refused. A client that sends nothing and takes nothing for CLIENT_TIMEOUT
+// seconds is dropped, so that no one holds the server.
 class KGEGpuProfilerServer {
 public:
 
 	static constexpr u32 RECEIVE_SIZE = 256;
 	static constexpr u32 SEND_PIECE = 2048;
 	static constexpr u32 MAX_QUEUED_BYTES = 16 * 1024 * 1024;
+	static constexpr double CLIENT_TIMEOUT = 60.0;
+	static constexpr u32 LOGGED_MESSAGE_LENGTH = 40;
 
 private:
 
@@ -28,6 +32,7 @@ private:
 	std::string         mClientAddress;
 	std::string         mOutgoing;
 	size_t              mOutgoingSent = 0;
+	double              mLastActivity = 0.0;        // when the client last sent or took bytes
 
 	void                Accept              ();
 	void                Disconnect          ();

@@ -1,5 +1,6 @@
 #include "kgecore/gfx/KGEGpuProfilerServer.h"
-#include "zlcore/zl_file.h"
+#include "kgecore/core/KGELogMgr.h"
+#include "uslscore/system/USClock.h"
 
 #include <arpa/inet.h>
 #include <cerrno>
@@ -16,6 +17,17 @@ bool IsReadable ( int socket ) {
 
 	pollfd entry = { socket, POLLIN, 0 };
 	return ( poll ( &entry, 1, 0 ) > 0 ) && ( entry.revents & ( POLLIN | POLLHUP | POLLERR ));
+}
+
+//----------------------------------------------------------------//
+// A message as one short line: cut, and its control bytes shown as '?'.
+std::string LoggedText ( const std::string& message ) {
+
+	std::string text = message.substr ( 0, KGEGpuProfilerServer::LOGGED_MESSAGE_LENGTH );
+	for ( char& c : text ) {
+		if (( unsigned char )c < 0x20 || c == 0x7f ) c = '?';
+	}
+	return message.size () > text.size () ? text + "..." : text;
 }
 
 //----------------------------------------------------------------//
@@ -50,13 +62,14 @@ void KGEGpuProfilerServer::Accept () {
 
 	this->mClientSocket = client;
 	this->mClientAddress = text;
-	zl_printf ( "KGEGpuProfiler connected to: %s\n", text );
+	this->mLastActivity = USClock::GetSeconds ();
+	KGELogMgr::Log ( KGELogMgr::LOG_STATUS, "KGEGpuProfiler connected to: %s\n", text );
 }
 
 //----------------------------------------------------------------//
 void KGEGpuProfilerServer::Disconnect () {
 
-	zl_printf ( "KGEGpuProfiler diconnected from: %s\n", this->mClientAddress.c_str ());
+	KGELogMgr::Log ( KGELogMgr::LOG_STATUS, "KGEGpuProfiler disconnected from: %s\n", this->mClientAddress.c_str ());
 	CloseSocket ( this->mClientSocket );
 	this->mClientAddress.clear ();
 	this->mOutgoing.clear ();
@@ -100,6 +113,10 @@ bool KGEGpuProfilerServer::Poll ( std::string& message ) {
 	}
 
 	this->SendQueued ();
+	if ( this->HasClient () && ( USClock::GetSeconds () - this->mLastActivity > CLIENT_TIMEOUT )) {
+		KGELogMgr::Log ( KGELogMgr::LOG_WARNING, "KGEGpuProfiler: the client %s was idle for %g seconds\n", this->mClientAddress.c_str (), CLIENT_TIMEOUT );
+		this->Disconnect ();
+	}
 	if ( !this->HasClient () || !IsReadable ( this->mClientSocket )) return false;
 
 	char buffer [ RECEIVE_SIZE + 1 ] = {};
@@ -111,7 +128,8 @@ bool KGEGpuProfilerServer::Poll ( std::string& message ) {
 	}
 	// The message is the text up to the first zero byte, as a C string reads it.
 	message = buffer;
-	zl_printf ( "KGEGpuProfiler received a message from %s: %s\n", this->mClientAddress.c_str (), message.c_str ());
+	this->mLastActivity = USClock::GetSeconds ();
+	KGELogMgr::Log ( KGELogMgr::LOG_STATUS, "KGEGpuProfiler received from %s: %s\n", this->mClientAddress.c_str (), LoggedText ( message ).c_str ());
 	return true;
 }
 
@@ -144,6 +162,7 @@ void KGEGpuProfilerServer::SendQueued () {
 			return;
 		}
 		this->mOutgoingSent += ( size_t )sent;
+		this->mLastActivity = USClock::GetSeconds ();
 	}
 	if ( this->mOutgoingSent == this->mOutgoing.size ()) {
 		this->mOutgoing.clear ();

@@ -650,6 +650,14 @@ KGEIntRect ReadRect ( KGELuaState& state, int index ) {
 }
 
 //----------------------------------------------------------------//
+// A pixel's x and y (arguments 2 and 3); false, logged, for coordinates a
+// 32-bit read would wrap onto another pixel. Reads of such a pixel answer as
+// for one outside the image.
+bool ReadPixelArgs ( KGELuaState& state, u32& x, u32& y ) {
+	return state.IntegerArg < u32 >( 2, 0, x ) && state.IntegerArg < u32 >( 3, 0, y );
+}
+
+//----------------------------------------------------------------//
 u32 ReadColorFloats ( KGELuaState& state, int index, float alpha ) {
 	return USColor::PackRGBAFloat (
 		state.ValueOr < float >( index, 0.0f ),
@@ -801,7 +809,8 @@ int KGEImage::_fillRect ( lua_State* L ) {
 // lua: color = image:getColor32 ( x, y )
 int KGEImage::_getColor32 ( lua_State* L ) {
 	KGE_LUA_SETUP ( KGEImage, "UNN" )
-	state.PushU32 ( self->GetColor ( state.ValueOr < u32 >( 2, 0 ), state.ValueOr < u32 >( 3, 0 )));
+	u32 x, y;
+	state.PushU32 ( ReadPixelArgs ( state, x, y ) ? self->GetColor ( x, y ) : 0 );
 	return 1;
 }
 
@@ -817,7 +826,8 @@ int KGEImage::_getFormat ( lua_State* L ) {
 // lua: r, g, b, a = image:getRGBA ( x, y )
 int KGEImage::_getRGBA ( lua_State* L ) {
 	KGE_LUA_SETUP ( KGEImage, "UNN" )
-	USColorVec color = USColor::UnpackRGBA ( self->GetColor ( state.ValueOr < u32 >( 2, 0 ), state.ValueOr < u32 >( 3, 0 )));
+	u32 x, y;
+	USColorVec color = USColor::UnpackRGBA ( ReadPixelArgs ( state, x, y ) ? self->GetColor ( x, y ) : 0 );
 	state.PushFloat ( color.mR );
 	state.PushFloat ( color.mG );
 	state.PushFloat ( color.mB );
@@ -912,7 +922,9 @@ int KGEImage::_resizeCanvas ( lua_State* L ) {
 // lua: image:setColor32 ( x, y, color )
 int KGEImage::_setColor32 ( lua_State* L ) {
 	KGE_LUA_SETUP ( KGEImage, "UNNN" )
-	self->SetColor ( state.ValueOr < u32 >( 2, 0 ), state.ValueOr < u32 >( 3, 0 ), state.ValueOr < u32 >( 4, 0 ));
+	u32 x, y;
+	if ( !ReadPixelArgs ( state, x, y )) return 0;
+	self->SetColor ( x, y, state.ValueOr < u32 >( 4, 0 ));
 	return 0;
 }
 
@@ -920,7 +932,9 @@ int KGEImage::_setColor32 ( lua_State* L ) {
 // lua: image:setRGBA ( x, y, r, g, b [, a ])
 int KGEImage::_setRGBA ( lua_State* L ) {
 	KGE_LUA_SETUP ( KGEImage, "UNNNNN" )
-	self->SetColor ( state.ValueOr < u32 >( 2, 0 ), state.ValueOr < u32 >( 3, 0 ), ReadColorFloats ( state, 4, 1.0f ));
+	u32 x, y;
+	if ( !ReadPixelArgs ( state, x, y )) return 0;
+	self->SetColor ( x, y, ReadColorFloats ( state, 4, 1.0f ));
 	return 0;
 }
 

@@ -60,6 +60,18 @@ void LogInfo ( GLint length, void ( *read )( GLuint, GLsizei, GLsizei*, GLchar* 
 }
 
 //----------------------------------------------------------------//
+// A source as the log shows it: the first MAX_LOGGED_SOURCE bytes at most.
+const size_t MAX_LOGGED_SOURCE = 4096;
+
+void LogSource ( const std::string& text ) {
+	if ( text.size () <= MAX_LOGGED_SOURCE ) {
+		KGELogMgr::Print ( "Shader source:\n%s", text.c_str ());
+		return;
+	}
+	KGELogMgr::Print ( "Shader source (the first %u of its %u bytes):\n%s", ( u32 )MAX_LOGGED_SOURCE, ( u32 )text.size (), text.substr ( 0, MAX_LOGGED_SOURCE ).c_str ());
+}
+
+//----------------------------------------------------------------//
 bool ReadFile ( const std::string& path, std::string& text ) {
 	USFileStream file;
 	if ( !file.OpenRead ( path.c_str ())) return false;
@@ -75,10 +87,12 @@ bool ReadFile ( const std::string& path, std::string& text ) {
 //================================================================//
 
 //----------------------------------------------------------------//
-// A failed compile leaves no GL object and says why.
+// A failed compile leaves no GL object and says why, once: the same source
+// is not compiled again every frame.
 bool KGEShaderStage::Compile ( const std::string& rootFolder ) {
 
 	if ( this->mHandle ) return true;
+	if ( this->mFailed ) return false;
 	if (( this->mSourceType == SRCTYPE_UNDEFINED ) || ( this->mShaderType == SHDTYPE_UNKNOWN )) {
 		KGELogMgr::Log ( KGELogMgr::LOG_ERROR, "KGEShader: a stage without a source or a role cannot compile" );
 		return false;
@@ -93,6 +107,7 @@ bool KGEShaderStage::Compile ( const std::string& rootFolder ) {
 		}
 		if ( !ReadFile ( path, text )) {
 			KGELogMgr::Print ( "Unable to open shader file: %s", this->mSourceOrFilename.c_str ());
+			this->mFailed = true;
 			return false;
 		}
 	}
@@ -114,10 +129,11 @@ bool KGEShaderStage::Compile ( const std::string& rootFolder ) {
 			KGELogMgr::Print ( "Shader filename:\n%s", this->mSourceOrFilename.c_str ());
 		}
 		else {
-			KGELogMgr::Print ( "Shader source:\n%s", text.c_str ());
+			LogSource ( text );
 		}
 		g_kgeGL.DeleteShader ( handle );
 		this->mRefCount = 0;
+		this->mFailed = true;
 		return false;
 	}
 	this->mHandle = handle;
@@ -465,10 +481,12 @@ void KGEShader::ForgetGPUHandle () {
 	for ( KGEShaderStage* stage : { &this->mVertexStage, &this->mFragmentStage }) {
 		stage->mHandle = 0;
 		stage->mRefCount = 0;
+		stage->mFailed = false;
 	}
 	for ( KGEShaderStage& stage : this->mShaders ) {
 		stage.mHandle = 0;
 		stage.mRefCount = 0;
+		stage.mFailed = false;
 	}
 	this->mUniqueProgram.mHandle = 0;
 	this->mUniqueProgram.mUniformLocations.clear ();
@@ -660,9 +678,11 @@ void KGEShader::SetSource ( const char* vertex, const char* fragment ) {
 		this->mVertexStage.mSourceOrFilename = vertex;
 		this->mVertexStage.mSourceType = KGEShaderStage::SRCTYPE_TEXT;
 		this->mVertexStage.mShaderType = KGEShaderStage::SHDTYPE_VERTEX;
+		this->mVertexStage.mFailed = false;
 		this->mFragmentStage.mSourceOrFilename = fragment;
 		this->mFragmentStage.mSourceType = KGEShaderStage::SRCTYPE_TEXT;
 		this->mFragmentStage.mShaderType = KGEShaderStage::SHDTYPE_FRAGMENT;
+		this->mFragmentStage.mFailed = false;
 	}
 	this->Load ();
 }
@@ -859,6 +879,7 @@ bool KGEShader::SetPermutationShaderSource ( u32 stage, const char* source, bool
 	KGEShaderStage& entry = this->mShaders [ stage ];
 	entry.mSourceOrFilename = source ? source : "";
 	entry.mSourceType = isFile ? KGEShaderStage::SRCTYPE_FILE : KGEShaderStage::SRCTYPE_TEXT;
+	entry.mFailed = false;
 	return true;
 }
 

@@ -39,6 +39,7 @@ struct KGEShaderStage {
 	u8              mSourceType = SRCTYPE_UNDEFINED;
 	u8              mShaderType = SHDTYPE_UNKNOWN;
 	u16             mRefCount = 0;          // programs that still need the GL object
+	bool            mFailed = false;        // this source failed: not tried again until it changes or the context does
 
 	//----------------------------------------------------------------//
 	bool            Compile                 ( const std::string& rootFolder );

@@ -335,6 +335,22 @@ void KGELuaState::SetNumberConstant ( int index, const char* name, double value 
 //================================================================//
 
 //----------------------------------------------------------------//
+bool KGELuaState::RangedIntegerArg ( int index, s64 min, s64 max, s64 fallback, s64& value ) const {
+
+	value = fallback;
+	if ( lua_type ( this->mState, index ) != LUA_TNUMBER ) return true;
+	double number = lua_tonumber ( this->mState, index );
+	if (( number > -1.0 + ( double )min ) && ( number < 1.0 + ( double )max )) {
+		value = TruncateToS64 ( number );
+		if (( value >= min ) && ( value <= max )) return true;
+	}
+	KGELogMgr::LogForState ( this->mState, KGELogMgr::LOG_ERROR, "argument %d is %.17g, outside %lld to %lld: the call is refused",
+		this->AbsoluteIndex ( index ), number, ( long long )min, ( long long )max );
+	value = fallback;
+	return false;
+}
+
+//----------------------------------------------------------------//
 template <> bool KGELuaState::ValueOr < bool >( int index, bool fallback ) const {
 	if ( lua_type ( this->mState, index ) != LUA_TBOOLEAN ) return fallback;
 	return lua_toboolean ( this->mState, index ) != 0;

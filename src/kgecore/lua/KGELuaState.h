@@ -14,6 +14,7 @@
 #endif
 #include <cstdint>
 #include <cstdio>
+#include <limits>
 #include <string>
 #include <type_traits>
 
@@ -179,6 +180,17 @@ public:
 	// typed reads: the value when it has exactly the accepted Lua type, else the fallback
 	template < typename TYPE >
 	TYPE            ValueOr                 ( int index, TYPE fallback ) const;
+	// An index or size the binding uses as a 32-bit integer (or narrower): the
+	// fallback when the value is no number; false, with a log line, for NaN
+	// or a number outside min to max, which a plain read would wrap.
+	bool            RangedIntegerArg        ( int index, s64 min, s64 max, s64 fallback, s64& value ) const;
+	template < typename TYPE >
+	bool IntegerArg ( int index, TYPE fallback, TYPE& value ) const {
+		s64 read;
+		if ( !this->RangedIntegerArg ( index, std::numeric_limits < TYPE >::min (), std::numeric_limits < TYPE >::max (), fallback, read )) return false;
+		value = ( TYPE )read;
+		return true;
+	}
 	// the floats at index, index + 1 and index + 2, each read as ValueOr
 	// with the fallback's component
 	USMetaVec3D < float > Vec3Or            ( int index, const USMetaVec3D < float >& fallback ) const;

@@ -252,7 +252,8 @@ void KGEGrid::WriteSerialized ( KGELuaState& state, KGESerializer& serializer ) 
 // operand being argument 4 (0 when missing).
 int KGEGrid::EditTile ( lua_State* L, u32 ( *edit )( u32 tile, u32 operand )) {
 	KGE_LUA_SETUP ( KGEGrid, "UNNN" )
-	CellCoord coord = ReadCoordArgs ( state, 2 );
+	CellCoord coord;
+	if ( !ReadCoordArgs ( state, 2, coord )) return 0;
 	u32 operand = state.ValueOr < u32 >( 4, 0 );
 	self->SetTile ( coord.mX, coord.mY, edit ( self->GetTile ( coord.mX, coord.mY ), operand ), false );
 	return 0;
@@ -309,7 +310,8 @@ void KGEGrid::RegisterInterfaceTable ( KGELuaState& state ) {
 // lua: set = grid:checkTileFlag ( x, y, [ mask ])
 int KGEGrid::_checkTileFlag ( lua_State* L ) {
 	KGE_LUA_SETUP ( KGEGrid, "UNNN" )
-	CellCoord coord = ReadCoordArgs ( state, 2 );
+	CellCoord coord;
+	if ( !ReadCoordArgs ( state, 2, coord )) return 0;
 	state.PushBool (( self->GetTile ( coord.mX, coord.mY ) & state.ValueOr < u32 >( 4, 0 )) != 0 );
 	return 1;
 }
@@ -352,7 +354,8 @@ int KGEGrid::_fillColor ( lua_State* L ) {
 // More matches than a Lua call can return are logged and give no results.
 int KGEGrid::_getMatchingTiles ( lua_State* L ) {
 	KGE_LUA_SETUP ( KGEGrid, "UNNNN" )
-	CellCoord coord = ReadCoordArgs ( state, 2 );
+	CellCoord coord;
+	if ( !ReadCoordArgs ( state, 2, coord )) return 0;
 	u32 xRadius = state.ValueOr < u32 >( 4, 0 );
 	u32 yRadius = state.ValueOr < u32 >( 5, 0 );
 
@@ -374,7 +377,8 @@ int KGEGrid::_getMatchingTiles ( lua_State* L ) {
 // lua: word = grid:getTile ( x, y )
 int KGEGrid::_getTile ( lua_State* L ) {
 	KGE_LUA_SETUP ( KGEGrid, "UNN" )
-	CellCoord coord = ReadCoordArgs ( state, 2 );
+	CellCoord coord;
+	if ( !ReadCoordArgs ( state, 2, coord )) return 0;
 	state.PushU32 ( self->GetTile ( coord.mX, coord.mY ));
 	return 1;
 }
@@ -383,7 +387,8 @@ int KGEGrid::_getTile ( lua_State* L ) {
 // lua: r, g, b, a = grid:getTileColor ( x, y )
 int KGEGrid::_getTileColor ( lua_State* L ) {
 	KGE_LUA_SETUP ( KGEGrid, "UNN" )
-	CellCoord coord = ReadCoordArgs ( state, 2 );
+	CellCoord coord;
+	if ( !ReadCoordArgs ( state, 2, coord )) return 0;
 	USColorVec color = USColor::UnpackRGBA ( self->GetTileColor ( coord.mX, coord.mY ));
 	state.PushFloat ( color.mR );
 	state.PushFloat ( color.mG );
@@ -396,7 +401,8 @@ int KGEGrid::_getTileColor ( lua_State* L ) {
 // lua: color = grid:getTileColorRaw ( x, y )
 int KGEGrid::_getTileColorRaw ( lua_State* L ) {
 	KGE_LUA_SETUP ( KGEGrid, "UNN" )
-	CellCoord coord = ReadCoordArgs ( state, 2 );
+	CellCoord coord;
+	if ( !ReadCoordArgs ( state, 2, coord )) return 0;
 	state.PushU32 ( self->GetTileColor ( coord.mX, coord.mY ));
 	return 1;
 }
@@ -405,7 +411,8 @@ int KGEGrid::_getTileColorRaw ( lua_State* L ) {
 // lua: flags = grid:getTileFlags ( x, y, [ mask ])
 int KGEGrid::_getTileFlags ( lua_State* L ) {
 	KGE_LUA_SETUP ( KGEGrid, "UNNN" )
-	CellCoord coord = ReadCoordArgs ( state, 2 );
+	CellCoord coord;
+	if ( !ReadCoordArgs ( state, 2, coord )) return 0;
 	state.PushU32 ( self->GetTile ( coord.mX, coord.mY ) & state.ValueOr < u32 >( 4, 0 ));
 	return 1;
 }
@@ -414,7 +421,8 @@ int KGEGrid::_getTileFlags ( lua_State* L ) {
 // lua: code = grid:getTileValue ( x, y )
 int KGEGrid::_getTileValue ( lua_State* L ) {
 	KGE_LUA_SETUP ( KGEGrid, "UNN" )
-	CellCoord coord = ReadCoordArgs ( state, 2 );
+	CellCoord coord;
+	if ( !ReadCoordArgs ( state, 2, coord )) return 0;
 	state.PushU32 ( self->GetTile ( coord.mX, coord.mY ) & TILE_CODE_MASK );
 	return 1;
 }
@@ -424,7 +432,8 @@ int KGEGrid::_getTileValue ( lua_State* L ) {
 // Words beyond the grid's width are ignored.
 int KGEGrid::_setRow ( lua_State* L ) {
 	KGE_LUA_SETUP ( KGEGrid, "UN" )
-	s32 row = ReadIndexArg ( state, 2 );
+	s32 row;
+	if ( !ReadIndexArg ( state, 2, row )) return 0;
 	s32 columns = std::min ( state.StackTop () - 2, self->mWidth );
 	for ( s32 column = 0; column < columns; ++column ) {
 		self->SetTile ( column, row, state.ValueOr < u32 >( column + 3, 0 ), false );
@@ -442,7 +451,8 @@ int KGEGrid::_setTile ( lua_State* L ) {
 // lua: grid:setTileColor ( x, y, [ r, g, b, a ])
 int KGEGrid::_setTileColor ( lua_State* L ) {
 	KGE_LUA_SETUP ( KGEGrid, "UNNNNNN" )
-	CellCoord coord = ReadCoordArgs ( state, 2 );
+	CellCoord coord;
+	if ( !ReadCoordArgs ( state, 2, coord )) return 0;
 	self->SetTileColor ( coord.mX, coord.mY, USColor::PackRGBAFloat (
 		state.ValueOr < float >( 4, 1.0f ),
 		state.ValueOr < float >( 5, 1.0f ),
@@ -456,7 +466,8 @@ int KGEGrid::_setTileColor ( lua_State* L ) {
 // lua: grid:setTileColorRaw ( x, y, [ color ])
 int KGEGrid::_setTileColorRaw ( lua_State* L ) {
 	KGE_LUA_SETUP ( KGEGrid, "UNNN" )
-	CellCoord coord = ReadCoordArgs ( state, 2 );
+	CellCoord coord;
+	if ( !ReadCoordArgs ( state, 2, coord )) return 0;
 	self->SetTileColor ( coord.mX, coord.mY, state.ValueOr < u32 >( 4, DEFAULT_COLOR ));
 	return 0;
 }

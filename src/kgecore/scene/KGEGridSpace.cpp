@@ -384,13 +384,17 @@ int KGEGridSpace::InitGutteredGrid ( lua_State* L, u32 shape, const char* caller
 }
 
 //----------------------------------------------------------------//
-CellCoord KGEGridSpace::ReadCoordArgs ( KGELuaState& state, int index ) {
-	return { ReadIndexArg ( state, index ), ReadIndexArg ( state, index + 1 )};
+// False, logged, for a coordinate a 32-bit read would wrap onto another cell.
+bool KGEGridSpace::ReadCoordArgs ( KGELuaState& state, int index, CellCoord& coord ) {
+	return ReadIndexArg ( state, index, coord.mX ) && ReadIndexArg ( state, index + 1, coord.mY );
 }
 
 //----------------------------------------------------------------//
-s32 KGEGridSpace::ReadIndexArg ( KGELuaState& state, int index ) {
-	return ( s32 )(( u32 )state.ValueOr < s32 >( index, 1 ) - 1u );
+bool KGEGridSpace::ReadIndexArg ( KGELuaState& state, int index, s32& value ) {
+	s32 read;
+	if ( !state.IntegerArg < s32 >( index, 1, read )) return false;
+	value = ( s32 )(( u32 )read - 1u );
+	return true;
 }
 
 //----------------------------------------------------------------//
@@ -477,15 +481,17 @@ void KGEGridSpace::RegisterInterfaceTable ( KGELuaState& state ) {
 // Nothing on a grid without cells.
 int KGEGridSpace::_cellAddrToCoord ( lua_State* L ) {
 	KGE_LUA_SETUP ( KGEGridSpace, "UN" )
-	if ( !self->HasCells ()) return 0;
-	return PushCoord ( state, self->GetCellCoord ( ReadIndexArg ( state, 2 )));
+	s32 address;
+	if ( !self->HasCells () || !ReadIndexArg ( state, 2, address )) return 0;
+	return PushCoord ( state, self->GetCellCoord ( address ));
 }
 
 //----------------------------------------------------------------//
 // lua: address = grid:getCellAddr ( [ x, y ])
 int KGEGridSpace::_getCellAddr ( lua_State* L ) {
 	KGE_LUA_SETUP ( KGEGridSpace, "UNN" )
-	CellCoord coord = ReadCoordArgs ( state, 2 );
+	CellCoord coord;
+	if ( !ReadCoordArgs ( state, 2, coord )) return 0;
 	state.PushInt ( ToLuaIndex ( self->GetCellAddr ( coord.mX, coord.mY )));
 	return 1;
 }
@@ -529,7 +535,8 @@ int KGEGridSpace::_getSize ( lua_State* L ) {
 // lua: x, y = grid:getTileLoc ( [ x, y, position ])
 int KGEGridSpace::_getTileLoc ( lua_State* L ) {
 	KGE_LUA_SETUP ( KGEGridSpace, "UNN" )
-	CellCoord coord = ReadCoordArgs ( state, 2 );
+	CellCoord coord;
+	if ( !ReadCoordArgs ( state, 2, coord )) return 0;
 	USMetaVec2D < float > point = self->GetTilePoint ( coord.mX, coord.mY, state.ValueOr < u32 >( 4, TILE_CENTER ));
 	state.PushFloat ( point.mX );
 	state.PushFloat ( point.mY );
@@ -646,6 +653,7 @@ int KGEGridSpace::_setSize ( lua_State* L ) {
 int KGEGridSpace::_wrapCoord ( lua_State* L ) {
 	KGE_LUA_SETUP ( KGEGridSpace, "UNN" )
 	if ( !self->HasCells ()) return 0;
-	CellCoord coord = ReadCoordArgs ( state, 2 );
+	CellCoord coord;
+	if ( !ReadCoordArgs ( state, 2, coord )) return 0;
 	return PushCoord ( state, self->WrapCellCoord ( coord.mX, coord.mY ));
 }

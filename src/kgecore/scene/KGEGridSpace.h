@@ -85,10 +85,11 @@ protected:
 	// Both dimensions and their product within MAX_CELLS; a refused size is
 	// logged, naming the caller.
 	static bool     CheckSize               ( s64 width, s64 height, const char* caller );
-	// The 1-based x and y at index and index + 1 (each 1 when missing), 0-based.
-	static CellCoord ReadCoordArgs          ( KGELuaState& state, int index );
-	// A 1-based index argument (1 when missing), 0-based.
-	static s32      ReadIndexArg            ( KGELuaState& state, int index );
+	// The 1-based x and y at index and index + 1 (each 1 when missing), 0-based;
+	// false, logged, for a number a 32-bit read would wrap.
+	static bool     ReadCoordArgs           ( KGELuaState& state, int index, CellCoord& coord );
+	// A 1-based index argument (1 when missing), 0-based; false as above.
+	static bool     ReadIndexArg            ( KGELuaState& state, int index, s32& value );
 	float           RowShift                ( s32 y ) const;
 	static s32      ToCell                  ( float value );
 

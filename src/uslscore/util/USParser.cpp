@@ -72,8 +72,11 @@ std::unique_ptr < USParseTreeNode > USParser::ParseInput ( USStream& stream ) {
 std::unique_ptr < USParseTreeNode > USParser::ParseStream ( USLexStream& stream ) {
 
 	this->mStack.clear ();
+	this->mFailure = "no usable grammar tables";
+	this->mFailureLine = 0;
 	USGrammarToken start;
 	if ( !this->mTables || !this->MakeToken ( start, this->mTables->mStartSymbol )) return nullptr;
+	this->mFailure = nullptr;
 	start.mState = this->mTables->mLalrInitialState;
 	this->mState = this->mTables->mLalrInitialState;
 	this->mStack.push_back ( std::move ( start ));
@@ -112,19 +115,27 @@ std::unique_ptr < USParseTreeNode > USParser::ParseStream ( USLexStream& stream 
 				break;
 		}
 
-		if ( result == RESULT_ERROR ) break;
+		if ( result == RESULT_ERROR ) {
+			if ( !this->mFailure ) this->mFailure = "a syntax error";
+			break;
+		}
 		if ( result == RESULT_ACCEPT ) {
 			std::unique_ptr < USParseTreeNode > root = std::move ( this->mStack.back ().mNode );
 			this->mStack.clear ();
 			return root;
 		}
 		if ( result == RESULT_REDUCE ) {
-			if ( ++reductions > MAX_REDUCTIONS_PER_TOKEN ) break;
+			if ( ++reductions > MAX_REDUCTIONS_PER_TOKEN ) {
+				this->mFailure = "a run of reductions that reads nothing";
+				break;
+			}
 			continue;
 		}
 		reductions = 0;
 		this->ScanToken ( token, stream );
 	}
+	if ( !this->mFailure ) this->mFailure = "the end of the input inside a comment";
+	this->mFailureLine = token.mLine;
 	this->mStack.clear ();
 	return nullptr;
 }
@@ -132,7 +143,10 @@ std::unique_ptr < USParseTreeNode > USParser::ParseStream ( USLexStream& stream 
 //----------------------------------------------------------------//
 bool USParser::Push ( USGrammarToken& token, u16 target ) {
 
-	if ( this->mStack.size () >= MAX_STACK ) return false;
+	if ( this->mStack.size () >= MAX_STACK ) {
+		this->mFailure = "a parse stack deeper than MAX_STACK";
+		return false;
+	}
 	token.mState = this->mState;
 	this->mStack.push_back ( std::move ( token ));
 	this->mState = target;
@@ -178,7 +192,10 @@ int USParser::Reduce ( USGrammarToken& lookahead, u16 ruleIndex ) {
 	for ( const std::unique_ptr < USParseTreeNode >& child : node->mChildren ) {
 		node->mDepth = std::max ( node->mDepth, child->mDepth + 1 );
 	}
-	if ( node->mDepth > MAX_TREE_DEPTH ) return RESULT_ERROR;
+	if ( node->mDepth > MAX_TREE_DEPTH ) {
+		this->mFailure = "a parse tree deeper than MAX_TREE_DEPTH (2000 levels)";
+		return RESULT_ERROR;
+	}
 	head.mNode = std::move ( node );
 
 	if ( this->mState >= tables.mLalrStates.size ()) return RESULT_ERROR;

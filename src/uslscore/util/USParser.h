@@ -53,6 +53,8 @@ private:
 	const USCgt*                    mTables = nullptr;
 	u16                             mState = 0;
 	std::vector < USGrammarToken >  mStack;
+	const char*                     mFailure = nullptr;     // why the last parse failed
+	u32                             mFailureLine = 0;
 
 	//----------------------------------------------------------------//
 	bool            MakeToken               ( USGrammarToken& token, u16 symbol );
@@ -65,6 +67,9 @@ public:
 	//----------------------------------------------------------------//
 	int                                 ApplyToken      ( USGrammarToken& token );
 	void                                Bind            ( const USCgt& tables ) { this->mTables = &tables; }
+	// Why the last parse gave no tree (null after a tree), and the line it stopped at.
+	const char*                         GetFailure      () const { return this->mFailure; }
+	u32                                 GetFailureLine  () const { return this->mFailureLine; }
 	std::unique_ptr < USParseTreeNode > ParseInput      ( USStream& stream );
 	std::unique_ptr < USParseTreeNode > ParseStream     ( USLexStream& stream );
 	void                                ScanToken       ( USGrammarToken& token, USLexStream& stream );

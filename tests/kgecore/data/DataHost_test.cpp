@@ -44,12 +44,13 @@ protected:
 		EXPECT_EQ ( chdir ( mProcessDir.c_str ()), 0 );
 	}
 
-	// The script's own errors and the reports of the wrong arguments and
-	// missing files it passes.
+	// The script's own errors and the reports of the wrong arguments, missing
+	// files and undecodable texts it passes.
 	static bool IsExpectedError ( const std::string& error ) {
 		return ( error.find ( "expected by the test" ) != std::string::npos ) || ( error.rfind ( "Param type mismatch", 0 ) == 0 ) ||
 			( error.rfind ( "Bad cast", 0 ) == 0 ) || ( error.rfind ( "File not found", 0 ) == 0 ) ||
-			( error.find ( "results are more than a call can return" ) != std::string::npos );
+			( error.find ( "results are more than a call can return" ) != std::string::npos ) ||
+			( error.find ( "the call is refused" ) != std::string::npos ) || ( error.find ( "KGEJsonParser." ) != std::string::npos );
 	}
 
 	// Runs the script and its frames; with patience, goes on a frame each
@@ -87,7 +88,8 @@ INSTANTIATE_TEST_SUITE_P ( Scripts, DataHostScript, ::testing::Values (
 	"stream_chains",
 	"json",
 	"xml",
-	"file_system"
+	"file_system",
+	"wrapping_numbers"
 ), []( const ::testing::TestParamInfo < const char* >& test ) { return std::string ( test.param ); });
 
 } // namespace

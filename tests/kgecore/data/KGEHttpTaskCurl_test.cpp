@@ -257,9 +257,11 @@ TEST_F ( HttpTaskTest, FailedConnectionsFinishWithCodeZero ) {
 	for ( const std::string& url : urls ) {
 		KGEHttpTaskCurl* task = NewTask ();
 		task->InitForGet ( url.c_str (), "agent", false );
+		LuaReports::Lines ().clear ();
 		task->PerformSync ();
 		EXPECT_EQ ( task->GetResponseCode (), 0u ) << url;
 		EXPECT_EQ ( task->GetSize (), 0u ) << url;
+		EXPECT_TRUE ( Logged ( "failed before any status" )) << url;   // said once, with its reason
 	}
 	EXPECT_EQ ( mServer.Requests ().size (), 1u );
 }

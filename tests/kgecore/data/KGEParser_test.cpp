@@ -60,6 +60,30 @@ TEST_F ( KGEParserScript, WalksTheTreeThroughItsCallbacks ) {
 	EXPECT_NE ( ReportedErrors ().find ( "expected by the test" ), std::string::npos );
 }
 
+// A text that gives no tree says why in one log line: a syntax error, or a
+// tree deeper than the limit, which a long left-recursive list reaches.
+TEST_F ( KGEParserScript, TextWithoutATreeIsLoggedWithItsCause ) {
+	Script ( R"(
+		parser = KGEParser.new ()
+		parser:loadRules ( "expr.cgt" )
+		parser:setCallbacks ( onStart, onEnd, onTerminal )
+	)" );
+	const struct { const char* mText; const char* mCause; } cases [] = {
+		{ "'a + + b'", "a syntax error at line 1" },
+		{ "'a' .. string.rep ( '\\n+ a', 2100 )", "deeper than MAX_TREE_DEPTH (2000 levels)" },
+		{ "'a /* open'", "the end of the input inside a comment" },
+	};
+	for ( const auto& each : cases ) {
+		size_t before = LuaReports::Lines ().size ();
+		Script ( std::string ( "parser:loadString ( " ) + each.mText + " ) assert ( walk ( parser ) == '' )" );
+		ASSERT_EQ ( LuaReports::Lines ().size (), before + 1 ) << each.mText;
+		EXPECT_NE ( LuaReports::Lines ().back ().find ( each.mCause ), std::string::npos ) << LuaReports::Lines ().back ();
+	}
+	size_t before = LuaReports::Lines ().size ();
+	Script ( "parser:loadString ( 'a' .. string.rep ( ' + a', 1000 )) assert ( walk ( parser ) ~= '' )" );
+	EXPECT_EQ ( LuaReports::Lines ().size (), before );
+}
+
 TEST_F ( KGEParserScript, MissingFilesAndMissingRulesChangeNothing ) {
 	Script ( R"(
 		local parser = KGEParser.new ()

@@ -117,6 +117,27 @@ TEST_F ( KGEShaderTest, ReportsCompileAndLinkErrors ) {
 }
 
 //----------------------------------------------------------------//
+// A stage whose source fails is compiled and logged once, not at every bind
+// of the programs that use it, and a long text is logged cut short.
+TEST_F ( KGEShaderTest, AFailedSourceIsCompiledOnceAndLoggedCutShort ) {
+
+	KGEShader* shader = MakeShader (
+		"shader:initPermutations ( 2, 1 )\n"
+		"shader:setPermutationShaderSource ( 1, string.rep ( 'x', 1000000 ))\n"
+		"shader:setPermutationShaderSource ( 2, 'fragment' )\n"
+		"shader:bindPermutationShaders ({{{ 1, 2 }, {}}})\n"
+	);
+	mGL->mCompileStatus = GL_FALSE;
+	LuaReports::Lines ().clear ();
+	mGL->Clear ();
+	for ( int frame = 0; frame < 5; ++frame ) shader->Bind ();
+	EXPECT_EQ ( mGL->Count ( "CompileShader" ), 2u ) << "each stage once";
+	size_t logged = 0;
+	for ( const std::string& line : LuaReports::Lines ()) logged += line.size ();
+	EXPECT_LT ( logged, 20000u );
+}
+
+//----------------------------------------------------------------//
 // Bad input: a missing file and a path too long to be one are refused
 // with a clear line; nothing is compiled.
 TEST_F ( KGEShaderTest, ReportsShaderFilesItCannotRead ) {

@@ -457,6 +457,30 @@ TEST_F ( KGETextureAsyncTest, FilesLoadInTheBackground ) {
 }
 
 //----------------------------------------------------------------//
+// The finishing step makes the GL texture, so a background load reports the
+// size a synchronous one reports once bound: here level 1's, as the file has
+// no high mip.
+TEST_F ( KGETextureAsyncTest, ABackgroundLoadEndsWithItsGLTextureAndItsSize ) {
+
+	const std::string tex = Tex ({ 8, 8, KGETexHeader::TYPE_RGB, 3, false, false, false });
+	std::unique_ptr < KGETexture > sync = this->Affirmed ( tex );
+	ASSERT_EQ ( sync->GetWidth (), 4u );
+
+	const struct { const char* mName; std::string mBytes; } cases [] = {
+		{ "nohigh.tex", tex },
+		{ "nohigh.tex.gz", Gzip ( tex ) },
+	};
+	for ( const auto& c : cases ) {
+		mTexture->LoadAsync ( this->Write ( c.mName, c.mBytes ).c_str ());
+		this->Finish ();
+		EXPECT_TRUE ( mTexture->LoadSucceeded ()) << c.mName;
+		EXPECT_EQ ( mTexture->GetState (), ( u32 )KGEGfxResource::STATE_READY ) << c.mName;
+		EXPECT_EQ ( mTexture->GetWidth (), sync->GetWidth ()) << c.mName;
+		EXPECT_EQ ( mTexture->GetHeight (), sync->GetHeight ()) << c.mName;
+	}
+}
+
+//----------------------------------------------------------------//
 TEST_F ( KGETextureAsyncTest, AMissingFileFailsAtOnce ) {
 
 	mTexture->LoadAsync (( mTemp.Path () + "/missing.tex" ).c_str ());

@@ -2,6 +2,7 @@
 #include "kgecore/gfx/KGEGpuProfiler.h"
 #include "support/LoopbackClient.h"
 #include "support/TempDir.h"
+#include "support/TestClock.h"
 #include "zlcore/zl_dir.h"
 
 #include <filesystem>
@@ -141,6 +142,48 @@ TEST_F ( KGEGpuProfilerInputTest, WithThePortTakenTheServerIsOffAndFileCapturesS
 		files += entry.path ().filename ().string ().compare ( 0, 11, "GpuCapture_" ) == 0;
 	}
 	EXPECT_EQ ( files, 1 );
+}
+
+//----------------------------------------------------------------//
+// Only a program that asks for the server gets one: tests and benchmarks
+// open no port.
+TEST_F ( KGEGpuProfilerInputTest, TheProcesssProfilerOpensNoServerUnlessAsked ) {
+	EXPECT_FALSE ( KGEGpuProfiler::Get ().GetServer ().IsListening ());
+}
+
+//----------------------------------------------------------------//
+// What a client sends is logged a message a line, cut short; a client that
+// sends and takes nothing for the time-out is dropped, and the next served.
+TEST_F ( KGEGpuProfilerInputTest, AnIdleClientIsDroppedAndItsMessagesAreLoggedShort ) {
+
+	TestClock::Scope clock;
+	LoopbackClient client ( mProfiler.GetServer ().GetPort ());
+	ASSERT_TRUE ( this->Connect ( client ));
+	LuaReports::Lines ().clear ();
+	ASSERT_TRUE ( client.Send ( std::string ( 200, 'k' ) + "\n\x01tail" ));
+	auto received = []{
+		std::vector < std::string > lines;
+		for ( const std::string& line : LuaReports::Lines ()) {
+			if ( line.find ( "received from" ) != std::string::npos ) lines.push_back ( line );
+		}
+		return lines;
+	};
+	ASSERT_TRUE ( this->FramesUntil ([ & ]{ return !received ().empty (); }));
+	for ( const std::string& line : received ()) {
+		EXPECT_LT ( line.size (), 100u ) << line;
+		size_t lineEnd = line.find ( '\n' );
+		EXPECT_TRUE (( lineEnd == std::string::npos ) || ( lineEnd == line.size () - 1 )) << line;
+	}
+
+	TestClock::Advance ( KGEGpuProfilerServer::CLIENT_TIMEOUT - 1.0 );
+	this->Frame ();
+	EXPECT_TRUE ( mProfiler.GetServer ().HasClient ());
+	TestClock::Advance ( 2.0 );
+	this->Frame ();
+	EXPECT_FALSE ( mProfiler.GetServer ().HasClient ());
+
+	LoopbackClient next ( mProfiler.GetServer ().GetPort ());
+	EXPECT_TRUE ( this->Connect ( next ));
 }
 
 //----------------------------------------------------------------//

@@ -5,6 +5,16 @@ local JSON = KGEJsonParser
 local NULL = JSON.JSON_NULL
 local function count ( ... ) return select ( '#', ... ) end
 
+-- what the function writes to the log
+local function logOf ( fn )
+	KGELogMgr.openFile ( "json.log" )
+	fn ()
+	KGELogMgr.closeFile ()
+	local buffer = KGEDataBuffer.new ()
+	return buffer:load ( "json.log" ) and buffer:getString () or ""
+end
+local function lines ( text ) return select ( 2, text:gsub ( "\n", "" )) end
+
 -- decoding
 local t = JSON.decode ( "[1,2,null]" )
 assert ( t [ 1 ] == 1 and t [ 2 ] == 2 and t [ 3 ] == NULL and type ( NULL ) == "userdata" )
@@ -23,6 +33,12 @@ assert ( count ( JSON.decode ( 42 )) == 0 and count ( JSON.decode ()) == 0 )
 -- nesting far beyond any use is refused, not followed
 assert ( count ( JSON.decode ( string.rep ( "[", 100000 ) .. string.rep ( "]", 100000 ))) == 0 )
 assert ( count ( JSON.decode ( string.rep ( "[", 100000 ))) == 0 )
+-- each refusal says why, in one line
+for _, text in ipairs ({ "[1,", string.rep ( "[", 100000 ), string.rep ( "[", 3000 ) .. string.rep ( "]", 3000 ) }) do
+	local logged = logOf ( function () JSON.decode ( text ) end )
+	assert ( logged:find ( "KGEJsonParser.decode: " ) and lines ( logged ) == 1, logged )
+end
+assert ( logOf ( function () JSON.decode ( "[1,2]" ) end ) == "" )
 
 -- encoding
 assert ( JSON.encode ({}) == "{}" )
@@ -38,6 +54,11 @@ assert ( JSON.encode ({ "\255bad", 2 }) == "[]" )
 assert ( JSON.encode ({ b = 1, a = { 2 }}, JSON.JSON_INDENT + JSON.JSON_SORT_KEYS ) == '{\n    "a": [\n        2.0\n    ],\n    "b": 1.0\n}' )
 assert ( JSON.encode ({ "\195\169" }, JSON.JSON_ENSURE_ASCII ) == '["\\u00E9"]' )
 assert ( JSON.encode ({ 0 / 0, 1 }) == "[]" )                                   -- no JSON for NaN
+-- an array cut short says where and why
+local logged = logOf ( function () assert ( JSON.encode ({ 1, 0 / 0, 2 }) == "[1.0]" ) end )
+assert ( logged:find ( "array item 2 %(a number that is not finite%)" ) and lines ( logged ) == 1, logged )
+logged = logOf ( function () JSON.encode ({ 1, function () end }) end )
+assert ( logged:find ( "array item 2 %(function%)" ), logged )
 assert ( count ( JSON.encode ( "not a table" )) == 0 and count ( JSON.encode ()) == 0 )
 assert ( JSON.JSON_INDENT == 4 and JSON.JSON_COMPACT == 32 and JSON.JSON_ENSURE_ASCII == 64 )
 assert ( JSON.JSON_SORT_KEYS == 128 and JSON.JSON_PRESERVE_ORDER == 256 and JSON.JSON_ENCODE_ANY == 512 )
