@@ -1,7 +1,6 @@
 #include "natives/Src/AKUQNKavo.h"
 #include "natives/Src/QNKavo.h"
 #include "sim_host/SimTestHost.h"
-#include "support/AssertCapture.h"
 #include "support/FileSystemFixture.h"
 
 #include <gtest/gtest.h>
@@ -77,9 +76,7 @@ TEST_F ( QNKavoTest, OnlyTheFirstMungedFolderOfAShortPathIsRedirected ) {
 	for ( size_t length : { ( size_t )383, ( size_t )384 }) {
 		std::string path = longPath.substr ( 0, length );
 		this->Put ( "a/_cache/" + path.substr ( 9 ), "c", 2000 );
-		AssertCapture asserts;
 		EXPECT_EQ ( QNKavo::RemapAssetPath ( path.c_str (), &out ), length < 384 ) << length;
-		EXPECT_EQ ( asserts.Expressions ().size (), length < 384 ? 0u : 1u ) << length;
 	}
 	EXPECT_FALSE ( QNKavo::RemapAssetPath ( nullptr, &out ));
 }

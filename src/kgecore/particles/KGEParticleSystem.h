@@ -117,6 +117,8 @@ public:
 	void            SetState                ( u32 slot, KGEParticleState* state );
 
 	void            Draw                    ( s32 subPrimID ) override;
+	// its sprites are drawn by its own Draw, never in a run of deck items
+	bool            DrawsDeckItem           () const override { return false; }
 	u32             GetPropBounds           ( USBox& bounds ) override;
 	bool            IsDone                  () override;
 	void            OnUpdate                ( float step ) override;
