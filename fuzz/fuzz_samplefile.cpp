@@ -64,7 +64,8 @@ extern "C" int LLVMFuzzerTestOneInput ( const uint8_t* data, size_t size ) {
 			if ( format.mFrames <= kMAX_DECODED_FRAMES ) {
 				Sound sound ( "fuzz", format.LengthMs (), {});
 				sound.SetFile ( "sample", format, RESULT_OK );
-				if ( sound.LoadFile ( files ) == RESULT_OK ) FUZZ_CHECK ( sound.Frames () == format.mFrames );
+				// a sound longer than the stream threshold is read as it plays, not here
+				if (( sound.LoadFile ( files ) == RESULT_OK ) && !sound.IsStream ()) FUZZ_CHECK ( sound.Frames () == format.mFrames );
 			}
 		}
 	}

@@ -11,6 +11,13 @@
 #include <cstdarg>
 #include <vector>
 
+// curl_easy_setopt and curl_easy_getinfo are declared by libcurl with an enum
+// before their "...": clang calls va_start over an enum undefined, but these
+// enums hold ints and are passed as ints on every ABI libcurl runs on.
+#ifdef __clang__
+	#pragma clang diagnostic ignored "-Wvarargs"
+#endif
+
 namespace {
 
 std::mutex  gInitMutex;
