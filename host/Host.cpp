@@ -248,6 +248,13 @@ int HostMain ( int argc, char** argv ) {
 	}
 
 	AKUInitialize ();
+	#ifdef KGE_DEV_BUILD
+		// Registered after the engine's own exit handler, so it runs before
+		// it: a script that ends the game (KGESim.exit, os.exit) has its
+		// debugger's front ends get their zero frame while the context it
+		// hooks still stands.
+		atexit ( ScriptDebuggerShutdown );
+	#endif
 	ChooseDefaultArguments ( argc, argv );
 	HostInitContext ( argc, argv );
 
@@ -277,12 +284,7 @@ int HostMain ( int argc, char** argv ) {
 }
 
 //----------------------------------------------------------------//
-// A script that ends the game (KGESim.exit, os.exit) leaves through here
-// too: the debugger's front ends get their zero frame before the engine goes.
 void HostShutdown () {
-	#ifdef KGE_DEV_BUILD
-		ScriptDebuggerShutdown ();
-	#endif
 	AKUFinalize ();
 	if ( sLiveReload ) {
 		FolderWatcherShutdown ();
