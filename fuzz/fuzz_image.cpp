@@ -4,6 +4,7 @@
 // an empty image or a whole one; a well-made file always loads; and a
 // loaded image written as PNG reads back with the same colours.
 
+#include "FuzzFile.h"
 #include "FuzzInput.h"
 #include "kgecore/gfx/KGEImage.h"
 #include "support/ImageFixtures.h"
@@ -66,19 +67,6 @@ Made MakeJpegFrom ( FuzzInput& input ) {
 }
 
 //----------------------------------------------------------------//
-// The rest of the input as (position, mask) pairs flipping bytes.
-bool Damage ( FuzzInput& input, std::string& bytes ) {
-	bool damaged = false;
-	while ( !input.Empty () && !bytes.empty ()) {
-		u32 position = (( u32 )input.Byte () << 8 ) | input.Byte ();
-		u8 mask = input.Byte ();
-		bytes [ position % bytes.size ()] ^= ( char )mask;
-		damaged = damaged || mask;
-	}
-	return damaged;
-}
-
-//----------------------------------------------------------------//
 void CheckWhole ( const KGEImage& image ) {
 	if ( !image.IsOK ()) {
 		FUZZ_CHECK ( image.GetWidth () == 0 && image.GetHeight () == 0 );
@@ -125,7 +113,7 @@ extern "C" int LLVMFuzzerTestOneInput ( const uint8_t* data, size_t size ) {
 	}
 	else {
 		made = mode == 1 ? MakePngFrom ( input ) : MakeJpegFrom ( input );
-		made.mLoads = made.mLoads && !Damage ( input, made.mBytes );
+		made.mLoads = made.mLoads && !FuzzDamage ( input, made.mBytes );
 	}
 
 	USByteStream stream;
