@@ -183,15 +183,24 @@ void KGEShaderPermutationProgram::Delete ( bool queued ) {
 			KGERenderState::DeleteProgram ( this->mHandle );
 		}
 	}
-	this->mHandle = 0;
-	this->mUniformLocations.clear ();
+	this->Forget ();
 }
 
 //----------------------------------------------------------------//
-// A failed link leaves no GL program; it is tried again at the next bind.
+void KGEShaderPermutationProgram::Forget () {
+
+	this->mHandle = 0;
+	this->mUniformLocations.clear ();
+	this->mFailed = false;
+}
+
+//----------------------------------------------------------------//
+// A failed link leaves no GL program and says why, once: it is not tried
+// again until a stage's source or the context changes.
 bool KGEShaderPermutationProgram::Link () {
 
 	if ( this->mHandle ) return true;
+	if ( this->mFailed ) return false;
 	KGEShader* owner = this->mOwner;
 	if ( !( owner && owner->mCreated )) return false;
 
@@ -205,6 +214,7 @@ bool KGEShaderPermutationProgram::Link () {
 	GLuint program = compiled ? g_kgeGL.CreateProgram () : 0;
 	if ( !program ) {
 		release ();
+		this->mFailed = true;
 		return false;
 	}
 
@@ -224,6 +234,7 @@ bool KGEShaderPermutationProgram::Link () {
 		LogInfo ( length, g_kgeGL.GetProgramInfoLog, program );
 		KGERenderState::DeleteProgram ( program );
 		release ();
+		this->mFailed = true;
 		return false;
 	}
 
@@ -488,11 +499,9 @@ void KGEShader::ForgetGPUHandle () {
 		stage.mRefCount = 0;
 		stage.mFailed = false;
 	}
-	this->mUniqueProgram.mHandle = 0;
-	this->mUniqueProgram.mUniformLocations.clear ();
+	this->mUniqueProgram.Forget ();
 	for ( KGEShaderPermutationProgram& program : this->mPrograms ) {
-		program.mHandle = 0;
-		program.mUniformLocations.clear ();
+		program.Forget ();
 	}
 	this->mLastBoundProgram = nullptr;
 	for ( KGEShaderUniform& uniform : this->mUniforms ) {
@@ -765,7 +774,7 @@ bool KGEShader::UpdateTransforms ( const USMatrix4x4& world, const USMatrix4x4& 
 
 	KGEShaderPermutationProgram* program = this->GetCurrentProgram ();
 	if ( !program ) return true;
-	// a program that failed to link tries again on every call
+	// a program without a GL object takes the transforms once it links
 	bool takes = !program->mHandle;
 	for ( u32 i = 0; i < this->mUniforms.size (); ++i ) {
 		takes = this->mUniforms [ i ].ApplyTransforms ( program->LocationOf ( i ), world, view, proj ) || takes;
@@ -880,6 +889,9 @@ bool KGEShader::SetPermutationShaderSource ( u32 stage, const char* source, bool
 	entry.mSourceOrFilename = source ? source : "";
 	entry.mSourceType = isFile ? KGEShaderStage::SRCTYPE_FILE : KGEShaderStage::SRCTYPE_TEXT;
 	entry.mFailed = false;
+	for ( KGEShaderPermutationProgram& program : this->mPrograms ) {
+		program.mFailed = program.mFailed && ( program.mVertexStage != stage ) && ( program.mFragmentStage != stage );
+	}
 	return true;
 }
 

@@ -63,9 +63,12 @@ struct KGEShaderPermutationProgram {
 	u32             mHandle = 0;
 	std::vector < s32 > mUniformLocations;
 	u8              mSamplerCounter = 0;
+	bool            mFailed = false;        // did not link: not tried again until a source or the context changes
 
 	//----------------------------------------------------------------//
 	void            Delete                  ( bool queued );
+	// The GL program belongs to a lost context (or went): forget it and its failure.
+	void            Forget                  ();
 	bool            Link                    ();
 	s32             LocationOf              ( u32 uniform ) const;
 };

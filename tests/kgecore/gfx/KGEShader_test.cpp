@@ -3,6 +3,7 @@
 #include "support/GfxDeviceFixture.h"
 #include "support/TempDir.h"
 
+#include <algorithm>
 #include <fstream>
 
 namespace {
@@ -135,6 +136,40 @@ TEST_F ( KGEShaderTest, AFailedSourceIsCompiledOnceAndLoggedCutShort ) {
 	size_t logged = 0;
 	for ( const std::string& line : LuaReports::Lines ()) logged += line.size ();
 	EXPECT_LT ( logged, 20000u );
+}
+
+//----------------------------------------------------------------//
+// A program that fails to link is linked (and its stages compiled) once,
+// not at every bind, while the shader's other programs draw; a new source
+// for one of its stages tries again.
+TEST_F ( KGEShaderTest, AFailedLinkIsTriedOnce ) {
+
+	KGEShader* shader = MakeShader (
+		"shader:initPermutations ( 3, 2 )\n"
+		"shader:setPermutationShaderSource ( 1, 'vertex' )\n"
+		"shader:setPermutationShaderSource ( 2, 'fragment a' )\n"
+		"shader:setPermutationShaderSource ( 3, 'fragment b' )\n"
+		"shader:addPermutationFeature ({ 'LIGHT' })\n"
+		"shader:bindPermutationShaders ({{{ 1, 2 }, {}}, {{ 1, 3 }, {{ 1 }}}})\n"
+	);
+	ASSERT_TRUE ( shader->Bind ());
+	Script ( "shader:setPermutationFlag ( 'LIGHT' )" );
+	mGL->mLinkStatus = GL_FALSE;
+	LuaReports::Lines ().clear ();
+	mGL->Clear ();
+	shader->Bind ();
+	size_t compiles = mGL->Count ( "CompileShader" );
+	for ( int frame = 0; frame < 4; ++frame ) shader->Bind ();
+	EXPECT_EQ ( mGL->Count ( "CompileShader" ), compiles );
+	EXPECT_EQ ( mGL->Count ( "LinkProgram" ), 1u );
+	EXPECT_EQ ( std::count ( LuaReports::Lines ().begin (), LuaReports::Lines ().end (), "Program linking error!" ), 1 );
+
+	mGL->mLinkStatus = GL_TRUE;
+	Script ( "shader:setPermutationShaderSource ( 3, 'fragment c' )" );
+	shader->Bind ();
+	shader->Bind ();
+	EXPECT_EQ ( mGL->Count ( "LinkProgram" ), 2u );
+	EXPECT_NE ( shader->GetCurrentProgram ()->mHandle, 0u );
 }
 
 //----------------------------------------------------------------//
