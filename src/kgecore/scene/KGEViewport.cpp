@@ -47,10 +47,11 @@ bool KGEViewport::CanProject ( const char* caller ) const {
 	USMetaVec2D < float > units = this->GetUnits ();
 	bool usable = ( this->mXMax != this->mXMin ) && ( this->mYMax != this->mYMin ) &&
 		( units.mX != 0.0f ) && ( units.mY != 0.0f ) && this->GetProjMtx ().IsFinite ();
-	if ( !usable ) {
+	if ( !usable && !this->mReportedNoArea ) {
 		KGELogMgr::Log ( KGELogMgr::LOG_WARNING, "%s: the viewport (%g, %g, %g, %g) with scale (%g, %g) has no area to draw in",
 			caller, this->mXMin, this->mYMin, this->mXMax, this->mYMax, this->mXScale, this->mYScale );
 	}
+	this->mReportedNoArea = !usable;
 	return usable;
 }
 

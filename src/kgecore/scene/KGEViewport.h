@@ -26,6 +26,7 @@ private:
 	float                   mYScale = 1.0f;
 	USMetaVec2D < float >   mOffset { 0.0f, 0.0f };
 	float                   mRotation = 0.0f;
+	mutable bool            mReportedNoArea = false;    // told once until it can project again
 
 	//----------------------------------------------------------------//
 	static int      _setOffset              ( lua_State* L );
@@ -52,7 +53,8 @@ public:
 	USMatrix4x4     GetWndToWorldMtx        ( const USMatrix4x4& view ) const;
 	USMatrix4x4     GetWorldToWndMtx        ( const USMatrix4x4& view ) const;
 	// False, with a warning naming the caller, when the rectangle has no area
-	// or an axis maps to no pixels: its matrices would not be finite.
+	// or an axis maps to no pixels: its matrices would not be finite. Told
+	// once, not every frame, until the viewport can project again.
 	bool            CanProject              ( const char* caller ) const;
 	void            SetOffset               ( float x, float y ) { this->mOffset.Init ( x, y ); }
 	void            SetRotation             ( float degrees ) { this->mRotation = degrees; }

@@ -74,7 +74,8 @@ TEST_F ( KGEViewportTest, ProjectsWorldUnitsOntoItsRectangle ) {
 
 //----------------------------------------------------------------//
 // Bad input: a rectangle without area makes matrices that are not finite;
-// the viewport says so, with a warning, before anything draws with them.
+// the viewport says so, with a warning, before anything draws with them,
+// once and not every frame until it can project again.
 TEST_F ( KGEViewportTest, AViewportWithoutAreaCannotProject ) {
 
 	Script ( "v = KGEViewport.new () v:setSize ( 0, 240 ) c = KGECamera.new () c:setNearPlane ( 5 ) c:setFarPlane ( 5 ) ok = KGEViewport.new () ok:setSize ( 8, 8 )" );
@@ -83,12 +84,18 @@ TEST_F ( KGEViewportTest, AViewportWithoutAreaCannotProject ) {
 	KGECamera* camera = Global < KGECamera >( "c" );
 
 	EXPECT_FALSE ( empty->GetProjMtx ().IsFinite ());
-	EXPECT_FALSE ( empty->CanProject ( "test" ));
+	for ( int frame = 0; frame < 3; ++frame ) EXPECT_FALSE ( empty->CanProject ( "test" ));
 	EXPECT_TRUE ( usable->CanProject ( "test" ));
 	EXPECT_FALSE ( camera->CanProject ( *usable, "test" ));
 	camera->SetFarPlane ( 6.0f );
 	EXPECT_TRUE ( camera->CanProject ( *usable, "test" ));
 	EXPECT_EQ ( LuaReports::Lines ().size (), 2u );
+
+	Script ( "v:setSize ( 8, 8 )" );
+	EXPECT_TRUE ( empty->CanProject ( "test" ));
+	Script ( "v:setSize ( 8, 0 )" );
+	EXPECT_FALSE ( empty->CanProject ( "test" ));
+	EXPECT_EQ ( LuaReports::Lines ().size (), 3u );
 }
 
 //----------------------------------------------------------------//
