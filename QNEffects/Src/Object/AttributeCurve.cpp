@@ -194,3 +194,9 @@ u16 AttributeCurve::UpperHalf ( float f ) {
 	memcpy ( &uBits, &f, sizeof ( uBits ));
 	return ( u16 )( uBits >> 16 );
 }
+
+//----------------------------------------------------------------//
+const AttributeCurve& AttributeCurve::Zero () {
+	static const AttributeCurve sZero;
+	return sZero;
+}

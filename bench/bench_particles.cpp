@@ -1,0 +1,164 @@
+// Particle simulation at 100,000 live particles in 50 instances: the
+// manager's update on the thread pool against the same instances stepped
+// on the main thread (particles per millisecond, and the speed-up as a
+// share of linear over the pool's workers); and the four-wide integration
+// against the particle-by-particle loop over one block.
+
+#include "QNEffects/ParticleIntegrationReference.h"
+#include "RatioReporter.h"
+
+#include "QNEffects/Inc/ParticleManager.h"
+#include "QNEffects/Inc/QNParticleSystemData.h"
+#include "uslscore/thread/USThreadPool.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+constexpr u32 kuInstances       = 50;
+constexpr float kfFrame         = 1.0f / 60.0f;
+constexpr u32 kuBlockParticles  = 5000;
+
+//----------------------------------------------------------------//
+// 1000 particles a second living 2 s: 2000 live per instance at rest.
+ParticleSystemParams& SteadyEffect () {
+	static ParticleSystemParams params;
+	static bool sBuilt = false;
+	if ( !sBuilt ) {
+		params.m_emitterDuration = QNParticleSystemData::kDURATION_Infinite;
+		params.m_duration = 1.0f;
+		params.m_rate = AttributeCurve ( 1000.0f );
+		params.m_lifetime = AttributeCurve ( 2.0f );
+		params.m_initialSpeed = AttributeCurve ( 1.0f );
+		params.m_directionCone.Init ( 0.0f, 45.0f );
+		params.m_globalForceZ = AttributeCurve ( -1.0f );
+		params.m_globalDragX = AttributeCurve ( 0.1f );
+		params.m_size = AttributeCurve ({ 1.0f, 3.0f }, { 0.5f, 0.5f });
+		params.m_yScaleFactor = AttributeCurve ( 1.0f );
+		params.m_rotationSpeed = AttributeCurve ( 30.0f );
+		params.Refresh ();
+		sBuilt = true;
+	}
+	return params;
+}
+
+//----------------------------------------------------------------//
+USThreadPool& Pool () {
+	static USThreadPool pool ( USThreadPool::GetWorkerCount ( USThreadPool::GetProcessorCount ()), "Particles", false );
+	return pool;
+}
+
+//----------------------------------------------------------------//
+// The manager with 50 started instances brought to their steady count.
+u32 SteadyScene () {
+	if ( !g_pParticleManager ) {
+		ParticleManager::Create ( Pool ());
+		Quaternion identity;
+		identity.SetIdentity ();
+		for ( u32 i = 0; i < kuInstances; ++i ) {
+			Handle h = g_pParticleManager->CreateInstance ( &SteadyEffect (), {( float )i, 0.0f, 0.0f }, identity, { 0.0f, 0.0f, 0.0f }, identity, 0, 0.0f, 1.0f );
+			g_pParticleManager->GetInstance ( h )->Start ();
+		}
+		for ( u32 frame = 0; frame < 150; ++frame ) {
+			g_pParticleManager->Update ( kfFrame );
+		}
+	}
+	u32 uLive = 0;
+	for ( HandleFactory::Iterator it = g_pParticleManager->GetHandles ().begin (); it != g_pParticleManager->GetHandles ().end (); ++it ) {
+		uLive += static_cast < ParticleSystemInstance* >( it.GetObject ())->m_activeParticles;
+	}
+	return uLive;
+}
+
+//----------------------------------------------------------------//
+void Frames ( benchmark::State& state, bool bThreaded ) {
+	u32 uLive = SteadyScene ();
+	g_bThreadedParticleUpdate = bThreaded;
+	for ( auto _ : state ) {
+		g_pParticleManager->Update ( kfFrame );
+	}
+	g_bThreadedParticleUpdate = true;
+	state.SetItemsProcessed ( state.iterations () * uLive );
+	state.counters [ "live" ] = uLive;
+}
+
+void SerialFrames ( benchmark::State& state ) { Frames ( state, false ); }
+void PoolFrames ( benchmark::State& state ) { Frames ( state, true ); }
+
+//================================================================//
+// Block
+//================================================================//
+// One instance's block of long-lived particles, so nothing dies however
+// many times it is integrated.
+struct Block {
+
+	ParticleSystemInstance*     mInstance;
+
+	Block () {
+		SteadyScene ();
+		static ParticleSystemParams params = SteadyEffect ();
+		params.m_emitterDuration = QNParticleSystemData::kDURATION_Burst;
+		params.m_rate = AttributeCurve (( float )kuBlockParticles );
+		params.m_lifetime = AttributeCurve ( 1e9f );
+		params.Refresh ();
+		Quaternion identity;
+		identity.SetIdentity ();
+		Handle h = g_pParticleManager->CreateInstance ( &params, { 0.0f, 0.0f, 0.0f }, identity, { 0.0f, 0.0f, 0.0f }, identity, 0, 0.0f, 1.0f );
+		this->mInstance = g_pParticleManager->GetInstance ( h );
+		this->mInstance->Start ();
+		RandomRing ring = { ParticleSystemInstance::sm_varianceScaleLut, 128, 0 };
+		this->mInstance->StepParticles ( &params, kfFrame, ring );
+	}
+};
+
+//----------------------------------------------------------------//
+void LaneIntegration ( benchmark::State& state ) {
+	static Block block;
+	ParticleSystemInstance& instance = *block.mInstance;
+	for ( auto _ : state ) {
+		instance.IntegrateParticles ( *instance.m_systemData, instance.m_particleState, 1e-6f );
+	}
+	state.SetItemsProcessed ( state.iterations () * instance.m_activeParticles );
+}
+
+//----------------------------------------------------------------//
+void ScalarIntegration ( benchmark::State& state ) {
+	static Block block;
+	ParticleSystemInstance& instance = *block.mInstance;
+	AABB bounds;
+	for ( auto _ : state ) {
+		benchmark::DoNotOptimize ( IntegrateReference ( instance, *instance.m_systemData, instance.m_particleState, 1e-6f, bounds ));
+	}
+	state.SetItemsProcessed ( state.iterations () * instance.m_activeParticles );
+}
+
+BENCHMARK ( SerialFrames )->UseRealTime ()->Unit ( benchmark::kMillisecond );
+BENCHMARK ( PoolFrames )->UseRealTime ()->Unit ( benchmark::kMillisecond );
+BENCHMARK ( ScalarIntegration )->Unit ( benchmark::kMicrosecond );
+BENCHMARK ( LaneIntegration )->Unit ( benchmark::kMicrosecond );
+
+} // namespace
+
+int main ( int argc, char** argv ) {
+
+	benchmark::Initialize ( &argc, argv );
+	RatioReporter reporter;
+	benchmark::RunSpecifiedBenchmarks ( &reporter );
+
+	double serial = reporter.mTimes [ "SerialFrames/real_time" ];
+	double pool = reporter.mTimes [ "PoolFrames/real_time" ];
+	if ( serial > 0.0 && pool > 0.0 ) {
+		u32 uLive = SteadyScene ();
+		u32 uWorkers = Pool ().GetThreadCount ();
+		double speedUp = serial / pool;
+		// the benchmark's times are in milliseconds per frame
+		printf ( "particles per ms: serial %.0f, pool %.0f (%u live)\n", uLive / serial, uLive / pool, uLive );
+		printf ( "pool speed-up over serial: %.2f on %u workers, %.2f of linear (target 0.60)\n", speedUp, uWorkers, speedUp / uWorkers );
+	}
+	reporter.PrintRatio ( "lane integration speed-up over the scalar loop (target 2.00)", "ScalarIntegration", "LaneIntegration" );
+	benchmark::Shutdown ();
+	return 0;
+}
