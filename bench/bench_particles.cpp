@@ -110,7 +110,7 @@ struct Block {
 		this->mInstance = g_pParticleManager->GetInstance ( h );
 		this->mInstance->Start ();
 		RandomRing ring = { ParticleSystemInstance::sm_varianceScaleLut, 128, 0 };
-		this->mInstance->StepParticles ( &params, kfFrame, ring );
+		this->mInstance->StepParticles ( &params, kfFrame, ring, g_pParticleManager->GetNoise ());
 	}
 };
 

@@ -5,6 +5,7 @@
 #include "QNEffects/Src/Core/HandleFactory.h"
 #include "QNEffects/Src/Math/Quaternion.h"
 #include "QNEffects/Src/Math/Shape.h"
+#include "QNEffects/Src/NoiseTable.h"
 
 #include <atomic>
 
@@ -189,8 +190,8 @@ private:
 	void            RefreshFromData         ();
 	// The step's parts, in the order of StepParticles.
 	void            SmoothEmitterMotion     ( float fDt );
-	void            UpdateParticles         ( const ParticleSystemParams& data, float fDt, RandomRing& ring );
-	void            WarmUp                  ( const ParticleSystemParams& data, RandomRing& ring );
+	void            UpdateParticles         ( const ParticleSystemParams& data, float fDt, RandomRing& ring, const NoiseTable& noise );
+	void            WarmUp                  ( const ParticleSystemParams& data, RandomRing& ring, const NoiseTable& noise );
 
 	// Emission.
 	void            BuildEmitterPath        ( const ParticleSystemParams& data, struct EmitterPathSpline& path ) const;
@@ -228,11 +229,20 @@ public:
 
 	//----------------------------------------------------------------//
 	// The simulation step (worker thread or main thread).
-	void            StepParticles           ( const ParticleSystemParams* data, float fDt, RandomRing& ring );
+	void            StepParticles           ( const ParticleSystemParams* data, float fDt, RandomRing& ring, const NoiseTable& noise );
 	u32             ComputeSpawnCount       ( const ParticleSystemParams& data, float fDt );
 	u32             LimitSpawnByDistance    ( const ParticleSystemParams& data, u32 n ) const;
 	void            SpawnParticles          ( const ParticleSystemParams& data, u32 n, float fSpan, RandomRing& ring, u32 uFirst, ParticleState* pBlock );
 	void            IntegrateParticles      ( const ParticleSystemParams& data, ParticleState* pBlock, float fDt );
+	// Pulls the live particles toward the goal point or, per particle,
+	// toward their point of the goal-curve path, and turns their flight.
+	void            SeekGoals               ( const ParticleSystemParams& data, ParticleState* pBlock, u32 uStride, float fDt, RandomRing& ring ) const;
+	// One particle; outer2 and invBand configure the kill radius (both 0
+	// disable it), the goal is relative to the emitter position.
+	void            SeekGoal                ( const ParticleSystemParams& data, ParticleState& record, float fOuter2, float fInvBand, const Vector3D& goal ) const;
+	// The turbulence: three planes of noise against time combined like a
+	// curl push positions, velocities and rotations.
+	void            ApplyNoise              ( const ParticleSystemParams& data, ParticleState* pBlock, u32 uStride, float fDt, const NoiseTable& noise ) const;
 
 	                ParticleSystemInstance  ();
 	                ~ParticleSystemInstance ();

@@ -42,6 +42,8 @@ private:
 	u32                                 m_uRandomTableSize;
 	Array < ParticleSystemInstance* >   m_instances;
 	HandleFactory                       m_handles;
+	// The turbulence lattice, read by every job.
+	NoiseTable                          m_noise;
 	USThreadPool*                       m_pThreadPool;
 	// Signalled once by every finished update job.
 	USSemaphore                         m_jobsDone;
@@ -86,6 +88,7 @@ public:
 	HandleFactory&  GetHandles          () { return this->m_handles; }
 	// The instance of a handle, or null once it is gone.
 	ParticleSystemInstance* GetInstance ( const Handle& hInstance ) const { return static_cast < ParticleSystemInstance* >( hInstance.Get ()); }
+	const NoiseTable& GetNoise          () const { return this->m_noise; }
 	u32             GetNumInstances     () const { return this->m_instances.Num (); }
 	const Array < u16 >& GetLastJobSizes () const { return this->m_lastJobSizes; }
 	USThreadPool&   GetThreadPool       () { return *this->m_pThreadPool; }

@@ -209,7 +209,7 @@ void ParticleSystemInstance::SmoothEmitterMotion ( float fDt ) {
 // One frame of the instance: count what is due, move the live particles,
 // warm up an empty block, spawn, then bounds and publication. Always ends
 // with the updating mark cleared, the last write of the step.
-void ParticleSystemInstance::StepParticles ( const ParticleSystemParams* data, float fDt, RandomRing& ring ) {
+void ParticleSystemInstance::StepParticles ( const ParticleSystemParams* data, float fDt, RandomRing& ring, const NoiseTable& noise ) {
 
 	if ( this->GetState () > kSTATE_Stopping || !data ) {
 		this->m_currentlyUpdating.store ( false, std::memory_order_release );
@@ -231,10 +231,10 @@ void ParticleSystemInstance::StepParticles ( const ParticleSystemParams* data, f
 	this->m_localBounds.Clear ();
 
 	if ( this->m_activeParticles > 0 ) {
-		this->UpdateParticles ( *data, fDt, ring );
+		this->UpdateParticles ( *data, fDt, ring, noise );
 	}
 	else if ( this->m_fWarmupRemaining != 0.0f ) {
-		this->WarmUp ( *data, ring );
+		this->WarmUp ( *data, ring, noise );
 		this->m_fWarmupRemaining = 0.0f;
 		s32 iRoom = ( s32 )this->m_maxParticles - ( s32 )this->m_activeParticles - 1;
 		this->m_uPendingSpawn = std::min ( this->m_uPendingSpawn, ( u32 )std::max ( 0, iRoom ));
@@ -275,14 +275,18 @@ void ParticleSystemInstance::StepParticles ( const ParticleSystemParams* data, f
 }
 
 //----------------------------------------------------------------//
-void ParticleSystemInstance::UpdateParticles ( const ParticleSystemParams& data, float fDt, RandomRing& ) {
+// Goal seeking pulls and turns, turbulence pushes, then the integration
+// moves, ages and removes.
+void ParticleSystemInstance::UpdateParticles ( const ParticleSystemParams& data, float fDt, RandomRing& ring, const NoiseTable& noise ) {
+	this->SeekGoals ( data, this->m_particleState, sizeof ( ParticleState ), fDt, ring );
+	this->ApplyNoise ( data, this->m_particleState, sizeof ( ParticleState ), fDt, noise );
 	this->IntegrateParticles ( data, this->m_particleState, fDt );
 }
 
 //----------------------------------------------------------------//
 // Simulates an empty block in slices of 4/15 s, spawning before moving in
 // each; the system's clocks stand still meanwhile.
-void ParticleSystemInstance::WarmUp ( const ParticleSystemParams& data, RandomRing& ring ) {
+void ParticleSystemInstance::WarmUp ( const ParticleSystemParams& data, RandomRing& ring, const NoiseTable& noise ) {
 
 	bool bBurst = data.m_emitterDuration == QNParticleSystemData::kDURATION_Burst;
 	this->m_fWarmupRemaining = std::min ( this->m_fWarmupRemaining, kfMaxWarmup );
@@ -293,6 +297,8 @@ void ParticleSystemInstance::WarmUp ( const ParticleSystemParams& data, RandomRi
 		float fSpan = bBurst ? 0.0f : std::min ( h, this->m_fEmitEnd - this->m_fElapsed );
 		n = this->LimitSpawnByDistance ( data, n );
 		this->SpawnParticles ( data, n, fSpan, ring, this->m_activeParticles, this->m_particleState );
+		this->SeekGoals ( data, this->m_particleState, sizeof ( ParticleState ), h, ring );
+		this->ApplyNoise ( data, this->m_particleState, sizeof ( ParticleState ), h, noise );
 		this->IntegrateParticles ( data, this->m_particleState, h );
 	}
 }

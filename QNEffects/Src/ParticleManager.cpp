@@ -125,6 +125,7 @@ ParticleManager::ParticleManager ( USThreadPool& rThreadPool ) :
 	m_uRandomTableSize ( 0 ),
 	m_instances ( kuHandleAllocTag ),
 	m_handles ( kuHandleAllocTag ),
+	m_noise ( false ),
 	m_pThreadPool ( &rThreadPool ) {
 
 	this->m_instances.SetCapacity ( kuReservedInstances, true );
@@ -211,7 +212,7 @@ void ParticleManager::RunJob ( USThreadPool&, void* pUserData ) {
 
 	for ( u32 i = 0; i < pJob->m_instances.Num (); ++i ) {
 		ParticleSystemInstance* pInstance = pJob->m_instances [ i ];
-		pInstance->StepParticles ( pInstance->m_systemData, pJob->m_fDt, pJob->m_ring );
+		pInstance->StepParticles ( pInstance->m_systemData, pJob->m_fDt, pJob->m_ring, pJob->m_pManager->m_noise );
 	}
 
 	ParticleManager* pManager = pJob->m_pManager;
@@ -259,7 +260,7 @@ void ParticleManager::UpdateInstances ( float fDt ) {
 	if ( !g_bThreadedParticleUpdate || uCount < kuMinThreadedInstances ) {
 		for ( u32 i = 0; i < uCount; ++i ) {
 			if ( ppInstances [ i ]->PreUpdate ( fDt, context )) {
-				ppInstances [ i ]->StepParticles ( ppInstances [ i ]->m_systemData, fDt, this->m_serialRing );
+				ppInstances [ i ]->StepParticles ( ppInstances [ i ]->m_systemData, fDt, this->m_serialRing, this->m_noise );
 			}
 		}
 		return;

@@ -112,7 +112,7 @@ TEST_F ( ParticleManagerTest, AKillRequestedDuringAStepTakesEffectNextFrame ) {
 	ASSERT_TRUE ( pFirst->PreUpdate ( kfStep, context ));
 	pFirst->RequestKill ();
 	RandomRing ring = { ParticleSystemInstance::sm_varianceScaleLut, 1, 0 };
-	pFirst->StepParticles ( pFirst->m_systemData, kfStep, ring );
+	pFirst->StepParticles ( pFirst->m_systemData, kfStep, ring, g_pParticleManager->GetNoise ());
 	EXPECT_EQ ( pFirst->GetState (), ParticleSystemInstance::kSTATE_Playing );
 	EXPECT_EQ ( pFirst->m_activeParticles, 1 );
 
