@@ -13,7 +13,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 namespace {
@@ -73,9 +75,13 @@ u32 SteadyScene () {
 	return uLive;
 }
 
+// The live particles the frames were measured at.
+u32 sFrameLive = 0;
+
 //----------------------------------------------------------------//
 void Frames ( benchmark::State& state, bool bThreaded ) {
 	u32 uLive = SteadyScene ();
+	sFrameLive = uLive;
 	g_bThreadedParticleUpdate = bThreaded;
 	for ( auto _ : state ) {
 		g_pParticleManager->Update ( kfFrame );
@@ -135,30 +141,51 @@ void ScalarIntegration ( benchmark::State& state ) {
 	state.SetItemsProcessed ( state.iterations () * instance.m_activeParticles );
 }
 
-BENCHMARK ( SerialFrames )->UseRealTime ()->Unit ( benchmark::kMillisecond );
-BENCHMARK ( PoolFrames )->UseRealTime ()->Unit ( benchmark::kMillisecond );
-BENCHMARK ( ScalarIntegration )->Unit ( benchmark::kMicrosecond );
-BENCHMARK ( LaneIntegration )->Unit ( benchmark::kMicrosecond );
+constexpr int kiRounds = 5;
+
+//----------------------------------------------------------------//
+// Each side once per round, the sides alternating within a round, so a
+// machine whose load changes stretches both sides of a round alike.
+void RegisterRounds ( const char* pFirst, void ( *first )( benchmark::State& ), const char* pSecond, void ( *second )( benchmark::State& ), benchmark::TimeUnit unit ) {
+	for ( int round = 1; round <= kiRounds; ++round ) {
+		std::string suffix = "/round:" + std::to_string ( round );
+		benchmark::RegisterBenchmark (( pFirst + suffix ).c_str (), first )->Unit ( unit );
+		benchmark::RegisterBenchmark (( pSecond + suffix ).c_str (), second )->Unit ( unit );
+	}
+}
+
+//----------------------------------------------------------------//
+// The median over the rounds of a side's wall-clock milliseconds.
+double MedianMilliseconds ( RatioReporter& reporter, const char* pSide ) {
+	std::vector < double > times;
+	for ( int round = 1; round <= kiRounds; ++round ) {
+		times.push_back ( reporter.mTimes [ pSide + std::string ( "/round:" ) + std::to_string ( round )]);
+	}
+	std::sort ( times.begin (), times.end ());
+	return times [ times.size () / 2 ];
+}
 
 } // namespace
 
 int main ( int argc, char** argv ) {
 
+	RegisterRounds ( "SerialFrames", SerialFrames, "PoolFrames", PoolFrames, benchmark::kMillisecond );
+	RegisterRounds ( "ScalarIntegration", ScalarIntegration, "LaneIntegration", LaneIntegration, benchmark::kMicrosecond );
+
 	benchmark::Initialize ( &argc, argv );
 	RatioReporter reporter;
 	benchmark::RunSpecifiedBenchmarks ( &reporter );
 
-	double serial = reporter.mTimes [ "SerialFrames/real_time" ];
-	double pool = reporter.mTimes [ "PoolFrames/real_time" ];
+	u32 uWorkers = Pool ().GetThreadCount ();
+	double serial = MedianMilliseconds ( reporter, "SerialFrames" );
+	double pool = MedianMilliseconds ( reporter, "PoolFrames" );
+	printf ( "live particles in %u instances: %u; pool workers: %u\n", kuInstances, sFrameLive, uWorkers );
 	if ( serial > 0.0 && pool > 0.0 ) {
-		u32 uLive = SteadyScene ();
-		u32 uWorkers = Pool ().GetThreadCount ();
-		double speedUp = serial / pool;
-		// the benchmark's times are in milliseconds per frame
-		printf ( "particles per ms: serial %.0f, pool %.0f (%u live)\n", uLive / serial, uLive / pool, uLive );
-		printf ( "pool speed-up over serial: %.2f on %u workers, %.2f of linear (target 0.60)\n", speedUp, uWorkers, speedUp / uWorkers );
+		printf ( "particles per ms: serial %.0f, pool %.0f; pool speed-up %.2f = %.2f of linear (target 0.60)\n", sFrameLive / serial, sFrameLive / pool, serial / pool, serial / pool / uWorkers );
 	}
-	reporter.PrintRatio ( "lane integration speed-up over the scalar loop (target 2.00)", "ScalarIntegration", "LaneIntegration" );
+	// the frames wait on the pool's workers: their wall-clock times count
+	reporter.PrintMedianRatio ( "pool speed-up over serial (target 0.60 x workers)", "SerialFrames", "PoolFrames", false );
+	reporter.PrintMedianRatio ( "lane integration speed-up over the scalar loop (target 2.00)", "ScalarIntegration", "LaneIntegration" );
 	benchmark::Shutdown ();
 	return 0;
 }

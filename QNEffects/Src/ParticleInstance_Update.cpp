@@ -35,11 +35,14 @@ USFloat4 LaneAbs ( USFloat4 v ) {
 }
 
 //----------------------------------------------------------------//
-// Per lane, the variance factor k of the particle whose seed bits the lane
-// holds.
-USFloat4 GatherLut ( const u32 aSeeds [ 4 ], u32 k ) {
-	const float* pLut = ParticleSystemInstance::sm_varianceScaleLut;
-	return USFloat4::Of ( pLut [( aSeeds [ 0 ] & 127 ) + k ], pLut [( aSeeds [ 1 ] & 127 ) + k ], pLut [( aSeeds [ 2 ] & 127 ) + k ], pLut [( aSeeds [ 3 ] & 127 ) + k ]);
+// Per lane, the variance factors 3 to 6 of the particle whose seed bits
+// the lane holds: one load of each particle's window, transposed.
+void GatherLut ( const u32 aSeeds [ 4 ], USFloat4 aFactors [ 4 ]) {
+	const float* pLut = ParticleSystemInstance::sm_varianceScaleLut + 3;
+	for ( u32 uLane = 0; uLane < 4; ++uLane ) {
+		aFactors [ uLane ] = USFloat4::Load ( pLut + ( aSeeds [ uLane ] & 127 ));
+	}
+	Transpose ( aFactors [ 0 ], aFactors [ 1 ], aFactors [ 2 ], aFactors [ 3 ]);
 }
 
 //================================================================//
@@ -105,6 +108,9 @@ void ParticleSystemInstance::IntegrateParticles ( const ParticleSystemParams& da
 	lanes.inheritSpan = USFloat4::Splat ( fInherit - fBase );
 	lanes.inheritRate = USFloat4::Splat ( data.m_inheritTransformRate );
 
+	const AttributeCurve::Lanes sizeLanes ( data.m_size );
+	const AttributeCurve::Lanes yScaleLanes ( data.m_yScaleFactor );
+	const AttributeCurve::Lanes rotationSpeedLanes ( data.m_rotationSpeed );
 	const USFloat4 one = USFloat4::Splat ( 1.0f );
 	const USFloat4 zeroLanes = USFloat4::Splat ( 0.0f );
 	USFloat4 lo = zeroLanes;
@@ -149,9 +155,12 @@ void ParticleSystemInstance::IntegrateParticles ( const ParticleSystemParams& da
 			r [ 0 ][ k ] = ( r [ 0 ][ k ] + velocity * dt ) + lanes.compensation [ k ] * w;
 		}
 
-		size = data.m_size.EvaluateLanes ( n, n2, n3, n4, GatherLut ( aSeeds, 3 ));
-		yScale = data.m_yScaleFactor.EvaluateLanes ( n, n2, n3, n4, GatherLut ( aSeeds, 4 ));
-		rotation = rotation + data.m_rotationSpeed.EvaluateLanes ( n, n2, n3, n4, GatherLut ( aSeeds, 5 )) * dt;
+		// only the lanes that stay alive ( |n| < 1 ) are written
+		USFloat4 aFactors [ 4 ];
+		GatherLut ( aSeeds, aFactors );
+		size = sizeLanes.EvaluateBelowOne ( n, n2, n3, n4, aFactors [ 0 ]);
+		yScale = yScaleLanes.EvaluateBelowOne ( n, n2, n3, n4, aFactors [ 1 ]);
+		rotation = rotation + rotationSpeedLanes.EvaluateBelowOne ( n, n2, n3, n4, aFactors [ 2 ]) * dt;
 		age = age + dt;
 
 		float aRadius [ 4 ];

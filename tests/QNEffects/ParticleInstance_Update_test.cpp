@@ -109,7 +109,11 @@ TEST_F ( ParticleUpdateTest, TheFourWidePassMatchesTheScalarFormula ) {
 
 	this->mParams.m_globalForceX = AttributeCurve ({ 1.0f, -3.0f }, { 0.5f, 0.25f });
 	this->mParams.m_globalDragY = AttributeCurve ({ 0.5f, 1.5f }, { 0.125f, 0.0f });
-	this->mParams.m_size = AttributeCurve ({ 1.0f, 4.0f }, { 0.75f, -0.5f });
+	// three pieces, split at 0.5 and 0.8
+	AttributeCurve::Rows rows = {{ 1.0f, 3.0f, 0.5f, 0.5f }, { 2.0f, -1.0f, 0.0f, 0.8f }, { 0.0f, 0.0f, 0.0f, 0.5f }, { 0.0f, 0.0f, 0.0f, 3.0f }, { 0.0f, 0.0f, 0.0f, 0.0f }};
+	AttributeCurve::Spread spread = {};
+	spread [ 1 ] = AttributeCurve::UpperHalf ( 0.75f );
+	this->mParams.m_size = AttributeCurve ( rows, spread );
 	this->mParams.m_yScaleFactor = AttributeCurve ({ 2.0f, 0.5f }, { 0.25f, 0.25f });
 	this->mParams.m_rotationSpeed = AttributeCurve ({ 90.0f, -45.0f }, { 30.0f, 10.0f });
 	this->mParams.m_inheritTransform = 0.4f;

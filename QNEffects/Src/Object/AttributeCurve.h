@@ -47,6 +47,30 @@ public:
 		kLIMIT_Max,
 	};
 
+	//----------------------------------------------------------------//
+	// The curve's coefficients splatted across four lanes once, for
+	// evaluating it at many groups of four times.
+	class Lanes {
+	private:
+
+		USFloat4    mBase [ 3 ][ kuNumRows ];      // [ piece ][ coefficient ]
+		USFloat4    mSpread [ 3 ][ kuNumRows ];
+		USFloat4    mS1;
+		USFloat4    mS2;
+		bool        mFirstPieceToOne;   // the first piece holds every t up to 1
+
+	public:
+
+		// As EvaluateLanes, bit for bit.
+		USFloat4    Evaluate        ( USFloat4 t, USFloat4 t2, USFloat4 t3, USFloat4 t4, USFloat4 r ) const;
+		// The same for lanes whose t lies in (-1, 1); other lanes answer
+		// what their piece would not. A curve whose first piece reaches 1
+		// runs that piece alone.
+		USFloat4    EvaluateBelowOne ( USFloat4 t, USFloat4 t2, USFloat4 t3, USFloat4 t4, USFloat4 r ) const;
+
+		explicit    Lanes       ( const AttributeCurve& curve );
+	};
+
 private:
 
 	Rows        m_aRows;
