@@ -127,6 +127,30 @@ TEST_F ( ParticleEmitTest, AMovingEmitterEmitsAtMostItsShareOfTheDistance ) {
 }
 
 //----------------------------------------------------------------//
+// Births of a step are put back along the emitter's path by the part of
+// the step they lived: for an emitter moving steadily the smoothed path is
+// the straight one.
+TEST_F ( ParticleEmitTest, BirthsFollowTheEmitterAlongItsPath ) {
+	this->mParams.m_rate = AttributeCurve ( 12.0f );
+	this->mParams.m_smoothTensionContinuityBias.Init ( 0.0f, 0.0f, 0.0f, 0.7f );
+	Quaternion identity;
+	identity.SetIdentity ();
+	for ( bool bSmooth : { false, true }) {
+		this->mParams.m_smoothEmission = bSmooth;
+		this->mParams.Refresh ();
+		ParticleSystemInstance* p = Instance ( this->CreateStarted ());
+		for ( float x : { 3.0f, 6.0f }) {
+			p->SetTransform ({ x, 0.0f, 0.0f }, identity );
+			g_pParticleManager->Update ( 0.25f );
+		}
+		ASSERT_EQ ( p->m_activeParticles, 6 );
+		for ( u32 i = 0; i < 3; ++i ) {
+			EXPECT_NEAR ( p->m_particleState [ 3 + i ].m_vPosition.x, -2.0f + ( float )i, 1e-5f ) << bSmooth << " " << i;
+		}
+	}
+}
+
+//----------------------------------------------------------------//
 TEST ( EmitterPathSpline, RunsFromItsSecondPointToItsThird ) {
 	EmitterPathSpline path;
 	path.Set ({ 0.0f, 0.0f, 0.0f }, { 1.0f, 0.0f, 0.0f }, { 2.0f, 0.0f, 0.0f }, { 3.0f, 0.0f, 0.0f }, 0.0f, 0.0f, 0.0f );
