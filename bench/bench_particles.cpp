@@ -15,6 +15,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -121,24 +123,48 @@ struct Block {
 };
 
 //----------------------------------------------------------------//
-void LaneIntegration ( benchmark::State& state ) {
+void LanePass ( ParticleSystemInstance& instance ) {
+	instance.IntegrateParticles ( *instance.m_systemData, instance.m_particleState, 1e-6f );
+}
+
+//----------------------------------------------------------------//
+void ScalarPass ( ParticleSystemInstance& instance ) {
+	AABB bounds;
+	benchmark::DoNotOptimize ( IntegrateReference ( instance, *instance.m_systemData, instance.m_particleState, 1e-6f, bounds ));
+}
+
+//----------------------------------------------------------------//
+void Integration ( benchmark::State& state, void ( *pass )( ParticleSystemInstance& )) {
 	static Block block;
 	ParticleSystemInstance& instance = *block.mInstance;
 	for ( auto _ : state ) {
-		instance.IntegrateParticles ( *instance.m_systemData, instance.m_particleState, 1e-6f );
+		pass ( instance );
 	}
 	state.SetItemsProcessed ( state.iterations () * instance.m_activeParticles );
 }
 
+void LaneIntegration ( benchmark::State& state ) { Integration ( state, LanePass ); }
+void ScalarIntegration ( benchmark::State& state ) { Integration ( state, ScalarPass ); }
+
 //----------------------------------------------------------------//
-void ScalarIntegration ( benchmark::State& state ) {
-	static Block block;
-	ParticleSystemInstance& instance = *block.mInstance;
-	AABB bounds;
-	for ( auto _ : state ) {
-		benchmark::DoNotOptimize ( IntegrateReference ( instance, *instance.m_systemData, instance.m_particleState, 1e-6f, bounds ));
+// The callgrind script counts the instructions of this function alone.
+__attribute__(( noinline )) void CountedRun ( void ( *pass )( ParticleSystemInstance& ), ParticleSystemInstance& instance ) {
+	pass ( instance );
+}
+
+//----------------------------------------------------------------//
+int Count ( const char* pSide, int iRuns ) {
+	void ( *pass )( ParticleSystemInstance& ) = strcmp ( pSide, "LaneIntegration" ) == 0 ? LanePass : strcmp ( pSide, "ScalarIntegration" ) == 0 ? ScalarPass : nullptr;
+	if ( !pass ) {
+		fprintf ( stderr, "unknown side %s\n", pSide );
+		return 1;
 	}
-	state.SetItemsProcessed ( state.iterations () * instance.m_activeParticles );
+	Block block;
+	for ( int i = 0; i < iRuns; ++i ) {
+		CountedRun ( pass, *block.mInstance );
+	}
+	printf ( "items %u\n", block.mInstance->m_activeParticles * iRuns );
+	return 0;
 }
 
 constexpr int kiRounds = 5;
@@ -168,6 +194,10 @@ double MedianMilliseconds ( RatioReporter& reporter, const char* pSide ) {
 } // namespace
 
 int main ( int argc, char** argv ) {
+
+	if ( argc == 4 && strcmp ( argv [ 1 ], "--count" ) == 0 ) {
+		return Count ( argv [ 2 ], atoi ( argv [ 3 ]));
+	}
 
 	RegisterRounds ( "SerialFrames", SerialFrames, "PoolFrames", PoolFrames, benchmark::kMillisecond );
 	RegisterRounds ( "ScalarIntegration", ScalarIntegration, "LaneIntegration", LaneIntegration, benchmark::kMicrosecond );
