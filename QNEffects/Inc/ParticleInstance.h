@@ -28,6 +28,18 @@ struct ParticleState {
 
 static_assert ( sizeof ( ParticleState ) == 48, "a particle is three rows of four floats" );
 
+//----------------------------------------------------------------//
+// A vector of the parameter block as the simulation's vector.
+inline Vector3D ToVector3D ( const USMetaVec3D < float >& v ) {
+	return { v.mX, v.mY, v.mZ };
+}
+
+//----------------------------------------------------------------//
+// Record i of a block walked with the given stride.
+inline ParticleState& RecordAt ( ParticleState* pBlock, u32 uStride, u32 i ) {
+	return *reinterpret_cast < ParticleState* >( reinterpret_cast < u8* >( pBlock ) + ( size_t )i * uStride );
+}
+
 //================================================================//
 // RandomRing
 //================================================================//
@@ -200,6 +212,12 @@ private:
 	void            SpawnPending            ( const ParticleSystemParams& data, u32 n, float fDt, RandomRing& ring );
 
 public:
+
+	//----------------------------------------------------------------//
+	// Factor k of the particle's window of the variance table.
+	static float VarianceFactor ( u32 uSeed, u32 k ) {
+		return sm_varianceScaleLut [( uSeed & 127 ) + k ];
+	}
 
 	//----------------------------------------------------------------//
 	// The system age on [0, 1] at which curves over the emission are read.

@@ -35,11 +35,6 @@ float Maximum ( const AttributeCurve& curve ) {
 }
 
 //----------------------------------------------------------------//
-Vector3D ToVector ( const USMetaVec3D < float >& v ) {
-	return { v.mX, v.mY, v.mZ };
-}
-
-//----------------------------------------------------------------//
 // The flag bits a parameter set turns on.
 u32 FeatureFlags ( const ParticleSystemParams& data ) {
 
@@ -346,7 +341,7 @@ bool ParticleSystemInstance::PreUpdate ( float fDt, const ParticleUpdateContext&
 	if (( this->m_uFeatureFlags & uGoalBits ) == uGoalBits ) {
 		this->m_vGoalPoint = this->m_vGoalTarget;
 		if ( this->m_bTrackGoal ) {
-			this->m_vGoalPoint += ToVector ( data.m_goalOffset );
+			this->m_vGoalPoint += ToVector3D ( data.m_goalOffset );
 		}
 		else {
 			this->m_uFeatureFlags &= ~kFEATURE_GoalPoint;

@@ -33,17 +33,6 @@ Vector3D Difference ( const Vector3D& a, const Vector3D& b ) {
 }
 
 //----------------------------------------------------------------//
-Vector3D ToVector ( const USMetaVec3D < float >& v ) {
-	return { v.mX, v.mY, v.mZ };
-}
-
-//----------------------------------------------------------------//
-// The particle's variance factor k.
-float Lut ( u32 uSeed, u32 k ) {
-	return ParticleSystemInstance::sm_varianceScaleLut [( uSeed & 127 ) + k ];
-}
-
-//----------------------------------------------------------------//
 Vector3D Curves3 ( const AttributeCurve& cx, const AttributeCurve& cy, const AttributeCurve& cz, float x, const Vector3D& r ) {
 	return { cx.Evaluate ( x, r.x ), cy.Evaluate ( x, r.y ), cz.Evaluate ( x, r.z )};
 }
@@ -164,9 +153,9 @@ void ParticleSystemInstance::InitParticle ( const ParticleSystemParams& data, co
 	record.m_fInvLifetime = 1.0f / std::max ( a, L );
 	float t = Clamp01 ( a * record.m_fInvLifetime );
 
-	record.m_fRotation = fRotation0 + a * data.m_rotationSpeed.Evaluate ( t, Lut ( uSeed, 3 ));
-	record.m_fSize = data.m_size.Evaluate ( t, Lut ( uSeed, 4 ));
-	record.m_fYScale = data.m_yScaleFactor.Evaluate ( t, Lut ( uSeed, 5 ));
+	record.m_fRotation = fRotation0 + a * data.m_rotationSpeed.Evaluate ( t, ParticleSystemInstance::VarianceFactor ( uSeed, 3 ));
+	record.m_fSize = data.m_size.Evaluate ( t, ParticleSystemInstance::VarianceFactor ( uSeed, 4 ));
+	record.m_fYScale = data.m_yScaleFactor.Evaluate ( t, ParticleSystemInstance::VarianceFactor ( uSeed, 5 ));
 
 	float m = data.m_emitterNormalInfluence;
 	Vector3D dir;
@@ -215,11 +204,11 @@ void ParticleSystemInstance::SampleEmitterShape ( const ParticleSystemParams& da
 			if ( this->m_uFeatureFlags & kFEATURE_GoalPath ) {
 				bool bBurst = data.m_emitterDuration == QNParticleSystemData::kDURATION_Burst;
 				float u = Clamp01 ( bBurst ? s : this->m_fElapsed + a );
-				float T = Clamp01 ( data.m_goalCurveT.Evaluate ( u, Lut ( uSeed, 0 )));
+				float T = Clamp01 ( data.m_goalCurveT.Evaluate ( u, ParticleSystemInstance::VarianceFactor ( uSeed, 0 )));
 				offset = {
-					data.m_goalCurveX.Evaluate ( T, Lut ( uSeed, 1 )),
-					data.m_goalCurveY.Evaluate ( T, Lut ( uSeed, 2 )),
-					data.m_goalCurveZ.Evaluate ( T, Lut ( uSeed, 3 )),
+					data.m_goalCurveX.Evaluate ( T, ParticleSystemInstance::VarianceFactor ( uSeed, 1 )),
+					data.m_goalCurveY.Evaluate ( T, ParticleSystemInstance::VarianceFactor ( uSeed, 2 )),
+					data.m_goalCurveZ.Evaluate ( T, ParticleSystemInstance::VarianceFactor ( uSeed, 3 )),
 				};
 			}
 			offset = Sum ( offset, SphereShellPoint ( size, ring, normal ));
@@ -279,7 +268,7 @@ void ParticleSystemInstance::SpawnParticles ( const ParticleSystemParams& data, 
 	Vector3D DL = Difference ( this->m_vLocation, this->m_vPublishedLocation );
 	Vector3D D0 = this->m_vEmitterDisplacement;
 	float k = 1.0f - data.m_inheritTransform;
-	Vector3D inheritVelocity = ToVector ( data.m_inheritVelocity );
+	Vector3D inheritVelocity = ToVector3D ( data.m_inheritVelocity );
 
 	Quaternion q;
 	this->m_qOrientation.Multiply ( q, this->m_qLocalRotation );

@@ -11,11 +11,6 @@ constexpr s32 kiPlaneZ          = -19;
 // 1 / ( 2 x the derivative step )
 constexpr float kfCurlScale     = 5000.0f;
 
-//----------------------------------------------------------------//
-float Lut ( u32 uSeed, u32 k ) {
-	return ParticleSystemInstance::sm_varianceScaleLut [( uSeed & 127 ) + k ];
-}
-
 } // namespace
 
 //----------------------------------------------------------------//
@@ -36,12 +31,12 @@ void ParticleSystemInstance::ApplyNoise ( const ParticleSystemParams& data, Part
 
 	for ( u32 i = 0; i < this->m_activeParticles; ++i ) {
 
-		ParticleState& p = *reinterpret_cast < ParticleState* >( reinterpret_cast < u8* >( pBlock ) + ( size_t )i * uStride );
+		ParticleState& p = RecordAt ( pBlock, uStride, i );
 		u32 uSeed = p.m_uSeed;
 
-		float cx = R.mX * p.m_vPosition.x + e.x + Lut ( uSeed, 3 ) * params.mY * R.mX;
+		float cx = R.mX * p.m_vPosition.x + e.x + ParticleSystemInstance::VarianceFactor ( uSeed, 3 ) * params.mY * R.mX;
 		float cy = R.mY * p.m_vPosition.y + e.y;
-		float cz = R.mZ * p.m_vPosition.z + e.z + Lut ( uSeed, 6 ) * params.mZ * R.mZ;
+		float cz = R.mZ * p.m_vPosition.z + e.z + ParticleSystemInstance::VarianceFactor ( uSeed, 6 ) * params.mZ * R.mZ;
 		float DX = noise.PlaneDerivative ( kiPlaneX, cx, tau );
 		float DY = noise.PlaneDerivative ( kiPlaneY, cy, tau );
 		float DZ = noise.PlaneDerivative ( kiPlaneZ, cz, tau );
@@ -49,7 +44,7 @@ void ParticleSystemInstance::ApplyNoise ( const ParticleSystemParams& data, Part
 		float Cx = ( DY - DZ ) * kfCurlScale;
 		float Cy = ( DZ - DX ) * kfCurlScale;
 		float Cz = ( DX - DY ) * kfCurlScale;
-		float M = data.m_noiseMagnitude.Evaluate ( Clamp01 ( p.m_fAge * p.m_fInvLifetime ), Lut ( uSeed, 3 ));
+		float M = data.m_noiseMagnitude.Evaluate ( Clamp01 ( p.m_fAge * p.m_fInvLifetime ), ParticleSystemInstance::VarianceFactor ( uSeed, 3 ));
 		Vector3D F = { gain.mX * M * Cx, gain.mY * M * Cy, gain.mZ * M * Cz };
 
 		Vector3D push;

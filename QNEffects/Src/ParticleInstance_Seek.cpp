@@ -14,16 +14,6 @@ constexpr float kfFacingCosine  = 0.98f;
 constexpr float kfTwoPi         = 6.2831855f;
 
 //----------------------------------------------------------------//
-float Lut ( u32 uSeed, u32 k ) {
-	return ParticleSystemInstance::sm_varianceScaleLut [( uSeed & 127 ) + k ];
-}
-
-//----------------------------------------------------------------//
-ParticleState& Record ( ParticleState* pBlock, u32 uStride, u32 i ) {
-	return *reinterpret_cast < ParticleState* >( reinterpret_cast < u8* >( pBlock ) + ( size_t )i * uStride );
-}
-
-//----------------------------------------------------------------//
 // v turned about the axis d x v by theta (radians): a negative angle turns
 // it toward d. Directions in line have no such axis: any axis across v
 // serves, since the turn of an opposite velocity goes either way.
@@ -61,8 +51,8 @@ void ParticleSystemInstance::SeekGoal ( const ParticleSystemParams& data, Partic
 	float fLifetime = 1.0f / L;
 	float n = A * L;
 	float nc = Clamp01 ( n );
-	float Pm = data.m_seekGoalPosition.Evaluate ( nc, Lut ( record.m_uSeed, 6 ));
-	float Om = data.m_seekGoalOrientation.Evaluate ( nc, Lut ( record.m_uSeed, 7 ));
+	float Pm = data.m_seekGoalPosition.Evaluate ( nc, ParticleSystemInstance::VarianceFactor ( record.m_uSeed, 6 ));
+	float Om = data.m_seekGoalOrientation.Evaluate ( nc, ParticleSystemInstance::VarianceFactor ( record.m_uSeed, 7 ));
 
 	Vector3D d;
 	goal.Sub ( record.m_vPosition, d );
@@ -121,7 +111,7 @@ void ParticleSystemInstance::SeekGoals ( const ParticleSystemParams& data, Parti
 		float fBand = std::max ( fOuter2 - r * r, kfSeekEpsilon );
 		float fInvBand = 1.0f / fBand;
 		for ( u32 i = 0; i < uActive; ++i ) {
-			this->SeekGoal ( data, Record ( pBlock, uStride, i ), fOuter2, fInvBand, this->m_vGoalPoint );
+			this->SeekGoal ( data, RecordAt ( pBlock, uStride, i ), fOuter2, fInvBand, this->m_vGoalPoint );
 		}
 		return;
 	}
@@ -131,11 +121,11 @@ void ParticleSystemInstance::SeekGoals ( const ParticleSystemParams& data, Parti
 	Matrix4x4 M;
 	M.FromQuaternion ( q );
 	for ( u32 i = 0; i < uActive; ++i ) {
-		ParticleState& record = Record ( pBlock, uStride, i );
+		ParticleState& record = RecordAt ( pBlock, uStride, i );
 		u32 uSeed = record.m_uSeed;
 		float n = Clamp01 ( record.m_fAge * record.m_fInvLifetime );
-		float T = Clamp01 ( data.m_goalCurveT.Evaluate ( n, Lut ( uSeed, 0 )));
-		Vector3D P = { data.m_goalCurveX.Evaluate ( T, Lut ( uSeed, 1 )), data.m_goalCurveY.Evaluate ( T, Lut ( uSeed, 2 )), data.m_goalCurveZ.Evaluate ( T, Lut ( uSeed, 3 ))};
+		float T = Clamp01 ( data.m_goalCurveT.Evaluate ( n, ParticleSystemInstance::VarianceFactor ( uSeed, 0 )));
+		Vector3D P = { data.m_goalCurveX.Evaluate ( T, ParticleSystemInstance::VarianceFactor ( uSeed, 1 )), data.m_goalCurveY.Evaluate ( T, ParticleSystemInstance::VarianceFactor ( uSeed, 2 )), data.m_goalCurveZ.Evaluate ( T, ParticleSystemInstance::VarianceFactor ( uSeed, 3 ))};
 		Vector3D goal;
 		M.TransformDirection ( goal, P );
 		this->SeekGoal ( data, record, 0.0f, 0.0f, goal );
