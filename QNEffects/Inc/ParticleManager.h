@@ -1,11 +1,13 @@
 #ifndef QN_EFFECTS_PARTICLE_MANAGER_H
 #define QN_EFFECTS_PARTICLE_MANAGER_H
 
+#include "QNEffects/Inc/ParticleInstance.h"
 #include "QNEffects/Src/Core/HandleFactory.h"
 #include "uslscore/math/USMetaVec3D.h"
 #include "uslscore/thread/USSemaphore.h"
 
 class USThreadPool;
+struct ParticleUpdateJob;
 
 //================================================================//
 // ParticleManager
@@ -14,28 +16,61 @@ class USThreadPool;
 // through g_pParticleManager. Everybody else holds instances by handles of
 // its factory, so an instance can die while a holder still has its handle.
 // Once per frame the effects singleton hands it the camera point and runs
-// Update, a pass over the instances under the list lock on the main thread
-// that fans their simulation out to the simulation's thread pool.
+// Update on the main thread: every instance's pre-update, the steps fanned
+// out to the simulation's thread pool in batches of growing size and joined
+// on a semaphore, then a post-pass that publishes, deletes the dead and
+// keeps the instance order.
 class ParticleManager {
+public:
+
+	// Handles of instances carry this allocation tag.
+	static constexpr u32 kuHandleAllocTag       = 1;
+	static constexpr u32 kuRandomTableSize      = 16384;
+	static constexpr u32 kuReservedInstances    = 1024;
+	// Fewer instances than this are stepped on the main thread.
+	static constexpr u32 kuMinThreadedInstances = 5;
+	static constexpr u32 kuFirstBatch           = 4;
+	static constexpr u32 kuBatchGrowth          = 4;
+	static constexpr u32 kuLargestBatch         = 20;
+
 private:
 
-	USMetaVec3D < float >   m_vCameraPoint;
-	HandleFactory           m_handles;
-	USThreadPool*           m_pThreadPool;
+	friend struct ParticleUpdateJob;
+
+	USMetaVec3D < float >               m_vCameraPoint;
+	float*                              m_pRandomTable;
+	u32                                 m_uRandomTableSize;
+	Array < ParticleSystemInstance* >   m_instances;
+	HandleFactory                       m_handles;
+	// The turbulence lattice, read by every job.
+	NoiseTable                          m_noise;
+	USThreadPool*                       m_pThreadPool;
+	// Signalled once by every finished update job.
+	USSemaphore                         m_jobsDone;
 	// A mutex around every pass over the instances: one count at rest.
-	USSemaphore             m_listLock;
+	USSemaphore                         m_listLock;
+	// The serial path's view of the random table; its cursor runs on from
+	// frame to frame.
+	RandomRing                          m_serialRing;
+	// The sizes of the jobs the last threaded update pushed.
+	Array < u16 >                       m_lastJobSizes;
 
 	//----------------------------------------------------------------//
+	void            BuildRandomTable    ( u32 uTableSize );
+	void            DeleteInstance      ( ParticleSystemInstance* pInstance );
 	void            LockList            ();
+	void            PostPass            ();
+	void            PublishChainBounds  ( ParticleSystemInstance& head );
+	void            PushJob             ( ParticleUpdateJob* pJob );
+	static void     RunJob              ( USThreadPool& pool, void* pUserData );
+	void            UnlinkSort          ( ParticleSystemInstance& instance );
 	void            UnlockList          ();
+	void            UpdateInstances     ( float fDt );
 
 	                ParticleManager     ( USThreadPool& rThreadPool );
 	                ~ParticleManager    ();
 
 public:
-
-	// Handles of instances carry this allocation tag.
-	static constexpr u32 kuHandleAllocTag = 1;
 
 	//----------------------------------------------------------------//
 	// Makes the manager over the pool; false, making nothing, when one
@@ -44,11 +79,21 @@ public:
 	static void     Destroy             ();
 
 	//----------------------------------------------------------------//
+	// A new Idle instance of the parameters; the null handle, making
+	// nothing, without them.
+	Handle          CreateInstance      ( const ParticleSystemParams* params, const Vector3D& position, const Quaternion& rotation, const Vector3D& localOffset, const Quaternion& localRotation, s32 iStartValue, float fStartValue, float fDurationScale );
 	// Deletes every instance; every handle held elsewhere becomes stale.
 	void            DestroyAllInstances ();
 	const USMetaVec3D < float >& GetCameraPoint () const { return this->m_vCameraPoint; }
 	HandleFactory&  GetHandles          () { return this->m_handles; }
+	// The instance of a handle, or null once it is gone.
+	ParticleSystemInstance* GetInstance ( const Handle& hInstance ) const { return static_cast < ParticleSystemInstance* >( hInstance.Get ()); }
+	const NoiseTable& GetNoise          () const { return this->m_noise; }
+	u32             GetNumInstances     () const { return this->m_instances.Num (); }
+	const Array < u16 >& GetLastJobSizes () const { return this->m_lastJobSizes; }
 	USThreadPool&   GetThreadPool       () { return *this->m_pThreadPool; }
+	// Joins two instances' bounds for drawing: prev's next is next.
+	void            LinkSortPair        ( const Handle& hPrev, const Handle& hNext );
 	// The point distance decisions are made from, set before each Update.
 	void            SetCameraPoint      ( const USMetaVec3D < float >& vPoint ) { this->m_vCameraPoint = vPoint; }
 	void            Update              ( float fDt );
@@ -58,5 +103,7 @@ public:
 };
 
 extern ParticleManager* g_pParticleManager;
+// Whether frames with enough instances step them on the pool (main thread).
+extern bool g_bThreadedParticleUpdate;
 
 #endif

@@ -1,4 +1,5 @@
 #include "QNEffects/Inc/ParticleSystemParams.h"
+#include "QNEffects/Inc/Math/MathGeneral.h"
 #include "QNEffects/Inc/QNParticleSystemData.h"
 
 #include <cmath>
@@ -23,11 +24,6 @@ float LargestAt ( const AttributeCurve& curve, float t ) {
 		fLargest = std::fmax ( fLargest, curve.Evaluate ( t, t2, t3, t4, r ));
 	}
 	return fLargest;
-}
-
-//----------------------------------------------------------------//
-float Clamp01 ( float t ) {
-	return t < 0.0f ? 0.0f : ( t > 1.0f ? 1.0f : t );
 }
 
 } // namespace
@@ -109,7 +105,7 @@ void ParticleSystemParams::Refresh () {
 //----------------------------------------------------------------//
 void ParticleSystemParams::Reset () {
 
-	AttributeCurve zero;
+	const AttributeCurve& zero = AttributeCurve::Zero ();
 
 	this->m_lifetime = zero;
 	this->m_rate = zero;

@@ -47,6 +47,12 @@ inline float Clamp ( float x, float lo, float hi ) {
 }
 
 //----------------------------------------------------------------//
+// x held to [0, 1]; a NaN gives 0.
+inline float Clamp01 ( float x ) {
+	return x > 0.0f ? ( x < 1.0f ? x : 1.0f ) : 0.0f;
+}
+
+//----------------------------------------------------------------//
 inline float SinDeg ( float fDegrees ) {
 	return std::sin ( fDegrees * DEG_TO_RAD );
 }
@@ -85,6 +91,14 @@ inline s32 TruncateToInt ( float x ) {
 	if ( x >= 2147483648.0f ) return 0x7FFFFFFF;
 	if ( x < -2147483648.0f ) return ( -0x7FFFFFFF - 1 );
 	return ( s32 )x;
+}
+
+//----------------------------------------------------------------//
+// A count by truncation: below 0 (and NaN) gives 0, beyond the signed range
+// saturates.
+inline u32 TruncateToCount ( float x ) {
+	s32 i = TruncateToInt ( x );
+	return i > 0 ? ( u32 )i : 0;
 }
 
 // 1 / sqrt ( x ): the bit-level estimate refined by two Newton steps.

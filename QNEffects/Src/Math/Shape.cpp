@@ -78,6 +78,12 @@ AABB& AABB::Extend ( const Vector3D& p ) {
 }
 
 //----------------------------------------------------------------//
+AABB& AABB::ExtendSphere ( const Vector3D& p, float r ) {
+	this->Extend ({ p.x - r, p.y - r, p.z - r });
+	return this->Extend ({ p.x + r, p.y + r, p.z + r });
+}
+
+//----------------------------------------------------------------//
 Vector3D& AABB::HalfExtents ( Vector3D& out ) const {
 	return out.Set (
 		( this->max.x - this->min.x ) / 2.0f,

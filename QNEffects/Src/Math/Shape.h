@@ -55,6 +55,8 @@ struct AABB {
 	bool        Contains            ( const Vector3D& p ) const;
 	// Grown in place to hold p.
 	AABB&       Extend              ( const Vector3D& p );
+	// Grown in place to hold p +- r on every axis.
+	AABB&       ExtendSphere        ( const Vector3D& p, float r );
 	Vector3D&   HalfExtents         ( Vector3D& out ) const;
 	// Grown by r on every side.
 	AABB&       Inflate             ( AABB& out, float r ) const;

@@ -19,6 +19,44 @@ T Quartic ( const T c [ 5 ], T t, T t2, T t3, T t4 ) {
 } // namespace
 
 //================================================================//
+// AttributeCurve::Lanes
+//================================================================//
+
+//----------------------------------------------------------------//
+// All three pieces run in every lane; the splits then choose, lane by lane,
+// by the tests Evaluate makes.
+USFloat4 AttributeCurve::Lanes::Evaluate ( USFloat4 t, USFloat4 t2, USFloat4 t3, USFloat4 t4, USFloat4 r ) const {
+
+	USFloat4 aPieceValues [ kuNumPieces ];
+	for ( u32 uPiece = 0; uPiece < kuNumPieces; ++uPiece ) {
+		aPieceValues [ uPiece ] = Quartic ( this->mBase [ uPiece ], t, t2, t3, t4 ) + r * Quartic ( this->mSpread [ uPiece ], t, t2, t3, t4 );
+	}
+	USFloat4 vLater = USFloat4::IfAtLeastZero ( this->mS2 - t, aPieceValues [ 1 ], aPieceValues [ 2 ]);
+	return USFloat4::IfAtLeastZero ( this->mS1 - t, aPieceValues [ 0 ], vLater );
+}
+
+//----------------------------------------------------------------//
+USFloat4 AttributeCurve::Lanes::EvaluateBelowOne ( USFloat4 t, USFloat4 t2, USFloat4 t3, USFloat4 t4, USFloat4 r ) const {
+	if ( !this->mFirstPieceToOne ) {
+		return this->Evaluate ( t, t2, t3, t4, r );
+	}
+	return Quartic ( this->mBase [ 0 ], t, t2, t3, t4 ) + r * Quartic ( this->mSpread [ 0 ], t, t2, t3, t4 );
+}
+
+//----------------------------------------------------------------//
+AttributeCurve::Lanes::Lanes ( const AttributeCurve& curve ) {
+	for ( u32 uPiece = 0; uPiece < kuNumPieces; ++uPiece ) {
+		for ( u32 k = 0; k < kuNumRows; ++k ) {
+			this->mBase [ uPiece ][ k ] = USFloat4::Splat ( curve.m_aRows [ k ][ uPiece ]);
+			this->mSpread [ uPiece ][ k ] = USFloat4::Splat ( ExpandSpread ( curve.m_aSpread [ SpreadPosition ( k, uPiece )]));
+		}
+	}
+	this->mS1 = USFloat4::Splat ( curve.m_aRows [ kLIMIT_S1_T ][ 3 ]);
+	this->mS2 = USFloat4::Splat ( curve.m_aRows [ kLIMIT_S2_T ][ 3 ]);
+	this->mFirstPieceToOne = curve.m_aRows [ kLIMIT_S1_T ][ 3 ] >= 1.0f;
+}
+
+//================================================================//
 // AttributeCurve
 //================================================================//
 
@@ -102,25 +140,8 @@ USFloat4 AttributeCurve::Evaluate4 ( USFloat4 x, USFloat4 r, const AttributeCurv
 }
 
 //----------------------------------------------------------------//
-// All three pieces run in every lane; the splits then choose, lane by lane,
-// by the tests Evaluate makes.
 USFloat4 AttributeCurve::EvaluateLanes ( USFloat4 t, USFloat4 t2, USFloat4 t3, USFloat4 t4, USFloat4 r ) const {
-
-	USFloat4 aPieceValues [ kuNumPieces ];
-	for ( u32 uPiece = 0; uPiece < kuNumPieces; ++uPiece ) {
-		USFloat4 aBase [ kuNumRows ];
-		USFloat4 aSpread [ kuNumRows ];
-		for ( u32 k = 0; k < kuNumRows; ++k ) {
-			aBase [ k ] = USFloat4::Splat ( this->m_aRows [ k ][ uPiece ]);
-			aSpread [ k ] = USFloat4::Splat ( ExpandSpread ( this->m_aSpread [ SpreadPosition ( k, uPiece )]));
-		}
-		aPieceValues [ uPiece ] = Quartic ( aBase, t, t2, t3, t4 ) + r * Quartic ( aSpread, t, t2, t3, t4 );
-	}
-
-	USFloat4 vS1 = USFloat4::Splat ( this->m_aRows [ kLIMIT_S1_T ][ 3 ]);
-	USFloat4 vS2 = USFloat4::Splat ( this->m_aRows [ kLIMIT_S2_T ][ 3 ]);
-	USFloat4 vLater = USFloat4::IfAtLeastZero ( vS2 - t, aPieceValues [ 1 ], aPieceValues [ 2 ]);
-	return USFloat4::IfAtLeastZero ( vS1 - t, aPieceValues [ 0 ], vLater );
+	return Lanes ( *this ).Evaluate ( t, t2, t3, t4, r );
 }
 
 //----------------------------------------------------------------//
@@ -193,4 +214,10 @@ u16 AttributeCurve::UpperHalf ( float f ) {
 	u32 uBits;
 	memcpy ( &uBits, &f, sizeof ( uBits ));
 	return ( u16 )( uBits >> 16 );
+}
+
+//----------------------------------------------------------------//
+const AttributeCurve& AttributeCurve::Zero () {
+	static const AttributeCurve sZero;
+	return sZero;
 }

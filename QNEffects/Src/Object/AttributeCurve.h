@@ -47,6 +47,30 @@ public:
 		kLIMIT_Max,
 	};
 
+	//----------------------------------------------------------------//
+	// The curve's coefficients splatted across four lanes once, for
+	// evaluating it at many groups of four times.
+	class Lanes {
+	private:
+
+		USFloat4    mBase [ 3 ][ kuNumRows ];      // [ piece ][ coefficient ]
+		USFloat4    mSpread [ 3 ][ kuNumRows ];
+		USFloat4    mS1;
+		USFloat4    mS2;
+		bool        mFirstPieceToOne;   // the first piece holds every t up to 1
+
+	public:
+
+		// As EvaluateLanes, bit for bit.
+		USFloat4    Evaluate        ( USFloat4 t, USFloat4 t2, USFloat4 t3, USFloat4 t4, USFloat4 r ) const;
+		// The same for lanes whose t lies in (-1, 1); other lanes answer
+		// what their piece would not. A curve whose first piece reaches 1
+		// runs that piece alone.
+		USFloat4    EvaluateBelowOne ( USFloat4 t, USFloat4 t2, USFloat4 t3, USFloat4 t4, USFloat4 r ) const;
+
+		explicit    Lanes       ( const AttributeCurve& curve );
+	};
+
 private:
 
 	Rows        m_aRows;
@@ -66,6 +90,12 @@ public:
 
 	//----------------------------------------------------------------//
 	float           Evaluate            ( float t, float t2, float t3, float t4, float r ) const;
+	// The same with the powers of t made here.
+	float Evaluate ( float t, float r ) const {
+		float t2 = t * t;
+		float t3 = t * t2;
+		return this->Evaluate ( t, t2, t3, t * t3, r );
+	}
 	// Four times of this curve at once: every lane keeps the piece its own
 	// t selects, with the bits Evaluate gives.
 	USFloat4        EvaluateLanes       ( USFloat4 t, USFloat4 t2, USFloat4 t3, USFloat4 t4, USFloat4 r ) const;
@@ -73,6 +103,9 @@ public:
 	// Evaluate gives it; x is used as given (callers clamp).
 	static USFloat4 Evaluate4           ( USFloat4 x, USFloat4 r, const AttributeCurve& c0, const AttributeCurve& c1, const AttributeCurve& c2, const AttributeCurve& c3 );
 	USMetaVec4D < float > GetLimits     () const;
+	// The one shared constant-zero curve (an unused lane of Evaluate4, the
+	// parameters' defaults).
+	static const AttributeCurve& Zero   ();
 	const Rows&     GetRows             () const { return this->m_aRows; }
 	const Spread&   GetSpread           () const { return this->m_aSpread; }
 	// Vector k becomes coefficient k of pieces 0 to 2; five vectors.
