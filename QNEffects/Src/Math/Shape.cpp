@@ -351,7 +351,10 @@ Vector2D& Triangle2D::CircumcenterOffset ( Vector2D& out ) const {
 }
 
 //----------------------------------------------------------------//
+// A point that is not a number lies in no triangle.
 bool Triangle2D::Contains ( const Vector2D& p ) const {
+
+	if ( p.x != p.x || p.y != p.y ) return false;
 
 	const Vector2D* corners [ 3 ] = { &this->p0, &this->p1, &this->p2 };
 	float aSigns [ 3 ];

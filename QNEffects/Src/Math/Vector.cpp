@@ -195,7 +195,7 @@ float HorizontalLength ( const Vector3D& v ) {
 
 //----------------------------------------------------------------//
 bool NearlyEqual3 ( const Vector3D& a, const Vector3D& b, float fTolerance ) {
-	return Max3 ( Abs ( a.x - b.x ), Abs ( a.y - b.y ), Abs ( a.z - b.z )) <= fTolerance;
+	return Abs ( a.x - b.x ) <= fTolerance && Abs ( a.y - b.y ) <= fTolerance && Abs ( a.z - b.z ) <= fTolerance;
 }
 
 //----------------------------------------------------------------//
