@@ -1078,7 +1078,8 @@ u32 SphereTriangleContact ( const Sphere& sphere, const Triangle& triangle, floa
 	}
 	if ( s >= 1.0f ) return kCONTACT_Vertex + 1;
 	if ( t == 0.0f ) return kCONTACT_Edge;
-	return s + t - EPSILON < 1.0f ? kCONTACT_Face : kCONTACT_Edge + 1;
+	// Within EPSILON of s + t = 1 the point lies on edge 1, not the face.
+	return s + t + EPSILON < 1.0f ? kCONTACT_Face : kCONTACT_Edge + 1;
 }
 
 //----------------------------------------------------------------//
