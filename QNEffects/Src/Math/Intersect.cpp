@@ -251,6 +251,31 @@ bool CrossesHorizontal ( const LineSegment2D& hor, const LineSegment2D& other ) 
 }
 
 //----------------------------------------------------------------//
+// The parameter along a triangle edge from p0 nearest the point: the
+// projection -d / a held to [ 0, 1 ] (d the edge's dot with p0 - p, a its
+// squared length).
+float EdgeParameter ( float d, float a ) {
+	return d >= 0.0f ? 0.0f : ( -d >= a ? 1.0f : -d / a );
+}
+
+//----------------------------------------------------------------//
+// The point triangle test beyond the corner where x < 0 and x + y > 1: the
+// closest point lies on the far edge p1-p2 when the distance still falls
+// toward it, else on the edge x = 0. Written for x = s (xd = d, yd = e,
+// ya = c); with s and t exchanged it serves the corner t < 0.
+void BeyondCorner ( float xd, float yd, float ya, float b, float fDenom, float& x, float& y ) {
+	if ( b + xd < ya + yd ) {
+		float fNumer = ( ya + yd ) - ( b + xd );
+		x = fNumer >= fDenom ? 1.0f : fNumer / fDenom;
+		y = 1.0f - x;
+	}
+	else {
+		x = 0.0f;
+		y = ya + yd <= 0.0f ? 1.0f : EdgeParameter ( yd, ya );
+	}
+}
+
+//----------------------------------------------------------------//
 // The roots of a x^2 + b x + c in order (a single one twice); false when
 // there is none.
 bool OrderedRoots ( float a, float b, float c, float& r0, float& r1 ) {
@@ -430,20 +455,16 @@ float DistanceSquaredPointTriangle ( const Triangle& triangle, const Vector3D& p
 		if ( s < 0.0f ) {
 			if ( t < 0.0f && dd < 0.0f ) {
 				t = 0.0f;
-				s = -dd >= a ? 1.0f : -dd / a;
-			}
-			else if ( e >= 0.0f ) {
-				s = 0.0f;
-				t = 0.0f;
+				s = EdgeParameter ( dd, a );
 			}
 			else {
 				s = 0.0f;
-				t = -e >= c ? 1.0f : -e / c;
+				t = EdgeParameter ( e, c );
 			}
 		}
 		else if ( t < 0.0f ) {
 			t = 0.0f;
-			s = dd >= 0.0f ? 0.0f : ( -dd >= a ? 1.0f : -dd / a );
+			s = EdgeParameter ( dd, a );
 		}
 		else {
 			s /= fDet;
@@ -451,26 +472,10 @@ float DistanceSquaredPointTriangle ( const Triangle& triangle, const Vector3D& p
 		}
 	}
 	else if ( s < 0.0f ) {
-		if ( b + dd < c + e ) {
-			float fNumer = ( c + e ) - ( b + dd );
-			s = fNumer >= fDenom ? 1.0f : fNumer / fDenom;
-			t = 1.0f - s;
-		}
-		else {
-			s = 0.0f;
-			t = c + e <= 0.0f ? 1.0f : ( e >= 0.0f ? 0.0f : -e / c );
-		}
+		BeyondCorner ( dd, e, c, b, fDenom, s, t );
 	}
 	else if ( t < 0.0f ) {
-		if ( b + e < a + dd ) {
-			float fNumer = ( a + dd ) - ( b + e );
-			t = fNumer >= fDenom ? 1.0f : fNumer / fDenom;
-			s = 1.0f - t;
-		}
-		else {
-			t = 0.0f;
-			s = a + dd <= 0.0f ? 1.0f : ( dd >= 0.0f ? 0.0f : -dd / a );
-		}
+		BeyondCorner ( e, dd, a, b, fDenom, t, s );
 	}
 	else {
 		float fNumer = ( c + e ) - b - dd;
