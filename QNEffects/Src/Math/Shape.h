@@ -112,6 +112,26 @@ struct Sphere {
 Sphere&     BoundingSphereOfPoints  ( const Vector3D* pPoints, u32 uCount, u32 uStride, Sphere& out );
 
 //================================================================//
+// Cylinder, Capsule
+//================================================================//
+// Upright: about the vertical through the center, from center.y -
+// halfHeight to center.y + halfHeight.
+struct Cylinder {
+
+	Vector3D    center;
+	float       radius;
+	float       halfHeight;
+};
+
+// The points within radius of the segment from start to end.
+struct Capsule {
+
+	Vector3D    start;
+	Vector3D    end;
+	float       radius;
+};
+
+//================================================================//
 // LineSegment
 //================================================================//
 // From start to end; the line tests take it as the line through both.
@@ -244,6 +264,24 @@ struct Triangle {
 		this->p2 = v2;
 		return *this;
 	}
+
+	//----------------------------------------------------------------//
+	// The weights ( u, v ) of p1 and p2 at p's projection on the plane.
+	Vector2D&   Barycentric         ( Vector2D& out, const Vector3D& p ) const;
+	// The circumcenter minus p0 (a factor of 1e9 stands in for a flat
+	// triangle's infinite one).
+	Vector3D&   CircumcenterOffset  ( Vector3D& out ) const;
+	// Whether p lies in the triangle seen along an axis (0 x, 1 y, 2 z; -1
+	// the dominant one of n), edges included.
+	bool        ContainsProjected   ( const Vector3D& p, const Vector3D& n, int iAxis ) const;
+	// The center of the smallest sphere through or around the corners,
+	// minus p0.
+	Vector3D&   EnclosingCircleCenterOffset ( Vector3D& out ) const;
+	// p0 + u ( p1 - p0 ) + v ( p2 - p0 ).
+	Vector3D&   PointFromBarycentric ( Vector3D& out, const Vector2D& uv ) const;
+	void        ProjectOnAxis       ( const Vector3D& axis, float& outMin, float& outMax ) const;
+	// How many corners lie within fTolerance (NearlyEqual3) of one of other's.
+	u32         SharedVertexCount   ( const Triangle& other, float fTolerance ) const;
 };
 
 // The edge form of a Triangle: e1 = p1 - p0, e2 = p2 - p0.
@@ -267,6 +305,17 @@ struct Triangle2D {
 	Vector2D    p0;
 	Vector2D    p1;
 	Vector2D    p2;
+
+	//----------------------------------------------------------------//
+	// The weights ( u, v ) of p1 and p2; a flat triangle divides by
+	// SafeDivide.
+	Vector2D&   Barycentric         ( Vector2D& out, const Vector2D& p ) const;
+	// Where the perpendicular bisectors of p0-p1 and p0-p2 meet, minus p0;
+	// a flat triangle's do not (reported; out is then p0's offset, 0).
+	Vector2D&   CircumcenterOffset  ( Vector2D& out ) const;
+	// The three edge cross products have one Sign (0 counting as +1).
+	bool        Contains            ( const Vector2D& p ) const;
+	Vector2D&   PointFromBarycentric ( Vector2D& out, const Vector2D& uv ) const;
 };
 
 //================================================================//

@@ -4,6 +4,9 @@
 #include "QNEffects/Inc/Math/MathGeneral.h"
 #include "uslscore/math/USFloat4.h"
 
+struct AxisAngle;
+class RandomNumberGenerator;
+
 // The effects library's vectors: plain records, copied by value. An
 // operation that builds a value writes it to its out parameter and returns
 // that parameter, so calls chain.
@@ -296,5 +299,47 @@ float       SignedAngleAbout    ( const Vector3D& a, const Vector3D& b, const Ve
 // The pitch ( x ) and yaw ( y ) in degrees that turn ( 0, 0, 1 ) toward v;
 // z is 0.
 Vector3D&   DirectionToEuler    ( const Vector3D& v, Vector3D& out );
+
+//----------------------------------------------------------------//
+// The angle in degrees between unit vectors: acos of the dot where that is
+// steep (|dot| > 0.707), else from the sine.
+float       AngleBetween        ( const Vector3D& a, const Vector3D& b );
+// AngleBetween of the NormalizeOr directions.
+float       AngleBetweenDirections ( const Vector3D& a, const Vector3D& b );
+// The axis and SignedAngleAbout ( a, b, axis ).
+AxisAngle&  AxisAngleAbout      ( AxisAngle& out, const Vector3D& a, const Vector3D& b, const Vector3D& axis );
+// The turn from unit a to unit b; for (anti)parallel ones about an axis
+// across a, by 0 or 180 degrees.
+AxisAngle&  RotationBetween     ( AxisAngle& out, const Vector3D& a, const Vector3D& b );
+// The same for any two directions, normalised first (normalize rule).
+AxisAngle&  RotationBetweenDirections ( AxisAngle& out, const Vector3D& a, const Vector3D& b );
+// The spherical blend of a and b at t, the angle measured on NormalizeOr
+// copies when asked; (anti)parallel directions give a.
+Vector3D&   SlerpDirection      ( Vector3D& out, const Vector3D& a, const Vector3D& b, float t, bool bNormalize );
+// a turned toward b by at most maxDegrees; b itself once it is near enough.
+Vector3D&   RotateTowards       ( Vector3D& out, const Vector3D& a, const Vector3D& b, float fMaxDegrees, bool bNormalize );
+// v in the plane of the unit n, normalised; false for v along n.
+bool        ProjectOntoPlaneUnit ( Vector3D& out, const Vector3D& v, const Vector3D& n );
+float       ElevationDeg        ( const Vector3D& v );
+float       HeadingDeg          ( const Vector3D& v );
+float       HorizontalLength    ( const Vector3D& v );
+// No component apart by more than fTolerance.
+bool        NearlyEqual3        ( const Vector3D& a, const Vector3D& b, float fTolerance );
+// A unit direction about +x whose cosine with +x lies between fCosMax and
+// fCosMin, from two draws of the generator.
+Vector3D&   RandomDirectionInCone ( Vector3D& out, RandomNumberGenerator& generator, float fCosMin, float fCosMax );
+
+//================================================================//
+// Packed unit vectors
+//================================================================//
+// Components held to [-1, 1], scaled, truncated toward zero and stored as
+// two's-complement fields: 10:10:10 has x, y, z in bits 0-9, 10-19, 20-29
+// (scale 511); 11:11:10 has x in bits 0-10 and y in bits 11-21 (scale 1023)
+// and z in bits 22-31 (scale 511). A component that is not a number packs
+// as 0.
+u32         PackNormal101010    ( const Vector3D& v );
+Vector3D    UnpackNormal101010  ( u32 uWord );
+u32         PackNormal111110    ( const Vector3D& v );
+Vector3D    UnpackNormal111110  ( u32 uWord );
 
 #endif

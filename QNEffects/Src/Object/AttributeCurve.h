@@ -7,7 +7,40 @@
 #include "uslscore/math/USMetaVec3D.h"
 #include "uslscore/math/USMetaVec4D.h"
 
+#include <string>
 #include <type_traits>
+
+//================================================================//
+// CurveKey, HermiteSpan
+//================================================================//
+// A keyframe of the curve builder: time (0 to 1), value, slope (the Hermite
+// tangent at the key, used as given) and spread.
+struct CurveKey {
+
+	float   t;
+	float   value;
+	float   slope;
+	float   spread;
+};
+
+// A cubic Hermite piece over u in [ 0, 1 ].
+struct HermiteSpan {
+
+	float   start;
+	float   end;
+	float   startTangent;
+	float   endTangent;
+
+	//----------------------------------------------------------------//
+	// start ( 2u^3 - 3u^2 + 1 ) + startTangent ( u^3 - 2u^2 + u ) + end
+	// ( 3u^2 - 2u^3 ) + endTangent ( u^3 - u^2 ), tangents not scaled by the
+	// span's length.
+	float Evaluate ( float u ) const {
+		float u2 = u * u;
+		float u3 = u2 * u;
+		return this->start * ( 2.0f * u3 - 3.0f * u2 + 1.0f ) + this->startTangent * ( u3 - 2.0f * u2 + u ) + this->end * ( 3.0f * u2 - 2.0f * u3 ) + this->endTangent * ( u3 - u2 );
+	}
+};
 
 //================================================================//
 // AttributeCurve
@@ -77,6 +110,10 @@ private:
 	Spread      m_aSpread;
 
 	//----------------------------------------------------------------//
+	void            Build               ( const Array < CurveKey >& keys );
+	void            BuildConstant       ( const CurveKey& key );
+	void            BuildLinear         ( const CurveKey& k0, const CurveKey& k1 );
+	void            ChooseSplits        ( const Array < CurveKey >& keys, const Array < HermiteSpan >& valueSpans, const Array < HermiteSpan >& spreadSpans, const Array < float >& knots, float& s1, float& s2 ) const;
 	static u32      SpreadPosition      ( u32 uCoefficient, u32 uPiece );
 	u32             SelectPiece         ( float t ) const;
 
@@ -112,6 +149,36 @@ public:
 	void            PackCoefficients    ( const Array < USMetaVec3D < float > >& c );
 	void            PackSpread          ( const Array < USMetaVec3D < float > >& v );
 	void            SetLimits           ( const USMetaVec4D < float >& limits );
+	// The five coefficient rows, the fourth column 0.
+	void            UnpackCoefficients  ( USMetaVec4D < float > out [ kuNumRows ]) const;
+	// The 15 spread coefficients as floats in the rows' shape: row k holds
+	// coefficient k of pieces 0 to 2, row 4 the fourth coefficients; the
+	// fourth column 0.
+	void            UnpackSpread        ( USMetaVec4D < float > out [ kuNumRows ]) const;
+
+	//----------------------------------------------------------------//
+	// The curve builder: keyframes to the three quartic pieces.
+	//
+	// Keys within 0.001 in time of the key before are dropped (reported
+	// when their data differ).
+	static void     RemoveDuplicateKeys ( Array < CurveKey >& keys );
+	// One key, or neighbours with equal value, slope and spread.
+	static bool     IsConstant          ( const Array < CurveKey >& keys );
+	// Two keys whose equal slopes run from one value to the other.
+	static bool     IsLinear            ( const Array < CurveKey >& keys );
+	// The keyframe spline at t: ( t, value, spread ).
+	static USMetaVec3D < float > SampleSpans ( float t, const Array < HermiteSpan >& valueSpans, const Array < HermiteSpan >& spreadSpans, const Array < float >& knots );
+	// Chooses s1_T and s2_T, fits and packs the three pieces; answers the
+	// mean squared error of the value fit.
+	double          FitPieces           ( const Array < CurveKey >& keys, const Array < HermiteSpan >& valueSpans, const Array < HermiteSpan >& spreadSpans, const Array < float >& knots );
+	// Fits one piece over [ start, end ] from count samples (and extra ones
+	// beyond each end), coefficients in t; answers the mean squared error of
+	// the value fit over the count samples, -1 (outputs untouched) for fewer
+	// than two samples.
+	static double   FitPiece            ( u32 uCount, u32 uExtra, float fStart, float fEnd, const Array < HermiteSpan >& valueSpans, const Array < HermiteSpan >& spreadSpans, const Array < float >& knots, Array < double >& outValue, Array < double >& outSpread );
+	// Five coefficients of a quartic in u = ( t - start ) / ( end - start )
+	// rewritten in t; left as they are unless end > start.
+	static void     Reparametrize       ( double start, double end, Array < double >& coeff );
 
 	// Constant 0.
 	                AttributeCurve      ();
@@ -120,7 +187,19 @@ public:
 	// spread going linearly from spreads.mX to spreads.mY.
 	                AttributeCurve      ( const USMetaVec2D < float >& values, const USMetaVec2D < float >& spreads );
 	                AttributeCurve      ( const Rows& rows, const Spread& spread );
+	// Fitted from the keys (at least one; none gives the constant 0).
+	explicit        AttributeCurve      ( const Array < CurveKey >& keys );
 };
+
+// Appends the curve as the text of setValue's two arrays: "5", the rows
+// (four floats each, ", " between them), "16", the spread values, a line
+// each.
+void            DumpCurve               ( const AttributeCurve& curve, std::string& text );
+
+// Colours to tell curves apart: ( r, g, b ) of hue, saturation and value
+// (each held to [ 0, 1 ]), and an opaque colour mixed from an integer.
+USMetaVec3D < float >   HSVToRGB        ( float fHue, float fSaturation, float fValue );
+USMetaVec4D < float >   ColorFromInteger ( u32 x );
 
 static_assert ( sizeof ( AttributeCurve ) == 112, "a curve is 112 bytes" );
 static_assert ( alignof ( AttributeCurve ) == 16, "curves are loaded with aligned 16-byte loads" );

@@ -1,4 +1,5 @@
 #include "QNEffects/Src/Math/Shape.h"
+#include "support/AssertCapture.h"
 #include "MathExpect.h"
 
 #include <gtest/gtest.h>
@@ -6,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -212,6 +215,125 @@ TEST ( Segments, PointsAlongThemFollowTheirParameters ) {
 	basis.FromTriangle ( triangle );
 	EXPECT_V3_NEAR ( basis.e1, 1, 0, 0, 0 );
 	EXPECT_V3_NEAR ( basis.e2, 0, 2, 0, 0 );
+}
+
+TEST ( Triangle, BarycentricWeightsRebuildTheProjectedPoint ) {
+	Triangle t;
+	t.Set ({ 1, 1, 0 }, { 3, 1, 0 }, { 1, 5, 0 });
+	Vector2D uv;
+	t.Barycentric ( uv, { 2, 2, 7 });
+	EXPECT_FLOAT_EQ ( uv.x, 0.5f );
+	EXPECT_FLOAT_EQ ( uv.y, 0.25f );
+	Vector3D p;
+	EXPECT_V3_NEAR ( t.PointFromBarycentric ( p, uv ), 2, 2, 0, 1e-6f );
+
+	Triangle2D flat { { 1, 1 }, { 3, 1 }, { 1, 5 }};
+	flat.Barycentric ( uv, { 2, 2 });
+	EXPECT_FLOAT_EQ ( uv.x, 0.5f );
+	EXPECT_FLOAT_EQ ( uv.y, 0.25f );
+	Vector2D q;
+	flat.PointFromBarycentric ( q, uv );
+	EXPECT_FLOAT_EQ ( q.x, 2.0f );
+	EXPECT_FLOAT_EQ ( q.y, 2.0f );
+	// a line of points: the weights go through the safe division
+	Triangle2D line { { 0, 0 }, { 1, 1 }, { 2, 2 }};
+	line.Barycentric ( uv, { 1, 0 });
+	EXPECT_FLOAT_EQ ( uv.x, 2e9f );
+}
+
+TEST ( Triangle, CircumcenterAndEnclosingCircle ) {
+	Triangle right;
+	right.Set ({ 1, 1, 1 }, { 5, 1, 1 }, { 1, 4, 1 });
+	Vector3D c;
+	EXPECT_V3_NEAR ( right.CircumcenterOffset ( c ), 2, 1.5f, 0, 1e-5f );
+	EXPECT_V3_NEAR ( right.EnclosingCircleCenterOffset ( c ), 2, 1.5f, 0, 1e-5f );
+
+	// obtuse at p0: the middle of p1-p2; at p1 or p2: of the edges from p0
+	const struct { Vector3D p1, p2, mOffset; } obtuse [] = {
+		{{ 4, 1, 0 }, { -4, 1, 0 }, { 0, 1, 0 }},
+		{{ 2, 0, 0 }, { 4, 1, 0 }, { 2, 0.5f, 0 }},
+		{{ 4, 1, 0 }, { 2, 0, 0 }, { 2, 0.5f, 0 }},
+	};
+	for ( const auto& o : obtuse ) {
+		Triangle t;
+		t.Set ({ 0, 0, 0 }, o.p1, o.p2 );
+		EXPECT_V3_NEAR ( t.EnclosingCircleCenterOffset ( c ), o.mOffset.x, o.mOffset.y, o.mOffset.z, 1e-6f );
+	}
+
+	Triangle line;
+	line.Set ({ 0, 0, 0 }, { 1, 0, 0 }, { 2, 0, 0 });
+	line.CircumcenterOffset ( c );
+	EXPECT_TRUE ( std::isfinite ( c.x ) || c.x != c.x );
+
+	AssertCapture asserts;
+	Triangle2D flat { { 1, 1 }, { 5, 1 }, { 1, 4 }};
+	Vector2D c2;
+	flat.CircumcenterOffset ( c2 );
+	EXPECT_NEAR ( c2.x, 2.0f, 1e-5f );
+	EXPECT_NEAR ( c2.y, 1.5f, 1e-5f );
+	EXPECT_TRUE ( asserts.Expressions ().empty ());
+	Triangle2D collinear { { 0, 0 }, { 1, 1 }, { 2, 2 }};
+	collinear.CircumcenterOffset ( c2 );
+	EXPECT_EQ ( c2.x, 0.0f );
+	EXPECT_EQ ( c2.y, 0.0f );
+	EXPECT_EQ ( asserts.Expressions (), std::vector < std::string > { "bResult" });
+}
+
+TEST ( Triangle, ContainsProjectedCountsEdgesAndVertices ) {
+	Triangle t;
+	t.Set ({ 0, 0, 0 }, { 0, 4, 0 }, { 0, 0, 4 });
+	const Vector3D n { 1, 0, 0 };
+	const struct { Vector3D p; int mAxis; bool mInside; } cases [] = {
+		{{ 9, 1, 1 }, -1, true },
+		{{ 9, 0, 0 }, -1, true },
+		{{ -3, 2, 2 }, -1, true },
+		{{ 0, 2.1f, 2 }, -1, false },
+		{{ 0, -0.1f, 1 }, -1, false },
+		{{ 0, 1, 1 }, 0, true },
+		// seen along z the triangle is a line x = 0
+		{{ 0, 1, 1 }, 2, true },
+		{{ 0.5f, 1, 1 }, 2, false },
+	};
+	for ( const auto& c : cases ) {
+		EXPECT_EQ ( t.ContainsProjected ( c.p, n, c.mAxis ), c.mInside ) << c.p.x << " " << c.p.y << " " << c.p.z << " axis " << c.mAxis;
+	}
+	// equal components: y wins over x only when strictly larger
+	Triangle slanted;
+	slanted.Set ({ 0, 0, 0 }, { 1, 0, 1 }, { 0, 1, 1 });
+	EXPECT_TRUE ( slanted.ContainsProjected ({ 99, 0.25f, 0.5f }, { 1, 1, 1 }, -1 ));
+	EXPECT_FALSE ( slanted.ContainsProjected ({ 0.25f, 0.25f, 99 }, { 1, 1, 1 }, -1 ));
+}
+
+TEST ( Triangle, ProjectsOnAnAxisAndCountsSharedCorners ) {
+	Triangle a;
+	a.Set ({ 0, 0, 0 }, { 1, 0, 0 }, { 0, 2, 0 });
+	float lo;
+	float hi;
+	a.ProjectOnAxis ({ 1, 1, 0 }, lo, hi );
+	EXPECT_EQ ( lo, 0.0f );
+	EXPECT_EQ ( hi, 2.0f );
+
+	Triangle b;
+	b.Set ({ 0, 2.001f, 0 }, { 1, 0, 0 }, { 5, 5, 5 });
+	EXPECT_EQ ( a.SharedVertexCount ( b, 0.01f ), 2u );
+	EXPECT_EQ ( a.SharedVertexCount ( b, 0.0001f ), 1u );
+	EXPECT_EQ ( a.SharedVertexCount ( a, 0.0f ), 3u );
+}
+
+TEST ( Triangle2D, ContainsCountsTheEdgesAndEitherWinding ) {
+	const Triangle2D ccw { { 0, 0 }, { 4, 0 }, { 0, 4 }};
+	const Triangle2D cw { { 0, 0 }, { 0, 4 }, { 4, 0 }};
+	const struct { Vector2D p; bool mInside; } cases [] = {
+		{{ 1, 1 }, true }, {{ 0, 0 }, true }, {{ 2, 2 }, true }, {{ 2, 0 }, true },
+		{{ 3, 3 }, false }, {{ -0.1f, 1 }, false }, {{ kNaN, 1 }, false },
+	};
+	for ( const auto& c : cases ) {
+		EXPECT_EQ ( ccw.Contains ( c.p ), c.mInside ) << c.p.x << " " << c.p.y;
+	}
+	// clockwise, an edge point's cross product of 0 counts as +1 beside the
+	// two negative ones
+	EXPECT_TRUE ( cw.Contains ({ 1, 1 }));
+	EXPECT_FALSE ( cw.Contains ({ 2, 0 }));
 }
 
 } // namespace

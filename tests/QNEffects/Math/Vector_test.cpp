@@ -1,3 +1,4 @@
+#include "QNEffects/Src/Math/Random.h"
 #include "QNEffects/Src/Math/Vector.h"
 #include "support/AssertCapture.h"
 #include "MathExpect.h"
@@ -5,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -161,6 +164,141 @@ TEST ( DirectionToEuler, GivesPitchAndYaw ) {
 		EXPECT_NEAR ( angles.y, c.mYaw, 1e-4f );
 		EXPECT_EQ ( angles.z, 0.0f );
 	}
+}
+
+TEST ( AngleBetween, MeasuresFromTheCosineOrTheSine ) {
+	const float s = std::sqrt ( 0.5f );
+	const struct { Vector3D a, b; float mDegrees; } cases [] = {
+		{{ 1, 0, 0 }, { 1, 0, 0 }, 0 },
+		{{ 1, 0, 0 }, { 0, 1, 0 }, 90 },
+		{{ 1, 0, 0 }, { -1, 0, 0 }, 180 },
+		{{ 1, 0, 0 }, { s, s, 0 }, 45 },
+		{{ 1, 0, 0 }, { -s, s, 0 }, 135 },
+		{{ 1, 0, 0 }, { 0.5f, std::sqrt ( 0.75f ), 0 }, 60 },
+	};
+	for ( const auto& c : cases ) {
+		EXPECT_NEAR ( AngleBetween ( c.a, c.b ), c.mDegrees, 1e-3f ) << c.mDegrees;
+	}
+	EXPECT_NEAR ( AngleBetweenDirections ({ 5, 0, 0 }, { 0, 0, 3 }), 90.0f, 1e-4f );
+	// a zero direction is taken as ( 0, 0, -1 )
+	EXPECT_NEAR ( AngleBetweenDirections ({ 0, 0, 0 }, { 0, 0, 3 }), 180.0f, 1e-4f );
+}
+
+TEST ( RotationBetween, TurnsAboutTheCrossOrAnAxisAcrossParallelInput ) {
+	AxisAngle turn;
+	RotationBetween ( turn, { 1, 0, 0 }, { 0, 1, 0 });
+	EXPECT_V3_NEAR ( turn, 0, 0, 1, 1e-6f );
+	EXPECT_NEAR ( turn.angle, 90.0f, 1e-4f );
+
+	RotationBetween ( turn, { 1, 0, 0 }, { -1, 0, 0 });
+	EXPECT_EQ ( turn.angle, 180.0f );
+	// h = ( 0, 1, 0 ) for |a.x| > 0.5: h x a = ( 0, 0, -1 )
+	EXPECT_V3_NEAR ( turn, 0, 0, -1, 1e-6f );
+
+	RotationBetween ( turn, { 0, 0, 1 }, { 0, 0, 1 });
+	EXPECT_EQ ( turn.angle, 0.0f );
+	EXPECT_V3_NEAR ( turn, 0, -1, 0, 1e-6f );
+
+	RotationBetweenDirections ( turn, { 3, 0, 0 }, { -2, 2, 0 });
+	EXPECT_NEAR ( turn.angle, 135.0f, 1e-3f );
+	EXPECT_V3_NEAR ( turn, 0, 0, 1, 1e-6f );
+
+	AxisAngleAbout ( turn, { 1, 0, 0 }, { 0, 0, -1 }, { 0, 1, 0 });
+	EXPECT_V3_NEAR ( turn, 0, 1, 0, 0 );
+	EXPECT_NEAR ( turn.angle, SignedAngleAbout ({ 1, 0, 0 }, { 0, 0, -1 }, { 0, 1, 0 }), 0 );
+}
+
+TEST ( SlerpDirection, BlendsAlongTheArcAndRotateTowardsStopsAtTheLimit ) {
+	Vector3D out;
+	SlerpDirection ( out, { 1, 0, 0 }, { 0, 1, 0 }, 0.5f, false );
+	EXPECT_V3_NEAR ( out, std::sqrt ( 0.5f ), std::sqrt ( 0.5f ), 0, 1e-6f );
+	SlerpDirection ( out, { 1, 0, 0 }, { 0, 1, 0 }, 1.0f / 3.0f, false );
+	EXPECT_V3_NEAR ( out, CosDeg ( 30.0f ), SinDeg ( 30.0f ), 0, 1e-6f );
+	// the lengths of the inputs carry into the blend
+	SlerpDirection ( out, { 2, 0, 0 }, { 0, 2, 0 }, 0.5f, true );
+	EXPECT_V3_NEAR ( out, 2 * std::sqrt ( 0.5f ), 2 * std::sqrt ( 0.5f ), 0, 1e-5f );
+	// parallel and opposite directions give a as it is
+	SlerpDirection ( out, { 1, 0, 0 }, { -1, 0, 0 }, 0.5f, false );
+	EXPECT_V3_NEAR ( out, 1, 0, 0, 0 );
+
+	RotateTowards ( out, { 1, 0, 0 }, { 0, 1, 0 }, 30.0f, false );
+	EXPECT_V3_NEAR ( out, CosDeg ( 30.0f ), SinDeg ( 30.0f ), 0, 1e-6f );
+	RotateTowards ( out, { 1, 0, 0 }, { 0, 1, 0 }, 90.0f, false );
+	EXPECT_V3_NEAR ( out, 0, 1, 0, 0 );
+	RotateTowards ( out, { 1, 0, 0 }, { 0, 0, 1 }, 120.0f, false );
+	EXPECT_V3_NEAR ( out, 0, 0, 1, 0 );
+}
+
+TEST ( DirectionFunctions, ProjectElevateAndHeadAsTheAxesSay ) {
+	Vector3D out { 9, 9, 9 };
+	EXPECT_TRUE ( ProjectOntoPlaneUnit ( out, { 0.6f, 0.8f, 0 }, { 0, 1, 0 }));
+	EXPECT_V3_NEAR ( out, 1, 0, 0, 1e-6f );
+	EXPECT_FALSE ( ProjectOntoPlaneUnit ( out, { 0, -1, 0 }, { 0, 1, 0 }));
+	EXPECT_V3_NEAR ( out, 1, 0, 0, 1e-6f );
+
+	EXPECT_NEAR ( ElevationDeg ({ 1, 1, 0 }), 45.0f, 1e-4f );
+	EXPECT_NEAR ( ElevationDeg ({ 0, -1, 0 }), -90.0f, 1e-4f );
+	EXPECT_NEAR ( HeadingDeg ({ 0, 0, -1 }), 0.0f, 1e-4f );
+	EXPECT_NEAR ( HeadingDeg ({ -1, 0, 0 }), 90.0f, 1e-4f );
+	EXPECT_FLOAT_EQ ( HorizontalLength ({ 3, 100, 4 }), 5.0f );
+	EXPECT_TRUE ( NearlyEqual3 ({ 1, 2, 3 }, { 1.1f, 2, 2.95f }, 0.1001f ));
+	EXPECT_FALSE ( NearlyEqual3 ({ 1, 2, 3 }, { 1, 2.2f, 3 }, 0.1f ));
+	EXPECT_FALSE ( NearlyEqual3 ({ kNaN, 2, 3 }, { 1, 2, 3 }, 0.1f ));
+}
+
+TEST ( RandomDirectionInCone, StaysWithinTheConeAboutX ) {
+	AssertCapture asserts;
+	RandomNumberGenerator rng;
+	rng.Seed ( 7 );
+	Vector3D out;
+	for ( int i = 0; i < 200; ++i ) {
+		RandomDirectionInCone ( out, rng, 1.0f, 1.0f );
+		ASSERT_EQ ( out.x, 1.0f );
+		ASSERT_NEAR ( out.y, 0.0f, 1e-6f );
+		ASSERT_NEAR ( out.z, 0.0f, 1e-6f );
+	}
+	const float cosMin = CosDeg ( 10.0f );
+	const float cosMax = CosDeg ( 40.0f );
+	for ( int i = 0; i < 200; ++i ) {
+		RandomDirectionInCone ( out, rng, cosMin, cosMax );
+		ASSERT_NEAR ( out.Length (), 1.0f, 1e-5f );
+		ASSERT_LE ( out.x, cosMin + 1e-6f );
+		ASSERT_GE ( out.x, cosMax - 1e-6f );
+	}
+	EXPECT_TRUE ( asserts.Expressions ().empty ());
+
+	RandomDirectionInCone ( out, rng, 0.0f, 0.5f );
+	RandomDirectionInCone ( out, rng, 2.0f, -2.0f );
+	EXPECT_NEAR ( out.Length (), 1.0f, 1e-5f );
+	EXPECT_EQ ( asserts.Expressions (), ( std::vector < std::string > { "fCosMin >= fCosMax", "fCosMin <= 1 && fCosMax >= -1" }));
+}
+
+TEST ( PackNormal, FieldsRoundTripWithinOneStep ) {
+	const struct { Vector3D v; u32 m101010; u32 m111110; } cases [] = {
+		{{ 0, 0, 0 }, 0, 0 },
+		{{ 1, -1, 1 }, 511u | ( 513u << 10 ) | ( 511u << 20 ), 1023u | ( 1025u << 11 ) | ( 511u << 22 )},
+		// held to [ -1, 1 ] first; a NaN packs as 0
+		{{ 5, -5, kNaN }, 511u | ( 513u << 10 ), 1023u | ( 1025u << 11 )},
+	};
+	for ( const auto& c : cases ) {
+		EXPECT_EQ ( PackNormal101010 ( c.v ), c.m101010 );
+		EXPECT_EQ ( PackNormal111110 ( c.v ), c.m111110 );
+	}
+
+	Vector3D back = UnpackNormal111110 ( PackNormal111110 ({ 1, -1, 1 }));
+	EXPECT_V3_NEAR ( back, 1, -1, 1, 0 );
+	back = UnpackNormal101010 ( PackNormal101010 ({ 1, -1, 1 }));
+	EXPECT_V3_NEAR ( back, 1, -1, 1, 0 );
+
+	const Vector3D v { 0.6f, -0.48f, 0.64f };
+	back = UnpackNormal101010 ( PackNormal101010 ( v ));
+	EXPECT_V3_NEAR ( back, v.x, v.y, v.z, 1.0f / 511.0f );
+	back = UnpackNormal111110 ( PackNormal111110 ( v ));
+	EXPECT_NEAR ( back.x, v.x, 1.0f / 1023.0f );
+	EXPECT_NEAR ( back.y, v.y, 1.0f / 1023.0f );
+	EXPECT_NEAR ( back.z, v.z, 1.0f / 511.0f );
+	// bits 30 and 31 of the 10:10:10 form are ignored
+	EXPECT_V3_NEAR ( UnpackNormal101010 ( 0xC0000000u | PackNormal101010 ( v )), back.x, back.y, back.z, 1.0f / 511.0f );
 }
 
 } // namespace
