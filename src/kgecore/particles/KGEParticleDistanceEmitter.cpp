@@ -9,9 +9,14 @@
 
 //----------------------------------------------------------------//
 void KGEParticleDistanceEmitter::Anchor ( const USMetaVec3D < float >& loc ) {
-	this->mThreshold = KGEParticleProgram::RandomRange ( this->mDistanceRange [ 0 ], this->mDistanceRange [ 1 ]);
+	this->DrawThreshold ();
 	this->mEmitPoint = loc;
 	this->mReset = false;
+}
+
+//----------------------------------------------------------------//
+void KGEParticleDistanceEmitter::DrawThreshold () {
+	this->mThreshold = KGEParticleProgram::RandomRange ( this->mDistanceRange [ 0 ], this->mDistanceRange [ 1 ]);
 }
 
 //----------------------------------------------------------------//
@@ -68,7 +73,7 @@ void KGEParticleDistanceEmitter::EmitAlongPath ( const USMetaVec3D < float >& lo
 		advance.Scale ( this->mThreshold );
 		this->mEmitPoint.Add ( advance );
 		dist -= this->mThreshold;
-		this->mThreshold = KGEParticleProgram::RandomRange ( this->mDistanceRange [ 0 ], this->mDistanceRange [ 1 ]);
+		this->DrawThreshold ();
 	}
 }
 

@@ -30,6 +30,7 @@ private:
 
 	//----------------------------------------------------------------//
 	void            Anchor                  ( const USMetaVec3D < float >& loc );
+	void            DrawThreshold           ();
 	void            EmitAlongPath           ( const USMetaVec3D < float >& loc, float dist );
 	void            ReportJump              ();
 

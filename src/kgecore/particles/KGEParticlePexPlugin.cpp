@@ -128,12 +128,18 @@ void KGEParticlePexPlugin::ComputeEmission () {
 }
 
 //----------------------------------------------------------------//
+// Drawn with its variance when that took a register, but never stored.
+float KGEParticlePexPlugin::DrawAngle () const {
+	return this->mAngleRegister == NO_REGISTER ? this->mAngle : DrawVaried ( this->mAngle, this->mAngleVariance, false );
+}
+
+//----------------------------------------------------------------//
 // The particle flies along the emitter's direction turned by the angle:
 // its own velocity becomes that unit vector, and the velocity registers
 // hold it at the particle's speed.
 void KGEParticlePexPlugin::InitGravity ( float* particle, float* registers ) {
 
-	float angle = this->mAngleRegister == NO_REGISTER ? this->mAngle : DrawVaried ( this->mAngle, this->mAngleVariance, false );
+	float angle = this->DrawAngle ();
 	angle = ( angle + ( std::atan2 ( particle [ 3 ], particle [ 2 ]) * RADIANS_TO_DEGREES )) * DEGREES_TO_RADIANS;
 	particle [ 2 ] = USFloat::Cos ( angle );
 	particle [ 3 ] = USFloat::Sin ( angle );
@@ -155,7 +161,7 @@ void KGEParticlePexPlugin::InitGravity ( float* particle, float* registers ) {
 // where it was pushed, which becomes the orbit's centre.
 void KGEParticlePexPlugin::InitRadial ( float* particle, float* registers ) {
 
-	float angle = this->mAngleRegister == NO_REGISTER ? this->mAngle : DrawVaried ( this->mAngle, this->mAngleVariance, false );
+	float angle = this->DrawAngle ();
 	float radians = angle * DEGREES_TO_RADIANS;
 	particle [ 2 ] = USFloat::Cos ( radians );
 	particle [ 3 ] = USFloat::Sin ( radians );

@@ -93,6 +93,7 @@ private:
 
 	//----------------------------------------------------------------//
 	void            ComputeEmission         ();
+	float           DrawAngle               () const;
 	void            InitGravity             ( float* particle, float* registers );
 	void            InitRadial              ( float* particle, float* registers );
 	bool            ReadFloatSetting        ( const char* name, const TiXmlElement& element );
