@@ -320,6 +320,46 @@ def xml_seeds():
     }
 
 
+def emitter_description(elements, root=b"particleEmitterConfig"):
+    """An emitter description of (name, values...) elements, each value in an
+    attribute of its own, as the plug-in reads them by position."""
+    lines = [b'<?xml version="1.0"?>', b"<" + root + b">"]
+    for name, *values in elements:
+        attributes = b" ".join(b'%s="%s"' % (b"abcd"[i:i + 1], value) for i, value in enumerate(values))
+        lines.append(b"<%s %s/>" % (name, attributes))
+    lines.append(b"</" + root + b">")
+    return b"\n".join(lines)
+
+
+@seeds("pexplugin")
+def pexplugin_seeds():
+    common = [(b"maxParticles", b"64"), (b"particleLifeSpan", b"1.5"), (b"particleLifespanVariance", b"0.5"),
+              (b"startColor", b"1", b"0.5", b"0.25", b"1"), (b"startColorVariance", b"0.1", b"0", b"0.1", b"0"),
+              (b"finishColor", b"0", b"0", b"0", b"0"), (b"finishColorVariance", b"0", b"0.2", b"0", b"0.3"),
+              (b"startParticleSize", b"32"), (b"startParticleSizeVariance", b"8"),
+              (b"finishParticleSize", b"4"), (b"FinishParticleSizeVariance", b"2"),
+              (b"rotationStart", b"0"), (b"rotationStartVariance", b"45"),
+              (b"rotationEnd", b"180"), (b"rotationEndVariance", b"90"),
+              (b"angle", b"90"), (b"angleVariance", b"20"), (b"sourcePositionVariance", b"20", b"5"),
+              (b"texture", b"spark.png"), (b"blendFuncSource", b"770"), (b"blendFuncDestination", b"1")]
+    gravity = common + [(b"emitterType", b"0"), (b"gravity", b"0", b"-10"), (b"speed", b"100"),
+                        (b"speedVariance", b"30"), (b"radialAcceleration", b"5"), (b"radialAccelVariance", b"2"),
+                        (b"tangentialAcceleration", b"-3"), (b"tangentialAccelVariance", b"1")]
+    radial = common + [(b"emitterType", b"1"), (b"maxRadius", b"100"), (b"maxRadiusVariance", b"10"),
+                       (b"minRadius", b"5"), (b"rotatePerSecond", b"90"), (b"rotatePerSecondVariance", b"30")]
+    odd = [(b"maxParticles", b" -3"), (b"particleLifeSpan", b"0x1p-3"), (b"speedVariance", b"nan"),
+           (b"speedVariance", b"1e39"), (b"gravity", b"abc", b"1.5e", b"9"), (b"emitterType", b"99999999999")]
+    return {
+        "gravity": emitter_description(gravity),
+        "radial": emitter_description(radial),
+        "unread_root": emitter_description(gravity, b"patricleEmitterConfig"),
+        "odd_values": emitter_description(odd),
+        "empty": emitter_description([]),
+        "deep": b"<a>" * 600 + b"</a>" * 600,
+        "broken": emitter_description(gravity)[:200],
+    }
+
+
 @seeds("httpresponse")
 def httpresponse_seeds():
     # The harness takes a verb byte (from 6 on: the transfer failed) and a body

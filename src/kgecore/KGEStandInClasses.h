@@ -7,7 +7,6 @@
 #include "kgecore/lua/KGELuaClass.h"
 #include "kgecore/sim/KGENode.h"
 #include "kgecore/KGEStandIn.h"
-#include "kgecore/particles/KGEParticlePlugin.h"
 #include "kgecore/scene/KGEProp.h"
 #include "kgecore/scene/KGETransform.h"
 
@@ -23,13 +22,5 @@
 KGE_STAND_IN_FACTORY ( KGEBitmapFontReader, KGELuaObject )
 KGE_STAND_IN_FACTORY ( KGETextBox, KGELuaObject )
 KGE_STAND_IN_FACTORY ( KGETextStyle, KGELuaObject )
-
-//================================================================//
-// particles
-//================================================================//
-
-KGE_STAND_IN_FACTORY ( KGEParticleDistanceEmitter, KGELuaObject )
-KGE_STAND_IN_FACTORY ( KGEParticlePexPlugin, KGEParticlePlugin )
-KGE_STAND_IN_FACTORY ( KGEParticleTimedEmitter, KGELuaObject )
 
 #endif

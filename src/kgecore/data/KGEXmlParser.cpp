@@ -71,6 +71,19 @@ KGEXmlParser::~KGEXmlParser () {
 }
 
 //----------------------------------------------------------------//
+std::string KGEXmlParser::LoadText ( const char* filename ) {
+
+	USDataBuffer buffer;
+	buffer.Load ( filename );
+	void* bytes = nullptr;
+	u32 size = 0;
+	buffer.Lock ( &bytes, &size );
+	std::string text = size ? std::string ( static_cast < const char* >( bytes ), size ) : std::string ();
+	buffer.Unlock ();
+	return text;
+}
+
+//----------------------------------------------------------------//
 u32 KGEXmlParser::MeasureDepth ( const char* text ) {
 
 	u32 depth = 0;
@@ -196,15 +209,7 @@ int KGEXmlParser::_parseFile ( lua_State* L ) {
 
 	const char* filename = state.ValueOr < const char* >( 1, "" );
 	if ( !KGELogMessages::CheckFileExists ( filename, L )) return 0;
-
-	USDataBuffer buffer;
-	buffer.Load ( filename );
-	void* bytes = nullptr;
-	u32 size = 0;
-	buffer.Lock ( &bytes, &size );
-	std::string text = size ? std::string ( static_cast < const char* >( bytes ), size ) : std::string ();
-	buffer.Unlock ();
-	return PushDocument ( state, text.c_str (), filename );
+	return PushDocument ( state, LoadText ( filename ).c_str (), filename );
 }
 
 //----------------------------------------------------------------//

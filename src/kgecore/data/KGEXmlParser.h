@@ -32,6 +32,9 @@ public:
 	KGE_LUA_SINGLETON_CLASS ( KGEXmlParser )
 
 	//----------------------------------------------------------------//
+	// A file's bytes as text, read through the file layer, so documents in
+	// mounted archives load too; empty when there are none.
+	static std::string LoadText             ( const char* filename );
 	// The deepest nesting of elements the text could hold; comments, CDATA,
 	// declarations and quoted attribute values are passed over.
 	static u32      MeasureDepth            ( const char* text );

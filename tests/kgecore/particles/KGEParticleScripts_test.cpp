@@ -21,6 +21,8 @@ INSTANTIATE_TEST_SUITE_P ( Scripts, ParticleScripts, ::testing::Values (
 	"states.lua",
 	"forces.lua",
 	"plugins.lua",
+	"emitters.lua",
+	"pexplugin.lua",
 	"badinput.lua"
 ), []( const ::testing::TestParamInfo < const char* >& test ) {
 	std::string name = test.param;

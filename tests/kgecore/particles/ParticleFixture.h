@@ -5,11 +5,15 @@
 #include "kgecore/anim/KGEEaseType.h"
 #include "kgecore/deck/KGEGfxQuad2D.h"
 #include "kgecore/particles/KGEParticleCallbackPlugin.h"
+#include "kgecore/particles/KGEParticleDistanceEmitter.h"
 #include "kgecore/particles/KGEParticleForce.h"
+#include "kgecore/particles/KGEParticlePexPlugin.h"
 #include "kgecore/particles/KGEParticleScript.h"
 #include "kgecore/particles/KGEParticleState.h"
 #include "kgecore/particles/KGEParticleSystem.h"
+#include "kgecore/particles/KGEParticleTimedEmitter.h"
 #include "support/NodeScriptFixture.h"
+#include "support/TempDir.h"
 #include "uslscore/math/USRand.h"
 
 #include <fstream>
@@ -20,10 +24,18 @@
 // simulation step; sprites ( system ), the sprites it draws, oldest first,
 // as { x, y, rot, xScl, yScl, r, g, b, a, idx }; particles ( system ), its
 // live particles, oldest first, as { age, term, mass, registers }; the
-// table ParticlePresets holding the host's preset "test"; logged ( text )
-// and clearLog (); and the functions of helpers.lua.
+// table ParticlePresets holding the host's preset "test"; writeFile ( name,
+// text ), which writes a file into a folder of the test's own and answers
+// its path; logged ( text ) and clearLog (); and the functions of
+// helpers.lua. The emitters' base class is published too, which start-up
+// leaves out.
 class ParticleFixture : public NodeScriptFixture {
 protected:
+
+	static TempDir& Folder () {
+		static TempDir folder;
+		return folder;
+	}
 
 	//----------------------------------------------------------------//
 	static int _particles ( lua_State* L ) {
@@ -70,6 +82,16 @@ protected:
 	}
 
 	//----------------------------------------------------------------//
+	static int _writeFile ( lua_State* L ) {
+		size_t size = 0;
+		const char* name = luaL_checkstring ( L, 1 );
+		const char* text = luaL_checklstring ( L, 2, &size );
+		if ( !Folder ().Write ( name, std::string ( text, size ))) return luaL_error ( L, "could not write %s", name );
+		lua_pushstring ( L, Folder ().Path ( name ).c_str ());
+		return 1;
+	}
+
+	//----------------------------------------------------------------//
 	static int _step ( lua_State* L ) {
 		Step (( float )luaL_checknumber ( L, 1 ));
 		return 0;
@@ -93,14 +115,19 @@ protected:
 		RegisterClass < KGEEaseType >();
 		RegisterClass < KGEGfxQuad2D >();
 		RegisterClass < KGEParticleCallbackPlugin >();
+		RegisterClass < KGEParticleDistanceEmitter >();
+		RegisterClass < KGEParticleEmitter >();
 		RegisterClass < KGEParticleForce >();
+		RegisterClass < KGEParticlePexPlugin >();
 		RegisterClass < KGEParticleScript >();
 		RegisterClass < KGEParticleState >();
 		RegisterClass < KGEParticleSystem >();
+		RegisterClass < KGEParticleTimedEmitter >();
 		RegisterLogFunctions ();
 		lua_register ( mState, "particles", _particles );
 		lua_register ( mState, "sprites", _sprites );
 		lua_register ( mState, "step", _step );
+		lua_register ( mState, "writeFile", _writeFile );
 		PublishTestPreset ();
 		ScriptFile ( "helpers.lua" );
 	}
