@@ -201,6 +201,7 @@ void QNAnimController::DebugDrawJointHierarchy ( KGELayer* layer, bool drawAxes 
 
 	KGEGfxDevice* device = KGEGfxDevice::Find ();
 	if ( !device ) return;
+	KGEDraw::Bind ();
 	KGEDraw::DrawVertexArray3D ( bones.data (), ( u32 )bones.size (), MAGENTA, GL_LINES );
 	device->Flush ();
 	KGEDraw::DrawVertexArray ( marks.data (), ( u32 )marks.size (), MAGENTA, GL_TRIANGLES );
@@ -572,8 +573,8 @@ void QNAnimController::ApplyTrack ( Track& track ) {
 void QNAnimController::ClearLayer ( Layer& layer ) {
 
 	KGE_ASSERT ( !layer.mIsActive );
+	layer.mAnimInstance.reset ();      // before the clip it plays goes
 	layer.mAnimData.Set ( *this, nullptr );
-	layer.mAnimInstance.reset ();
 	layer.mLayerID = 0;
 	layer.mName = USHashedString ();
 	layer.mPriority = PRIORITY_NORMAL;
@@ -962,8 +963,12 @@ void QNAnimController::UpdateTargetKey ( Track& track ) {
 	TargetKey& key = track.mTargetKey;
 	key.mType = track.mTargetType;
 	if ( track.mTargetType == TARGET_JOINT ) {
-		key.mIdentity = 0;
-		key.mProperty = ( track.mAnimLinkID * CHANNELS_PER_JOINT ) + (( track.mAttrIdSubsetIdx & 0xFFFF ) - CHANNEL_X_LOC );
+		// A channel a joint does not have drives nothing, and competes with
+		// no channel it does have.
+		u32 channel = track.mAttrIdSubsetIdx & 0xFFFF;
+		bool known = ( channel >= CHANNEL_X_LOC ) && ( channel < CHANNEL_END );
+		key.mIdentity = known ? 0 : 1;
+		key.mProperty = known ? ( track.mAnimLinkID * CHANNELS_PER_JOINT ) + ( channel - CHANNEL_X_LOC ) : channel;
 		return;
 	}
 	QNDynamicMeshBase* mesh = track.mMeshTarget.Get ();
@@ -1201,7 +1206,7 @@ void QNAnimController::RegisterInterfaceTable ( KGELuaState& state ) {
 }
 
 //----------------------------------------------------------------//
-// lua: vector = 0 location, 1 rotation
+// setJointLoc (vector 0) and setJointRot (vector 1) alike.
 int QNAnimController::SetJointTrackVector ( lua_State* L, u32 vector ) {
 	KGE_LUA_SETUP ( QNAnimController, "U" )
 

@@ -1,4 +1,6 @@
 #include "AssetDataFixture.h"
+#include "kgecore/gfx/KGEGfxDevice.h"
+#include "support/GLRecorder.h"
 #include "kgecore/scene/KGETransform.h"
 #include "natives/Src/QNAnimController.h"
 #include "natives/Src/QNAnimData.h"
@@ -8,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <memory>
 
 namespace {
 
@@ -137,8 +140,9 @@ TEST_F ( QNAnimControllerTest, OnlyANonUniformParentScaleIsUnsheared ) {
 
 //----------------------------------------------------------------//
 // Playback of a one-second clip from 0: looping wraps and counts, play-once
-// holds at the end; times that hung the old loop (an infinite step, a
-// length below the time's precision, a huge time) settle at once.
+// holds at the end; times that no loop of one length a turn would finish
+// (an infinite step, a length below the time's precision, a huge time)
+// settle at once.
 TEST ( QNAnimInstance, AdvancesByLoopMode ) {
 
 	const float inf = std::numeric_limits < float >::infinity ();
@@ -457,6 +461,74 @@ TEST_F ( QNAnimControllerTest, BadScriptArgumentsAreLoggedNeverRaised ) {
 		EXPECT_TRUE ( lua_toboolean ( L, -1 )) << test.mScript << " raised";
 		lua_pop ( L, 1 );
 	}
+}
+
+//----------------------------------------------------------------//
+// The skeleton drawn for debugging, each part flushed: the bone lines in
+// magenta, the joint squares, then the x and y axes (red and green) together.
+// The recorder, a base before the fixture, outlives the context: the
+// device's tear-down still calls GL.
+struct GLRecorderHolder {
+	std::unique_ptr < GLRecorder > mGL;
+};
+
+class QNAnimControllerDrawTest : public GLRecorderHolder, public QNAnimControllerTest {};
+
+TEST_F ( QNAnimControllerDrawTest, DebugDrawingDrawsBonesJointsAndAxes ) {
+
+	QNAnimController& controller = this->MakeController ();
+	mGL.reset ( new GLRecorder ());
+	GLRecorder& gl = *mGL;
+	KGEGfxDevice* device = KGEGfxDevice::Find ();
+	ASSERT_NE ( device, nullptr );
+	device->ReadContextCaps ();
+	gl.Clear ();
+
+	controller.DebugDrawJointHierarchy ( nullptr, true );
+	EXPECT_EQ ( gl.Count ( "DrawArrays" ), 3u );
+	gl.Clear ();
+	controller.DebugDrawJointHierarchy ( nullptr, false );
+	EXPECT_EQ ( gl.Count ( "DrawArrays" ), 2u );
+}
+
+//----------------------------------------------------------------//
+// A root transform, tracker and linked transform that die are let go of:
+// the joints keep the last root placement, nothing moves, nothing is read.
+TEST_F ( QNAnimControllerTest, DeadTransformsAreLetGo ) {
+
+	QNAnimController& controller = this->MakeController ();
+	Clip clip;
+	clip.mJointGroups = {{ 0, {{ CHANNEL_X_LOC, {{{ 0, 1.0f }, { 65535, 2.0f }}}}}}};
+	u32 id = controller.AddLayer ( "move", 1, QNAnimController::PRIORITY_NORMAL );
+	controller.SetLayerAnimData ( id, &this->MakeClip ( clip ), 2, true );
+
+	KGETransform* transforms [ 3 ];
+	for ( KGETransform*& transform : transforms ) {
+		transform = new KGETransform ();
+		transform->Retain ();
+	}
+	transforms [ 0 ]->SetLoc ( 5.0f, 0.0f, 0.0f );
+	transforms [ 0 ]->BuildTransforms ();
+	controller.SetRootTransform ( transforms [ 0 ]);
+	controller.SetTracker ( transforms [ 1 ]);
+	controller.SetLinkedJointTransform ( 1, transforms [ 2 ]);
+	controller.SetPlaying ( true );
+	controller.Update ( 0.1f, false );
+	for ( KGETransform* transform : transforms ) {
+		transform->Release ();
+	}
+	// the linked transform lives until its scheduled update is done
+	mHost.Frames ( 1, 1.0 );
+
+	controller.Update ( 0.1f, false );
+	controller.ScheduleLinkedJointUpdates ();
+	controller.ApplyTrackerTransform ();
+	EXPECT_EQ ( controller.GetLinkedJointTransform ( 1 ), nullptr );
+	USAffine3D world;
+	ASSERT_TRUE ( controller.GetJointWorldTransform ( 1, world ));
+	EXPECT_FLOAT_EQ ( world.m [ 9 ], 6.0f );
+	controller.SetTracker ( nullptr );
+	controller.SetLinkedJointTransform ( 1, nullptr );
 }
 
 } // namespace

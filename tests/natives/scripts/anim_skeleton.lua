@@ -52,6 +52,21 @@ controller:setLinkedJointTransform ( 3, hat )
 expect ( controller:getLinkedJointTransform ( 3 ) == hat, "the hat is linked" )
 expect ( controller:getLinkedJointTransform ( 2 ) == nil, "the spine has no link" )
 
+-- a second controller on the same rig and root, stepped after the first
+twin = QNAnimController.new ()
+twin:initJointHierarchy ( rig )
+twin:setRootTransform ( root )
+twin:start ()
+twin:updateLast ()
+
+-- setJointLoc without a layer sets the rest pose's tracks of the joint
+local posed = QNAnimController.new ()
+posed:initJointHierarchy ( rig )
+posed:reserveLayers ( 1 )
+posed:initRestPose ( 0 )
+posed:setJointLoc ( nil, 1, 5 )
+expectNumbers ( "rest pose moved: bounds", { 5, 5, 5, 9, 10, 5 }, posed:getWorldBounds ())
+
 FRAMES = 3
 
 function check ()
@@ -59,5 +74,6 @@ function check ()
 	expectNumbers ( "placed: centre", { 52 / 3, 82 / 3, 36 }, controller:getCenterOfMass ())
 	expectNumbers ( "placed: centre without the root", { 20, 29, 36 }, controller:getCenterOfMass ( false ))
 	expectNumbers ( "the hat on the head", { 20, 36, 36 }, hat:getWorldLoc ())
+	expectNumbers ( "the twin: bounds", { 12, 24, 36, 20, 34, 36 }, twin:getWorldBounds ())
 	return #failures == 0, table.concat ( failures, "; " )
 end
