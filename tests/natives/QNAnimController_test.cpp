@@ -342,8 +342,16 @@ TEST_F ( QNAnimControllerTest, MeshTracksSwitchVisibilityAndSurviveTheMesh ) {
 	EXPECT_EQ ( controller.GetActiveTracks ().size (), 18u + 1u + 2u );
 
 	Clip clip;
-	MeshGroup group { 0, true, {{{ 0, 0.0f }, { 65535, 255.0f }}, 0.0f, 1.0f }, {{ 1, {{{ 0, 255.0f }, { 65535, 0.0f }}, 0.0f, 1.0f }}, { 5, {{{ 0, 255.0f }}}}}};
-	clip.mMeshGroups = { group };
+	clip.mMeshGroups.resize ( 1 );
+	MeshGroup& group = clip.mMeshGroups [ 0 ];
+	group.mMesh = 0;
+	group.mHasVisibility = true;
+	group.mVisibility.mKeys = {{ 0, 0.0f }, { 65535, 255.0f }};
+	group.mSubsetCurves.resize ( 2 );
+	group.mSubsetCurves [ 0 ].mSubset = 1;
+	group.mSubsetCurves [ 0 ].mBody.mKeys = {{ 0, 255.0f }, { 65535, 0.0f }};
+	group.mSubsetCurves [ 1 ].mSubset = 5;
+	group.mSubsetCurves [ 1 ].mBody.mKeys = {{ 0, 255.0f }};
 	u32 id = controller.AddLayer ( "blink", 3, QNAnimController::PRIORITY_NORMAL );
 	controller.SetLayerAnimData ( id, &this->MakeClip ( clip ), 0, false );
 	EXPECT_EQ ( this->CountLines ( "WARNING: animCurve.mAttrIdSubsetIdx >= meshTarget->GetNumSubsets(): 5 >= 2" ), 1u );
