@@ -1,4 +1,5 @@
 #include "natives/Src/AKUQNKavo.h"
+#include "natives/Src/QNAnimController.h"
 #include "natives/Src/QNAnimData.h"
 #include "natives/Src/QNKavo.h"
 #include "natives/Src/QNLightEnvironment.h"

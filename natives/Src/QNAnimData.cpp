@@ -4,6 +4,9 @@
 #include "natives/Src/QNPayloadReader.h"
 #include "uslscore/math/USEase.h"
 
+#include <climits>
+#include <cmath>
+
 namespace {
 
 // The fewest bytes a curve takes in the file: a joint curve's attribute
@@ -172,6 +175,83 @@ void QNAnimData::AnimClip::ReadGroups ( QNPayloadReader& reader, const KeyFormat
 			this->AddCurve ( reader, TARGET_SUBSET_VISIBILITY, mesh, subset, meshKeys );
 		}
 	}
+}
+
+//================================================================//
+// QNAnimData::AnimInstance
+//================================================================//
+
+//----------------------------------------------------------------//
+// Looping modes wrap in one step, however many lengths the time went past;
+// a time that is no longer finite starts the clip again.
+void QNAnimData::AnimInstance::Advance ( float step ) {
+
+	float length = this->mClip.mEndTime - this->mClip.mStartTime;
+	if ( !this->mPlaying || ( step == 0.0f ) || ( length == 0.0f )) return;
+
+	this->mTime += step * this->mSpeed;
+	if ( !std::isfinite ( this->mTime )) {
+		this->mTime = this->mClip.mStartTime;
+		return;
+	}
+
+	switch ( this->mLoopMode ) {
+		case LOOP_ONCE:
+			if ( this->mTime >= this->mClip.mEndTime ) {
+				this->mTime = this->mClip.mEndTime;
+			}
+			break;
+		case LOOP:
+		case LOOP_ALT:
+			this->Wrap ( length );
+			break;
+		default:
+			if ( !this->mReportedMode ) {
+				this->mReportedMode = true;
+				KGE_ASSERT ( 0 );
+			}
+			break;
+	}
+}
+
+//----------------------------------------------------------------//
+bool QNAnimData::AnimInstance::IsFinished () const {
+
+	switch ( this->mLoopMode ) {
+		case LOOP_ONCE:
+			return ( this->mTime < this->mClip.mStartTime ) || ( this->mTime >= this->mClip.mEndTime );
+		case LOOP_ONCE_REVERSE:
+			return ( this->mTime <= this->mClip.mStartTime ) || ( this->mTime > this->mClip.mEndTime );
+	}
+	return false;
+}
+
+//----------------------------------------------------------------//
+void QNAnimData::AnimInstance::Start () {
+	this->mPlaying = true;
+	this->mTime = this->mClip.mStartTime;
+	this->mLoopCount = 0;
+}
+
+//----------------------------------------------------------------//
+// From the end on, the time goes back by whole lengths until it is before
+// the end again, each counting a loop. A length that is not positive and
+// finite never brings it back: the clip starts again instead.
+void QNAnimData::AnimInstance::Wrap ( float length ) {
+
+	if ( this->mTime < this->mClip.mEndTime ) return;
+	if ( !( length > 0.0f ) || !std::isfinite ( length )) {
+		this->mTime = this->mClip.mStartTime;
+		return;
+	}
+
+	double past = ( double )this->mTime - ( double )this->mClip.mEndTime;
+	double loops = floor ( past / length ) + 1.0;
+	double time = ( double )this->mClip.mEndTime + fmod ( past, ( double )length ) - ( double )length;
+	this->mTime = ( float )time < this->mClip.mEndTime ? ( float )time : this->mClip.mStartTime;
+
+	double count = ( double )this->mLoopCount + loops;
+	this->mLoopCount = count < ( double )INT_MAX ? ( s32 )count : INT_MAX;
 }
 
 //================================================================//

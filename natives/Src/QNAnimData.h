@@ -96,6 +96,43 @@ public:
 		void        ReadGroups      ( QNPayloadReader& reader, const KeyFormat& jointKeys );
 	};
 
+	//================================================================//
+	// AnimInstance
+	//================================================================//
+	// One playback of a clip: its time, speed, loop mode and the loops
+	// completed. Other modes than LOOP_ONCE, LOOP and LOOP_ALT are kept and
+	// reported; their time runs on past the end.
+	class AnimInstance {
+	public:
+
+		enum {
+			LOOP_ONCE       = 0,    // holds at the end
+			LOOP_ONCE_REVERSE = 1,  // finished outside ( start, end ]; not wrapped
+			LOOP            = 2,
+			LOOP_ALT        = 4,    // loops as LOOP does
+		};
+
+		const AnimClip&     mClip;
+		s32                 mLoopCount = 0;
+		float               mTime = 0.0f;
+		float               mSpeed = 1.0f;
+		s32                 mLoopMode = LOOP_ONCE;
+		bool                mPlaying = false;
+		bool                mReportedMode = false;  // an unhandled mode is reported once
+
+		//----------------------------------------------------------------//
+		void        Advance         ( float step );
+		bool        IsFinished      () const;
+		bool        IsPlaying       () const { return this->mPlaying && !this->IsFinished (); }
+		void        Start           ();
+
+		            AnimInstance    ( const AnimClip& clip, s32 loopMode ) : mClip ( clip ), mLoopMode ( loopMode ) {}
+
+	private:
+
+		void        Wrap            ( float length );
+	};
+
 private:
 
 	std::unique_ptr < AnimClip >    mClip;

@@ -1,6 +1,7 @@
 #ifndef QN_DYNAMIC_MESH_BASE_H
 #define QN_DYNAMIC_MESH_BASE_H
 
+#include "kgecore/core/KGEObject.h"
 #include "uslscore/util/USLinkedList.h"
 
 class QNKavo;
@@ -13,13 +14,16 @@ class QNKavo;
 // and a job on the pool that nobody waits for here. The dynamic mesh
 // derives from it, joining the list when built (QNKavo::AddDynamicMesh);
 // its draw, and its destructor before anything is torn down, wait for its
-// own job.
-class QNDynamicMeshBase {
+// own job. Animation controllers hold it weakly and drive the visibility of
+// the whole mesh and of its subsets.
+class QNDynamicMeshBase :
+	public virtual KGEObject {
 private:
 
 	friend class QNKavo;
 
 	USLinkedListNode < QNDynamicMeshBase* > mKavoLink { this };
+	bool            mMeshVisible = true;    // a hidden mesh gathers no subsets
 
 public:
 
@@ -31,6 +35,15 @@ public:
 	virtual void    PrepareAsync        () = 0;
 
 	bool            IsListed            () const { return this->mKavoLink.GetList () != nullptr; }
+
+	// Subsets by 0-based index: an index out of range is ignored, and is
+	// not visible.
+	virtual u32     GetSubsetCount      () = 0;
+	virtual bool    IsSubsetVisible     ( u32 index ) = 0;
+	virtual void    SetSubsetVisible    ( u32 index, bool visible ) = 0;
+
+	bool            IsMeshVisible       () const { return this->mMeshVisible; }
+	void            SetMeshVisible      ( bool visible ) { this->mMeshVisible = visible; }
 
 	                    QNDynamicMeshBase   () = default;
 	                    QNDynamicMeshBase   ( const QNDynamicMeshBase& ) = delete;

@@ -59,6 +59,9 @@ public:
 
 	void PrepareForRender () override { this->mAsked = true; }
 	void PrepareAsync () override { this->mPrepared = true; }
+	u32 GetSubsetCount () override { return 0; }
+	bool IsSubsetVisible ( u32 ) override { return false; }
+	void SetSubsetVisible ( u32, bool ) override {}
 
 	FakeMesh () { QNKavo::Get ()->AddDynamicMesh ( *this ); }
 	~FakeMesh () override {

@@ -104,7 +104,15 @@ void KGEAnimCurveBase::GetSpan ( KGEAnimKeySpan& span, float time ) const {
 
 	const KGEAnimCurveKey& key = this->mKeys [ keyID ];
 	float width = this->mKeys [ next ].mTime - key.mTime;
-	if (( key.mMode == USEase::FLAT ) || ( wrapped == key.mTime ) || !( width > 0.0f )) return;
+	if ( key.mMode == USEase::FLAT ) {
+		// A flat key holds only until the next: on the last key's own time
+		// (where a clamped time lands) the last key's value stands.
+		if ( wrapped >= this->mKeys [ next ].mTime ) {
+			span.mKeyID = ( s32 )next;
+		}
+		return;
+	}
+	if (( wrapped == key.mTime ) || !( width > 0.0f )) return;
 
 	span.mTime = ( wrapped - key.mTime ) / width;
 }

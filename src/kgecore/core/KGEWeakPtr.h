@@ -35,6 +35,13 @@ public:
 	}
 
 	//----------------------------------------------------------------//
+	// As Get, but a dead object's handle is kept: weak counts are not
+	// atomic, so a worker that shares the handle with others only looks.
+	TYPE* Peek () const {
+		return ( this->mHandle && this->mHandle->IsAlive ()) ? this->mObject : nullptr;
+	}
+
+	//----------------------------------------------------------------//
 	void Set ( TYPE* object ) {
 		if ( object == this->mObject ) return;
 		this->Clear ();

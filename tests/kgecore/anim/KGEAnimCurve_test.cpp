@@ -118,13 +118,16 @@ TEST ( KGEAnimCurve, WrappingKeepsTimesInTheRange ) {
 }
 
 //----------------------------------------------------------------//
-// A FLAT key holds its sample until the next key's time.
+// A FLAT key holds its sample until the next key's time; the last key's
+// stands from its own time on, and for every later time clamped to it.
 TEST ( KGEAnimCurve, AFlatKeyHoldsItsSample ) {
 	Held < KGEAnimCurve > curve;
 	SetKeys ( *curve, {{ 0.0f, 0.0f }, { 1.0f, 10.0f }, { 2.0f, 20.0f }}, USEase::FLAT );
 	EXPECT_EQ ( curve->GetValue ( 0.99f ), 0.0f );
 	EXPECT_EQ ( curve->GetValue ( 1.0f ), 10.0f );
 	EXPECT_EQ ( curve->GetValue ( 1.5f ), 10.0f );
+	EXPECT_EQ ( curve->GetValue ( 2.0f ), 20.0f );
+	EXPECT_EQ ( curve->GetValue ( 3.0f ), 20.0f );
 }
 
 //----------------------------------------------------------------//
