@@ -7,7 +7,7 @@
 #include "kgecore/lua/KGELuaRuntime.h"
 #include "kgecore/scene/KGEPartition.h"
 #include "kgecore/scene/KGEProp.h"
-#include "kgecore/sim/KGENodeMgr.h"
+#include "kgecore/node/KGENodeMgr.h"
 
 #include <string>
 

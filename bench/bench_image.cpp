@@ -4,7 +4,7 @@
 // directly. Ratios of time are printed at the end.
 
 #include "RatioReporter.h"
-#include "kgecore/gfx/KGEImage.h"
+#include "kgecore/image/KGEImage.h"
 #include "support/ImageFixtures.h"
 #include "uslscore/stream/USByteStream.h"
 

@@ -33,7 +33,7 @@
 #include "kgecore/lua/KGELuaState.h"
 #include "kgecore/scene/KGEProp.h"
 #include "kgecore/scene/KGERenderMgr.h"
-#include "kgecore/sim/KGENodeMgr.h"
+#include "kgecore/node/KGENodeMgr.h"
 
 #include <GL/freeglut.h>
 #include <X11/Xlib.h>

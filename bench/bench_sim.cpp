@@ -19,8 +19,8 @@
 #include "kgecore/core/KGELogMessages.h"
 #include "kgecore/core/KGELogMgr.h"
 #include "kgecore/lua/KGELuaRuntime.h"
-#include "kgecore/sim/KGENode.h"
-#include "kgecore/sim/KGENodeMgr.h"
+#include "kgecore/node/KGENode.h"
+#include "kgecore/node/KGENodeMgr.h"
 #include "kgecore/sim/KGESim.h"
 #include "uslscore/system/USClock.h"
 

@@ -8,7 +8,7 @@
 // every stream read gives the whole declared file or nothing.
 
 #include "FuzzFile.h"
-#include "kgecore/gfx/KGETextureFormat.h"
+#include "kgecore/image/KGETextureFormat.h"
 #include "support/TextureFileWriter.h"
 #include "uslscore/stream/USByteStream.h"
 

@@ -3,7 +3,7 @@
 // an intact generated file always passes them.
 
 #include "TextureFuzz.h"
-#include "kgecore/gfx/KGEDdsHeader.h"
+#include "kgecore/image/KGEDdsHeader.h"
 
 //----------------------------------------------------------------//
 extern "C" int LLVMFuzzerTestOneInput ( const uint8_t* data, size_t size ) {

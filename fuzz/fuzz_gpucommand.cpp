@@ -3,7 +3,7 @@
 // capture command asks for a capture, and a key press always carries a
 // non-zero 16-bit key code.
 
-#include "kgecore/gfx/KGEGpuProfiler.h"
+#include "kgecore/profile/KGEGpuProfiler.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -3,7 +3,7 @@
 // as its trailer declares; anything else leaves nothing.
 
 #include "FuzzInput.h"
-#include "kgecore/gfx/KGETextureFormat.h"
+#include "kgecore/image/KGETextureFormat.h"
 #include "support/TextureFileWriter.h"
 
 #include <zlib.h>

@@ -6,7 +6,7 @@
 
 #include "FuzzFile.h"
 #include "FuzzInput.h"
-#include "kgecore/gfx/KGEImage.h"
+#include "kgecore/image/KGEImage.h"
 #include "support/ImageFixtures.h"
 #include "uslscore/stream/USByteStream.h"
 #include "uslscore/stream/USMemStream.h"

@@ -2,7 +2,7 @@
 // header (refusing key-value data), and whole-file reads from streams.
 
 #include "TextureFuzz.h"
-#include "kgecore/gfx/KGEKtxHeader.h"
+#include "kgecore/image/KGEKtxHeader.h"
 
 //----------------------------------------------------------------//
 extern "C" int LLVMFuzzerTestOneInput ( const uint8_t* data, size_t size ) {

@@ -2,7 +2,7 @@
 // length, and whole-file reads from streams that end early.
 
 #include "TextureFuzz.h"
-#include "kgecore/gfx/KGEPvrHeader.h"
+#include "kgecore/image/KGEPvrHeader.h"
 
 //----------------------------------------------------------------//
 extern "C" int LLVMFuzzerTestOneInput ( const uint8_t* data, size_t size ) {

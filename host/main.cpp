@@ -1,7 +1,7 @@
 #include "Host.h"
 
 #ifdef KGE_DEV_BUILD
-	#include "kgecore/gfx/KGEGpuProfiler.h"
+	#include "kgecore/profile/KGEGpuProfiler.h"
 #endif
 
 // Both builds start here; failed assertions and runtime errors already report

@@ -5,7 +5,7 @@
 #include "kgecore/sim/KGECoroutine.h"
 #include "kgecore/core/KGEEventSource.h"
 #include "kgecore/lua/KGELuaClass.h"
-#include "kgecore/sim/KGENode.h"
+#include "kgecore/node/KGENode.h"
 #include "kgecore/KGEStandIn.h"
 #include "kgecore/scene/KGEProp.h"
 #include "kgecore/scene/KGETransform.h"

@@ -1,6 +1,6 @@
 #include "GameWindowFixture.h"
 
-#include "kgecore/gfx/KGEImage.h"
+#include "kgecore/image/KGEImage.h"
 
 #include <cstdio>
 #include <string>

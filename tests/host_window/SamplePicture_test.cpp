@@ -1,7 +1,7 @@
 #include "GameWindowFixture.h"
 
 #include "kgecore/gfx/KGEGfxDevice.h"
-#include "kgecore/gfx/KGEImage.h"
+#include "kgecore/image/KGEImage.h"
 #include "uslscore/math/USColor.h"
 #include "uslscore/stream/USFileStream.h"
 

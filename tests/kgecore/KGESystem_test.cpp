@@ -13,7 +13,7 @@
 #include "kgecore/gfx/KGEVertexFormatMgr.h"
 #include "kgecore/input/KGEInputMgr.h"
 #include "kgecore/scene/KGEPartitionResultMgr.h"
-#include "kgecore/sim/KGENodeMgr.h"
+#include "kgecore/node/KGENodeMgr.h"
 #include "kgecore/scene/KGERenderMgr.h"
 #include "kgecore/sim/KGESim.h"
 #include "kgecore/KGEStandInClasses.h"

@@ -5,7 +5,7 @@
 #include "kgecore/anim/KGEAnimCurve.h"
 #include "kgecore/anim/KGEAnimCurveQuat.h"
 #include "kgecore/anim/KGEAnimCurveVec.h"
-#include "kgecore/sim/KGENode.h"
+#include "kgecore/node/KGENode.h"
 #include "kgecore/sim/KGEScriptNode.h"
 #include "kgecore/scene/KGETransform.h"
 #include "support/NodeScriptFixture.h"

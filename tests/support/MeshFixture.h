@@ -4,7 +4,7 @@
 #include "kgecore/gfx/KGEIndexBuffer.h"
 #include "kgecore/gfx/KGEVertexBuffer.h"
 #include "kgecore/gfx/KGEVertexFormat.h"
-#include "kgecore/sim/KGENodeMgr.h"
+#include "kgecore/node/KGENodeMgr.h"
 
 #include <string>
 

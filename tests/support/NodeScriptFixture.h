@@ -2,7 +2,7 @@
 #define TESTS_NODE_SCRIPT_FIXTURE_H
 
 #include "kgecore/sim/KGEActionMgr.h"
-#include "kgecore/sim/KGENodeMgr.h"
+#include "kgecore/node/KGENodeMgr.h"
 #include "support/LuaScriptFixture.h"
 
 #include <string>

@@ -13,10 +13,10 @@
 // block as one solid colour of its top-left texel, so a test that samples a
 // texel centre knows what it must see.
 
-#include "kgecore/gfx/KGEDdsHeader.h"
-#include "kgecore/gfx/KGEKtxHeader.h"
-#include "kgecore/gfx/KGEPvrHeader.h"
-#include "kgecore/gfx/KGETexHeader.h"
+#include "kgecore/image/KGEDdsHeader.h"
+#include "kgecore/image/KGEKtxHeader.h"
+#include "kgecore/image/KGEPvrHeader.h"
+#include "kgecore/image/KGETexHeader.h"
 
 #include <zlib.h>
 

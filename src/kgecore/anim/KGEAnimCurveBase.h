@@ -1,7 +1,8 @@
 #ifndef KGE_ANIM_CURVE_BASE_H
 #define KGE_ANIM_CURVE_BASE_H
 
-#include "kgecore/sim/KGENode.h"
+#include "kgecore/gfx/KGEDrawableCurve.h"
+#include "kgecore/node/KGENode.h"
 #include "uslscore/util/USLeanArray.h"
 
 //================================================================//
@@ -33,7 +34,8 @@ struct KGEAnimKeySpan {
 // answers the value at a time or the change between two. Sampling writes
 // nothing to the curve, so worker threads may sample a curve nobody changes.
 class KGEAnimCurveBase :
-	public virtual KGENode {
+	public virtual KGENode,
+	public KGEDrawableCurve {
 protected:
 
 	USLeanArray < KGEAnimCurveKey >     mKeys;
@@ -96,7 +98,7 @@ public:
 	virtual void    GetValue                ( KGEAttrValue& attr, const KGEAnimKeySpan& span ) const = 0;
 	virtual void    GetZero                 ( KGEAttrValue& attr ) const = 0;
 	virtual void    ReserveSamples          ( u32 total ) = 0;
-	virtual void    Draw                    ( u32 resolution );
+	void            Draw                    ( u32 resolution ) override;
 
 	bool            ApplyAttr               ( u32 attrID, KGEAttrValue& value, u32 op ) override;
 	void            OnDepNodeUpdate         () override;

@@ -11,6 +11,24 @@
 //================================================================//
 
 //----------------------------------------------------------------//
+// node:moveAttr and seekAttr: one started driver with one link, whatever
+// the change.
+static int StartNodeEase ( KGELuaState& state, KGENode& node, u32 attrID, float delta, float span, u32 easeType ) {
+
+	if ( !KGEEaseDriver::CheckEaseType ( state, easeType )) return 0;
+
+	KGEEaseDriver* driver = new KGEEaseDriver ();
+	driver->ReserveLinks ( 1 );
+	driver->SetLink ( 0, &node, attrID, delta, easeType );
+	driver->SetSpan ( span );
+	driver->Start ();
+	state.PushObject ( driver );
+	return 1;
+}
+
+[[ maybe_unused ]] static const bool sNodeEaseStarterSet = ( KGENode::SetEaseStarter ( &StartNodeEase ), true );
+
+//----------------------------------------------------------------//
 // Plain links add the eased change between the two times (plus one whole
 // change per cycle, so CONTINUE modes keep moving); source links ease from
 // the start value towards the source's latest value.

@@ -1,7 +1,7 @@
 #ifndef KGE_EASE_DRIVER_LINK_H
 #define KGE_EASE_DRIVER_LINK_H
 
-#include "kgecore/sim/KGENode.h"
+#include "kgecore/node/KGENode.h"
 #include "uslscore/math/USEase.h"
 
 //================================================================//

@@ -2,7 +2,7 @@
 #define KGE_TIMER_H
 
 #include "kgecore/sim/KGEAction.h"
-#include "kgecore/sim/KGENode.h"
+#include "kgecore/node/KGENode.h"
 
 class KGETimerKeys;
 

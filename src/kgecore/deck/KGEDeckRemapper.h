@@ -1,7 +1,7 @@
 #ifndef KGE_DECK_REMAPPER_H
 #define KGE_DECK_REMAPPER_H
 
-#include "kgecore/sim/KGENode.h"
+#include "kgecore/node/KGENode.h"
 #include "uslscore/util/USLeanArray.h"
 
 //================================================================//

@@ -61,7 +61,7 @@ void KGEMesh::DrawIndex ( u32 index, float, float, float, float, float, float, c
 
 	u32 count = vertexBuffer->GetVertexCount ();
 	device->BeginDrawCall ( DRAW_ARRAYS_NAME, 0 );
-	zl_gpu_begin_draw_call ( KGEGpuProfiler::EVENT_DRAW_ARRAYS, this->mPrimType, count );
+	zl_gpu_begin_draw_call ( KGEGpuEventSink::EVENT_DRAW_ARRAYS, this->mPrimType, count );
 	KGERenderState::BindBuffer ( GL_ELEMENT_ARRAY_BUFFER, 0 );
 	KGERenderState::ApplyPending ();
 	g_kgeGL.DrawArrays ( this->mPrimType, 0, ( GLsizei )count );
@@ -76,7 +76,7 @@ void KGEMesh::DrawElements ( KGEGfxDevice& device, KGEIndexBuffer& indexBuffer, 
 	if ( !( vertexBuffer && indexBuffer.FitsVertices ( first, count, vertexBuffer->GetVertexCount ()))) return;
 
 	device.BeginDrawCall ( name, 0 );
-	zl_gpu_begin_draw_call ( KGEGpuProfiler::EVENT_DRAW_ELEMENTS, this->mPrimType, count );
+	zl_gpu_begin_draw_call ( KGEGpuEventSink::EVENT_DRAW_ELEMENTS, this->mPrimType, count );
 	KGERenderState::ApplyPending ();
 	g_kgeGL.DrawElements ( this->mPrimType, ( GLsizei )count, GL_UNSIGNED_SHORT, reinterpret_cast < const void* >(( uintptr_t )( first * sizeof ( u16 ))));
 	zl_gpu_end_draw_call ();

@@ -1,11 +1,12 @@
 #include "kgecore/gfx/KGEDraw.h"
-#include "kgecore/anim/KGEAnimCurveBase.h"
+#include "kgecore/gfx/KGEDrawableCurve.h"
 #include "kgecore/core/KGELogMgr.h"
 #include "kgecore/deck/KGEQuadBrush.h"
 #include "kgecore/gfx/KGEGfxDevice.h"
 #include "kgecore/gfx/KGEShaderMgr.h"
 #include "kgecore/gfx/KGETexture.h"
 #include "kgecore/gfx/KGEVertexFormatMgr.h"
+#include "kgecore/node/KGENode.h"
 #include "uslscore/math/USBox.h"
 #include "uslscore/math/USQuad.h"
 #include "uslscore/math/USRect.h"
@@ -762,7 +763,7 @@ void KGEDraw::DrawLuaPointList ( KGELuaState& state, u32 primType ) {
 int KGEDraw::_drawAnimCurve ( lua_State* L ) {
 	KGE_LUA_SETUP_SINGLETON ( KGEDraw, "" )
 	ReportOutsideDrawPass ( L, "drawAnimCurve" );
-	KGEAnimCurveBase* curve = state.GetObjectArg < KGEAnimCurveBase >( 1, false );
+	KGEDrawableCurve* curve = dynamic_cast < KGEDrawableCurve* >( state.GetObjectArg < KGENode >( 1, false ));
 	if ( curve ) {
 		curve->Draw ( state.ValueOr < u32 >( 2, 1 ));
 	}

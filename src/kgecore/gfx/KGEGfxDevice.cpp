@@ -2,7 +2,7 @@
 #include "kgecore/gfx/KGEGpuZoneScope.h"
 #include "kgecore/gfx/KGEFrameBuffer.h"
 #include "kgecore/gfx/KGEGLFuncs.h"
-#include "kgecore/gfx/KGEImage.h"
+#include "kgecore/image/KGEImage.h"
 #include "kgecore/gfx/KGERenderState.h"
 #include "kgecore/gfx/KGEShader.h"
 #include "kgecore/gfx/KGEShaderMgr.h"
@@ -12,8 +12,8 @@
 #include "kgecore/core/KGELogMessages.h"
 #include "kgecore/core/KGELogMgr.h"
 #include "kgecore/lua/KGELuaRuntime.h"
-#include "kgecore/scene/KGEColor.h"
-#include "kgecore/scene/KGEViewport.h"
+#include "kgecore/gfx/KGEViewport.h"
+#include "kgecore/node/KGENode.h"
 #include "uslscore/math/USColor.h"
 
 #include <algorithm>
@@ -149,7 +149,7 @@ void KGEGfxDevice::DrawPrims () {
 	if ( !count ) return;
 
 	this->BeginDrawCall ( DRAW_PRIMS_NAME, 0 );
-	zl_gpu_begin_draw_call ( KGEGpuProfiler::EVENT_DRAW_ARRAYS, this->mPrimType, count );
+	zl_gpu_begin_draw_call ( KGEGpuEventSink::EVENT_DRAW_ARRAYS, this->mPrimType, count );
 	KGERenderState::BindBuffer ( GL_ARRAY_BUFFER, 0 );
 	KGERenderState::ApplyPending ();
 	g_kgeGL.DrawArrays ( this->mPrimType, 0, ( GLsizei )count );
@@ -1014,8 +1014,12 @@ void KGEGfxDevice::UndoDebugDrawMode () {
 USColorVec KGEGfxDevice::GetTintColor () const {
 
 	if ( !this->mTintApplies ) return USColorVec ( 1.0f, 1.0f, 1.0f, 1.0f );
-	KGEColor* source = this->mTintColorSource.Get ();
-	return source ? source->GetFinalColor () : this->mTintColor;
+	USColorVec color = this->mTintColor;
+	KGENode* source = this->mTintColorSource.Get ();
+	if ( source ) {
+		source->GetNodeColor ( color );
+	}
+	return color;
 }
 
 //----------------------------------------------------------------//
@@ -1073,7 +1077,7 @@ void KGEGfxDevice::SetPenColorRGBA ( float r, float g, float b, float a ) {
 }
 
 //----------------------------------------------------------------//
-void KGEGfxDevice::SetTintColorSource ( KGEColor* source ) {
+void KGEGfxDevice::SetTintColorSource ( KGENode* source ) {
 	this->mTintColorSource.Set ( *this, source );
 }
 
@@ -1468,12 +1472,9 @@ void KGEGfxDevice::ClearTargets () {
 	this->BindCurrentTarget ();
 
 	if ( this->mClearFlags & GL_COLOR_BUFFER_BIT ) {
-		KGEColor* node = this->mClearColorNode.Get ();
+		KGENode* node = this->mClearColorNode.Get ();
 		USColorVec color;
-		if ( node ) {
-			color = node->GetFinalColor ();
-		}
-		else {
+		if ( !node || !node->GetNodeColor ( color )) {
 			color.SetRGBA ( this->mClearColor );
 		}
 		KGERenderState::ClearColor ( color.mR, color.mG, color.mB, color.mA );
@@ -1641,7 +1642,7 @@ void KGEGfxDevice::SetClearColor ( u32 color ) {
 }
 
 //----------------------------------------------------------------//
-void KGEGfxDevice::SetClearColorSource ( KGEColor* color ) {
+void KGEGfxDevice::SetClearColorSource ( KGENode* color ) {
 	this->mClearColorNode.Set ( *this, color );
 }
 
@@ -1880,12 +1881,19 @@ int KGEGfxDevice::_isProgrammable ( lua_State* L ) {
 }
 
 //----------------------------------------------------------------//
+KGENode* KGEGfxDevice::ColorNodeArg ( KGELuaState& state, int index ) {
+	KGENode* node = state.GetObjectArg < KGENode >( index, false );
+	USColorVec color;
+	return ( node && node->GetNodeColor ( color )) ? node : nullptr;
+}
+
+//----------------------------------------------------------------//
 // lua: KGEGfxDevice.setClearColor ([ color | r, g, b, a ])
 // No argument switches colour clearing off.
 int KGEGfxDevice::_setClearColor ( lua_State* L ) {
 	KGE_LUA_SETUP_SINGLETON ( KGEGfxDevice, "" )
 
-	KGEColor* color = state.GetObjectArg < KGEColor >( 1, false );
+	KGENode* color = ColorNodeArg ( state, 1 );
 	if ( color ) {
 		self->SetClearColorSource ( color );
 		self->mClearFlags |= GL_COLOR_BUFFER_BIT;
@@ -1962,7 +1970,7 @@ int KGEGfxDevice::_setPointSize ( lua_State* L ) {
 int KGEGfxDevice::_setTintColor ( lua_State* L ) {
 	KGE_LUA_SETUP_SINGLETON ( KGEGfxDevice, "" )
 
-	KGEColor* color = state.GetObjectArg < KGEColor >( 1, false );
+	KGENode* color = ColorNodeArg ( state, 1 );
 	if ( color ) {
 		self->SetTintColorSource ( color );
 	}

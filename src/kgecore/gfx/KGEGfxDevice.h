@@ -16,10 +16,10 @@
 #include <string>
 #include <vector>
 
-class KGEColor;
 class KGEFrameBuffer;
 class KGETextureBase;
 class KGEImage;
+class KGENode;
 class KGEShader;
 class KGEVertexFormat;
 
@@ -162,7 +162,7 @@ private:
 
 	// colours
 	USColorVec          mTintColor { 1.0f, 1.0f, 1.0f, 1.0f };
-	KGELuaSharedPtr < KGEColor > mTintColorSource;
+	KGELuaSharedPtr < KGENode > mTintColorSource;     // a colour node (KGENode::GetNodeColor)
 	bool                mTintApplies = false;
 	USColorVec          mAmbientColor { 1.0f, 1.0f, 1.0f, 1.0f };
 	USColorVec          mPenColor { 1.0f, 1.0f, 1.0f, 1.0f };
@@ -204,7 +204,7 @@ private:
 	// clearing
 	u32                 mClearFlags = GL_COLOR_BUFFER_BIT;
 	u32                 mClearColor = 0xff000000;
-	KGELuaSharedPtr < KGEColor > mClearColorNode;
+	KGELuaSharedPtr < KGENode > mClearColorNode;      // a colour node
 
 	// resources
 	KGEGfxResourceList  mResources;
@@ -257,6 +257,8 @@ private:
 	void            WriteQuadCorners        ( const USMetaVec4D < float >* corners, const USMetaVec2D < float >* uvs, const u32* colors, EXTRA extra );
 
 	//----------------------------------------------------------------//
+	// The colour node at the index; null for anything else.
+	static KGENode* ColorNodeArg            ( KGELuaState& state, int index );
 	static int      _getDeviceInfo          ( lua_State* L );
 	static int      _getMaxTextureUnits     ( lua_State* L );
 	static int      _getViewSize            ( lua_State* L );
@@ -388,7 +390,7 @@ public:
 	void            SetPenColorPacked       ( u32 color );
 	void            SetPenColorRGBA         ( float r, float g, float b, float a );
 	void            SetTintApplies          ( bool applies ) { this->mTintApplies = applies; }
-	void            SetTintColorSource      ( KGEColor* source );
+	void            SetTintColorSource      ( KGENode* source );
 
 	// transforms
 	const USMatrix4x4& GetBillboardMatrix   () const { return this->mBillboardMtx; }
@@ -472,7 +474,7 @@ public:
 	void            ReadContextCaps         ();
 	u32             ReportGLErrors          ();
 	void            SetClearColor           ( u32 color );
-	void            SetClearColorSource     ( KGEColor* color );
+	void            SetClearColorSource     ( KGENode* color );
 	void            SetClearFlags           ( u32 flags ) { this->mClearFlags = flags; }
 	// The render manager's frame count, by which resources tell their age.
 	void            SetRenderCounter        ( u32 counter ) { this->mRenderCounter = counter; }

@@ -1,6 +1,12 @@
 #include "kgecore/gfx/KGEGpuZoneScope.h"
 
 //================================================================//
+// KGEGpuEventSink
+//================================================================//
+
+KGEGpuEventSink::Getter KGEGpuEventSink::sGetter = nullptr;
+
+//================================================================//
 // KGEGpuZoneScope
 //================================================================//
 
@@ -9,12 +15,12 @@ KGEGpuZoneScope::KGEGpuZoneScope ( const USHashedString& type, const char* name 
 	mType ( type ),
 	mName ( name ? name : "" ) {
 
-	KGEGpuProfiler::Get ().BeginEvent ( this->mType, this->mName, KGEGpuProfiler::EVENT_ZONE, 0, 0 );
+	if ( KGEGpuEventSink* sink = KGEGpuEventSink::Find ()) sink->BeginEvent ( this->mType, this->mName, KGEGpuEventSink::EVENT_ZONE, 0, 0 );
 }
 
 //----------------------------------------------------------------//
 KGEGpuZoneScope::~KGEGpuZoneScope () {
-	KGEGpuProfiler::Get ().EndEvent ();
+	if ( KGEGpuEventSink* sink = KGEGpuEventSink::Find ()) sink->EndEvent ();
 }
 
 //================================================================//
@@ -23,31 +29,32 @@ KGEGpuZoneScope::~KGEGpuZoneScope () {
 
 //----------------------------------------------------------------//
 void zl_gpu_begin_draw_call ( u32 kind, u32 primType, u32 count ) {
-	KGEGpuProfiler::Get ().BeginEvent ( g_emptyHashedString, g_emptyHashedString, kind, primType, count );
+	if ( KGEGpuEventSink* sink = KGEGpuEventSink::Find ()) sink->BeginEvent ( g_emptyHashedString, g_emptyHashedString, kind, primType, count );
 }
 
 //----------------------------------------------------------------//
 void zl_gpu_end_draw_call () {
-	KGEGpuProfiler::Get ().EndEvent ();
+	if ( KGEGpuEventSink* sink = KGEGpuEventSink::Find ()) sink->EndEvent ();
 }
 
 //----------------------------------------------------------------//
 bool zl_gpu_is_capturing () {
-	return KGEGpuProfiler::Get ().IsCapturingDetails ();
+	KGEGpuEventSink* sink = KGEGpuEventSink::Find ();
+	return sink && sink->IsCapturingDetails ();
 }
 
 //----------------------------------------------------------------//
-void zl_gpu_printf ( KGEGpuProfiler::Event* event, const char* format, ... ) {
+void zl_gpu_printf ( KGEGpuEventSink::Event* event, const char* format, ... ) {
 
 	va_list args;
 	va_start ( args, format );
-	KGEGpuProfiler::Get ().PrintEventDetails ( event, format, args );
+	if ( KGEGpuEventSink* sink = KGEGpuEventSink::Find ()) sink->PrintEventDetails ( event, format, args );
 	va_end ( args );
 }
 
 //----------------------------------------------------------------//
-void zl_gpu_record_event ( u32 kind, KGEGpuProfiler::DetailCallback callback, void* object ) {
-	KGEGpuProfiler::Get ().RecordEvent ( g_emptyHashedString, kind, callback, object );
+void zl_gpu_record_event ( u32 kind, KGEGpuEventSink::DetailCallback callback, void* object ) {
+	if ( KGEGpuEventSink* sink = KGEGpuEventSink::Find ()) sink->RecordEvent ( g_emptyHashedString, kind, callback, object );
 }
 
 //----------------------------------------------------------------//
@@ -55,6 +62,6 @@ void zl_gpu_record_eventf ( u32 kind, const char* format, ... ) {
 
 	va_list args;
 	va_start ( args, format );
-	KGEGpuProfiler::Get ().RecordEventf ( g_emptyHashedString, kind, format, args );
+	if ( KGEGpuEventSink* sink = KGEGpuEventSink::Find ()) sink->RecordEventf ( g_emptyHashedString, kind, format, args );
 	va_end ( args );
 }

@@ -1,10 +1,10 @@
 #ifndef KGE_GPU_ZONE_SCOPE_H
 #define KGE_GPU_ZONE_SCOPE_H
 
-#include "kgecore/gfx/KGEGpuProfiler.h"
+#include "kgecore/gfx/KGEGpuEventSink.h"
 
 // The hooks through which the device, shaders, textures, layers and meshes
-// report to the process's GPU profiler (KGEGpuProfiler::Get).
+// report to the process's GPU event sink (KGEGpuEventSink::Find), if any.
 
 //================================================================//
 // KGEGpuZoneScope
@@ -25,7 +25,7 @@ public:
 	KGEGpuZoneScope& operator = ( const KGEGpuZoneScope& ) = delete;
 };
 
-// Around every GL draw call: kind KGEGpuProfiler::EVENT_DRAW_ARRAYS or
+// Around every GL draw call: kind KGEGpuEventSink::EVENT_DRAW_ARRAYS or
 // EVENT_DRAW_ELEMENTS, the GL primitive type and the vertex or index count.
 void    zl_gpu_begin_draw_call      ( u32 kind, u32 primType, u32 count );
 void    zl_gpu_end_draw_call        ();
@@ -36,8 +36,8 @@ bool    zl_gpu_is_capturing         ();
 
 // An event whose details the callback writes (with zl_gpu_printf) at the
 // end of the frame, or whose details are formatted at once.
-void    zl_gpu_record_event         ( u32 kind, KGEGpuProfiler::DetailCallback callback, void* object );
+void    zl_gpu_record_event         ( u32 kind, KGEGpuEventSink::DetailCallback callback, void* object );
 void    zl_gpu_record_eventf        ( u32 kind, const char* format, ... ) __attribute__ (( format ( printf, 2, 3 )));
-void    zl_gpu_printf               ( KGEGpuProfiler::Event* event, const char* format, ... ) __attribute__ (( format ( printf, 2, 3 )));
+void    zl_gpu_printf               ( KGEGpuEventSink::Event* event, const char* format, ... ) __attribute__ (( format ( printf, 2, 3 )));
 
 #endif

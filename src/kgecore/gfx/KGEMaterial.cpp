@@ -1,10 +1,10 @@
 #include "kgecore/gfx/KGEMaterial.h"
 #include "kgecore/core/KGELogMgr.h"
+#include "kgecore/core/KGESimServices.h"
 #include "kgecore/gfx/KGEGfxDevice.h"
 #include "kgecore/gfx/KGEPermutations.h"
 #include "kgecore/gfx/KGEShader.h"
 #include "kgecore/gfx/KGETexture.h"
-#include "kgecore/sim/KGESim.h"
 #include "zlcore/ZLAssert.h"
 
 #include <algorithm>
@@ -92,7 +92,7 @@ void KGEMaterial::ApplyDynamicValues ( KGEShader& shader ) {
 				break;
 			}
 			case DYNAMICVALUE_SIMTIME: {
-				KGESim* sim = KGESim::Find ();
+				KGESimServices* sim = KGESimServices::Current ();
 				shader.SetUniformFloat ( name, sim ? ( float )sim->GetSimTime () : 0.0f, false );
 				break;
 			}

@@ -5,7 +5,7 @@
 #include "kgecore/gfx/KGERenderState.h"
 #include "kgecore/core/KGELogMessages.h"
 #include "kgecore/core/KGELogMgr.h"
-#include "kgecore/sim/KGEAttrValue.h"
+#include "kgecore/node/KGEAttrValue.h"
 #include "uslscore/stream/USFileStream.h"
 
 #include <cstdarg>
@@ -325,7 +325,7 @@ void KGEShader::BindOnGPU () {
 
 	if ( zl_gpu_is_capturing ()) {
 		std::string permutation = ( this->mPermutationType == PERMTYPE_MULTIPLE ) && this->mPermutations ? this->mPermutations->DescribeState () : std::string ( "N/A" );
-		zl_gpu_record_eventf ( KGEGpuProfiler::EVENT_USE_PROGRAM, "Handle: %i||Name: %s||Permutation: %s", ( int )program->mHandle, this->GetDebugName (), permutation.c_str ());
+		zl_gpu_record_eventf ( KGEGpuEventSink::EVENT_USE_PROGRAM, "Handle: %i||Name: %s||Permutation: %s", ( int )program->mHandle, this->GetDebugName (), permutation.c_str ());
 	}
 
 	bool forced = program != this->mLastBoundProgram;

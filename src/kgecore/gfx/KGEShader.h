@@ -4,7 +4,7 @@
 #include "kgecore/gfx/KGEGfxResource.h"
 #include "kgecore/gfx/KGEPermutations.h"
 #include "kgecore/gfx/KGEShaderUniform.h"
-#include "kgecore/sim/KGENode.h"
+#include "kgecore/node/KGENode.h"
 
 #include <map>
 #include <memory>

@@ -2,7 +2,7 @@
 #include "kgecore/gfx/KGEGLFuncs.h"
 #include "kgecore/gfx/KGEGpuZoneScope.h"
 #include "kgecore/gfx/KGERenderState.h"
-#include "kgecore/sim/KGEAttrValue.h"
+#include "kgecore/node/KGEAttrValue.h"
 
 #include <cstring>
 
@@ -52,7 +52,7 @@ void KGEShaderUniform::Apply ( s32 location, bool forced ) {
 	KGERenderState::ApplyProgram ();
 	this->Upload ( location );
 	if ( zl_gpu_is_capturing ()) {
-		zl_gpu_record_eventf ( KGEGpuProfiler::EVENT_UNIFORM, "Address: %i||Name: %s||Type: %s", ( int )location, this->mName.c_str (), GetTypeName ( this->mType ));
+		zl_gpu_record_eventf ( KGEGpuEventSink::EVENT_UNIFORM, "Address: %i||Name: %s||Type: %s", ( int )location, this->mName.c_str (), GetTypeName ( this->mType ));
 	}
 	this->mIsDirty = false;
 }

@@ -1,11 +1,11 @@
 #include "kgecore/gfx/KGETexture.h"
 #include "kgecore/core/KGELogMgr.h"
+#include "kgecore/core/KGESimServices.h"
 #include "kgecore/data/KGEDataBuffer.h"
 #include "kgecore/data/KGEStream.h"
 #include "kgecore/gfx/KGEGfxDevice.h"
 #include "kgecore/gfx/KGEMultiTexture.h"
-#include "kgecore/gfx/KGETexHeader.h"
-#include "kgecore/sim/KGESim.h"
+#include "kgecore/image/KGETexHeader.h"
 #include "uslscore/profile/USProfilerScope.h"
 #include "uslscore/stream/USByteStream.h"
 #include "uslscore/stream/USFileStream.h"
@@ -362,7 +362,7 @@ void KGETexture::LoadAsync ( const char* filename ) {
 		KGELogMgr::Print ( "KGETexture:loadAsync( %s ) failed because it's still waiting for a previous load!\n", filename );
 		return;
 	}
-	KGESim* sim = KGESim::Find ();
+	KGESimServices* sim = KGESimServices::Current ();
 	bool exists = USFileOps::CheckFileExists ( filename, true );
 	if ( !exists || !sim ) {
 		KGELogMgr::Print ( "KGETexture:loadAsync( %s ) failed: %s\n", filename, exists ? "no simulation runs background loads" : "the file was not found" );
@@ -414,7 +414,7 @@ void KGETexture::OnDecompressDone ( AsyncLoadTask_DecompressData* task ) {
 //----------------------------------------------------------------//
 void KGETexture::OnLoadDataDone ( AsyncLoadTask_LoadData* task ) {
 
-	KGESim* sim = KGESim::Find ();
+	KGESimServices* sim = KGESimServices::Current ();
 	if ( !task->mSuccess || !sim ) {
 		this->FailAsync ( task->mReason );
 		return;
@@ -440,7 +440,7 @@ void KGETexture::OnLoadDataDone ( AsyncLoadTask_LoadData* task ) {
 // publication.
 void KGETexture::QueueAsyncFinish () {
 
-	KGESim* sim = KGESim::Find ();
+	KGESimServices* sim = KGESimServices::Current ();
 	if ( !sim ) {
 		this->OnAsyncFinish ( nullptr );
 		return;

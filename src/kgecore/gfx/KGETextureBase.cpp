@@ -2,10 +2,10 @@
 #include "kgecore/gfx/KGEGpuZoneScope.h"
 #include "kgecore/core/KGELogMessages.h"
 #include "kgecore/core/KGELogMgr.h"
-#include "kgecore/gfx/KGEDdsHeader.h"
+#include "kgecore/image/KGEDdsHeader.h"
 #include "kgecore/gfx/KGEGfxDevice.h"
 #include "kgecore/gfx/KGERenderState.h"
-#include "kgecore/gfx/KGETexHeader.h"
+#include "kgecore/image/KGETexHeader.h"
 #include "uslscore/profile/USProfilerScope.h"
 
 #include <vector>
@@ -201,7 +201,7 @@ void KGETextureBase::ReportBindToProfiler () {
 	if ( this->mProfilerName == g_emptyHashedString ) {
 		this->mProfilerName = USHashedString ( this->mDebugName.c_str ());
 	}
-	zl_gpu_record_eventf ( KGEGpuProfiler::EVENT_BIND_TEXTURE, "Handle: %i||Name: %s||Type: %s||Width: %i||Height: %i||Num Mips: %i",
+	zl_gpu_record_eventf ( KGEGpuEventSink::EVENT_BIND_TEXTURE, "Handle: %i||Name: %s||Type: %s||Width: %i||Height: %i||Num Mips: %i",
 		( int )this->mGLTexID, this->mProfilerName.GetText (), GetFormatLabel ( this->mGLFormat ), ( int )this->mWidth, ( int )this->mHeight, ( int )this->mMaxMipLevel );
 }
 

@@ -3,8 +3,8 @@
 
 #include "kgecore/gfx/KGEGLFuncs.h"
 #include "kgecore/gfx/KGEGfxResource.h"
-#include "kgecore/gfx/KGEImage.h"
-#include "kgecore/gfx/KGETextureFormat.h"
+#include "kgecore/image/KGEImage.h"
+#include "kgecore/image/KGETextureFormat.h"
 #include "uslscore/util/USHashedString.h"
 
 #include <string>

@@ -353,10 +353,20 @@ public:
 	static TYPE*    GetOrCreate     () { return KGEGlobals::GetOrCreate < TYPE >(); }
 };
 
+// The rules every scriptable class passes: none beyond what the compiler
+// checks.
+inline void KGECheckClassRules ( const void* ) {}
+
 // Declares the name and the binding of a scriptable class, inside its class
 // body. FACTORY classes are made by scripts with "new"; SINGLETON classes are
 // per-context globals deriving from KGEGlobalClass.
+//
+// Each class also passes the rules its bases lay down for their subclasses:
+// a base states them as an overload of KGECheckClassRules for its own
+// pointer type (with static_asserts in it), beside its class. The check is
+// compiled in a body of the class, so it sees the complete class.
 #define KGE_LUA_CLASS(type, binding) \
+	static void KGECheckRulesOfClass () { KGECheckClassRules ( static_cast < type* >( nullptr )); } \
 	typedef binding < type > KGELuaBinding; \
 	static const char* ClassName () { return #type; } \
 	const char* TypeName () const override { return #type; } \

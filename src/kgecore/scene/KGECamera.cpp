@@ -1,7 +1,7 @@
 #include "kgecore/scene/KGECamera.h"
 #include "kgecore/core/KGELogMgr.h"
-#include "kgecore/scene/KGEViewport.h"
-#include "kgecore/sim/KGEAttrValue.h"
+#include "kgecore/gfx/KGEViewport.h"
+#include "kgecore/node/KGEAttrValue.h"
 #include "uslscore/math/USFloat.h"
 
 #include <cmath>

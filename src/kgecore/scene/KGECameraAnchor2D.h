@@ -1,7 +1,7 @@
 #ifndef KGE_CAMERA_ANCHOR_2D_H
 #define KGE_CAMERA_ANCHOR_2D_H
 
-#include "kgecore/sim/KGENode.h"
+#include "kgecore/node/KGENode.h"
 #include "uslscore/math/USMetaVec3D.h"
 #include "uslscore/math/USRect.h"
 

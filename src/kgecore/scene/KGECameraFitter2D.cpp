@@ -2,7 +2,7 @@
 #include "kgecore/core/KGELogMgr.h"
 #include "kgecore/scene/KGECameraAnchor2D.h"
 #include "kgecore/scene/KGETransform.h"
-#include "kgecore/scene/KGEViewport.h"
+#include "kgecore/gfx/KGEViewport.h"
 #include "uslscore/math/USDistance.h"
 
 #include <cmath>

@@ -2,7 +2,7 @@
 #define KGE_CAMERA_FITTER_2D_H
 
 #include "kgecore/sim/KGEAction.h"
-#include "kgecore/sim/KGENode.h"
+#include "kgecore/node/KGENode.h"
 #include "uslscore/math/USAffine3D.h"
 #include "uslscore/math/USMetaVec3D.h"
 #include "uslscore/math/USRect.h"

@@ -1,7 +1,7 @@
 #ifndef KGE_COLOR_H
 #define KGE_COLOR_H
 
-#include "kgecore/sim/KGENode.h"
+#include "kgecore/node/KGENode.h"
 #include "uslscore/math/USColorVec.h"
 #include "uslscore/profile/USProfilerScope.h"
 
@@ -68,6 +68,7 @@ public:
 	}
 
 	USColorVec      GetFinalColor           () const { return this->mColor; }
+	bool            GetNodeColor            ( USColorVec& color ) const override { color = this->mColor; return true; }
 
 	void            RegisterClassTable      ( KGELuaState& state ) override;
 	void            RegisterInterfaceTable  ( KGELuaState& state ) override;

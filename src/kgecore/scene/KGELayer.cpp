@@ -10,7 +10,7 @@
 #include "kgecore/scene/KGECamera.h"
 #include "kgecore/scene/KGEPartition.h"
 #include "kgecore/scene/KGEPartitionResultMgr.h"
-#include "kgecore/scene/KGEViewport.h"
+#include "kgecore/gfx/KGEViewport.h"
 #include "uslscore/profile/USProfilerScope.h"
 
 #include <algorithm>

@@ -101,10 +101,6 @@ private:
 	static int      _wndToWorld             ( lua_State* L );
 	static int      _worldToWnd             ( lua_State* L );
 
-protected:
-
-	bool            DrawsDeckItem           () const override { return false; }
-
 public:
 
 	KGE_LUA_FACTORY_CLASS ( KGELayer )
@@ -139,6 +135,7 @@ public:
 	void            ShowDebugLines          ( bool show ) { this->mShowDebugLines = show; }
 
 	void            Draw                    ( s32 subPrimID ) override;
+	bool            DrawsDeckItem           () const override { return false; }
 	u32             GetPropBounds           ( USBox& bounds ) override;
 	void            Render                  () override;
 

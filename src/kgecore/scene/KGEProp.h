@@ -10,6 +10,8 @@
 #include "kgecore/scene/KGETransform.h"
 #include "uslscore/math/USBox.h"
 
+#include <type_traits>
+
 class KGEDeck;
 class KGEDeckGfxState;
 class KGEGfxDevice;
@@ -191,13 +193,12 @@ private:
 	static int      _setUVTransform         ( lua_State* L );
 	static int      _setVisible             ( lua_State* L );
 
-protected:
+public:
 
 	// False for a class whose Draw is its own rather than its deck item's:
-	// such a class overrides this, and its props never join runs.
+	// such a class overrides this, and its props never join runs. The class
+	// that overrides Draw overrides this beside it (KGEPropDrawRuleHolds).
 	virtual bool    DrawsDeckItem           () const { return true; }
-
-public:
 
 	KGE_LUA_FACTORY_CLASS ( KGEProp )
 
@@ -315,6 +316,30 @@ void KGEProp::AddToSortBufferAs ( FIELDS fields, KGEPartitionResultBuffer& buffe
 		z = mtx.m [ 11 ];
 	}
 	buffer.AddResultAs ( fields, this, key, -1, this->mPriority, x, y, z, this->mBounds );
+}
+
+//================================================================//
+// The draw rule of prop classes
+//================================================================//
+// A class that overrides Draw draws something of its own, so it also says
+// whether that is its deck item: the class that declares the Draw a TYPE
+// uses is DrawsDeckItem's own declarer or one of its bases.
+template < typename OWNER >
+OWNER*          KGEDrawDeclarer         ( void ( OWNER::* )( s32 ));
+template < typename OWNER >
+OWNER*          KGEDrawsDeckItemDeclarer ( bool ( OWNER::* )() const );
+
+template < typename TYPE >
+constexpr bool KGEPropDrawRuleHolds () {
+	using DrawClass = std::remove_pointer_t < decltype ( KGEDrawDeclarer ( &TYPE::Draw ))>;
+	using AnswerClass = std::remove_pointer_t < decltype ( KGEDrawsDeckItemDeclarer ( &TYPE::DrawsDeckItem ))>;
+	return std::is_base_of_v < DrawClass, AnswerClass >;
+}
+
+// Checked for every scriptable prop class (KGE_LUA_CLASS).
+template < typename TYPE >
+std::enable_if_t < std::is_base_of_v < KGEProp, TYPE >> KGECheckClassRules ( TYPE* ) {
+	static_assert ( KGEPropDrawRuleHolds < TYPE >(), "a prop class that overrides Draw overrides DrawsDeckItem () beside it" );
 }
 
 #endif

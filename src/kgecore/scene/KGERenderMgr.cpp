@@ -2,8 +2,8 @@
 #include "kgecore/core/KGELogMgr.h"
 #include "kgecore/gfx/KGEDraw.h"
 #include "kgecore/gfx/KGEGfxDevice.h"
-#include "kgecore/gfx/KGEGpuProfiler.h"
-#include "kgecore/gfx/KGEImage.h"
+#include "kgecore/gfx/KGEGpuEventSink.h"
+#include "kgecore/image/KGEImage.h"
 #include "kgecore/gfx/KGERenderState.h"
 #include "kgecore/lua/KGELuaClass.h"
 #include "kgecore/scene/KGERenderMgr.h"
@@ -103,8 +103,11 @@ void KGERenderMgr::Render () {
 	this->mLastFrameTime = now;
 
 	this->mRenderTaskThread.Publish ();
-	KGEGpuProfiler& profiler = KGEGpuProfiler::Get ();
-	profiler.BeginFrame ();
+	// the process's GPU profiler, when there is one
+	KGEGpuEventSink* profiler = KGEGpuEventSink::Find ();
+	if ( profiler ) {
+		profiler->BeginFrame ();
+	}
 	USCallback::InvokeAll ( this->mPreRenderCallbacks );
 
 	double start = USClock::GetSeconds ();
@@ -138,10 +141,12 @@ void KGERenderMgr::Render () {
 	USCallback::InvokeAll ( this->mPostRenderCallbacks );
 
 	// The counts of the profiler's last frame end: the previous frame's.
-	this->mDrawCount = profiler.GetDrawCallCount ();
-	this->mTriangleCount = profiler.GetTriangleCount ();
+	this->mDrawCount = profiler ? profiler->GetDrawCallCount () : 0;
+	this->mTriangleCount = profiler ? profiler->GetTriangleCount () : 0;
 	this->mRenderDuration = USClock::GetSeconds () - start;
-	profiler.EndFrame ();
+	if ( profiler ) {
+		profiler->EndFrame ();
+	}
 }
 
 //----------------------------------------------------------------//
@@ -207,7 +212,10 @@ void KGERenderMgr::RegisterClassTable ( KGELuaState& state ) {
 // The next frame is captured and written to a file three frames later.
 int KGERenderMgr::_captureGpuFrame ( lua_State* L ) {
 	KGE_LUA_SETUP_SINGLETON ( KGERenderMgr, "" )
-	KGEGpuProfiler::Get ().RequestCapture ( state.ValueOr < bool >( 1, true ));
+	KGEGpuEventSink* profiler = KGEGpuEventSink::Find ();
+	if ( profiler ) {
+		profiler->RequestCapture ( state.ValueOr < bool >( 1, true ));
+	}
 	return 0;
 }
 

@@ -1,7 +1,7 @@
 #ifndef KGE_TRANSFORM_BASE_H
 #define KGE_TRANSFORM_BASE_H
 
-#include "kgecore/sim/KGENode.h"
+#include "kgecore/node/KGENode.h"
 #include "uslscore/math/USAffine3D.h"
 #include "uslscore/math/USFloat4.h"
 

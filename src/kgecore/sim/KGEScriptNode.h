@@ -1,7 +1,7 @@
 #ifndef KGE_SCRIPT_NODE_H
 #define KGE_SCRIPT_NODE_H
 
-#include "kgecore/sim/KGENode.h"
+#include "kgecore/node/KGENode.h"
 #include "uslscore/util/USLeanArray.h"
 
 //================================================================//

@@ -4,7 +4,7 @@
 #include "kgecore/input/KGEInputMgr.h"
 #include "kgecore/core/KGELogMgr.h"
 #include "kgecore/lua/KGELuaRuntime.h"
-#include "kgecore/sim/KGENodeMgr.h"
+#include "kgecore/node/KGENodeMgr.h"
 #include "kgecore/sim/KGESim.h"
 #include "kgecore/core/KGEHostCallbacks.h"
 #include "uslscore/system/USClock.h"
@@ -50,6 +50,7 @@ KGESim::KGESim () :
 	RTTI_BEGIN
 		RTTI_EXTEND ( KGEGlobalEventSource )
 	RTTI_END
+	KGESimServices::SetFinder ([]() -> KGESimServices* { return KGESim::Find (); });
 
 	// the first frame delta is measured from construction
 	this->mFrameTime = USClock::GetSeconds ();

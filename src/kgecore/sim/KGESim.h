@@ -3,6 +3,7 @@
 
 #include "kgecore/core/KGEEventSource.h"
 #include "kgecore/core/KGEGlobals.h"
+#include "kgecore/core/KGESimServices.h"
 #include "kgecore/lua/KGELuaClass.h"
 #include "uslscore/util/USCallback.h"
 #include "uslscore/thread/USTaskThread.h"
@@ -21,6 +22,7 @@
 // background task threads and its worker pool.
 class KGESim :
 	public KGEGlobalsFinalizer,
+	public KGESimServices,
 	public KGEGlobalClass < KGESim, KGEGlobalEventSource > {
 public:
 
@@ -154,8 +156,8 @@ public:
 	void            ClearLoopFlags          ( u32 mask ) { this->mLoopFlags &= ~mask; }
 	void            SetLoopFlags            ( u32 mask ) { this->mLoopFlags |= mask; }
 
-	USTaskThread&   GetDataIOThread         () { return this->mDataIOThread; }
-	USTaskThread&   GetTaskThread           () { return this->mTaskThread; }
+	USTaskThread&   GetDataIOThread         () override { return this->mDataIOThread; }
+	USTaskThread&   GetTaskThread           () override { return this->mTaskThread; }
 	USThreadPool&   GetTaskPool             () { return this->mTaskPool; }
 
 	float           GetFrameRate            () const { return this->mFrameRate; }
@@ -164,7 +166,7 @@ public:
 	u32             GetLoopFlags            () const { return this->mLoopFlags; }
 	u32             GetLoopState            () const { return this->mLoopState; }
 	double          GetRealTime             () const { return this->mRealTime; }
-	double          GetSimTime              () const { return this->mSimTime; }
+	double          GetSimTime              () const override { return this->mSimTime; }
 	double          GetStep                 () const { return this->mStep; }
 
 	void            SetBoostThreshold       ( double steps ) { this->mBoostThreshold = steps; }

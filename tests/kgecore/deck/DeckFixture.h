@@ -2,7 +2,7 @@
 #define TESTS_DECK_FIXTURE_H
 
 #include "kgecore/deck/KGEDeck.h"
-#include "kgecore/sim/KGENodeMgr.h"
+#include "kgecore/node/KGENodeMgr.h"
 #include "support/GfxDeviceFixture.h"
 #include "BoxExpect.h"
 

@@ -1,7 +1,7 @@
 #include "support/GfxDeviceFixture.h"
 
 #include "kgecore/scene/KGEColor.h"
-#include "kgecore/sim/KGENodeMgr.h"
+#include "kgecore/node/KGENodeMgr.h"
 
 namespace {
 

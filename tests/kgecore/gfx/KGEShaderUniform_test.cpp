@@ -1,6 +1,6 @@
 #include "kgecore/gfx/KGERenderState.h"
 #include "kgecore/gfx/KGEShaderUniform.h"
-#include "kgecore/sim/KGEAttrValue.h"
+#include "kgecore/node/KGEAttrValue.h"
 #include "support/GLRecorder.h"
 
 #include <gtest/gtest.h>

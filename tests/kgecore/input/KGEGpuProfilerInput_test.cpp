@@ -1,5 +1,5 @@
 #include "InputFixture.h"
-#include "kgecore/gfx/KGEGpuProfiler.h"
+#include "kgecore/profile/KGEGpuProfiler.h"
 #include "support/LoopbackClient.h"
 #include "support/TempDir.h"
 #include "support/TestClock.h"

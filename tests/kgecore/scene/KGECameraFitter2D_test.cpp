@@ -1,7 +1,7 @@
 #include "kgecore/scene/KGECameraAnchor2D.h"
 #include "kgecore/scene/KGECameraFitter2D.h"
 #include "kgecore/scene/KGETransform.h"
-#include "kgecore/scene/KGEViewport.h"
+#include "kgecore/gfx/KGEViewport.h"
 #include "support/NodeScriptFixture.h"
 
 namespace {

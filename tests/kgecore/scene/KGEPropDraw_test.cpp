@@ -6,14 +6,14 @@
 #include "kgecore/data/KGEMemStream.h"
 #include "kgecore/gfx/KGEDebugLines.h"
 #include "kgecore/gfx/KGEDraw.h"
-#include "kgecore/gfx/KGEImage.h"
+#include "kgecore/image/KGEImage.h"
 #include "kgecore/gfx/KGEShaderMgr.h"
 #include "kgecore/gfx/KGETexture.h"
 #include "kgecore/scene/KGEGrid.h"
 #include "kgecore/scene/KGEPartition.h"
 #include "kgecore/scene/KGEPartitionResultBuffer.h"
 #include "kgecore/scene/KGEProp.h"
-#include "kgecore/sim/KGENodeMgr.h"
+#include "kgecore/node/KGENodeMgr.h"
 
 #include <algorithm>
 #include <cmath>

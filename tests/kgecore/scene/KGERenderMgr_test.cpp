@@ -1,5 +1,6 @@
 #include "kgecore/gfx/KGEGpuZoneScope.h"
-#include "kgecore/gfx/KGEImage.h"
+#include "kgecore/image/KGEImage.h"
+#include "kgecore/profile/KGEGpuProfiler.h"
 #include "kgecore/scene/KGEGridSpace.h"
 #include "kgecore/scene/KGERenderMgr.h"
 #include "kgecore/scene/KGERenderable.h"

@@ -2,7 +2,7 @@
 #include "kgecore/scene/KGEProp.h"
 #include "kgecore/scene/KGESurfaceSampler2D.h"
 #include "kgecore/scene/KGETransform.h"
-#include "kgecore/sim/KGENodeMgr.h"
+#include "kgecore/node/KGENodeMgr.h"
 #include "support/LuaScriptFixture.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "kgecore/deck/KGEMeshDeck.h"
 #include "kgecore/deck/KGESkinnedMesh.h"
-#include "kgecore/gfx/KGEImage.h"
+#include "kgecore/image/KGEImage.h"
 #include "kgecore/gfx/KGEShaderMgr.h"
 #include "kgecore/gfx/KGETexture.h"
 #include "kgecore/scene/KGETransform.h"

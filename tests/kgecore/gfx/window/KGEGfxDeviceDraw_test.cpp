@@ -1,4 +1,4 @@
-#include "kgecore/gfx/KGEImage.h"
+#include "kgecore/image/KGEImage.h"
 #include "support/GLFixture.h"
 
 namespace {

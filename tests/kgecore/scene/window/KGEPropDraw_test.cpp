@@ -2,7 +2,7 @@
 #include "kgecore/deck/KGEDeckRemapper.h"
 #include "kgecore/deck/KGEGfxQuad2D.h"
 #include "kgecore/gfx/KGEDraw.h"
-#include "kgecore/gfx/KGEImage.h"
+#include "kgecore/image/KGEImage.h"
 #include "kgecore/gfx/KGEMaterial.h"
 #include "kgecore/gfx/KGEShaderMgr.h"
 #include "kgecore/gfx/KGETexture.h"
@@ -10,7 +10,7 @@
 #include "kgecore/scene/KGEProp.h"
 #include "kgecore/scene/KGERenderMgr.h"
 #include "kgecore/scene/KGEScissorRect.h"
-#include "kgecore/sim/KGENodeMgr.h"
+#include "kgecore/node/KGENodeMgr.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 #include "support/GLFixture.h"
-#include "kgecore/gfx/KGEImage.h"
+#include "kgecore/image/KGEImage.h"
 #include "kgecore/scene/KGERenderMgr.h"
 #include "kgecore/scene/KGERenderable.h"
 

@@ -1,0 +1,3 @@
+#include "kgecore/core/KGESimServices.h"
+
+KGESimServices::Finder KGESimServices::sFinder = nullptr;
