@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything with AddressSanitizer and
 # UndefinedBehaviorSanitizer in build-test/ (any warning an error) and runs
-# every test, then runs each fuzz harness briefly over its seeds (build-fuzz/,
-# clang).
+# every test; then builds the programs that test the scalar forms of the math
+# lanes without SSE2 (build-nosimd/, KGE_NO_SIMD, Release) and runs them; then
+# runs each fuzz harness briefly over its seeds (build-fuzz/, clang).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/cmake/install-deps.sh"
@@ -26,5 +27,18 @@ fi
 
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 (cd "$build" && ctest --output-on-failure --parallel "$(nproc)" --timeout 300)
+
+# The scalar forms of the math lanes, which targets without SSE2 build: the
+# tests of the lanes and of the code using them (the device's batches, the
+# partition and the props, the layers' frames, the Lua number reads).
+nosimd="$root/build-nosimd"
+cmake -S "$root" -B "$nosimd" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKGE_NO_SIMD=ON -DKGE_WARNINGS_AS_ERRORS=ON \
+  -DKGE_BUILD_BENCH=OFF
+scalar_tests=(uslscore/math/uslscore_math_tests QNEffects/Math/QNEffects_math_tests kgecore/lua/kgecore_lua_tests
+              kgecore/gfx/kgecore_gfx_tests kgecore/scene/kgecore_scene_tests kgecore/scene/window/kgecore_scene_window_tests)
+cmake --build "$nosimd" --parallel --target "${scalar_tests[@]##*/}"
+for test in "${scalar_tests[@]}"; do
+  (cd "$nosimd/tests/$(dirname "$test")" && "./$(basename "$test")" --gtest_brief=1)
+done
 
 bash "$root/fuzz/run.sh" "${KGE_FUZZ_SECONDS:-5}"
