@@ -346,15 +346,20 @@ void KGEPartition::UpdateProp ( KGEProp& prop, u32 status ) {
 		cell = &this->mGlobalProps;
 	}
 	filing.mLevel = level;
-	cell->InsertProp ( prop );
+	// most moving props stay in their cell: they are not filed again
+	if ( __builtin_expect ( cell != filing.mCell, 0 )) {
+		cell->InsertProp ( prop );
+	}
 }
 
 //----------------------------------------------------------------//
+// A point is flat on every plane: UpdateProp files it with the empty ones,
+// as it does empty bounds.
 void KGEPartition::FileProp ( KGEProp& prop, const USBox& bounds, u32 status ) {
 	KGEPartitionFiling& filing = prop.GetFiling ();
 	filing.mBounds = bounds;
 	if ( filing.mPartition ) {
-		filing.mPartition->UpdateProp ( prop, (( status == KGEProp::BOUNDS_OK ) && bounds.IsPoint ()) ? ( u32 )KGEProp::BOUNDS_EMPTY : status );
+		filing.mPartition->UpdateProp ( prop, status );
 	}
 }
 

@@ -103,8 +103,8 @@ public:
 
 	//----------------------------------------------------------------//
 	// The writers of the values a prop gives its filing: its world bounds
-	// (a box in order; the prop is filed again when it is in a partition,
-	// with a point taken as empty), its query mask and its priority.
+	// (a box in order; the prop is filed again when it is in a partition),
+	// its query mask and its priority.
 	static void     FileProp                    ( KGEProp& prop, const USBox& bounds, u32 status );
 	static void     SetPropMask                 ( KGEProp& prop, u32 mask );
 	static void     SetPropPriority             ( KGEProp& prop, s32 priority );

@@ -6,7 +6,6 @@
 #include "uslscore/math/USIntersect.h"
 #include "uslscore/math/USMatrix4x4.h"
 
-#include <algorithm>
 #include <type_traits>
 
 namespace {
