@@ -14,6 +14,13 @@ if(KGE_WARNINGS_AS_ERRORS)
   add_compile_options(-Werror)
 endif()
 
+# The scalar forms of the math lanes (uslscore/math/USSimd.h) instead of
+# SSE2, so that a test build runs the forms other targets build.
+option(KGE_NO_SIMD "Build the math lanes in their scalar forms" OFF)
+if(KGE_NO_SIMD)
+  add_compile_definitions(KGE_NO_SIMD)
+endif()
+
 if(KGE_FUZZ)
   if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     message(FATAL_ERROR "KGE_FUZZ needs clang (CC=clang-14 CXX=clang++-14)")

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything with AddressSanitizer and
 # UndefinedBehaviorSanitizer in build-test/ (any warning an error) and runs
-# every test, then runs each fuzz harness briefly over its seeds (build-fuzz/,
-# clang).
+# every test; then builds the programs that test the scalar forms of the math
+# lanes without SSE2 (build-nosimd/, KGE_NO_SIMD, Release) and runs them; then
+# runs each fuzz harness briefly over its seeds (build-fuzz/, clang).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/cmake/install-deps.sh"
@@ -26,5 +27,21 @@ fi
 
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 (cd "$build" && ctest --output-on-failure --parallel "$(nproc)" --timeout 300)
+
+# The scalar forms of the math lanes, which targets without SSE2 build: the
+# tests of the lanes and of the code using them (the device's batches, the
+# partition and the props, the layers' frames, the Lua number reads).
+nosimd="$root/build-nosimd"
+cmake -S "$root" -B "$nosimd" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKGE_NO_SIMD=ON -DKGE_WARNINGS_AS_ERRORS=ON \
+  -DKGE_BUILD_BENCH=OFF
+scalar_tests=(uslscore_math_tests QNEffects_math_tests kgecore_lua_tests kgecore_gfx_tests kgecore_scene_tests
+              kgecore_scene_window_tests)
+cmake --build "$nosimd" --parallel --target "${scalar_tests[@]}"
+# Only these programs are built (their tests are the ones named in capitals;
+# the others stand as *_NOT_BUILT, and the host's programs are not built). The
+# run quad's bit-for-bit test is left out here: its odd matrix makes NaNs, whose
+# sign bits scalar code leaves to the compiler's order of operands.
+(cd "$nosimd" && ctest --output-on-failure --parallel "$(nproc)" --timeout 300 \
+  -R '^[A-Z]' -E '_NOT_BUILT$|ARunQuadWritesWhatTheScaledQuadWrites')
 
 bash "$root/fuzz/run.sh" "${KGE_FUZZ_SECONDS:-5}"

@@ -3,6 +3,7 @@
 #include "kgecore/core/KGELogMgr.h"
 #include "kgecore/gfx/KGEMaterial.h"
 #include "kgecore/gfx/KGETexture.h"
+#include "uslscore/math/USFloat.h"
 
 #include <cfloat>
 #include <cmath>
@@ -453,7 +454,7 @@ bool ReadCurve ( KGELuaState& state, int index, const char* name, AttributeCurve
 	if ( !PushArrayOf ( state, curve, 2, AttributeCurve::kuNumSpread, name, "spread" )) return false;
 	for ( u32 i = 0; i < AttributeCurve::kuNumSpread; ++i ) {
 		if ( !PushArrayNumber ( state, -1, ( int )i + 1, name, true )) return false;
-		spread [ i ] = ( u16 )( KGELuaState::TruncateToS64 ( lua_tonumber ( state, -1 )) & 0xFFFF );
+		spread [ i ] = ( u16 )( USFloat::TruncateToS64 ( lua_tonumber ( state, -1 )) & 0xFFFF );
 		lua_pop ( state, 1 );
 	}
 	return true;
@@ -777,7 +778,7 @@ int QNParticleSystemData::_setValue ( lua_State* L ) {
 	KGE_LUA_SETUP ( QNParticleSystemData, "U" )
 	if ( !KGENumberArgs::AreFinite ( state, 2, 2 )) return 0;
 
-	s64 id = KGELuaState::TruncateToS64 ( state.ValueOr < double >( 2, 0.0 ));
+	s64 id = USFloat::TruncateToS64 ( state.ValueOr < double >( 2, 0.0 ));
 	if (( id < 0 ) || ( id >= TOTAL_PARAMS )) {
 		KGELogMgr::LogForState ( L, KGELogMgr::LOG_ERROR, "%s: unknown parameter id %lld", kSetValue, ( long long )id );
 		return 0;

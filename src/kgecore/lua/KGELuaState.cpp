@@ -341,7 +341,7 @@ bool KGELuaState::RangedIntegerArg ( int index, s64 min, s64 max, s64 fallback, 
 	if ( lua_type ( this->mState, index ) != LUA_TNUMBER ) return true;
 	double number = lua_tonumber ( this->mState, index );
 	if (( number > -1.0 + ( double )min ) && ( number < 1.0 + ( double )max )) {
-		value = TruncateToS64 ( number );
+		value = USFloat::TruncateToS64 ( number );
 		if (( value >= min ) && ( value <= max )) return true;
 	}
 	KGELogMgr::LogForState ( this->mState, KGELogMgr::LOG_ERROR, "argument %d is %.17g, outside %lld to %lld: the call is refused",

@@ -3,15 +3,13 @@
 
 #include "uslscore/math/USBox.h"
 #include "uslscore/math/USColorVec.h"
+#include "uslscore/math/USFloat.h"
 #include "uslscore/math/USMetaVec3D.h"
 #include "zlcore/zl_types.h"
 
 #include <lua.hpp>
 
 #include <cmath>
-#if defined ( __SSE2__ ) && defined ( __x86_64__ )
-	#include <emmintrin.h>
-#endif
 #include <cstdint>
 #include <cstdio>
 #include <limits>
@@ -65,24 +63,9 @@ public:
 		return type == letterType || ( letterType == LUA_TUSERDATA && type == LUA_TTABLE );
 	}
 
-	// Truncates toward zero; NaN reads as 0 and numbers beyond the range
-	// saturate, where a plain conversion would be undefined.
-	static s64 TruncateToS64 ( double value ) {
-	#if defined ( __SSE2__ ) && defined ( __x86_64__ )
-		// The processor's conversion answers INT64_MIN for NaN and for every
-		// value out of range, so one test settles the usual case.
-		s64 result = _mm_cvttsd_si64 ( _mm_set_sd ( value ));
-		if ( __builtin_expect ( result != INT64_MIN, 1 )) return result;
-	#endif
-		if ( std::isnan ( value )) return 0;
-		if ( value >= 9223372036854775808.0 ) return INT64_MAX;
-		if ( value < -9223372036854775808.0 ) return INT64_MIN;
-		return ( s64 )value;
-	}
-
 	static u64 TruncateToU64 ( double value ) {
 		if ( value >= 0.0 && value < 18446744073709551616.0 ) return ( u64 )value;
-		return ( u64 )TruncateToS64 ( value );
+		return ( u64 )USFloat::TruncateToS64 ( value );
 	}
 
 	//----------------------------------------------------------------//
@@ -294,13 +277,13 @@ template <> const void* KGELuaState::ValueOr < const void* >( int index, const v
 
 KGE_LUA_NUMBER_READ ( double, value )
 KGE_LUA_NUMBER_READ ( float, ( float )value )
-KGE_LUA_NUMBER_READ ( s8, ( s8 )( u8 )TruncateToS64 ( value ))
-KGE_LUA_NUMBER_READ ( u8, ( u8 )TruncateToS64 ( value ))
-KGE_LUA_NUMBER_READ ( s16, ( s16 )( u16 )TruncateToS64 ( value ))
-KGE_LUA_NUMBER_READ ( u16, ( u16 )TruncateToS64 ( value ))
-KGE_LUA_NUMBER_READ ( s32, ( s32 )( u32 )TruncateToS64 ( value ))
-KGE_LUA_NUMBER_READ ( u32, ( u32 )TruncateToS64 ( value ))
-KGE_LUA_NUMBER_READ ( s64, TruncateToS64 ( value ))
+KGE_LUA_NUMBER_READ ( s8, ( s8 )( u8 )USFloat::TruncateToS64 ( value ))
+KGE_LUA_NUMBER_READ ( u8, ( u8 )USFloat::TruncateToS64 ( value ))
+KGE_LUA_NUMBER_READ ( s16, ( s16 )( u16 )USFloat::TruncateToS64 ( value ))
+KGE_LUA_NUMBER_READ ( u16, ( u16 )USFloat::TruncateToS64 ( value ))
+KGE_LUA_NUMBER_READ ( s32, ( s32 )( u32 )USFloat::TruncateToS64 ( value ))
+KGE_LUA_NUMBER_READ ( u32, ( u32 )USFloat::TruncateToS64 ( value ))
+KGE_LUA_NUMBER_READ ( s64, USFloat::TruncateToS64 ( value ))
 KGE_LUA_NUMBER_READ ( u64, TruncateToU64 ( value ))
 
 #undef KGE_LUA_NUMBER_READ

@@ -6,60 +6,41 @@
 
 #include <algorithm>
 #include <cmath>
-#if defined ( __SSE2__ )
-	#include <emmintrin.h>
-#endif
 
 namespace {
 
 static_assert ( sizeof ( USBox ) == 6 * sizeof ( float ), "a box is its six coordinates" );
 
 //----------------------------------------------------------------//
-// The larger side of the box's rectangle on the plane, and its centre; false
-// when a coordinate is not finite. A finite value less itself is zero, an
-// infinity or NaN gives NaN, which compares unordered. The six coordinates make two
-// overlapping runs of four, the plane's ( a min, b min ) and ( a max, b max )
-// picked from them: on the YZ plane z comes first, as the box rectangles of
-// that plane have it.
+// The larger side of the box's rectangle on the plane, and its centre in the
+// two low lanes; false when a coordinate is not finite. A finite value less
+// itself is zero, an infinity or NaN gives NaN, which equals nothing. The
+// six coordinates make two overlapping runs of four, the plane's ( a min,
+// b min ) and ( a max, b max ) picked from them: on the YZ plane z comes
+// first, as the box rectangles of that plane have it.
 bool PlaneSpan ( const USBox& box, u32 plane, float& size, KGEPartitionLevel::PlanePoint& centre ) {
-#if defined ( __SSE2__ )
 	// min x, y, z, max x and min z, max x, y, z, read as the box is written
-	__m128 low = USBox::HeadLanes ( box ).mV;
-	__m128 high = _mm_shuffle_ps ( low, USBox::TailLanes ( box ).mV, _MM_SHUFFLE ( 1, 0, 3, 2 ));
-	if ( _mm_movemask_ps ( _mm_cmpord_ps ( _mm_sub_ps ( low, low ), _mm_sub_ps ( high, high ))) != 0xf ) return false;
-	// the plane's two minima and two maxima in the low lanes, each taken
-	// without a copy of the other run
-	__m128 mins, maxs;
+	const USFloat4 low = USBox::HeadLanes ( box );
+	const USFloat4 high = USFloat4::Pick < 2, 3, 0, 1 >( low, USBox::TailLanes ( box ));
+	const USFloat4 zeros = ( low - low ) + ( high - high );
+	if ( !USFloat4::Equal ( zeros, zeros )) return false;
+	USFloat4 mins, maxs;
 	if ( __builtin_expect ( plane == KGEPartition::PLANE_XY, 1 )) {
 		mins = low;
-		maxs = KGEPartitionLevel::Lanes < 1, 2 >( high );
+		maxs = USFloat4::Pick < 1, 2, 1, 2 >( high, high );
 	}
 	else if ( plane == KGEPartition::PLANE_XZ ) {
-		mins = KGEPartitionLevel::Lanes < 0, 2 >( low );
-		maxs = KGEPartitionLevel::Lanes < 1, 3 >( high );
+		mins = USFloat4::Pick < 0, 2, 0, 2 >( low, low );
+		maxs = USFloat4::Pick < 1, 3, 1, 3 >( high, high );
 	}
 	else {
-		mins = KGEPartitionLevel::Lanes < 2, 1 >( low );
-		maxs = KGEPartitionLevel::Lanes < 3, 2 >( high );
+		mins = USFloat4::Pick < 2, 1, 2, 1 >( low, low );
+		maxs = USFloat4::Pick < 3, 2, 3, 2 >( high, high );
 	}
 	// each side's length, whichever way round: only compared
-	__m128 sides = _mm_max_ps ( _mm_sub_ps ( maxs, mins ), _mm_sub_ps ( mins, maxs ));
-	centre.mLanes = _mm_mul_ps ( _mm_add_ps ( mins, maxs ), _mm_set1_ps ( 0.5f ));
-	size = std::max ( _mm_cvtss_f32 ( sides ), _mm_cvtss_f32 ( KGEPartitionLevel::Lanes < 1, 1 >( sides )));
-#else
-	const float* values = &box.mMin.mX;
-	float sum = 0.0f;
-	for ( u32 i = 0; i < 6; ++i ) {
-		sum += values [ i ] - values [ i ];
-	}
-	if ( sum != 0.0f ) return false;
-	float xMin, yMin, xMax, yMax;
-	KGEPartition::PlaneCoords ( plane, box.mMin, xMin, yMin );
-	KGEPartition::PlaneCoords ( plane, box.mMax, xMax, yMax );
-	size = std::max ( std::fabs ( xMax - xMin ), std::fabs ( yMax - yMin ));
-	centre.mA = ( xMin + xMax ) * 0.5f;
-	centre.mB = ( yMin + yMax ) * 0.5f;
-#endif
+	const USFloat4 sides = USFloat4::Max ( maxs - mins, mins - maxs );
+	centre = ( mins + maxs ) * USFloat4::Splat ( 0.5f );
+	size = std::max ( sides.At < 0 >(), sides.At < 1 >());
 	return true;
 }
 
@@ -72,8 +53,9 @@ bool PlaneSpan ( const USBox& box, u32 plane, float& size, KGEPartitionLevel::Pl
 //----------------------------------------------------------------//
 // Props inserted without a priority get 0, 1, 2 ... in insertion order.
 void KGEPartition::AffirmPriority ( KGEProp& prop ) {
-	if ( prop.mPriority == KGEProp::UNASSIGNED_PRIORITY ) {
-		prop.mPriority = this->mNextPriority;
+	KGEPartitionFiling& filing = prop.GetFiling ();
+	if ( filing.mPriority == KGEPartitionFiling::UNASSIGNED_PRIORITY ) {
+		filing.mPriority = this->mNextPriority;
 		this->mNextPriority = ( s32 )(( u32 )( this->mNextPriority + 1 ) & 0x7fffffff );
 	}
 }
@@ -109,8 +91,8 @@ void KGEPartition::ExtractAll () {
 	for ( auto& level : this->mLevels ) {
 		level->ExtractProps ( this->mEmptyProps );
 	}
-	this->mOversizedProps.ExtractProps ( this->mEmptyProps, nullptr );
-	this->mGlobalProps.ExtractProps ( this->mEmptyProps, nullptr );
+	this->mOversizedProps.ExtractProps ( this->mEmptyProps );
+	this->mGlobalProps.ExtractProps ( this->mEmptyProps );
 }
 
 //----------------------------------------------------------------//
@@ -199,31 +181,32 @@ u32 KGEPartition::GatherPropsInFrustumCull ( KGEPartitionResultBuffer& buffer, c
 //----------------------------------------------------------------//
 void KGEPartition::InsertProp ( KGEProp& prop ) {
 
-	if ( prop.mPartition == this ) return;
+	KGEPartitionFiling& filing = prop.GetFiling ();
+	if ( filing.mPartition == this ) return;
 
 	this->RetainMember ( &prop );
-	if ( prop.mPartition ) {
-		prop.mPartition->RemoveProp ( prop );
+	if ( filing.mPartition ) {
+		filing.mPartition->RemoveProp ( prop );
 	}
 	this->AffirmPriority ( prop );
 	this->mEmptyProps.InsertProp ( prop );
-	prop.mPartition = this;
+	filing.mPartition = this;
 	prop.ScheduleUpdate ();
 }
 
 //----------------------------------------------------------------//
 bool KGEPartition::IsEmpty ( const KGEProp& prop ) const {
-	return prop.mCell == &this->mEmptyProps;
+	return prop.GetFiling ().mCell == &this->mEmptyProps;
 }
 
 //----------------------------------------------------------------//
 bool KGEPartition::IsGlobal ( const KGEProp& prop ) const {
-	return prop.mCell == &this->mGlobalProps;
+	return prop.GetFiling ().mCell == &this->mGlobalProps;
 }
 
 //----------------------------------------------------------------//
 bool KGEPartition::IsOversized ( const KGEProp& prop ) const {
-	return prop.mCell == &this->mOversizedProps;
+	return prop.GetFiling ().mCell == &this->mOversizedProps;
 }
 
 //----------------------------------------------------------------//
@@ -266,13 +249,14 @@ void KGEPartition::Refile () {
 // The prop may die with its release, so it is touched before.
 void KGEPartition::RemoveProp ( KGEProp& prop ) {
 
-	if ( prop.mPartition != this ) return;
+	KGEPartitionFiling& filing = prop.GetFiling ();
+	if ( filing.mPartition != this ) return;
 
-	if ( prop.mCell ) {
-		prop.mCell->RemoveProp ( prop );
+	if ( filing.mCell ) {
+		filing.mCell->RemoveProp ( prop );
 	}
-	prop.mLevel = nullptr;
-	prop.mPartition = nullptr;
+	filing.mLevel = nullptr;
+	filing.mPartition = nullptr;
 	this->ReleaseMember ( &prop );
 }
 
@@ -341,31 +325,52 @@ void KGEPartition::SetPlane ( u32 plane ) {
 
 //----------------------------------------------------------------//
 // Bounds that are not numbers, or flat on the plane, leave the prop with
-// the empty ones.
+// the empty ones. A prop whose cell stays the same stays where it is in it.
 void KGEPartition::UpdateProp ( KGEProp& prop, u32 status ) {
 
+	KGEPartitionFiling& filing = prop.GetFiling ();
 	KGEPartitionCell* cell = &this->mEmptyProps;
+	KGEPartitionLevel* level = nullptr;
 	float size;
 	KGEPartitionLevel::PlanePoint centre;
-	if (( status == KGEProp::BOUNDS_OK ) && PlaneSpan ( prop.mBounds, this->mPlane, size, centre ) && ( size > 0.0f )) {
-		KGEPartitionLevel* level = this->ChooseLevel ( size );
-		if ( level ) {
-			prop.mLevel = level;
-			// calls nothing but the insertion on the usual path
-			if ( !level->NearCellFor ( centre, cell )) {
-				level->PlaceProp ( prop, centre.A (), centre.B ());
-				return;
-			}
-			cell->InsertProp ( prop );
-			return;
+	if (( status == KGEProp::BOUNDS_OK ) && PlaneSpan ( filing.mBounds, this->mPlane, size, centre ) && ( size > 0.0f )) {
+		level = this->ChooseLevel ( size );
+		if ( !level ) {
+			cell = &this->mOversizedProps;
 		}
-		cell = &this->mOversizedProps;
+		else if ( !level->NearCellFor ( centre, cell )) {
+			cell = &level->GetCellFor ( centre.At < 0 >(), centre.At < 1 >());
+		}
 	}
 	else if ( status == KGEProp::BOUNDS_GLOBAL ) {
 		cell = &this->mGlobalProps;
 	}
-	prop.mLevel = nullptr;
-	cell->InsertProp ( prop );
+	filing.mLevel = level;
+	// most moving props stay in their cell: they are not filed again
+	if ( __builtin_expect ( cell != filing.mCell, 0 )) {
+		cell->InsertProp ( prop );
+	}
+}
+
+//----------------------------------------------------------------//
+// A point is flat on every plane: UpdateProp files it with the empty ones,
+// as it does empty bounds.
+void KGEPartition::FileProp ( KGEProp& prop, const USBox& bounds, u32 status ) {
+	KGEPartitionFiling& filing = prop.GetFiling ();
+	filing.mBounds = bounds;
+	if ( filing.mPartition ) {
+		filing.mPartition->UpdateProp ( prop, status );
+	}
+}
+
+//----------------------------------------------------------------//
+void KGEPartition::SetPropMask ( KGEProp& prop, u32 mask ) {
+	prop.GetFiling ().mMask = mask;
+}
+
+//----------------------------------------------------------------//
+void KGEPartition::SetPropPriority ( KGEProp& prop, s32 priority ) {
+	prop.GetFiling ().mPriority = priority;
 }
 
 //================================================================//

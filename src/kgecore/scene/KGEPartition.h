@@ -101,6 +101,14 @@ public:
 	void            SetPlane                    ( u32 plane );
 	void            UpdateProp                  ( KGEProp& prop, u32 status );
 
+	//----------------------------------------------------------------//
+	// The writers of the values a prop gives its filing: its world bounds
+	// (a box in order; the prop is filed again when it is in a partition),
+	// its query mask and its priority.
+	static void     FileProp                    ( KGEProp& prop, const USBox& bounds, u32 status );
+	static void     SetPropMask                 ( KGEProp& prop, u32 mask );
+	static void     SetPropPriority             ( KGEProp& prop, s32 priority );
+
 	void            RegisterClassTable          ( KGELuaState& state ) override;
 	void            RegisterInterfaceTable      ( KGELuaState& state ) override;
 

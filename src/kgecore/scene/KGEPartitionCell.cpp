@@ -6,18 +6,9 @@
 #include "uslscore/math/USIntersect.h"
 #include "uslscore/math/USMatrix4x4.h"
 
-#include <algorithm>
 #include <type_traits>
 
 namespace {
-
-// how many slots ahead a walk fetches props
-constexpr size_t PREFETCH_AHEAD = 8;
-// the slots a list takes when its first prop joins: lists that are used
-// usually hold a few
-constexpr u32 FIRST_CAPACITY = 8;
-// holes a list keeps beyond its count of props before a squeeze
-constexpr size_t TIDY_SLACK = 16;
 
 //----------------------------------------------------------------//
 // The 32-bit negation of the distance's key: nearer hits get larger keys.
@@ -52,6 +43,11 @@ void RefreshDynamicBounds ( KGEProp& prop ) {
 //================================================================//
 
 //----------------------------------------------------------------//
+inline u32& KGEPartitionCell::PropSlot::Of ( KGEProp& prop ) {
+	return prop.GetFiling ().mSlot;
+}
+
+//----------------------------------------------------------------//
 bool KGEPartitionCell::BoxInClipVolume ( const USBox& box, const USMatrix4x4& viewProj ) {
 
 	u32 outside = 0x3f;
@@ -71,7 +67,7 @@ bool KGEPartitionCell::BoxInClipVolume ( const USBox& box, const USMatrix4x4& vi
 
 //----------------------------------------------------------------//
 void KGEPartitionCell::Clear () {
-	this->WalkAll < false >([]( KGEProp& prop ) {
+	this->mProps.Walk < false >([]( KGEProp& prop ) {
 		prop.SetPartition ( nullptr );
 	});
 	// a prop no partition owns is only let go
@@ -79,10 +75,10 @@ void KGEPartitionCell::Clear () {
 }
 
 //----------------------------------------------------------------//
-void KGEPartitionCell::ExtractProps ( KGEPartitionCell& dest, KGEPartitionLevel* level ) {
-	this->WalkAll < false >([ & ]( KGEProp& prop ) {
+void KGEPartitionCell::ExtractProps ( KGEPartitionCell& dest ) {
+	this->mProps.Walk < false >([ & ]( KGEProp& prop ) {
 		dest.InsertProp ( prop );
-		prop.mLevel = level;
+		prop.GetFiling ().mLevel = nullptr;
 	});
 }
 
@@ -151,60 +147,14 @@ void KGEPartitionCell::GatherPropsInFrustumCull ( KGEPartitionResultBuffer& buff
 }
 
 //----------------------------------------------------------------//
-// Appends at the back, with room made when there is none.
-void KGEPartitionCell::Append ( KGEProp& prop ) {
-	if ( this->mSize == this->mCapacity ) {
-		u32 capacity = this->mCapacity ? this->mCapacity * 2 : FIRST_CAPACITY;
-		std::unique_ptr < KGEProp* []> slots ( new KGEProp* [ capacity ]);
-		std::copy ( this->mSlots.get (), this->mSlots.get () + this->mSize, slots.get ());
-		this->mSlots = std::move ( slots );
-		this->mCapacity = capacity;
-	}
-	this->AppendWithRoom ( prop );
-}
-
-//----------------------------------------------------------------//
-void KGEPartitionCell::AppendWithRoom ( KGEProp& prop ) {
-	prop.mCellIndex = this->mBase + this->mSize;
-	this->mSlots [ this->mSize++ ] = &prop;
-	prop.mCell = this;
-	++this->mCount;
-}
-
-//----------------------------------------------------------------//
-// A prop already last in the list stays where it is. Every moving prop
-// passes here: the usual case, a prop leaving its list from the head with
-// props after it (and no more holes before it than slots after), for a
-// list with room, is written out without a call; the rest takes the
-// general way.
 void KGEPartitionCell::InsertProp ( KGEProp& prop ) {
-	KGEPartitionCell* from = prop.mCell;
-	if ( this->mSize == this->mCapacity ) {
-		this->InsertPropFar ( prop );
-		return;
+	KGEPartitionFiling& filing = prop.GetFiling ();
+	if ( filing.mCell == this ) return;
+	if ( filing.mCell ) {
+		filing.mCell->mProps.Remove ( prop );
 	}
-	if ( from ) {
-		u32 slot = from->SlotOf ( prop );
-		u32 next = slot + 1;
-		if ( !(( slot == from->mHead ) && !from->mWalks && ( next * ( u64 )2 < from->mSize ) && from->mSlots [ next ])) {
-			this->InsertPropFar ( prop );
-			return;
-		}
-		from->mSlots [ slot ] = nullptr;
-		--from->mCount;
-		from->mHead = next;
-	}
-	this->AppendWithRoom ( prop );
-}
-
-//----------------------------------------------------------------//
-void KGEPartitionCell::InsertPropFar ( KGEProp& prop ) {
-	if ( prop.mCell ) {
-		u32 slot = prop.mCell->SlotOf ( prop );
-		if (( prop.mCell == this ) && ( slot + 1 == this->mSize )) return;
-		prop.mCell->Vacate ( slot );
-	}
-	this->Append ( prop );
+	this->mProps.Append ( prop );
+	filing.mCell = this;
 }
 
 //----------------------------------------------------------------//
@@ -216,151 +166,35 @@ KGEPartitionCell::~KGEPartitionCell () {
 // Props still listed no longer point at the list, which is emptied: they
 // may outlive it.
 void KGEPartitionCell::LetGoOfProps () {
-	for ( u32 i = 0; i < this->mSize; ++i ) {
-		if ( this->mSlots [ i ]) {
-			this->mSlots [ i ]->mCell = nullptr;
-		}
-	}
-	this->mSize = 0;
-	this->mCount = 0;
-	this->mHead = 0;
+	this->mProps.LetGo ([]( KGEProp& prop ) {
+		prop.GetFiling ().mCell = nullptr;
+	});
 }
 
 //----------------------------------------------------------------//
 void KGEPartitionCell::RemoveProp ( KGEProp& prop ) {
-	if ( prop.mCell != this ) return;
-	this->Vacate ( this->SlotOf ( prop ));
-	prop.mCell = nullptr;
+	KGEPartitionFiling& filing = prop.GetFiling ();
+	if ( filing.mCell != this ) return;
+	this->mProps.Remove ( prop );
+	filing.mCell = nullptr;
 }
 
 //----------------------------------------------------------------//
 void KGEPartitionCell::ScheduleProps () {
-	this->WalkAll < false >([]( KGEProp& prop ) {
+	this->mProps.Walk < false >([]( KGEProp& prop ) {
 		prop.ScheduleUpdate ();
 	});
 }
 
 //----------------------------------------------------------------//
-void KGEPartitionCell::SkipHead () {
-	u32 size = this->mSize;
-	u32 head = this->mHead;
-	while (( head < size ) && !this->mSlots [ head ]) {
-		++head;
-	}
-	if ( head * ( u64 )2 >= size ) {
-		std::copy ( this->mSlots.get () + head, this->mSlots.get () + size, this->mSlots.get ());
-		this->mSize = size - head;
-		this->mBase += head;
-		head = 0;
-	}
-	this->mHead = head;
-}
-
-//----------------------------------------------------------------//
-u32 KGEPartitionCell::SlotOf ( const KGEProp& prop ) const {
-	return prop.mCellIndex - this->mBase;
-}
-
-//----------------------------------------------------------------//
-// Lists walked often are squeezed by their walks; this bounds the others.
-void KGEPartitionCell::Tidy () {
-	u32 holes = this->mSize - this->mHead - this->mCount;
-	if ( holes <= ( u64 )this->mCount + TIDY_SLACK ) return;
-	u32 top = 0;
-	for ( u32 i = this->mHead; i < this->mSize; ++i ) {
-		KGEProp* prop = this->mSlots [ i ];
-		if ( prop ) {
-			prop->mCellIndex = this->mBase + top;
-			this->mSlots [ top++ ] = prop;
-		}
-	}
-	this->mSize = top;
-	this->mHead = 0;
-}
-
-//----------------------------------------------------------------//
-void KGEPartitionCell::Vacate ( u32 slot ) {
-	this->mSlots [ slot ] = nullptr;
-	--this->mCount;
-	if ( slot + 1 == this->mSize ) {
-		while ( this->mSize && !this->mSlots [ this->mSize - 1 ]) {
-			--this->mSize;
-		}
-		this->mHead = std::min ( this->mHead, this->mSize );
-	}
-	else if ( !this->mWalks ) {
-		if ( slot == this->mHead ) {
-			// usually the next slot holds a prop and the holes stay
-			if ( this->mSlots [ ++this->mHead ] && ( this->mHead * ( u64 )2 < this->mSize )) return;
-			this->SkipHead ();
-		}
-		else {
-			this->Tidy ();
-		}
-	}
-}
-
-//----------------------------------------------------------------//
 template < bool FIXED, typename FIELDS, typename VISIT >
 void KGEPartitionCell::Walk ( FIELDS fields, const KGEProp* ignore, u32 mask, VISIT visit ) {
-	this->WalkAll < FIXED >([ & ]( KGEProp& prop ) {
+	const bool location = ( fields & KGEPartitionResultBuffer::FIELD_LOCATION ) != 0;
+	this->mProps.Walk < FIXED >([ & ]( KGEProp& prop ) {
 		if (( &prop != ignore ) && ( !mask || ( prop.GetMask () & mask ))) {
 			visit ( prop );
 		}
-	}, ( fields & KGEPartitionResultBuffer::FIELD_LOCATION ) != 0 );
-}
-
-//----------------------------------------------------------------//
-// Slots are read by index to the current end, as a visit may append: the
-// array is looked at again after each visit, unless the visits are FIXED
-// (they move no prop of any list). A prop is moved down before its visit,
-// so a visit moving it finds it in its new slot; every slot from the last
-// moved prop on is then a hole. Until the first hole every prop stays in
-// its slot: that stretch is walked without moving anything.
-template < bool FIXED, typename VISIT >
-void KGEPartitionCell::WalkAll ( VISIT visit, bool location ) {
-	bool squeeze = ( this->mWalks++ == 0 );
-	KGEProp** slots = this->mSlots.get ();
-	size_t size = this->mSize;
-	auto fetchAhead = [ & ]( size_t i ) {
-		if (( i + PREFETCH_AHEAD < size ) && slots [ i + PREFETCH_AHEAD ]) {
-			slots [ i + PREFETCH_AHEAD ]->PrefetchForQuery ( location );
-		}
-	};
-	auto visitSlot = [ & ]( KGEProp& prop ) {
-		visit ( prop );
-		if ( !FIXED ) {
-			slots = this->mSlots.get ();
-			size = this->mSize;
-		}
-	};
-	size_t i = this->mHead;
-	if ( squeeze ) {
-		for ( ; ( i < size ) && slots [ i ]; ++i ) {
-			fetchAhead ( i );
-			visitSlot ( *slots [ i ]);
-		}
-	}
-	u32 top = ( u32 )i;
-	for ( ; i < size; ++i ) {
-		fetchAhead ( i );
-		KGEProp* prop = slots [ i ];
-		if ( !prop ) continue;
-		if ( squeeze ) {
-			if ( i != top ) {
-				slots [ top ] = prop;
-				slots [ i ] = nullptr;
-				prop->mCellIndex = this->mBase + top;
-			}
-			++top;
-		}
-		visitSlot ( *prop );
-	}
-	if ( squeeze && ( this->mSize > top )) {
-		this->mSize = top;
-	}
-	if ( --this->mWalks == 0 ) {
-		this->SkipHead ();
-		this->Tidy ();
-	}
+	}, [ location ]( KGEProp& prop ) {
+		prop.PrefetchForQuery ( location );
+	});
 }

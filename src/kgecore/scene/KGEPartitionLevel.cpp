@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstddef>
 
 namespace {
 
@@ -52,9 +51,10 @@ KGEPartitionCell& KGEPartitionLevel::CellAt ( s64 x, s64 y ) {
 }
 
 //----------------------------------------------------------------//
+// Both at once while they are within 32-bit range, as usual.
 KGEPartitionLevel::Coord KGEPartitionLevel::CoordOf ( float x, float y ) const {
-	Coord c;
-	if ( this->NearCoordOf ( x, y, c )) return c;
+	s32 a, b;
+	if ( this->mFloorWrap.Floor ( USFloat4::Of ( x, y, 0.0f, 0.0f ), a, b )) return { a, b };
 	return { ToCell ( x, this->mCellSize ), ToCell ( y, this->mCellSize )};
 }
 
@@ -62,7 +62,7 @@ KGEPartitionLevel::Coord KGEPartitionLevel::CoordOf ( float x, float y ) const {
 void KGEPartitionLevel::ExtractProps ( KGEPartitionCell& dest ) {
 	size_t total = ( size_t )this->mWidth * this->mHeight;
 	for ( size_t i = 0; i < total; ++i ) {
-		this->mCellLists [ i ].ExtractProps ( dest, nullptr );
+		this->mCellLists [ i ].ExtractProps ( dest );
 	}
 }
 
@@ -130,12 +130,9 @@ KGEPartitionCell& KGEPartitionLevel::GetCellFor ( float x, float y ) {
 //----------------------------------------------------------------//
 bool KGEPartitionLevel::Init ( float cellSize, u32 width, u32 height ) {
 
-	static_assert ( offsetof ( KGEPartitionLevel, mHeight ) == offsetof ( KGEPartitionLevel, mWidth ) + sizeof ( u32 ), "the near cell reads width and height as a pair" );
-
 	this->mCellLists.reset ();
 	this->mCellSize = 0.0f;
-	this->mCellSizes [ 0 ] = 0.0;
-	this->mCellSizes [ 1 ] = 0.0;
+	this->mFloorWrap.Init ( 0.0f, 0, 0 );
 	this->mWidth = 0;
 	this->mHeight = 0;
 
@@ -146,8 +143,7 @@ bool KGEPartitionLevel::Init ( float cellSize, u32 width, u32 height ) {
 		this->mCellLists.reset ( new KGEPartitionCell [ total ]);
 	}
 	this->mCellSize = cellSize;
-	this->mCellSizes [ 0 ] = cellSize;
-	this->mCellSizes [ 1 ] = cellSize;
+	this->mFloorWrap.Init ( cellSize, width, height );
 	this->mWidth = width;
 	this->mHeight = height;
 	return true;
@@ -155,11 +151,6 @@ bool KGEPartitionLevel::Init ( float cellSize, u32 width, u32 height ) {
 
 //----------------------------------------------------------------//
 KGEPartitionLevel::~KGEPartitionLevel () {
-}
-
-//----------------------------------------------------------------//
-void KGEPartitionLevel::PlaceProp ( KGEProp& prop, float x, float y ) {
-	this->GetCellFor ( x, y ).InsertProp ( prop );
 }
 
 //----------------------------------------------------------------//
@@ -182,9 +173,11 @@ void KGEPartitionLevel::VisitRange ( USRect rect, VISIT visit ) {
 }
 
 //----------------------------------------------------------------//
+// A value within one turn of the range either way, as most are, wraps
+// without a division.
 u32 KGEPartitionLevel::Wrap ( s64 value, u32 size ) {
-	u32 wrapped;
-	if ( NearWrap ( value, size, wrapped )) return wrapped;
+	s64 shifted = value < 0 ? value + size : value;
+	if (( u64 )shifted < size ) return ( u32 )shifted;
 	s64 rest = value % ( s64 )size;
 	return ( u32 )( rest < 0 ? rest + size : rest );
 }

@@ -126,7 +126,7 @@ void KGEProp::AddGridCellsToSortBuffer ( KGEGrid& grid, KGEPartitionResultBuffer
 			USMetaVec3D < float > loc;
 			loc.Init ( center.mX, center.mY, 0.0f );
 			mtx.Transform ( loc );
-			buffer.AddResult ( this, key, grid.GetCellAddr (( s32 )x, ( s32 )y ), this->mPriority, loc.mX, loc.mY, loc.mZ, this->mBounds );
+			buffer.AddResult ( this, key, grid.GetCellAddr (( s32 )x, ( s32 )y ), this->GetPriority (), loc.mX, loc.mY, loc.mZ, this->GetBounds ());
 		}
 	}
 }
@@ -140,7 +140,7 @@ bool KGEProp::ApplyAttr ( u32 attrID, KGEAttrValue& value, u32 op ) {
 				this->mIndex = WordFromFloat ( value.ApplyFloat (( float )this->mIndex, op, ATTR_FLAG_READ | ATTR_FLAG_WRITE ));
 				return true;
 			case ATTR_PARTITION: {
-				KGEPartition* partition = value.ApplyPointer ( this->mPartition, op, ATTR_FLAG_READ | ATTR_FLAG_WRITE );
+				KGEPartition* partition = value.ApplyPointer ( this->GetPartition (), op, ATTR_FLAG_READ | ATTR_FLAG_WRITE );
 				this->SetPartition ( partition );
 				return true;
 			}
@@ -319,7 +319,7 @@ void KGEProp::DrawDebug ( s32 ) {
 	device->SetVertexTransformIdentity ( KGEGfxDevice::VTX_WORLD );
 
 	if ( lines->Bind ( KGEDebugLines::PROP_WORLD_BOUNDS )) {
-		KGEDraw::DrawBoxOutline ( this->mBounds );
+		KGEDraw::DrawBoxOutline ( this->GetBounds ());
 	}
 
 	USRect cellRect;
@@ -430,15 +430,16 @@ void KGEProp::GatherSurfaces ( KGESurfaceSampler2D& sampler ) {
 //----------------------------------------------------------------//
 bool KGEProp::GetCellRects ( USRect& cellRect, USRect& paddedRect ) const {
 
-	if ( !this->mLevel ) {
+	const KGEPartitionLevel* level = this->GetLevel ();
+	if ( !level ) {
 		cellRect.Init ( 0.0f, 0.0f, 0.0f, 0.0f );
 		paddedRect = cellRect;
 		return false;
 	}
 
-	float size = this->mLevel->GetCellSize ();
+	float size = level->GetCellSize ();
 	USMetaVec3D < float > center;
-	this->mBounds.GetCenter ( center );
+	this->GetBounds ().GetCenter ( center );
 	float x0 = std::floor ( center.mX / size ) * size;
 	float y0 = std::floor ( center.mY / size ) * size;
 
@@ -632,15 +633,15 @@ KGEProp::KGEProp () {
 		RTTI_EXTEND ( KGERenderable )
 	RTTI_END
 
-	this->mBounds.Init ( 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f );
 	this->mBoundsOverride.Init ( 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f );
 }
 
 //----------------------------------------------------------------//
 KGEProp::~KGEProp () {
 
-	if ( this->mCell ) {
-		this->mCell->RemoveProp ( *this );
+	KGEPartitionCell* cell = this->mFiling.GetCell ();
+	if ( cell ) {
+		cell->RemoveProp ( *this );
 	}
 	this->mDeck.Set ( *this, nullptr );
 	this->mRemapper.Set ( *this, nullptr );
@@ -668,14 +669,15 @@ KGEProp::~KGEProp () {
 }
 
 //----------------------------------------------------------------//
-// The model bounds are mapped straight into the prop's world bounds.
+// The model bounds are mapped into world space and filed.
 void KGEProp::RefreshWorldBounds () {
 
 	USBox bounds;
 	bounds.Init ( 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f );
 	u32 status = this->GetPropBounds ( bounds );
-	bounds.TransformTo ( this->GetLocalToWorldMtx (), this->mBounds );
-	this->FileByBounds ( status );
+	USBox world;
+	bounds.TransformTo ( this->GetLocalToWorldMtx (), world );
+	this->FileByBounds ( world, status );
 }
 
 //----------------------------------------------------------------//
@@ -718,30 +720,35 @@ void KGEProp::SetDependencyLink ( KGELuaSharedPtr < TYPE >& slot, TYPE* object )
 //----------------------------------------------------------------//
 void KGEProp::SetPartition ( KGEPartition* partition ) {
 
-	if ( partition == this->mPartition ) return;
+	KGEPartition* current = this->GetPartition ();
+	if ( partition == current ) return;
 	if ( partition ) {
 		partition->InsertProp ( *this );
 	}
 	else {
-		this->mPartition->RemoveProp ( *this );
+		current->RemoveProp ( *this );
 	}
 }
 
 //----------------------------------------------------------------//
-// The bounds held are in order (the callers store the zero box or a box
-// from USBox::TransformTo, which never leaves a maximum below its minimum).
+void KGEProp::SetMask ( u32 mask ) {
+	KGEPartition::SetPropMask ( *this, mask );
+}
+
+//----------------------------------------------------------------//
+void KGEProp::SetPriority ( s32 priority ) {
+	KGEPartition::SetPropPriority ( *this, priority );
+}
+
+//----------------------------------------------------------------//
+// The bounds come in order (the callers pass the zero box or a box from
+// USBox::TransformTo, which never leaves a maximum below its minimum).
 // The zone keeps the name of the public update whose work this is.
-void KGEProp::FileByBounds ( u32 status ) {
+void KGEProp::FileByBounds ( const USBox& bounds, u32 status ) {
 
 	static USProfilerZone sZone ( "KGEProp::UpdateBounds" );
 	USProfilerScope scope ( sZone );
-
-	if (( status == BOUNDS_OK ) && this->mBounds.IsPoint ()) {
-		status = BOUNDS_EMPTY;
-	}
-	if ( this->mPartition ) {
-		this->mPartition->UpdateProp ( *this, status );
-	}
+	KGEPartition::FileProp ( *this, bounds, status );
 }
 
 //----------------------------------------------------------------//
@@ -749,8 +756,7 @@ void KGEProp::FileByBounds ( u32 status ) {
 // by USBox::Transform.
 void KGEProp::UpdateBounds ( const USBox& bounds, u32 status ) {
 
-	this->mBounds = bounds;
-	this->FileByBounds ( status );
+	this->FileByBounds ( bounds, status );
 }
 
 //----------------------------------------------------------------//
@@ -954,8 +960,8 @@ int KGEProp::_getMaterial ( lua_State* L ) {
 // lua: priority = prop:getPriority ()
 int KGEProp::_getPriority ( lua_State* L ) {
 	KGE_LUA_SETUP ( KGEProp, "U" )
-	if ( self->mPriority == UNASSIGNED_PRIORITY ) return 0;
-	state.PushInt ( self->mPriority );
+	if ( self->GetPriority () == UNASSIGNED_PRIORITY ) return 0;
+	state.PushInt ( self->GetPriority ());
 	return 1;
 }
 
@@ -964,12 +970,12 @@ int KGEProp::_getPriority ( lua_State* L ) {
 // Only a prop filed by a partition has world bounds.
 int KGEProp::_getWorldBounds ( lua_State* L ) {
 	KGE_LUA_SETUP ( KGEProp, "U" )
-	if ( !self->mPartition ) return 0;
+	if ( !self->GetPartition ()) return 0;
 	self->ForceUpdate ();
 	// the update may have taken the prop out of the partition
-	KGEPartition* partition = self->mPartition;
+	KGEPartition* partition = self->GetPartition ();
 	if ( !partition || partition->IsEmpty ( *self ) || partition->IsGlobal ( *self )) return 0;
-	return PushBox ( state, self->mBounds );
+	return PushBox ( state, self->GetBounds ());
 }
 
 //----------------------------------------------------------------//
@@ -1070,7 +1076,7 @@ int KGEProp::_setDeck ( lua_State* L ) {
 	KGEDeck* deck = state.GetObjectArg < KGEDeck >( 2, true );
 	self->mDeck.Set ( *self, deck );
 	self->MarkDrawKeyDirty ();
-	self->mMask = deck ? deck->GetContentMask () : 0;
+	self->SetMask ( deck ? deck->GetContentMask () : 0 );
 	return 0;
 }
 
@@ -1160,12 +1166,12 @@ int KGEProp::_setParent ( lua_State* L ) {
 int KGEProp::_setPriority ( lua_State* L ) {
 	KGE_LUA_SETUP ( KGEProp, "U" )
 	if ( state.IsOfType ( 2, LUA_TNUMBER )) {
-		self->mPriority = state.ValueOr < s32 >( 2, 0 );
+		self->SetPriority ( state.ValueOr < s32 >( 2, 0 ));
 		return 0;
 	}
-	self->mPriority = UNASSIGNED_PRIORITY;
-	if ( self->mPartition ) {
-		self->mPartition->AffirmPriority ( *self );
+	self->SetPriority ( UNASSIGNED_PRIORITY );
+	if ( self->GetPartition ()) {
+		self->GetPartition ()->AffirmPriority ( *self );
 	}
 	return 0;
 }

@@ -5,6 +5,7 @@
 #include "kgecore/scene/KGEColor.h"
 #include "kgecore/scene/KGEDrawKey.h"
 #include "kgecore/scene/KGEGridSpace.h"
+#include "kgecore/scene/KGEPartitionFiling.h"
 #include "kgecore/scene/KGEPartitionResultBuffer.h"
 #include "kgecore/scene/KGERenderable.h"
 #include "kgecore/scene/KGETransform.h"
@@ -64,20 +65,13 @@ public:
 	static constexpr u32 FLAGS_EXPAND_FOR_SORT  = 0x4;
 	static constexpr u32 FLAGS_BILLBOARD        = 0x8;
 
-	static constexpr s32 UNASSIGNED_PRIORITY    = ( s32 )0x80000000;
-
-private:
-
-	friend class KGEPartition;
-	friend class KGEPartitionCell;
-	friend class KGEPartitionLevel;
+	static constexpr s32 UNASSIGNED_PRIORITY    = KGEPartitionFiling::UNASSIGNED_PRIORITY;
 
 	// The members are ordered by when a frame reads them, and the prop is
 	// aligned to a cache line, so that a moving prop touches few lines:
 	// the first members share the colour's line; the draw key fills the
-	// next; the graphics state follows, then the rarely set members; the bounds
-	// the gather reads share a line with the rest the draw and the update
-	// need, and the partition's filing ends on the node part's line.
+	// next; the graphics state follows, then the rarely set members; the
+	// partition's filing, which a gather reads, takes a line of its own.
 
 protected:
 
@@ -111,36 +105,22 @@ protected:
 
 private:
 
-	alignas ( 64 ) USBox    mBounds;
-	u32                     mMask = 0xffffffff;
-	s32                     mPriority = UNASSIGNED_PRIORITY;
+	KGEPartitionFiling      mFiling;
 
 protected:
 
 	KGELuaSharedPtr < KGEDeckRemapper >     mRemapper;
 	KGELuaSharedPtr < KGEGrid >             mGrid;
 
-private:
-
-	KGEPartition*           mPartition = nullptr;
-	u32                     mCellIndex = 0;     // the prop's slot in its cell
-
-protected:
-
 	bool                    mDepthMask = true;
 	bool                    mUseSecondaryUV = false;
-
-private:
-
-	KGEPartitionCell*       mCell = nullptr;
-	KGEPartitionLevel*      mLevel = nullptr;
 
 private:
 
 	//----------------------------------------------------------------//
 	static int      PushBox                 ( KGELuaState& state, const USBox& box );
 	const KGEScissorRect* ClippingRect      () const;
-	void            FileByBounds            ( u32 status );
+	void            FileByBounds            ( const USBox& bounds, u32 status );
 	// Out of line, so that a plain prop's entry is written where it is gathered.
 	void            AddGridCellsToSortBuffer ( KGEGrid& grid, KGEPartitionResultBuffer& buffer, u32 key );
 	void            DrawLoaded              ( KGEGfxDevice& device, s32 subPrimID );
@@ -251,22 +231,26 @@ public:
 	// shader and texture are the device's now.
 	bool            LoadGfxState            ();
 	void            LoadScissorRect         ();
-	const USBox&    GetBounds               () const { return this->mBounds; }
+	const USBox&    GetBounds               () const { return this->mFiling.GetBounds (); }
 	KGEDeck*        GetDeck                 () const { return this->mDeck.Get (); }
 	KGEProp*        GetLayer                () const { return this->mLayer; }
 	u32             GetIndex                () const { return this->mIndex; }
 	// The level whose cell holds the prop; null outside the level cells.
-	KGEPartitionLevel* GetLevel             () const { return this->mLevel; }
-	u32             GetMask                 () const { return this->mMask; }
-	void            SetMask                 ( u32 mask ) { this->mMask = mask; }
-	KGEPartition*   GetPartition            () const { return this->mPartition; }
-	s32             GetPriority             () const { return this->mPriority; }
+	KGEPartitionLevel* GetLevel             () const { return this->mFiling.GetLevel (); }
+	// The partition's record of the prop, written by the partition alone.
+	KGEPartitionFiling& GetFiling           () { return this->mFiling; }
+	const KGEPartitionFiling& GetFiling     () const { return this->mFiling; }
+	u32             GetMask                 () const { return this->mFiling.GetMask (); }
+	void            SetMask                 ( u32 mask );
+	KGEPartition*   GetPartition            () const { return this->mFiling.GetPartition (); }
+	s32             GetPriority             () const { return this->mFiling.GetPriority (); }
 	bool            IsVisible               () const { return ( this->mFlags & FLAGS_VISIBLE ) != 0; }
 	// Asks the cache for what a partition query reads of the prop (the line
-	// of its bounds, mask, priority, grid and slot; its location when the
-	// query keeps it), so that a walk can fetch props ahead of their turn.
+	// of its filing, and its grid; its location when the query keeps it),
+	// so that a walk can fetch props ahead of their turn.
 	void            PrefetchForQuery        ( bool location ) const {
-		__builtin_prefetch ( &this->mBounds );
+		__builtin_prefetch ( &this->mFiling );
+		__builtin_prefetch ( &this->mGrid );
 		if ( location ) {
 			__builtin_prefetch ( &this->GetLocalToWorldMtx ().m [ 9 ]);
 		}
@@ -276,7 +260,7 @@ public:
 	// The layer passes itself on insertion and null on removal.
 	void            SetLayer                ( KGEProp* layer ) { this->mLayer = layer; this->MarkDrawKeyDirty (); }
 	void            SetPartition            ( KGEPartition* partition );
-	void            SetPriority             ( s32 priority ) { this->mPriority = priority; }
+	void            SetPriority             ( s32 priority );
 	void            SetVisible              ( bool visible ) { this->SetFlag ( FLAGS_VISIBLE, visible ); }
 	// Files the prop by world bounds in order on each axis (as a box mapped
 	// by USBox::Transform is).
@@ -297,9 +281,8 @@ public:
 };
 
 //----------------------------------------------------------------//
-// Cell entries carry the prop's whole world bounds. The grid is looked at
-// first, as it shares the bounds' cache line, and the matrix is read for the
-// location only when the buffer keeps it.
+// Cell entries carry the prop's whole world bounds. The matrix is read for
+// the location only when the buffer keeps it.
 template < typename FIELDS >
 void KGEProp::AddToSortBufferAs ( FIELDS fields, KGEPartitionResultBuffer& buffer, u32 key ) {
 
@@ -315,7 +298,7 @@ void KGEProp::AddToSortBufferAs ( FIELDS fields, KGEPartitionResultBuffer& buffe
 		y = mtx.m [ 10 ];
 		z = mtx.m [ 11 ];
 	}
-	buffer.AddResultAs ( fields, this, key, -1, this->mPriority, x, y, z, this->mBounds );
+	buffer.AddResultAs ( fields, this, key, -1, this->mFiling.GetPriority (), x, y, z, this->mFiling.GetBounds ());
 }
 
 //================================================================//

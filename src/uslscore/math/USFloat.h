@@ -1,6 +1,12 @@
 #ifndef US_FLOAT_H
 #define US_FLOAT_H
 
+#include "uslscore/math/USSimd.h"
+#include "zlcore/zl_types.h"
+
+#include <cmath>
+#include <cstdint>
+
 //================================================================//
 // USFloat
 //================================================================//
@@ -26,6 +32,21 @@ public:
 	// From the engine's generator (USRand): 0 to 1 inclusive, and an integer in [a, b].
 	static float    Rand01      ();
 	static int      RandInt     ( int a, int b );
+
+	// Truncates toward zero; NaN reads as 0 and numbers beyond the range
+	// saturate, where a plain conversion would be undefined.
+	static s64 TruncateToS64 ( double value ) {
+	#if US_SIMD_SSE2 && defined ( __x86_64__ )
+		// The processor's conversion answers INT64_MIN for NaN and for every
+		// value out of range, so one test settles the usual case.
+		s64 result = _mm_cvttsd_si64 ( _mm_set_sd ( value ));
+		if ( __builtin_expect ( result != INT64_MIN, 1 )) return result;
+	#endif
+		if ( std::isnan ( value )) return 0;
+		if ( value >= 9223372036854775808.0 ) return INT64_MAX;
+		if ( value < -9223372036854775808.0 ) return INT64_MIN;
+		return ( s64 )value;
+	}
 };
 
 #endif

@@ -1,11 +1,10 @@
 #ifndef US_FLOAT4_H
 #define US_FLOAT4_H
 
+#include "uslscore/math/USSimd.h"
 #include "zlcore/zl_types.h"
 
-#if defined ( __SSE2__ )
-	#include <emmintrin.h>
-#else
+#if !US_SIMD_SSE2
 	#include <cmath>
 	#include <cstring>
 #endif
@@ -14,13 +13,13 @@
 // USFloat4
 //================================================================//
 // Four floats worked on lane by lane: one SSE register where the target has
-// SSE2, four scalars elsewhere. Each lane sees exactly the one operation
+// SSE2, four scalars elsewhere and in a KGE_NO_SIMD build. Each lane sees exactly the one operation
 // asked for (the build contracts nothing into fused multiply-adds), so a
 // sum of products written with it has the bits of the same sum in scalars.
 class USFloat4 {
 public:
 
-#if defined ( __SSE2__ )
+#if US_SIMD_SSE2
 
 	__m128  mV;
 
@@ -48,6 +47,9 @@ public:
 	USFloat4        Lane    () const { return { _mm_castsi128_ps ( _mm_shuffle_epi32 ( _mm_castps_si128 ( this->mV ), _MM_SHUFFLE ( LANE, LANE, LANE, LANE )))}; }
 	// Every lane holds these 32 bits, moved as they are.
 	static USFloat4 SplatBits ( u32 bits ) { return { _mm_castsi128_ps ( _mm_set1_epi32 (( int )bits ))}; }
+	// Lane LANE as a float.
+	template < int LANE >
+	float           At      () const { return _mm_cvtss_f32 ( this->Lane < LANE >().mV ); }
 	// ( a [ A0 ], a [ A1 ], b [ B0 ], b [ B1 ]): bits moved unchanged.
 	template < int A0, int A1, int B0, int B1 >
 	static USFloat4 Pick    ( USFloat4 a, USFloat4 b ) { return { _mm_shuffle_ps ( a.mV, b.mV, _MM_SHUFFLE ( B1, B0, A1, A0 ))}; }
@@ -111,6 +113,8 @@ public:
 	template < int LANE >
 	USFloat4        Lane    () const { return Splat ( this->mV [ LANE ]); }
 	static USFloat4 SplatBits ( u32 bits ) { USFloat4 r; for ( float& f : r.mV ) memcpy ( &f, &bits, sizeof ( f )); return r; }
+	template < int LANE >
+	float           At      () const { return this->mV [ LANE ]; }
 	template < int A0, int A1, int B0, int B1 >
 	static USFloat4 Pick    ( USFloat4 a, USFloat4 b ) { USFloat4 r; memcpy ( r.mV, &a.mV [ A0 ], 4 ); memcpy ( r.mV + 1, &a.mV [ A1 ], 4 ); memcpy ( r.mV + 2, &b.mV [ B0 ], 4 ); memcpy ( r.mV + 3, &b.mV [ B1 ], 4 ); return r; }
 	USFloat4        ShiftUp () const { USFloat4 r; r.mV [ 0 ] = 0.0f; memcpy ( r.mV + 1, this->mV, 12 ); return r; }

@@ -31,13 +31,13 @@ USBox BoxOf ( const float min [ 3 ], const float max [ 3 ]) {
 //================================================================//
 // What the partition should hold of one prop whose model bounds are
 // ( -1, -1 ) to ( 1, 1 ): where it is, its scale, whether it is in the
-// partition and when it was last filed.
+// partition and when it joined the list it is in.
 struct Model {
 	float   mX = 0.0f;
 	float   mY = 0.0f;
 	float   mScale = 1.0f;
 	bool    mIn = false;
-	u64     mFiled = 0;
+	u64     mJoined = 0;    // when it joined its list
 
 	//----------------------------------------------------------------//
 	bool Overlaps ( const USBox& box ) const {
@@ -100,8 +100,8 @@ float Coord ( int reach ) {
 // every level, touched without moving, taken out and put back, crowded into
 // one cell, and all cleared out at once, queried between frames against a
 // model: a rect query finds exactly the props that overlap it, each once,
-// and the props of one list come together, in the order they were last
-// filed (a prop filed again goes to the back of its list, even its own).
+// and the props of one list come together, in the order they joined it (a
+// prop filed again in the list it is in keeps its place).
 TEST_F ( KGEPartitionTest, QueriesFindThePropsOfEachListInFilingOrder ) {
 
 	const u32 COUNT = 150;
@@ -138,7 +138,7 @@ TEST_F ( KGEPartitionTest, QueriesFindThePropsOfEachListInFilingOrder ) {
 		std::vector < u32 > found;
 		std::set < int > closedLists;
 		int list = -2;
-		u64 filed = 0;
+		u64 joined = 0;
 		for ( u32 i = 0; i < count; ++i ) {
 			u32 index = indexOf.at ( results [ i ].mProp );
 			const Model& model = models [ index ];
@@ -148,9 +148,9 @@ TEST_F ( KGEPartitionTest, QueriesFindThePropsOfEachListInFilingOrder ) {
 				list = model.List ();
 			}
 			else {
-				ASSERT_LT ( filed, model.mFiled ) << "frame " << frame << ": prop " << index << " out of filing order";
+				ASSERT_LT ( joined, model.mJoined ) << "frame " << frame << ": prop " << index << " out of joining order";
 			}
-			filed = model.mFiled;
+			joined = model.mJoined;
 		}
 		std::vector < u32 > wanted;
 		for ( u32 i = 0; i < COUNT; ++i ) {
@@ -185,6 +185,8 @@ TEST_F ( KGEPartitionTest, QueriesFindThePropsOfEachListInFilingOrder ) {
 			u32 index = order [ c ];
 			KGEProp& prop = *props [ index ];
 			Model& model = models [ index ];
+			const bool wasIn = model.mIn;
+			const int list = model.List ();
 			switch ( USRand::Next () % 8 ) {
 				case 0:
 					if ( model.mIn ) {
@@ -224,7 +226,9 @@ TEST_F ( KGEPartitionTest, QueriesFindThePropsOfEachListInFilingOrder ) {
 				model.mIn = true;
 			}
 			prop.ScheduleUpdate ();
-			model.mFiled = ++clock;
+			if ( !wasIn || ( model.List () != list )) {
+				model.mJoined = ++clock;
+			}
 		}
 		mNodeMgr->OnUpdate ();
 
@@ -245,7 +249,8 @@ TEST_F ( KGEPartitionTest, QueriesFindThePropsOfEachListInFilingOrder ) {
 // One cell holding every prop, changed for several frames between queries
 // (so that no walk tidies it): props filed again in the order they were,
 // others in a random order, some taken out and put back. A query then
-// finds the props in the order they were last filed.
+// finds the props in the order they joined: one filed again in its cell
+// keeps its place.
 TEST_F ( KGEPartitionTest, AListLeftAloneKeepsItsFilingOrder ) {
 
 	const u32 COUNT = 80;
@@ -265,14 +270,15 @@ TEST_F ( KGEPartitionTest, AListLeftAloneKeepsItsFilingOrder ) {
 	std::vector < KGEProp* > props = ScriptProps ( COUNT );
 	mNodeMgr->OnUpdate ();
 
-	// the props of the cell, first filed first; a prop scheduled twice in a
-	// frame is filed in its first place
+	// the props of the cell, first joined first; a prop put back joins at
+	// the back when it is filed, one filed again stays where it is
 	std::vector < KGEProp* > model = props;
 	std::set < KGEProp* > scheduled;
 	auto file = [ & ]( KGEProp* prop ) {
+		if ( std::find ( model.begin (), model.end (), prop ) == model.end ()) {
+			model.push_back ( prop );
+		}
 		if ( !scheduled.insert ( prop ).second ) return;
-		model.erase ( std::remove ( model.begin (), model.end (), prop ), model.end ());
-		model.push_back ( prop );
 		prop->ScheduleUpdate ();
 	};
 

@@ -141,6 +141,20 @@ const EdgeCase kCases [] = {
 		}
 		EXPECT_EQ ( noise.Sample ( kNaN, 1 ), noise.Sample ( 0, 1 ));
 	}},
+
+	{ "TruncationTowardZeroSaturates", [] {
+		struct Row { double mValue; s64 mWanted; };
+		const Row rows [] = {
+			{ 0.0, 0 }, { -0.0, 0 }, { 1.9, 1 }, { -1.9, -1 }, { 0.49, 0 }, { -0.99, 0 },
+			{ 9.2e18, 9200000000000000000 }, { -9.2e18, -9200000000000000000 },
+			{ 9223372036854775808.0, INT64_MAX }, { 1e300, INT64_MAX }, { ( double )kInf, INT64_MAX },
+			{ -9223372036854775808.0, INT64_MIN }, { -1e300, INT64_MIN }, { -( double )kInf, INT64_MIN },
+			{ ( double )kNaN, 0 },
+		};
+		for ( const Row& row : rows ) {
+			EXPECT_EQ ( USFloat::TruncateToS64 ( row.mValue ), row.mWanted ) << row.mValue;
+		}
+	}},
 };
 
 class USFloatEdgeCases : public ::testing::TestWithParam < EdgeCase > {};
