@@ -20,7 +20,6 @@
 // text and fonts
 //================================================================//
 
-KGE_STAND_IN_FACTORY ( KGEBitmapFontReader, KGELuaObject )
 KGE_STAND_IN_FACTORY ( KGETextBox, KGELuaObject )
 KGE_STAND_IN_FACTORY ( KGETextStyle, KGELuaObject )
 

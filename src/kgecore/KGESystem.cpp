@@ -53,6 +53,7 @@
 #include "kgecore/gfx/KGEFrameBuffer.h"
 #include "kgecore/gfx/KGEGpuProfileReportBox.h"
 #include "kgecore/gfx/KGEProfileReportBox.h"
+#include "kgecore/text/KGEBitmapFontReader.h"
 #include "kgecore/text/KGEFont.h"
 #include "kgecore/text/KGEGlyphCache.h"
 #include "kgecore/text/KGEStaticGlyphCache.h"
