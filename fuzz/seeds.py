@@ -839,6 +839,18 @@ def fontpage_seeds():
     }
 
 
+@seeds("markup")
+def markup_seeds():
+    # The harness takes the whole input as the text box's string.
+    texts = ["Hello <b>world</b>!", "a<c:f00>red<>b", "<c:8><c:80><c:1234><c:ff00007><c:ff000080><c:>x",
+             "<c:ff000000f>", "<c:ff 00>", "a<<b", "<<b>", "x < y and y > z", "< b>x", "<code><c>y",
+             "a</>b<>c</x>d", "end<", "tag</open", "<b>\u4e2d<b\t>", "<c>no font</c>"]
+    out = {"text%02d" % i: text.encode() for i, text in enumerate(texts)}
+    out["invalid-utf8"] = b"<b>\xff\xfe\xc0\x80<c:f\xe4>\xed\xa0\x80</\x80>"
+    out["nul"] = b"<b>a\x00<c:f00>b"
+    return out
+
+
 def main():
     out = sys.argv[1]
     names = sys.argv[2:] or sorted(GENERATORS)

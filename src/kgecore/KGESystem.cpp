@@ -57,6 +57,8 @@
 #include "kgecore/text/KGEFont.h"
 #include "kgecore/text/KGEGlyphCache.h"
 #include "kgecore/text/KGEStaticGlyphCache.h"
+#include "kgecore/text/KGETextBox.h"
+#include "kgecore/text/KGETextStyle.h"
 #include "kgecore/scene/KGEPartition.h"
 #include "kgecore/scene/KGEPartitionResultMgr.h"
 #include "kgecore/scene/KGEProp.h"
