@@ -812,6 +812,85 @@ def rigfile_seeds():
     return out
 
 
+@seeds("bmfont")
+def bmfont_seeds():
+    # The harness takes a texture count byte (0 to 3), then the description.
+    whole = (b'info face="Seed Font" size=32 bold=0 italic=0\n'
+             b"common lineHeight=36 base=29 scaleW=256 scaleH=256 pages=2\n"
+             b'page id=0 file="page.png"\npage id=1 file="other page.png"\n'
+             b"chars count=2\n"
+             b"char id=65 x=10 y=20 width=18 height=22 xoffset=1 yoffset=7 xadvance=19 page=0 chnl=15\n"
+             b"char id=86 x=30 y=20 width=17 height=22 xoffset=0 yoffset=7 xadvance=17 page=1 chnl=15\r\n"
+             b"kernings count=2\nkerning first=65 second=86 amount=-2\nkerning first=86 second=65 amount=-1.5\n")
+    texts = {
+        "whole": whole,
+        "no-info": whole.split(b"\n", 1)[1],
+        "reordered": b"\n".join(reversed(whole.split(b"\n"))),
+        "quotes": b'info size=12\ncommon pages=1\npage id=0 file="a \\" b"\npage id=0 file="""\npage id=0 file="open\n',
+        "page-ids": b"info size=8\ncommon pages=1\npage id=5 file=x\npage id=-1 file=x\npage id=0 file=page.png\n",
+        "huge-pages": b"info size=8\ncommon pages=2147483647\ncommon pages=-3\n",
+        "nul": b"info size=8\nchar id=1 xadvance=2\0char id=2\n",
+        "binary": bytes(range(256)),
+        "empty": b"",
+    }
+    return {name: bytes([i % 4]) + text for i, (name, text) in enumerate(texts.items())}
+
+
+@seeds("fontpage")
+def fontpage_seeds():
+    # The harness takes a mode byte (0: drawn page; 1: file bytes), a code
+    # string length and the codes, then for a drawn page its width and
+    # height, four RGBA colours (big-endian words, red in the low byte) and
+    # 2-bit palette indices four to a byte, row by row.
+    def drawn(codes, width, height, pixels):
+        colors = [0x00000000, 0xff0000ff, 0xffffffff, 0xff00ff00]
+        packed = bytearray()
+        flat = [pixels.get((x, y), 0) for y in range(height) for x in range(width)]
+        for i in range(0, len(flat), 4):
+            group = flat[i:i + 4] + [0] * (4 - len(flat[i:i + 4]))
+            packed.append(group[0] | group[1] << 2 | group[2] << 4 | group[3] << 6)
+        return bytes([0, len(codes)]) + codes + bytes([width - 1, height - 1]) + \
+            b"".join(struct.pack(">I", c) for c in colors) + bytes(packed)
+
+    def cells(baseline, top, bottom, markers, marker=1):
+        pixels = {(0, baseline): marker}
+        for i, x in enumerate(markers):
+            pixels[(x, baseline)] = marker
+            if i + 1 < len(markers):
+                pixels[(x + 1, top)] = marker
+                pixels[(x + 1, bottom)] = marker
+        return pixels
+
+    two = cells(20, 5, 26, [3, 14, 30])
+    two.update({(x, y): 2 for x in range(5, 12) for y in range(8, 21)})
+    rows = cells(10, 2, 14, [2, 8, 14], 1)
+    rows.update(cells(20, 15, 24, [2, 9], 3))
+    rows.update({(4, 9): 2, (10, 12): 2, (4, 18): 2})
+    repeated = dict(two)
+    repeated[(4, 15)] = 1
+    return {
+        "two-cells": drawn(b"AB", 40, 32, two),
+        "short-codes": drawn(b"A", 40, 32, two),
+        "utf8-codes": drawn("\u00e9\u4e2d".encode(), 40, 32, two),
+        "two-rows": drawn(b"abc", 20, 26, rows),
+        "repeated-marker": drawn(b"AB", 40, 32, repeated),
+        "no-markers": drawn(b"AB", 8, 8, {(2, 2): 2}),
+        "not-an-image": bytes([1, 2]) + b"AB" + b"this is no image",
+    }
+
+
+@seeds("markup")
+def markup_seeds():
+    # The harness takes the whole input as the text box's string.
+    texts = ["Hello <b>world</b>!", "a<c:f00>red<>b", "<c:8><c:80><c:1234><c:ff00007><c:ff000080><c:>x",
+             "<c:ff000000f>", "<c:ff 00>", "a<<b", "<<b>", "x < y and y > z", "< b>x", "<code><c>y",
+             "a</>b<>c</x>d", "end<", "tag</open", "<b>\u4e2d<b\t>", "<c>no font</c>"]
+    out = {"text%02d" % i: text.encode() for i, text in enumerate(texts)}
+    out["invalid-utf8"] = b"<b>\xff\xfe\xc0\x80<c:f\xe4>\xed\xa0\x80</\x80>"
+    out["nul"] = b"<b>a\x00<c:f00>b"
+    return out
+
+
 def main():
     out = sys.argv[1]
     names = sys.argv[2:] or sorted(GENERATORS)

@@ -16,11 +16,9 @@
 // the start-up list.
 
 //================================================================//
-// text and fonts
+// text
 //================================================================//
 
-KGE_STAND_IN_FACTORY ( KGEBitmapFontReader, KGELuaObject )
 KGE_STAND_IN_FACTORY ( KGETextBox, KGELuaObject )
-KGE_STAND_IN_FACTORY ( KGETextStyle, KGELuaObject )
 
 #endif

@@ -1,45 +1,144 @@
+#include "kgecore/core/KGELogMgr.h"
+#include "kgecore/image/KGEImage.h"
+#include "kgecore/gfx/KGETexture.h"
+#include "kgecore/lua/KGENumberArgs.h"
 #include "kgecore/text/KGEFont.h"
+#include "kgecore/text/KGEStaticGlyphCache.h"
+#include "kgecore/text/UTF8.h"
+#include "uslscore/system/USFileOps.h"
 #include "zlcore/ZLAssert.h"
 
 #include <cmath>
+#include <memory>
+#include <vector>
+
+namespace {
+
+//================================================================//
+// KernGather
+//================================================================//
+// The entries one glyph gathers in one pass, at most MAX_KERN_TABLE_SIZE.
+struct KernGather {
+
+	KGEGlyphKern    mEntries [ KGEGlyph::MAX_KERN_TABLE_SIZE ];
+	u32             mCount = 0;
+
+	//----------------------------------------------------------------//
+	void Ask ( KGEFontReader& reader, const KGEGlyph& glyph, const KGEGlyph& next ) {
+		if ( this->mCount >= KGEGlyph::MAX_KERN_TABLE_SIZE ) return;
+		KGEGlyphKern kern { 0.0f, 0.0f, next.mCode };
+		if ( reader.GetKernVec ( glyph, next, kern )) {
+			this->mEntries [ this->mCount++ ] = kern;
+		}
+	}
+
+	//----------------------------------------------------------------//
+	void AskAll ( KGEFontReader& reader, const KGEGlyph& glyph, const KGEGlyph* list ) {
+		for ( ; list; list = list->mNext ) {
+			this->Ask ( reader, glyph, *list );
+		}
+	}
+
+	//----------------------------------------------------------------//
+	// The gathered entries after the first keep entries of the table.
+	void CopyInto ( USLeanArray < KGEGlyphKern >& table, u32 keep ) const {
+		table.Resize ( keep + this->mCount );
+		for ( u32 i = 0; i < this->mCount; ++i ) {
+			table [ keep + i ] = this->mEntries [ i ];
+		}
+	}
+};
+
+//----------------------------------------------------------------//
+bool HasKernFor ( const KGEGlyph& glyph, u32 count, u32 code ) {
+	for ( u32 i = 0; i < count; ++i ) {
+		if ( glyph.mKernTable [ i ].mName == code ) return true;
+	}
+	return false;
+}
+
+//----------------------------------------------------------------//
+float ScaledSize ( KGELuaState& state, int index ) {
+	return state.ValueOr < float >( index, 0.0f ) * state.ValueOr < float >( index + 1, 72.0f ) / 72.0f;
+}
+
+} // namespace
 
 //================================================================//
 // KGEFont
 //================================================================//
 
 //----------------------------------------------------------------//
+// A size that is not a number names no set.
 void KGEFont::AffirmGlyphs ( float size, u32 code ) {
 
 	KGEGlyphCacheBase* cache = this->mCache.Get ();
-	if ( !cache || !cache->IsDynamic ()) return;
-
-	if ( this->mGlyphSets.empty ()) {
-		this->mDefaultSize = size;
-	}
+	if ( !cache || !cache->IsDynamic () || std::isnan ( size )) return;
 	this->AffirmGlyphSet ( size ).AffirmGlyph ( code );
 }
 
 //----------------------------------------------------------------//
+// Sizes are map keys: one that is not a number is kept apart as 0.
 KGEGlyphSet& KGEFont::AffirmGlyphSet ( float size ) {
 
-	for ( std::unique_ptr < KGEGlyphSet >& set : this->mGlyphSets ) {
-		if ( set->mSize == size ) return *set;
+	KGE_ASSERT ( !std::isnan ( size ));
+	size = std::isnan ( size ) ? 0.0f : size;
+
+	KGEGlyphSet& glyphSet = this->mGlyphSets [ size ];
+	glyphSet.mSize = size;
+	if ( !( this->mDefaultSize > 0.0f )) {
+		this->mDefaultSize = size;
 	}
-	this->mGlyphSets.emplace_back ( new KGEGlyphSet ());
-	this->mGlyphSets.back ()->mSize = size;
-	return *this->mGlyphSets.back ();
+	return glyphSet;
+}
+
+//----------------------------------------------------------------//
+// Old glyphs ask only for new codes they have no entry for yet.
+void KGEFont::BuildKerning ( KGEGlyph* oldGlyphs, KGEGlyph* newGlyphs ) {
+
+	KGEFontReader* reader = this->mReader.Get ();
+	if ( !reader || !reader->HasKerning ()) return;
+
+	std::unique_ptr < KernGather > gather ( new KernGather ());
+	for ( KGEGlyph* glyph = oldGlyphs; glyph; glyph = glyph->mNext ) {
+		gather->mCount = 0;
+		u32 existing = glyph->mKernTable.Size ();
+		for ( const KGEGlyph* next = newGlyphs; next; next = next->mNext ) {
+			if ( !HasKernFor ( *glyph, existing, next->mCode )) {
+				gather->Ask ( *reader, *glyph, *next );
+			}
+		}
+		gather->CopyInto ( glyph->mKernTable, existing );
+	}
+	for ( KGEGlyph* glyph = newGlyphs; glyph; glyph = glyph->mNext ) {
+		gather->mCount = 0;
+		gather->AskAll ( *reader, *glyph, oldGlyphs );
+		gather->AskAll ( *reader, *glyph, newGlyphs );
+		if ( gather->mCount ) {
+			gather->CopyInto ( glyph->mKernTable, 0 );
+		}
+	}
+}
+
+//----------------------------------------------------------------//
+KGEGlyphSet* KGEFont::FindGlyphSet ( float size ) {
+
+	auto found = this->mGlyphSets.find ( size );
+	return (( found != this->mGlyphSets.end ()) && ( found->first == size )) ? &found->second : nullptr;
 }
 
 //----------------------------------------------------------------//
 KGEGlyphSet* KGEFont::GetGlyphSet ( float size ) {
 
+	KGEGlyphSet* exact = size > 0.0f ? this->FindGlyphSet ( size ) : nullptr;
+	if ( exact ) return exact;
+
 	KGEGlyphSet* nearest = nullptr;
 	float nearestDistance = 0.0f;
-	for ( std::unique_ptr < KGEGlyphSet >& set : this->mGlyphSets ) {
-		if (( size > 0.0f ) && ( set->mSize == size )) return set.get ();
-		float distance = std::fabs ( set->mSize - size );
+	for ( auto& entry : this->mGlyphSets ) {
+		float distance = std::fabs ( size - entry.second.mSize );
 		if ( !nearest || ( distance < nearestDistance )) {
-			nearest = set.get ();
+			nearest = &entry.second;
 			nearestDistance = distance;
 		}
 	}
@@ -47,20 +146,9 @@ KGEGlyphSet* KGEFont::GetGlyphSet ( float size ) {
 }
 
 //----------------------------------------------------------------//
-std::vector < KGEGlyphSet* > KGEFont::GetGlyphSets () {
-
-	std::vector < KGEGlyphSet* > sets;
-	for ( std::unique_ptr < KGEGlyphSet >& set : this->mGlyphSets ) {
-		sets.push_back ( set.get ());
-	}
-	return sets;
-}
-
-//----------------------------------------------------------------//
 KGETextureBase* KGEFont::GetGlyphTexture ( const KGEGlyph& glyph ) {
 
 	KGEGlyphCacheBase* cache = this->mCache.Get ();
-	KGE_ASSERT ( cache );
 	return cache ? cache->GetGlyphTexture ( glyph ) : nullptr;
 }
 
@@ -89,16 +177,17 @@ void KGEFont::ProcessGlyphs () {
 	if ( !reader ) return;
 
 	bool opened = false;
-	for ( std::unique_ptr < KGEGlyphSet >& set : this->mGlyphSets ) {
-		KGEGlyph* pending = set->mPending;
-		set->mPending = nullptr;
+	for ( auto& entry : this->mGlyphSets ) {
+		KGEGlyphSet& glyphSet = entry.second;
+		KGEGlyph* pending = glyphSet.mPending;
+		glyphSet.mPending = nullptr;
 		if ( !pending ) continue;
 
 		if ( !opened ) {
 			reader->OpenFont ( *this );
 			opened = true;
 		}
-		this->RenderPending ( *reader, *set, pending );
+		this->RenderPending ( *reader, glyphSet, pending );
 	}
 	if ( opened ) {
 		reader->CloseFont ();
@@ -106,12 +195,57 @@ void KGEFont::ProcessGlyphs () {
 }
 
 //----------------------------------------------------------------//
-// The most recently asked for first: each glyph moves to the front of the
-// rendered list, then the reader renders it.
+void KGEFont::RebuildKerning () {
+
+	KGEFontReader* reader = this->mReader.Get ();
+	if ( !reader || this->mGlyphSets.empty ()) return;
+
+	reader->OpenFont ( *this );
+	if ( reader->HasKerning ()) {
+		for ( auto& entry : this->mGlyphSets ) {
+			this->RebuildKerning ( *reader, entry.second );
+		}
+	}
+	reader->CloseFont ();
+}
+
+//----------------------------------------------------------------//
+void KGEFont::RebuildKerning ( float size ) {
+
+	KGEFontReader* reader = this->mReader.Get ();
+	KGEGlyphSet* glyphSet = this->FindGlyphSet ( size );
+	if ( !reader || !glyphSet || !reader->HasKerning ()) return;
+
+	reader->OpenFont ( *this );
+	this->RebuildKerning ( *reader, *glyphSet );
+	reader->CloseFont ();
+}
+
+//----------------------------------------------------------------//
+// Pending glyphs take no part.
+void KGEFont::RebuildKerning ( KGEFontReader& reader, KGEGlyphSet& glyphSet ) {
+
+	reader.SetFaceSize ( glyphSet.mSize );
+	std::unique_ptr < KernGather > gather ( new KernGather ());
+	for ( KGEGlyph* glyph = glyphSet.mGlyphs; glyph; glyph = glyph->mNext ) {
+		gather->mCount = 0;
+		gather->AskAll ( reader, *glyph, glyphSet.mGlyphs );
+		gather->CopyInto ( glyph->mKernTable, 0 );
+	}
+}
+
+//----------------------------------------------------------------//
+// Kerning first, while the old glyphs are still apart from the new; then
+// the most recently asked for first: each glyph moves to the front of the
+// rendered list and the reader renders it.
 void KGEFont::RenderPending ( KGEFontReader& reader, KGEGlyphSet& glyphSet, KGEGlyph* pending ) {
 
 	reader.SetFaceSize ( glyphSet.mSize );
 	reader.GetFaceMetrics ( glyphSet );
+
+	if ( this->mFlags & FONT_AUTOLOAD_KERNING ) {
+		this->BuildKerning ( glyphSet.mGlyphs, pending );
+	}
 
 	while ( pending ) {
 		KGEGlyph& glyph = *pending;
@@ -120,4 +254,239 @@ void KGEFont::RenderPending ( KGEFontReader& reader, KGEGlyphSet& glyphSet, KGEG
 		glyphSet.mGlyphs = &glyph;
 		reader.RenderGlyph ( *this, glyph );
 	}
+}
+
+//================================================================//
+// KGEFont: serialization
+//================================================================//
+
+//----------------------------------------------------------------//
+// A set new to the font takes its size from its own table.
+void KGEFont::ReadSerialized ( KGELuaState& state, KGEDeserializer& ) {
+
+	if ( !state.IsTableOrUserdata ( -1 )) return;
+
+	this->mFilename = state.FieldAsStringOr ( -1, "mFilename", this->mFilename );
+	this->mFlags = state.FieldValueOr < u32 >( -1, "mFlags", this->mFlags );
+	this->mDefaultSize = state.FieldValueOr < float >( -1, "mDefaultSize", this->mDefaultSize );
+
+	if ( !state.PushFieldOfType ( -1, "mGlyphSets", LUA_TTABLE )) return;
+	int table = state.BeginTableIteration ( -1 );
+	while ( state.NextTableEntry ( table )) {
+		float size = state.ValueOr < float >( -2, 0.0f );
+		this->mGlyphSets [ std::isnan ( size ) ? 0.0f : size ].SerializeIn ( state );
+	}
+	state.PopValues ( 1 );
+}
+
+//----------------------------------------------------------------//
+// Reader and cache are not written: a restored font is given the stacked
+// image of its old pages through setImage.
+void KGEFont::WriteSerialized ( KGELuaState& state, KGESerializer& ) {
+
+	if ( !state.IsTableOrUserdata ( -1 )) return;
+
+	state.PushString ( this->mFilename.c_str ());
+	lua_setfield ( state, -2, "mFilename" );
+	state.PushU32 ( this->mFlags );
+	lua_setfield ( state, -2, "mFlags" );
+	state.PushFloat ( this->mDefaultSize );
+	lua_setfield ( state, -2, "mDefaultSize" );
+
+	lua_newtable ( state );
+	for ( const auto& entry : this->mGlyphSets ) {
+		state.PushFloat ( entry.first );
+		lua_newtable ( state );
+		entry.second.SerializeOut ( state );
+		lua_settable ( state, -3 );
+	}
+	lua_setfield ( state, -2, "mGlyphSets" );
+}
+
+//================================================================//
+// KGEFont: Lua
+//================================================================//
+
+//----------------------------------------------------------------//
+void KGEFont::RegisterClassTable ( KGELuaState& state ) {
+
+	KGE_LUA_CONSTANT ( state, DEFAULT_FLAGS );
+	KGE_LUA_CONSTANT ( state, FONT_AUTOLOAD_KERNING );
+}
+
+//----------------------------------------------------------------//
+void KGEFont::RegisterInterfaceTable ( KGELuaState& state ) {
+
+	KGELuaObject::RegisterInterfaceTable ( state );
+
+	static const luaL_Reg methods [] = {
+		{ "getFlags",               _getFlags },
+		{ "getFilename",            _getFilename },
+		{ "getImage",               _getImage },
+		{ "getDefaultSize",         _getDefaultSize },
+		{ "load",                   _load },
+		{ "loadFromBMFont",         _loadFromBMFont },
+		{ "preloadGlyphs",          _preloadGlyphs },
+		{ "rebuildKerningTables",   _rebuildKerningTables },
+		{ "setCache",               _setCache },
+		{ "setDefaultSize",         _setDefaultSize },
+		{ "setFlags",               _setFlags },
+		{ "setImage",               _setImage },
+		{ "setReader",              _setReader },
+		{ nullptr, nullptr },
+	};
+	KGELuaClass::SetFunctions ( state, methods );
+}
+
+//----------------------------------------------------------------//
+// lua: size = font:getDefaultSize ()
+int KGEFont::_getDefaultSize ( lua_State* L ) {
+	KGE_LUA_SETUP ( KGEFont, "U" )
+	state.PushFloat ( self->mDefaultSize );
+	return 1;
+}
+
+//----------------------------------------------------------------//
+// lua: filename = font:getFilename ()
+int KGEFont::_getFilename ( lua_State* L ) {
+	KGE_LUA_SETUP ( KGEFont, "U" )
+	state.PushString ( self->mFilename.c_str ());
+	return 1;
+}
+
+//----------------------------------------------------------------//
+// lua: flags = font:getFlags ()
+int KGEFont::_getFlags ( lua_State* L ) {
+	KGE_LUA_SETUP ( KGEFont, "U" )
+	state.PushU32 ( self->mFlags );
+	return 1;
+}
+
+//----------------------------------------------------------------//
+// lua: image = font:getImage ()
+// Every page of a dynamic cache stacked in a new image; nothing otherwise.
+int KGEFont::_getImage ( lua_State* L ) {
+	KGE_LUA_SETUP ( KGEFont, "U" )
+
+	KGEGlyphCacheBase* cache = self->mCache.Get ();
+	KGEImage* image = cache ? cache->GetImage () : nullptr;
+	if ( !image ) return 0;
+	image->PushUserdata ( state );
+	return 1;
+}
+
+//----------------------------------------------------------------//
+// lua: font:load ( filename )
+// Only records the file's absolute path; nothing is read.
+int KGEFont::_load ( lua_State* L ) {
+	KGE_LUA_SETUP ( KGEFont, "US" )
+
+	std::string filename = state.ValueOr < std::string >( 2, "" );
+	if ( USFileOps::CheckFileExists ( filename.c_str (), true )) {
+		self->mFilename = USFileOps::GetAbsoluteFilePath ( filename.c_str (), true );
+	}
+	return 0;
+}
+
+//----------------------------------------------------------------//
+// lua: font:loadFromBMFont ( filename [, textures ])
+// Entry i of the textures is page i - 1; an entry that is no texture is
+// reported and counts as none.
+int KGEFont::_loadFromBMFont ( lua_State* L ) {
+	KGE_LUA_SETUP ( KGEFont, "US" )
+
+	std::vector < KGETexture* > textures;
+	if ( state.IsOfType ( 3, LUA_TTABLE )) {
+		int count = ( int )lua_objlen ( state, 3 );
+		for ( int i = 1; i <= count; ++i ) {
+			state.PushFieldAt ( 3, i );
+			textures.push_back ( state.GetObjectArg < KGETexture >( state.StackTop (), true ));
+			state.PopValues ( 1 );
+		}
+	}
+	std::string filename = state.ValueOr < std::string >( 2, "" );
+	self->InitWithBMFont ( filename.c_str (), ( u32 )textures.size (), textures.data ());
+	return 0;
+}
+
+//----------------------------------------------------------------//
+// lua: font:preloadGlyphs ( text, points [, dpi ])
+// Renders the text's characters at size points * dpi / 72.
+int KGEFont::_preloadGlyphs ( lua_State* L ) {
+	KGE_LUA_SETUP ( KGEFont, "USN" )
+
+	float size = ScaledSize ( state, 3 );
+	std::string text = state.ValueOr < std::string >( 2, "" );
+	s32 index = 0;
+	for ( u32 code = UTF8NextChar ( text.c_str (), index ); code; code = UTF8NextChar ( text.c_str (), index )) {
+		self->AffirmGlyphs ( size, code );
+	}
+	self->ProcessGlyphs ();
+	return 0;
+}
+
+//----------------------------------------------------------------//
+// lua: font:rebuildKerningTables ([ points [, dpi ]])
+// One size when points are given, else every size.
+int KGEFont::_rebuildKerningTables ( lua_State* L ) {
+	KGE_LUA_SETUP ( KGEFont, "U" )
+
+	if ( !self->mReader.Get ()) return 0;
+	if ( state.IsOfType ( 2, LUA_TNUMBER )) {
+		self->RebuildKerning ( ScaledSize ( state, 2 ));
+		return 0;
+	}
+	self->RebuildKerning ();
+	return 0;
+}
+
+//----------------------------------------------------------------//
+// lua: font:setCache ( cache )
+// Anything but a glyph cache leaves the font without one.
+int KGEFont::_setCache ( lua_State* L ) {
+	KGE_LUA_SETUP ( KGEFont, "U" )
+	self->SetCache ( state.GetObjectArg < KGEGlyphCacheBase >( 2, true ));
+	return 0;
+}
+
+//----------------------------------------------------------------//
+// lua: font:setDefaultSize ( points [, dpi ])
+int KGEFont::_setDefaultSize ( lua_State* L ) {
+	KGE_LUA_SETUP ( KGEFont, "U" )
+	self->mDefaultSize = ScaledSize ( state, 2 );
+	return 0;
+}
+
+//----------------------------------------------------------------//
+// lua: font:setFlags ([ flags ])
+int KGEFont::_setFlags ( lua_State* L ) {
+	KGE_LUA_SETUP ( KGEFont, "U" )
+	self->mFlags = state.ValueOr < u32 >( 2, DEFAULT_FLAGS );
+	return 0;
+}
+
+//----------------------------------------------------------------//
+// lua: font:setImage ( image )
+// A font without a cache gets a static one, cut from the image; a dynamic
+// cache ignores the image.
+int KGEFont::_setImage ( lua_State* L ) {
+	KGE_LUA_SETUP ( KGEFont, "UU" )
+
+	if ( !self->mCache.Get ()) {
+		self->SetCache ( new KGEStaticGlyphCache ());
+	}
+	KGEImage* image = state.GetObjectArg < KGEImage >( 2, true );
+	if ( image ) {
+		self->mCache.Get ()->SetImage ( *self, *image );
+	}
+	return 0;
+}
+
+//----------------------------------------------------------------//
+// lua: font:setReader ( reader )
+// Anything but a font reader leaves the font without one.
+int KGEFont::_setReader ( lua_State* L ) {
+	KGE_LUA_SETUP ( KGEFont, "U" )
+	self->SetReader ( state.GetObjectArg < KGEFontReader >( 2, true ));
+	return 0;
 }

@@ -1,0 +1,110 @@
+#include "kgecore/text/KGEBitmapFontReader.h"
+#include "kgecore/text/KGEFont.h"
+
+//================================================================//
+// KGEBitmapFontReader
+//================================================================//
+
+//----------------------------------------------------------------//
+void KGEBitmapFontReader::GetFaceMetrics ( KGEGlyphSet& glyphSet ) {
+
+	if ( !this->mCurrentPage ) return;
+	glyphSet.mAscent = ( float )this->mCurrentPage->mAscent;
+	glyphSet.mHeight = ( float )this->mCurrentPage->mHeight;
+}
+
+//----------------------------------------------------------------//
+bool KGEBitmapFontReader::GetKernVec ( const KGEGlyph&, const KGEGlyph&, KGEGlyphKern& kern ) {
+
+	kern.mX = 0.0f;
+	kern.mY = 0.0f;
+	return false;
+}
+
+//----------------------------------------------------------------//
+KGEBitmapFontReader::KGEBitmapFontReader () {
+
+	RTTI_BEGIN
+		RTTI_EXTEND ( KGEFontReader )
+	RTTI_END
+}
+
+//----------------------------------------------------------------//
+KGEBitmapFontReader::~KGEBitmapFontReader () {
+}
+
+//----------------------------------------------------------------//
+KGEBitmapFontPage& KGEBitmapFontReader::LoadPage ( const char* filename, const char* codes, float size ) {
+
+	KGEBitmapFontPage& page = this->mPages [ size ];
+	page.Load ( filename, codes );
+	return page;
+}
+
+//----------------------------------------------------------------//
+// Blank characters advance by their cell and have no pixels to place. The
+// pixels are copied only between images of the same formats.
+void KGEBitmapFontReader::RenderGlyph ( KGEFont& font, KGEGlyph& glyph ) {
+
+	if ( !this->mCurrentPage ) return;
+	auto found = this->mCurrentPage->mGlyphs.find ( glyph.mCode );
+	if ( found == this->mCurrentPage->mGlyphs.end ()) return;
+
+	const KGEBitmapGlyph& record = found->second;
+	s32 width = record.mX1 - record.mX0;
+	s32 height = record.mY1 - record.mY0;
+	glyph.mWidth = ( float )width;
+	glyph.mHeight = ( float )height;
+	glyph.mAdvanceX = ( float )width;
+	glyph.mBearingX = 0.0f;
+	glyph.mBearingY = ( float )record.mBaseline;
+
+	if ( record.mBlank ) {
+		glyph.mWidth = 0.0f;
+		return;
+	}
+
+	KGEGlyphCacheBase* cache = font.GetCache ();
+	if ( !cache || !cache->IsDynamic ()) return;
+	cache->PlaceGlyph ( font, glyph );
+	KGEImage* image = cache->GetGlyphImage ( glyph );
+	if ( image ) {
+		image->CopyBits ( this->mCurrentPage->mImage, record.mX0, record.mY0, ( int )glyph.mSrcX, ( int )glyph.mSrcY, width, height );
+	}
+}
+
+//----------------------------------------------------------------//
+void KGEBitmapFontReader::SetFaceSize ( float size ) {
+
+	auto found = this->mPages.find ( size );
+	this->mCurrentPage = found != this->mPages.end () ? &found->second : nullptr;
+}
+
+//================================================================//
+// KGEBitmapFontReader: Lua
+//================================================================//
+
+//----------------------------------------------------------------//
+void KGEBitmapFontReader::RegisterInterfaceTable ( KGELuaState& state ) {
+
+	KGEFontReader::RegisterInterfaceTable ( state );
+
+	static const luaL_Reg methods [] = {
+		{ "loadPage",           _loadPage },
+		{ nullptr, nullptr },
+	};
+	KGELuaClass::SetFunctions ( state, methods );
+}
+
+//----------------------------------------------------------------//
+// lua: reader:loadPage ( filename, codes, points [, dpi ])
+// The page of size points * dpi / 72.
+int KGEBitmapFontReader::_loadPage ( lua_State* L ) {
+	KGE_LUA_SETUP ( KGEBitmapFontReader, "USSN" )
+
+	std::string filename = state.ValueOr < std::string >( 2, "" );
+	std::string codes = state.ValueOr < std::string >( 3, "" );
+	float size = state.ValueOr < float >( 4, 0.0f ) * state.ValueOr < float >( 5, 72.0f ) / 72.0f;
+	self->LoadPage ( filename.c_str (), codes.c_str (), size );
+	return 0;
+}

@@ -1,0 +1,346 @@
+// The BMFont text-description loader of KGEFont.
+
+#include "kgecore/core/KGELogMgr.h"
+#include "kgecore/image/KGEImage.h"
+#include "kgecore/gfx/KGETexture.h"
+#include "kgecore/text/KGEFont.h"
+#include "kgecore/text/KGEStaticGlyphCache.h"
+#include "uslscore/stream/USFileStream.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+//----------------------------------------------------------------//
+// Letters and digits as the C locale has them.
+bool IsWordChar ( char c ) {
+	return (( c >= '0' ) && ( c <= '9' )) || (( c >= 'a' ) && ( c <= 'z' )) || (( c >= 'A' ) && ( c <= 'Z' ));
+}
+
+bool IsBlank ( char c ) {
+	return ( c == ' ' ) || ( c == '\t' ) || ( c == '\n' ) || ( c == '\r' ) || ( c == '\v' ) || ( c == '\f' );
+}
+
+bool IsLineEnd ( char c ) {
+	return ( c == '\n' ) || ( c == '\r' ) || ( c == 0 );
+}
+
+//================================================================//
+// BMFontToken
+//================================================================//
+struct BMFontToken {
+	std::string     mKey;
+	std::string     mValue;
+	bool            mEndsLine = true;
+
+	//----------------------------------------------------------------//
+	bool Is ( const char* key, bool caseSensitive ) const {
+		return caseSensitive ? this->mKey == key : strcasecmp ( this->mKey.c_str (), key ) == 0;
+	}
+
+	//----------------------------------------------------------------//
+	// atoi, without its undefined overflow: out-of-range values saturate.
+	s32 Int () const {
+		long long value = strtoll ( this->mValue.c_str (), nullptr, 10 );
+		return value < INT_MIN ? INT_MIN : ( value > INT_MAX ? INT_MAX : ( s32 )value );
+	}
+
+	float Real () const {
+		return ( float )atof ( this->mValue.c_str ());
+	}
+};
+
+//================================================================//
+// BMFontTokenizer
+//================================================================//
+// Keys are runs of letters and digits; "=" after a key starts its value,
+// quoted (the closing quote unescaped by a backslash, or the line's end)
+// or running to the next blank. The text ends at its first NUL.
+class BMFontTokenizer {
+public:
+
+	BMFontTokenizer ( const char* text ) : mCursor ( text ) {}
+
+	//----------------------------------------------------------------//
+	bool AtEnd () {
+		while ( *this->mCursor && !IsWordChar ( *this->mCursor )) ++this->mCursor;
+		return !*this->mCursor;
+	}
+
+	//----------------------------------------------------------------//
+	// False at the end of the text.
+	bool Next ( BMFontToken& token ) {
+
+		token = BMFontToken ();
+		if ( this->AtEnd ()) return false;
+
+		const char* start = this->mCursor;
+		while ( IsWordChar ( *this->mCursor )) ++this->mCursor;
+		token.mKey.assign ( start, this->mCursor );
+
+		if ( *this->mCursor == '=' ) {
+			++this->mCursor;
+			this->ReadValue ( token.mValue );
+		}
+		token.mEndsLine = IsLineEnd ( *this->mCursor );
+		return true;
+	}
+
+private:
+
+	const char*     mCursor;
+
+	//----------------------------------------------------------------//
+	// The cursor is left on the character that ends the value.
+	void ReadValue ( std::string& value ) {
+
+		const char* start = this->mCursor;
+		if ( *start != '"' ) {
+			while ( *this->mCursor && !IsBlank ( *this->mCursor )) ++this->mCursor;
+			value.assign ( start, this->mCursor );
+			return;
+		}
+		if (( start [ 1 ] == '"' ) && ( start [ 2 ] == '"' )) {
+			value = "\"";
+			this->mCursor = start + 3;
+			return;
+		}
+		const char* end = start + 1;
+		while ( !IsLineEnd ( *end ) && !(( *end == '"' ) && ( end [ -1 ] != '\\' ))) ++end;
+		value.assign ( start + 1, end );
+		this->mCursor = *end == '"' ? end + 1 : end;
+	}
+};
+
+//================================================================//
+// BMFontLoad
+//================================================================//
+// One description being read into a font: the current glyph set, the
+// kerning gathered per glyph (appended when the text ends, so that a long
+// run of pairs for one glyph does not copy its table again and again).
+class BMFontLoad {
+public:
+
+	BMFontLoad ( KGEFont& font, KGEStaticGlyphCache& cache, u32 textureCount, KGETexture** textures ) :
+		mFont ( font ),
+		mCache ( cache ),
+		mTextureCount ( textures ? textureCount : 0 ),
+		mTextures ( textures ) {
+	}
+
+	//----------------------------------------------------------------//
+	void Read ( const char* text ) {
+
+		BMFontTokenizer tokens ( text );
+		BMFontToken tag;
+		while ( tokens.Next ( tag )) {
+			if ( tag.mKey == "info" ) this->ReadLine ( tokens, &BMFontLoad::Info );
+			else if ( tag.mKey == "common" ) this->ReadLine ( tokens, &BMFontLoad::Common );
+			else if ( tag.mKey == "page" ) this->ReadLine ( tokens, &BMFontLoad::Page );
+			else if ( tag.mKey == "char" ) this->ReadLine ( tokens, &BMFontLoad::Char );
+			else if ( tag.mKey == "kerning" ) this->ReadLine ( tokens, &BMFontLoad::Kerning );
+			else if (( tag.mKey == "chars" ) || ( tag.mKey == "kernings" )) this->ReadLine ( tokens, nullptr );
+		}
+		this->AppendKerning ();
+	}
+
+private:
+
+	// The values of one line, each 0 (or empty) until read.
+	struct Values {
+		float       mSize = 0.0f;
+		float       mLineHeight = 0.0f;
+		float       mBase = 0.0f;
+		s32         mPages = 0;
+		s32         mID = 0;
+		std::string mFile;
+		s32         mX = 0;
+		s32         mY = 0;
+		float       mWidth = 0.0f;
+		float       mHeight = 0.0f;
+		float       mXOffset = 0.0f;
+		float       mYOffset = 0.0f;
+		float       mXAdvance = 0.0f;
+		s32         mPage = 0;
+		s32         mFirst = 0;
+		s32         mSecond = 0;
+		float       mAmount = 0.0f;
+	};
+
+	typedef void ( BMFontLoad::*LineHandler )( const Values& values );
+
+	KGEFont&                mFont;
+	KGEStaticGlyphCache&    mCache;
+	u32                     mTextureCount;
+	KGETexture**            mTextures;
+	KGEGlyphSet*            mGlyphSet = nullptr;
+	bool                    mReportedNoSet = false;
+	std::map < KGEGlyph*, std::vector < KGEGlyphKern >> mKerning;
+
+	//----------------------------------------------------------------//
+	void AppendKerning () {
+		for ( auto& entry : this->mKerning ) {
+			USLeanArray < KGEGlyphKern >& table = entry.first->mKernTable;
+			u32 kept = table.Size ();
+			table.Resize ( kept + ( u32 )entry.second.size ());
+			for ( size_t i = 0; i < entry.second.size (); ++i ) {
+				table [ kept + ( u32 )i ] = entry.second [ i ];
+			}
+		}
+	}
+
+	//----------------------------------------------------------------//
+	void Char ( const Values& values ) {
+		if ( !this->HasGlyphSet ( "char" )) return;
+		KGEGlyph& glyph = this->mGlyphSet->EditGlyph (( u32 )values.mID );
+		glyph.mWidth = values.mWidth;
+		glyph.mHeight = values.mHeight;
+		glyph.mSrcX = ( u32 )values.mX;
+		glyph.mSrcY = ( u32 )values.mY;
+		glyph.mAdvanceX = values.mXAdvance;
+		glyph.mPageID = ( u32 )values.mPage;
+		glyph.mBearingX = values.mXOffset;
+		glyph.mBearingY = this->mGlyphSet->mAscent - values.mYOffset;
+	}
+
+	//----------------------------------------------------------------//
+	// The page count is bounded: each page is a slot of the static cache.
+	void Common ( const Values& values ) {
+		if ( this->HasGlyphSet ( "common" )) {
+			this->mGlyphSet->mHeight = values.mLineHeight;
+			this->mGlyphSet->mAscent = values.mBase;
+		}
+		s32 pages = values.mPages;
+		if (( pages < 0 ) || (( u32 )pages > KGEFont::MAX_BMFONT_PAGES )) {
+			KGELogMgr::Log ( KGELogMgr::LOG_ERROR, "KGEFont: '%s' gives %d pages; a font has 0 to %u, so none are kept", this->mFont.GetFilename (), pages, KGEFont::MAX_BMFONT_PAGES );
+			pages = 0;
+		}
+		this->mCache.ReserveTextures (( u32 )pages );
+	}
+
+	//----------------------------------------------------------------//
+	// Lines that need a size before any was given are skipped, reported once.
+	bool HasGlyphSet ( const char* tag ) {
+		if ( this->mGlyphSet ) return true;
+		if ( !this->mReportedNoSet ) {
+			KGELogMgr::Log ( KGELogMgr::LOG_ERROR, "KGEFont: '%s' has a %s line before an info line with a size; lines that need the size are skipped until one comes", this->mFont.GetFilename (), tag );
+			this->mReportedNoSet = true;
+		}
+		return false;
+	}
+
+	//----------------------------------------------------------------//
+	void Info ( const Values& values ) {
+		if ( values.mSize > 0.0f ) {
+			this->mGlyphSet = &this->mFont.AffirmGlyphSet ( values.mSize );
+		}
+	}
+
+	//----------------------------------------------------------------//
+	// Pairs repeat as often as the description gives them.
+	void Kerning ( const Values& values ) {
+		if ( !values.mFirst || !values.mSecond || ( values.mAmount == 0.0f )) return;
+		if ( !this->HasGlyphSet ( "kerning" )) return;
+		KGEGlyph& glyph = this->mGlyphSet->EditGlyph (( u32 )values.mFirst );
+		this->mKerning [ &glyph ].push_back ( KGEGlyphKern { values.mAmount, 0.0f, ( u32 )values.mSecond });
+	}
+
+	//----------------------------------------------------------------//
+	// A given texture list names the texture of the page; a page it lacks
+	// is reported and loaded from its file. Pages beyond the reserved count
+	// are reported and skipped.
+	void Page ( const Values& values ) {
+
+		if (( values.mID < 0 ) || (( u32 )values.mID >= this->mCache.CountTextures ())) {
+			KGELogMgr::Log ( KGELogMgr::LOG_ERROR, "KGEFont: '%s' names page %d of %u pages; the page is skipped", this->mFont.GetFilename (), values.mID, this->mCache.CountTextures ());
+			return;
+		}
+		u32 id = ( u32 )values.mID;
+		if ( this->mTextureCount ) {
+			if (( id < this->mTextureCount ) && this->mTextures [ id ]) {
+				this->mCache.SetTexture ( id, this->mTextures [ id ]);
+				return;
+			}
+			KGELogMgr::Log ( KGELogMgr::LOG_ERROR, "KGEFont: no texture was given for page %u; it is loaded from '%s'", id, values.mFile.c_str ());
+		}
+		KGETexture* texture = new KGETexture ();
+		texture->InitFromFile ( values.mFile.c_str (), KGEImage::TRUECOLOR, nullptr );
+		this->mCache.SetTexture ( id, texture );
+	}
+
+	//----------------------------------------------------------------//
+	// At least one key-value token, then up to the one that ends the line.
+	// Keys of page lines are matched case-sensitively.
+	void ReadLine ( BMFontTokenizer& tokens, LineHandler handler ) {
+
+		bool caseSensitive = handler == &BMFontLoad::Page;
+		Values values;
+		BMFontToken token;
+		while ( tokens.Next ( token )) {
+			if ( handler ) {
+				ReadValue ( token, caseSensitive, values );
+			}
+			if ( token.mEndsLine ) break;
+		}
+		if ( handler ) {
+			( this->*handler )( values );
+		}
+	}
+
+	//----------------------------------------------------------------//
+	static void ReadValue ( const BMFontToken& token, bool caseSensitive, Values& values ) {
+
+		const struct { const char* mKey; float Values::*mField; } reals [] = {
+			{ "size", &Values::mSize }, { "lineHeight", &Values::mLineHeight }, { "base", &Values::mBase },
+			{ "width", &Values::mWidth }, { "height", &Values::mHeight }, { "xoffset", &Values::mXOffset },
+			{ "yoffset", &Values::mYOffset }, { "xadvance", &Values::mXAdvance }, { "amount", &Values::mAmount },
+		};
+		const struct { const char* mKey; s32 Values::*mField; } integers [] = {
+			{ "pages", &Values::mPages }, { "id", &Values::mID }, { "x", &Values::mX }, { "y", &Values::mY },
+			{ "page", &Values::mPage }, { "first", &Values::mFirst }, { "second", &Values::mSecond },
+		};
+		for ( const auto& real : reals ) {
+			if ( token.Is ( real.mKey, caseSensitive )) values.*real.mField = token.Real ();
+		}
+		for ( const auto& integer : integers ) {
+			if ( token.Is ( integer.mKey, caseSensitive )) values.*integer.mField = token.Int ();
+		}
+		if ( token.Is ( "file", caseSensitive )) values.mFile = token.mValue;
+	}
+};
+
+} // namespace
+
+//================================================================//
+// KGEFont: BMFont descriptions
+//================================================================//
+
+//----------------------------------------------------------------//
+void KGEFont::InitWithBMFont ( const char* filename, u32 textureCount, KGETexture** textures ) {
+
+	USFileStream file;
+	if ( !filename || !file.OpenRead ( filename )) return;
+
+	std::vector < char > text (( size_t )file.GetLength () + 1, 0 );
+	u32 read = file.ReadBytes ( text.data (), file.GetLength ());
+	file.Close ();
+	this->InitWithBMFontText ( text.data (), read, textureCount, textures );
+}
+
+//----------------------------------------------------------------//
+// The font's cache becomes a new static cache and it keeps no reader.
+void KGEFont::InitWithBMFontText ( const char* text, size_t length, u32 textureCount, KGETexture** textures ) {
+
+	KGEStaticGlyphCache* cache = new KGEStaticGlyphCache ();
+	this->SetCache ( cache );
+	this->SetReader ( nullptr );
+
+	std::string copy ( text, length );
+	BMFontLoad ( *this, *cache, textureCount, textures ).Read ( copy.c_str ());
+}
