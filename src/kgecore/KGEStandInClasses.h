@@ -15,10 +15,4 @@
 // API; the class built later replaces its line here and keeps its place in
 // the start-up list.
 
-//================================================================//
-// text
-//================================================================//
-
-KGE_STAND_IN_FACTORY ( KGETextBox, KGELuaObject )
-
 #endif
