@@ -11,18 +11,9 @@ RUNS=${KGE_CALLGRIND_RUNS:-3}
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
 
-# count SIDE: instructions per particle of one side, setup left out
-count () {
-	local out="$WORK/$1"
-	valgrind --tool=callgrind --callgrind-out-file="$out.cg" --collect-atstart=no \
-		--toggle-collect='*CountedRun*' "$BENCH" --count "$1" "$RUNS" > "$out.txt" 2> "$out.log"
-	local items instructions
-	items=$(awk '/^items/ { print $2 }' "$out.txt")
-	instructions=$(callgrind_annotate "$out.cg" | awk '/PROGRAM TOTALS/ { gsub ( ",", "", $1 ); print $1 }')
-	awk -v i="$instructions" -v n="$items" 'BEGIN { printf "%.1f\n", i / n }'
-}
+source "$(dirname "$0")/callgrind_count.sh"
 
-SCALAR=$(count ScalarIntegration)
-LANES=$(count LaneIntegration)
+SCALAR=$(count ScalarIntegration %.1f)
+LANES=$(count LaneIntegration %.1f)
 printf '%-18s %8s instructions per particle\n' ScalarIntegration "$SCALAR" LaneIntegration "$LANES"
 awk -v a="$SCALAR" -v b="$LANES" 'BEGIN { printf "scalar loop / lane integration instruction ratio: %.2f\n", a / b }'

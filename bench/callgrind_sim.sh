@@ -11,16 +11,7 @@ RUNS=${KGE_CALLGRIND_RUNS:-3}
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
 
-# count SIDE: instructions per item of one side, setup left out
-count () {
-	local out="$WORK/$1"
-	valgrind --tool=callgrind --callgrind-out-file="$out.cg" --collect-atstart=no \
-		--toggle-collect='*CountedRun*' "$BENCH" --count "$1" "$RUNS" > "$out.txt" 2> "$out.log"
-	local items instructions
-	items=$(awk '/^items/ { print $2 }' "$out.txt")
-	instructions=$(callgrind_annotate "$out.cg" | awk '/PROGRAM TOTALS/ { gsub ( ",", "", $1 ); print $1 }')
-	awk -v i="$instructions" -v n="$items" 'BEGIN { printf "%.0f\n", i / n }'
-}
+source "$(dirname "$0")/callgrind_count.sh"
 
 declare -A IR
 for side in NodeMethodFromLua BareFunctionFromLua CheckudataMethodFromLua EngineStep SameRulesStep PlainStep; do
