@@ -17,7 +17,6 @@
 #include "uslscore/math/USColor.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <type_traits>
@@ -26,10 +25,6 @@ namespace {
 
 const char* const UNKNOWN_INFO = "<unknown>";
 const char* const DRAW_PRIMS_NAME = "KGEGfxDevice::DrawPrims";
-
-// "opengl es" is the prefix of an embedded-system version string.
-const char* const GLES_PREFIX = "opengl es";
-const size_t GLES_PREFIX_LENGTH = 9;
 
 const u8 OVERDRAW_TEXEL [ 4 ] = { 0x40, 0x40, 0x40, 0x40 };
 const u8 DEFAULT_TEXEL [ 4 ] = { 0xff, 0xff, 0xff, 0xff };
@@ -107,8 +102,6 @@ u32 CreateTexel ( const u8* texel ) {
 
 } // namespace
 
-std::string     KGEGfxDevice::sDeviceInfo [ TOTAL_INFO_STRINGS ];
-bool            KGEGfxDevice::sExtensionsLoaded = false;
 KGEBlendFactors KGEGfxDevice::sOverdrawSavedBlend ( GL_ONE, GL_ZERO );
 u32             KGEGfxDevice::sOverdrawTexture = 0;
 
@@ -733,7 +726,7 @@ void KGEGfxDevice::SetScissorRect ( const USRect& rect ) {
 void KGEGfxDevice::SetShader ( KGEShader* shader, bool bindNow ) {
 
 	if (( shader == this->mShader ) && ( !shader || !shader->NeedsRebind ())) return;
-	if ( !this->mIsProgrammable ) return;
+	if ( !this->mCaps.IsProgrammable ()) return;
 
 	this->Flush ();
 	this->mShader = shader;
@@ -752,7 +745,7 @@ void KGEGfxDevice::SetShaderBones ( const USAffine3D* bones, u32 count ) {
 //----------------------------------------------------------------//
 void KGEGfxDevice::BindCurrentTarget () {
 
-	if ( !this->mIsFramebufferSupported ) return;
+	if ( !this->mCaps.IsFramebufferSupported ()) return;
 	u32 name = this->mFrameBuffer ? this->mFrameBuffer->GetGLFrameBufferID () : this->mDefaultFrameBuffer;
 	KGERenderState::BindFramebuffer ( GL_FRAMEBUFFER, name );
 }
@@ -1509,7 +1502,7 @@ void KGEGfxDevice::SetErrorTexture ( KGETextureBase* texture ) {
 //----------------------------------------------------------------//
 void KGEGfxDevice::DiscardGLErrors () {
 
-	if ( !this->mHasContext ) return;
+	if ( !this->mCaps.HasContext ()) return;
 	while ( g_kgeGL.GetError () != GL_NO_ERROR );
 }
 
@@ -1526,79 +1519,16 @@ const char* KGEGfxDevice::GetGLErrorName ( u32 error ) {
 }
 
 //----------------------------------------------------------------//
-// Desktop ("4.5 (Compatibility Profile) Mesa ...") and embedded ("OpenGL ES
-// 2.0 vendor") forms: the major digit, a point and the minor digit. A string
-// without them is not parsed.
-KGEGfxDevice::ContextVersion KGEGfxDevice::ParseContextVersion ( const char* version ) {
-
-	ContextVersion parsed = { false, 1, 0, false };
-	std::string text = version ? version : "";
-	std::transform ( text.begin (), text.end (), text.begin (), []( unsigned char c ) { return ( char )tolower ( c ); });
-
-	if ( text.find ( GLES_PREFIX ) != std::string::npos ) {
-		parsed.mIsOpenGLES = true;
-		text = text.substr ( std::min ( text.size (), GLES_PREFIX_LENGTH ));
-		size_t blank = text.find ( ' ' );
-		if ( blank != std::string::npos ) {
-			text = text.substr ( blank + 1 );
-		}
-	}
-
-	if (( text.size () < 3 ) || !isdigit (( unsigned char )text [ 0 ]) || !isdigit (( unsigned char )text [ 2 ])) return parsed;
-	parsed.mMajor = ( u32 )( text [ 0 ] - '0' );
-	parsed.mMinor = ( u32 )( text [ 2 ] - '0' );
-	parsed.mParsed = true;
-	return parsed;
-}
-
-//----------------------------------------------------------------//
 // Runs every time a context is set up, with it current: nothing issued to a
 // lost context is trusted and every resource is rebuilt lazily.
 void KGEGfxDevice::ReadContextCaps () {
 
-	this->mHasContext = true;
 	this->mFrameBuffer = nullptr;
-	if ( !sExtensionsLoaded ) {
-		sExtensionsLoaded = g_kgeGL.InitExtensions ();
-		if ( !sExtensionsLoaded ) {
-			KGELogMgr::Log ( KGELogMgr::LOG_ERROR, "KGEGfxDevice: the GL extension entry points could not be loaded" );
-		}
-	}
-
-	const char* versionText = ( const char* )g_kgeGL.GetString ( GL_VERSION );
-	ContextVersion version = ParseContextVersion ( versionText );
-	if ( !version.mParsed ) {
-		KGELogMgr::Log ( KGELogMgr::LOG_ERROR, "KGEGfxDevice: the GL version \"%s\" has no version digits; taken as 1.0", versionText ? versionText : "" );
-	}
-	this->mIsOpenGLES = version.mIsOpenGLES;
-	this->mMajorVersion = version.mMajor;
-	this->mMinorVersion = version.mMinor;
-	this->mIsProgrammable = version.mMajor > 1;
-	this->mIsFramebufferSupported = true;
-
-	if ( !this->mIsOpenGLES && ( this->mMajorVersion < 3 )) {
-		if ( g_kgeGL.IsExtensionSupported ( "GL_EXT_framebuffer_object" )) {
-			this->UseFramebufferExtension ();
-		}
-		else {
-			this->mIsFramebufferSupported = false;
-		}
-	}
-	this->CheckProfile ();
-	this->mIsVertexArraySupported = ( this->mMajorVersion >= 3 ) || ( this->mIsProgrammable && g_kgeGL.IsExtensionSupported ( "GL_ARB_vertex_array_object" ));
-
-	s32 units = 1;
-	if ( this->mMajorVersion > 1 ) {
-		g_kgeGL.GetIntegerv ( GL_MAX_TEXTURE_IMAGE_UNITS, &units );
-	}
-	units = std::max ( units, 1 );
-	KGERenderState::Reset (( u32 )units );
-	this->mTextureUnits.assign (( size_t )units, nullptr );
+	this->mCaps.Read ();
+	u32 units = this->mCaps.GetTextureUnits ();
+	KGERenderState::Reset ( units );
+	this->mTextureUnits.assign ( units, nullptr );
 	this->mActiveTextures = 0;
-
-	s32 maxTextureSize = 0;
-	g_kgeGL.GetIntegerv ( GL_MAX_TEXTURE_SIZE, &maxTextureSize );
-	this->mMaxTextureSize = ( u32 )std::max ( maxTextureSize, 0 );
 
 	// tightly packed image rows upload and read back unsheared
 	g_kgeGL.PixelStorei ( GL_UNPACK_ALIGNMENT, 1 );
@@ -1606,28 +1536,16 @@ void KGEGfxDevice::ReadContextCaps () {
 
 	this->mDeleteQueue.clear ();
 	this->RebuildResourcesAfterContextLoss ();
-	this->ReadDeviceInfo ();
+	this->mCaps.ReadInfo ();
 
 	sOverdrawSavedBlend.SetBlendFactors ( GL_ONE, GL_ZERO );
 	sOverdrawTexture = 0;
 }
 
 //----------------------------------------------------------------//
-void KGEGfxDevice::ReadDeviceInfo () {
-
-	static const GLenum NAMES [ TOTAL_INFO_STRINGS ] = {
-		GL_VENDOR, GL_RENDERER, GL_VERSION, GL_SHADING_LANGUAGE_VERSION, GL_EXTENSIONS,
-	};
-	for ( u32 i = 0; i < TOTAL_INFO_STRINGS; ++i ) {
-		const char* text = ( const char* )g_kgeGL.GetString ( NAMES [ i ]);
-		sDeviceInfo [ i ] = text ? text : "";
-	}
-}
-
-//----------------------------------------------------------------//
 u32 KGEGfxDevice::ReportGLErrors () {
 
-	if ( !this->mHasContext ) return 0;
+	if ( !this->mCaps.HasContext ()) return 0;
 	u32 count = 0;
 	for ( GLenum error = g_kgeGL.GetError (); error != GL_NO_ERROR; error = g_kgeGL.GetError ()) {
 		KGELogMgr::LogMessage ( nullptr, KGEGfxDevice_OpenGLError_S, GetGLErrorName ( error ));
@@ -1650,46 +1568,6 @@ void KGEGfxDevice::SetClearColorSource ( KGENode* color ) {
 void KGEGfxDevice::SubtractTextureMemory ( const char* name, u32 size ) {
 	this->mTextureMemoryUsage -= size;
 	KGELogMgr::LogMessage ( nullptr, KGETexture_MemoryUse_SDFS, "-", size, ( float )this->mTextureMemoryUsage / 1024.0f / 1024.0f, name ? name : "" );
-}
-
-//----------------------------------------------------------------//
-// Before GL 3 the frame-buffer entry points may exist only in their EXT form.
-void KGEGfxDevice::UseFramebufferExtension () {
-
-	#define KGE_USE_EXT_ENTRY(name) if ( !__glew##name ) { __glew##name = __glew##name##EXT; }
-	KGE_USE_EXT_ENTRY ( BindFramebuffer )
-	KGE_USE_EXT_ENTRY ( BindRenderbuffer )
-	KGE_USE_EXT_ENTRY ( CheckFramebufferStatus )
-	KGE_USE_EXT_ENTRY ( DeleteFramebuffers )
-	KGE_USE_EXT_ENTRY ( DeleteRenderbuffers )
-	KGE_USE_EXT_ENTRY ( FramebufferRenderbuffer )
-	KGE_USE_EXT_ENTRY ( FramebufferTexture1D )
-	KGE_USE_EXT_ENTRY ( FramebufferTexture2D )
-	KGE_USE_EXT_ENTRY ( FramebufferTexture3D )
-	KGE_USE_EXT_ENTRY ( GenFramebuffers )
-	KGE_USE_EXT_ENTRY ( GenRenderbuffers )
-	KGE_USE_EXT_ENTRY ( GenerateMipmap )
-	KGE_USE_EXT_ENTRY ( GetFramebufferAttachmentParameteriv )
-	KGE_USE_EXT_ENTRY ( GetRenderbufferParameteriv )
-	KGE_USE_EXT_ENTRY ( IsFramebuffer )
-	KGE_USE_EXT_ENTRY ( IsRenderbuffer )
-	KGE_USE_EXT_ENTRY ( RenderbufferStorage )
-	#undef KGE_USE_EXT_ENTRY
-}
-
-//----------------------------------------------------------------//
-// The engine draws from client-side arrays with fixed-function enables,
-// which a core-profile context refuses.
-void KGEGfxDevice::CheckProfile () {
-
-	bool hasProfiles = ( this->mMajorVersion > 3 ) || (( this->mMajorVersion == 3 ) && ( this->mMinorVersion >= 2 ));
-	if ( this->mIsOpenGLES || !hasProfiles ) return;
-
-	s32 mask = 0;
-	g_kgeGL.GetIntegerv ( GL_CONTEXT_PROFILE_MASK, &mask );
-	if ( mask & GL_CONTEXT_CORE_PROFILE_BIT ) {
-		KGELogMgr::Log ( KGELogMgr::LOG_ERROR, "KGEGfxDevice: the GL context has the core profile; client-side vertex arrays and fixed-function states will fail" );
-	}
 }
 
 //================================================================//
@@ -1849,10 +1727,10 @@ void KGEGfxDevice::RegisterClassTable ( KGELuaState& state ) {
 // Each is "<unknown>" until the device has read a context.
 int KGEGfxDevice::_getDeviceInfo ( lua_State* L ) {
 	KGE_LUA_SETUP_SINGLETON ( KGEGfxDevice, "" )
-	for ( const std::string& info : sDeviceInfo ) {
-		state.PushString ( self->mHasContext ? info.c_str () : UNKNOWN_INFO );
+	for ( u32 i = 0; i < KGEGfxCaps::TOTAL_INFO_STRINGS; ++i ) {
+		state.PushString ( self->mCaps.HasContext () ? self->mCaps.GetInfo ( i ).c_str () : UNKNOWN_INFO );
 	}
-	return TOTAL_INFO_STRINGS;
+	return KGEGfxCaps::TOTAL_INFO_STRINGS;
 }
 
 //----------------------------------------------------------------//
@@ -1876,7 +1754,7 @@ int KGEGfxDevice::_getViewSize ( lua_State* L ) {
 // lua: programmable = KGEGfxDevice.isProgrammable ()
 int KGEGfxDevice::_isProgrammable ( lua_State* L ) {
 	KGE_LUA_SETUP_SINGLETON ( KGEGfxDevice, "" )
-	state.PushBool ( self->mIsProgrammable );
+	state.PushBool ( self->mCaps.IsProgrammable ());
 	return 1;
 }
 

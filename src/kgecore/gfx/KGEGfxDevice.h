@@ -3,6 +3,7 @@
 
 #include "kgecore/core/KGEEventSource.h"
 #include "kgecore/gfx/KGEBlendFactors.h"
+#include "kgecore/gfx/KGEGfxCaps.h"
 #include "kgecore/gfx/KGEGfxResource.h"
 #include "kgecore/lua/KGELuaClass.h"
 #include "uslscore/math/USAffine3D.h"
@@ -31,10 +32,10 @@ class KGEVertexFormat;
 // and writes every change through KGERenderState, flushing its batch first
 // only when the change really affects drawing. The batch is one 32768-byte
 // client-memory buffer that callers fill primitive by primitive and that is
-// drawn with one glDrawArrays per flush. The device also reads what the GL
-// context can do, tracks the window size, owns the list of GPU resources and
-// the queue of GL deletes run at the end of the frame, and is the Lua
-// singleton KGEGfxDevice. Main thread only.
+// drawn with one glDrawArrays per flush. The device also holds what the GL
+// context can do (KGEGfxCaps), tracks the window size, owns the list of GPU
+// resources and the queue of GL deletes run at the end of the frame, and is
+// the Lua singleton KGEGfxDevice. Main thread only.
 class KGEGfxDevice :
 	public KGEGlobalClass < KGEGfxDevice, KGEGlobalEventSource > {
 public:
@@ -75,26 +76,9 @@ public:
 		DELETE_RENDERBUFFER,
 	};
 
-	enum {
-		INFO_VENDOR,
-		INFO_RENDERER,
-		INFO_VERSION,
-		INFO_SHADING_LANGUAGE,
-		INFO_EXTENSIONS,
-		TOTAL_INFO_STRINGS,
-	};
-
 	static constexpr u32 BATCH_SIZE = 32768;
 	static constexpr u32 NO_PRIM_TYPE = 0xffffffff;
 	static constexpr u32 DELETE_QUEUE_CHUNK = 32;
-
-	// What the version string of a context says.
-	struct ContextVersion {
-		bool        mIsOpenGLES;
-		u32         mMajor;
-		u32         mMinor;
-		bool        mParsed;        // false: the string had no version digits
-	};
 
 private:
 
@@ -187,14 +171,7 @@ private:
 	USFrustum           mViewVolume;
 
 	// context
-	bool                mHasContext = false;
-	bool                mIsFramebufferSupported = false;
-	bool                mIsOpenGLES = false;
-	bool                mIsProgrammable = false;
-	bool                mIsVertexArraySupported = false;
-	u32                 mMajorVersion = 0;
-	u32                 mMinorVersion = 0;
-	u32                 mMaxTextureSize = 0;
+	KGEGfxCaps          mCaps;
 	u32                 mWidth = 0;
 	u32                 mHeight = 0;
 	u32                 mRenderCounter = 0;
@@ -212,19 +189,15 @@ private:
 	u32                 mTextureMemoryUsage = 0;
 	u32                 mDefaultTexture = 0;
 
-	static std::string  sDeviceInfo [ TOTAL_INFO_STRINGS ];    // of the last context read
-	static bool         sExtensionsLoaded;
 	static KGEBlendFactors sOverdrawSavedBlend;
 	static u32          sOverdrawTexture;
 
 	//----------------------------------------------------------------//
 	void            AffirmOverdrawTexture   ();
 	void            ApplyDebugDrawMode      ();
-	void            CheckProfile            ();
 	bool            CheckWrite              ( u32 bytes );
 	void            ForgetTextureUnit       ( u32 unit );
 	void            GetViewportSize         ( const USRect& pixels, s32& x, s32& y, s32& width, s32& height ) const;
-	void            ReadDeviceInfo          ();
 	void            PushShaderTransforms    ();
 	// AFFINE: the columns' last lanes are 0, 0, 0, 1 (an affine world).
 	template < bool AFFINE >
@@ -237,7 +210,6 @@ private:
 	void            UndoDebugDrawMode       ();
 	void            UpdateCPUVertexMatrix   ();
 	void            UpdateQuadRoom          ();
-	void            UseFramebufferExtension ();
 	// Where both triangles of a quad go at once, when they are triangles of
 	// the quad writer's vertices that fit and the first does not fill the
 	// batch (primLimit: mQuadPrimLimit, or mRunQuadPrimLimit for vertices whose
@@ -453,9 +425,6 @@ public:
 	KGEGfxState*    GetErrorTexture         () const;
 	void            SetErrorTexture         ( KGETextureBase* texture );
 	static const char* GetGLErrorName       ( u32 error );
-	u32             GetMajorVersion         () const { return this->mMajorVersion; }
-	u32             GetMaxTextureSize       () const { return this->mMaxTextureSize; }
-	u32             GetMinorVersion         () const { return this->mMinorVersion; }
 	u32             GetRenderCounter        () const { return this->mRenderCounter; }
 	// The render manager's clock: render time accumulated over the frames
 	// and the last frame-to-frame interval, in seconds.
@@ -464,13 +433,10 @@ public:
 	void            SetRenderTime           ( double time, double frameDelta ) { this->mRenderTime = time; this->mFrameDelta = frameDelta; }
 	u32             GetTextureMemoryUsage   () const { return this->mTextureMemoryUsage; }
 	u32             GetTextureUnitCount     () const { return ( u32 )this->mTextureUnits.size (); }
-	bool            HasContext              () const { return this->mHasContext; }
-	bool            IsFramebufferSupported  () const { return this->mIsFramebufferSupported; }
-	bool            IsOpenGLES              () const { return this->mIsOpenGLES; }
-	bool            IsProgrammable          () const { return this->mIsProgrammable; }
-	// Vertex array objects: GL 3 and later, or the extension.
-	bool            IsVertexArraySupported  () const { return this->mIsVertexArraySupported; }
-	static ContextVersion ParseContextVersion ( const char* version );
+	// What the context can do, as read by ReadContextCaps.
+	const KGEGfxCaps& GetCaps               () const { return this->mCaps; }
+	// Reads what the current context can do and starts the device afresh on
+	// it: nothing issued to a lost context is trusted.
 	void            ReadContextCaps         ();
 	u32             ReportGLErrors          ();
 	void            SetClearColor           ( u32 color );
