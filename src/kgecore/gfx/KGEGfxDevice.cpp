@@ -37,19 +37,6 @@ USMatrix4x4 Identity () {
 }
 
 //----------------------------------------------------------------//
-// a, then b.
-USMatrix4x4 Then ( const USMatrix4x4& a, const USMatrix4x4& b ) {
-	USMatrix4x4 mtx;
-	mtx.Multiply ( a, b );
-	return mtx;
-}
-
-//----------------------------------------------------------------//
-bool SameMatrix ( const USMatrix4x4& a, const USMatrix4x4& b ) {
-	return memcmp ( a.m, b.m, sizeof ( a.m )) == 0;
-}
-
-//----------------------------------------------------------------//
 USRect Sorted ( const USRect& rect ) {
 	USRect sorted = rect;
 	sorted.Bless ();
@@ -221,7 +208,7 @@ void KGEGfxDevice::UpdateQuadRoom () {
 	const bool quads = ( this->mPrimSize == 3 ) && this->mVertexFormat && ( this->mVertexFormat->GetVertexSize () == QUAD_VERTEX_BYTES ) && ( this->mSize >= 2 * QUAD_TRIANGLE_BYTES );
 	this->mQuadMaxPrims = maxPrims;
 	this->mQuadPrimLimit = quads ? maxPrims - 1 : 0;
-	this->mRunQuadPrimLimit = this->mCpuUVTransform ? 0 : this->mQuadPrimLimit;
+	this->mRunQuadPrimLimit = this->mTransforms.IsCPUUVTransformOn () ? 0 : this->mQuadPrimLimit;
 	this->mQuadTopMax = quads ? this->mSize - 2 * QUAD_TRIANGLE_BYTES : 0;
 }
 
@@ -243,8 +230,8 @@ void KGEGfxDevice::WriteVertex ( float x, float y, float z ) {
 
 	USMetaVec4D < float > vertex;
 	vertex.Init ( x, y, z, 1.0f );
-	if ( this->mCpuVertexTransform ) {
-		this->mCpuVertexTransformMtx.Transform ( vertex );
+	if ( this->mTransforms.IsCPUVertexTransformOn ()) {
+		this->mTransforms.GetCPUVertexMatrix ().Transform ( vertex );
 	}
 	this->Write ( vertex );
 }
@@ -275,10 +262,10 @@ void KGEGfxDevice::WriteQuadCorners ( const USMetaVec4D < float >* corners, cons
 	USMetaVec2D < float > coords [ 4 ];
 	for ( u32 i = 0; i < 4; ++i ) {
 		points [ i ] = corners [ i ];
-		if ( this->mCpuVertexTransform ) {
-			this->mCpuVertexTransformMtx.Transform ( points [ i ]);
+		if ( this->mTransforms.IsCPUVertexTransformOn ()) {
+			this->mTransforms.GetCPUVertexMatrix ().Transform ( points [ i ]);
 		}
-		coords [ i ] = this->mCpuUVTransform ? TransformUV ( this->mUVTransform, uvs [ i ]) : uvs [ i ];
+		coords [ i ] = this->mTransforms.IsCPUUVTransformOn () ? TransformUV ( this->mTransforms.GetUVTransform (), uvs [ i ]) : uvs [ i ];
 	}
 
 	if ( std::is_same < EXTRA, NoExtra >::value && this->WriteQuadTriangles ( points, coords, colors )) return;
@@ -395,8 +382,8 @@ void KGEGfxDevice::WriteRunQuad ( const USMetaVec2D < float >* corners, const US
 		( USFloat4::Load ( &corners [ 2 ].mX ) * USFloat4::Load ( scale )) + zero,
 	};
 	USFloat4 p0, p1, p2, p3;
-	if ( this->mCpuVertexTransform ) {
-		const USMatrix4x4& mtx = this->mCpuVertexTransformMtx;
+	if ( this->mTransforms.IsCPUVertexTransformOn ()) {
+		const USMatrix4x4& mtx = this->mTransforms.GetCPUVertexMatrix ();
 		const USFloat4 one = USFloat4::Splat ( 1.0f );
 		p0 = mtx.Apply ( pairs [ 0 ].Lane < 0 >(), pairs [ 0 ].Lane < 1 >(), zero, one );
 		p1 = mtx.Apply ( pairs [ 0 ].Lane < 2 >(), pairs [ 0 ].Lane < 3 >(), zero, one );
@@ -660,15 +647,7 @@ void KGEGfxDevice::SetDefaultView () {
 	viewport.SetScale ( width, -height );
 	viewport.SetOffset ( -1.0f, 1.0f );
 
-	this->mVertexTransforms [ VTX_WORLD ].Ident ();
-	this->mVertexTransforms [ VTX_VIEW ].Ident ();
-	this->mVertexTransforms [ VTX_PROJ ] = viewport.GetProjMtx ();
-
-	this->mUVTransform.Ident ();
-	this->mCpuVertexTransformMtx.Ident ();
-	this->mBillboardMtx.Ident ();
-	this->mVertexInputFrame = 0;
-	this->mVertexOutputFrame = 0;
+	this->mTransforms.ResetForDefaultView ( viewport.GetProjMtx ());
 	this->mTintApplies = true;
 }
 
@@ -1079,45 +1058,11 @@ void KGEGfxDevice::SetTintColorSource ( KGENode* source ) {
 //================================================================//
 
 //----------------------------------------------------------------//
-void KGEGfxDevice::GetCPUUVFrames ( u32& input, u32& output ) const {
-	input = this->mUVInputFrame;
-	output = this->mUVOutputFrame;
-}
-
-//----------------------------------------------------------------//
-void KGEGfxDevice::GetCPUVertexFrames ( u32& input, u32& output ) const {
-	input = this->mVertexInputFrame;
-	output = this->mVertexOutputFrame;
-}
-
-//----------------------------------------------------------------//
-// Cached until VIEW is set or the targets are cleared.
-const USMatrix4x4& KGEGfxDevice::GetInverseViewMatrix () {
-
-	if ( !this->mInverseViewValid ) {
-		this->mInverseView.Inverse ( this->mVertexTransforms [ VTX_VIEW ]);
-		this->mInverseViewValid = true;
-	}
-	return this->mInverseView;
-}
-
-//----------------------------------------------------------------//
 // Normalised device coordinates to window pixels of the viewport rectangle.
 USMatrix4x4 KGEGfxDevice::GetNormToWindowMatrix () const {
 	KGEViewport viewport;
 	static_cast < USRect& >( viewport ) = this->mViewRect;
 	return viewport.GetNormToWndMtx ();
-}
-
-//----------------------------------------------------------------//
-// An id beyond the table reads WORLD rather than past the array.
-const USMatrix4x4& KGEGfxDevice::GetVertexTransform ( u32 id ) const {
-	return this->mVertexTransforms [ id < TOTAL_VTX_TRANSFORMS ? id : ( u32 )VTX_WORLD ];
-}
-
-//----------------------------------------------------------------//
-USMatrix4x4 KGEGfxDevice::GetViewProjMatrix () const {
-	return Then ( this->mVertexTransforms [ VTX_VIEW ], this->mVertexTransforms [ VTX_PROJ ]);
 }
 
 //----------------------------------------------------------------//
@@ -1131,24 +1076,22 @@ USMatrix4x4 KGEGfxDevice::GetWindowToNormMatrix () const {
 USMatrix4x4 KGEGfxDevice::GetWindowToWorldMatrix () const {
 	USMatrix4x4 inverse;
 	inverse.Inverse ( this->GetViewProjMatrix ());
-	return Then ( this->GetWindowToNormMatrix (), inverse );
+	USMatrix4x4 mtx;
+	mtx.Multiply ( this->GetWindowToNormMatrix (), inverse );
+	return mtx;
 }
 
 //----------------------------------------------------------------//
 USMatrix4x4 KGEGfxDevice::GetWorldToWindowMatrix () const {
-	return Then ( this->GetViewProjMatrix (), this->GetNormToWindowMatrix ());
-}
-
-//----------------------------------------------------------------//
-void KGEGfxDevice::RebuildFrustum () {
-	USMatrix4x4 inverse;
-	inverse.Inverse ( this->GetViewProjMatrix ());
-	this->mViewVolume.Init ( inverse );
+	USMatrix4x4 mtx;
+	mtx.Multiply ( this->GetViewProjMatrix (), this->GetNormToWindowMatrix ());
+	return mtx;
 }
 
 //----------------------------------------------------------------//
 void KGEGfxDevice::PushShaderTransforms () {
-	this->mShaderTakesTransforms = this->mShader && this->mShader->UpdateTransforms ( this->mVertexTransforms [ VTX_WORLD ], this->mVertexTransforms [ VTX_VIEW ], this->mVertexTransforms [ VTX_PROJ ]);
+	const KGEGfxTransforms& frames = this->mTransforms;
+	this->mShaderTakesTransforms = this->mShader && this->mShader->UpdateTransforms ( frames.GetVertexTransform ( VTX_WORLD ), frames.GetVertexTransform ( VTX_VIEW ), frames.GetVertexTransform ( VTX_PROJ ));
 }
 
 //----------------------------------------------------------------//
@@ -1164,43 +1107,17 @@ void KGEGfxDevice::RebindShader ( bool pushTransforms ) {
 }
 
 //----------------------------------------------------------------//
-void KGEGfxDevice::ResetBillboardMatrix () {
-	this->mBillboardMtx.Ident ();
-}
-
-//----------------------------------------------------------------//
 void KGEGfxDevice::SetCPUUVFrames ( u32 input, u32 output ) {
-
-	if (( this->mUVInputFrame == input ) && ( this->mUVOutputFrame == output )) return;
-	this->mUVInputFrame = input;
-	this->mUVOutputFrame = output;
-	this->UpdateUVTransform ();
-}
-
-//----------------------------------------------------------------//
-// Frames run from 0 (model) to 3 (clip); a range outside them is refused.
-void KGEGfxDevice::SetCPUVertexFrames ( u32 input, u32 output ) {
-
-	if (( input > output ) || ( output > VTX_FRAME_CLIP )) {
-		KGELogMgr::Log ( KGELogMgr::LOG_ERROR, "KGEGfxDevice: no vertex frame range %u to %u", input, output );
-		return;
+	if ( this->mTransforms.SetCPUUVFrames ( input, output )) {
+		this->UpdateUVTransform ();
 	}
-	if (( this->mVertexInputFrame == input ) && ( this->mVertexOutputFrame == output )) return;
-
-	this->mVertexInputFrame = input;
-	this->mVertexOutputFrame = output;
-	for ( u32 i = input; i < output; ++i ) {
-		this->mPartialValid [ i ] = false;
-	}
-	this->UpdateCPUVertexMatrix ();
 }
 
 //----------------------------------------------------------------//
 void KGEGfxDevice::SetUVTransform ( const USMatrix4x4& mtx ) {
-
-	if ( SameMatrix ( mtx, this->mUVTransform )) return;
-	this->mUVTransform = mtx;
-	this->UpdateUVTransform ();
+	if ( this->mTransforms.SetUVTransform ( mtx )) {
+		this->UpdateUVTransform ();
+	}
 }
 
 //----------------------------------------------------------------//
@@ -1210,110 +1127,25 @@ void KGEGfxDevice::SetUVTransformIdentity () {
 
 //----------------------------------------------------------------//
 void KGEGfxDevice::SetVertexTransform ( u32 id, const USMatrix4x4& mtx ) {
-
-	KGE_ASSERT ( id < TOTAL_VTX_TRANSFORMS );
-	if ( id >= TOTAL_VTX_TRANSFORMS ) {
-		KGELogMgr::Log ( KGELogMgr::LOG_ERROR, "KGEGfxDevice: no vertex transform %u", id );
-		return;
-	}
-	this->SetVertexTransformChecked ( id, mtx );
-}
-
-//----------------------------------------------------------------//
-// Only the partial products that contain the changed transform are rebuilt.
-void KGEGfxDevice::SetVertexTransformChecked ( u32 id, const USMatrix4x4& mtx ) {
-
-	if ( !SameMatrix ( mtx, this->mVertexTransforms [ id ])) {
-		this->mVertexTransforms [ id ] = mtx;
-		if ( id < this->mVertexOutputFrame ) {
-			for ( u32 i = this->mVertexInputFrame; i <= id; ++i ) {
-				this->mPartialValid [ i ] = false;
-			}
-			this->UpdateCPUVertexMatrix ();
-		}
-	}
-	if ( id == VTX_VIEW ) {
-		this->mInverseViewValid = false;
-	}
-	this->PushShaderTransforms ();
-}
-
-//----------------------------------------------------------------//
-// With the frames from model up and the view and projection's product
-// valid, the world's product with it is formed again in place, as
-// USMatrix4x4::Multiply forms it, and pushed to the shader when asked;
-// otherwise the general setter takes the world.
-// An affine world's last lanes are splat as the constants they are: the
-// same products (x * 0, x * 1) without a shuffle each.
-template < bool AFFINE >
-void KGEGfxDevice::SetWorldColumns ( USFloat4 c0, USFloat4 c1, USFloat4 c2, USFloat4 c3, bool pushToShader ) {
-
-	if (( this->mVertexInputFrame != VTX_FRAME_MODEL ) || ( this->mVertexOutputFrame <= VTX_FRAME_WORLD ) || !this->mPartialValid [ VTX_FRAME_WORLD ]) {
-		this->SetWorldMatrix ( c0, c1, c2, c3 );
-		return;
-	}
-
-	// The model frame's product is already this world's after the other
-	// setters (each rebuilds every product of the frame range it touches),
-	// so forming it again for the same world writes the same bits: no test
-	// for a repeated world.
-	const USFloat4 world [ 4 ] = { c0, c1, c2, c3 };
-	const USMatrix4x4& viewProj = this->mPartialProducts [ VTX_FRAME_WORLD ];
-	USFloat4 product [ 4 ];
-	for ( u32 col = 0; col < 4; ++col ) {
-		const USFloat4 w = AFFINE ? USFloat4::Splat ( col == 3 ? 1.0f : 0.0f ) : world [ col ].Lane < 3 >();
-		product [ col ] = viewProj.Apply ( world [ col ].Lane < 0 >(), world [ col ].Lane < 1 >(), world [ col ].Lane < 2 >(), w );
-	}
-	// The model frame's partial product is this product: it is only ever
-	// read by UpdateCPUVertexMatrix, and every change that leads there drops
-	// the products from the input frame up, so it is left to be formed there.
-	for ( u32 col = 0; col < 4; ++col ) {
-		world [ col ].Store ( this->mVertexTransforms [ VTX_WORLD ].m + 4 * col );
-		product [ col ].Store ( this->mCpuVertexTransformMtx.m + 4 * col );
-	}
-	this->mPartialValid [ VTX_FRAME_MODEL ] = false;
-	this->mCpuVertexTransform = !this->mCpuVertexTransformMtx.IsIdentity ();
-	if ( pushToShader ) {
+	if ( this->mTransforms.SetVertexTransform ( id, mtx )) {
 		this->PushShaderTransforms ();
 	}
 }
 
 //----------------------------------------------------------------//
-void KGEGfxDevice::SetWorldMatrix ( USFloat4 c0, USFloat4 c1, USFloat4 c2, USFloat4 c3 ) {
-
-	USMatrix4x4 mtx;
-	c0.Store ( mtx.m );
-	c1.Store ( mtx.m + 4 );
-	c2.Store ( mtx.m + 8 );
-	c3.Store ( mtx.m + 12 );
-	this->SetVertexTransformChecked ( VTX_WORLD, mtx );
-}
-
-//----------------------------------------------------------------//
-// Drawing many props, the world changes for each: only its product with the
-// view and projection is formed again.
+// The world the general setter took goes to the shader whatever the caller
+// asked.
 void KGEGfxDevice::SetWorldTransform ( const USMatrix4x4& world, bool pushToShader ) {
-	this->SetWorldColumns < false >( USFloat4::Load ( world.m ), USFloat4::Load ( world.m + 4 ), USFloat4::Load ( world.m + 8 ), USFloat4::Load ( world.m + 12 ), pushToShader );
+	if ( this->mTransforms.SetWorldTransform ( world ) || pushToShader ) {
+		this->PushShaderTransforms ();
+	}
 }
 
 //----------------------------------------------------------------//
-// The twelve floats as three loads: ( m0 m1 m2 m3 ) ( m4 m5 m6 m7 )
-// ( m8 m9 m10 m11 ), the columns ( m0 m1 m2 0 ) ( m3 m4 m5 0 ) ( m6 m7 m8 0 )
-// ( m9 m10 m11 1 ) picked from them, bits unchanged.
 void KGEGfxDevice::SetWorldTransform ( const USAffine3D& world, bool pushToShader ) {
-
-	const USFloat4 a = USFloat4::Load ( world.m );
-	const USFloat4 b = USFloat4::Load ( world.m + 4 );
-	const USFloat4 c = USFloat4::Load ( world.m + 8 );
-	const USFloat4 zero = USFloat4::Splat ( 0.0f );
-	const USFloat4 one = USFloat4::Splat ( 1.0f );
-	this->SetWorldColumns < true >(
-		a.ShiftUp ().ShiftDown (),
-		USFloat4::Pick < 3, 3, 0, 1 >( a, b ).ShiftDown (),
-		USFloat4::Pick < 2, 3, 0, 2 >( b, USFloat4::Pick < 0, 0, 0, 0 >( c, zero )),
-		USFloat4::Pick < 1, 2, 0, 2 >( c, USFloat4::Pick < 3, 3, 0, 0 >( c, one )),
-		pushToShader
-	);
+	if ( this->mTransforms.SetWorldTransform ( world ) || pushToShader ) {
+		this->PushShaderTransforms ();
+	}
 }
 
 //----------------------------------------------------------------//
@@ -1322,35 +1154,11 @@ void KGEGfxDevice::SetVertexTransformIdentity ( u32 id ) {
 }
 
 //----------------------------------------------------------------//
-// Partial product i applies transforms i .. out - 1. The valid tail is
-// reused; the products below it are rebuilt down to the input frame.
-void KGEGfxDevice::UpdateCPUVertexMatrix () {
-
-	s32 input = ( s32 )this->mVertexInputFrame;
-	s32 i = ( s32 )this->mVertexOutputFrame - 1;
-
-	USMatrix4x4 product = Identity ();
-	if (( i >= input ) && this->mPartialValid [ i ]) {
-		while (( i >= input ) && this->mPartialValid [ i ]) {
-			--i;
-		}
-		product = this->mPartialProducts [ i + 1 ];
-	}
-	for ( ; i >= input; --i ) {
-		product = Then ( this->mVertexTransforms [ i ], product );
-		this->mPartialProducts [ i ] = product;
-		this->mPartialValid [ i ] = true;
-	}
-	this->mCpuVertexTransformMtx = product;
-	this->mCpuVertexTransform = !product.IsIdentity ();
-}
-
-//----------------------------------------------------------------//
 void KGEGfxDevice::UpdateUVTransform () {
-	this->mCpuUVTransform = ( this->mUVOutputFrame == 1 ) && !this->mUVTransform.IsIdentity ();
+	this->mTransforms.UpdateUVTransform ();
 	this->UpdateQuadRoom ();
 	if ( this->mShader ) {
-		this->mShader->SetUVTransform ( this->mUVTransform );
+		this->mShader->SetUVTransform ( this->mTransforms.GetUVTransform ());
 	}
 }
 
@@ -1475,7 +1283,7 @@ void KGEGfxDevice::ClearTargets () {
 	if ( this->mClearFlags ) {
 		g_kgeGL.Clear ( this->mClearFlags );
 	}
-	this->mInverseViewValid = false;
+	this->mTransforms.ForgetInverseView ();
 }
 
 //----------------------------------------------------------------//
@@ -1664,17 +1472,6 @@ KGEGfxDevice::KGEGfxDevice () {
 	this->mBuffer = new u8 [ BATCH_SIZE ];
 	this->mScissorRect.Init ( 0.0f, 0.0f, 0.0f, 0.0f );
 	this->mViewRect.Init ( 0.0f, 0.0f, 0.0f, 0.0f );
-	for ( USMatrix4x4& mtx : this->mVertexTransforms ) {
-		mtx.Ident ();
-	}
-	for ( USMatrix4x4& mtx : this->mPartialProducts ) {
-		mtx.Ident ();
-	}
-	this->mCpuVertexTransformMtx.Ident ();
-	this->mUVTransform.Ident ();
-	this->mInverseView.Ident ();
-	this->mBillboardMtx.Ident ();
-	memset ( &this->mViewVolume, 0, sizeof ( this->mViewVolume ));
 }
 
 //----------------------------------------------------------------//

@@ -5,10 +5,10 @@
 #include "kgecore/gfx/KGEBlendFactors.h"
 #include "kgecore/gfx/KGEGfxCaps.h"
 #include "kgecore/gfx/KGEGfxResource.h"
+#include "kgecore/gfx/KGEGfxTransforms.h"
 #include "kgecore/lua/KGELuaClass.h"
 #include "uslscore/math/USAffine3D.h"
 #include "uslscore/math/USColorVec.h"
-#include "uslscore/math/USFrustum.h"
 #include "uslscore/math/USMatrix4x4.h"
 #include "uslscore/math/USMetaVec2D.h"
 #include "uslscore/math/USMetaVec4D.h"
@@ -33,7 +33,7 @@ class KGEVertexFormat;
 // only when the change really affects drawing. The batch is one 32768-byte
 // client-memory buffer that callers fill primitive by primitive and that is
 // drawn with one glDrawArrays per flush. The device also holds what the GL
-// context can do (KGEGfxCaps), tracks the window size, owns the list of GPU
+// context can do (KGEGfxCaps) and its transform frames (KGEGfxTransforms), tracks the window size, owns the list of GPU
 // resources and the queue of GL deletes run at the end of the frame, and is
 // the Lua singleton KGEGfxDevice. Main thread only.
 class KGEGfxDevice :
@@ -41,18 +41,18 @@ class KGEGfxDevice :
 public:
 
 	enum {
-		VTX_WORLD,
-		VTX_VIEW,
-		VTX_PROJ,
-		TOTAL_VTX_TRANSFORMS,
+		VTX_WORLD               = KGEGfxTransforms::VTX_WORLD,
+		VTX_VIEW                = KGEGfxTransforms::VTX_VIEW,
+		VTX_PROJ                = KGEGfxTransforms::VTX_PROJ,
+		TOTAL_VTX_TRANSFORMS    = KGEGfxTransforms::TOTAL_VTX_TRANSFORMS,
 	};
 
 	// vertex frames: transform i maps frame i to frame i + 1
 	enum {
-		VTX_FRAME_MODEL,
-		VTX_FRAME_WORLD,
-		VTX_FRAME_VIEW,
-		VTX_FRAME_CLIP,
+		VTX_FRAME_MODEL         = KGEGfxTransforms::VTX_FRAME_MODEL,
+		VTX_FRAME_WORLD         = KGEGfxTransforms::VTX_FRAME_WORLD,
+		VTX_FRAME_VIEW          = KGEGfxTransforms::VTX_FRAME_VIEW,
+		VTX_FRAME_CLIP          = KGEGfxTransforms::VTX_FRAME_CLIP,
 	};
 
 	enum {
@@ -153,22 +153,7 @@ private:
 	USColorVec          mFinalColor { 1.0f, 1.0f, 1.0f, 1.0f };
 	u32                 mFinalColor32 = 0xffffffff;
 
-	// transforms
-	USMatrix4x4         mVertexTransforms [ TOTAL_VTX_TRANSFORMS ];
-	USMatrix4x4         mPartialProducts [ TOTAL_VTX_TRANSFORMS ];
-	bool                mPartialValid [ TOTAL_VTX_TRANSFORMS ] = { false, false, false };
-	u32                 mVertexInputFrame = 0;
-	u32                 mVertexOutputFrame = 0;
-	USMatrix4x4         mCpuVertexTransformMtx;
-	bool                mCpuVertexTransform = false;
-	USMatrix4x4         mUVTransform;
-	u32                 mUVInputFrame = 0;
-	u32                 mUVOutputFrame = 0;
-	bool                mCpuUVTransform = false;
-	USMatrix4x4         mInverseView;
-	bool                mInverseViewValid = false;
-	USMatrix4x4         mBillboardMtx;
-	USFrustum           mViewVolume;
+	KGEGfxTransforms    mTransforms;
 
 	// context
 	KGEGfxCaps          mCaps;
@@ -199,16 +184,8 @@ private:
 	void            ForgetTextureUnit       ( u32 unit );
 	void            GetViewportSize         ( const USRect& pixels, s32& x, s32& y, s32& width, s32& height ) const;
 	void            PushShaderTransforms    ();
-	// AFFINE: the columns' last lanes are 0, 0, 0, 1 (an affine world).
-	template < bool AFFINE >
-	void            SetWorldColumns         ( USFloat4 c0, USFloat4 c1, USFloat4 c2, USFloat4 c3, bool pushToShader );
-	// The world through the general setter, out of the way of the common path.
-	__attribute__ (( noinline ))
-	void            SetWorldMatrix          ( USFloat4 c0, USFloat4 c1, USFloat4 c2, USFloat4 c3 );
 	void            ResetPrimBatchCapacity  ();
-	void            SetVertexTransformChecked ( u32 id, const USMatrix4x4& mtx );
 	void            UndoDebugDrawMode       ();
-	void            UpdateCPUVertexMatrix   ();
 	void            UpdateQuadRoom          ();
 	// Where both triangles of a quad go at once, when they are triangles of
 	// the quad writer's vertices that fit and the first does not fill the
@@ -365,26 +342,27 @@ public:
 	void            SetTintColorSource      ( KGENode* source );
 
 	// transforms
-	const USMatrix4x4& GetBillboardMatrix   () const { return this->mBillboardMtx; }
-	void            GetCPUUVFrames          ( u32& input, u32& output ) const;
-	void            GetCPUVertexFrames      ( u32& input, u32& output ) const;
-	const USMatrix4x4& GetCPUVertexMatrix   () const { return this->mCpuVertexTransformMtx; }
-	const USMatrix4x4& GetInverseViewMatrix ();
+	// the frames (KGEGfxTransforms), and what changes of them the shader takes
+	const USMatrix4x4& GetBillboardMatrix   () const { return this->mTransforms.GetBillboardMatrix (); }
+	void            GetCPUUVFrames          ( u32& input, u32& output ) const { this->mTransforms.GetCPUUVFrames ( input, output ); }
+	void            GetCPUVertexFrames      ( u32& input, u32& output ) const { this->mTransforms.GetCPUVertexFrames ( input, output ); }
+	const USMatrix4x4& GetCPUVertexMatrix   () const { return this->mTransforms.GetCPUVertexMatrix (); }
+	const USMatrix4x4& GetInverseViewMatrix () { return this->mTransforms.GetInverseViewMatrix (); }
 	USMatrix4x4     GetNormToWindowMatrix   () const;
-	const USMatrix4x4& GetUVTransform       () const { return this->mUVTransform; }
-	const USMatrix4x4& GetVertexTransform   ( u32 id ) const;
-	USMatrix4x4     GetViewProjMatrix       () const;
-	const USFrustum& GetViewVolume          () const { return this->mViewVolume; }
+	const USMatrix4x4& GetUVTransform       () const { return this->mTransforms.GetUVTransform (); }
+	const USMatrix4x4& GetVertexTransform   ( u32 id ) const { return this->mTransforms.GetVertexTransform ( id ); }
+	USMatrix4x4     GetViewProjMatrix       () const { return this->mTransforms.GetViewProjMatrix (); }
+	const USFrustum& GetViewVolume          () const { return this->mTransforms.GetViewVolume (); }
 	USMatrix4x4     GetWindowToNormMatrix   () const;
 	USMatrix4x4     GetWindowToWorldMatrix  () const;
 	USMatrix4x4     GetWorldToWindowMatrix  () const;
-	bool            IsCPUVertexTransformOn  () const { return this->mCpuVertexTransform; }
-	bool            IsCPUUVTransformOn      () const { return this->mCpuUVTransform; }
-	void            RebuildFrustum          ();
-	void            ResetBillboardMatrix    ();
-	void            SetBillboardMatrix      ( const USMatrix4x4& mtx ) { this->mBillboardMtx = mtx; }
+	bool            IsCPUVertexTransformOn  () const { return this->mTransforms.IsCPUVertexTransformOn (); }
+	bool            IsCPUUVTransformOn      () const { return this->mTransforms.IsCPUUVTransformOn (); }
+	void            RebuildFrustum          () { this->mTransforms.RebuildFrustum (); }
+	void            ResetBillboardMatrix    () { this->mTransforms.ResetBillboardMatrix (); }
+	void            SetBillboardMatrix      ( const USMatrix4x4& mtx ) { this->mTransforms.SetBillboardMatrix ( mtx ); }
 	void            SetCPUUVFrames          ( u32 input, u32 output );
-	void            SetCPUVertexFrames      ( u32 input, u32 output );
+	void            SetCPUVertexFrames      ( u32 input, u32 output ) { this->mTransforms.SetCPUVertexFrames ( input, output ); }
 	void            SetUVTransform          ( const USMatrix4x4& mtx );
 	void            SetUVTransformIdentity  ();
 	void            SetVertexTransform      ( u32 id, const USMatrix4x4& mtx );
