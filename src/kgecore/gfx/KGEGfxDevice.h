@@ -33,9 +33,10 @@ class KGEVertexFormat;
 // only when the change really affects drawing. The batch is one 32768-byte
 // client-memory buffer that callers fill primitive by primitive and that is
 // drawn with one glDrawArrays per flush. The device also holds what the GL
-// context can do (KGEGfxCaps) and its transform frames (KGEGfxTransforms), tracks the window size, owns the list of GPU
-// resources and the queue of GL deletes run at the end of the frame, and is
-// the Lua singleton KGEGfxDevice. Main thread only.
+// context can do (KGEGfxCaps) and the transform frames (KGEGfxTransforms),
+// tracks the window size, owns the list of GPU resources and the queue of GL
+// deletes run at the end of the frame, and is the Lua singleton
+// KGEGfxDevice. Main thread only.
 class KGEGfxDevice :
 	public KGEGlobalClass < KGEGfxDevice, KGEGlobalEventSource > {
 public:
