@@ -258,7 +258,7 @@ TEST_F ( HostWindowDisplayTest, ScriptsSeeTheDeviceOfTheWindow ) {
 		"KGESim.openWindow ( 'device test', 160, 120 )\n"
 	);
 	AwaitSize ( 160, 120 );
-	ASSERT_TRUE ( device->HasContext ());
+	ASSERT_TRUE ( device->GetCaps ().HasContext ());
 	EXPECT_EQ ( Global ( "table.concat ({ KGEGfxDevice.getViewSize ()}, 'x' )" ), "160x120" );
 	EXPECT_EQ ( Global ( "select ( '#', KGEGfxDevice.getDeviceInfo ())" ), "5" );
 	EXPECT_EQ ( Global ( "( select ( 3, KGEGfxDevice.getDeviceInfo ())):match ( '^%d%.%d' ) ~= nil" ), "true" );

@@ -144,11 +144,11 @@ void KGEFrameBuffer::Init ( u32 width, u32 height, u32 colorFormat, u32 depthFor
 
 	this->Clear ();
 	KGEGfxDevice* device = KGEGfxDevice::Find ();
-	if ( !( device && device->IsFramebufferSupported ())) {
+	if ( !( device && device->GetCaps ().IsFramebufferSupported ())) {
 		KGELogMgr::LogMessage ( nullptr, KGETexture_NoFramebuffer );
 		return;
 	}
-	u32 most = device->GetMaxTextureSize ();
+	u32 most = device->GetCaps ().GetMaxTextureSize ();
 	if (( width > most ) || ( height > most )) {
 		KGELogMgr::Print ( "KGEFrameBuffer: %u x %u is larger than the device's textures (%u)\n", width, height, most );
 		return;

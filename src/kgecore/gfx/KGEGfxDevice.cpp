@@ -17,7 +17,6 @@
 #include "uslscore/math/USColor.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <type_traits>
@@ -27,10 +26,6 @@ namespace {
 const char* const UNKNOWN_INFO = "<unknown>";
 const char* const DRAW_PRIMS_NAME = "KGEGfxDevice::DrawPrims";
 
-// "opengl es" is the prefix of an embedded-system version string.
-const char* const GLES_PREFIX = "opengl es";
-const size_t GLES_PREFIX_LENGTH = 9;
-
 const u8 OVERDRAW_TEXEL [ 4 ] = { 0x40, 0x40, 0x40, 0x40 };
 const u8 DEFAULT_TEXEL [ 4 ] = { 0xff, 0xff, 0xff, 0xff };
 
@@ -39,19 +34,6 @@ USMatrix4x4 Identity () {
 	USMatrix4x4 mtx;
 	mtx.Ident ();
 	return mtx;
-}
-
-//----------------------------------------------------------------//
-// a, then b.
-USMatrix4x4 Then ( const USMatrix4x4& a, const USMatrix4x4& b ) {
-	USMatrix4x4 mtx;
-	mtx.Multiply ( a, b );
-	return mtx;
-}
-
-//----------------------------------------------------------------//
-bool SameMatrix ( const USMatrix4x4& a, const USMatrix4x4& b ) {
-	return memcmp ( a.m, b.m, sizeof ( a.m )) == 0;
 }
 
 //----------------------------------------------------------------//
@@ -107,8 +89,6 @@ u32 CreateTexel ( const u8* texel ) {
 
 } // namespace
 
-std::string     KGEGfxDevice::sDeviceInfo [ TOTAL_INFO_STRINGS ];
-bool            KGEGfxDevice::sExtensionsLoaded = false;
 KGEBlendFactors KGEGfxDevice::sOverdrawSavedBlend ( GL_ONE, GL_ZERO );
 u32             KGEGfxDevice::sOverdrawTexture = 0;
 
@@ -228,7 +208,7 @@ void KGEGfxDevice::UpdateQuadRoom () {
 	const bool quads = ( this->mPrimSize == 3 ) && this->mVertexFormat && ( this->mVertexFormat->GetVertexSize () == QUAD_VERTEX_BYTES ) && ( this->mSize >= 2 * QUAD_TRIANGLE_BYTES );
 	this->mQuadMaxPrims = maxPrims;
 	this->mQuadPrimLimit = quads ? maxPrims - 1 : 0;
-	this->mRunQuadPrimLimit = this->mCpuUVTransform ? 0 : this->mQuadPrimLimit;
+	this->mRunQuadPrimLimit = this->mTransforms.IsCPUUVTransformOn () ? 0 : this->mQuadPrimLimit;
 	this->mQuadTopMax = quads ? this->mSize - 2 * QUAD_TRIANGLE_BYTES : 0;
 }
 
@@ -250,8 +230,8 @@ void KGEGfxDevice::WriteVertex ( float x, float y, float z ) {
 
 	USMetaVec4D < float > vertex;
 	vertex.Init ( x, y, z, 1.0f );
-	if ( this->mCpuVertexTransform ) {
-		this->mCpuVertexTransformMtx.Transform ( vertex );
+	if ( this->mTransforms.IsCPUVertexTransformOn ()) {
+		this->mTransforms.GetCPUVertexMatrix ().Transform ( vertex );
 	}
 	this->Write ( vertex );
 }
@@ -282,10 +262,10 @@ void KGEGfxDevice::WriteQuadCorners ( const USMetaVec4D < float >* corners, cons
 	USMetaVec2D < float > coords [ 4 ];
 	for ( u32 i = 0; i < 4; ++i ) {
 		points [ i ] = corners [ i ];
-		if ( this->mCpuVertexTransform ) {
-			this->mCpuVertexTransformMtx.Transform ( points [ i ]);
+		if ( this->mTransforms.IsCPUVertexTransformOn ()) {
+			this->mTransforms.GetCPUVertexMatrix ().Transform ( points [ i ]);
 		}
-		coords [ i ] = this->mCpuUVTransform ? TransformUV ( this->mUVTransform, uvs [ i ]) : uvs [ i ];
+		coords [ i ] = this->mTransforms.IsCPUUVTransformOn () ? TransformUV ( this->mTransforms.GetUVTransform (), uvs [ i ]) : uvs [ i ];
 	}
 
 	if ( std::is_same < EXTRA, NoExtra >::value && this->WriteQuadTriangles ( points, coords, colors )) return;
@@ -402,8 +382,8 @@ void KGEGfxDevice::WriteRunQuad ( const USMetaVec2D < float >* corners, const US
 		( USFloat4::Load ( &corners [ 2 ].mX ) * USFloat4::Load ( scale )) + zero,
 	};
 	USFloat4 p0, p1, p2, p3;
-	if ( this->mCpuVertexTransform ) {
-		const USMatrix4x4& mtx = this->mCpuVertexTransformMtx;
+	if ( this->mTransforms.IsCPUVertexTransformOn ()) {
+		const USMatrix4x4& mtx = this->mTransforms.GetCPUVertexMatrix ();
 		const USFloat4 one = USFloat4::Splat ( 1.0f );
 		p0 = mtx.Apply ( pairs [ 0 ].Lane < 0 >(), pairs [ 0 ].Lane < 1 >(), zero, one );
 		p1 = mtx.Apply ( pairs [ 0 ].Lane < 2 >(), pairs [ 0 ].Lane < 3 >(), zero, one );
@@ -667,15 +647,7 @@ void KGEGfxDevice::SetDefaultView () {
 	viewport.SetScale ( width, -height );
 	viewport.SetOffset ( -1.0f, 1.0f );
 
-	this->mVertexTransforms [ VTX_WORLD ].Ident ();
-	this->mVertexTransforms [ VTX_VIEW ].Ident ();
-	this->mVertexTransforms [ VTX_PROJ ] = viewport.GetProjMtx ();
-
-	this->mUVTransform.Ident ();
-	this->mCpuVertexTransformMtx.Ident ();
-	this->mBillboardMtx.Ident ();
-	this->mVertexInputFrame = 0;
-	this->mVertexOutputFrame = 0;
+	this->mTransforms.ResetForDefaultView ( viewport.GetProjMtx ());
 	this->mTintApplies = true;
 }
 
@@ -733,7 +705,7 @@ void KGEGfxDevice::SetScissorRect ( const USRect& rect ) {
 void KGEGfxDevice::SetShader ( KGEShader* shader, bool bindNow ) {
 
 	if (( shader == this->mShader ) && ( !shader || !shader->NeedsRebind ())) return;
-	if ( !this->mIsProgrammable ) return;
+	if ( !this->mCaps.IsProgrammable ()) return;
 
 	this->Flush ();
 	this->mShader = shader;
@@ -752,7 +724,7 @@ void KGEGfxDevice::SetShaderBones ( const USAffine3D* bones, u32 count ) {
 //----------------------------------------------------------------//
 void KGEGfxDevice::BindCurrentTarget () {
 
-	if ( !this->mIsFramebufferSupported ) return;
+	if ( !this->mCaps.IsFramebufferSupported ()) return;
 	u32 name = this->mFrameBuffer ? this->mFrameBuffer->GetGLFrameBufferID () : this->mDefaultFrameBuffer;
 	KGERenderState::BindFramebuffer ( GL_FRAMEBUFFER, name );
 }
@@ -1086,45 +1058,11 @@ void KGEGfxDevice::SetTintColorSource ( KGENode* source ) {
 //================================================================//
 
 //----------------------------------------------------------------//
-void KGEGfxDevice::GetCPUUVFrames ( u32& input, u32& output ) const {
-	input = this->mUVInputFrame;
-	output = this->mUVOutputFrame;
-}
-
-//----------------------------------------------------------------//
-void KGEGfxDevice::GetCPUVertexFrames ( u32& input, u32& output ) const {
-	input = this->mVertexInputFrame;
-	output = this->mVertexOutputFrame;
-}
-
-//----------------------------------------------------------------//
-// Cached until VIEW is set or the targets are cleared.
-const USMatrix4x4& KGEGfxDevice::GetInverseViewMatrix () {
-
-	if ( !this->mInverseViewValid ) {
-		this->mInverseView.Inverse ( this->mVertexTransforms [ VTX_VIEW ]);
-		this->mInverseViewValid = true;
-	}
-	return this->mInverseView;
-}
-
-//----------------------------------------------------------------//
 // Normalised device coordinates to window pixels of the viewport rectangle.
 USMatrix4x4 KGEGfxDevice::GetNormToWindowMatrix () const {
 	KGEViewport viewport;
 	static_cast < USRect& >( viewport ) = this->mViewRect;
 	return viewport.GetNormToWndMtx ();
-}
-
-//----------------------------------------------------------------//
-// An id beyond the table reads WORLD rather than past the array.
-const USMatrix4x4& KGEGfxDevice::GetVertexTransform ( u32 id ) const {
-	return this->mVertexTransforms [ id < TOTAL_VTX_TRANSFORMS ? id : ( u32 )VTX_WORLD ];
-}
-
-//----------------------------------------------------------------//
-USMatrix4x4 KGEGfxDevice::GetViewProjMatrix () const {
-	return Then ( this->mVertexTransforms [ VTX_VIEW ], this->mVertexTransforms [ VTX_PROJ ]);
 }
 
 //----------------------------------------------------------------//
@@ -1138,24 +1076,22 @@ USMatrix4x4 KGEGfxDevice::GetWindowToNormMatrix () const {
 USMatrix4x4 KGEGfxDevice::GetWindowToWorldMatrix () const {
 	USMatrix4x4 inverse;
 	inverse.Inverse ( this->GetViewProjMatrix ());
-	return Then ( this->GetWindowToNormMatrix (), inverse );
+	USMatrix4x4 mtx;
+	mtx.Multiply ( this->GetWindowToNormMatrix (), inverse );
+	return mtx;
 }
 
 //----------------------------------------------------------------//
 USMatrix4x4 KGEGfxDevice::GetWorldToWindowMatrix () const {
-	return Then ( this->GetViewProjMatrix (), this->GetNormToWindowMatrix ());
-}
-
-//----------------------------------------------------------------//
-void KGEGfxDevice::RebuildFrustum () {
-	USMatrix4x4 inverse;
-	inverse.Inverse ( this->GetViewProjMatrix ());
-	this->mViewVolume.Init ( inverse );
+	USMatrix4x4 mtx;
+	mtx.Multiply ( this->GetViewProjMatrix (), this->GetNormToWindowMatrix ());
+	return mtx;
 }
 
 //----------------------------------------------------------------//
 void KGEGfxDevice::PushShaderTransforms () {
-	this->mShaderTakesTransforms = this->mShader && this->mShader->UpdateTransforms ( this->mVertexTransforms [ VTX_WORLD ], this->mVertexTransforms [ VTX_VIEW ], this->mVertexTransforms [ VTX_PROJ ]);
+	const KGEGfxTransforms& frames = this->mTransforms;
+	this->mShaderTakesTransforms = this->mShader && this->mShader->UpdateTransforms ( frames.GetVertexTransform ( VTX_WORLD ), frames.GetVertexTransform ( VTX_VIEW ), frames.GetVertexTransform ( VTX_PROJ ));
 }
 
 //----------------------------------------------------------------//
@@ -1171,43 +1107,17 @@ void KGEGfxDevice::RebindShader ( bool pushTransforms ) {
 }
 
 //----------------------------------------------------------------//
-void KGEGfxDevice::ResetBillboardMatrix () {
-	this->mBillboardMtx.Ident ();
-}
-
-//----------------------------------------------------------------//
 void KGEGfxDevice::SetCPUUVFrames ( u32 input, u32 output ) {
-
-	if (( this->mUVInputFrame == input ) && ( this->mUVOutputFrame == output )) return;
-	this->mUVInputFrame = input;
-	this->mUVOutputFrame = output;
-	this->UpdateUVTransform ();
-}
-
-//----------------------------------------------------------------//
-// Frames run from 0 (model) to 3 (clip); a range outside them is refused.
-void KGEGfxDevice::SetCPUVertexFrames ( u32 input, u32 output ) {
-
-	if (( input > output ) || ( output > VTX_FRAME_CLIP )) {
-		KGELogMgr::Log ( KGELogMgr::LOG_ERROR, "KGEGfxDevice: no vertex frame range %u to %u", input, output );
-		return;
+	if ( this->mTransforms.SetCPUUVFrames ( input, output )) {
+		this->UpdateUVTransform ();
 	}
-	if (( this->mVertexInputFrame == input ) && ( this->mVertexOutputFrame == output )) return;
-
-	this->mVertexInputFrame = input;
-	this->mVertexOutputFrame = output;
-	for ( u32 i = input; i < output; ++i ) {
-		this->mPartialValid [ i ] = false;
-	}
-	this->UpdateCPUVertexMatrix ();
 }
 
 //----------------------------------------------------------------//
 void KGEGfxDevice::SetUVTransform ( const USMatrix4x4& mtx ) {
-
-	if ( SameMatrix ( mtx, this->mUVTransform )) return;
-	this->mUVTransform = mtx;
-	this->UpdateUVTransform ();
+	if ( this->mTransforms.SetUVTransform ( mtx )) {
+		this->UpdateUVTransform ();
+	}
 }
 
 //----------------------------------------------------------------//
@@ -1217,110 +1127,25 @@ void KGEGfxDevice::SetUVTransformIdentity () {
 
 //----------------------------------------------------------------//
 void KGEGfxDevice::SetVertexTransform ( u32 id, const USMatrix4x4& mtx ) {
-
-	KGE_ASSERT ( id < TOTAL_VTX_TRANSFORMS );
-	if ( id >= TOTAL_VTX_TRANSFORMS ) {
-		KGELogMgr::Log ( KGELogMgr::LOG_ERROR, "KGEGfxDevice: no vertex transform %u", id );
-		return;
-	}
-	this->SetVertexTransformChecked ( id, mtx );
-}
-
-//----------------------------------------------------------------//
-// Only the partial products that contain the changed transform are rebuilt.
-void KGEGfxDevice::SetVertexTransformChecked ( u32 id, const USMatrix4x4& mtx ) {
-
-	if ( !SameMatrix ( mtx, this->mVertexTransforms [ id ])) {
-		this->mVertexTransforms [ id ] = mtx;
-		if ( id < this->mVertexOutputFrame ) {
-			for ( u32 i = this->mVertexInputFrame; i <= id; ++i ) {
-				this->mPartialValid [ i ] = false;
-			}
-			this->UpdateCPUVertexMatrix ();
-		}
-	}
-	if ( id == VTX_VIEW ) {
-		this->mInverseViewValid = false;
-	}
-	this->PushShaderTransforms ();
-}
-
-//----------------------------------------------------------------//
-// With the frames from model up and the view and projection's product
-// valid, the world's product with it is formed again in place, as
-// USMatrix4x4::Multiply forms it, and pushed to the shader when asked;
-// otherwise the general setter takes the world.
-// An affine world's last lanes are splat as the constants they are: the
-// same products (x * 0, x * 1) without a shuffle each.
-template < bool AFFINE >
-void KGEGfxDevice::SetWorldColumns ( USFloat4 c0, USFloat4 c1, USFloat4 c2, USFloat4 c3, bool pushToShader ) {
-
-	if (( this->mVertexInputFrame != VTX_FRAME_MODEL ) || ( this->mVertexOutputFrame <= VTX_FRAME_WORLD ) || !this->mPartialValid [ VTX_FRAME_WORLD ]) {
-		this->SetWorldMatrix ( c0, c1, c2, c3 );
-		return;
-	}
-
-	// The model frame's product is already this world's after the other
-	// setters (each rebuilds every product of the frame range it touches),
-	// so forming it again for the same world writes the same bits: no test
-	// for a repeated world.
-	const USFloat4 world [ 4 ] = { c0, c1, c2, c3 };
-	const USMatrix4x4& viewProj = this->mPartialProducts [ VTX_FRAME_WORLD ];
-	USFloat4 product [ 4 ];
-	for ( u32 col = 0; col < 4; ++col ) {
-		const USFloat4 w = AFFINE ? USFloat4::Splat ( col == 3 ? 1.0f : 0.0f ) : world [ col ].Lane < 3 >();
-		product [ col ] = viewProj.Apply ( world [ col ].Lane < 0 >(), world [ col ].Lane < 1 >(), world [ col ].Lane < 2 >(), w );
-	}
-	// The model frame's partial product is this product: it is only ever
-	// read by UpdateCPUVertexMatrix, and every change that leads there drops
-	// the products from the input frame up, so it is left to be formed there.
-	for ( u32 col = 0; col < 4; ++col ) {
-		world [ col ].Store ( this->mVertexTransforms [ VTX_WORLD ].m + 4 * col );
-		product [ col ].Store ( this->mCpuVertexTransformMtx.m + 4 * col );
-	}
-	this->mPartialValid [ VTX_FRAME_MODEL ] = false;
-	this->mCpuVertexTransform = !this->mCpuVertexTransformMtx.IsIdentity ();
-	if ( pushToShader ) {
+	if ( this->mTransforms.SetVertexTransform ( id, mtx )) {
 		this->PushShaderTransforms ();
 	}
 }
 
 //----------------------------------------------------------------//
-void KGEGfxDevice::SetWorldMatrix ( USFloat4 c0, USFloat4 c1, USFloat4 c2, USFloat4 c3 ) {
-
-	USMatrix4x4 mtx;
-	c0.Store ( mtx.m );
-	c1.Store ( mtx.m + 4 );
-	c2.Store ( mtx.m + 8 );
-	c3.Store ( mtx.m + 12 );
-	this->SetVertexTransformChecked ( VTX_WORLD, mtx );
-}
-
-//----------------------------------------------------------------//
-// Drawing many props, the world changes for each: only its product with the
-// view and projection is formed again.
+// The world the general setter took goes to the shader whatever the caller
+// asked.
 void KGEGfxDevice::SetWorldTransform ( const USMatrix4x4& world, bool pushToShader ) {
-	this->SetWorldColumns < false >( USFloat4::Load ( world.m ), USFloat4::Load ( world.m + 4 ), USFloat4::Load ( world.m + 8 ), USFloat4::Load ( world.m + 12 ), pushToShader );
+	if ( this->mTransforms.SetWorldTransform ( world ) || pushToShader ) {
+		this->PushShaderTransforms ();
+	}
 }
 
 //----------------------------------------------------------------//
-// The twelve floats as three loads: ( m0 m1 m2 m3 ) ( m4 m5 m6 m7 )
-// ( m8 m9 m10 m11 ), the columns ( m0 m1 m2 0 ) ( m3 m4 m5 0 ) ( m6 m7 m8 0 )
-// ( m9 m10 m11 1 ) picked from them, bits unchanged.
 void KGEGfxDevice::SetWorldTransform ( const USAffine3D& world, bool pushToShader ) {
-
-	const USFloat4 a = USFloat4::Load ( world.m );
-	const USFloat4 b = USFloat4::Load ( world.m + 4 );
-	const USFloat4 c = USFloat4::Load ( world.m + 8 );
-	const USFloat4 zero = USFloat4::Splat ( 0.0f );
-	const USFloat4 one = USFloat4::Splat ( 1.0f );
-	this->SetWorldColumns < true >(
-		a.ShiftUp ().ShiftDown (),
-		USFloat4::Pick < 3, 3, 0, 1 >( a, b ).ShiftDown (),
-		USFloat4::Pick < 2, 3, 0, 2 >( b, USFloat4::Pick < 0, 0, 0, 0 >( c, zero )),
-		USFloat4::Pick < 1, 2, 0, 2 >( c, USFloat4::Pick < 3, 3, 0, 0 >( c, one )),
-		pushToShader
-	);
+	if ( this->mTransforms.SetWorldTransform ( world ) || pushToShader ) {
+		this->PushShaderTransforms ();
+	}
 }
 
 //----------------------------------------------------------------//
@@ -1329,35 +1154,11 @@ void KGEGfxDevice::SetVertexTransformIdentity ( u32 id ) {
 }
 
 //----------------------------------------------------------------//
-// Partial product i applies transforms i .. out - 1. The valid tail is
-// reused; the products below it are rebuilt down to the input frame.
-void KGEGfxDevice::UpdateCPUVertexMatrix () {
-
-	s32 input = ( s32 )this->mVertexInputFrame;
-	s32 i = ( s32 )this->mVertexOutputFrame - 1;
-
-	USMatrix4x4 product = Identity ();
-	if (( i >= input ) && this->mPartialValid [ i ]) {
-		while (( i >= input ) && this->mPartialValid [ i ]) {
-			--i;
-		}
-		product = this->mPartialProducts [ i + 1 ];
-	}
-	for ( ; i >= input; --i ) {
-		product = Then ( this->mVertexTransforms [ i ], product );
-		this->mPartialProducts [ i ] = product;
-		this->mPartialValid [ i ] = true;
-	}
-	this->mCpuVertexTransformMtx = product;
-	this->mCpuVertexTransform = !product.IsIdentity ();
-}
-
-//----------------------------------------------------------------//
 void KGEGfxDevice::UpdateUVTransform () {
-	this->mCpuUVTransform = ( this->mUVOutputFrame == 1 ) && !this->mUVTransform.IsIdentity ();
+	this->mTransforms.UpdateUVTransform ();
 	this->UpdateQuadRoom ();
 	if ( this->mShader ) {
-		this->mShader->SetUVTransform ( this->mUVTransform );
+		this->mShader->SetUVTransform ( this->mTransforms.GetUVTransform ());
 	}
 }
 
@@ -1482,7 +1283,7 @@ void KGEGfxDevice::ClearTargets () {
 	if ( this->mClearFlags ) {
 		g_kgeGL.Clear ( this->mClearFlags );
 	}
-	this->mInverseViewValid = false;
+	this->mTransforms.ForgetInverseView ();
 }
 
 //----------------------------------------------------------------//
@@ -1509,7 +1310,7 @@ void KGEGfxDevice::SetErrorTexture ( KGETextureBase* texture ) {
 //----------------------------------------------------------------//
 void KGEGfxDevice::DiscardGLErrors () {
 
-	if ( !this->mHasContext ) return;
+	if ( !this->mCaps.HasContext ()) return;
 	while ( g_kgeGL.GetError () != GL_NO_ERROR );
 }
 
@@ -1526,79 +1327,16 @@ const char* KGEGfxDevice::GetGLErrorName ( u32 error ) {
 }
 
 //----------------------------------------------------------------//
-// Desktop ("4.5 (Compatibility Profile) Mesa ...") and embedded ("OpenGL ES
-// 2.0 vendor") forms: the major digit, a point and the minor digit. A string
-// without them is not parsed.
-KGEGfxDevice::ContextVersion KGEGfxDevice::ParseContextVersion ( const char* version ) {
-
-	ContextVersion parsed = { false, 1, 0, false };
-	std::string text = version ? version : "";
-	std::transform ( text.begin (), text.end (), text.begin (), []( unsigned char c ) { return ( char )tolower ( c ); });
-
-	if ( text.find ( GLES_PREFIX ) != std::string::npos ) {
-		parsed.mIsOpenGLES = true;
-		text = text.substr ( std::min ( text.size (), GLES_PREFIX_LENGTH ));
-		size_t blank = text.find ( ' ' );
-		if ( blank != std::string::npos ) {
-			text = text.substr ( blank + 1 );
-		}
-	}
-
-	if (( text.size () < 3 ) || !isdigit (( unsigned char )text [ 0 ]) || !isdigit (( unsigned char )text [ 2 ])) return parsed;
-	parsed.mMajor = ( u32 )( text [ 0 ] - '0' );
-	parsed.mMinor = ( u32 )( text [ 2 ] - '0' );
-	parsed.mParsed = true;
-	return parsed;
-}
-
-//----------------------------------------------------------------//
 // Runs every time a context is set up, with it current: nothing issued to a
 // lost context is trusted and every resource is rebuilt lazily.
 void KGEGfxDevice::ReadContextCaps () {
 
-	this->mHasContext = true;
 	this->mFrameBuffer = nullptr;
-	if ( !sExtensionsLoaded ) {
-		sExtensionsLoaded = g_kgeGL.InitExtensions ();
-		if ( !sExtensionsLoaded ) {
-			KGELogMgr::Log ( KGELogMgr::LOG_ERROR, "KGEGfxDevice: the GL extension entry points could not be loaded" );
-		}
-	}
-
-	const char* versionText = ( const char* )g_kgeGL.GetString ( GL_VERSION );
-	ContextVersion version = ParseContextVersion ( versionText );
-	if ( !version.mParsed ) {
-		KGELogMgr::Log ( KGELogMgr::LOG_ERROR, "KGEGfxDevice: the GL version \"%s\" has no version digits; taken as 1.0", versionText ? versionText : "" );
-	}
-	this->mIsOpenGLES = version.mIsOpenGLES;
-	this->mMajorVersion = version.mMajor;
-	this->mMinorVersion = version.mMinor;
-	this->mIsProgrammable = version.mMajor > 1;
-	this->mIsFramebufferSupported = true;
-
-	if ( !this->mIsOpenGLES && ( this->mMajorVersion < 3 )) {
-		if ( g_kgeGL.IsExtensionSupported ( "GL_EXT_framebuffer_object" )) {
-			this->UseFramebufferExtension ();
-		}
-		else {
-			this->mIsFramebufferSupported = false;
-		}
-	}
-	this->CheckProfile ();
-	this->mIsVertexArraySupported = ( this->mMajorVersion >= 3 ) || ( this->mIsProgrammable && g_kgeGL.IsExtensionSupported ( "GL_ARB_vertex_array_object" ));
-
-	s32 units = 1;
-	if ( this->mMajorVersion > 1 ) {
-		g_kgeGL.GetIntegerv ( GL_MAX_TEXTURE_IMAGE_UNITS, &units );
-	}
-	units = std::max ( units, 1 );
-	KGERenderState::Reset (( u32 )units );
-	this->mTextureUnits.assign (( size_t )units, nullptr );
+	this->mCaps.Read ();
+	u32 units = this->mCaps.GetTextureUnits ();
+	KGERenderState::Reset ( units );
+	this->mTextureUnits.assign ( units, nullptr );
 	this->mActiveTextures = 0;
-
-	s32 maxTextureSize = 0;
-	g_kgeGL.GetIntegerv ( GL_MAX_TEXTURE_SIZE, &maxTextureSize );
-	this->mMaxTextureSize = ( u32 )std::max ( maxTextureSize, 0 );
 
 	// tightly packed image rows upload and read back unsheared
 	g_kgeGL.PixelStorei ( GL_UNPACK_ALIGNMENT, 1 );
@@ -1606,28 +1344,16 @@ void KGEGfxDevice::ReadContextCaps () {
 
 	this->mDeleteQueue.clear ();
 	this->RebuildResourcesAfterContextLoss ();
-	this->ReadDeviceInfo ();
+	this->mCaps.ReadInfo ();
 
 	sOverdrawSavedBlend.SetBlendFactors ( GL_ONE, GL_ZERO );
 	sOverdrawTexture = 0;
 }
 
 //----------------------------------------------------------------//
-void KGEGfxDevice::ReadDeviceInfo () {
-
-	static const GLenum NAMES [ TOTAL_INFO_STRINGS ] = {
-		GL_VENDOR, GL_RENDERER, GL_VERSION, GL_SHADING_LANGUAGE_VERSION, GL_EXTENSIONS,
-	};
-	for ( u32 i = 0; i < TOTAL_INFO_STRINGS; ++i ) {
-		const char* text = ( const char* )g_kgeGL.GetString ( NAMES [ i ]);
-		sDeviceInfo [ i ] = text ? text : "";
-	}
-}
-
-//----------------------------------------------------------------//
 u32 KGEGfxDevice::ReportGLErrors () {
 
-	if ( !this->mHasContext ) return 0;
+	if ( !this->mCaps.HasContext ()) return 0;
 	u32 count = 0;
 	for ( GLenum error = g_kgeGL.GetError (); error != GL_NO_ERROR; error = g_kgeGL.GetError ()) {
 		KGELogMgr::LogMessage ( nullptr, KGEGfxDevice_OpenGLError_S, GetGLErrorName ( error ));
@@ -1650,46 +1376,6 @@ void KGEGfxDevice::SetClearColorSource ( KGENode* color ) {
 void KGEGfxDevice::SubtractTextureMemory ( const char* name, u32 size ) {
 	this->mTextureMemoryUsage -= size;
 	KGELogMgr::LogMessage ( nullptr, KGETexture_MemoryUse_SDFS, "-", size, ( float )this->mTextureMemoryUsage / 1024.0f / 1024.0f, name ? name : "" );
-}
-
-//----------------------------------------------------------------//
-// Before GL 3 the frame-buffer entry points may exist only in their EXT form.
-void KGEGfxDevice::UseFramebufferExtension () {
-
-	#define KGE_USE_EXT_ENTRY(name) if ( !__glew##name ) { __glew##name = __glew##name##EXT; }
-	KGE_USE_EXT_ENTRY ( BindFramebuffer )
-	KGE_USE_EXT_ENTRY ( BindRenderbuffer )
-	KGE_USE_EXT_ENTRY ( CheckFramebufferStatus )
-	KGE_USE_EXT_ENTRY ( DeleteFramebuffers )
-	KGE_USE_EXT_ENTRY ( DeleteRenderbuffers )
-	KGE_USE_EXT_ENTRY ( FramebufferRenderbuffer )
-	KGE_USE_EXT_ENTRY ( FramebufferTexture1D )
-	KGE_USE_EXT_ENTRY ( FramebufferTexture2D )
-	KGE_USE_EXT_ENTRY ( FramebufferTexture3D )
-	KGE_USE_EXT_ENTRY ( GenFramebuffers )
-	KGE_USE_EXT_ENTRY ( GenRenderbuffers )
-	KGE_USE_EXT_ENTRY ( GenerateMipmap )
-	KGE_USE_EXT_ENTRY ( GetFramebufferAttachmentParameteriv )
-	KGE_USE_EXT_ENTRY ( GetRenderbufferParameteriv )
-	KGE_USE_EXT_ENTRY ( IsFramebuffer )
-	KGE_USE_EXT_ENTRY ( IsRenderbuffer )
-	KGE_USE_EXT_ENTRY ( RenderbufferStorage )
-	#undef KGE_USE_EXT_ENTRY
-}
-
-//----------------------------------------------------------------//
-// The engine draws from client-side arrays with fixed-function enables,
-// which a core-profile context refuses.
-void KGEGfxDevice::CheckProfile () {
-
-	bool hasProfiles = ( this->mMajorVersion > 3 ) || (( this->mMajorVersion == 3 ) && ( this->mMinorVersion >= 2 ));
-	if ( this->mIsOpenGLES || !hasProfiles ) return;
-
-	s32 mask = 0;
-	g_kgeGL.GetIntegerv ( GL_CONTEXT_PROFILE_MASK, &mask );
-	if ( mask & GL_CONTEXT_CORE_PROFILE_BIT ) {
-		KGELogMgr::Log ( KGELogMgr::LOG_ERROR, "KGEGfxDevice: the GL context has the core profile; client-side vertex arrays and fixed-function states will fail" );
-	}
 }
 
 //================================================================//
@@ -1786,17 +1472,6 @@ KGEGfxDevice::KGEGfxDevice () {
 	this->mBuffer = new u8 [ BATCH_SIZE ];
 	this->mScissorRect.Init ( 0.0f, 0.0f, 0.0f, 0.0f );
 	this->mViewRect.Init ( 0.0f, 0.0f, 0.0f, 0.0f );
-	for ( USMatrix4x4& mtx : this->mVertexTransforms ) {
-		mtx.Ident ();
-	}
-	for ( USMatrix4x4& mtx : this->mPartialProducts ) {
-		mtx.Ident ();
-	}
-	this->mCpuVertexTransformMtx.Ident ();
-	this->mUVTransform.Ident ();
-	this->mInverseView.Ident ();
-	this->mBillboardMtx.Ident ();
-	memset ( &this->mViewVolume, 0, sizeof ( this->mViewVolume ));
 }
 
 //----------------------------------------------------------------//
@@ -1849,10 +1524,10 @@ void KGEGfxDevice::RegisterClassTable ( KGELuaState& state ) {
 // Each is "<unknown>" until the device has read a context.
 int KGEGfxDevice::_getDeviceInfo ( lua_State* L ) {
 	KGE_LUA_SETUP_SINGLETON ( KGEGfxDevice, "" )
-	for ( const std::string& info : sDeviceInfo ) {
-		state.PushString ( self->mHasContext ? info.c_str () : UNKNOWN_INFO );
+	for ( u32 i = 0; i < KGEGfxCaps::TOTAL_INFO_STRINGS; ++i ) {
+		state.PushString ( self->mCaps.HasContext () ? self->mCaps.GetInfo ( i ).c_str () : UNKNOWN_INFO );
 	}
-	return TOTAL_INFO_STRINGS;
+	return KGEGfxCaps::TOTAL_INFO_STRINGS;
 }
 
 //----------------------------------------------------------------//
@@ -1876,7 +1551,7 @@ int KGEGfxDevice::_getViewSize ( lua_State* L ) {
 // lua: programmable = KGEGfxDevice.isProgrammable ()
 int KGEGfxDevice::_isProgrammable ( lua_State* L ) {
 	KGE_LUA_SETUP_SINGLETON ( KGEGfxDevice, "" )
-	state.PushBool ( self->mIsProgrammable );
+	state.PushBool ( self->mCaps.IsProgrammable ());
 	return 1;
 }
 

@@ -3,11 +3,12 @@
 
 #include "kgecore/core/KGEEventSource.h"
 #include "kgecore/gfx/KGEBlendFactors.h"
+#include "kgecore/gfx/KGEGfxCaps.h"
 #include "kgecore/gfx/KGEGfxResource.h"
+#include "kgecore/gfx/KGEGfxTransforms.h"
 #include "kgecore/lua/KGELuaClass.h"
 #include "uslscore/math/USAffine3D.h"
 #include "uslscore/math/USColorVec.h"
-#include "uslscore/math/USFrustum.h"
 #include "uslscore/math/USMatrix4x4.h"
 #include "uslscore/math/USMetaVec2D.h"
 #include "uslscore/math/USMetaVec4D.h"
@@ -31,27 +32,28 @@ class KGEVertexFormat;
 // and writes every change through KGERenderState, flushing its batch first
 // only when the change really affects drawing. The batch is one 32768-byte
 // client-memory buffer that callers fill primitive by primitive and that is
-// drawn with one glDrawArrays per flush. The device also reads what the GL
-// context can do, tracks the window size, owns the list of GPU resources and
-// the queue of GL deletes run at the end of the frame, and is the Lua
-// singleton KGEGfxDevice. Main thread only.
+// drawn with one glDrawArrays per flush. The device also holds what the GL
+// context can do (KGEGfxCaps) and the transform frames (KGEGfxTransforms),
+// tracks the window size, owns the list of GPU resources and the queue of GL
+// deletes run at the end of the frame, and is the Lua singleton
+// KGEGfxDevice. Main thread only.
 class KGEGfxDevice :
 	public KGEGlobalClass < KGEGfxDevice, KGEGlobalEventSource > {
 public:
 
 	enum {
-		VTX_WORLD,
-		VTX_VIEW,
-		VTX_PROJ,
-		TOTAL_VTX_TRANSFORMS,
+		VTX_WORLD               = KGEGfxTransforms::VTX_WORLD,
+		VTX_VIEW                = KGEGfxTransforms::VTX_VIEW,
+		VTX_PROJ                = KGEGfxTransforms::VTX_PROJ,
+		TOTAL_VTX_TRANSFORMS    = KGEGfxTransforms::TOTAL_VTX_TRANSFORMS,
 	};
 
 	// vertex frames: transform i maps frame i to frame i + 1
 	enum {
-		VTX_FRAME_MODEL,
-		VTX_FRAME_WORLD,
-		VTX_FRAME_VIEW,
-		VTX_FRAME_CLIP,
+		VTX_FRAME_MODEL         = KGEGfxTransforms::VTX_FRAME_MODEL,
+		VTX_FRAME_WORLD         = KGEGfxTransforms::VTX_FRAME_WORLD,
+		VTX_FRAME_VIEW          = KGEGfxTransforms::VTX_FRAME_VIEW,
+		VTX_FRAME_CLIP          = KGEGfxTransforms::VTX_FRAME_CLIP,
 	};
 
 	enum {
@@ -75,26 +77,9 @@ public:
 		DELETE_RENDERBUFFER,
 	};
 
-	enum {
-		INFO_VENDOR,
-		INFO_RENDERER,
-		INFO_VERSION,
-		INFO_SHADING_LANGUAGE,
-		INFO_EXTENSIONS,
-		TOTAL_INFO_STRINGS,
-	};
-
 	static constexpr u32 BATCH_SIZE = 32768;
 	static constexpr u32 NO_PRIM_TYPE = 0xffffffff;
 	static constexpr u32 DELETE_QUEUE_CHUNK = 32;
-
-	// What the version string of a context says.
-	struct ContextVersion {
-		bool        mIsOpenGLES;
-		u32         mMajor;
-		u32         mMinor;
-		bool        mParsed;        // false: the string had no version digits
-	};
 
 private:
 
@@ -169,32 +154,10 @@ private:
 	USColorVec          mFinalColor { 1.0f, 1.0f, 1.0f, 1.0f };
 	u32                 mFinalColor32 = 0xffffffff;
 
-	// transforms
-	USMatrix4x4         mVertexTransforms [ TOTAL_VTX_TRANSFORMS ];
-	USMatrix4x4         mPartialProducts [ TOTAL_VTX_TRANSFORMS ];
-	bool                mPartialValid [ TOTAL_VTX_TRANSFORMS ] = { false, false, false };
-	u32                 mVertexInputFrame = 0;
-	u32                 mVertexOutputFrame = 0;
-	USMatrix4x4         mCpuVertexTransformMtx;
-	bool                mCpuVertexTransform = false;
-	USMatrix4x4         mUVTransform;
-	u32                 mUVInputFrame = 0;
-	u32                 mUVOutputFrame = 0;
-	bool                mCpuUVTransform = false;
-	USMatrix4x4         mInverseView;
-	bool                mInverseViewValid = false;
-	USMatrix4x4         mBillboardMtx;
-	USFrustum           mViewVolume;
+	KGEGfxTransforms    mTransforms;
 
 	// context
-	bool                mHasContext = false;
-	bool                mIsFramebufferSupported = false;
-	bool                mIsOpenGLES = false;
-	bool                mIsProgrammable = false;
-	bool                mIsVertexArraySupported = false;
-	u32                 mMajorVersion = 0;
-	u32                 mMinorVersion = 0;
-	u32                 mMaxTextureSize = 0;
+	KGEGfxCaps          mCaps;
 	u32                 mWidth = 0;
 	u32                 mHeight = 0;
 	u32                 mRenderCounter = 0;
@@ -212,32 +175,19 @@ private:
 	u32                 mTextureMemoryUsage = 0;
 	u32                 mDefaultTexture = 0;
 
-	static std::string  sDeviceInfo [ TOTAL_INFO_STRINGS ];    // of the last context read
-	static bool         sExtensionsLoaded;
 	static KGEBlendFactors sOverdrawSavedBlend;
 	static u32          sOverdrawTexture;
 
 	//----------------------------------------------------------------//
 	void            AffirmOverdrawTexture   ();
 	void            ApplyDebugDrawMode      ();
-	void            CheckProfile            ();
 	bool            CheckWrite              ( u32 bytes );
 	void            ForgetTextureUnit       ( u32 unit );
 	void            GetViewportSize         ( const USRect& pixels, s32& x, s32& y, s32& width, s32& height ) const;
-	void            ReadDeviceInfo          ();
 	void            PushShaderTransforms    ();
-	// AFFINE: the columns' last lanes are 0, 0, 0, 1 (an affine world).
-	template < bool AFFINE >
-	void            SetWorldColumns         ( USFloat4 c0, USFloat4 c1, USFloat4 c2, USFloat4 c3, bool pushToShader );
-	// The world through the general setter, out of the way of the common path.
-	__attribute__ (( noinline ))
-	void            SetWorldMatrix          ( USFloat4 c0, USFloat4 c1, USFloat4 c2, USFloat4 c3 );
 	void            ResetPrimBatchCapacity  ();
-	void            SetVertexTransformChecked ( u32 id, const USMatrix4x4& mtx );
 	void            UndoDebugDrawMode       ();
-	void            UpdateCPUVertexMatrix   ();
 	void            UpdateQuadRoom          ();
-	void            UseFramebufferExtension ();
 	// Where both triangles of a quad go at once, when they are triangles of
 	// the quad writer's vertices that fit and the first does not fill the
 	// batch (primLimit: mQuadPrimLimit, or mRunQuadPrimLimit for vertices whose
@@ -393,26 +343,27 @@ public:
 	void            SetTintColorSource      ( KGENode* source );
 
 	// transforms
-	const USMatrix4x4& GetBillboardMatrix   () const { return this->mBillboardMtx; }
-	void            GetCPUUVFrames          ( u32& input, u32& output ) const;
-	void            GetCPUVertexFrames      ( u32& input, u32& output ) const;
-	const USMatrix4x4& GetCPUVertexMatrix   () const { return this->mCpuVertexTransformMtx; }
-	const USMatrix4x4& GetInverseViewMatrix ();
+	// the frames (KGEGfxTransforms), and what changes of them the shader takes
+	const USMatrix4x4& GetBillboardMatrix   () const { return this->mTransforms.GetBillboardMatrix (); }
+	void            GetCPUUVFrames          ( u32& input, u32& output ) const { this->mTransforms.GetCPUUVFrames ( input, output ); }
+	void            GetCPUVertexFrames      ( u32& input, u32& output ) const { this->mTransforms.GetCPUVertexFrames ( input, output ); }
+	const USMatrix4x4& GetCPUVertexMatrix   () const { return this->mTransforms.GetCPUVertexMatrix (); }
+	const USMatrix4x4& GetInverseViewMatrix () { return this->mTransforms.GetInverseViewMatrix (); }
 	USMatrix4x4     GetNormToWindowMatrix   () const;
-	const USMatrix4x4& GetUVTransform       () const { return this->mUVTransform; }
-	const USMatrix4x4& GetVertexTransform   ( u32 id ) const;
-	USMatrix4x4     GetViewProjMatrix       () const;
-	const USFrustum& GetViewVolume          () const { return this->mViewVolume; }
+	const USMatrix4x4& GetUVTransform       () const { return this->mTransforms.GetUVTransform (); }
+	const USMatrix4x4& GetVertexTransform   ( u32 id ) const { return this->mTransforms.GetVertexTransform ( id ); }
+	USMatrix4x4     GetViewProjMatrix       () const { return this->mTransforms.GetViewProjMatrix (); }
+	const USFrustum& GetViewVolume          () const { return this->mTransforms.GetViewVolume (); }
 	USMatrix4x4     GetWindowToNormMatrix   () const;
 	USMatrix4x4     GetWindowToWorldMatrix  () const;
 	USMatrix4x4     GetWorldToWindowMatrix  () const;
-	bool            IsCPUVertexTransformOn  () const { return this->mCpuVertexTransform; }
-	bool            IsCPUUVTransformOn      () const { return this->mCpuUVTransform; }
-	void            RebuildFrustum          ();
-	void            ResetBillboardMatrix    ();
-	void            SetBillboardMatrix      ( const USMatrix4x4& mtx ) { this->mBillboardMtx = mtx; }
+	bool            IsCPUVertexTransformOn  () const { return this->mTransforms.IsCPUVertexTransformOn (); }
+	bool            IsCPUUVTransformOn      () const { return this->mTransforms.IsCPUUVTransformOn (); }
+	void            RebuildFrustum          () { this->mTransforms.RebuildFrustum (); }
+	void            ResetBillboardMatrix    () { this->mTransforms.ResetBillboardMatrix (); }
+	void            SetBillboardMatrix      ( const USMatrix4x4& mtx ) { this->mTransforms.SetBillboardMatrix ( mtx ); }
 	void            SetCPUUVFrames          ( u32 input, u32 output );
-	void            SetCPUVertexFrames      ( u32 input, u32 output );
+	void            SetCPUVertexFrames      ( u32 input, u32 output ) { this->mTransforms.SetCPUVertexFrames ( input, output ); }
 	void            SetUVTransform          ( const USMatrix4x4& mtx );
 	void            SetUVTransformIdentity  ();
 	void            SetVertexTransform      ( u32 id, const USMatrix4x4& mtx );
@@ -453,9 +404,6 @@ public:
 	KGEGfxState*    GetErrorTexture         () const;
 	void            SetErrorTexture         ( KGETextureBase* texture );
 	static const char* GetGLErrorName       ( u32 error );
-	u32             GetMajorVersion         () const { return this->mMajorVersion; }
-	u32             GetMaxTextureSize       () const { return this->mMaxTextureSize; }
-	u32             GetMinorVersion         () const { return this->mMinorVersion; }
 	u32             GetRenderCounter        () const { return this->mRenderCounter; }
 	// The render manager's clock: render time accumulated over the frames
 	// and the last frame-to-frame interval, in seconds.
@@ -464,13 +412,10 @@ public:
 	void            SetRenderTime           ( double time, double frameDelta ) { this->mRenderTime = time; this->mFrameDelta = frameDelta; }
 	u32             GetTextureMemoryUsage   () const { return this->mTextureMemoryUsage; }
 	u32             GetTextureUnitCount     () const { return ( u32 )this->mTextureUnits.size (); }
-	bool            HasContext              () const { return this->mHasContext; }
-	bool            IsFramebufferSupported  () const { return this->mIsFramebufferSupported; }
-	bool            IsOpenGLES              () const { return this->mIsOpenGLES; }
-	bool            IsProgrammable          () const { return this->mIsProgrammable; }
-	// Vertex array objects: GL 3 and later, or the extension.
-	bool            IsVertexArraySupported  () const { return this->mIsVertexArraySupported; }
-	static ContextVersion ParseContextVersion ( const char* version );
+	// What the context can do, as read by ReadContextCaps.
+	const KGEGfxCaps& GetCaps               () const { return this->mCaps; }
+	// Reads what the current context can do and starts the device afresh on
+	// it: nothing issued to a lost context is trusted.
 	void            ReadContextCaps         ();
 	u32             ReportGLErrors          ();
 	void            SetClearColor           ( u32 color );

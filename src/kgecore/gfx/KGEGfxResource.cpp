@@ -33,7 +33,7 @@ bool KGEGfxResource::AffirmGPU () {
 bool KGEGfxResource::Bind () {
 
 	KGEGfxDevice* device = KGEGfxDevice::Find ();
-	if ( !( device && device->HasContext ())) {
+	if ( !( device && device->GetCaps ().HasContext ())) {
 		KGELogMgr::LogMessage ( nullptr, KGEGfxResource_MissingDevice );
 		return false;
 	}

@@ -22,7 +22,7 @@ void KGEIndexBuffer::BindOnGPU () {
 void KGEIndexBuffer::CreateOnGPU () {
 
 	KGEGfxDevice* device = KGEGfxDevice::Find ();
-	if ( !( this->mIndices.Size () && device && device->IsProgrammable ())) return;
+	if ( !( this->mIndices.Size () && device && device->GetCaps ().IsProgrammable ())) return;
 
 	g_kgeGL.GenBuffers ( 1, &this->mGLBufferID );
 	if ( !this->mGLBufferID ) return;

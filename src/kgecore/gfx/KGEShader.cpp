@@ -113,7 +113,7 @@ bool KGEShaderStage::Compile ( const std::string& rootFolder ) {
 	}
 
 	KGEGfxDevice* device = KGEGfxDevice::Find ();
-	const GLchar* strings [ 2 ] = {( device && device->IsOpenGLES ()) ? PREAMBLE_ES : PREAMBLE_DESKTOP, text.c_str ()};
+	const GLchar* strings [ 2 ] = {( device && device->GetCaps ().IsOpenGLES ()) ? PREAMBLE_ES : PREAMBLE_DESKTOP, text.c_str ()};
 	GLuint handle = g_kgeGL.CreateShader ( this->mShaderType == SHDTYPE_VERTEX ? GL_VERTEX_SHADER : GL_FRAGMENT_SHADER );
 	g_kgeGL.ShaderSource ( handle, 2, strings, nullptr );
 	g_kgeGL.CompileShader ( handle );

@@ -181,7 +181,7 @@ KGEShader* BuildShader ( u32 shaderID ) {
 void KGEShaderMgr::BindShader ( u32 shaderID ) {
 
 	KGEGfxDevice* device = KGEGfxDevice::Find ();
-	if ( device && device->IsProgrammable ()) {
+	if ( device && device->GetCaps ().IsProgrammable ()) {
 		device->SetShader ( this->GetShader ( shaderID ), true );
 	}
 }

@@ -163,7 +163,7 @@ bool KGETextureBase::ApplyTexParams ( u32 name ) {
 bool KGETextureBase::BeginUpload () {
 
 	KGEGfxDevice* device = KGEGfxDevice::Find ();
-	if ( !( device && device->HasContext ())) return false;
+	if ( !( device && device->GetCaps ().HasContext ())) return false;
 	device->DiscardGLErrors ();
 	return true;
 }

@@ -39,7 +39,7 @@ void KGEVertexBuffer::BindOnGPU () {
 		return;
 	}
 	KGEGfxDevice* device = KGEGfxDevice::Find ();
-	if ( !device->IsVertexArraySupported ()) {
+	if ( !device->GetCaps ().IsVertexArraySupported ()) {
 		// without array objects the layout goes to GL with every bind
 		KGERenderState::BindBuffer ( GL_ARRAY_BUFFER, this->mGLBufferID );
 		device->SetVertexFormat ( this->mFormat.Get (), nullptr, false );
@@ -89,7 +89,7 @@ USBox KGEVertexBuffer::ComputeIndexedBounds ( const u16* indices, u32 totalIndic
 void KGEVertexBuffer::CreateOnGPU () {
 
 	KGEGfxDevice* device = KGEGfxDevice::Find ();
-	if ( !( this->mBytes.Size () && !this->mClientSide && device && device->IsProgrammable ())) return;
+	if ( !( this->mBytes.Size () && !this->mClientSide && device && device->GetCaps ().IsProgrammable ())) return;
 
 	g_kgeGL.GenBuffers ( 1, &this->mGLBufferID );
 	if ( !this->mGLBufferID ) return;

@@ -37,7 +37,7 @@ USMetaVec3D < float > ReadPoint ( const u8* vertex, const KGEVertexFormatAttribu
 bool KGEVertexFormat::Bind ( const void* vertices ) const {
 
 	KGEGfxDevice* device = KGEGfxDevice::Find ();
-	if ( !( device && device->IsProgrammable ())) return true;
+	if ( !( device && device->GetCaps ().IsProgrammable ())) return true;
 
 	if ( vertices ) {
 		KGERenderState::BindBuffer ( GL_ARRAY_BUFFER, 0 );
@@ -202,7 +202,7 @@ KGEVertexFormat::~KGEVertexFormat () {
 void KGEVertexFormat::Unbind () const {
 
 	KGEGfxDevice* device = KGEGfxDevice::Find ();
-	if ( device && device->IsProgrammable ()) {
+	if ( device && device->GetCaps ().IsProgrammable ()) {
 		KGERenderState::DisableVertexAttribArrays ();
 	}
 }

@@ -171,8 +171,8 @@ void KGEGpuProfiler::BeginFrame () {
 
 	// Timestamp queries are core from OpenGL 3.3 on.
 	KGEGfxDevice* device = KGEGfxDevice::Find ();
-	u32 version = device ? device->GetMajorVersion () * 10 + device->GetMinorVersion () : 0;
-	this->mTiming = device && device->HasContext () && !device->IsOpenGLES () && ( version >= 33 );
+	u32 version = device ? device->GetCaps ().GetMajorVersion () * 10 + device->GetCaps ().GetMinorVersion () : 0;
+	this->mTiming = device && device->GetCaps ().HasContext () && !device->GetCaps ().IsOpenGLES () && ( version >= 33 );
 
 	if ( this->mActive ) {
 		this->Replay ( frame );

@@ -39,7 +39,7 @@ void KGERenderMgr::GrabFrame () {
 
 	KGEImage* image = this->mGrabImage.Get ();
 	KGEGfxDevice* device = KGEGfxDevice::Find ();
-	if ( image && device && device->HasContext ()) {
+	if ( image && device && device->GetCaps ().HasContext ()) {
 		std::vector < u8 > pixels;
 		device->CaptureFrameBuffer ( pixels );
 		if ( !pixels.empty ()) {
@@ -114,7 +114,7 @@ void KGERenderMgr::Render () {
 	this->mRenderCounter++;
 
 	KGEGfxDevice* device = KGEGfxDevice::Find ();
-	bool drawing = device && device->HasContext ();
+	bool drawing = device && device->GetCaps ().HasContext ();
 	if ( device ) {
 		device->SetRenderCounter ( this->mRenderCounter );
 		device->SetRenderTime ( this->mRenderTime, this->mFrameDelta );

@@ -51,12 +51,12 @@ TEST_F ( KGEGfxDeviceContextTest, ReadsWhatTheVersionStringSays ) {
 		LuaReports::Lines ().clear ();
 		mDevice->ReadContextCaps ();
 
-		EXPECT_EQ ( mDevice->IsOpenGLES (), c.mES ) << c.mVersion;
-		EXPECT_EQ ( mDevice->GetMajorVersion (), c.mMajor ) << c.mVersion;
-		EXPECT_EQ ( mDevice->GetMinorVersion (), c.mMinor ) << c.mVersion;
-		EXPECT_EQ ( mDevice->IsProgrammable (), c.mMajor > 1 ) << c.mVersion;
+		EXPECT_EQ ( mDevice->GetCaps ().IsOpenGLES (), c.mES ) << c.mVersion;
+		EXPECT_EQ ( mDevice->GetCaps ().GetMajorVersion (), c.mMajor ) << c.mVersion;
+		EXPECT_EQ ( mDevice->GetCaps ().GetMinorVersion (), c.mMinor ) << c.mVersion;
+		EXPECT_EQ ( mDevice->GetCaps ().IsProgrammable (), c.mMajor > 1 ) << c.mVersion;
 		EXPECT_EQ ( mDevice->GetTextureUnitCount (), c.mUnits ) << c.mVersion;
-		EXPECT_EQ ( mDevice->IsFramebufferSupported (), c.mFramebuffers ) << c.mVersion;
+		EXPECT_EQ ( mDevice->GetCaps ().IsFramebufferSupported (), c.mFramebuffers ) << c.mVersion;
 		EXPECT_EQ ( LuaReports::Lines ().size (), c.mErrors ) << c.mVersion;
 	}
 }

@@ -301,7 +301,7 @@ TEST_F ( KGEVertexBufferTest, WithoutArrayObjectsEveryBindSendsTheLayout ) {
 	mGL->mVersion = "2.1 Mesa";
 	mGL->mHasFramebufferExtension = false;
 	mDevice->ReadContextCaps ();
-	EXPECT_FALSE ( mDevice->IsVertexArraySupported ());
+	EXPECT_FALSE ( mDevice->GetCaps ().IsVertexArraySupported ());
 
 	Script ( "b = Vertices { 0, 0, 0, 0 }" );
 	KGEVertexBuffer* buffer = Global < KGEVertexBuffer >( "b" );

@@ -12,8 +12,8 @@ class KGEGfxDeviceDrawTest : public GLFixture {};
 // the device's texture units.
 TEST_F ( KGEGfxDeviceDrawTest, ReadsTheContextOfTheWindow ) {
 
-	EXPECT_TRUE ( mDevice->IsProgrammable ());
-	EXPECT_GE ( mDevice->GetMajorVersion (), 2u );
+	EXPECT_TRUE ( mDevice->GetCaps ().IsProgrammable ());
+	EXPECT_GE ( mDevice->GetCaps ().GetMajorVersion (), 2u );
 	s32 units = 0;
 	glGetIntegerv ( GL_MAX_TEXTURE_IMAGE_UNITS, &units );
 	EXPECT_EQ ( mDevice->GetTextureUnitCount (), ( u32 )units );
@@ -73,9 +73,9 @@ TEST_F ( KGEGfxDeviceDrawTest, AnOlderContextTakesFrameBuffersFromTheExtension )
 		GTEST_SKIP () << "runs with MESA_GL_VERSION_OVERRIDE=2.1";
 	}
 	bool extension = getenv ( "MESA_EXTENSION_OVERRIDE" ) == nullptr;
-	EXPECT_EQ ( mDevice->GetMajorVersion (), 2u );
-	EXPECT_EQ ( mDevice->GetMinorVersion (), 1u );
-	EXPECT_EQ ( mDevice->IsFramebufferSupported (), extension );
+	EXPECT_EQ ( mDevice->GetCaps ().GetMajorVersion (), 2u );
+	EXPECT_EQ ( mDevice->GetCaps ().GetMinorVersion (), 1u );
+	EXPECT_EQ ( mDevice->GetCaps ().IsFramebufferSupported (), extension );
 	if ( extension ) {
 		EXPECT_NE ( glBindFramebuffer, nullptr );
 		EXPECT_NE ( glGenerateMipmap, nullptr );
