@@ -3,6 +3,14 @@
 -- functions and constants of its class table and interface table, as
 -- tests/host/bad_arguments.lua walks them. A global that holds a class under
 -- another name than its own is listed as an alias.
+--
+-- The walk runs interpreted. Under AddressSanitizer's heap, the traces the
+-- JIT recorded for this loop (at every optimisation level) now and then
+-- answered nil for rawget ( class, "getClassName" ) where the interpreter,
+-- asked about the same table at the same moment, found the function: whole
+-- classes went missing from the listing, about one run in twenty-five under
+-- load. Release builds never showed it in 480 runs.
+jit.off ()
 
 local function classTableOf ( value )
 	if type ( value ) == "userdata" then value = getmetatable ( value ) end
