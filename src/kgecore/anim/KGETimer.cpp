@@ -78,7 +78,7 @@ void KGETimer::DoStep ( float step ) {
 			this->ReflectPingPong ( t0, t1 );
 			break;
 	}
-	this->ScheduleUpdate ();
+	this->ScheduleIfLinked ();
 }
 
 //----------------------------------------------------------------//

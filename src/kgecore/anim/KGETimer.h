@@ -69,6 +69,15 @@ private:
 	void            StopWithError           ( const char* reason );
 	void            WrapLooping             ( float t0, bool forward );
 
+	// The time reaches other nodes only through links, and a timer's own
+	// update does nothing (OnDepNodeUpdate is final): a timer without links
+	// has nothing to schedule when it steps.
+	void            ScheduleIfLinked        () {
+		if ( this->HasPullLinks () || this->GetPushLinks ()) {
+			this->ScheduleUpdate ();
+		}
+	}
+
 	//----------------------------------------------------------------//
 	static int      _getTime                ( lua_State* L );
 	static int      _getTimesExecuted       ( lua_State* L );
@@ -87,6 +96,7 @@ public:
 	void            OnUpdate                ( float step ) override;
 	bool            IsDone                  () override;
 	bool            ApplyAttr               ( u32 attrID, KGEAttrValue& value, u32 op ) override;
+	void            OnDepNodeUpdate         () final {}
 
 	void            DoStep                  ( float step );
 	void            FireKeyframes           ( float t0, float t1, bool inclusive );
