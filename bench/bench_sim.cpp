@@ -15,6 +15,7 @@
 // side is named with its size, "EngineStep/100000".
 
 #include "RatioReporter.h"
+#include "Workload.h"
 #include "kgecore/sim/KGEAction.h"
 #include "kgecore/sim/KGEActionMgr.h"
 #include "kgecore/input/KGEInputMgr.h"
@@ -39,18 +40,6 @@ namespace {
 const u32 STEP_SIZES [] = { 1000, 10000, 100000 };
 const u32 CALLS = 100000;
 const int ROUNDS = 5;
-
-//================================================================//
-// Workload
-//================================================================//
-// One side of a comparison: made once per benchmark run, then run as often
-// as the benchmark asks; each run does Items () calls or action-node pairs.
-class Workload {
-public:
-	virtual         ~Workload       () {}
-	virtual u32     Items           () const = 0;
-	virtual void    Run             () = 0;
-};
 
 //================================================================//
 // the engine's side
@@ -453,50 +442,17 @@ std::unique_ptr < Workload > MakeWorkload ( const std::string& side ) {
 const char* const sCallSides [] = { "NodeMethodFromLua", "BareFunctionFromLua", "CheckudataMethodFromLua" };
 const char* const sStepSides [] = { "EngineStep", "SameRulesStep", "PlainStep" };
 
-void RunSide ( benchmark::State& state, const std::string& side ) {
-	std::unique_ptr < Workload > work = MakeWorkload ( side );
-	for ( auto _ : state ) {
-		work->Run ();
-	}
-	state.SetItemsProcessed ( state.iterations () * work->Items ());
-}
-
-void RegisterRound ( const std::vector < std::string >& sides, int round ) {
-	for ( const std::string& side : sides ) {
-		std::string name = side + "/round:" + std::to_string ( round );
-		benchmark::RegisterBenchmark ( name.c_str (), [ side ] ( benchmark::State& state ) { RunSide ( state, side ); });
-	}
-}
-
-// The callgrind script counts the instructions of this function alone.
-__attribute__(( noinline )) void CountedRun ( Workload& work ) {
-	work.Run ();
-}
-
-int Count ( const char* side, int runs ) {
-	std::unique_ptr < Workload > work = MakeWorkload ( side );
-	if ( !work ) {
-		fprintf ( stderr, "unknown side %s\n", side );
-		return 1;
-	}
-	for ( int i = 0; i < runs; ++i ) {
-		CountedRun ( *work );
-	}
-	printf ( "items %u\n", work->Items () * runs );
-	return 0;
-}
-
 } // namespace
 
 int main ( int argc, char** argv ) {
 
 	if ( argc == 4 && strcmp ( argv [ 1 ], "--count" ) == 0 ) {
-		return Count ( argv [ 2 ], atoi ( argv [ 3 ]));
+		return CountSide ( MakeWorkload, argv [ 2 ], atoi ( argv [ 3 ]));
 	}
 
 	std::vector < std::string > callSides ( std::begin ( sCallSides ), std::end ( sCallSides ));
 	for ( int round = 1; round <= ROUNDS; ++round ) {
-		RegisterRound ( callSides, round );
+		RegisterRound ( MakeWorkload, callSides, round );
 	}
 	for ( u32 size : STEP_SIZES ) {
 		std::vector < std::string > stepSides;
@@ -504,7 +460,7 @@ int main ( int argc, char** argv ) {
 			stepSides.push_back ( std::string ( side ) + "/" + std::to_string ( size ));
 		}
 		for ( int round = 1; round <= ROUNDS; ++round ) {
-			RegisterRound ( stepSides, round );
+			RegisterRound ( MakeWorkload, stepSides, round );
 		}
 	}
 

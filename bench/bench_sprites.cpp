@@ -1,7 +1,8 @@
 // Sprites as games move them, against raw loops doing the same arithmetic,
 // measured in one run: 10^4 props each driven by one moveLoc ease and
 // stepped by the simulation, and 10^4 props moved by a Lua chunk calling
-// setLoc, then updated by the node manager. The setLoc chunk is also run
+// setLoc, then updated by the node manager. The eases run twice: writing the
+// fields their links found, and through the targets' ApplyAttr. The setLoc chunk is also run
 // against the method-call floor: the same chunk calling a minimal
 // luaL_checkudata method that stores its three numbers, plus the props'
 // node update alone.
@@ -14,6 +15,7 @@
 
 #include "RatioReporter.h"
 #include "SceneContext.h"
+#include "Workload.h"
 #include "kgecore/anim/KGEEaseDriver.h"
 #include "kgecore/input/KGEInputMgr.h"
 #include "kgecore/sim/KGEActionMgr.h"
@@ -36,16 +38,11 @@ const float STEP = 1.0f / 60.0f;
 // long enough that no ease ends while it is measured
 const float EASE_SPAN = 1.0e5f;
 
-//================================================================//
-// Workload
-//================================================================//
-// One side of a comparison: made once, then run as often as asked; each run
-// moves Items () sprites once.
-class Workload {
+// Every side moves COUNT sprites once a run.
+class SpriteWorkload :
+	public Workload {
 public:
-	virtual         ~Workload       () {}
-	virtual u32     Items           () const { return COUNT; }
-	virtual void    Run             () = 0;
+	unsigned Items () const override { return COUNT; }
 };
 
 //----------------------------------------------------------------//
@@ -90,11 +87,24 @@ struct Sprites {
 // (a) one moveLoc ease a prop
 //================================================================//
 
+// With general true, every link is sent through its target's ApplyAttr
+// instead of writing the field it found.
 class EngineEase :
-	public Workload {
+	public SpriteWorkload {
 	Sprites mSprites { "	drivers [ i ] = prop:moveLoc ( 1000, 500, 0, " + std::to_string ( EASE_SPAN ) + " )\n" };
 public:
-	EngineEase () {
+	explicit EngineEase ( bool general ) {
+		KGELuaState& state = this->mSprites.State ();
+		lua_getglobal ( state, "drivers" );
+		for ( u32 i = 1; general && ( i <= COUNT ); ++i ) {
+			lua_rawgeti ( state, -1, ( int )i );
+			KGEEaseDriver* driver = state.GetObjectArg < KGEEaseDriver >( -1, false );
+			for ( u32 link = 0; driver && ( link < driver->CountLinks ()); ++link ) {
+				driver->GetLink ( link )->mTargetField = KGEFloatAttr ();
+			}
+			lua_pop ( state, 1 );
+		}
+		state.SetStackTop ( 0 );
 		this->Run ();
 	}
 	void Run () override { this->mSprites.mSim->Step ( STEP, 1 ); }
@@ -104,7 +114,7 @@ public:
 // of the change before and after, the difference added to x and y, and the
 // matrix of an unrotated sprite at its location.
 class RawEase :
-	public Workload {
+	public SpriteWorkload {
 	struct Sprite {
 		float mTime = 0.0f;
 		float mX;
@@ -173,7 +183,7 @@ struct SetLocChunk {
 
 // The chunk on the props, then the node update.
 class EngineSetLoc :
-	public Workload {
+	public SpriteWorkload {
 	Sprites     mSprites { "" };
 	SetLocChunk mChunk { mSprites.State (), "props" };
 public:
@@ -201,7 +211,7 @@ int MinimalSetLoc ( lua_State* L ) {
 }
 
 class MinimalSetLocCalls :
-	public Workload {
+	public SpriteWorkload {
 	SceneContext mScene;
 	std::unique_ptr < SetLocChunk > mChunk;
 public:
@@ -228,7 +238,7 @@ public:
 
 // The props' own update: moved from C++, scheduled, updated.
 class NodeUpdateAlone :
-	public Workload {
+	public SpriteWorkload {
 	Sprites mSprites { "" };
 	float   mTime = 0.0f;
 public:
@@ -245,7 +255,7 @@ public:
 
 // The same arithmetic as the chunk and the update, in C++.
 class RawSetLoc :
-	public Workload {
+	public SpriteWorkload {
 	struct Sprite {
 		float mLoc [ 3 ];
 		float mMtx [ 12 ];
@@ -273,7 +283,8 @@ public:
 //================================================================//
 
 std::unique_ptr < Workload > MakeWorkload ( const std::string& side ) {
-	if ( side == "EngineEase" ) return std::unique_ptr < Workload >( new EngineEase ());
+	if ( side == "EngineEase" ) return std::unique_ptr < Workload >( new EngineEase ( false ));
+	if ( side == "EngineEaseGeneral" ) return std::unique_ptr < Workload >( new EngineEase ( true ));
 	if ( side == "RawEase" ) return std::unique_ptr < Workload >( new RawEase ());
 	if ( side == "EngineSetLoc" ) return std::unique_ptr < Workload >( new EngineSetLoc ());
 	if ( side == "MinimalSetLocCalls" ) return std::unique_ptr < Workload >( new MinimalSetLocCalls ());
@@ -282,48 +293,19 @@ std::unique_ptr < Workload > MakeWorkload ( const std::string& side ) {
 	return nullptr;
 }
 
-const char* const sSides [] = { "EngineEase", "RawEase", "EngineSetLoc", "MinimalSetLocCalls", "NodeUpdateAlone", "RawSetLoc" };
-
-void RunSide ( benchmark::State& state, const std::string& side ) {
-	std::unique_ptr < Workload > work = MakeWorkload ( side );
-	for ( auto _ : state ) {
-		work->Run ();
-	}
-	state.SetItemsProcessed ( state.iterations () * work->Items ());
-}
-
-// The callgrind script counts the instructions of this function alone.
-__attribute__(( noinline )) void CountedRun ( Workload& work ) {
-	work.Run ();
-}
-
-int Count ( const char* side, int runs ) {
-	std::unique_ptr < Workload > work = MakeWorkload ( side );
-	if ( !work ) {
-		fprintf ( stderr, "unknown side %s\n", side );
-		return 1;
-	}
-	for ( int i = 0; i < runs; ++i ) {
-		CountedRun ( *work );
-	}
-	printf ( "items %u\n", work->Items () * runs );
-	return 0;
-}
+const char* const sSides [] = { "EngineEase", "EngineEaseGeneral", "RawEase", "EngineSetLoc", "MinimalSetLocCalls", "NodeUpdateAlone", "RawSetLoc" };
 
 } // namespace
 
 int main ( int argc, char** argv ) {
 
 	if ( argc == 4 && strcmp ( argv [ 1 ], "--count" ) == 0 ) {
-		return Count ( argv [ 2 ], atoi ( argv [ 3 ]));
+		return CountSide ( MakeWorkload, argv [ 2 ], atoi ( argv [ 3 ]));
 	}
 
+	std::vector < std::string > sides ( std::begin ( sSides ), std::end ( sSides ));
 	for ( int round = 1; round <= ROUNDS; ++round ) {
-		for ( const char* side : sSides ) {
-			std::string name = std::string ( side ) + "/round:" + std::to_string ( round );
-			std::string sideName = side;
-			benchmark::RegisterBenchmark ( name.c_str (), [ sideName ] ( benchmark::State& state ) { RunSide ( state, sideName ); })->Unit ( benchmark::kMicrosecond );
-		}
+		RegisterRound ( MakeWorkload, sides, round );
 	}
 
 	benchmark::Initialize ( &argc, argv );
@@ -331,6 +313,7 @@ int main ( int argc, char** argv ) {
 	benchmark::RunSpecifiedBenchmarks ( &reporter );
 
 	reporter.PrintMedianRatio ( "moveLoc ease step / raw loop time ratio", "EngineEase", "RawEase" );
+	reporter.PrintMedianRatio ( "moveLoc ease step through ApplyAttr / raw loop time ratio", "EngineEaseGeneral", "RawEase" );
 	reporter.PrintMedianRatio ( "Lua setLoc and node update / raw loop time ratio", "EngineSetLoc", "RawSetLoc" );
 	reporter.PrintMedianRatio ( "Lua setLoc and node update / minimal method calls time ratio", "EngineSetLoc", "MinimalSetLocCalls" );
 	reporter.PrintMedianRatio ( "node update alone / raw loop time ratio", "NodeUpdateAlone", "RawSetLoc" );
