@@ -1,18 +1,21 @@
 // The cost of the simulation's machinery against plain code doing the same
 // work, measured in one run: a node method called from Lua against a bare
 // native function and a minimal luaL_checkudata method of the same arity, and
-// one simulation step over 10^4 scheduled nodes and 10^4 running actions
-// against plain C++ loops and against a plain C++ loop with the step's rules
-// (pause, block and pass checks, holds, dependency order).
+// one simulation step over 10^3, 10^4 and 10^5 running actions, each
+// scheduling a node of its own, against plain C++ loops and against a plain
+// C++ loop with the step's rules (pause, block and pass checks, holds,
+// dependency order).
 //
 // Every side runs once per round and the sides alternate within a round, so
 // load from other programs falls on all of them alike; each ratio printed is
 // the median of its per-round ratios of CPU time.
 //
 // "bench_sim --count SIDE N" runs one side N times outside the benchmark
-// library, for bench/callgrind_sim.sh to count its instructions.
+// library, for bench/callgrind_sim.sh to count its instructions; a step
+// side is named with its size, "EngineStep/100000".
 
 #include "RatioReporter.h"
+#include "Workload.h"
 #include "kgecore/sim/KGEAction.h"
 #include "kgecore/sim/KGEActionMgr.h"
 #include "kgecore/input/KGEInputMgr.h"
@@ -34,21 +37,9 @@
 
 namespace {
 
-const u32 COUNT = 10000;
+const u32 STEP_SIZES [] = { 1000, 10000, 100000 };
 const u32 CALLS = 100000;
 const int ROUNDS = 5;
-
-//================================================================//
-// Workload
-//================================================================//
-// One side of a comparison: made once per benchmark run, then run as often
-// as the benchmark asks; each run does Items () calls or action-node pairs.
-class Workload {
-public:
-	virtual         ~Workload       () {}
-	virtual u32     Items           () const = 0;
-	virtual void    Run             () = 0;
-};
 
 //================================================================//
 // the engine's side
@@ -171,8 +162,8 @@ class EngineStep :
 	std::vector < BenchNode* >  mNodes;
 	KGESim*                     mSim;
 public:
-	EngineStep () {
-		for ( u32 i = 0; i < COUNT; ++i ) {
+	explicit EngineStep ( u32 count ) {
+		for ( u32 i = 0; i < count; ++i ) {
 			BenchNode* node = new BenchNode ();
 			node->Retain ();
 			BenchAction* action = new BenchAction ();
@@ -188,7 +179,7 @@ public:
 			node->Release ();
 		}
 	}
-	u32 Items () const override { return COUNT; }
+	u32 Items () const override { return ( u32 )this->mNodes.size (); }
 	void Run () override { this->mSim->Step ( this->mSim->GetStep (), 1 ); }
 };
 
@@ -222,15 +213,15 @@ class PlainStep :
 	std::vector < std::unique_ptr < PlainAction >>  mActions;
 	std::vector < PlainNode* >                      mQueue;
 public:
-	PlainStep () {
-		for ( u32 i = 0; i < COUNT; ++i ) {
+	explicit PlainStep ( u32 count ) {
+		for ( u32 i = 0; i < count; ++i ) {
 			this->mNodes.emplace_back ( new PlainNode ());
 			this->mActions.emplace_back ( new PlainAction ());
 			this->mActions.back ()->mNode = this->mNodes.back ().get ();
 		}
-		this->mQueue.reserve ( COUNT );
+		this->mQueue.reserve ( count );
 	}
-	u32 Items () const override { return COUNT; }
+	u32 Items () const override { return ( u32 )this->mActions.size (); }
 	void Run () override {
 		for ( auto& action : this->mActions ) {
 			action->Update ( 1.0f / 60.0f, this->mQueue );
@@ -394,10 +385,10 @@ class SameRulesStep :
 	RuleNodeList            mList;
 	RuleManager             mManager;
 public:
-	SameRulesStep () {
+	explicit SameRulesStep ( u32 count ) {
 		this->mRoot->Retain ();
 		RuleAction** last = &this->mRoot->mFirstChild;
-		for ( u32 i = 0; i < COUNT; ++i ) {
+		for ( u32 i = 0; i < count; ++i ) {
 			RuleNode* node = new RuleNode ();
 			node->Retain ();
 			this->mNodes.push_back ( node );
@@ -420,7 +411,7 @@ public:
 			node->Release ();
 		}
 	}
-	u32 Items () const override { return COUNT; }
+	u32 Items () const override { return ( u32 )this->mNodes.size (); }
 	void Run () override {
 		this->mRoot->Retain ();
 		this->mRoot->Update ( this->mManager, 1.0f / 60.0f, 0, true, this->mList );
@@ -437,63 +428,40 @@ std::unique_ptr < Workload > MakeWorkload ( const std::string& side ) {
 	if ( side == "NodeMethodFromLua" ) return std::unique_ptr < Workload >( new LuaCalls ( "local object, f = node, node.getAttr" ));
 	if ( side == "BareFunctionFromLua" ) return std::unique_ptr < Workload >( new LuaCalls ( "local object, f = node, bare" ));
 	if ( side == "CheckudataMethodFromLua" ) return std::unique_ptr < Workload >( new LuaCalls ( "local object, f = minimal, minimal.getAttr" ));
-	if ( side == "EngineStep" ) return std::unique_ptr < Workload >( new EngineStep ());
-	if ( side == "SameRulesStep" ) return std::unique_ptr < Workload >( new SameRulesStep ());
-	if ( side == "PlainStep" ) return std::unique_ptr < Workload >( new PlainStep ());
+
+	size_t slash = side.find ( '/' );
+	u32 count = slash == std::string::npos ? 0 : ( u32 )strtoul ( side.c_str () + slash + 1, nullptr, 10 );
+	std::string name = side.substr ( 0, slash );
+	if ( !count ) return nullptr;
+	if ( name == "EngineStep" ) return std::unique_ptr < Workload >( new EngineStep ( count ));
+	if ( name == "SameRulesStep" ) return std::unique_ptr < Workload >( new SameRulesStep ( count ));
+	if ( name == "PlainStep" ) return std::unique_ptr < Workload >( new PlainStep ( count ));
 	return nullptr;
 }
 
 const char* const sCallSides [] = { "NodeMethodFromLua", "BareFunctionFromLua", "CheckudataMethodFromLua" };
 const char* const sStepSides [] = { "EngineStep", "SameRulesStep", "PlainStep" };
 
-void RunSide ( benchmark::State& state, const std::string& side ) {
-	std::unique_ptr < Workload > work = MakeWorkload ( side );
-	for ( auto _ : state ) {
-		work->Run ();
-	}
-	state.SetItemsProcessed ( state.iterations () * work->Items ());
-}
-
-template < size_t SIZE >
-void RegisterRound ( const char* const ( &sides )[ SIZE ], int round ) {
-	for ( const char* side : sides ) {
-		std::string name = std::string ( side ) + "/round:" + std::to_string ( round );
-		std::string sideName = side;
-		benchmark::RegisterBenchmark ( name.c_str (), [ sideName ] ( benchmark::State& state ) { RunSide ( state, sideName ); });
-	}
-}
-
-// The callgrind script counts the instructions of this function alone.
-__attribute__(( noinline )) void CountedRun ( Workload& work ) {
-	work.Run ();
-}
-
-int Count ( const char* side, int runs ) {
-	std::unique_ptr < Workload > work = MakeWorkload ( side );
-	if ( !work ) {
-		fprintf ( stderr, "unknown side %s\n", side );
-		return 1;
-	}
-	for ( int i = 0; i < runs; ++i ) {
-		CountedRun ( *work );
-	}
-	printf ( "items %u\n", work->Items () * runs );
-	return 0;
-}
-
 } // namespace
 
 int main ( int argc, char** argv ) {
 
 	if ( argc == 4 && strcmp ( argv [ 1 ], "--count" ) == 0 ) {
-		return Count ( argv [ 2 ], atoi ( argv [ 3 ]));
+		return CountSide ( MakeWorkload, argv [ 2 ], atoi ( argv [ 3 ]));
 	}
 
+	std::vector < std::string > callSides ( std::begin ( sCallSides ), std::end ( sCallSides ));
 	for ( int round = 1; round <= ROUNDS; ++round ) {
-		RegisterRound ( sCallSides, round );
+		RegisterRound ( MakeWorkload, callSides, round );
 	}
-	for ( int round = 1; round <= ROUNDS; ++round ) {
-		RegisterRound ( sStepSides, round );
+	for ( u32 size : STEP_SIZES ) {
+		std::vector < std::string > stepSides;
+		for ( const char* side : sStepSides ) {
+			stepSides.push_back ( std::string ( side ) + "/" + std::to_string ( size ));
+		}
+		for ( int round = 1; round <= ROUNDS; ++round ) {
+			RegisterRound ( MakeWorkload, stepSides, round );
+		}
 	}
 
 	benchmark::Initialize ( &argc, argv );
@@ -502,7 +470,14 @@ int main ( int argc, char** argv ) {
 
 	reporter.PrintMedianRatio ( "node method / bare lua_CFunction call time ratio", "NodeMethodFromLua", "BareFunctionFromLua" );
 	reporter.PrintMedianRatio ( "node method / luaL_checkudata method call time ratio", "NodeMethodFromLua", "CheckudataMethodFromLua" );
-	reporter.PrintMedianRatio ( "simulation step / same-rules C++ loop time ratio", "EngineStep", "SameRulesStep" );
-	reporter.PrintMedianRatio ( "simulation step / plain C++ loops time ratio", "EngineStep", "PlainStep" );
+	for ( u32 size : STEP_SIZES ) {
+		std::string suffix = "/" + std::to_string ( size );
+		std::string label = "simulation step / same-rules C++ loop time ratio at " + std::to_string ( size ) + " pairs";
+		reporter.PrintMedianRatio ( label.c_str (), "EngineStep" + suffix, "SameRulesStep" + suffix );
+		label = "simulation step / plain C++ loops time ratio at " + std::to_string ( size ) + " pairs";
+		reporter.PrintMedianRatio ( label.c_str (), "EngineStep" + suffix, "PlainStep" + suffix );
+	}
+	printf ( "bytes of an action and its node: %zu + %zu (same-rules loop: %zu + %zu)\n",
+		sizeof ( BenchAction ), sizeof ( BenchNode ), sizeof ( RuleAction ), sizeof ( RuleNode ));
 	return 0;
 }

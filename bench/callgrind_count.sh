@@ -3,7 +3,7 @@
 # only inside its CountedRun (setup left out), printed with FORMAT (default
 # "%.0f"). Needs BENCH, RUNS and WORK set.
 count () {
-	local out="$WORK/$1"
+	local out="$WORK/${1//\//_}"
 	valgrind --tool=callgrind --callgrind-out-file="$out.cg" --collect-atstart=no \
 		--toggle-collect='*CountedRun*' "$BENCH" --count "$1" "$RUNS" > "$out.txt" 2> "$out.log"
 	local items instructions

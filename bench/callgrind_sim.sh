@@ -14,7 +14,11 @@ trap 'rm -rf "$WORK"' EXIT
 source "$(dirname "$0")/callgrind_count.sh"
 
 declare -A IR
-for side in NodeMethodFromLua BareFunctionFromLua CheckudataMethodFromLua EngineStep SameRulesStep PlainStep; do
+SIDES="NodeMethodFromLua BareFunctionFromLua CheckudataMethodFromLua"
+for size in 1000 10000 100000; do
+	SIDES="$SIDES EngineStep/$size SameRulesStep/$size PlainStep/$size"
+done
+for side in $SIDES; do
 	IR[$side]=$(count "$side")
 	printf '%-26s %8s instructions per item\n' "$side" "${IR[$side]}"
 done
@@ -24,5 +28,7 @@ ratio () {
 }
 ratio "node method / bare lua_CFunction call instruction ratio" NodeMethodFromLua BareFunctionFromLua
 ratio "node method / luaL_checkudata method call instruction ratio" NodeMethodFromLua CheckudataMethodFromLua
-ratio "simulation step / same-rules C++ loop instruction ratio" EngineStep SameRulesStep
-ratio "simulation step / plain C++ loops instruction ratio" EngineStep PlainStep
+for size in 1000 10000 100000; do
+	ratio "simulation step / same-rules C++ loop instruction ratio at $size pairs" "EngineStep/$size" "SameRulesStep/$size"
+	ratio "simulation step / plain C++ loops instruction ratio at $size pairs" "EngineStep/$size" "PlainStep/$size"
+done

@@ -32,7 +32,7 @@ static int StartNodeEase ( KGELuaState& state, KGENode& node, u32 attrID, float 
 // Plain links add the eased change between the two times (plus one whole
 // change per cycle, so CONTINUE modes keep moving); source links ease from
 // the start value towards the source's latest value.
-void KGEEaseDriver::ApplyLink ( KGEEaseDriverLink& link, float c0, float t0, float c1, float t1 ) {
+void KGEEaseDriver::ApplyLink ( KGEEaseDriverLink& link, StepTimes& times ) {
 
 	KGENode* target = link.mTarget.Get ();
 	if ( !target ) return;
@@ -44,24 +44,30 @@ void KGEEaseDriver::ApplyLink ( KGEEaseDriverLink& link, float c0, float t0, flo
 	if ( !source ) {
 		float change = link.mEndValue - start;
 		if ( change == 0.0f ) return;
-		float before = start + ( change * c0 ) + USEase::Interpolate ( link.mEaseType, 0.0f, change, t0 );
-		float after = start + ( change * c1 ) + USEase::Interpolate ( link.mEaseType, 0.0f, change, t1 );
+		times.UseType ( link.mEaseType );
+		float before = start + ( change * times.mC0 ) + USEase::Mix ( link.mEaseType, 0.0f, change, times.mT0, times.mCurve0 );
+		float after = start + ( change * times.mC1 ) + USEase::Mix ( link.mEaseType, 0.0f, change, times.mT1, times.mCurve1 );
 		delta = after - before;
 	}
 	else {
 		if ( this->GetDirection () <= 0.0f ) return;
-		float before = USEase::Interpolate ( link.mEaseType, start, link.mEndValue, c0 >= 1.0f ? 1.0f : t0 );
+		float before = USEase::Interpolate ( link.mEaseType, start, link.mEndValue, times.mC0 >= 1.0f ? 1.0f : times.mT0 );
 		link.mEndValue = source->GetAttrFloat ( link.mSourceAttrID, link.mEndValue );
-		float after = USEase::Interpolate ( link.mEaseType, start, link.mEndValue, c1 >= 1.0f ? 1.0f : t1 );
+		float after = USEase::Interpolate ( link.mEaseType, start, link.mEndValue, times.mC1 >= 1.0f ? 1.0f : times.mT1 );
 		delta = after - before;
 	}
 
 	// a value that is no number never reaches an attribute
 	if (( delta == 0.0f ) || !std::isfinite ( delta )) return;
 
-	KGEAttrValue value;
-	value.SetValue ( delta );
-	target->ApplyAttr ( link.mTargetAttrID, value, ATTR_OP_ADD );
+	if ( link.mTargetField.IsValid ()) {
+		link.mTargetField.Add ( delta );
+	}
+	else {
+		KGEAttrValue value;
+		value.SetValue ( delta );
+		target->ApplyAttr ( link.mTargetAttrID, value, ATTR_OP_ADD );
+	}
 	target->ScheduleUpdate ();
 }
 
@@ -91,17 +97,18 @@ KGEEaseDriver::KGEEaseDriver () {
 // A new driver's first update has step 0 and moves nothing.
 void KGEEaseDriver::OnUpdate ( float step ) {
 
-	float c0 = this->GetCycle ();
-	float t0 = this->GetCycleTime ();
+	StepTimes times;
+	times.mC0 = this->GetCycle ();
+	times.mT0 = this->GetCycleTime ();
 
 	KGETimer::OnUpdate ( step );
 	if ( step == 0.0f ) return;
 
-	float c1 = this->GetCycle ();
-	float t1 = this->GetCycleTime ();
+	times.mC1 = this->GetCycle ();
+	times.mT1 = this->GetCycleTime ();
 
 	for ( u32 i = 0; i < this->mLinks.Size (); ++i ) {
-		this->ApplyLink ( this->mLinks [ i ], c0, t0, c1, t1 );
+		this->ApplyLink ( this->mLinks [ i ], times );
 	}
 }
 
@@ -156,6 +163,7 @@ void KGEEaseDriver::SetLink ( u32 index, KGENode* target, u32 attrID, float chan
 	link->mSourceAttrID = KGENode::NULL_ATTR;
 	link->mTarget.Set ( target );
 	link->mTargetAttrID = attrID;
+	link->mTargetField = target ? target->FindFloatAttr ( attrID ) : KGEFloatAttr ();
 	link->mStartValue = 0.0f;
 	link->mEndValue = change;
 	link->mEaseType = easeType;
@@ -171,6 +179,7 @@ void KGEEaseDriver::SetLinkFromSource ( u32 index, KGENode* target, u32 attrID, 
 	link->mSourceAttrID = sourceAttrID;
 	link->mTarget.Set ( target );
 	link->mTargetAttrID = attrID;
+	link->mTargetField = target ? target->FindFloatAttr ( attrID ) : KGEFloatAttr ();
 	link->mStartValue = target ? target->GetAttrFloat ( attrID, 0.0f ) : 0.0f;
 	link->mEndValue = source ? source->GetAttrFloat ( sourceAttrID, 0.0f ) : 0.0f;
 	link->mEaseType = easeType;

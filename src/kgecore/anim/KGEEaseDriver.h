@@ -29,10 +29,31 @@ public:
 
 private:
 
+	// One update's cycle and time within the cycle before (0) and after (1)
+	// the step, and the curve at both times of the last ease type used, which
+	// the links of one type share.
+	struct StepTimes {
+		float       mC0;
+		float       mT0;
+		float       mC1;
+		float       mT1;
+		u32         mEaseType = USEase::TOTAL_TYPES;
+		float       mCurve0 = 0.0f;
+		float       mCurve1 = 0.0f;
+
+		void UseType ( u32 easeType ) {
+			if ( easeType != this->mEaseType ) {
+				this->mEaseType = easeType;
+				this->mCurve0 = USEase::Curve ( easeType, this->mT0 );
+				this->mCurve1 = USEase::Curve ( easeType, this->mT1 );
+			}
+		}
+	};
+
 	USLeanArray < KGEEaseDriverLink > mLinks;
 
 	//----------------------------------------------------------------//
-	void            ApplyLink               ( KGEEaseDriverLink& link, float c0, float t0, float c1, float t1 );
+	void            ApplyLink               ( KGEEaseDriverLink& link, StepTimes& times );
 	float           GetCycleTime            () const;
 
 	//----------------------------------------------------------------//

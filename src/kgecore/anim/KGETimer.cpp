@@ -78,7 +78,7 @@ void KGETimer::DoStep ( float step ) {
 			this->ReflectPingPong ( t0, t1 );
 			break;
 	}
-	this->ScheduleUpdate ();
+	this->ScheduleIfLinked ();
 }
 
 //----------------------------------------------------------------//
@@ -118,10 +118,10 @@ void KGETimer::FireKey ( KGETimerKeys& keys, u32 index ) {
 // Reports each key the time passes from t0 towards t1 once: the step that
 // moves from at-or-before a key to beyond it reports it. The inclusive form
 // also reports the key at (or first beyond) t1.
-void KGETimer::FireKeyframes ( float t0, float t1, bool inclusive ) {
+void KGETimer::FireCurveKeys ( KGETimerKeys& curveKeys, float t0, float t1, bool inclusive ) {
 
-	KGETimerKeys* keys = this->mCurveKeys;
-	if (( t1 == t0 ) || !keys || !keys->CountKeys ()) return;
+	KGETimerKeys* keys = &curveKeys;
+	if ( !keys->CountKeys ()) return;
 
 	// a listener may drop the curve during the walk
 	KGELuaObject* curve = this->mCurve.Get ();
@@ -153,14 +153,6 @@ void KGETimer::FireKeyframes ( float t0, float t1, bool inclusive ) {
 		}
 	}
 	curve->Release ();
-}
-
-//----------------------------------------------------------------//
-float KGETimer::GetNormalizedTime () const {
-
-	float length = this->GetLength ();
-	float position = length != 0.0f ? ( this->mTime - this->mStartTime ) / length : 0.0f;
-	return this->IsContinuing () ? position + this->mCycle : position;
 }
 
 //----------------------------------------------------------------//

@@ -61,6 +61,7 @@ private:
 	//----------------------------------------------------------------//
 	void            EndSpan                 ();
 	void            FireEvent               ( u32 eventID );
+	void            FireCurveKeys           ( KGETimerKeys& keys, float t0, float t1, bool inclusive );
 	void            FireKey                 ( KGETimerKeys& keys, u32 index );
 	bool            IsContinuing            () const { return ( this->mMode == CONTINUE ) || ( this->mMode == CONTINUE_REVERSE ); }
 	void            ReflectPingPong         ( float t0, float t1 );
@@ -68,6 +69,15 @@ private:
 	void            StepOnce                ( float t0, float t1, bool forward );
 	void            StopWithError           ( const char* reason );
 	void            WrapLooping             ( float t0, bool forward );
+
+	// The time reaches other nodes only through links, and a timer's own
+	// update does nothing (OnDepNodeUpdate is final): a timer without links
+	// has nothing to schedule when it steps.
+	void            ScheduleIfLinked        () {
+		if ( this->HasPullLinks () || this->GetPushLinks ()) {
+			this->ScheduleUpdate ();
+		}
+	}
 
 	//----------------------------------------------------------------//
 	static int      _getTime                ( lua_State* L );
@@ -87,14 +97,25 @@ public:
 	void            OnUpdate                ( float step ) override;
 	bool            IsDone                  () override;
 	bool            ApplyAttr               ( u32 attrID, KGEAttrValue& value, u32 op ) override;
+	void            OnDepNodeUpdate         () final {}
 
 	void            DoStep                  ( float step );
-	void            FireKeyframes           ( float t0, float t1, bool inclusive );
+	// Tells the keys of the curve passed between the times; most timers
+	// have no curve, and answer from here.
+	void            FireKeyframes           ( float t0, float t1, bool inclusive ) {
+		if (( t1 != t0 ) && this->mCurveKeys ) {
+			this->FireCurveKeys ( *this->mCurveKeys, t0, t1, inclusive );
+		}
+	}
 	float           GetCycle                () const { return this->mCycle; }
 	float           GetDirection            () const { return this->mDirection; }
 	float           GetLength               () const { return this->mEndTime - this->mStartTime; }
 	u32             GetMode                 () const { return this->mMode; }
-	float           GetNormalizedTime       () const;
+	float           GetNormalizedTime       () const {
+		float length = this->GetLength ();
+		float position = length != 0.0f ? ( this->mTime - this->mStartTime ) / length : 0.0f;
+		return this->IsContinuing () ? position + this->mCycle : position;
+	}
 	float           GetSpeed                () const { return this->mSpeed; }
 	float           GetStartTime            () const { return this->mStartTime; }
 	float           GetTime                 () const;

@@ -2,6 +2,7 @@
 #define KGE_NODE_H
 
 #include "kgecore/node/KGEAttrValue.h"
+#include "kgecore/node/KGEFloatAttr.h"
 #include "kgecore/lua/KGELuaClass.h"
 #include "kgecore/node/KGENodeLink.h"
 #include "kgecore/core/KGEWeakPtr.h"
@@ -113,6 +114,11 @@ public:
 	// True with the colour, for a node that stands for one (a colour node):
 	// how code below the scene follows a colour it was handed.
 	virtual bool    GetNodeColor            ( USColorVec& ) const { return false; }
+	// The field of a float attribute the node keeps as a plain field, which
+	// its ApplyAttr operates on through the same record; none for any other.
+	// A class overriding ApplyAttr for an attribute answered here overrides
+	// this too.
+	virtual KGEFloatAttr FindFloatAttr      ( u32 ) { return KGEFloatAttr (); }
 
 	void            Activate                ( KGENode& before );
 	bool            CheckAttrExists         ( u32 attrID );

@@ -3,7 +3,6 @@
 #include "kgecore/core/KGELogMgr.h"
 #include "kgecore/lua/KGENumberArgs.h"
 
-#include <algorithm>
 
 //================================================================//
 // KGEColor
@@ -18,9 +17,7 @@ bool KGEColor::ApplyAttr ( u32 attrID, KGEAttrValue& value, u32 op ) {
 
 	u32 index = AttrIndex ( attrID );
 	if ( index <= ATTR_A_COL ) {
-		float& component = this->Component ( index );
-		float result = value.ApplyFloat ( component, op, ATTR_FLAG_READ | ATTR_FLAG_WRITE );
-		component = std::min ( std::max ( result, 0.0f ), 1.0f );
+		KGEFloatAttr ( this->Component ( index ), KGEFloatAttr::UNIT_RANGE ).Apply ( value, op, ATTR_FLAG_READ | ATTR_FLAG_WRITE );
 		return true;
 	}
 	if ( index == COLOR_TRAIT ) {
@@ -29,6 +26,13 @@ bool KGEColor::ApplyAttr ( u32 attrID, KGEAttrValue& value, u32 op ) {
 	}
 	// the parent and additive colours are read through their links only
 	return false;
+}
+
+//----------------------------------------------------------------//
+KGEFloatAttr KGEColor::FindFloatAttr ( u32 attrID ) {
+
+	if ( !IsAttrOf < KGEColor >( attrID ) || ( AttrIndex ( attrID ) > ATTR_A_COL )) return KGENode::FindFloatAttr ( attrID );
+	return KGEFloatAttr ( this->Component ( AttrIndex ( attrID )), KGEFloatAttr::UNIT_RANGE );
 }
 
 //----------------------------------------------------------------//

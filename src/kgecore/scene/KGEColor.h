@@ -53,6 +53,7 @@ public:
 
 	//----------------------------------------------------------------//
 	bool            ApplyAttr               ( u32 attrID, KGEAttrValue& value, u32 op ) override;
+	KGEFloatAttr    FindFloatAttr           ( u32 attrID ) override;
 	void            OnDepNodeUpdate         () override { this->UpdateFinalColor ( this->HasPullLinks ()); }
 	// A node without pull links (linked false) has no parent or additive
 	// colour to look up. A prop's update asks for its links once for both

@@ -168,6 +168,15 @@ bool KGEProp::ApplyAttr ( u32 attrID, KGEAttrValue& value, u32 op ) {
 }
 
 //----------------------------------------------------------------//
+// The prop's own attributes do more than store a float; the others as in ApplyAttr.
+KGEFloatAttr KGEProp::FindFloatAttr ( u32 attrID ) {
+
+	if ( IsAttrOf < KGEProp >( attrID )) return KGENode::FindFloatAttr ( attrID );
+	KGEFloatAttr color = KGEColor::FindFloatAttr ( attrID );
+	return color.IsValid () ? color : KGETransform::FindFloatAttr ( attrID );
+}
+
+//----------------------------------------------------------------//
 void KGEProp::Draw ( s32 subPrimID ) {
 
 	USProfilerScope scope ( sDrawZone );

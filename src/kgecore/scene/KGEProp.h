@@ -268,6 +268,7 @@ public:
 	void            UpdateBounds            ( u32 status );
 
 	bool            ApplyAttr               ( u32 attrID, KGEAttrValue& value, u32 op ) override;
+	KGEFloatAttr    FindFloatAttr           ( u32 attrID ) override;
 	void            OnDepNodeUpdate         () override;
 	void            Render                  () override;
 

@@ -67,8 +67,7 @@ bool KGETransform::ApplyAttr ( u32 attrID, KGEAttrValue& value, u32 op ) {
 	u32 index = AttrIndex ( attrID );
 
 	if ( index < ATTR_ROTATE_QUAT ) {
-		float& field = this->FloatAttr ( index );
-		field = value.ApplyFloat ( field, op, readWrite );
+		this->FloatAttr ( index ).Apply ( value, op, readWrite );
 		return true;
 	}
 
@@ -239,13 +238,27 @@ void KGETransform::WrapRotation () {
 }
 
 //----------------------------------------------------------------//
-// The float attributes by index: pivot, location, rotation, scale.
-float& KGETransform::FloatAttr ( u32 index ) {
+// The float attributes by index: pivot, location, rotation, scale; every
+// operation on a rotation or scale marks the linear part.
+KGEFloatAttr KGETransform::FloatAttr ( u32 index ) {
+
+	VectorField field = FloatAttrVector ( index );
+	bool linear = ( field == &KGETransform::mRot ) || ( field == &KGETransform::mScale );
+	return KGEFloatAttr ( Component ( this->*field, index % 3 ), KGEFloatAttr::PLAIN, linear ? &this->mLinearChanged : nullptr );
+}
+
+//----------------------------------------------------------------//
+KGETransform::VectorField KGETransform::FloatAttrVector ( u32 index ) {
 
 	static const VectorField sFields [] = { &KGETransform::mPiv, &KGETransform::mLoc, &KGETransform::mRot, &KGETransform::mScale };
-	VectorField field = sFields [( index / 3 ) % 4 ];
-	this->MarkIfLinear ( field );
-	return Component ( this->*field, index % 3 );
+	return sFields [( index / 3 ) % 4 ];
+}
+
+//----------------------------------------------------------------//
+KGEFloatAttr KGETransform::FindFloatAttr ( u32 attrID ) {
+
+	if ( !IsAttrOf < KGETransform >( attrID ) || ( AttrIndex ( attrID ) >= ATTR_ROTATE_QUAT )) return KGETransformBase::FindFloatAttr ( attrID );
+	return this->FloatAttr ( AttrIndex ( attrID ));
 }
 
 //----------------------------------------------------------------//
@@ -420,7 +433,9 @@ int KGETransform::MoveAttrs ( lua_State* L, u32 first, u32 count, bool seek ) {
 	KGEEaseDriver::Channel channels [ ATTR_ROTATE_QUAT ];
 	for ( u32 i = 0; i < count; ++i ) {
 		u32 index = first + i;
-		channels [ i ] = { AttrID < KGETransform >( index ), &self->FloatAttr ( index ), index >= ATTR_X_SCL ? 1.0f : 0.0f };
+		VectorField field = FloatAttrVector ( index );
+		self->MarkIfLinear ( field );
+		channels [ i ] = { AttrID < KGETransform >( index ), &Component ( self->*field, index % 3 ), index >= ATTR_X_SCL ? 1.0f : 0.0f };
 	}
 	return KGEEaseDriver::PushMove ( state, *self, channels, count, seek );
 }

@@ -79,7 +79,8 @@ private:
 	void            ApplyOffset             ( USAffine3D& mtx, bool linked );
 	void            BuildLinkedTransforms   ();
 	void            BuildLocalMtx           ( USAffine3D& mtx );
-	float&          FloatAttr               ( u32 index );
+	KGEFloatAttr    FloatAttr               ( u32 index );
+	static VectorField FloatAttrVector      ( u32 index );
 	USAffine3D*     LinkedTransform         ( u32 index );
 	void            MarkIfLinear            ( VectorField field );
 	void            RebuildLinearPart       ();
@@ -146,6 +147,7 @@ public:
 
 	//----------------------------------------------------------------//
 	bool            ApplyAttr               ( u32 attrID, KGEAttrValue& value, u32 op ) override;
+	KGEFloatAttr    FindFloatAttr           ( u32 attrID ) override;
 	void            OnDepNodeUpdate         () override { this->BuildTransforms (); }
 
 	void            BuildTransforms         () { this->BuildTransforms ( this->HasPullLinks ()); }

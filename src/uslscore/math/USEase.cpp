@@ -84,10 +84,7 @@ float USEase::CurveBlend ( u32 type, float t, float weight ) {
 
 //----------------------------------------------------------------//
 float USEase::Interpolate ( u32 type, float a, float b, float t ) {
-	if ( type == FLAT ) {
-		return t < 1.0f ? a : b;
-	}
-	return a + ( Curve ( type, t ) * ( b - a ));
+	return Mix ( type, a, b, t, type == FLAT ? 0.0f : Curve ( type, t ));
 }
 
 //----------------------------------------------------------------//

@@ -42,6 +42,14 @@ public:
 	static float    Interpolate         ( u32 type, float a, float b, float t );
 	static float    InterpolateBlend    ( u32 type, float a, float b, float t, float weight );
 	static bool     IsValidType         ( u32 type ) { return type < TOTAL_TYPES; }
+	// Interpolate given curve = Curve ( type, t ), for callers that reuse one
+	// curve value for many pairs; FLAT ignores it.
+	static float    Mix                 ( u32 type, float a, float b, float t, float curve ) {
+		if ( type == FLAT ) {
+			return t < 1.0f ? a : b;
+		}
+		return a + ( curve * ( b - a ));
+	}
 };
 
 #endif

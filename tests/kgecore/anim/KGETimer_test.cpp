@@ -133,6 +133,34 @@ INSTANTIATE_TEST_SUITE_P ( Calls, KGETimerOptional, ::testing::Values (
 ));
 
 //----------------------------------------------------------------//
+// A stepping timer is listed for the node update only while links carry its
+// time: then its followers keep up step after step.
+TEST_F ( KGETimerTest, OnlyALinkedTimerIsScheduledAsItSteps ) {
+
+	KGETimer* timer = new KGETimer ();
+	timer->Retain ();
+	timer->SetSpan ( 10.0f );
+	timer->Start ();
+	Step ( 0.0f );
+	KGEGlobals::Get < KGEActionMgr >()->Update ( 0.5f );
+	EXPECT_EQ ( timer->GetState (), ( u32 )KGENode::STATE_IDLE );
+	KGEGlobals::Get < KGENodeMgr >()->OnUpdate ();
+
+	KGETransform* follower = new KGETransform ();
+	follower->Retain ();
+	follower->SetAttrLink ( KGENode::AttrID < KGETransform >( KGETransform::ATTR_X_LOC ), timer, KGENode::AttrID < KGETimer >( KGETimer::ATTR_TIME ));
+	for ( float expected : { 1.0f, 1.5f, 2.0f }) {
+		KGEGlobals::Get < KGEActionMgr >()->Update ( 0.5f );
+		EXPECT_EQ ( timer->GetState (), ( u32 )KGENode::STATE_SCHEDULED );
+		KGEGlobals::Get < KGENodeMgr >()->OnUpdate ();
+		EXPECT_EQ ( follower->GetLoc ().mX, expected );
+	}
+
+	follower->Release ();
+	timer->Release ();
+}
+
+//----------------------------------------------------------------//
 TEST_F ( KGETimerTest, LuaScript ) {
 	ScriptFile ( "timer.lua" );
 }
