@@ -43,6 +43,17 @@ void ReadByteRange ( KGELuaState& state, int index, u32& base, u32& size ) {
 	size = ClampToU32 ( top ) - base;
 }
 
+//----------------------------------------------------------------//
+// xMin, yMin, xMax and yMax, each pair ordered; answers the count.
+int PushOrderedRect ( KGELuaState& state, USRect rect ) {
+	rect.Bless ();
+	state.PushFloat ( rect.mXMin );
+	state.PushFloat ( rect.mYMin );
+	state.PushFloat ( rect.mXMax );
+	state.PushFloat ( rect.mYMax );
+	return 4;
+}
+
 } // namespace
 
 //================================================================//
@@ -606,13 +617,7 @@ int KGETextBox::_getNumLines ( lua_State* L ) {
 int KGETextBox::_getRect ( lua_State* L ) {
 	KGE_LUA_SETUP ( KGETextBox, "U" )
 
-	USRect rect = self->mFrame;
-	rect.Bless ();
-	state.PushFloat ( rect.mXMin );
-	state.PushFloat ( rect.mYMin );
-	state.PushFloat ( rect.mXMax );
-	state.PushFloat ( rect.mYMax );
-	return 4;
+	return PushOrderedRect ( state, self->mFrame );
 }
 
 //----------------------------------------------------------------//
@@ -636,13 +641,7 @@ int KGETextBox::_getStringBounds ( lua_State* L ) {
 	ReadByteRange ( state, 2, index, size );
 	USRect rect;
 	if ( !self->GetRangeBounds ( index, size, rect )) return 0;
-
-	rect.Bless ();
-	state.PushFloat ( rect.mXMin );
-	state.PushFloat ( rect.mYMin );
-	state.PushFloat ( rect.mXMax );
-	state.PushFloat ( rect.mYMax );
-	return 4;
+	return PushOrderedRect ( state, rect );
 }
 
 //----------------------------------------------------------------//
