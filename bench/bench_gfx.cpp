@@ -50,7 +50,7 @@ struct Device {
 
 	void WriteSprites ( u32 count ) {
 		for ( u32 i = 0; i < count; ++i ) {
-			mDevice->WriteQuad2D ( CORNERS, UVS, 0xffffffff );
+			mDevice->GetBatch ().WriteQuad ({ CORNERS, UVS });
 		}
 		mDevice->Flush ();
 	}
@@ -74,7 +74,7 @@ void BatcherCPUTransform ( benchmark::State& state ) { Batcher ( state, true ); 
 void PlainCopy ( benchmark::State& state ) {
 	GLRecorder gl;
 	std::vector < u8 > sprite ( SPRITE_BYTES, 0x3f );
-	std::vector < u8 > batch ( KGEGfxDevice::BATCH_SIZE );
+	std::vector < u8 > batch ( KGEGfxBatch::SIZE );
 	for ( auto _ : state ) {
 		u32 top = 0;
 		for ( u32 i = 0; i < SPRITES; ++i ) {

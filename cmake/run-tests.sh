@@ -38,10 +38,8 @@ scalar_tests=(uslscore_math_tests QNEffects_math_tests kgecore_lua_tests kgecore
               kgecore_scene_window_tests)
 cmake --build "$nosimd" --parallel --target "${scalar_tests[@]}"
 # Only these programs are built (their tests are the ones named in capitals;
-# the others stand as *_NOT_BUILT, and the host's programs are not built). The
-# run quad's bit-for-bit test is left out here: its odd matrix makes NaNs, whose
-# sign bits scalar code leaves to the compiler's order of operands.
+# the others stand as *_NOT_BUILT, and the host's programs are not built).
 (cd "$nosimd" && ctest --output-on-failure --parallel "$(nproc)" --timeout 300 \
-  -R '^[A-Z]' -E '_NOT_BUILT$|ARunQuadWritesWhatTheScaledQuadWrites')
+  -R '^[A-Z]' -E '_NOT_BUILT$')
 
 bash "$root/fuzz/run.sh" "${KGE_FUZZ_SECONDS:-5}"

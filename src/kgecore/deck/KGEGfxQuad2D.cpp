@@ -31,7 +31,9 @@ void KGEGfxQuad2D::DrawIndex ( u32, float xOff, float yOff, float zOff, float xS
 
 //----------------------------------------------------------------//
 void KGEGfxQuad2D::WriteRunItem ( u32, float xScale, float yScale, KGEGfxDevice& device ) const {
-	device.WriteRunQuad ( this->mQuad.mVtx.mV, this->mQuad.mUV.mV, xScale, yScale, device.GetFinalColor32 ());
+	KGEGfxBatch::Quad quad = this->mQuad.QuadAt ( 0.0f, 0.0f, 0.0f, xScale, yScale );
+	quad.mColor = device.GetFinalColor32 ();
+	device.GetBatch ().WriteQuad ( quad );
 }
 
 //----------------------------------------------------------------//

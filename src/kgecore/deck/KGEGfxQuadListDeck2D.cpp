@@ -77,8 +77,7 @@ void KGEGfxQuadListDeck2D::ComputeMaxBounds ( USBox& bounds ) {
 //----------------------------------------------------------------//
 // The run wraps round the pair table; a pair whose quads a later reserve
 // took away is passed over.
-template < typename WRITE >
-void KGEGfxQuadListDeck2D::ForEachDrawnQuad ( u32 index, WRITE write ) const {
+void KGEGfxQuadListDeck2D::WriteQuads ( u32 index, KGEGfxBatch::Quad quad, KGEGfxBatch& batch ) const {
 
 	const KGEQuadList* list = this->ListFor ( index );
 	u32 pairCount = this->mPairs.Size ();
@@ -87,7 +86,9 @@ void KGEGfxQuadListDeck2D::ForEachDrawnQuad ( u32 index, WRITE write ) const {
 	for ( u32 i = 0; i < list->mTotalPairs; ++i ) {
 		const KGEQuadPair& pair = this->mPairs [( u32 )((( u64 )list->mBasePair + i ) % pairCount )];
 		if (( pair.mUVQuadID >= this->mUVQuads.Size ()) || ( pair.mQuadID >= this->mQuads.Size ())) continue;
-		write ( this->mQuads [ pair.mQuadID ].mV, this->mUVQuads [ pair.mUVQuadID ].mV );
+		quad.mCorners = this->mQuads [ pair.mQuadID ].mV;
+		quad.mUVs = this->mUVQuads [ pair.mUVQuadID ].mV;
+		batch.WriteQuad ( quad );
 	}
 }
 
@@ -97,17 +98,23 @@ void KGEGfxQuadListDeck2D::DrawIndex ( u32 index, float xOff, float yOff, float 
 	// nothing is bound for an index that draws no list
 	if ( !this->ListFor ( index ) || !this->mPairs.Size () || !BindQuadDraw ( false )) return;
 	KGEGfxDevice& device = *KGEGfxDevice::Find ();
-	const u32 drawColor = color ? *color : device.GetFinalColor32 ();
-	this->ForEachDrawnQuad ( index, [ & ]( const USMetaVec2D < float >* corners, const USMetaVec2D < float >* uvs ) {
-		device.WriteQuadScaled ( corners, uvs, xOff, yOff, zOff, xScale, yScale, drawColor );
-	});
+	KGEGfxBatch::Quad quad;
+	quad.mColor = color ? *color : device.GetFinalColor32 ();
+	quad.mXOff = xOff;
+	quad.mYOff = yOff;
+	quad.mZOff = zOff;
+	quad.mXScale = xScale;
+	quad.mYScale = yScale;
+	this->WriteQuads ( index, quad, device.GetBatch ());
 }
 
 //----------------------------------------------------------------//
 void KGEGfxQuadListDeck2D::WriteRunItem ( u32 index, float xScale, float yScale, KGEGfxDevice& device ) const {
-	this->ForEachDrawnQuad ( index, [ & ]( const USMetaVec2D < float >* corners, const USMetaVec2D < float >* uvs ) {
-		device.WriteRunQuad ( corners, uvs, xScale, yScale, device.GetFinalColor32 ());
-	});
+	KGEGfxBatch::Quad quad;
+	quad.mColor = device.GetFinalColor32 ();
+	quad.mXScale = xScale;
+	quad.mYScale = yScale;
+	this->WriteQuads ( index, quad, device.GetBatch ());
 }
 
 //----------------------------------------------------------------//

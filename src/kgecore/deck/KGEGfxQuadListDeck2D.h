@@ -48,9 +48,9 @@ private:
 	// The quad of the list's i-th pair, taken as stored; null when the pair or
 	// its quad lies beyond the tables.
 	const USQuad*   ListQuad                ( const KGEQuadList& list, u32 i ) const;
-	// The vertex and UV corners of every pair the list of an index draws.
-	template < typename WRITE >
-	void            ForEachDrawnQuad        ( u32 index, WRITE write ) const;
+	// Every pair the list of an index draws, as the quad with the pair's
+	// vertex and UV corners.
+	void            WriteQuads              ( u32 index, KGEGfxBatch::Quad quad, KGEGfxBatch& batch ) const;
 
 	//----------------------------------------------------------------//
 	static int      _reserveLists           ( lua_State* L );

@@ -55,14 +55,18 @@ void KGEQuadBrush::DrawOffset ( float xOff, float yOff, float zOff, const u32* c
 void KGEQuadBrush::DrawScaled ( float xOff, float yOff, float zOff, float xScale, float yScale, const u32* color ) const {
 	KGEGfxDevice* device = KGEGfxDevice::Find ();
 	if ( !device ) return;
-	device->WriteQuadScaled ( this->mVtx.mV, this->mUV.mV, xOff, yOff, zOff, xScale, yScale, ColorOr ( *device, color ));
+	KGEGfxBatch::Quad quad = this->QuadAt ( xOff, yOff, zOff, xScale, yScale );
+	quad.mColor = ColorOr ( *device, color );
+	device->GetBatch ().WriteQuad ( quad );
 }
 
 //----------------------------------------------------------------//
 void KGEQuadBrush::DrawScaledCornerColors ( float xOff, float yOff, float zOff, float xScale, float yScale, const u32* colors ) const {
 	KGEGfxDevice* device = KGEGfxDevice::Find ();
 	if ( !device ) return;
-	device->WriteQuadScaledCornerColors ( this->mVtx.mV, this->mUV.mV, xOff, yOff, zOff, xScale, yScale, colors );
+	KGEGfxBatch::Quad quad = this->QuadAt ( xOff, yOff, zOff, xScale, yScale );
+	quad.mCornerColors = colors;
+	device->GetBatch ().WriteQuad ( quad );
 }
 
 //----------------------------------------------------------------//
@@ -70,14 +74,26 @@ void KGEQuadBrush::DrawScaledTwoUV ( float xOff, float yOff, float zOff, float x
 	KGEGfxDevice* device = KGEGfxDevice::Find ();
 	if ( !device ) return;
 	const USMetaVec2D < float > uvs2 [ 4 ] = { *uv0, *uv1, *uv2, *uv3 };
-	device->WriteQuadScaledTwoUV ( this->mVtx.mV, this->mUV.mV, uvs2, xOff, yOff, zOff, xScale, yScale, color );
+	KGEGfxBatch::Quad quad = this->QuadAt ( xOff, yOff, zOff, xScale, yScale );
+	quad.mColor = color;
+	quad.mSecondUVs = uvs2;
+	device->GetBatch ().WriteQuad ( quad );
 }
 
 //----------------------------------------------------------------//
+// Corner 0 (xMin, yMin), 1 (xMax, yMin), 2 (xMax, yMax), 3 (xMin, yMax).
 void KGEQuadBrush::DrawScaledWithRect ( float xOff, float yOff, float zOff, float xScale, float yScale, const u32* color, const USRect* rect ) const {
 	KGEGfxDevice* device = KGEGfxDevice::Find ();
 	if ( !device || !rect ) return;
-	device->WriteQuadScaledWithRect ( this->mVtx.mV, this->mUV.mV, xOff, yOff, zOff, xScale, yScale, *rect, ColorOr ( *device, color ));
+	USMetaVec2D < float > uvs2 [ 4 ];
+	uvs2 [ 0 ].Init ( rect->mXMin, rect->mYMin );
+	uvs2 [ 1 ].Init ( rect->mXMax, rect->mYMin );
+	uvs2 [ 2 ].Init ( rect->mXMax, rect->mYMax );
+	uvs2 [ 3 ].Init ( rect->mXMin, rect->mYMax );
+	KGEGfxBatch::Quad quad = this->QuadAt ( xOff, yOff, zOff, xScale, yScale );
+	quad.mColor = ColorOr ( *device, color );
+	quad.mSecondUVs = uvs2;
+	device->GetBatch ().WriteQuad ( quad );
 }
 
 //----------------------------------------------------------------//
@@ -91,6 +107,19 @@ void KGEQuadBrush::GetUVQuad ( USMetaVec2D < float >& v0, USMetaVec2D < float >&
 //----------------------------------------------------------------//
 void KGEQuadBrush::GetVertsBounds ( USRect& bounds ) const {
 	this->mVtx.GetBounds ( bounds );
+}
+
+//----------------------------------------------------------------//
+KGEGfxBatch::Quad KGEQuadBrush::QuadAt ( float xOff, float yOff, float zOff, float xScale, float yScale ) const {
+	KGEGfxBatch::Quad quad;
+	quad.mCorners = this->mVtx.mV;
+	quad.mUVs = this->mUV.mV;
+	quad.mXOff = xOff;
+	quad.mYOff = yOff;
+	quad.mZOff = zOff;
+	quad.mXScale = xScale;
+	quad.mYScale = yScale;
+	return quad;
 }
 
 //----------------------------------------------------------------//

@@ -1,6 +1,7 @@
 #ifndef KGE_QUAD_BRUSH_H
 #define KGE_QUAD_BRUSH_H
 
+#include "kgecore/gfx/KGEGfxBatch.h"
 #include "uslscore/math/USQuad.h"
 
 class USAffine3D;
@@ -39,6 +40,8 @@ public:
 	//----------------------------------------------------------------//
 	void            GetUVQuad               ( USMetaVec2D < float >& v0, USMetaVec2D < float >& v1, USMetaVec2D < float >& v2, USMetaVec2D < float >& v3 ) const;
 	void            GetVertsBounds          ( USRect& bounds ) const;
+	// The brush's corners and UVs, scaled and offset, for the batch's writer.
+	KGEGfxBatch::Quad QuadAt                ( float xOff, float yOff, float zOff, float xScale, float yScale ) const;
 	// The UV quad or the vertex quad.
 	USQuad&         QuadOf                  ( bool uv ) { return uv ? this->mUV : this->mVtx; }
 	void            SetUVQuad               ( const USMetaVec2D < float >* v0, const USMetaVec2D < float >* v1, const USMetaVec2D < float >* v2, const USMetaVec2D < float >* v3 );

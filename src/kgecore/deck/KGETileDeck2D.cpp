@@ -29,7 +29,10 @@ void KGETileDeck2D::DrawIndex ( u32 index, float xOff, float yOff, float zOff, f
 	USMetaVec2D < float > uvs [ 4 ];
 	if ( !BindQuadDraw ( false ) || !this->GetTileUVs ( index, uvs )) return;
 	KGEGfxDevice& device = *KGEGfxDevice::Find ();
-	device.WriteQuadScaled ( this->mQuad.mVtx.mV, uvs, xOff, yOff, zOff, xScale, yScale, color ? *color : device.GetFinalColor32 ());
+	KGEGfxBatch::Quad quad = this->mQuad.QuadAt ( xOff, yOff, zOff, xScale, yScale );
+	quad.mUVs = uvs;
+	quad.mColor = color ? *color : device.GetFinalColor32 ();
+	device.GetBatch ().WriteQuad ( quad );
 }
 
 //----------------------------------------------------------------//
@@ -63,7 +66,10 @@ void KGETileDeck2D::WriteRunItem ( u32 index, float xScale, float yScale, KGEGfx
 
 	USMetaVec2D < float > uvs [ 4 ];
 	if ( !this->GetTileUVs ( index, uvs )) return;
-	device.WriteRunQuad ( this->mQuad.mVtx.mV, uvs, xScale, yScale, device.GetFinalColor32 ());
+	KGEGfxBatch::Quad quad = this->mQuad.QuadAt ( 0.0f, 0.0f, 0.0f, xScale, yScale );
+	quad.mUVs = uvs;
+	quad.mColor = device.GetFinalColor32 ();
+	device.GetBatch ().WriteQuad ( quad );
 }
 
 //----------------------------------------------------------------//

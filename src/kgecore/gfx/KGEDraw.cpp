@@ -63,7 +63,7 @@ void DrawQueuedGlyphs ( const TextDrawContext& context, float xOffset, float yOf
 
 // Position (four floats) and packed colour.
 const u32 VERTEX_SIZE = 20;
-const u32 BATCH_VERTICES = KGEGfxDevice::BATCH_SIZE / VERTEX_SIZE;
+const u32 BATCH_VERTICES = KGEGfxBatch::SIZE / VERTEX_SIZE;
 
 //----------------------------------------------------------------//
 void WriteVertex ( KGEGfxDevice& device, const Vec3& point ) {

@@ -19,7 +19,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <type_traits>
 
 namespace {
 
@@ -44,38 +43,6 @@ USRect Sorted ( const USRect& rect ) {
 }
 
 //----------------------------------------------------------------//
-USMetaVec2D < float > TransformUV ( const USMatrix4x4& mtx, const USMetaVec2D < float >& uv ) {
-	USMetaVec2D < float > out;
-	out.Init ( mtx.m [ 0 ] * uv.mX + mtx.m [ 4 ] * uv.mY + mtx.m [ 12 ], mtx.m [ 1 ] * uv.mX + mtx.m [ 5 ] * uv.mY + mtx.m [ 13 ]);
-	return out;
-}
-
-// The two triangles of a quad, as corner indices.
-const u32 QUAD_TRIANGLES [ 2 ][ 3 ] = {{ 0, 3, 2 }, { 0, 2, 1 }};
-
-// The quad writer's vertex: a 4-D point, a UV pair and a colour.
-const u32 QUAD_VERTEX_BYTES = sizeof ( USMetaVec4D < float >) + sizeof ( USMetaVec2D < float >) + sizeof ( u32 );
-const u32 QUAD_TRIANGLE_BYTES = 3 * QUAD_VERTEX_BYTES;
-
-//----------------------------------------------------------------//
-// Corners of a 2-D quad scaled, offset and lifted to 4-D points.
-void ScaleCorners ( const USMetaVec2D < float >* corners, float xOff, float yOff, float zOff, float xScale, float yScale, USMetaVec4D < float >* out ) {
-	for ( u32 i = 0; i < 4; ++i ) {
-		out [ i ].Init ( corners [ i ].mX * xScale + xOff, corners [ i ].mY * yScale + yOff, zOff, 1.0f );
-	}
-}
-
-//----------------------------------------------------------------//
-u32 PrimSize ( u32 primType ) {
-	switch ( primType ) {
-		case GL_POINTS:     return 1;
-		case GL_LINES:      return 2;
-		case GL_TRIANGLES:  return 3;
-	}
-	return 0;
-}
-
-//----------------------------------------------------------------//
 // A 1x1 RGBA texture with the given texel, left bound on the current unit.
 u32 CreateTexel ( const u8* texel ) {
 	GLuint name = 0;
@@ -97,357 +64,16 @@ u32             KGEGfxDevice::sOverdrawTexture = 0;
 //================================================================//
 
 //----------------------------------------------------------------//
-void KGEGfxDevice::BeginPrim ( u32 primType ) {
-	this->SetPrimType ( primType );
-	this->RestartPrimBatch ();
-}
-
-//----------------------------------------------------------------//
-// A write that would pass the end of the open primitive (of a sized type) or
-// of the batch is refused; the primitive is dropped when it closes. The
-// batch may fill exactly to its last byte.
-bool KGEGfxDevice::CheckWrite ( u32 bytes ) {
-
-	if ( this->mPrimOverflow ) return false;
-	u32 limit = this->mPrimSize ? std::min ( this->mPrimTop, this->mSize ) : this->mSize;
-	if (( bytes <= limit ) && ( this->mTop <= limit - bytes )) return true;
-
-	KGELogMgr::Log ( KGELogMgr::LOG_ERROR, "KGEGfxDevice: a primitive does not fit into the vertex batch (%u bytes written, %u more refused, room for %u)", this->mTop - this->mPrimBase, bytes, limit - this->mPrimBase );
-	this->mPrimOverflow = true;
-	return false;
-}
-
-//----------------------------------------------------------------//
-// The batch in client memory, with one glDrawArrays; the batch is kept.
-void KGEGfxDevice::DrawPrims () {
-
-	if ( !this->mVertexFormat || ( this->mPrimType == NO_PRIM_TYPE )) return;
-	u32 vertexSize = this->mVertexFormat->GetVertexSize ();
-	if ( !vertexSize ) return;
-
-	u32 count = this->mPrimSize ? this->mPrimCount * this->mPrimSize : this->mTop / vertexSize;
-	if ( !count ) return;
+// The batch in client memory, with one glDrawArrays.
+void KGEGfxDevice::DrawBatch ( u32 primType, u32 count ) {
 
 	this->BeginDrawCall ( DRAW_PRIMS_NAME, 0 );
-	zl_gpu_begin_draw_call ( KGEGpuEventSink::EVENT_DRAW_ARRAYS, this->mPrimType, count );
+	zl_gpu_begin_draw_call ( KGEGpuEventSink::EVENT_DRAW_ARRAYS, primType, count );
 	KGERenderState::BindBuffer ( GL_ARRAY_BUFFER, 0 );
 	KGERenderState::ApplyPending ();
-	g_kgeGL.DrawArrays ( this->mPrimType, 0, ( GLsizei )count );
+	g_kgeGL.DrawArrays ( primType, 0, ( GLsizei )count );
 	zl_gpu_end_draw_call ();
 	this->EndDrawCall ();
-}
-
-//----------------------------------------------------------------//
-// Sized primitives flush when the batch holds as many as fit; strips, fans
-// and loops draw at every end.
-void KGEGfxDevice::EndPrim () {
-
-	if ( this->mPrimOverflow ) {
-		this->mTop = this->mPrimBase;
-		this->mPrimOverflow = false;
-		return;
-	}
-	if ( this->mPrimSize ) {
-		this->mTop = this->mPrimTop;
-	}
-	++this->mPrimCount;
-	if (( this->mPrimSize == 0 ) || ( this->mPrimCount >= this->mMaxPrims )) {
-		this->Flush ();
-	}
-}
-
-//----------------------------------------------------------------//
-void KGEGfxDevice::Flush () {
-	this->DrawPrims ();
-	this->mTop = 0;
-	this->mPrimTop = 0;
-	this->mPrimBase = 0;
-	this->mPrimCount = 0;
-}
-
-//----------------------------------------------------------------//
-// Capacity and the end of the next primitive, for the current type and
-// vertex format. Without a format no sized primitive can be written.
-void KGEGfxDevice::RestartPrimBatch () {
-
-	this->mPrimBase = this->mTop;
-	this->mPrimTop = this->mTop;
-	this->mPrimOverflow = false;
-	if ( !this->mPrimSize ) return;
-
-	u32 vertexSize = this->mVertexFormat ? this->mVertexFormat->GetVertexSize () : 0;
-	if ( !vertexSize ) {
-		KGELogMgr::Log ( KGELogMgr::LOG_ERROR, "KGEGfxDevice: a primitive was begun without a vertex format" );
-		this->mMaxPrims = 0;
-		return;
-	}
-	u32 bytes = this->mPrimSize * vertexSize;
-	this->mMaxPrims = this->mSize / bytes;
-	this->mPrimTop = this->mTop + bytes;
-}
-
-//----------------------------------------------------------------//
-u32 KGEGfxDevice::SetPrimType ( u32 primType ) {
-
-	if ( this->mPrimType != primType ) {
-		this->Flush ();
-		this->mPrimType = primType;
-		this->mPrimSize = PrimSize ( primType );
-		this->UpdateQuadRoom ();
-	}
-	return this->mPrimSize;
-}
-
-//----------------------------------------------------------------//
-// BeginQuadTriangles's limits: a quad fits while mPrimCount + 1 is below
-// the batch's count of quad triangles and mTop + both triangles' bytes
-// is within the batch.
-void KGEGfxDevice::UpdateQuadRoom () {
-
-	const u32 maxPrims = this->mSize / QUAD_TRIANGLE_BYTES;
-	const bool quads = ( this->mPrimSize == 3 ) && this->mVertexFormat && ( this->mVertexFormat->GetVertexSize () == QUAD_VERTEX_BYTES ) && ( this->mSize >= 2 * QUAD_TRIANGLE_BYTES );
-	this->mQuadMaxPrims = maxPrims;
-	this->mQuadPrimLimit = quads ? maxPrims - 1 : 0;
-	this->mRunQuadPrimLimit = this->mTransforms.IsCPUUVTransformOn () ? 0 : this->mQuadPrimLimit;
-	this->mQuadTopMax = quads ? this->mSize - 2 * QUAD_TRIANGLE_BYTES : 0;
-}
-
-//----------------------------------------------------------------//
-void KGEGfxDevice::Write ( const void* value, u32 bytes ) {
-
-	if ( !this->CheckWrite ( bytes )) return;
-	memcpy ( this->mBuffer + this->mTop, value, bytes );
-	this->mTop += bytes;
-}
-
-//----------------------------------------------------------------//
-void KGEGfxDevice::WriteFinalColor4b () {
-	this->Write ( this->mFinalColor32 );
-}
-
-//----------------------------------------------------------------//
-void KGEGfxDevice::WriteVertex ( float x, float y, float z ) {
-
-	USMetaVec4D < float > vertex;
-	vertex.Init ( x, y, z, 1.0f );
-	if ( this->mTransforms.IsCPUVertexTransformOn ()) {
-		this->mTransforms.GetCPUVertexMatrix ().Transform ( vertex );
-	}
-	this->Write ( vertex );
-}
-
-//================================================================//
-// KGEGfxDevice: quads
-//================================================================//
-
-//----------------------------------------------------------------//
-void KGEGfxDevice::WriteQuad ( const USMetaVec4D < float >* corners, const USMetaVec2D < float >* uvs ) {
-	this->WriteQuad ( corners, uvs, this->mFinalColor32 );
-}
-
-//----------------------------------------------------------------//
-void KGEGfxDevice::WriteQuad ( const USMetaVec4D < float >* corners, const USMetaVec2D < float >* uvs, u32 color ) {
-	const u32 colors [ 4 ] = { color, color, color, color };
-	this->WriteQuadCornerColors ( corners, uvs, colors );
-}
-
-//----------------------------------------------------------------//
-// Triangles (0, 3, 2) and (0, 2, 1), each in its own primitive. Corners go
-// through the CPU vertex matrix and UVs through the UV matrix when they are
-// on; extra writes the writer's additional attribute of a corner.
-template < typename EXTRA >
-void KGEGfxDevice::WriteQuadCorners ( const USMetaVec4D < float >* corners, const USMetaVec2D < float >* uvs, const u32* colors, EXTRA extra ) {
-
-	USMetaVec4D < float > points [ 4 ];
-	USMetaVec2D < float > coords [ 4 ];
-	for ( u32 i = 0; i < 4; ++i ) {
-		points [ i ] = corners [ i ];
-		if ( this->mTransforms.IsCPUVertexTransformOn ()) {
-			this->mTransforms.GetCPUVertexMatrix ().Transform ( points [ i ]);
-		}
-		coords [ i ] = this->mTransforms.IsCPUUVTransformOn () ? TransformUV ( this->mTransforms.GetUVTransform (), uvs [ i ]) : uvs [ i ];
-	}
-
-	if ( std::is_same < EXTRA, NoExtra >::value && this->WriteQuadTriangles ( points, coords, colors )) return;
-
-	for ( const u32* triangle : QUAD_TRIANGLES ) {
-		this->RestartPrimBatch ();
-		for ( u32 k = 0; k < 3; ++k ) {
-			u32 corner = triangle [ k ];
-			this->Write ( points [ corner ]);
-			this->Write ( coords [ corner ]);
-			this->Write ( colors [ corner ]);
-			extra ( corner );
-		}
-		this->EndPrim ();
-	}
-}
-
-//----------------------------------------------------------------//
-void KGEGfxDevice::EndQuadTriangles ( u32 top ) {
-
-	const u32 maxPrims = this->mQuadMaxPrims;
-	this->mPrimBase = top + QUAD_TRIANGLE_BYTES;
-	this->mTop = top + 2 * QUAD_TRIANGLE_BYTES;
-	this->mPrimTop = this->mTop;
-	this->mPrimOverflow = false;
-	this->mMaxPrims = maxPrims;
-	this->mPrimCount += 2;
-	if ( this->mPrimCount >= maxPrims ) {
-		this->Flush ();
-	}
-}
-
-//----------------------------------------------------------------//
-// Both triangles of a quad at once when BeginQuadTriangles allows: the
-// bytes, counts and flush are those of the two primitives written one by one.
-bool KGEGfxDevice::WriteQuadTriangles ( const USMetaVec4D < float >* points, const USMetaVec2D < float >* coords, const u32* colors ) {
-
-	const u32 top = this->mTop;
-	u8* out = this->BeginQuadTriangles ( this->mQuadPrimLimit );
-	if ( !out ) return false;
-
-	for ( const u32* triangle : QUAD_TRIANGLES ) {
-		for ( u32 k = 0; k < 3; ++k ) {
-			u32 corner = triangle [ k ];
-			memcpy ( out, &points [ corner ], sizeof ( points [ corner ]));
-			memcpy ( out + sizeof ( points [ corner ]), &coords [ corner ], sizeof ( coords [ corner ]));
-			memcpy ( out + sizeof ( points [ corner ]) + sizeof ( coords [ corner ]), &colors [ corner ], sizeof ( u32 ));
-			out += QUAD_VERTEX_BYTES;
-		}
-	}
-	this->EndQuadTriangles ( top );
-	return true;
-}
-
-//----------------------------------------------------------------//
-void KGEGfxDevice::WriteQuadCornerColors ( const USMetaVec4D < float >* corners, const USMetaVec2D < float >* uvs, const u32* colors ) {
-	this->WriteQuadCorners ( corners, uvs, colors, NoExtra ());
-}
-
-//----------------------------------------------------------------//
-void KGEGfxDevice::WriteQuadTwoUV ( const USMetaVec4D < float >* corners, const USMetaVec2D < float >* uvs, const USMetaVec2D < float >* uvs2, u32 color ) {
-	const u32 colors [ 4 ] = { color, color, color, color };
-	this->WriteQuadCorners ( corners, uvs, colors, [ this, uvs2 ]( u32 corner ) { this->Write ( uvs2 [ corner ]); });
-}
-
-//----------------------------------------------------------------//
-// Corner 0 (xMin, yMin), 1 (xMax, yMin), 2 (xMax, yMax), 3 (xMin, yMax).
-void KGEGfxDevice::WriteQuadWithRect ( const USMetaVec4D < float >* corners, const USMetaVec2D < float >* uvs, const USRect& rect, u32 color ) {
-
-	USMetaVec2D < float > points [ 4 ];
-	points [ 0 ].Init ( rect.mXMin, rect.mYMin );
-	points [ 1 ].Init ( rect.mXMax, rect.mYMin );
-	points [ 2 ].Init ( rect.mXMax, rect.mYMax );
-	points [ 3 ].Init ( rect.mXMin, rect.mYMax );
-	const u32 colors [ 4 ] = { color, color, color, color };
-	this->WriteQuadCorners ( corners, uvs, colors, [ this, &points ]( u32 corner ) { this->Write ( points [ corner ]); });
-}
-
-//----------------------------------------------------------------//
-void KGEGfxDevice::WriteQuad2D ( const USMetaVec2D < float >* corners, const USMetaVec2D < float >* uvs, u32 color ) {
-	this->WriteQuadScaled ( corners, uvs, 0.0f, 0.0f, 0.0f, 1.0f, 1.0f, color );
-}
-
-//----------------------------------------------------------------//
-void KGEGfxDevice::WriteQuadOffset ( const USMetaVec2D < float >* corners, const USMetaVec2D < float >* uvs, float xOff, float yOff, float zOff, u32 color ) {
-	this->WriteQuadScaled ( corners, uvs, xOff, yOff, zOff, 1.0f, 1.0f, color );
-}
-
-//----------------------------------------------------------------//
-void KGEGfxDevice::WriteQuadScaled ( const USMetaVec2D < float >* corners, const USMetaVec2D < float >* uvs, float xOff, float yOff, float zOff, float xScale, float yScale, u32 color ) {
-	USMetaVec4D < float > points [ 4 ];
-	ScaleCorners ( corners, xOff, yOff, zOff, xScale, yScale, points );
-	this->WriteQuad ( points, uvs, color );
-}
-
-//----------------------------------------------------------------//
-// ScaleCorners's points with no offset (x * xScale + 0, y * yScale + 0, 0, 1)
-// through the CPU matrix when it is on, as WriteQuadCorners would send them,
-// then the UVs unchanged (no CPU UV transform) and the colour.
-void KGEGfxDevice::WriteRunQuad ( const USMetaVec2D < float >* corners, const USMetaVec2D < float >* uvs, float xScale, float yScale, u32 color ) {
-
-	const u32 top = this->mTop;
-	u8* out = this->BeginQuadTriangles ( this->mRunQuadPrimLimit );
-	if ( !out ) {
-		this->WriteRunQuadScaled ( corners, uvs, xScale, yScale, color );
-		return;
-	}
-
-	// x * xScale + 0 and y * yScale + 0 of corners 0 and 1, then 2 and 3
-	const float scale [ 4 ] = { xScale, yScale, xScale, yScale };
-	const USFloat4 zero = USFloat4::Splat ( 0.0f );
-	const USFloat4 pairs [ 2 ] = {
-		( USFloat4::Load ( &corners [ 0 ].mX ) * USFloat4::Load ( scale )) + zero,
-		( USFloat4::Load ( &corners [ 2 ].mX ) * USFloat4::Load ( scale )) + zero,
-	};
-	USFloat4 p0, p1, p2, p3;
-	if ( this->mTransforms.IsCPUVertexTransformOn ()) {
-		const USMatrix4x4& mtx = this->mTransforms.GetCPUVertexMatrix ();
-		const USFloat4 one = USFloat4::Splat ( 1.0f );
-		p0 = mtx.Apply ( pairs [ 0 ].Lane < 0 >(), pairs [ 0 ].Lane < 1 >(), zero, one );
-		p1 = mtx.Apply ( pairs [ 0 ].Lane < 2 >(), pairs [ 0 ].Lane < 3 >(), zero, one );
-		p2 = mtx.Apply ( pairs [ 1 ].Lane < 0 >(), pairs [ 1 ].Lane < 1 >(), zero, one );
-		p3 = mtx.Apply ( pairs [ 1 ].Lane < 2 >(), pairs [ 1 ].Lane < 3 >(), zero, one );
-	}
-	else {
-		const float zeroOne [ 4 ] = { 0.0f, 1.0f, 0.0f, 1.0f };
-		const USFloat4 zw = USFloat4::Load ( zeroOne );
-		p0 = USFloat4::Pick < 0, 1, 0, 1 >( pairs [ 0 ], zw );
-		p1 = USFloat4::Pick < 2, 3, 0, 1 >( pairs [ 0 ], zw );
-		p2 = USFloat4::Pick < 0, 1, 0, 1 >( pairs [ 1 ], zw );
-		p3 = USFloat4::Pick < 2, 3, 0, 1 >( pairs [ 1 ], zw );
-	}
-
-	// A vertex's last 12 bytes (u, v, colour) in one register, stored as 16
-	// bytes: the spare lane lands on the next vertex's point, stored after it.
-	const USFloat4 color4 = USFloat4::SplatBits ( color );
-	const USFloat4 uv01 = USFloat4::Load ( &uvs [ 0 ].mX );
-	const USFloat4 uv23 = USFloat4::Load ( &uvs [ 2 ].mX );
-	const USFloat4 t0 = USFloat4::Pick < 0, 1, 0, 0 >( uv01, color4 );
-	const USFloat4 t2 = USFloat4::Pick < 0, 1, 0, 0 >( uv23, color4 );
-	const USFloat4 t3 = USFloat4::Pick < 2, 3, 0, 0 >( uv23, color4 );
-	auto vertex = [ &out ]( USFloat4 point, USFloat4 tail ) {
-		point.Store ( out );
-		tail.Store ( out + sizeof ( USFloat4 ));
-		out += QUAD_VERTEX_BYTES;
-	};
-	// the corners of QUAD_TRIANGLES: 0 3 2, 0 2 1
-	vertex ( p0, t0 );
-	vertex ( p3, t3 );
-	vertex ( p2, t2 );
-	vertex ( p0, t0 );
-	vertex ( p2, t2 );
-	// the last one ends the quad: its tail goes a lane up, under its point
-	USFloat4::Pick < 2, 3, 0, 0 >( uv01, color4 ).ShiftUp ().Store ( out + QUAD_VERTEX_BYTES - sizeof ( USFloat4 ));
-	p1.Store ( out );
-	this->EndQuadTriangles ( top );
-}
-
-//----------------------------------------------------------------//
-void KGEGfxDevice::WriteRunQuadScaled ( const USMetaVec2D < float >* corners, const USMetaVec2D < float >* uvs, float xScale, float yScale, u32 color ) {
-	this->WriteQuadScaled ( corners, uvs, 0.0f, 0.0f, 0.0f, xScale, yScale, color );
-}
-
-//----------------------------------------------------------------//
-void KGEGfxDevice::WriteQuadScaledCornerColors ( const USMetaVec2D < float >* corners, const USMetaVec2D < float >* uvs, float xOff, float yOff, float zOff, float xScale, float yScale, const u32* colors ) {
-	USMetaVec4D < float > points [ 4 ];
-	ScaleCorners ( corners, xOff, yOff, zOff, xScale, yScale, points );
-	this->WriteQuadCornerColors ( points, uvs, colors );
-}
-
-//----------------------------------------------------------------//
-void KGEGfxDevice::WriteQuadScaledTwoUV ( const USMetaVec2D < float >* corners, const USMetaVec2D < float >* uvs, const USMetaVec2D < float >* uvs2, float xOff, float yOff, float zOff, float xScale, float yScale, u32 color ) {
-	USMetaVec4D < float > points [ 4 ];
-	ScaleCorners ( corners, xOff, yOff, zOff, xScale, yScale, points );
-	this->WriteQuadTwoUV ( points, uvs, uvs2, color );
-}
-
-//----------------------------------------------------------------//
-void KGEGfxDevice::WriteQuadScaledWithRect ( const USMetaVec2D < float >* corners, const USMetaVec2D < float >* uvs, float xOff, float yOff, float zOff, float xScale, float yScale, const USRect& rect, u32 color ) {
-	USMetaVec4D < float > points [ 4 ];
-	ScaleCorners ( corners, xOff, yOff, zOff, xScale, yScale, points );
-	this->WriteQuadWithRect ( points, uvs, rect, color );
 }
 
 //================================================================//
@@ -471,7 +97,7 @@ void KGEGfxDevice::ClearVertexFormat () {
 	this->mVertexFormat = nullptr;
 	this->mVertexFormatBuffer = nullptr;
 	this->mBatchFormatBound = false;
-	this->UpdateQuadRoom ();
+	this->mBatch.SetVertexSize ( 0 );
 	KGERenderState::BindVertexArray ( 0 );
 }
 
@@ -554,8 +180,7 @@ void KGEGfxDevice::GetViewportSize ( const USRect& rect, s32& x, s32& y, s32& wi
 // The start of each layer's drawing: vertices still in the batch are dropped.
 void KGEGfxDevice::ResetState () {
 
-	this->mTop = 0;
-	this->mPrimCount = 0;
+	this->mBatch.Drop ();
 	if ( !this->mTextureUnits.empty ()) {
 		this->mTextureUnits [ 0 ] = nullptr;
 	}
@@ -823,7 +448,7 @@ void KGEGfxDevice::SetVertexFormat ( KGEVertexFormat* format, const void* vertic
 	if ( format != this->mVertexFormat ) {
 		this->ClearVertexFormat ();
 		this->mVertexFormat = format;
-		this->UpdateQuadRoom ();
+		this->mBatch.SetVertexSize ( format ? format->GetVertexSize () : 0 );
 	}
 	// attributes bound here belong to vertex array 0, even when the format
 	// stays the one a buffer's vertex array object was bound with
@@ -835,19 +460,19 @@ void KGEGfxDevice::SetVertexFormat ( KGEVertexFormat* format, const void* vertic
 		}
 	}
 	this->mVertexFormatBuffer = vertices;
-	this->mBatchFormatBound = !alreadyBound && ( vertices == this->mBuffer );
+	this->mBatchFormatBound = !alreadyBound && ( vertices == this->mBatch.GetVertices ());
 	this->mBatchFormatGeneration = KGERenderState::GetVertexStateGeneration ();
 }
 
 //----------------------------------------------------------------//
 void KGEGfxDevice::SetVertexFormatOnBatch ( KGEVertexFormat* format ) {
-	this->SetVertexFormat ( format, this->mBuffer, false );
+	this->SetVertexFormat ( format, this->mBatch.GetVertices (), false );
 }
 
 //----------------------------------------------------------------//
 void KGEGfxDevice::OnVertexFormatGrown ( const KGEVertexFormat& format ) {
 	if ( &format == this->mVertexFormat ) {
-		this->UpdateQuadRoom ();
+		this->mBatch.SetVertexSize ( format.GetVertexSize ());
 	}
 }
 
@@ -1156,7 +781,6 @@ void KGEGfxDevice::SetVertexTransformIdentity ( u32 id ) {
 //----------------------------------------------------------------//
 void KGEGfxDevice::UpdateUVTransform () {
 	this->mTransforms.UpdateUVTransform ();
-	this->UpdateQuadRoom ();
 	if ( this->mShader ) {
 		this->mShader->SetUVTransform ( this->mTransforms.GetUVTransform ());
 	}
@@ -1469,7 +1093,6 @@ KGEGfxDevice::KGEGfxDevice () {
 		RTTI_EXTEND ( KGEGlobalEventSource )
 	RTTI_END
 
-	this->mBuffer = new u8 [ BATCH_SIZE ];
 	this->mScissorRect.Init ( 0.0f, 0.0f, 0.0f, 0.0f );
 	this->mViewRect.Init ( 0.0f, 0.0f, 0.0f, 0.0f );
 }
@@ -1479,7 +1102,6 @@ KGEGfxDevice::KGEGfxDevice () {
 KGEGfxDevice::~KGEGfxDevice () {
 
 	this->RunQueuedGLDeletes ();
-	delete [] this->mBuffer;
 	this->mTintColorSource.Set ( *this, nullptr );
 	this->mClearColorNode.Set ( *this, nullptr );
 	this->mErrorTexture.Set ( *this, nullptr );

@@ -3,6 +3,7 @@
 
 #include "kgecore/core/KGEEventSource.h"
 #include "kgecore/gfx/KGEBlendFactors.h"
+#include "kgecore/gfx/KGEGfxBatch.h"
 #include "kgecore/gfx/KGEGfxCaps.h"
 #include "kgecore/gfx/KGEGfxResource.h"
 #include "kgecore/gfx/KGEGfxTransforms.h"
@@ -30,15 +31,15 @@ class KGEVertexFormat;
 // The single object through which the engine draws. It keeps the draw state
 // (blend, cull, depth, pen width, scissor, viewport, textures, vertex format)
 // and writes every change through KGERenderState, flushing its batch first
-// only when the change really affects drawing. The batch is one 32768-byte
-// client-memory buffer that callers fill primitive by primitive and that is
-// drawn with one glDrawArrays per flush. The device also holds what the GL
-// context can do (KGEGfxCaps) and the transform frames (KGEGfxTransforms),
-// tracks the window size, owns the list of GPU resources and the queue of GL
+// only when the change really affects drawing. It holds the vertex batch
+// (KGEGfxBatch), drawn from client memory with one glDrawArrays per flush,
+// what the GL context can do (KGEGfxCaps) and the transform frames
+// (KGEGfxTransforms), // tracks the window size, owns the list of GPU resources and the queue of GL
 // deletes run at the end of the frame, and is the Lua singleton
 // KGEGfxDevice. Main thread only.
 class KGEGfxDevice :
-	public KGEGlobalClass < KGEGfxDevice, KGEGlobalEventSource > {
+	public KGEGlobalClass < KGEGfxDevice, KGEGlobalEventSource >,
+	private KGEGfxBatch::Drawer {
 public:
 
 	enum {
@@ -77,16 +78,9 @@ public:
 		DELETE_RENDERBUFFER,
 	};
 
-	static constexpr u32 BATCH_SIZE = 32768;
-	static constexpr u32 NO_PRIM_TYPE = 0xffffffff;
 	static constexpr u32 DELETE_QUEUE_CHUNK = 32;
 
 private:
-
-	// the quad writers' extra attribute of a corner: none
-	struct NoExtra {
-		void operator () ( u32 ) const {}
-	};
 
 	struct QueuedDelete {
 		u32         mName;
@@ -109,26 +103,6 @@ private:
 	u32                 mDefaultFrameBuffer = 0;
 	KGEFrameBuffer*     mFrameBuffer = nullptr;         // the render target; null: the default one
 
-	// batch
-	u8*                 mBuffer = nullptr;
-	u32                 mSize = BATCH_SIZE;
-	u32                 mTop = 0;
-	u32                 mPrimTop = 0;
-	u32                 mPrimBase = 0;              // where the open primitive starts
-	bool                mPrimOverflow = false;      // a write of the open primitive was refused
-	u32                 mPrimCount = 0;
-	u32                 mPrimSize = 0;
-	u32                 mPrimType = NO_PRIM_TYPE;
-	u32                 mMaxPrims = 0;
-	// The quad writers' room, kept ready by every setter of what it depends
-	// on (primitive type, vertex format and its size, CPU UV transform;
-	// UpdateQuadRoom): both triangles of a quad go into the batch at
-	// once while mPrimCount is below the limit (0 when the primitives are not
-	// triangles of the quad writer's vertices) and mTop at most mQuadTopMax.
-	u32                 mQuadPrimLimit = 0;
-	u32                 mRunQuadPrimLimit = 0;      // the same, 0 while UVs go through the CPU
-	u32                 mQuadTopMax = 0;
-	u32                 mQuadMaxPrims = 0;          // triangles of quad vertices the batch holds
 	KGEVertexFormat*    mVertexFormat = nullptr;
 	KGEShader*          mShader = nullptr;
 	// what the last push of the transforms to the shader answered
@@ -155,6 +129,7 @@ private:
 	u32                 mFinalColor32 = 0xffffffff;
 
 	KGEGfxTransforms    mTransforms;
+	KGEGfxBatch         mBatch { mTransforms, *this };
 
 	// context
 	KGEGfxCaps          mCaps;
@@ -181,30 +156,11 @@ private:
 	//----------------------------------------------------------------//
 	void            AffirmOverdrawTexture   ();
 	void            ApplyDebugDrawMode      ();
-	bool            CheckWrite              ( u32 bytes );
+	void            DrawBatch               ( u32 primType, u32 count ) override;
 	void            ForgetTextureUnit       ( u32 unit );
 	void            GetViewportSize         ( const USRect& pixels, s32& x, s32& y, s32& width, s32& height ) const;
 	void            PushShaderTransforms    ();
-	void            ResetPrimBatchCapacity  ();
 	void            UndoDebugDrawMode       ();
-	void            UpdateQuadRoom          ();
-	// Where both triangles of a quad go at once, when they are triangles of
-	// the quad writer's vertices that fit and the first does not fill the
-	// batch (primLimit: mQuadPrimLimit, or mRunQuadPrimLimit for vertices whose
-	// UVs skip the CPU); null otherwise. EndQuadTriangles closes them as the
-	// two primitives written one by one would be closed.
-	u8*             BeginQuadTriangles      ( u32 primLimit ) const {
-		return (( this->mPrimCount < primLimit ) && ( this->mTop <= this->mQuadTopMax )) ? this->mBuffer + this->mTop : nullptr;
-	}
-	// top: mTop as it was when BeginQuadTriangles answered.
-	void            EndQuadTriangles        ( u32 top );
-	// WriteRunQuad where BeginQuadTriangles refuses: out of the way of the
-	// common path, which then keeps no frame.
-	__attribute__ (( noinline ))
-	void            WriteRunQuadScaled      ( const USMetaVec2D < float >* corners, const USMetaVec2D < float >* uvs, float xScale, float yScale, u32 color );
-	bool            WriteQuadTriangles      ( const USMetaVec4D < float >* points, const USMetaVec2D < float >* uvs, const u32* colors );
-	template < typename EXTRA >
-	void            WriteQuadCorners        ( const USMetaVec4D < float >* corners, const USMetaVec2D < float >* uvs, const u32* colors, EXTRA extra );
 
 	//----------------------------------------------------------------//
 	// The colour node at the index; null for anything else.
@@ -227,35 +183,18 @@ public:
 
 	//----------------------------------------------------------------//
 	// batch
-	void            BeginPrim               ( u32 primType );
-	void            DrawPrims               ();
-	void            EndPrim                 ();
-	void            Flush                   ();
-	u32             GetPrimCount            () const { return this->mPrimCount; }
-	u32             GetVertexTop            () const { return this->mTop; }
-	void            RestartPrimBatch        ();
-	u32             SetPrimType             ( u32 primType );
-	void            Write                   ( const void* value, u32 bytes );
+	void            BeginPrim               ( u32 primType ) { this->mBatch.BeginPrim ( primType ); }
+	void            EndPrim                 () { this->mBatch.EndPrim (); }
+	void            Flush                   () { this->mBatch.Flush (); }
+	KGEGfxBatch&    GetBatch                () { return this->mBatch; }
+	u32             GetPrimCount            () const { return this->mBatch.GetPrimCount (); }
+	u32             GetVertexTop            () const { return this->mBatch.GetVertexTop (); }
+	void            RestartPrimBatch        () { this->mBatch.RestartPrimBatch (); }
+	u32             SetPrimType             ( u32 primType ) { return this->mBatch.SetPrimType ( primType ); }
 	template < typename TYPE >
-	void            Write                   ( const TYPE& value ) { this->Write ( &value, sizeof ( TYPE )); }
-	void            WriteFinalColor4b       ();
-	void            WriteVertex             ( float x, float y, float z );
-
-	// quads: two triangles, six vertices of position, UV, colour (and the extra)
-	void            WriteQuad               ( const USMetaVec4D < float >* corners, const USMetaVec2D < float >* uvs );
-	void            WriteQuad               ( const USMetaVec4D < float >* corners, const USMetaVec2D < float >* uvs, u32 color );
-	void            WriteQuadCornerColors   ( const USMetaVec4D < float >* corners, const USMetaVec2D < float >* uvs, const u32* colors );
-	void            WriteQuadTwoUV          ( const USMetaVec4D < float >* corners, const USMetaVec2D < float >* uvs, const USMetaVec2D < float >* uvs2, u32 color );
-	void            WriteQuadWithRect       ( const USMetaVec4D < float >* corners, const USMetaVec2D < float >* uvs, const USRect& rect, u32 color );
-	void            WriteQuad2D             ( const USMetaVec2D < float >* corners, const USMetaVec2D < float >* uvs, u32 color );
-	void            WriteQuadOffset         ( const USMetaVec2D < float >* corners, const USMetaVec2D < float >* uvs, float xOff, float yOff, float zOff, u32 color );
-	void            WriteQuadScaled         ( const USMetaVec2D < float >* corners, const USMetaVec2D < float >* uvs, float xOff, float yOff, float zOff, float xScale, float yScale, u32 color );
-	// WriteQuadScaled with no offset, for a run of sprites: the same bytes,
-	// written straight into the batch when both triangles fit there.
-	void            WriteRunQuad            ( const USMetaVec2D < float >* corners, const USMetaVec2D < float >* uvs, float xScale, float yScale, u32 color );
-	void            WriteQuadScaledCornerColors ( const USMetaVec2D < float >* corners, const USMetaVec2D < float >* uvs, float xOff, float yOff, float zOff, float xScale, float yScale, const u32* colors );
-	void            WriteQuadScaledTwoUV    ( const USMetaVec2D < float >* corners, const USMetaVec2D < float >* uvs, const USMetaVec2D < float >* uvs2, float xOff, float yOff, float zOff, float xScale, float yScale, u32 color );
-	void            WriteQuadScaledWithRect ( const USMetaVec2D < float >* corners, const USMetaVec2D < float >* uvs, float xOff, float yOff, float zOff, float xScale, float yScale, const USRect& rect, u32 color );
+	void            Write                   ( const TYPE& value ) { this->mBatch.Write ( value ); }
+	void            WriteFinalColor4b       () { this->mBatch.Write ( this->mFinalColor32 ); }
+	void            WriteVertex             ( float x, float y, float z ) { this->mBatch.WriteVertex ( x, y, z ); }
 
 	// draw state
 	void            ApplyGfxState           ( KGEGfxState* state );

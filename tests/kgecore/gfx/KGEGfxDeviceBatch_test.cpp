@@ -3,6 +3,7 @@
 #include "kgecore/gfx/KGEVertexFormat.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <initializer_list>
@@ -35,9 +36,54 @@ protected:
 
 	// The vertices of the last draw, as floats.
 	std::vector < float > DrawnFloats () const {
-		std::vector < float > floats ( mGL->mDrawn.size () / sizeof ( float ));
-		memcpy ( floats.data (), mGL->mDrawn.data (), floats.size () * sizeof ( float ));
+		return Floats ( mGL->mDrawn );
+	}
+
+	static std::vector < float > Floats ( const std::vector < u8 >& bytes ) {
+		std::vector < float > floats ( bytes.size () / sizeof ( float ));
+		memcpy ( floats.data (), bytes.data (), floats.size () * sizeof ( float ));
 		return floats;
+	}
+
+	// The same bits, or NaNs both: the sign a NaN takes through arithmetic
+	// is left to the compiler's choice of instructions.
+	static bool SameFloats ( const std::vector < u8 >& a, const std::vector < u8 >& b ) {
+		if ( a.size () != b.size ()) return false;
+		std::vector < float > fa = Floats ( a );
+		std::vector < float > fb = Floats ( b );
+		for ( size_t i = 0; i < fa.size (); ++i ) {
+			if ( memcmp ( &fa [ i ], &fb [ i ], sizeof ( float )) && !( std::isnan ( fa [ i ]) && std::isnan ( fb [ i ]))) return false;
+		}
+		return true;
+	}
+
+	// The quad as its two triangles written a primitive at a time, each
+	// corner scaled and offset, through the CPU vertex matrix (the general
+	// vertex transform) and the UV matrix when they are on.
+	void WriteQuadByHand ( const KGEGfxBatch::Quad& quad ) {
+		const u32 triangles [ 2 ][ 3 ] = {{ 0, 3, 2 }, { 0, 2, 1 }};
+		for ( const u32* triangle : triangles ) {
+			mDevice->RestartPrimBatch ();
+			for ( u32 k = 0; k < 3; ++k ) {
+				const u32 c = triangle [ k ];
+				Vec4 point { quad.mCorners [ c ].mX * quad.mXScale + quad.mXOff, quad.mCorners [ c ].mY * quad.mYScale + quad.mYOff, quad.mZOff, 1.0f };
+				if ( mDevice->IsCPUVertexTransformOn ()) {
+					mDevice->GetCPUVertexMatrix ().Transform ( point );
+				}
+				Vec2 uv = quad.mUVs [ c ];
+				if ( mDevice->IsCPUUVTransformOn ()) {
+					const float* m = mDevice->GetUVTransform ().m;
+					uv = Vec2 { m [ 0 ] * uv.mX + m [ 4 ] * uv.mY + m [ 12 ], m [ 1 ] * uv.mX + m [ 5 ] * uv.mY + m [ 13 ]};
+				}
+				mDevice->Write ( point );
+				mDevice->Write ( uv );
+				mDevice->Write ( quad.mCornerColors ? quad.mCornerColors [ c ] : quad.mColor );
+				if ( quad.mSecondUVs ) {
+					mDevice->Write ( quad.mSecondUVs [ c ]);
+				}
+			}
+			mDevice->EndPrim ();
+		}
 	}
 };
 
@@ -78,7 +124,7 @@ TEST_F ( KGEGfxDeviceBatchTest, ABatchCanFillToItsLastByte ) {
 
 	mDevice->UseVertexFormatPreset ( KGEVertexFormatMgr::XYUV );
 	mDevice->BeginPrim ( GL_POINTS );
-	const u32 points = KGEGfxDevice::BATCH_SIZE / 16;
+	const u32 points = KGEGfxBatch::SIZE / 16;
 	for ( u32 i = 0; i < points; ++i ) {
 		mDevice->RestartPrimBatch ();
 		mDevice->Write ( Vec2 {( float )i, 0.0f });
@@ -132,7 +178,7 @@ TEST_F ( KGEGfxDeviceBatchTest, RefusesPrimitivesThatDoNotFit ) {
 
 	mDevice->UseVertexFormatPreset ( KGEVertexFormatMgr::XYZWC );
 	mDevice->BeginPrim ( GL_LINE_STRIP );
-	this->WriteVertices ( KGEGfxDevice::BATCH_SIZE / 20 + 10 );
+	this->WriteVertices ( KGEGfxBatch::SIZE / 20 + 10 );
 	mDevice->EndPrim ();
 	EXPECT_EQ ( mGL->Count ( "DrawArrays" ), 0u );
 	EXPECT_EQ ( LuaReports::Lines ().size (), 1u );
@@ -164,35 +210,47 @@ TEST_F ( KGEGfxDeviceBatchTest, NothingIsDrawnWithoutAVertexFormat ) {
 }
 
 //----------------------------------------------------------------//
-// Triangles (0, 3, 2) and (0, 2, 1), each vertex position, UV, colour, rect corner.
+// Triangles (0, 3, 2) and (0, 2, 1), each vertex position (scaled, offset),
+// UV, corner colour, second UV; in the quad vertex format, with one colour.
 TEST_F ( KGEGfxDeviceBatchTest, QuadsWriteTwoTrianglesWithTheirCornerAttributes ) {
 
-	const Vec4 corners [ 4 ] = {{ 0, 0, 0, 1 }, { 1, 0, 0, 1 }, { 1, 1, 0, 1 }, { 0, 1, 0, 1 }};
+	const Vec2 corners [ 4 ] = {{ 0, 0 }, { 1, 0 }, { 1, 1 }, { 0, 1 }};
 	const Vec2 uvs [ 4 ] = {{ 10, 10 }, { 11, 10 }, { 11, 11 }, { 10, 11 }};
-	USRect rect;
-	rect.Init ( 0.0f, 0.0f, 1.0f, 1.0f );
-
-	mDevice->UseVertexFormatPreset ( KGEVertexFormatMgr::XYZWUVCUV );
-	mDevice->BeginPrim ( GL_TRIANGLES );
-	mDevice->WriteQuadWithRect ( corners, uvs, rect, 0xff0000ff );
-	mDevice->Flush ();
-
-	std::vector < float > drawn = DrawnFloats ();
-	ASSERT_EQ ( drawn.size (), 6u * 9u );
+	const Vec2 uvs2 [ 4 ] = {{ 0, 0 }, { 1, 0 }, { 1, 1 }, { 0, 0.5f }};
+	const u32 colors [ 4 ] = { 0xff0000ff, 0xff00ff00, 0xffff0000, 0x80808080 };
 	const u32 order [ 6 ] = { 0, 3, 2, 0, 2, 1 };
-	const Vec2 rectCorners [ 4 ] = {{ 0, 0 }, { 1, 0 }, { 1, 1 }, { 0, 1 }};
-	for ( u32 v = 0; v < 6; ++v ) {
-		const float* vertex = &drawn [ v * 9 ];
-		u32 corner = order [ v ];
-		u32 color = 0;
-		memcpy ( &color, &vertex [ 6 ], sizeof ( color ));
-		EXPECT_EQ ( vertex [ 0 ], corners [ corner ].mX ) << v;
-		EXPECT_EQ ( vertex [ 1 ], corners [ corner ].mY ) << v;
-		EXPECT_EQ ( vertex [ 4 ], uvs [ corner ].mX ) << v;
-		EXPECT_EQ ( vertex [ 5 ], uvs [ corner ].mY ) << v;
-		EXPECT_EQ ( color, 0xff0000ffu ) << v;
-		EXPECT_EQ ( vertex [ 7 ], rectCorners [ corner ].mX ) << v;
-		EXPECT_EQ ( vertex [ 8 ], rectCorners [ corner ].mY ) << v;
+
+	struct Case { u32 format; u32 floats; bool twoUV; bool cornerColors; };
+	const Case cases [] = {
+		{ KGEVertexFormatMgr::XYZWUVCUV, 9, true, true },
+		{ KGEVertexFormatMgr::XYZWUVC, 7, false, false },
+	};
+	for ( const Case& c : cases ) {
+		KGEGfxBatch::Quad quad { corners, uvs, c.twoUV ? uvs2 : nullptr, c.cornerColors ? colors : nullptr, 0x11223344, 2.0f, 3.0f, 0.5f, -1.0f, 4.0f };
+		mDevice->UseVertexFormatPreset ( c.format );
+		mDevice->BeginPrim ( GL_TRIANGLES );
+		mDevice->GetBatch ().WriteQuad ( quad );
+		mDevice->Flush ();
+
+		std::vector < float > drawn = DrawnFloats ();
+		ASSERT_EQ ( drawn.size (), 6u * c.floats ) << c.floats;
+		for ( u32 v = 0; v < 6; ++v ) {
+			const float* vertex = &drawn [ v * c.floats ];
+			u32 corner = order [ v ];
+			u32 color = 0;
+			memcpy ( &color, &vertex [ 6 ], sizeof ( color ));
+			EXPECT_EQ ( vertex [ 0 ], -corners [ corner ].mX + 2.0f ) << v;
+			EXPECT_EQ ( vertex [ 1 ], corners [ corner ].mY * 4.0f + 3.0f ) << v;
+			EXPECT_EQ ( vertex [ 2 ], 0.5f ) << v;
+			EXPECT_EQ ( vertex [ 3 ], 1.0f ) << v;
+			EXPECT_EQ ( vertex [ 4 ], uvs [ corner ].mX ) << v;
+			EXPECT_EQ ( vertex [ 5 ], uvs [ corner ].mY ) << v;
+			EXPECT_EQ ( color, c.cornerColors ? colors [ corner ] : 0x11223344u ) << v;
+			if ( c.twoUV ) {
+				EXPECT_EQ ( vertex [ 7 ], uvs2 [ corner ].mX ) << v;
+				EXPECT_EQ ( vertex [ 8 ], uvs2 [ corner ].mY ) << v;
+			}
+		}
 	}
 }
 
@@ -227,8 +285,8 @@ TEST_F ( KGEGfxDeviceBatchTest, QuadsFlushWhereTheirTrianglesFillTheBatch ) {
 		}
 		for ( u32 quad = 0; quad < 195; ++quad ) {
 			float x = ( float )quad;
-			const Vec4 corners [ 4 ] = {{ x, 0, 0, 1 }, { x, 1, 0, 1 }, { x, 2, 0, 1 }, { x, 3, 0, 1 }};
-			mDevice->WriteQuad ( corners, uvs, 0xff00ff00 );
+			const Vec2 corners [ 4 ] = {{ x, 0 }, { x, 1 }, { x, 2 }, { x, 3 }};
+			mDevice->GetBatch ().WriteQuad ({ corners, uvs, nullptr, nullptr, 0xff00ff00 });
 		}
 		EXPECT_EQ ( mGL->Count ( "DrawArrays" ), 1u ) << test.mLeadingTriangles;
 		EXPECT_EQ ( mGL->Issued ().back (), "DrawArrays(4,0,1170)" ) << test.mLeadingTriangles;
@@ -378,10 +436,12 @@ TEST_F ( KGEGfxDeviceBatchTest, SettingTheWorldAloneMatchesTheGeneralSetter ) {
 }
 
 //----------------------------------------------------------------//
-// A run's quad leaves the bytes, counts, flushes and draws of the scaled quad
-// writer: through a turned, an identity and a signed-zero/NaN CPU matrix,
-// mirrored, with a UV transform, another vertex format, and at the batch's end.
-TEST_F ( KGEGfxDeviceBatchTest, ARunQuadWritesWhatTheScaledQuadWrites ) {
+// The quad writer, which puts both triangles straight into the batch where
+// they fit, leaves the bytes, counts, flushes and draws of the same quad
+// written a primitive at a time through the general vertex transform:
+// through a turned, an identity and a signed-zero/NaN CPU matrix, mirrored,
+// offset, with a UV transform, another vertex format, and at the batch's end.
+TEST_F ( KGEGfxDeviceBatchTest, AQuadWritesWhatItsTrianglesWrittenOneByOneWrite ) {
 
 	const float nan = std::numeric_limits < float >::quiet_NaN ();
 	const float inf = std::numeric_limits < float >::infinity ();
@@ -403,21 +463,26 @@ TEST_F ( KGEGfxDeviceBatchTest, ARunQuadWritesWhatTheScaledQuadWrites ) {
 	const Vec2 corners [ 4 ] = {{ -0.0f, -16.5f }, { 16.25f, 0.0f }, { 1.0e-3f, 7.0f }, { -3.0f, 1.0e7f }};
 	const Vec2 uvs [ 4 ] = {{ 0.0f, 1.0f }, { 1.0f, 1.0f }, { 1.0f, 0.0f }, { 0.0f, -0.0f }};
 
-	struct Case { const USMatrix4x4* world; float xScale, yScale; bool uvTransform; u32 format; u32 before; };
+	struct Case { const USMatrix4x4* world; float xScale, yScale, xOff, zOff; bool uvTransform; u32 format; u32 before; };
 	const Case cases [] = {
-		{ &turned, 1.0f, 1.0f, false, KGEVertexFormatMgr::XYZWUVC, 0 },
-		{ &turned, -1.0f, 1.0f, false, KGEVertexFormatMgr::XYZWUVC, 0 },
-		{ &turned, 1.0f, -1.0f, false, KGEVertexFormatMgr::XYZWUVC, 387 },
-		{ &identity, -1.0f, -1.0f, false, KGEVertexFormatMgr::XYZWUVC, 0 },
-		{ &odd, -1.0f, 1.0f, false, KGEVertexFormatMgr::XYZWUVC, 0 },
-		{ &zeroedIdentity, 1.0f, 1.0f, false, KGEVertexFormatMgr::XYZWUVC, 0 },
-		{ &turned, 1.0f, 1.0f, true, KGEVertexFormatMgr::XYZWUVC, 0 },
-		{ &turned, 1.0f, 1.0f, false, KGEVertexFormatMgr::XYZWUVC, 388 },
-		{ &turned, 1.0f, 1.0f, false, KGEVertexFormatMgr::XYZWC, 0 },
+		{ &turned, 1.0f, 1.0f, 0.0f, 0.0f, false, KGEVertexFormatMgr::XYZWUVC, 0 },
+		{ &turned, -1.0f, 1.0f, 0.0f, 0.0f, false, KGEVertexFormatMgr::XYZWUVC, 0 },
+		{ &turned, 1.0f, -1.0f, 0.0f, 0.0f, false, KGEVertexFormatMgr::XYZWUVC, 387 },
+		{ &turned, 0.5f, 2.0f, -3.5f, 0.25f, false, KGEVertexFormatMgr::XYZWUVC, 0 },
+		{ &identity, -1.0f, -1.0f, 0.0f, 0.0f, false, KGEVertexFormatMgr::XYZWUVC, 0 },
+		{ &identity, 1.0f, 1.0f, -0.0f, -0.0f, false, KGEVertexFormatMgr::XYZWUVC, 0 },
+		{ &odd, -1.0f, 1.0f, 0.0f, 0.0f, false, KGEVertexFormatMgr::XYZWUVC, 0 },
+		{ &zeroedIdentity, 1.0f, 1.0f, 0.0f, 0.0f, false, KGEVertexFormatMgr::XYZWUVC, 0 },
+		{ &turned, 1.0f, 1.0f, 0.0f, 0.0f, true, KGEVertexFormatMgr::XYZWUVC, 0 },
+		{ &turned, 1.0f, 1.0f, 0.0f, 0.0f, false, KGEVertexFormatMgr::XYZWUVC, 388 },
+		{ &turned, 1.0f, 1.0f, 0.0f, 0.0f, false, KGEVertexFormatMgr::XYZWC, 0 },
 	};
 
+	u32 index = 0;
 	for ( const Case& c : cases ) {
-		auto run = [ & ]( bool runQuad ) {
+		const KGEGfxBatch::Quad quad { corners, uvs, nullptr, nullptr, 0x11223344, c.xOff, 0.0f, c.zOff, c.xScale, c.yScale };
+		const KGEGfxBatch::Quad filler { corners, uvs, nullptr, nullptr, 0x80402010 };
+		auto run = [ & ]( bool byHand ) {
 			mDevice->SetCPUVertexFrames ( KGEGfxDevice::VTX_FRAME_MODEL, KGEGfxDevice::VTX_FRAME_CLIP );
 			mDevice->SetVertexTransform ( KGEGfxDevice::VTX_WORLD, *c.world );
 			mDevice->SetCPUUVFrames ( 0, 1 );
@@ -425,47 +490,46 @@ TEST_F ( KGEGfxDeviceBatchTest, ARunQuadWritesWhatTheScaledQuadWrites ) {
 			mDevice->UseVertexFormatPreset ( c.format );
 			mDevice->BeginPrim ( GL_TRIANGLES );
 			// the format is bound on the batch by the first draw, in both runs
-			mDevice->WriteQuadScaled ( corners, uvs, 0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 0x80402010 );
+			mDevice->GetBatch ().WriteQuad ( filler );
 			mDevice->Flush ();
 			for ( u32 i = 0; i < c.before; ++i ) {
-				mDevice->WriteQuadScaled ( corners, uvs, 0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 0x80402010 );
+				mDevice->GetBatch ().WriteQuad ( filler );
 			}
 			mGL->Clear ();
 			for ( u32 i = 0; i < 2; ++i ) {
-				if ( runQuad ) {
-					mDevice->WriteRunQuad ( corners, uvs, c.xScale, c.yScale, 0x11223344 );
+				if ( byHand ) {
+					this->WriteQuadByHand ( quad );
 				}
 				else {
-					mDevice->WriteQuadScaled ( corners, uvs, 0.0f, 0.0f, 0.0f, c.xScale, c.yScale, 0x11223344 );
+					mDevice->GetBatch ().WriteQuad ( quad );
 				}
 			}
 			std::vector < u32 > counts = { mDevice->GetVertexTop (), mDevice->GetPrimCount ()};
 			mDevice->Flush ();
 			return std::make_tuple ( counts, mGL->Issued (), mGL->mDrawn );
 		};
-		auto general = run ( false );
-		auto quad = run ( true );
-		EXPECT_EQ ( std::get < 0 >( general ), std::get < 0 >( quad )) << c.before;
-		EXPECT_EQ ( std::get < 1 >( general ), std::get < 1 >( quad )) << c.before;
-		EXPECT_EQ ( std::get < 2 >( general ), std::get < 2 >( quad )) << c.before;
+		auto general = run ( true );
+		auto quadWriter = run ( false );
+		EXPECT_EQ ( std::get < 0 >( general ), std::get < 0 >( quadWriter )) << index;
+		EXPECT_EQ ( std::get < 1 >( general ), std::get < 1 >( quadWriter )) << index;
+		EXPECT_TRUE ( SameFloats ( std::get < 2 >( general ), std::get < 2 >( quadWriter ))) << index;
+		++index;
 	}
 }
 
 //----------------------------------------------------------------//
-// The quad writers' room is kept by the setters of what it depends on: after
-// each change made while quads were going in, a run quad and a scaled quad
-// write what the same quad written one primitive at a time writes (counts,
-// refusals, draws), and the two the same bytes.
+// The quad writer's room is kept by the setters of what it depends on:
+// after each change made while quads were going in, the quad writer leaves
+// what the same quad written one primitive at a time leaves (counts,
+// refusals, draws and their bytes).
 TEST_F ( KGEGfxDeviceBatchTest, TheQuadRoomFollowsEverySetterItDependsOn ) {
 
 	const Vec2 corners [ 4 ] = {{ -2.0f, -16.5f }, { 16.25f, 0.5f }, { 1.0e-3f, 7.0f }, { -3.0f, 1.0e7f }};
 	const Vec2 uvs [ 4 ] = {{ 0.0f, 1.0f }, { 1.0f, 1.0f }, { 1.0f, 0.0f }, { 0.5f, 0.25f }};
-	const u32 color = 0x11223344;
+	const KGEGfxBatch::Quad quad { corners, uvs, nullptr, nullptr, 0x11223344 };
 	USMatrix4x4 uvShift;
 	uvShift.Ident ();
 	uvShift.m [ 12 ] = 0.25f;
-
-	const u32 triangles [ 2 ][ 3 ] = {{ 0, 3, 2 }, { 0, 2, 1 }};
 
 	// own: a format of the quad writer's layout made for the case, current
 	// while the quads go in. The quads' state is set with the format last or
@@ -482,9 +546,8 @@ TEST_F ( KGEGfxDeviceBatchTest, TheQuadRoomFollowsEverySetterItDependsOn ) {
 		{ "UVs through the CPU", false, false, [ & ]( KGEVertexFormat& ){ mDevice->SetUVTransform ( uvShift ); }},
 	};
 
-	enum { ONE_BY_ONE, RUN_QUAD, SCALED_QUAD };
 	for ( const Case& c : cases ) {
-		auto outcome = [ & ]( u32 writer ) {
+		auto outcome = [ & ]( bool byHand ) {
 			KGEVertexFormat own;
 			own.DeclareAttribute ( 0, GL_FLOAT, 4, KGEVertexFormat::ARRAY_VERTEX, false );
 			own.DeclareAttribute ( 1, GL_FLOAT, 2, KGEVertexFormat::ARRAY_TEX_COORD, false );
@@ -495,29 +558,17 @@ TEST_F ( KGEGfxDeviceBatchTest, TheQuadRoomFollowsEverySetterItDependsOn ) {
 			if ( !c.formatLast ) setFormat ();
 			mDevice->BeginPrim ( GL_TRIANGLES );
 			if ( c.formatLast ) setFormat ();
-			mDevice->WriteRunQuad ( corners, uvs, 1.0f, 1.0f, color );
+			mDevice->GetBatch ().WriteQuad ( quad );
 			mDevice->Flush ();
 			c.change ( own );
 			mGL->Clear ();
 			LuaReports::Lines ().clear ();
 
-			if ( writer == ONE_BY_ONE ) {
-				for ( const u32* triangle : triangles ) {
-					mDevice->RestartPrimBatch ();
-					for ( u32 k = 0; k < 3; ++k ) {
-						const Vec2& corner = corners [ triangle [ k ]];
-						mDevice->Write ( Vec4 { corner.mX, corner.mY, 0.0f, 1.0f });
-						mDevice->Write ( uvs [ triangle [ k ]]);
-						mDevice->Write ( color );
-					}
-					mDevice->EndPrim ();
-				}
-			}
-			else if ( writer == RUN_QUAD ) {
-				mDevice->WriteRunQuad ( corners, uvs, 1.0f, 1.0f, color );
+			if ( byHand ) {
+				this->WriteQuadByHand ( quad );
 			}
 			else {
-				mDevice->WriteQuadScaled ( corners, uvs, 0.0f, 0.0f, 0.0f, 1.0f, 1.0f, color );
+				mDevice->GetBatch ().WriteQuad ( quad );
 			}
 			std::vector < u32 > counts = { mDevice->GetVertexTop (), mDevice->GetPrimCount (), ( u32 )LuaReports::Lines ().size ()};
 			mDevice->Flush ();
@@ -525,14 +576,11 @@ TEST_F ( KGEGfxDeviceBatchTest, TheQuadRoomFollowsEverySetterItDependsOn ) {
 			mDevice->BeginPrim ( GL_POINTS );
 			return std::make_tuple ( counts, mGL->Issued (), mGL->mDrawn );
 		};
-		auto oneByOne = outcome ( ONE_BY_ONE );
-		auto run = outcome ( RUN_QUAD );
-		auto scaled = outcome ( SCALED_QUAD );
-		EXPECT_EQ ( std::get < 0 >( run ), std::get < 0 >( oneByOne )) << c.name;
-		EXPECT_EQ ( std::get < 1 >( run ), std::get < 1 >( oneByOne )) << c.name;
-		EXPECT_EQ ( std::get < 0 >( scaled ), std::get < 0 >( oneByOne )) << c.name;
-		EXPECT_EQ ( std::get < 1 >( scaled ), std::get < 1 >( oneByOne )) << c.name;
-		EXPECT_EQ ( std::get < 2 >( run ), std::get < 2 >( scaled )) << c.name;
+		auto oneByOne = outcome ( true );
+		auto quadWriter = outcome ( false );
+		EXPECT_EQ ( std::get < 0 >( quadWriter ), std::get < 0 >( oneByOne )) << c.name;
+		EXPECT_EQ ( std::get < 1 >( quadWriter ), std::get < 1 >( oneByOne )) << c.name;
+		EXPECT_EQ ( std::get < 2 >( quadWriter ), std::get < 2 >( oneByOne )) << c.name;
 	}
 }
 

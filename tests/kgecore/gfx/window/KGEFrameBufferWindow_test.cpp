@@ -35,7 +35,7 @@ TEST_F ( KGEFrameBufferWindowTest, AFrameBuffersClearColourSamplesAsATexture ) {
 	mDevice->BeginPrim ( GL_TRIANGLES );
 	const Vec2 corners [ 4 ] = {{ -1.0f, 1.0f }, { 0.0f, 1.0f }, { 0.0f, -1.0f }, { -1.0f, -1.0f }};
 	const Vec2 uvs [ 4 ] = {{ 0.0f, 0.0f }, { 1.0f, 0.0f }, { 1.0f, 1.0f }, { 0.0f, 1.0f }};
-	mDevice->WriteQuad2D ( corners, uvs, 0xffffffff );
+	mDevice->GetBatch ().WriteQuad ({ corners, uvs });
 	mDevice->Flush ();
 	mDevice->UnbindAllTextures ();
 

@@ -32,7 +32,7 @@ TEST_F ( KGEGfxDeviceDrawTest, AQuadOverTheLeftHalfDrawsThere ) {
 	mDevice->BeginPrim ( GL_TRIANGLES );
 	const Vec2 corners [ 4 ] = {{ -1.0f, 1.0f }, { 0.0f, 1.0f }, { 0.0f, -1.0f }, { -1.0f, -1.0f }};
 	const Vec2 uvs [ 4 ] = {{ 0.0f, 0.0f }, { 1.0f, 0.0f }, { 1.0f, 1.0f }, { 0.0f, 1.0f }};
-	mDevice->WriteQuad2D ( corners, uvs, 0xffffffff );
+	mDevice->GetBatch ().WriteQuad ({ corners, uvs });
 	mDevice->Flush ();
 
 	EXPECT_EQ ( mGL->Count ( "DrawArrays" ), 1u );
@@ -52,7 +52,7 @@ TEST_F ( KGEGfxDeviceDrawTest, AGrabbedFrameIsTopRowFirst ) {
 	mDevice->BeginPrim ( GL_TRIANGLES );
 	const Vec2 corners [ 4 ] = {{ -1.0f, 1.0f }, { 1.0f, 1.0f }, { 1.0f, 0.0f }, { -1.0f, 0.0f }};
 	const Vec2 uvs [ 4 ] = {{ 0.0f, 0.0f }, { 1.0f, 0.0f }, { 1.0f, 1.0f }, { 0.0f, 1.0f }};
-	mDevice->WriteQuad2D ( corners, uvs, 0xffffffff );
+	mDevice->GetBatch ().WriteQuad ({ corners, uvs });
 	mDevice->Flush ();
 
 	KGEImage image;

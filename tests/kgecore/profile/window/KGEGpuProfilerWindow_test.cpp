@@ -53,7 +53,7 @@ TEST_F ( KGEGpuProfilerWindowTest, ACaptureRecordsTheBindsAndProgramsOfADraw ) {
 		mDevice->BeginPrim ( GL_TRIANGLES );
 		const Vec2 corners [ 4 ] = {{ -1.0f, 1.0f }, { 1.0f, 1.0f }, { 1.0f, -1.0f }, { -1.0f, -1.0f }};
 		const Vec2 uvs [ 4 ] = {{ 0.0f, 0.0f }, { 1.0f, 0.0f }, { 1.0f, 1.0f }, { 0.0f, 1.0f }};
-		mDevice->WriteQuad2D ( corners, uvs, 0xffffffff );
+		mDevice->GetBatch ().WriteQuad ({ corners, uvs });
 		mDevice->Flush ();
 	}
 	profiler.EndFrame ();

@@ -1,0 +1,282 @@
+#include "kgecore/gfx/KGEGfxBatch.h"
+#include "kgecore/gfx/KGEGLFuncs.h"
+#include "kgecore/gfx/KGEGfxTransforms.h"
+#include "kgecore/core/KGELogMgr.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+
+namespace {
+
+// The two triangles of a quad, as corner indices.
+const u32 QUAD_TRIANGLES [ 2 ][ 3 ] = {{ 0, 3, 2 }, { 0, 2, 1 }};
+
+const u32 QUAD_VERTEX_BYTES = sizeof ( KGEGfxBatch::QuadVertex );
+const u32 QUAD_TRIANGLE_BYTES = 3 * QUAD_VERTEX_BYTES;
+static_assert ( QUAD_VERTEX_BYTES == 28, "the quad vertex format reads 28 packed bytes" );
+
+//----------------------------------------------------------------//
+u32 PrimSize ( u32 primType ) {
+	switch ( primType ) {
+		case GL_POINTS:     return 1;
+		case GL_LINES:      return 2;
+		case GL_TRIANGLES:  return 3;
+	}
+	return 0;
+}
+
+//----------------------------------------------------------------//
+USMetaVec2D < float > TransformUV ( const USMatrix4x4& mtx, const USMetaVec2D < float >& uv ) {
+	USMetaVec2D < float > out;
+	out.Init ( mtx.m [ 0 ] * uv.mX + mtx.m [ 4 ] * uv.mY + mtx.m [ 12 ], mtx.m [ 1 ] * uv.mX + mtx.m [ 5 ] * uv.mY + mtx.m [ 13 ]);
+	return out;
+}
+
+} // namespace
+
+//================================================================//
+// KGEGfxBatch: primitives
+//================================================================//
+
+//----------------------------------------------------------------//
+void KGEGfxBatch::BeginPrim ( u32 primType ) {
+	this->SetPrimType ( primType );
+	this->RestartPrimBatch ();
+}
+
+//----------------------------------------------------------------//
+// A write that would pass the end of the open primitive (of a sized type) or
+// of the batch is refused; the primitive is dropped when it closes. The
+// batch may fill exactly to its last byte.
+bool KGEGfxBatch::CheckWrite ( u32 bytes ) {
+
+	if ( this->mPrimOverflow ) return false;
+	u32 limit = this->mPrimSize ? std::min ( this->mPrimTop, SIZE ) : SIZE;
+	if (( bytes <= limit ) && ( this->mTop <= limit - bytes )) return true;
+
+	KGELogMgr::Log ( KGELogMgr::LOG_ERROR, "KGEGfxDevice: a primitive does not fit into the vertex batch (%u bytes written, %u more refused, room for %u)", this->mTop - this->mPrimBase, bytes, limit - this->mPrimBase );
+	this->mPrimOverflow = true;
+	return false;
+}
+
+//----------------------------------------------------------------//
+void KGEGfxBatch::Drop () {
+	this->mTop = 0;
+	this->mPrimTop = 0;
+	this->mPrimBase = 0;
+	this->mPrimCount = 0;
+}
+
+//----------------------------------------------------------------//
+// Sized primitives flush when the batch holds as many as fit; strips, fans
+// and loops draw at every end.
+void KGEGfxBatch::EndPrim () {
+
+	if ( this->mPrimOverflow ) {
+		this->mTop = this->mPrimBase;
+		this->mPrimOverflow = false;
+		return;
+	}
+	if ( this->mPrimSize ) {
+		this->mTop = this->mPrimTop;
+	}
+	++this->mPrimCount;
+	if (( this->mPrimSize == 0 ) || ( this->mPrimCount >= this->mMaxPrims )) {
+		this->Flush ();
+	}
+}
+
+//----------------------------------------------------------------//
+void KGEGfxBatch::Flush () {
+
+	if (( this->mPrimType != NO_PRIM_TYPE ) && this->mVertexSize ) {
+		u32 count = this->mPrimSize ? this->mPrimCount * this->mPrimSize : this->mTop / this->mVertexSize;
+		if ( count ) {
+			this->mDrawer.DrawBatch ( this->mPrimType, count );
+		}
+	}
+	this->Drop ();
+}
+
+//----------------------------------------------------------------//
+// Capacity and the end of the next primitive, for the current type and
+// vertex size. Without a vertex format no sized primitive can be written.
+void KGEGfxBatch::RestartPrimBatch () {
+
+	this->mPrimBase = this->mTop;
+	this->mPrimTop = this->mTop;
+	this->mPrimOverflow = false;
+	if ( !this->mPrimSize ) return;
+
+	if ( !this->mVertexSize ) {
+		KGELogMgr::Log ( KGELogMgr::LOG_ERROR, "KGEGfxDevice: a primitive was begun without a vertex format" );
+		this->mMaxPrims = 0;
+		return;
+	}
+	u32 bytes = this->mPrimSize * this->mVertexSize;
+	this->mMaxPrims = SIZE / bytes;
+	this->mPrimTop = this->mTop + bytes;
+}
+
+//----------------------------------------------------------------//
+u32 KGEGfxBatch::SetPrimType ( u32 primType ) {
+
+	if ( this->mPrimType != primType ) {
+		this->Flush ();
+		this->mPrimType = primType;
+		this->mPrimSize = PrimSize ( primType );
+		this->UpdateQuadRoom ();
+	}
+	return this->mPrimSize;
+}
+
+//----------------------------------------------------------------//
+void KGEGfxBatch::SetVertexSize ( u32 vertexSize ) {
+
+	this->mVertexSize = vertexSize;
+	this->UpdateQuadRoom ();
+}
+
+//----------------------------------------------------------------//
+// WriteQuadTriangles's limits: a quad fits while mPrimCount + 1 is below
+// the batch's count of quad triangles and mTop + both triangles' bytes
+// is within the batch.
+void KGEGfxBatch::UpdateQuadRoom () {
+
+	const u32 maxPrims = SIZE / QUAD_TRIANGLE_BYTES;
+	const bool quads = ( this->mPrimSize == 3 ) && ( this->mVertexSize == QUAD_VERTEX_BYTES );
+	this->mQuadMaxPrims = maxPrims;
+	this->mQuadPrimLimit = quads ? maxPrims - 1 : 0;
+	this->mQuadTopMax = quads ? SIZE - 2 * QUAD_TRIANGLE_BYTES : 0;
+}
+
+//----------------------------------------------------------------//
+void KGEGfxBatch::Write ( const void* value, u32 bytes ) {
+
+	if ( !this->CheckWrite ( bytes )) return;
+	memcpy ( this->mBuffer.get () + this->mTop, value, bytes );
+	this->mTop += bytes;
+}
+
+//----------------------------------------------------------------//
+void KGEGfxBatch::WriteVertex ( float x, float y, float z ) {
+
+	USMetaVec4D < float > vertex;
+	vertex.Init ( x, y, z, 1.0f );
+	if ( this->mTransforms.IsCPUVertexTransformOn ()) {
+		this->mTransforms.GetCPUVertexMatrix ().Transform ( vertex );
+	}
+	this->Write ( vertex );
+}
+
+//================================================================//
+// KGEGfxBatch: quads
+//================================================================//
+
+//----------------------------------------------------------------//
+// The corners scaled, offset and lifted to 4-D points, through the CPU
+// vertex matrix when it is on; the UVs through the UV matrix when it is.
+void KGEGfxBatch::QuadCorners ( const Quad& quad, USFloat4 points [ 4 ], USMetaVec2D < float > uvs [ 4 ]) const {
+
+	// x * xScale + xOff and y * yScale + yOff of corners 0 and 1, then 2 and 3
+	const float scale [ 4 ] = { quad.mXScale, quad.mYScale, quad.mXScale, quad.mYScale };
+	const float offset [ 4 ] = { quad.mXOff, quad.mYOff, quad.mXOff, quad.mYOff };
+	const USFloat4 pairs [ 2 ] = {
+		( USFloat4::Load ( &quad.mCorners [ 0 ].mX ) * USFloat4::Load ( scale )) + USFloat4::Load ( offset ),
+		( USFloat4::Load ( &quad.mCorners [ 2 ].mX ) * USFloat4::Load ( scale )) + USFloat4::Load ( offset ),
+	};
+	if ( this->mTransforms.IsCPUVertexTransformOn ()) {
+		const USMatrix4x4& mtx = this->mTransforms.GetCPUVertexMatrix ();
+		const USFloat4 z = USFloat4::Splat ( quad.mZOff );
+		const USFloat4 one = USFloat4::Splat ( 1.0f );
+		points [ 0 ] = mtx.Apply ( pairs [ 0 ].Lane < 0 >(), pairs [ 0 ].Lane < 1 >(), z, one );
+		points [ 1 ] = mtx.Apply ( pairs [ 0 ].Lane < 2 >(), pairs [ 0 ].Lane < 3 >(), z, one );
+		points [ 2 ] = mtx.Apply ( pairs [ 1 ].Lane < 0 >(), pairs [ 1 ].Lane < 1 >(), z, one );
+		points [ 3 ] = mtx.Apply ( pairs [ 1 ].Lane < 2 >(), pairs [ 1 ].Lane < 3 >(), z, one );
+	}
+	else {
+		const float zw [ 4 ] = { quad.mZOff, 1.0f, quad.mZOff, 1.0f };
+		const USFloat4 tail = USFloat4::Load ( zw );
+		points [ 0 ] = USFloat4::Pick < 0, 1, 0, 1 >( pairs [ 0 ], tail );
+		points [ 1 ] = USFloat4::Pick < 2, 3, 0, 1 >( pairs [ 0 ], tail );
+		points [ 2 ] = USFloat4::Pick < 0, 1, 0, 1 >( pairs [ 1 ], tail );
+		points [ 3 ] = USFloat4::Pick < 2, 3, 0, 1 >( pairs [ 1 ], tail );
+	}
+
+	const bool uvTransform = this->mTransforms.IsCPUUVTransformOn ();
+	for ( u32 i = 0; i < 4; ++i ) {
+		uvs [ i ] = uvTransform ? TransformUV ( this->mTransforms.GetUVTransform (), quad.mUVs [ i ]) : quad.mUVs [ i ];
+	}
+}
+
+//----------------------------------------------------------------//
+// Straight into the batch when both triangles fit there; else a primitive
+// at a time, which also takes the second UVs and refuses what does not fit
+// the current type and format.
+void KGEGfxBatch::WriteQuad ( const Quad& quad ) {
+
+	USFloat4 points [ 4 ];
+	USMetaVec2D < float > uvs [ 4 ];
+	this->QuadCorners ( quad, points, uvs );
+	const u32 one [ 4 ] = { quad.mColor, quad.mColor, quad.mColor, quad.mColor };
+	const u32* colors = quad.mCornerColors ? quad.mCornerColors : one;
+
+	if ( !quad.mSecondUVs && this->WriteQuadTriangles ( points, uvs, colors )) return;
+
+	for ( const u32* triangle : QUAD_TRIANGLES ) {
+		this->RestartPrimBatch ();
+		for ( u32 k = 0; k < 3; ++k ) {
+			const u32 corner = triangle [ k ];
+			float point [ 4 ];
+			points [ corner ].Store ( point );
+			this->Write ( point );
+			this->Write ( uvs [ corner ]);
+			this->Write ( colors [ corner ]);
+			if ( quad.mSecondUVs ) {
+				this->Write ( quad.mSecondUVs [ corner ]);
+			}
+		}
+		this->EndPrim ();
+	}
+}
+
+//----------------------------------------------------------------//
+bool KGEGfxBatch::WriteQuadTriangles ( const USFloat4 points [ 4 ], const USMetaVec2D < float > uvs [ 4 ], const u32 colors [ 4 ]) {
+
+	const u32 top = this->mTop;
+	if (( this->mPrimCount >= this->mQuadPrimLimit ) || ( top > this->mQuadTopMax )) return false;
+
+	u8* out = this->mBuffer.get () + top;
+	for ( const u32* triangle : QUAD_TRIANGLES ) {
+		for ( u32 k = 0; k < 3; ++k ) {
+			const u32 corner = triangle [ k ];
+			points [ corner ].Store ( out + offsetof ( QuadVertex, mPoint ));
+			memcpy ( out + offsetof ( QuadVertex, mUV ), &uvs [ corner ], sizeof ( uvs [ corner ]));
+			memcpy ( out + offsetof ( QuadVertex, mColor ), &colors [ corner ], sizeof ( u32 ));
+			out += QUAD_VERTEX_BYTES;
+		}
+	}
+
+	this->mPrimBase = top + QUAD_TRIANGLE_BYTES;
+	this->mTop = top + 2 * QUAD_TRIANGLE_BYTES;
+	this->mPrimTop = this->mTop;
+	this->mPrimOverflow = false;
+	this->mMaxPrims = this->mQuadMaxPrims;
+	this->mPrimCount += 2;
+	if ( this->mPrimCount >= this->mQuadMaxPrims ) {
+		this->Flush ();
+	}
+	return true;
+}
+
+//================================================================//
+// KGEGfxBatch: construction
+//================================================================//
+
+//----------------------------------------------------------------//
+KGEGfxBatch::KGEGfxBatch ( const KGEGfxTransforms& transforms, Drawer& drawer ) :
+	mBuffer ( new u8 [ SIZE ]),
+	mTransforms ( transforms ),
+	mDrawer ( drawer ) {
+}

@@ -1,0 +1,131 @@
+#ifndef KGE_GFX_BATCH_H
+#define KGE_GFX_BATCH_H
+
+#include "uslscore/math/USFloat4.h"
+#include "uslscore/math/USMetaVec2D.h"
+#include "uslscore/math/USMetaVec4D.h"
+
+#include <memory>
+
+class KGEGfxTransforms;
+
+//================================================================//
+// KGEGfxBatch
+//================================================================//
+// The vertex batch: one 32768-byte client-memory buffer that callers fill
+// primitive by primitive and that its drawer draws with one call per flush.
+// Sized primitives (points, lines, triangles) are drawn when the batch
+// holds as many as fit, strips, fans and loops at every end. A write that
+// would pass the end of its primitive or of the batch drops the primitive,
+// logged. Quads go in through one writer, as two triangles of the quad
+// vertex (QuadVertex), through the CPU vertex and UV transforms of the
+// transform frames the batch was made with when they are on. The device
+// owns it, tells it the vertex size of the current format and draws it.
+// Main thread only.
+class KGEGfxBatch {
+public:
+
+	static constexpr u32 SIZE = 32768;
+	static constexpr u32 NO_PRIM_TYPE = 0xffffffff;
+
+	// What draws the batch's vertices: count of them, as primitives of the type.
+	class Drawer {
+	public:
+		virtual void    DrawBatch               ( u32 primType, u32 count ) = 0;
+	protected:
+		                ~Drawer                 () = default;
+	};
+
+	// The quad writer's vertex, as the quad vertex format reads it; the
+	// two-UV format appends a second UV pair.
+	struct QuadVertex {
+		USMetaVec4D < float >   mPoint;
+		USMetaVec2D < float >   mUV;
+		u32                     mColor;
+	};
+
+	// A quad: corners 0 to 3 of a 2-D quad, each scaled and offset to
+	// ( x * xScale + xOff, y * yScale + yOff, zOff, 1 ), with their UVs and
+	// one colour or a colour a corner, and a second UV set for the two-UV
+	// vertex format.
+	struct Quad {
+		const USMetaVec2D < float >*    mCorners        = nullptr;
+		const USMetaVec2D < float >*    mUVs            = nullptr;
+		const USMetaVec2D < float >*    mSecondUVs      = nullptr;
+		const u32*                      mCornerColors   = nullptr;  // null: mColor at every corner
+		u32                             mColor          = 0xffffffff;
+		float                           mXOff           = 0.0f;
+		float                           mYOff           = 0.0f;
+		float                           mZOff           = 0.0f;
+		float                           mXScale         = 1.0f;
+		float                           mYScale         = 1.0f;
+	};
+
+private:
+
+	std::unique_ptr < u8 [] > mBuffer;
+	u32                 mTop = 0;
+	u32                 mPrimTop = 0;
+	u32                 mPrimBase = 0;              // where the open primitive starts
+	bool                mPrimOverflow = false;      // a write of the open primitive was refused
+	u32                 mPrimCount = 0;
+	u32                 mPrimSize = 0;              // vertices a primitive; 0: strips, fans, loops
+	u32                 mPrimType = NO_PRIM_TYPE;
+	u32                 mMaxPrims = 0;
+	u32                 mVertexSize = 0;            // the current format's; 0 without one
+	// The quad writer's room, kept ready by every setter of what it depends
+	// on (primitive type, vertex size; UpdateQuadRoom): both triangles of a
+	// quad go into the batch at once while mPrimCount is below the limit (0
+	// when the primitives are not triangles of quad vertices) and mTop at
+	// most mQuadTopMax.
+	u32                 mQuadPrimLimit = 0;
+	u32                 mQuadTopMax = 0;
+	u32                 mQuadMaxPrims = 0;          // triangles of quad vertices the batch holds
+
+	const KGEGfxTransforms& mTransforms;
+	Drawer&             mDrawer;
+
+	//----------------------------------------------------------------//
+	bool            CheckWrite              ( u32 bytes );
+	void            QuadCorners             ( const Quad& quad, USFloat4 points [ 4 ], USMetaVec2D < float > uvs [ 4 ]) const;
+	void            UpdateQuadRoom          ();
+	// Both triangles of a quad straight into the batch, with the bytes,
+	// counts and flush of the two primitives written one by one; false when
+	// they do not both fit.
+	bool            WriteQuadTriangles      ( const USFloat4 points [ 4 ], const USMetaVec2D < float > uvs [ 4 ], const u32 colors [ 4 ]);
+
+public:
+
+	//----------------------------------------------------------------//
+	void            BeginPrim               ( u32 primType );
+	// Drawn and emptied.
+	void            Flush                   ();
+	// Emptied without drawing.
+	void            Drop                    ();
+	void            EndPrim                 ();
+	u32             GetPrimCount            () const { return this->mPrimCount; }
+	u32             GetPrimType             () const { return this->mPrimType; }
+	const void*     GetVertices             () const { return this->mBuffer.get (); }
+	u32             GetVertexTop            () const { return this->mTop; }
+	void            RestartPrimBatch        ();
+	// The primitive size of the type; a change of type draws the batch first.
+	u32             SetPrimType             ( u32 primType );
+	// The current vertex format's size: the device draws the batch before
+	// it changes the format.
+	void            SetVertexSize           ( u32 vertexSize );
+	void            Write                   ( const void* value, u32 bytes );
+	template < typename TYPE >
+	void            Write                   ( const TYPE& value ) { this->Write ( &value, sizeof ( TYPE )); }
+	// A point ( x, y, z, 1 ), through the CPU vertex matrix when it is on.
+	void            WriteVertex             ( float x, float y, float z );
+	// Triangles ( 0, 3, 2 ) and ( 0, 2, 1 ) of the quad, each in its own
+	// primitive of the current type (triangles of the quad vertex format,
+	// or of the two-UV one for a quad with second UVs).
+	void            WriteQuad               ( const Quad& quad );
+
+	                KGEGfxBatch             ( const KGEGfxTransforms& transforms, Drawer& drawer );
+	                KGEGfxBatch             ( const KGEGfxBatch& ) = delete;
+	KGEGfxBatch&    operator =              ( const KGEGfxBatch& ) = delete;
+};
+
+#endif
