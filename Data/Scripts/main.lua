@@ -123,6 +123,50 @@ KGECoroutine.new ():run ( function ()
 end )
 
 ----------------------------------------------------------------
+-- text: a box of styled text in the game's pixel font (Data/Fonts, written
+-- by make_font.py), spooled a page at a time. The layer's y grows upward and
+-- text lays out downward, so the box is drawn flipped.
+local fontPage = KGETexture.new ()
+fontPage:load ( "Data/Fonts/pixel5x7.png" )
+fontPage:setFilter ( KGETexture.GL_NEAREST )
+local font = KGEFont.new ()
+font:loadFromBMFont ( "Data/Fonts/pixel5x7.fnt", { fontPage })
+
+local function textStyle ( points, r, g, b )
+	local style = KGETextStyle.new ()
+	style:setFont ( font )
+	style:setSize ( points )
+	style:setColor ( r, g, b, 1 )
+	return style
+end
+
+local textBox = KGETextBox.new ()
+textBox:setStyle ( textStyle ( 16, 1, 1, 1 ))
+textBox:setStyle ( "title", textStyle ( 24, 1, 0.85, 0.2 ))
+textBox:setRect ( -300, 110, 140, 230 )
+textBox:setYFlip ( true )
+textBox:setLineSpacing ( 4 )
+textBox:setDropShadow ( 2, -2, 0, 0, 0, 0.6 )
+textBox:setPriority ( 5 )
+layer:insertProp ( textBox )
+textBox:setString ( "<title>Kavo sample</>\n"
+	.. "Text boxes lay out <c:f80>styled</> text in a <c:6cf>frame</>, "
+	.. "one page at a time, and reveal it character by character. "
+	.. "Every page waits two seconds before the next; after the last "
+	.. "the first comes round again." )
+textBox:setHighlight ( 7, 6, 0.4, 1, 0.4 )
+
+KGECoroutine.new ():run ( function ()
+	while true do
+		KGECoroutine.blockOnAction ( textBox:spool ())
+		for step = 1, math.floor ( 2 / KGESim.getStep () + 0.5 ) do
+			coroutine.yield ()
+		end
+		textBox:nextPage ( false )
+	end
+end )
+
+----------------------------------------------------------------
 -- sound: the sample project's chime at start, a click for every mouse click
 sample.soundOn = KGEFmodEventMgr.init {} and KGEFmodEventMgr.loadProject ( "Data/Audio/sample.json" )
 if sample.soundOn then

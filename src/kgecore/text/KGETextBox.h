@@ -1,8 +1,11 @@
 #ifndef KGE_TEXT_BOX_H
 #define KGE_TEXT_BOX_H
 
-#include "kgecore/node/KGENode.h"
+#include "kgecore/scene/KGEProp.h"
+#include "kgecore/sim/KGEAction.h"
+#include "kgecore/text/KGETextHighlights.h"
 #include "kgecore/text/KGETextStyleRef.h"
+#include "uslscore/math/USColorVec.h"
 #include "uslscore/math/USRect.h"
 
 #include <map>
@@ -54,13 +57,18 @@ struct KGETextLineRecord {
 //================================================================//
 // KGETextBox
 //================================================================//
-// Text with its style mark-up, the styles it names, the spans styling cut
-// it into, and the sprites and lines of its current page's layout inside
-// the frame; scripts reach none of it yet. Every style the box holds, named
-// or made for a colour tag, is a retained member and a node the box depends
-// on, so that a style's change reaches the box.
+// A prop that shows text with its style mark-up inside a frame, one page
+// at a time, and an action that reveals the page at a speed in characters
+// a second. It keeps the styles it names, the spans styling cut the text
+// into, and the sprites and lines of its current page's layout. Layout is
+// lazy: whatever changes text, styles, frame or page marks it due, and it
+// runs at the next node update or query; colours (styles', highlights')
+// are read when drawing. Every style the box holds, named or made for a
+// colour tag, is a retained member and a node the box depends on, so that
+// a style's change of font or size lays the box out again.
 class KGETextBox :
-	public virtual KGENode {
+	public KGEProp,
+	public KGEAction {
 public:
 
 	enum {
@@ -74,6 +82,10 @@ public:
 		WORD_BREAK_CHAR,
 	};
 
+	static constexpr u32 REVEAL_ALL = 0xFFFFFFFF;
+	// More lines bent in turn than any frame holds.
+	static constexpr u32 MAX_CURVE_SLOTS = 0x10000;
+
 	USRect          mFrame = { 0.0f, 0.0f, 0.0f, 0.0f };     // as set, not ordered
 	float           mLineSpacing = 0.0f;
 	float           mGlyphScale = 1.0f;
@@ -83,6 +95,17 @@ public:
 	u32             mCurrentPage = 0;       // byte index of the page's start
 	u32             mNextPage = 0;
 	bool            mMore = false;          // text remains after the page
+
+	float           mSpool = 0.0f;          // the reveal while spooling, in characters
+	float           mSpeed = 24.0f;         // characters a second
+	u32             mReveal = REVEAL_ALL;   // sprites drawn from the page's first
+	bool            mYFlip = false;
+
+	float           mShadowX = 0.0f;
+	float           mShadowY = 0.0f;
+	USColorVec      mShadowColor { 0.0f, 0.0f, 0.0f, 1.0f };
+	float           mOutlineSize = 0.0f;
+	USColorVec      mOutlineColor { 0.0f, 0.0f, 0.0f, 1.0f };
 
 private:
 
@@ -94,10 +117,49 @@ private:
 	std::map < std::string, KGETextStyleRef > mStyleTable;     // the empty name holds the default
 	std::vector < KGETextStyleRef > mColoredStyles;
 	std::vector < KGETextSpanRecord > mSpans;
+	KGETextHighlights mHighlights;
+	bool            mLayoutDue = false;
 
 	//----------------------------------------------------------------//
+	void            AffirmStyleGlyphs       ();
+	// One pass over the revealed sprites, moved by the offset.
+	void            DrawSprites             ( float xOff, float yOff ) const;
+	// The last pass: each sprite in its own colour over the base colour.
+	void            DrawSpritesInColor      ( const USColorVec& base ) const;
+	void            FlipFrame               ();
 	void            HoldStyle               ( KGETextStyle& style );
 	void            LetGoOfStyle            ( KGETextStyle& style );
+	bool            RefreshStyleSnapshots   ();
+	void            SetRevealed             ( float count );
+
+	//----------------------------------------------------------------//
+	static int      _clearHighlights        ( lua_State* L );
+	static int      _getGlyphScale          ( lua_State* L );
+	static int      _getLineSpacing         ( lua_State* L );
+	static int      _getNumLines            ( lua_State* L );
+	static int      _getRect                ( lua_State* L );
+	static int      _getString              ( lua_State* L );
+	static int      _getStringBounds        ( lua_State* L );
+	static int      _getStyle               ( lua_State* L );
+	static int      _more                   ( lua_State* L );
+	static int      _nextPage               ( lua_State* L );
+	static int      _reserveCurves          ( lua_State* L );
+	static int      _revealAll              ( lua_State* L );
+	static int      _setAlignment           ( lua_State* L );
+	static int      _setCurve               ( lua_State* L );
+	static int      _setDropShadow          ( lua_State* L );
+	static int      _setGlyphScale          ( lua_State* L );
+	static int      _setHighlight           ( lua_State* L );
+	static int      _setLineSpacing         ( lua_State* L );
+	static int      _setOutline             ( lua_State* L );
+	static int      _setRect                ( lua_State* L );
+	static int      _setReveal              ( lua_State* L );
+	static int      _setSpeed               ( lua_State* L );
+	static int      _setString              ( lua_State* L );
+	static int      _setStyle               ( lua_State* L );
+	static int      _setWordBreak           ( lua_State* L );
+	static int      _setYFlip               ( lua_State* L );
+	static int      _spool                  ( lua_State* L );
 
 public:
 
@@ -108,9 +170,13 @@ public:
 	void            AddSpan                 ( u32 base, u32 top, KGETextStyle& style );
 	void            AddSprite               ( u32 index, const KGEGlyph& glyph, KGETextStyle& style, float x, float y, float scale );
 	void            BindCurve               ( u32 slot, KGEAnimCurve* curve );
+	// Takes [index, index + size) out of the highlights; effective at once.
+	void            ClearHighlight          ( u32 index, u32 size );
+	void            ClearHighlights         () { this->mHighlights.Clear (); }
 	void            ClearLayout             ();
 	void            ClearSpans              () { this->mSpans.clear (); }
-	// A copy of the text; the styling is reset.
+	// A copy of the text, shown from its first page, wholly revealed and
+	// without highlights; the styling is reset.
 	void            AssignText              ( const char* text );
 	// The name (null: the empty name) holds the style; null removes it.
 	void            BindStyle               ( const char* name, KGETextStyle* style );
@@ -121,15 +187,39 @@ public:
 	// The style of the name, else the default style; null without one.
 	KGETextStyle*   FindStyle               ( const char* name );
 	const std::vector < KGEAnimCurve* >& GetCurves () const { return this->mCurves; }
+	const KGETextHighlights& GetHighlights  () const { return this->mHighlights; }
 	std::vector < KGETextLineRecord >& GetLines () { return this->mLines; }
+	// The union of the unscaled glyph boxes of the page's sprites whose
+	// characters lie in [index, index + size); false when none has a width.
+	bool            GetRangeBounds          ( u32 index, u32 size, USRect& rect );
 	const std::vector < KGETextSpanRecord >& GetSpans () const { return this->mSpans; }
 	std::vector < KGETextSpriteRecord >& GetSprites () { return this->mSprites; }
 	const char*     GetText                 () const { return this->mText.c_str (); }
+	bool            IsLayoutDue             () const { return this->mLayoutDue; }
 	// Lets go of every curve and makes count empty slots.
 	void            ReserveCurveSlots       ( u32 count );
+	void            RequestLayout           ();
 	// Lets go of the coloured styles and the spans.
 	void            ResetStyling            ();
+	void            SetFrame                ( float left, float top, float right, float bottom );
+	// [index, index + size) in the colour; effective at once.
+	void            SetHighlight            ( u32 index, u32 size, u32 color );
+	// The next page, or the first after the last; revealed whole or not at all.
+	void            TurnPage                ( bool reveal );
+	// Styles the text when it has no spans and lays out the current page,
+	// when a layout is due.
+	void            UpdateLayout            ();
 
+	void            Draw                    ( s32 subPrimID ) override;
+	void            DrawDebug               ( s32 subPrimID ) override;
+	// its glyphs are drawn by its own Draw, never in a run of deck items
+	bool            DrawsDeckItem           () const override { return false; }
+	u32             GetPropBounds           ( USBox& bounds ) override;
+	bool            IsDone                  () override;
+	void            OnDepNodeUpdate         () override;
+	void            OnUpdate                ( float step ) override;
+
+	void            RegisterClassTable      ( KGELuaState& state ) override;
 	void            RegisterInterfaceTable  ( KGELuaState& state ) override;
 
 	                KGETextBox              ();

@@ -1,0 +1,77 @@
+#include "kgecore/text/KGETextBox.h"
+#include "kgecore/text/KGETextHighlights.h"
+
+#include <algorithm>
+
+//================================================================//
+// KGETextHighlights
+//================================================================//
+
+//----------------------------------------------------------------//
+void KGETextHighlights::Apply ( std::vector < KGETextSpriteRecord >& sprites ) const {
+
+	auto range = this->mRanges.begin ();
+	for ( KGETextSpriteRecord& sprite : sprites ) {
+		while (( range != this->mRanges.end ()) && ( range->mTop <= sprite.mIndex )) ++range;
+		if (( range != this->mRanges.end ()) && ( range->mBase <= sprite.mIndex )) {
+			sprite.mFlags |= FLAG_HIGHLIGHTED;
+			sprite.mColor = range->mColor;
+		}
+		else {
+			sprite.mFlags &= ~FLAG_HIGHLIGHTED;
+		}
+	}
+}
+
+//----------------------------------------------------------------//
+// A range holding the whole cut is split in two, and no range after it
+// can overlap the cut; ranges inside it become empty.
+void KGETextHighlights::Cut ( u32 base, u32 top ) {
+
+	for ( size_t i = 0; i < this->mRanges.size (); ++i ) {
+		KGETextHighlightRange& range = this->mRanges [ i ];
+		if (( range.mTop <= base ) || ( range.mBase >= top )) continue;
+
+		if (( range.mBase < base ) && ( range.mTop > top )) {
+			KGETextHighlightRange after { top, range.mTop, range.mColor };
+			range.mTop = base;
+			this->mRanges.insert ( this->mRanges.begin () + ( long )i + 1, after );
+			return;
+		}
+		if ( range.mBase < base ) {
+			range.mTop = base;
+		}
+		else {
+			range.mBase = std::min ( top, range.mTop );
+		}
+	}
+}
+
+//----------------------------------------------------------------//
+void KGETextHighlights::Merge () {
+
+	std::vector < KGETextHighlightRange > merged;
+	for ( const KGETextHighlightRange& range : this->mRanges ) {
+		if ( range.mBase >= range.mTop ) continue;
+		if ( !merged.empty ()) {
+			KGETextHighlightRange& last = merged.back ();
+			if (( last.mColor == range.mColor ) && ( range.mBase <= last.mTop )) {
+				last.mTop = std::max ( last.mTop, range.mTop );
+				continue;
+			}
+		}
+		merged.push_back ( range );
+	}
+	this->mRanges.swap ( merged );
+}
+
+//----------------------------------------------------------------//
+// The new range goes after the last range that begins below it.
+void KGETextHighlights::Set ( u32 base, u32 top, u32 color ) {
+
+	this->Cut ( base, top );
+	auto after = std::find_if ( this->mRanges.rbegin (), this->mRanges.rend (), [ base ]( const KGETextHighlightRange& range ) {
+		return range.mBase < base;
+	});
+	this->mRanges.insert ( after.base (), KGETextHighlightRange { base, top, color });
+}
