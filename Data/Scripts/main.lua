@@ -114,6 +114,55 @@ for i, color in ipairs ( colors ) do
 	end )
 end
 
+-- a fire between the balls: a particle effect (QNEffects) whose sparks rise
+-- from one point, turning from yellow to red as they fade and shrink. Its
+-- particles are drawn by the shader in Data/Shaders, which spreads each
+-- particle over a soft dot of its size; distances of the effect are in
+-- particle units, a 300th of the layer's.
+local function line ( from, to )
+	local low, high = math.min ( from, to ), math.max ( from, to )
+	return {{{ from, from, from, 1 }, { to - from, to - from, to - from, 1 }, { 0, 0, 0, low }, { 0, 0, 0, high }, { 0, 0, 0, 0 }},
+		{ 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0 }}
+end
+
+local particleShader = KGEShader.new ()
+particleShader:load ( "Data/Shaders/particle.vsh", "Data/Shaders/particle.fsh", true )
+for i, name in ipairs { "a_position", "a_size", "a_velocity", "a_color", "a_curves" } do
+	particleShader:setVertexAttribute ( i, name )
+end
+particleShader:reserveUniforms ( 3 )
+particleShader:declareUniform ( 1, "transform", KGEShader.UNIFORM_WORLD_VIEW_PROJ )
+particleShader:declareUniform ( 2, "g_vParticleToWorld", KGEShader.UNIFORM_VEC3 )
+particleShader:declareUniform ( 3, "g_vScale", KGEShader.UNIFORM_VEC3 )
+local sparkMaterial = KGEMaterial.new ()
+sparkMaterial:setShader ( particleShader )
+sparkMaterial:setBlendMode ( KGEProp.GL_SRC_ALPHA, KGEProp.GL_ONE_MINUS_SRC_ALPHA )
+
+local P = QNParticleSystemData
+local fire = P.new ()
+fire:setDebugName ( "sample fire" )
+fire:setValue ( P.EMITTER_DURATION, P.kDURATION_Infinite )
+fire:setValue ( P.EMITTER_TYPE, P.kEMITTER_Point )
+fire:setValue ( P.DURATION, 1 )
+fire:setValue ( P.RATE, line ( 40, 40 ))
+fire:setValue ( P.LIFETIME, line ( 1.5, 1.5 ))
+fire:setValue ( P.GLOBAL_FORCE_Y, line ( 0.4, 0.4 ))
+fire:setValue ( P.ROTATION_SPEED, line ( 90, 90 ))
+fire:setValue ( P.SIZE, line ( 36 / 300, 8 / 300 ))
+fire:setValue ( P.Y_SCALE_FACTOR, line ( 1, 1 ))
+fire:setValue ( P.COLOR_R, line ( 1, 1 ))
+fire:setValue ( P.COLOR_G, line ( 0.9, 0.2 ))
+fire:setValue ( P.COLOR_B, line ( 0.3, 0 ))
+fire:setValue ( P.ALPHA, line ( 0.6, 0 ))
+fire:setValue ( P.MATERIAL, sparkMaterial )
+
+local fireProp = QNParticleSystem.new ()
+fireProp:initParticleSystem ( fire )
+fireProp:setLoc ( 0, -130 )
+fireProp:setPriority ( 5 )
+layer:insertProp ( fireProp )
+fireProp:start ()
+
 -- the camera pans to the right and back
 KGECoroutine.new ():run ( function ()
 	while true do

@@ -220,6 +220,16 @@ public:
 	}
 
 	//----------------------------------------------------------------//
+	// Lane i of aFactors [ k ] is pWindows [ ( aSeeds [ i ] & 127 ) + k ]: one
+	// load of each particle's window of a variance table, transposed.
+	static void GatherVarianceLanes ( const float* pWindows, const u32 aSeeds [ 4 ], USFloat4 aFactors [ 4 ]) {
+		for ( u32 uLane = 0; uLane < 4; ++uLane ) {
+			aFactors [ uLane ] = USFloat4::Load ( pWindows + ( aSeeds [ uLane ] & 127 ));
+		}
+		USFloat4::Transpose ( aFactors [ 0 ], aFactors [ 1 ], aFactors [ 2 ], aFactors [ 3 ]);
+	}
+
+	//----------------------------------------------------------------//
 	// The system age on [0, 1] at which curves over the emission are read.
 	float           GetSystemAge            () const;
 	s32             GetState                () const { return this->m_state.load ( std::memory_order_acquire ); }

@@ -2,7 +2,7 @@
 #include "QNEffects/Src/AKUQNEffects.h"
 #include "QNEffects/Src/Core/Common.h"
 #include "QNEffects/Src/QNEffects.h"
-#include "QNEffects/Src/QNEffectsStandIns.h"
+#include "QNEffects/Src/QNParticleSystem.h"
 
 //----------------------------------------------------------------//
 void AKUQNEffectsInit () {

@@ -23,13 +23,6 @@ float DrawVariance () {
 }
 
 //----------------------------------------------------------------//
-// The larger of the curve's maximum and minus its minimum.
-float Reach ( const AttributeCurve& curve ) {
-	USMetaVec4D < float > limits = curve.GetLimits ();
-	return std::max ( limits.mW, -limits.mZ );
-}
-
-//----------------------------------------------------------------//
 float Maximum ( const AttributeCurve& curve ) {
 	return curve.GetLimits ().mW;
 }
@@ -39,15 +32,15 @@ float Maximum ( const AttributeCurve& curve ) {
 u32 FeatureFlags ( const ParticleSystemParams& data ) {
 
 	u32 uFlags = 0;
-	if ( Reach ( data.m_seekGoalOrientation ) > kfFeatureEpsilon || Reach ( data.m_seekGoalPosition ) > kfFeatureEpsilon ) {
+	if ( data.m_seekGoalOrientation.GetReach () > kfFeatureEpsilon || data.m_seekGoalPosition.GetReach () > kfFeatureEpsilon ) {
 		uFlags |= ParticleSystemInstance::kFEATURE_SeekGoal;
 	}
 	bool bNoiseFactor = Abs ( data.m_noiseForce ) > kfFeatureEpsilon || Abs ( data.m_noiseAcceleration ) > kfFeatureEpsilon || Abs ( data.m_noiseRotation ) > kfFeatureEpsilon;
-	if ( Reach ( data.m_noiseMagnitude ) > kfFeatureEpsilon && bNoiseFactor ) {
+	if ( data.m_noiseMagnitude.GetReach () > kfFeatureEpsilon && bNoiseFactor ) {
 		uFlags |= ParticleSystemInstance::kFEATURE_Noise;
 	}
-	bool bPathAxis = Reach ( data.m_goalCurveX ) > kfFeatureEpsilon || Reach ( data.m_goalCurveY ) > kfFeatureEpsilon || Reach ( data.m_goalCurveZ ) > kfFeatureEpsilon;
-	if ( Reach ( data.m_goalCurveT ) > kfFeatureEpsilon && bPathAxis ) {
+	bool bPathAxis = data.m_goalCurveX.GetReach () > kfFeatureEpsilon || data.m_goalCurveY.GetReach () > kfFeatureEpsilon || data.m_goalCurveZ.GetReach () > kfFeatureEpsilon;
+	if ( data.m_goalCurveT.GetReach () > kfFeatureEpsilon && bPathAxis ) {
 		uFlags |= ParticleSystemInstance::kFEATURE_GoalPath;
 	}
 	return uFlags;

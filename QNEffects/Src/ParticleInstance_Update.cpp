@@ -17,32 +17,8 @@ constexpr u32 kuRowsPerRecord       = 3;
 constexpr u32 kuFloatsPerRecord     = 12;
 
 //----------------------------------------------------------------//
-// Rows a, b, c, d become the columns: lane i of result k is word k of row i.
-void Transpose ( USFloat4& a, USFloat4& b, USFloat4& c, USFloat4& d ) {
-	USFloat4 ab0 = USFloat4::UnpackLow ( a, b );
-	USFloat4 cd0 = USFloat4::UnpackLow ( c, d );
-	USFloat4 ab1 = USFloat4::UnpackHigh ( a, b );
-	USFloat4 cd1 = USFloat4::UnpackHigh ( c, d );
-	a = USFloat4::Pick < 0, 1, 0, 1 >( ab0, cd0 );
-	b = USFloat4::Pick < 2, 3, 2, 3 >( ab0, cd0 );
-	c = USFloat4::Pick < 0, 1, 0, 1 >( ab1, cd1 );
-	d = USFloat4::Pick < 2, 3, 2, 3 >( ab1, cd1 );
-}
-
-//----------------------------------------------------------------//
 USFloat4 LaneAbs ( USFloat4 v ) {
 	return USFloat4::AndNot ( v, USFloat4::SplatBits ( 0x80000000 ));
-}
-
-//----------------------------------------------------------------//
-// Per lane, the variance factors 3 to 6 of the particle whose seed bits
-// the lane holds: one load of each particle's window, transposed.
-void GatherLut ( const u32 aSeeds [ 4 ], USFloat4 aFactors [ 4 ]) {
-	const float* pLut = ParticleSystemInstance::sm_varianceScaleLut + 3;
-	for ( u32 uLane = 0; uLane < 4; ++uLane ) {
-		aFactors [ uLane ] = USFloat4::Load ( pLut + ( aSeeds [ uLane ] & 127 ));
-	}
-	Transpose ( aFactors [ 0 ], aFactors [ 1 ], aFactors [ 2 ], aFactors [ 3 ]);
 }
 
 //================================================================//
@@ -130,7 +106,7 @@ void ParticleSystemInstance::IntegrateParticles ( const ParticleSystemParams& da
 			for ( u32 uRecord = 0; uRecord < 4; ++uRecord ) {
 				r [ uRow ][ uRecord ] = USFloat4::Load ( pIn + uRecord * kuFloatsPerRecord + uRow * 4 );
 			}
-			Transpose ( r [ uRow ][ 0 ], r [ uRow ][ 1 ], r [ uRow ][ 2 ], r [ uRow ][ 3 ]);
+			USFloat4::Transpose ( r [ uRow ][ 0 ], r [ uRow ][ 1 ], r [ uRow ][ 2 ], r [ uRow ][ 3 ]);
 		}
 		USFloat4& age = r [ 0 ][ 3 ];
 		USFloat4& rotation = r [ 1 ][ 3 ];
@@ -157,7 +133,7 @@ void ParticleSystemInstance::IntegrateParticles ( const ParticleSystemParams& da
 
 		// only the lanes that stay alive ( |n| < 1 ) are written
 		USFloat4 aFactors [ 4 ];
-		GatherLut ( aSeeds, aFactors );
+		ParticleSystemInstance::GatherVarianceLanes ( ParticleSystemInstance::sm_varianceScaleLut + 3, aSeeds, aFactors );
 		size = sizeLanes.EvaluateBelowOne ( n, n2, n3, n4, aFactors [ 0 ]);
 		yScale = yScaleLanes.EvaluateBelowOne ( n, n2, n3, n4, aFactors [ 1 ]);
 		rotation = rotation + rotationSpeedLanes.EvaluateBelowOne ( n, n2, n3, n4, aFactors [ 2 ]) * dt;
@@ -169,7 +145,7 @@ void ParticleSystemInstance::IntegrateParticles ( const ParticleSystemParams& da
 		USFloat4::MaskLt ( LaneAbs ( n ), one ).Store ( aAlive );
 
 		for ( u32 uRow = 0; uRow < kuRowsPerRecord; ++uRow ) {
-			Transpose ( r [ uRow ][ 0 ], r [ uRow ][ 1 ], r [ uRow ][ 2 ], r [ uRow ][ 3 ]);
+			USFloat4::Transpose ( r [ uRow ][ 0 ], r [ uRow ][ 1 ], r [ uRow ][ 2 ], r [ uRow ][ 3 ]);
 		}
 
 		bool bAllAlive = ( aAlive [ 0 ] & aAlive [ 1 ] & aAlive [ 2 ] & aAlive [ 3 ]) != 0;

@@ -1,4 +1,5 @@
 #include "QNEffects/Inc/ParticleManager.h"
+#include "QNEffects/Src/ParticleVertex.h"
 #include "QNEffects/Src/QNEffects.h"
 #include "kgecore/core/KGELogMgr.h"
 #include "kgecore/scene/KGECamera.h"
@@ -63,6 +64,10 @@ QNEffects::QNEffects () {
 		RTTI_EXTEND ( KGEGlobalEventSource )
 	RTTI_END
 
+	for ( u32 i = 0; i < ParticleVertexRecord::kuAttributes; ++i ) {
+		this->mParticleVertexFormat.DeclareAttribute ( i, GL_FLOAT, 4, KGEVertexFormat::ARRAY_COLOR, false );
+	}
+
 	KGESim* sim = KGEGlobals::GetOrCreateChecked < KGESim >();
 	KGERenderMgr* renderMgr = KGEGlobals::GetOrCreateChecked < KGERenderMgr >();
 	if ( !sim || !renderMgr ) return;
@@ -92,6 +97,13 @@ QNEffects::~QNEffects () {
 	if ( this->mOwnsParticleManager ) {
 		ParticleManager::Destroy ();
 	}
+	this->ReleaseHeldSets ( true );
+}
+
+//----------------------------------------------------------------//
+void QNEffects::HoldWhileAlive ( const Handle& instance, KGELuaObject& set ) {
+	set.Retain ();
+	this->mHeldSets.push_back ({ instance, &set });
 }
 
 //----------------------------------------------------------------//
@@ -111,6 +123,27 @@ void QNEffects::OnPostStep ( void* userData ) {
 //----------------------------------------------------------------//
 void QNEffects::OnPreRender ( void* userData ) {
 	static_cast < QNEffects* >( userData )->UpdateBuffers ();
+}
+
+//----------------------------------------------------------------//
+// A set released here may be the last thing keeping its Lua face.
+void QNEffects::ReleaseHeldSets ( bool every ) {
+
+	std::vector < HeldSet > released;
+	for ( size_t i = 0; i < this->mHeldSets.size (); ) {
+		const HeldSet& held = this->mHeldSets [ i ];
+		if ( every || !( g_pParticleManager && g_pParticleManager->GetInstance ( held.mInstance ))) {
+			released.push_back ( held );
+			this->mHeldSets [ i ] = this->mHeldSets.back ();
+			this->mHeldSets.pop_back ();
+		}
+		else {
+			++i;
+		}
+	}
+	for ( const HeldSet& held : released ) {
+		held.mSet->Release ();
+	}
 }
 
 //----------------------------------------------------------------//
@@ -152,6 +185,7 @@ void QNEffects::StopAllParticleSystems () {
 	if ( this->mOwnsParticleManager ) {
 		g_pParticleManager->DestroyAllInstances ();
 	}
+	this->ReleaseHeldSets ( false );
 }
 
 //----------------------------------------------------------------//
@@ -179,6 +213,7 @@ void QNEffects::Update ( float fStep ) {
 		g_pParticleManager->SetCameraPoint ( cameraPoint );
 		g_pParticleManager->Update ( fDt );
 	}
+	this->ReleaseHeldSets ( false );
 }
 
 //----------------------------------------------------------------//

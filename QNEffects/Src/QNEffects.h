@@ -1,12 +1,16 @@
 #ifndef QN_EFFECTS_H
 #define QN_EFFECTS_H
 
+#include "QNEffects/Src/Core/HandleFactory.h"
 #include "QNEffects/Src/GroupIntensityMap.h"
 #include "QNEffects/Src/QNParticleSystemBase.h"
 #include "kgecore/core/KGEEventSource.h"
+#include "kgecore/gfx/KGEVertexFormat.h"
 #include "kgecore/lua/KGELuaClass.h"
 #include "uslscore/math/USMetaVec3D.h"
 #include "uslscore/thread/USSemaphore.h"
+
+#include <vector>
 
 class KGECamera;
 class USThreadPool;
@@ -34,17 +38,27 @@ private:
 
 	typedef USLinkedList < QNParticleSystemBase* >::Node SystemNode;
 
+	// A retained set and the instance that still reads it.
+	struct HeldSet {
+		Handle          mInstance;
+		KGELuaObject*   mSet;
+	};
+
 	GroupIntensityMap                       mGroupIntensities;
 	USLinkedList < QNParticleSystemBase* >  mParticleSystems;      // in creation order
 	KGELuaSharedPtr < KGECamera >           mCamera;
 	bool                                    mOwnsParticleManager = false;
 	u32                                     mPendingBufferUpdates = 0;
 	USSemaphore                             mBufferUpdatesDone;
+	std::vector < HeldSet >                 mHeldSets;
+	KGEVertexFormat                         mParticleVertexFormat;
 
 	//----------------------------------------------------------------//
 	static void     BufferUpdateJob         ( USThreadPool& pool, void* userData );
 	static void     OnPostStep              ( void* userData );
 	static void     OnPreRender             ( void* userData );
+	// Releases the sets whose instances are gone (all of them: every one).
+	void            ReleaseHeldSets         ( bool every );
 	void            TellSystems             ( const GroupIntensity& intensity );
 	void            WaitForBufferUpdates    ();
 
@@ -83,6 +97,11 @@ public:
 	u32             CountParticleSystems    () const { return this->mParticleSystems.Count (); }
 	const GroupIntensity* FindGroupIntensity ( const USHashedString& name ) const { return this->mGroupIntensities.Find ( name ); }
 	KGECamera*      GetCamera               () const { return this->mCamera.Get (); }
+	// The particle vertex: five attributes of four floats, generic indices 0 to 4.
+	KGEVertexFormat& GetParticleVertexFormat () { return this->mParticleVertexFormat; }
+	u32             CountHeldSets           () const { return ( u32 )this->mHeldSets.size (); }
+	// Retains the set until the instance is gone.
+	void            HoldWhileAlive          ( const Handle& instance, KGELuaObject& set );
 	// Waits for the system's pending fill, then unlists it.
 	void            RemoveParticleSystem    ( QNParticleSystemBase& system );
 	// Starts a seek of the group to the target; a group never set takes the

@@ -403,6 +403,12 @@ USMetaVec4D < float > AttributeCurve::GetLimits () const {
 }
 
 //----------------------------------------------------------------//
+float AttributeCurve::GetReach () const {
+	USMetaVec4D < float > limits = this->GetLimits ();
+	return std::max ( limits.mW, -limits.mZ );
+}
+
+//----------------------------------------------------------------//
 void AttributeCurve::PackCoefficients ( const Array < USMetaVec3D < float > >& c ) {
 
 	KGE_ASSERT ( c.Num () == kuNumRows );

@@ -140,6 +140,10 @@ public:
 	// Evaluate gives it; x is used as given (callers clamp).
 	static USFloat4 Evaluate4           ( USFloat4 x, USFloat4 r, const AttributeCurve& c0, const AttributeCurve& c1, const AttributeCurve& c2, const AttributeCurve& c3 );
 	USMetaVec4D < float > GetLimits     () const;
+	// The larger of the maximum and minus the minimum.
+	float           GetReach            () const;
+	// Whether the reach exceeds 0.00001.
+	bool            IsSignificant       () const { return this->GetReach () > 0.00001f; }
 	// The one shared constant-zero curve (an unused lane of Evaluate4, the
 	// parameters' defaults).
 	static const AttributeCurve& Zero   ();

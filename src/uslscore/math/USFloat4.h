@@ -79,6 +79,8 @@ public:
 	// The estimate of 1 / sqrt, good to about 12 bits; its exact bits vary
 	// between processors.
 	static USFloat4 RsqrtEstimate ( USFloat4 a ) { return { _mm_rsqrt_ps ( a.mV )}; }
+	// The estimate of 1 / a, good to about 12 bits likewise.
+	static USFloat4 RcpEstimate ( USFloat4 a ) { return { _mm_rcp_ps ( a.mV )}; }
 
 	// Bitwise, lane by lane: a and b, a or b, a and not b.
 	static USFloat4 And     ( USFloat4 a, USFloat4 b ) { return { _mm_and_ps ( a.mV, b.mV )}; }
@@ -131,6 +133,7 @@ public:
 	static USFloat4 Min     ( USFloat4 a, USFloat4 b ) { USFloat4 r; for ( int i = 0; i < 4; ++i ) r.mV [ i ] = a.mV [ i ] < b.mV [ i ] ? a.mV [ i ] : b.mV [ i ]; return r; }
 	static USFloat4 Max     ( USFloat4 a, USFloat4 b ) { USFloat4 r; for ( int i = 0; i < 4; ++i ) r.mV [ i ] = a.mV [ i ] > b.mV [ i ] ? a.mV [ i ] : b.mV [ i ]; return r; }
 	static USFloat4 RsqrtEstimate ( USFloat4 a ) { USFloat4 r; for ( int i = 0; i < 4; ++i ) r.mV [ i ] = 1.0f / std::sqrt ( a.mV [ i ]); return r; }
+	static USFloat4 RcpEstimate ( USFloat4 a ) { USFloat4 r; for ( int i = 0; i < 4; ++i ) r.mV [ i ] = 1.0f / a.mV [ i ]; return r; }
 
 	static USFloat4 And     ( USFloat4 a, USFloat4 b ) { return Bitwise ( a, b, []( u32 x, u32 y ) { return x & y; }); }
 	static USFloat4 Or      ( USFloat4 a, USFloat4 b ) { return Bitwise ( a, b, []( u32 x, u32 y ) { return x | y; }); }
@@ -169,6 +172,22 @@ private:
 	}
 
 #endif
+
+public:
+
+	//----------------------------------------------------------------//
+	// Rows a, b, c, d become the columns: lane i of result k is lane k of
+	// row i. Bits unchanged.
+	static void Transpose ( USFloat4& a, USFloat4& b, USFloat4& c, USFloat4& d ) {
+		USFloat4 ab0 = UnpackLow ( a, b );
+		USFloat4 cd0 = UnpackLow ( c, d );
+		USFloat4 ab1 = UnpackHigh ( a, b );
+		USFloat4 cd1 = UnpackHigh ( c, d );
+		a = Pick < 0, 1, 0, 1 >( ab0, cd0 );
+		b = Pick < 2, 3, 2, 3 >( ab0, cd0 );
+		c = Pick < 0, 1, 0, 1 >( ab1, cd1 );
+		d = Pick < 2, 3, 2, 3 >( ab1, cd1 );
+	}
 };
 
 #endif

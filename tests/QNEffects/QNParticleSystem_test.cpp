@@ -1,0 +1,264 @@
+#include "QNEffects/Inc/ParticleManager.h"
+#include "QNEffects/Inc/QNParticleSystemData.h"
+#include "QNEffects/Src/AKUQNEffects.h"
+#include "QNEffects/Src/QNEffects.h"
+#include "QNEffects/Src/QNParticleSystem.h"
+#include "kgecore/gfx/KGEMaterial.h"
+#include "sim_host/SimTestHost.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+//================================================================//
+// QNParticleSystemTest
+//================================================================//
+// A context with the effects, and the script's parameter sets "fire" and
+// "smoke": the sample effect, seen (alpha 1, no near fade at its size)
+// and emitting at once.
+class QNParticleSystemTest : public ::testing::Test {
+protected:
+
+	SimTestHost     mHost;
+	QNEffects*      mEffects = nullptr;
+
+	void SetUp () override {
+		AKUQNEffectsInit ();
+		mEffects = QNEffects::Find ();
+		ASSERT_NE ( mEffects, nullptr );
+		AKURunString ( "fire = QNParticleSystemData.new () smoke = QNParticleSystemData.new ()" );
+		for ( const char* name : { "fire", "smoke" }) {
+			QNParticleSystemData* data = Global < QNParticleSystemData >( name );
+			ASSERT_NE ( data, nullptr );
+			data->SetSampleValues ();
+			data->SetCurveConstant ( QNParticleSystemData::ALPHA, 1.0f );
+			data->SetCurveConstant ( QNParticleSystemData::RATE, 60.0f );
+			data->SetParam ( QNParticleSystemData::NEAR_CULL_RANGE, QNParticleSystemData::TYPE_VEC2, USMetaVec2D < float > { 10.0f, 20.0f });
+		}
+	}
+
+	template < typename TYPE >
+	static TYPE* Global ( const char* name ) {
+		lua_State* L = AKUGetLuaState ();
+		lua_getglobal ( L, name );
+		KGELuaState state ( L );
+		TYPE* object = state.GetObjectArg < TYPE >( -1, false );
+		lua_pop ( L, 1 );
+		return object;
+	}
+
+	static void Collect () {
+		AKURunString ( "collectgarbage ( 'collect' ) collectgarbage ( 'collect' )" );
+	}
+
+	// Frames of the simulation: nodes update, then the effects.
+	void Updates ( u32 count ) {
+		mHost.Frames ( count, 1.0 );
+	}
+
+	static ParticleSystemInstance* InstanceOf ( QNParticleSystem& system ) {
+		return g_pParticleManager->GetInstance ( system.GetInstanceHandle ());
+	}
+};
+
+//----------------------------------------------------------------//
+// A start before any set waits, doing nothing, and takes effect once a
+// set is bound.
+TEST_F ( QNParticleSystemTest, AStartWithoutASetWaitsForOne ) {
+	AKURunString ( "system = QNParticleSystem.new () system:start ()" );
+	QNParticleSystem* system = Global < QNParticleSystem >( "system" );
+	ASSERT_NE ( system, nullptr );
+	Updates ( 2 );
+	EXPECT_TRUE ( system->IsDead ());
+	EXPECT_TRUE ( system->GetSystemFlags () & QNParticleSystem::FLAG_START_PENDING );
+
+	AKURunString ( "system:initParticleSystem ( fire )" );
+	Updates ( 3 );
+	ParticleSystemInstance* instance = InstanceOf ( *system );
+	ASSERT_NE ( instance, nullptr );
+	EXPECT_EQ ( instance->GetState (), ParticleSystemInstance::kSTATE_Playing );
+	EXPECT_GT ( instance->m_activeParticles, 0 );
+}
+
+//----------------------------------------------------------------//
+// A second set kills the first set's instance; the first set, dropped by
+// the script, lives until the manager has deleted that instance.
+TEST_F ( QNParticleSystemTest, ASecondSetKillsTheFirstInstanceAndKeepsItsSetUntilItIsGone ) {
+	AKURunString ( "system = QNParticleSystem.new () system:initParticleSystem ( fire ) system:start ()" );
+	QNParticleSystem* system = Global < QNParticleSystem >( "system" );
+	Updates ( 3 );
+	const Handle first = system->GetInstanceHandle ();
+	ASSERT_NE ( g_pParticleManager->GetInstance ( first ), nullptr );
+
+	AKURunString ( "system:initParticleSystem ( smoke ) fire = nil" );
+	Collect ();
+	EXPECT_EQ ( mEffects->CountHeldSets (), 1u );
+	EXPECT_NE ( system->GetInstanceHandle (), first );
+
+	Updates ( 1 );
+	EXPECT_EQ ( g_pParticleManager->GetInstance ( first ), nullptr );
+	EXPECT_EQ ( mEffects->CountHeldSets (), 0u );
+	EXPECT_EQ ( g_pParticleManager->GetNumInstances (), 1u );
+	// the new instance waits for a start of its own
+	EXPECT_EQ ( InstanceOf ( *system )->GetState (), ParticleSystemInstance::kSTATE_Idle );
+	AKURunString ( "system:stop ()" );
+	Updates ( 1 );
+	AKURunString ( "system:start ()" );
+	Updates ( 2 );
+	ASSERT_NE ( InstanceOf ( *system ), nullptr );
+	EXPECT_EQ ( InstanceOf ( *system )->GetState (), ParticleSystemInstance::kSTATE_Playing );
+}
+
+//----------------------------------------------------------------//
+// A system that goes keeps its set for its instance in the same way.
+TEST_F ( QNParticleSystemTest, ACollectedSystemLeavesItsSetWithTheEffects ) {
+	AKURunString ( "system = QNParticleSystem.new () system:initParticleSystem ( fire ) system:start ()" );
+	Updates ( 2 );
+	AKURunString ( "system = nil fire = nil" );
+	Collect ();
+	EXPECT_EQ ( mEffects->CountParticleSystems (), 0u );
+	EXPECT_EQ ( mEffects->CountHeldSets (), 1u );
+	Updates ( 1 );
+	EXPECT_EQ ( mEffects->CountHeldSets (), 0u );
+	EXPECT_EQ ( g_pParticleManager->GetNumInstances (), 0u );
+}
+
+//----------------------------------------------------------------//
+// The block is filled once a frame: a second fill leaves it as it is,
+// and the next frame's fill writes it again.
+TEST_F ( QNParticleSystemTest, ASecondFillInAFrameDoesNothing ) {
+	AKURunString ( "system = QNParticleSystem.new () system:initParticleSystem ( fire ) system:start ()" );
+	QNParticleSystem* system = Global < QNParticleSystem >( "system" );
+	Updates ( 4 );
+	ASSERT_GT ( InstanceOf ( *system )->m_activeParticles, 0 );
+
+	system->FillVertices ();
+	ASSERT_NE ( system->GetVertices (), nullptr );
+	EXPECT_EQ ( system->GetMaxParticleCount (), InstanceOf ( *system )->m_maxParticles );
+	ParticleVertexRecord* first = const_cast < ParticleVertexRecord* >( system->GetVertices ());
+	const float written = first->m_aAttributes [ 1 ][ 0 ];
+	EXPECT_GT ( written, 0.0f );
+	first->m_aAttributes [ 1 ][ 0 ] = -1.0f;
+	system->FillVertices ();
+	EXPECT_EQ ( first->m_aAttributes [ 1 ][ 0 ], -1.0f );
+
+	Updates ( 1 );
+	system->FillVertices ();
+	EXPECT_EQ ( system->GetVertices ()->m_aAttributes [ 1 ][ 0 ], written );
+}
+
+//----------------------------------------------------------------//
+// The pool's fill and a claim of the same frame: the job fills, a later
+// job of the frame finds the fill taken; the next frame starts afresh.
+TEST_F ( QNParticleSystemTest, AFillIsClaimedOnceAFrame ) {
+	AKURunString ( "system = QNParticleSystem.new () system:initParticleSystem ( fire ) system:start ()" );
+	QNParticleSystem* system = Global < QNParticleSystem >( "system" );
+	Updates ( 4 );
+
+	const u32 fillBits = QNParticleSystem::FLAG_FILL_RUNNING | QNParticleSystem::FLAG_FILL_DONE | QNParticleSystem::FLAG_VERTICES_FILLED;
+	EXPECT_EQ ( system->GetSystemFlags () & fillBits, 0u );
+	mEffects->UpdateBuffers ();
+	Updates ( 1 );
+	EXPECT_EQ ( system->GetSystemFlags () & fillBits, 0u );
+
+	system->AsyncBufferUpdate ();
+	EXPECT_EQ ( system->GetSystemFlags () & fillBits, fillBits );
+	ParticleVertexRecord* first = const_cast < ParticleVertexRecord* >( system->GetVertices ());
+	first->m_aAttributes [ 0 ][ 3 ] = -1.0f;
+	system->AsyncBufferUpdate ();
+	EXPECT_EQ ( first->m_aAttributes [ 0 ][ 3 ], -1.0f );
+}
+
+//----------------------------------------------------------------//
+// Systems collected while their fills are queued on the pool wait for
+// them (run under AddressSanitizer, a fill that outlived its system
+// would write freed memory).
+TEST_F ( QNParticleSystemTest, SystemsCollectedWithTheirFillsQueuedWaitForThem ) {
+	AKURunString (
+		"systems = {}\n"
+		"for i = 1, 8 do\n"
+		"	systems [ i ] = QNParticleSystem.new ()\n"
+		"	systems [ i ]:initParticleSystem ( i % 2 == 0 and fire or smoke )\n"
+		"	systems [ i ]:start ()\n"
+		"end\n" );
+	Updates ( 4 );
+	for ( int round = 0; round < 3; ++round ) {
+		mEffects->UpdateBuffers ();
+		AKURunString ( "for i = 1, 8, 2 do systems [ i ] = nil end" );
+		Collect ();
+		mEffects->UpdateBuffers ();
+		AKURunString ( "systems = {}" );
+		Collect ();
+		Updates ( 1 );
+		AKURunString (
+			"for i = 1, 8 do\n"
+			"	systems [ i ] = QNParticleSystem.new ()\n"
+			"	systems [ i ]:initParticleSystem ( fire )\n"
+			"	systems [ i ]:start ()\n"
+			"end\n" );
+		Updates ( 3 );
+	}
+	EXPECT_EQ ( mEffects->CountParticleSystems (), 8u );
+}
+
+//----------------------------------------------------------------//
+// Arguments that are not what the functions take are logged and change
+// nothing; an enumeration value beyond its names sets no switch.
+TEST_F ( QNParticleSystemTest, BadArgumentsChangeNothing ) {
+	AKURunString ( "system = QNParticleSystem.new ()" );
+	QNParticleSystem* system = Global < QNParticleSystem >( "system" );
+	const struct {
+		const char*     mScript;
+		bool            mReported;
+	} cases [] = {
+		{ "system:initParticleSystem ( KGETimer.new ())",   true },
+		{ "system:initParticleSystem ( 3 )",                true },
+		{ "system:initParticleSystem ()",                   true },
+		{ "system:setOffset ( 0 / 0 )",                     true },
+		{ "system:setScaleFactor ( 'big' )",                true },
+		{ "system:setTargetOffset ( 1, 1 / 0 )",            true },
+		{ "system:setTarget ( 'there' )",                   false },
+		{ "system:setGroupName ( 12 )",                     false },
+		{ "system:stop ( 'now' )",                          false },
+	};
+	for ( const auto& test : cases ) {
+		size_t before = mHost.GetErrors ().size ();
+		AKURunString ( test.mScript );
+		EXPECT_EQ ( mHost.GetErrors ().size () - before, test.mReported ? 1u : 0u ) << test.mScript;
+	}
+	Updates ( 2 );
+	EXPECT_TRUE ( system->IsDead ());
+	EXPECT_EQ ( system->GetDebugName (), nullptr );
+
+	ParticleSystemParams params;
+	params.m_billboardOrientation = 99;
+	params.m_lightingModel = 7;
+	params.m_animationType = 1000;
+	KGEMaterial* material = new KGEMaterial ();
+	material->Retain ();
+	QNParticleSystem::ApplyPermutations ( *material, params );
+	material->Release ();
+}
+
+//----------------------------------------------------------------//
+// stop ( true ) kills: the next update leaves the system dead, with no
+// bounds; a stop and a start play again.
+TEST_F ( QNParticleSystemTest, AnImmediateStopKills ) {
+	AKURunString ( "system = QNParticleSystem.new () system:initParticleSystem ( fire ) system:start ()" );
+	QNParticleSystem* system = Global < QNParticleSystem >( "system" );
+	Updates ( 3 );
+	USBox box;
+	EXPECT_EQ ( system->ComputeWorldBounds ( box ), KGEProp::BOUNDS_OK );
+	EXPECT_FALSE ( system->IsDead ());
+
+	AKURunString ( "system:stop ( true )" );
+	EXPECT_EQ ( system->ComputeWorldBounds ( box ), KGEProp::BOUNDS_GLOBAL );
+	Updates ( 1 );
+	EXPECT_TRUE ( system->IsDead ());
+
+	AKURunString ( "system:start ()" );
+	Updates ( 3 );
+	EXPECT_FALSE ( system->IsDead ());
+}
+
+} // namespace
