@@ -64,6 +64,7 @@ struct QNDynamicMesh::DrawContext::Walk {
 	const USAffine3D*           mBones = nullptr;
 	u32                         mBoneCount = 0;
 	bool                        mMaterialPending = false;
+	bool                        mTexturePending = false;
 	bool                        mMatrixPending = false;
 	bool                        mBonesValid = false;
 	bool                        mBonesSuppressed = false;
@@ -267,6 +268,10 @@ void QNDynamicMesh::DrawContext::FlushBatch ( Walk& walk ) {
 		device.ApplyGfxState ( material );
 		walk.mMaterialPending = false;
 	}
+	if ( walk.mTexturePending ) {
+		device.ApplyGfxState ( material ? material->GetTexture ( walk.mTexture ) : walk.mTexture );
+		walk.mTexturePending = false;
+	}
 	if ( walk.mMatrixPending ) {
 		device.SetWorldTransform ( walk.mModel );
 		walk.mMatrixPending = false;
@@ -381,7 +386,6 @@ void QNDynamicMesh::DrawContext::RequestPreparation () {
 // material changes, then the state the batch's flush must send.
 void QNDynamicMesh::DrawContext::WalkSubset ( Walk& walk, Subset& subset ) {
 
-	KGEGfxDevice& device = walk.mDevice;
 	QNDynamicSkinning& skinning = QNDynamicSkinning::Get ();
 	QNDynamicMesh& mesh = *subset.mOwner;
 
@@ -446,7 +450,7 @@ void QNDynamicMesh::DrawContext::WalkSubset ( Walk& walk, Subset& subset ) {
 	walk.mTexture = subset.mTexture.Get ();
 	KGEMaterial* material = walk.mMaterial;
 	if ( textureChanged ) {
-		device.ApplyGfxState ( material ? material->GetTexture ( walk.mTexture ) : walk.mTexture );
+		walk.mTexturePending = true;
 	}
 	if (( materialChanged || ( subset.mSkinned != walk.mSkinned )) && material ) {
 		walk.mMaterialPending = mesh.ApplyShaderFlags ( *material, subset.mSkinned, walk.mReflection ) || walk.mMaterialPending;

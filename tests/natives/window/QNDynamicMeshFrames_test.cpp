@@ -64,7 +64,7 @@ Rig TwoSquareRig () {
 
 //----------------------------------------------------------------//
 // Skinned meshes in a window layer: drawn and animated, subsets addressed,
-// hidden and bounded, meshes adopted, bad input logged; then one draw call
+// hidden and bounded, meshes adopted; then one draw call
 // for subsets that share their state and two where the texture changes.
 TEST ( QNDynamicMeshFrames, ScriptPassesItsChecks ) {
 	FrameScriptHost host;

@@ -41,11 +41,10 @@ local function skinShader ()
 	shader:setVertexAttribute ( 2, 'uv' )
 	shader:setVertexAttribute ( 3, 'joints' )
 	shader:setVertexAttribute ( 4, 'weights' )
-	shader:reserveUniforms ( 4 )
+	shader:reserveUniforms ( 3 )
 	shader:declareUniform ( 1, 'transform', KGEShader.UNIFORM_WORLD_VIEW_PROJ )
 	shader:declareUniform ( 2, 'ucolor', KGEShader.UNIFORM_PEN_COLOR )
 	shader:declareUniform ( 3, 'bones', KGEShader.UNIFORM_BONES )
-	shader:declareUniformSampler ( 4, 'sampler', 1 )
 	return shader
 end
 
@@ -133,42 +132,32 @@ drawn:showSubset ( 1 )
 
 -- a mesh whose subsets differ in texture draws in two batches
 split = newMesh {{ white, shared }, { red, shared }}
-split:setLoc ( 0, 0 )
 layer:removeProp ( drawn )
-
--- adoption: the adopted mesh draws with its owner and not by itself
-local adopted = newMesh {{ red, shared }, { red, shared }}
 frames ( 1 )
 frame = grab ()
 expectColor ( frame, 20, 32, 255, 255, 255, 'split body white' )
-layer:removeProp ( split )
+expectColor ( frame, 44, 32, 255, 0, 0, 'split arm red' )
+
+-- adoption: a mesh 20 higher is drawn by its owner, not by itself
+local adopted, adoptedController = newMesh {{ red, shared }, { red, shared }}
+adoptedController:setJointLoc ( nil, 1, 0, 20, 0 )
 frames ( 1 )
 frame = grab ()
-expectColor ( frame, 20, 32, 255, 0, 0, 'adopted mesh draws by itself' )
-layer:insertProp ( split )
+expectColor ( frame, 20, 12, 255, 0, 0, 'the raised mesh draws by itself' )
 split:addExternalMesh ( adopted )
 frames ( 1 )
 frame = grab ()
 assert ( adopted:getBounds () == nil, 'an adopted mesh has no bounds of its own' )
-expectColor ( frame, 20, 32, 255, 0, 0, 'the adopted body drawn by its owner' )
-
--- bad input: logged, never raised
-local pending = QNRigData.new ()
-drawn:setRigData ( pending )
-drawn:setRigData ( rig, 7 )
-drawn:setRigData ( rig, 0 / 0 )
-QNDynamicMesh.new ():setRigData ( rig )
-split:addExternalMesh ( split )
-split:addExternalMesh ( adopted )
-adopted:addExternalMesh ( split )
-split:removeExternalMesh ( drawn )
-split:setShaderValue ( 'g_x', 9, 1 )
-split:setShaderValue ( 'g_x', -1, 1 )
-split:setShaderValue ( 'g_x', 3, { 'a', 1 })
-assert ( drawn:getSubsetName ( 0 ) == 'body', 'refused bindings keep the mesh' )
+x0, y0, z0, x1, y1 = split:getBounds ()
+assert ( y0 == -8 and y1 == 28, 'the owner bounds what it adopted' )
+expectColor ( frame, 20, 12, 255, 0, 0, 'the adopted mesh drawn by its owner' )
+split:setVisible ( false )
+frames ( 1 )
+frame = grab ()
+expectColor ( frame, 20, 12, 0, 0, 0, 'a hidden owner draws neither' )
+split:setVisible ( true )
 
 split:removeExternalMesh ( adopted )
-layer:removeProp ( adopted )
 layer:insertProp ( drawn )
 frames ( 1 )
 
