@@ -3,8 +3,10 @@
 -- Joint 1 "root" at the origin, joint 2 "arm" under it at the origin; the
 -- mesh has subset 1 "body", a square from (-20, -8) to (-4, 8) on skin
 -- joint 1, and subset 2 "arm", a square from (4, -8) to (20, 8) on skin
--- joint 2. The test then counts the draw calls of the meshes it finds in
--- the globals drawn (one batch) and split (two).
+-- joint 2. The rig at MANY_PATH has 51 joints, more than a shader's
+-- palette holds, and the same squares on skin joints 2 and 51. The test then
+-- counts the draw calls of the meshes it finds in the globals drawn (one
+-- batch) and split (two).
 
 local VERTEX = [[
 attribute vec4 position;
@@ -68,7 +70,8 @@ local rig = QNRigData.new ()
 rig:load ( RIG_PATH )
 
 -- a mesh of the rig posed by its own controller, in the layer
-local function newMesh ( subsetLooks )
+local function newMesh ( subsetLooks, meshRig )
+	local rig = meshRig or rig
 	local controller = QNAnimController.new ()
 	controller:initJointHierarchy ( rig )
 	controller:reserveLayers ( 1 )
@@ -157,7 +160,23 @@ frame = grab ()
 expectColor ( frame, 20, 12, 0, 0, 0, 'a hidden owner draws neither' )
 split:setVisible ( true )
 
+-- 51 skin joints: drawn through the remapped copy of the vertices
+layer:removeProp ( split )
+layer:removeProp ( adopted )
+local manyRig = QNRigData.new ()
+manyRig:load ( MANY_PATH )
+local manyController
+many, manyController = newMesh ({{ white, shared }, { white, shared }}, manyRig )
+manyController:setJointLoc ( nil, 51, 0, 10, 0 )
+frames ( 1 )
+frame = grab ()
+expectColor ( frame, 20, 32, 255, 255, 255, 'the square on joint 2' )
+expectColor ( frame, 44, 16, 255, 255, 255, 'the square on joint 51, lifted' )
+expectColor ( frame, 44, 38, 0, 0, 0, 'under the lifted square' )
+layer:removeProp ( many )
+
 split:removeExternalMesh ( adopted )
+layer:insertProp ( split )
 layer:insertProp ( drawn )
 frames ( 1 )
 
