@@ -1012,6 +1012,7 @@ int QNDynamicMesh::_setShaderValue ( lua_State* L ) {
 // tables are skipped.
 int QNDynamicMesh::_setSubsetAppearance ( lua_State* L ) {
 	KGE_LUA_SETUP ( QNDynamicMesh, "UT" )
+	if ( !state.IsOfType ( 2, LUA_TTABLE )) return 0;
 	self->WaitForJob ();
 	u32 count = ( u32 )lua_objlen ( L, 2 ) & 0xFFFF;
 	for ( u32 i = 0; ( i < count ) && ( i < self->mSubsets.Size ()); ++i ) {

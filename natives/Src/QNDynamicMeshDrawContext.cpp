@@ -115,7 +115,9 @@ QNDynamicMesh::DrawContext::DrawContext ( QNDynamicMesh& mesh ) :
 
 //----------------------------------------------------------------//
 QNDynamicMesh::DrawContext::~DrawContext () {
-	this->ReleaseGPU ( true );
+	if ( this->mIndexBuffer ) {
+		KGERenderState::DeleteBuffers ( 1, &this->mIndexBuffer );
+	}
 }
 
 //----------------------------------------------------------------//
@@ -260,11 +262,11 @@ void QNDynamicMesh::DrawContext::FlushBatch ( Walk& walk ) {
 		walk.mBonesValid = true;
 	}
 
-	g_shaderUniformMask = 0;
+	// everything the batch sets goes to the shader now, bones included
+	g_shaderUniformMask = 0xffff;
 	KGEMaterial* material = walk.mMaterial;
 	if ( walk.mMaterialPending && material ) {
 		device.SetPenColor ( material->GetColor ( walk.mDrawing.GetFinalColor ()));
-		device.SetShader ( material->GetShader (), true );
 		device.ApplyGfxState ( material );
 		walk.mMaterialPending = false;
 	}
@@ -280,7 +282,6 @@ void QNDynamicMesh::DrawContext::FlushBatch ( Walk& walk ) {
 		walk.mMesh->ApplyShaderUniforms ( *material->GetShader ());
 		walk.mUniformsPending = false;
 	}
-	g_shaderUniformMask = 0xffff;
 	if ( !walk.mBonesSuppressed && walk.mBonesValid && walk.mBones && walk.mBoneCount ) {
 		device.SetShaderBones ( walk.mBones, walk.mBoneCount );
 		walk.mBonesValid = false;

@@ -82,9 +82,10 @@ u32 QNDynamicSkinning::CountNewJoints ( const u16* indices, u32 count, u32* join
 }
 
 //----------------------------------------------------------------//
+// Never destroyed: meshes may give up their GPU data while the process ends.
 QNDynamicSkinning& QNDynamicSkinning::Get () {
-	static QNDynamicSkinning skinning;
-	return skinning;
+	static QNDynamicSkinning* skinning = new QNDynamicSkinning ();
+	return *skinning;
 }
 
 //----------------------------------------------------------------//
