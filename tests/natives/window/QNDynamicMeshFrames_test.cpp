@@ -1,3 +1,4 @@
+#include "kgecore/gfx/KGEShader.h"
 #include "natives/Src/AKUQNKavo.h"
 #include "natives/Src/QNDynamicMesh.h"
 #include "natives/Src/QNDynamicMeshDrawContext.h"
@@ -9,21 +10,23 @@ namespace {
 
 
 //----------------------------------------------------------------//
-// The mesh a script keeps in a global.
-QNDynamicMesh* MeshOf ( const char* global ) {
+// The object a script keeps in a global.
+template < typename TYPE >
+TYPE* Global ( const char* name ) {
 	lua_State* L = AKUGetLuaState ();
-	lua_getglobal ( L, global );
+	lua_getglobal ( L, name );
 	KGELuaState state ( L );
-	QNDynamicMesh* mesh = state.GetObjectArg < QNDynamicMesh >( -1, false );
+	TYPE* object = state.GetObjectArg < TYPE >( -1, false );
 	lua_pop ( L, 1 );
-	return mesh;
+	return object;
 }
 
 //----------------------------------------------------------------//
 // Skinned meshes in a window layer: drawn and animated, subsets addressed,
 // hidden and bounded, meshes adopted, a mesh of 51 skin joints; then one
 // draw call for subsets that share their state, two where the texture
-// changes, and the indices sent again only when the draw list changed.
+// changes, the indices sent again only when the draw list changed, and the
+// rim light's uniforms sent only while it is on.
 TEST ( QNDynamicMeshFrames, ScriptPassesItsChecks ) {
 	FrameScriptHost host;
 	if ( !host.Open ()) {
@@ -41,9 +44,9 @@ TEST ( QNDynamicMeshFrames, ScriptPassesItsChecks ) {
 	EXPECT_EQ ( host.Run ( std::string ( FRAME_SCRIPT_DIR ) + "dynamic_mesh_frames.lua" ), "" );
 	EXPECT_TRUE ( host.GetErrors ().empty ()) << host.GetErrors ().front ();
 
-	QNDynamicMesh* drawn = MeshOf ( "drawn" );
-	QNDynamicMesh* split = MeshOf ( "split" );
-	QNDynamicMesh* many = MeshOf ( "many" );
+	QNDynamicMesh* drawn = Global < QNDynamicMesh >( "drawn" );
+	QNDynamicMesh* split = Global < QNDynamicMesh >( "split" );
+	QNDynamicMesh* many = Global < QNDynamicMesh >( "many" );
 	ASSERT_TRUE ( drawn && split && many );
 	EXPECT_EQ ( drawn->GetDrawContext ().GetDrawCalls (), 1u );
 	EXPECT_EQ ( split->GetDrawContext ().GetDrawCalls (), 2u );
@@ -61,6 +64,22 @@ TEST ( QNDynamicMeshFrames, ScriptPassesItsChecks ) {
 	drawn->PrepareAsync ();
 	EXPECT_TRUE ( context.AreIndicesDirty ());
 	EXPECT_EQ ( context.GetIndexCount (), 6u );
+
+	// without light the gradient is white and the rim light sends nothing;
+	// a lit layer with a rim light sends its colour times its intensity
+	KGEShader* shader = Global < KGEShader >( "meshShader" );
+	ASSERT_NE ( shader, nullptr );
+	const std::vector < float > white = { 1.0f, 1.0f, 1.0f, 1.0f };
+	EXPECT_EQ ( shader->GetUniform ( 3 )->GetValue (), white );
+	const std::vector < float > unset = { 0.0f, 0.0f, 0.0f };
+	EXPECT_EQ ( shader->GetUniform ( 4 )->GetValue (), unset );
+	AKURunString (
+		"local probe = QNLightProbe.new ()\n"
+		"probe:setState ({ false, false, false, false, false, false, false, { 0, 1, 2, 0.5 }, { 0.5, 0.25, 1, 0 }, { 100, 100 }})\n"
+		"probe:addToEnvironment ( 'lit' ) keptProbe = probe\n"
+		"drawn:setLightLayerName ( 'lit' ) frames ( 2 )\n" );
+	const std::vector < float > rim = { 1.0f, 0.5f, 2.0f };
+	EXPECT_EQ ( shader->GetUniform ( 4 )->GetValue (), rim );
 }
 
 } // namespace

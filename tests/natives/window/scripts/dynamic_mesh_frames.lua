@@ -6,7 +6,7 @@
 -- joint 2. The rig at MANY_PATH has 51 joints, more than a shader's
 -- palette holds, and the same squares on skin joints 2 and 51. The test then
 -- counts the draw calls of the meshes it finds in the globals drawn (one
--- batch) and split (two).
+-- batch) and split (two), and the lighting uniforms of meshShader.
 
 local VERTEX = [[
 attribute vec4 position;
@@ -16,6 +16,8 @@ attribute vec2 weights;
 uniform mat4 transform;
 uniform vec4 ucolor;
 uniform mat4 bones [ 50 ];
+uniform vec4 g_vGradientLightColorTopWidth;
+uniform vec3 g_vRimLightColor;
 varying vec4 colorVarying;
 varying vec2 uvVarying;
 void main () {
@@ -23,7 +25,7 @@ void main () {
 	vec3 skinned = weights.x * ( bones [ int ( joints.x )] * p ).xyz + weights.y * ( bones [ int ( joints.y )] * p ).xyz;
 	gl_Position = vec4 ( skinned, 1.0 ) * transform;
 	uvVarying = uv;
-	colorVarying = ucolor;
+	colorVarying = ucolor + 0.0 * ( g_vGradientLightColorTopWidth + vec4 ( g_vRimLightColor, 0.0 ));
 }
 ]]
 
@@ -43,14 +45,17 @@ local function skinShader ()
 	shader:setVertexAttribute ( 2, 'uv' )
 	shader:setVertexAttribute ( 3, 'joints' )
 	shader:setVertexAttribute ( 4, 'weights' )
-	shader:reserveUniforms ( 3 )
+	shader:reserveUniforms ( 5 )
 	shader:declareUniform ( 1, 'transform', KGEShader.UNIFORM_WORLD_VIEW_PROJ )
 	shader:declareUniform ( 2, 'ucolor', KGEShader.UNIFORM_PEN_COLOR )
 	shader:declareUniform ( 3, 'bones', KGEShader.UNIFORM_BONES )
+	shader:declareUniform ( 4, 'g_vGradientLightColorTopWidth', KGEShader.UNIFORM_VEC4 )
+	shader:declareUniform ( 5, 'g_vRimLightColor', KGEShader.UNIFORM_VEC3 )
 	return shader
 end
 
-local shader = skinShader ()
+meshShader = skinShader ()
+local shader = meshShader
 local function material ()
 	local m = KGEMaterial.new ()
 	m:setShader ( shader )
