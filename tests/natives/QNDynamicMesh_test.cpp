@@ -152,6 +152,25 @@ TEST_F ( QNDynamicMeshTest, AdoptionsOutliveNeitherSide ) {
 }
 
 //----------------------------------------------------------------//
+// Nobody joins the preparation jobs the frame starts: a mesh destroyed,
+// stepped or changed right after waits for its own job first.
+TEST_F ( QNDynamicMeshTest, ChangesWaitForTheMeshsJob ) {
+	for ( u32 round = 0; round < 20; ++round ) {
+		QNDynamicMesh& kept = this->BoundMesh ();
+		QNDynamicMesh* doomed = new QNDynamicMesh ();
+		doomed->Retain ();
+		QNKavo::Get ()->PrepareDynamicMeshes ();
+		doomed->Release ();
+		kept.OnUpdate ( 0.0f );
+		kept.SetSubsetVisible ( 1, false );
+		QNKavo::Get ()->PrepareDynamicMeshes ();
+		EXPECT_TRUE ( kept.BindRig ( *Global < QNRigData >( "rig" ), 0 ));
+		kept.WaitForJob ();
+		EXPECT_TRUE ( kept.GetDrawContext ().IsPrepared ());
+	}
+}
+
+//----------------------------------------------------------------//
 // The light state's defaults switch both the gradient and the rim light
 // off; a gradient colour or a rim intensity switches them on again, each
 // to the material's own setting.
