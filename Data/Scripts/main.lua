@@ -216,6 +216,59 @@ KGECoroutine.new ():run ( function ()
 end )
 
 ----------------------------------------------------------------
+-- an animated figure: a rig and a clip of the game's own (Data/Meshes,
+-- written by make_meshes.py), posed by an animation controller and drawn
+-- by a dynamic mesh with the skinning shader of Data/Shaders
+local figureRig = QNRigData.new ()
+figureRig:load ( "Data/Meshes/figure.rig" )
+local wave = QNAnimData.new ()
+wave:load ( "Data/Meshes/wave.anm" )
+
+local figureShader = KGEShader.new ()
+figureShader:load ( "Data/Shaders/skinned.vsh", "Data/Shaders/skinned.fsh", true )
+for i, attribute in ipairs { "position", "uv", "joints", "weights" } do
+	figureShader:setVertexAttribute ( i, attribute )
+end
+figureShader:reserveUniforms ( 3 )
+figureShader:declareUniform ( 1, "transform", KGEShader.UNIFORM_WORLD_VIEW_PROJ )
+figureShader:declareUniform ( 2, "ucolor", KGEShader.UNIFORM_PEN_COLOR )
+figureShader:declareUniform ( 3, "bones", KGEShader.UNIFORM_BONES )
+
+local function figureMaterial ( r, g, b )
+	local material = KGEMaterial.new ()
+	material:setShader ( figureShader )
+	material:setColor ( r, g, b, 1 )
+	return material
+end
+
+local figureTexture = KGETexture.new ()
+figureTexture:load ( "Data/Textures/ball.png" )
+
+-- the controller holds its root transform weakly: the sample table keeps it
+sample.figureFeet = sample.figureFeet or KGETransform.new ()
+local feet = sample.figureFeet
+feet:setLoc ( -120, -144 )
+feet:forceUpdate ()
+local figureController = QNAnimController.new ()
+figureController:initJointHierarchy ( figureRig )
+figureController:reserveLayers ( 2 )
+figureController:initRestPose ( 0 )
+
+local figure = QNDynamicMesh.new ()
+figure:setName ( "figure" )
+figure:setAnimController ( figureController )
+figure:setRigData ( figureRig )
+-- the pose when the rig is bound is the bind pose: the root moves and the
+-- clip plays after it
+figureController:setRootTransform ( feet )
+figureController:addLayerAndTracks {{ "wave", wave, 2, 0, QNAnimController.PRIORITY_NORMAL, false }}
+figureController:start ()
+figure:setSubsetAppearance {{ figureTexture, figureMaterial ( 0.25, 0.35, 0.8 )}, { figureTexture, figureMaterial ( 0.95, 0.7, 0.3 )}}
+figure:setPriority ( 5 )
+figure:start ()
+layer:insertProp ( figure )
+
+----------------------------------------------------------------
 -- sound: the sample project's chime at start, a click for every mouse click
 sample.soundOn = KGEFmodEventMgr.init {} and KGEFmodEventMgr.loadProject ( "Data/Audio/sample.json" )
 if sample.soundOn then

@@ -1,6 +1,7 @@
 #include "natives/Src/AKUQNKavo.h"
 #include "natives/Src/QNAnimController.h"
 #include "natives/Src/QNAnimData.h"
+#include "natives/Src/QNDynamicMesh.h"
 #include "natives/Src/QNKavo.h"
 #include "natives/Src/QNLightEnvironment.h"
 #include "natives/Src/QNLightProbe.h"

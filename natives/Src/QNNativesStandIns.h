@@ -4,7 +4,6 @@
 #include "kgecore/KGEStandIn.h"
 
 // The game natives' scriptable classes until each is built.
-KGE_STAND_IN_FACTORY ( QNDynamicMesh, KGELuaObject )
 KGE_STAND_IN_FACTORY ( QNOxygenGrid, KGELuaObject )
 KGE_STAND_IN_FACTORY ( QNReflectionLayer, KGELuaObject )
 

@@ -1,0 +1,206 @@
+#include "AssetDataFixture.h"
+#include "kgecore/gfx/KGEMaterial.h"
+#include "natives/DynamicMeshRigs.h"
+#include "natives/Src/QNAnimController.h"
+#include "natives/Src/QNDynamicMesh.h"
+#include "natives/Src/QNDynamicMeshDrawContext.h"
+#include "natives/Src/QNKavo.h"
+
+namespace {
+
+//================================================================//
+// QNDynamicMeshTest
+//================================================================//
+// A loaded rig of two skinned squares (DynamicMeshRigs::TwoSquares) in the
+// global rig, with meshes bound to it by scripts or natively.
+class QNDynamicMeshTest : public AssetDataFixture {
+protected:
+
+	void SetUp () override {
+		AssetDataFixture::SetUp ();
+		std::string path = this->Put ( "two.rig", DynamicMeshRigs::File ( DynamicMeshRigs::TwoSquares ()));
+		AKURunString (( "rig = QNRigData.new () rig:load ( '" + path + "' )" ).c_str ());
+	}
+
+	// The object a script keeps in a global.
+	template < typename TYPE >
+	static TYPE* Global ( const char* name ) {
+		lua_State* L = AKUGetLuaState ();
+		lua_getglobal ( L, name );
+		KGELuaState state ( L );
+		TYPE* object = state.GetObjectArg < TYPE >( -1, false );
+		lua_pop ( L, 1 );
+		return object;
+	}
+
+	// Log lines and reported errors that hold the text.
+	size_t Reported ( const std::string& text ) const {
+		size_t count = CountLines ( text );
+		for ( const std::string& error : mHost.GetErrors ()) count += error.find ( text ) != std::string::npos;
+		return count;
+	}
+
+	size_t CountReports () const { return Lines ().size () + mHost.GetErrors ().size (); }
+
+	// A new mesh bound to the rig through a controller of its own.
+	QNDynamicMesh& BoundMesh () {
+		QNAnimController& controller = this->Make < QNAnimController >();
+		controller.InitJointHierarchy ( *Global < QNRigData >( "rig" ));
+		QNDynamicMesh& mesh = this->Make < QNDynamicMesh >();
+		mesh.SetAnimController ( &controller );
+		EXPECT_TRUE ( mesh.BindRig ( *Global < QNRigData >( "rig" ), 0 ));
+		return mesh;
+	}
+};
+
+//----------------------------------------------------------------//
+// Each case runs protected; none may raise, and each is logged or not.
+TEST_F ( QNDynamicMeshTest, BadInputIsLoggedNeverRaised ) {
+	AKURunString (
+		"controller = QNAnimController.new () controller:initJointHierarchy ( rig )\n"
+		"mesh = QNDynamicMesh.new () mesh:setAnimController ( controller ) mesh:setRigData ( rig )\n"
+		"other = QNDynamicMesh.new () third = QNDynamicMesh.new ()\n"
+		"pending = QNRigData.new ()\n" );
+
+	const struct {
+		const char*     mScript;
+		const char*     mLogged;        // null: nothing logged
+	} cases [] = {
+		{ "mesh:setRigData ( pending )",                        "the rig has not loaded" },
+		{ "mesh:setRigData ( rig, 7 )",                         "the rig has no such mesh" },
+		{ "mesh:setRigData ( rig, 0 )",                         "0 is no mesh index" },
+		{ "mesh:setRigData ( rig, 0 / 0 )",                     "not a finite number" },
+		{ "QNDynamicMesh.new ():setRigData ( rig )",            "needs its animation controller first" },
+		{ "mesh:addExternalMesh ( mesh )",                      "cannot adopt itself" },
+		{ "mesh:addExternalMesh ( other )",                     nullptr },
+		{ "mesh:addExternalMesh ( other )",                     "adopted here already" },
+		{ "other:addExternalMesh ( third )",                    nullptr },
+		{ "third:addExternalMesh ( mesh )",                     "adopts this one" },
+		{ "mesh:removeExternalMesh ( third )",                  "not adopted here" },
+		{ "mesh:setShaderValue ( 'v', 9, 1 )",                  "9 is no value type" },
+		{ "mesh:setShaderValue ( 'v', -1, 1 )",                 "-1 is no value type" },
+		{ "mesh:setShaderValue ( 'v', 2.5, 1 )",                "2.5 is no value type" },
+		{ "mesh:setShaderValue ( 'v', 3, { 'a', 1 })",          "entry 1 is not a number" },
+		{ "mesh:setShaderValue ( 'v', 3 )",                     nullptr },
+		{ "mesh:setEntityPivot ( 1, 0 / 0 )",                   "not a finite number" },
+		{ "mesh:showSubset ( 0 ) mesh:showSubset ( 3 ) mesh:showSubset ( 0 / 0 )", nullptr },
+		{ "assert ( mesh:getSubsetInfo ( 0 ) == nil and mesh:getSubsetName ( -1 ) == nil )", nullptr },
+		{ "mesh:setSubsetAppearance ({ 'no table', { nil, 5 }, {}, {}, {} })", nullptr },
+		{ "mesh:setReflectionOffset ( 'no transform' ) mesh:setReflectionOffset ( 2.5 )", nullptr },
+	};
+	for ( const auto& test : cases ) {
+		size_t before = this->CountReports ();
+		size_t matching = test.mLogged ? this->Reported ( test.mLogged ) : 0;
+		AKURunString (( std::string ( "ok = pcall ( function () " ) + test.mScript + " end )" ).c_str ());
+		lua_State* L = AKUGetLuaState ();
+		lua_getglobal ( L, "ok" );
+		EXPECT_TRUE ( lua_toboolean ( L, -1 )) << test.mScript;
+		lua_pop ( L, 1 );
+		if ( test.mLogged ) {
+			EXPECT_EQ ( this->Reported ( test.mLogged ), matching + 1 ) << test.mScript;
+		}
+		else {
+			EXPECT_EQ ( this->CountReports (), before ) << test.mScript;
+		}
+	}
+
+	// the refused calls left the mesh and the adoptions as they were
+	QNDynamicMesh* mesh = Global < QNDynamicMesh >( "mesh" );
+	QNDynamicMesh* other = Global < QNDynamicMesh >( "other" );
+	ASSERT_TRUE ( mesh && other );
+	EXPECT_EQ ( mesh->GetSubsetCount (), 2u );
+	EXPECT_EQ ( other->GetDrawContext ().GetExternalOwnerCount (), 1u );
+	EXPECT_EQ ( Global < QNDynamicMesh >( "third" )->GetDrawContext ().GetExternalOwnerCount (), 1u );
+	EXPECT_TRUE ( mesh->IsSubsetVisible ( 0 ));
+	EXPECT_TRUE ( mAsserts.Expressions ().empty ());
+}
+
+//----------------------------------------------------------------//
+// An adopted mesh that dies leaves its owner drawing the rest; an owner
+// that dies gives its adopted meshes back; draw lists that held the
+// subsets of a rebound or dead mesh are dropped.
+TEST_F ( QNDynamicMeshTest, AdoptionsOutliveNeitherSide ) {
+	QNDynamicMesh& owner = this->BoundMesh ();
+	QNDynamicMesh* adopted = new QNDynamicMesh ();
+	adopted->Retain ();
+	QNAnimController& controller = this->Make < QNAnimController >();
+	controller.InitJointHierarchy ( *Global < QNRigData >( "rig" ));
+	adopted->SetAnimController ( &controller );
+	ASSERT_TRUE ( adopted->BindRig ( *Global < QNRigData >( "rig" ), 0 ));
+	ASSERT_TRUE ( owner.AddExternalMesh ( *adopted ));
+	EXPECT_EQ ( adopted->GetDrawContext ().GetExternalOwnerCount (), 1u );
+
+	u32 generation = QNDynamicMesh::GetGeneration ();
+	adopted->Release ();
+	EXPECT_NE ( QNDynamicMesh::GetGeneration (), generation );
+	std::vector < QNDynamicMesh::Subset* >* list = nullptr;
+	owner.OnUpdate ( 0.0f );
+	owner.GetVisibleSubsets ( &list );
+	ASSERT_NE ( list, nullptr );
+	for ( QNDynamicMesh::Subset* subset : *list ) {
+		EXPECT_EQ ( subset->mOwner, &owner );
+	}
+
+	QNDynamicMesh& kept = this->BoundMesh ();
+	QNDynamicMesh* dying = new QNDynamicMesh ();
+	dying->Retain ();
+	ASSERT_TRUE ( dying->AddExternalMesh ( kept ));
+	EXPECT_EQ ( kept.GetDrawContext ().GetExternalOwnerCount (), 1u );
+	dying->Release ();
+	EXPECT_EQ ( kept.GetDrawContext ().GetExternalOwnerCount (), 0u );
+	EXPECT_EQ ( QNKavo::Get ()->CountDynamicMeshes (), 2u );
+}
+
+//----------------------------------------------------------------//
+// Nobody joins the preparation jobs the frame starts: a mesh destroyed,
+// stepped or changed right after waits for its own job first.
+TEST_F ( QNDynamicMeshTest, ChangesWaitForTheMeshsJob ) {
+	for ( u32 round = 0; round < 20; ++round ) {
+		QNDynamicMesh& kept = this->BoundMesh ();
+		QNDynamicMesh* doomed = new QNDynamicMesh ();
+		doomed->Retain ();
+		QNKavo::Get ()->PrepareDynamicMeshes ();
+		doomed->Release ();
+		kept.OnUpdate ( 0.0f );
+		kept.SetSubsetVisible ( 1, false );
+		QNKavo::Get ()->PrepareDynamicMeshes ();
+		EXPECT_TRUE ( kept.BindRig ( *Global < QNRigData >( "rig" ), 0 ));
+		kept.WaitForJob ();
+		EXPECT_TRUE ( kept.GetDrawContext ().IsPrepared ());
+	}
+}
+
+//----------------------------------------------------------------//
+// The light state's defaults switch both the gradient and the rim light
+// off; a gradient colour or a rim intensity switches them on again, each
+// to the material's own setting.
+TEST_F ( QNDynamicMeshTest, GradientAndRimSwitchOffWithoutLight ) {
+	AKURunString (
+		"probe = QNLightProbe.new ()\n"
+		"local t = { false, false, false, false, false, { 0.5, 1, 1, 1 }, false, { 0, 1, 2, 0.5 }, false, { 100, 100 }}\n"
+		"probe:setState ( t ) probe:addToEnvironment ( 'lit' )\n" );
+	QNDynamicMesh& mesh = this->BoundMesh ();
+	KGEMaterial& material = this->Make < KGEMaterial >();
+
+	mesh.ApplyShaderFlags ( material, true, false );
+	const QNDynamicMesh::Shading& shading = mesh.GetShading ();
+	EXPECT_TRUE ( shading.mComputed );
+	EXPECT_FALSE ( shading.mGradientEnabled );
+	EXPECT_FALSE ( shading.mRimEnabled );
+	EXPECT_FALSE ( shading.mRimDirectional );
+
+	mesh.SetLightLayer ( USHashedString ( "lit" ));
+	mHost.Frames ( 1, 1.0 );
+	mesh.OnUpdate ( 0.0f );
+	EXPECT_FALSE ( shading.mComputed );
+	mesh.ApplyShaderFlags ( material, false, false );
+	EXPECT_TRUE ( shading.mGradientEnabled );
+	EXPECT_EQ ( shading.mGradientTopWidth [ 0 ], 0.5f );
+	EXPECT_TRUE ( shading.mRimEnabled );
+	EXPECT_TRUE ( shading.mRimDirectional );
+	EXPECT_EQ ( shading.mRimColor [ 0 ], 2.0f );
+	EXPECT_FLOAT_EQ ( shading.mRimDirectionCompositingDirectionality [ 1 ], 1.0f );
+	EXPECT_EQ ( shading.mRimDirectionCompositingDirectionality [ 3 ], 0.5f );
+}
+
+} // namespace
