@@ -5,7 +5,5 @@
 
 // The game natives' scriptable classes until each is built.
 KGE_STAND_IN_FACTORY ( QNDynamicMesh, KGELuaObject )
-KGE_STAND_IN_FACTORY ( QNOxygenGrid, KGELuaObject )
-KGE_STAND_IN_FACTORY ( QNReflectionLayer, KGELuaObject )
 
 #endif
