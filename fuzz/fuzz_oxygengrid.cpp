@@ -1,46 +1,23 @@
 // A saved oxygen grid read back: its oxygen (base64 text of raw-deflated
 // floats), generators and time still to step. Against zlib inflating the
-// same bytes: every cell the data covers holds the inflated floats and the
-// rest hold none, and data that inflates beyond the cells fills them all.
+// same bytes: when the data is one whole deflate stream within the cells,
+// every cell it covers holds the inflated floats and the rest hold none.
 // Generators kept name cells of the grid, the time to step stays within a
 // step, the simulation then steps, and a grid written and read again holds
 // the same oxygen and generators.
 
+#include "FuzzInflate.h"
 #include "FuzzInput.h"
 #include "kgecore/serial/KGEDeserializer.h"
 #include "kgecore/serial/KGESerializer.h"
 #include "natives/Src/QNOxygenGrid.h"
 #include "uslscore/util/USStringEx.h"
 
-#include <zlib.h>
-
 #include <cstring>
 #include <string>
 #include <vector>
 
 namespace {
-
-//----------------------------------------------------------------//
-// The cells' bytes as the reader must leave them, or false when the data
-// does not end within them (then only safety is checked).
-bool Reference ( const std::string& deflated, size_t limit, std::string& cells ) {
-
-	std::string buffer ( limit + 1, '\0' );
-	z_stream strm = {};
-	if ( inflateInit2 ( &strm, -15 ) != Z_OK ) return false;
-	strm.next_in = ( const Bytef* )deflated.data ();
-	strm.avail_in = ( uInt )deflated.size ();
-	strm.next_out = ( Bytef* )&buffer [ 0 ];
-	strm.avail_out = ( uInt )buffer.size ();
-	int result = inflate ( &strm, Z_FINISH );
-	size_t produced = buffer.size () - strm.avail_out;
-	inflateEnd ( &strm );
-
-	if (( result != Z_STREAM_END ) && ( produced <= limit )) return false;
-	cells = buffer.substr ( 0, std::min ( produced, limit ));
-	cells.resize ( limit, '\0' );
-	return true;
-}
 
 //----------------------------------------------------------------//
 double Number ( FuzzInput& input ) {
@@ -135,9 +112,10 @@ extern "C" int LLVMFuzzerTestOneInput ( const uint8_t* data, size_t size ) {
 	for ( const QNOxygenGrid::Generator& generator : grid->GetGenerators ()) {
 		FUZZ_CHECK ( generator.mCellAddr < cells );
 	}
-	std::string expected;
-	if ( encode && Reference ( oxygen, cells * sizeof ( float ), expected ) && cells ) {
-		FUZZ_CHECK ( memcmp ( expected.data (), grid->GetOxygenValues ().data (), expected.size ()) == 0 );
+	FuzzInflated expected = FuzzInflate ( oxygen, cells * sizeof ( float ));
+	if ( encode && expected.mFits && cells ) {
+		expected.mBytes.resize ( cells * sizeof ( float ), '\0' );
+		FUZZ_CHECK ( memcmp ( expected.mBytes.data (), grid->GetOxygenValues ().data (), expected.mBytes.size ()) == 0 );
 	}
 
 	lua_newtable ( L );

@@ -36,6 +36,12 @@ const Neighbour NEIGHBOURS [ 4 ] = {
 	{ 0, 1, 0.5f, 0.5f },
 };
 
+//----------------------------------------------------------------//
+template < typename PREDICATE >
+void EraseGenerators ( std::vector < QNOxygenGrid::Generator >& generators, PREDICATE erase ) {
+	generators.erase ( std::remove_if ( generators.begin (), generators.end (), erase ), generators.end ());
+}
+
 } // namespace
 
 //================================================================//
@@ -101,10 +107,12 @@ QNOxygenGrid::~QNOxygenGrid () {
 
 //----------------------------------------------------------------//
 // Zero oxygen and flows for every cell the grid's tiles have, and every
-// block awake. The blocks cover the whole grid, however large.
+// block awake. The blocks cover the whole grid, however large. Generators
+// that name no cell of a grid read smaller are dropped.
 void QNOxygenGrid::ResetSimulation () {
 
 	u32 cells = this->GetTiles ().Size ();
+	EraseGenerators ( this->mGeneratorList, [ cells ]( const Generator& generator ) { return generator.mCellAddr >= cells; });
 	this->mOxygenValues.assign ( cells, 0.0f );
 	this->mVacuumInfo.assign ( cells, VacuumInfo {});
 	this->mBlocksWide = cells ? (( u32 )this->mWidth + BLOCK_SIZE - 1 ) / BLOCK_SIZE : 0;
@@ -116,8 +124,7 @@ void QNOxygenGrid::ResetSimulation () {
 void QNOxygenGrid::SetGenerator ( u32 address, u32 rate ) {
 
 	if ( address >= this->CountCells ()) return;
-	this->mGeneratorList.erase ( std::remove_if ( this->mGeneratorList.begin (), this->mGeneratorList.end (),
-		[ address ]( const Generator& generator ) { return generator.mCellAddr == address; }), this->mGeneratorList.end ());
+	EraseGenerators ( this->mGeneratorList, [ address ]( const Generator& generator ) { return generator.mCellAddr == address; });
 	if ( rate ) {
 		this->ActivateBlockOf ( address % ( u32 )this->mWidth, address / ( u32 )this->mWidth );
 		this->mGeneratorList.push_back ({ address, rate });
@@ -421,6 +428,18 @@ void QNOxygenGrid::WriteSerialized ( KGELuaState& state, KGESerializer& serializ
 //================================================================//
 
 //----------------------------------------------------------------//
+// The cell at x, y (arguments 2 and 3) takes the edit with the amount at
+// argument 4 (0 when missing).
+int QNOxygenGrid::EditOxygen ( lua_State* L, void ( QNOxygenGrid::*edit )( u32 address, float amount )) {
+	KGE_LUA_SETUP ( QNOxygenGrid, "UNN" )
+	if ( !KGENumberArgs::AreFinite ( state, 4, 4 )) return 0;
+	u32 address;
+	if ( !self->ReadCellArgs ( state, address )) return 0;
+	( self->*edit )( address, state.ValueOr < float >( 4, 0.0f ));
+	return 0;
+}
+
+//----------------------------------------------------------------//
 // The cell address of the 1-based x and y at arguments 2 and 3; false for
 // a cell outside the grid (quietly) or a coordinate that would wrap
 // (logged).
@@ -466,12 +485,7 @@ void QNOxygenGrid::RegisterInterfaceTable ( KGELuaState& state ) {
 // lua: grid:addOxygen ( x, y, [ amount ])
 // The cell's oxygen stays within 0 and OXYGEN_TILE_MAX.
 int QNOxygenGrid::_addOxygen ( lua_State* L ) {
-	KGE_LUA_SETUP ( QNOxygenGrid, "UNN" )
-	if ( !KGENumberArgs::AreFinite ( state, 4, 4 )) return 0;
-	u32 address;
-	if ( !self->ReadCellArgs ( state, address )) return 0;
-	self->AddOxygen ( address, state.ValueOr < float >( 4, 0.0f ));
-	return 0;
+	return EditOxygen ( L, &QNOxygenGrid::AddOxygen );
 }
 
 //----------------------------------------------------------------//
@@ -558,12 +572,7 @@ int QNOxygenGrid::_setGenerator ( lua_State* L ) {
 //----------------------------------------------------------------//
 // lua: grid:setOxygen ( x, y, [ value ])
 int QNOxygenGrid::_setOxygen ( lua_State* L ) {
-	KGE_LUA_SETUP ( QNOxygenGrid, "UNN" )
-	if ( !KGENumberArgs::AreFinite ( state, 4, 4 )) return 0;
-	u32 address;
-	if ( !self->ReadCellArgs ( state, address )) return 0;
-	self->SetOxygen ( address, state.ValueOr < float >( 4, 0.0f ));
-	return 0;
+	return EditOxygen ( L, &QNOxygenGrid::SetOxygen );
 }
 
 //----------------------------------------------------------------//

@@ -143,6 +143,15 @@ TEST ( QNOxygenGrid, SavedDataIsReadAsFarAsItIsSound ) {
 		EXPECT_FLOAT_EQ ( grid->GetNextUpdate (), test.mNextUpdate ) << test.mFields;
 		grid->Update ( 1.6f );
 	}
+
+	// read into a larger grid, whose generators beyond the new size go
+	AKURunString (( "grid = QNOxygenGrid.new () grid:setSize ( 10, 10 ) grid:setGenerator ( 10, 10, 5 ) grid:setGenerator ( 2, 1, 5 )\n"
+		"KGEDeserializer.new ():initObject ( grid, nil, { " + tiles + " })\n"
+		"grid:tick ( 1 )\n" ).c_str ());
+	QNOxygenGrid* grid = GridOf ( "grid" );
+	ASSERT_NE ( grid, nullptr );
+	ASSERT_EQ ( grid->GetGenerators ().size (), 1u );
+	EXPECT_EQ ( grid->GetGenerators ()[ 0 ].mCellAddr, 1u );
 }
 
 } // namespace
