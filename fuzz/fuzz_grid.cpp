@@ -4,12 +4,11 @@
 // that does not inflate or inflates beyond the cells leaves them all
 // cleared. Texts that are no base64 only have to leave whole arrays.
 
+#include "FuzzInflate.h"
 #include "FuzzInput.h"
 #include "kgecore/scene/KGEGrid.h"
 #include "kgecore/serial/KGEDeserializer.h"
 #include "uslscore/util/USStringEx.h"
-
-#include <zlib.h>
 
 #include <cstdio>
 #include <cstring>
@@ -18,35 +17,8 @@
 
 namespace {
 
-struct Inflated {
-	std::string     mBytes;
-	bool            mFits = false;      // a whole deflate stream within the limit
-};
-
 //----------------------------------------------------------------//
-// The whole stream, inflated into one byte more than the limit so that an
-// overflow shows.
-Inflated Reference ( const std::string& deflated, size_t limit ) {
-
-	Inflated out;
-	std::string buffer ( limit + 1, '\0' );
-	z_stream strm = {};
-	if ( inflateInit2 ( &strm, -15 ) != Z_OK ) return out;
-	strm.next_in = ( const Bytef* )deflated.data ();
-	strm.avail_in = ( uInt )deflated.size ();
-	strm.next_out = ( Bytef* )&buffer [ 0 ];
-	strm.avail_out = ( uInt )buffer.size ();
-	int result = inflate ( &strm, Z_FINISH );
-	size_t produced = buffer.size () - strm.avail_out;
-	inflateEnd ( &strm );
-
-	out.mFits = ( result == Z_STREAM_END ) && ( produced <= limit );
-	out.mBytes = buffer.substr ( 0, produced );
-	return out;
-}
-
-//----------------------------------------------------------------//
-void CheckCells ( const USLeanArray < u32 >& cells, u32 fill, const Inflated& expected ) {
+void CheckCells ( const USLeanArray < u32 >& cells, u32 fill, const FuzzInflated& expected ) {
 
 	std::vector < u32 > want ( cells.Size (), fill );
 	if ( expected.mFits && !want.empty ()) {
@@ -111,8 +83,8 @@ extern "C" int LLVMFuzzerTestOneInput ( const uint8_t* data, size_t size ) {
 	FUZZ_CHECK ( grid->GetColors ().Size () == cells );
 
 	if ( encode ) {
-		CheckCells ( grid->GetTiles (), 0, Reference ( first, cells * sizeof ( u32 )));
-		CheckCells ( grid->GetColors (), KGEGrid::DEFAULT_COLOR, Reference ( second, cells * sizeof ( u32 )));
+		CheckCells ( grid->GetTiles (), 0, FuzzInflate ( first, cells * sizeof ( u32 )));
+		CheckCells ( grid->GetColors (), KGEGrid::DEFAULT_COLOR, FuzzInflate ( second, cells * sizeof ( u32 )));
 	}
 	delete grid;
 	return 0;

@@ -223,6 +223,43 @@ def grid_seeds():
     return out
 
 
+@seeds("oxygengrid")
+def oxygengrid_seeds():
+    # A mode byte (1: the harness encodes the oxygen's deflate bytes as base64
+    # itself; 0: the text is given), width and height bytes, the time still to
+    # step, a count of generators, each a kind byte (bit 0: no table) and its
+    # cell address and rate, then the oxygen. A number is a byte: below 0x80
+    # it stands for int8(byte << 1) / 2, else eight bytes of a double follow.
+    def number(value):
+        if isinstance(value, float):
+            return b"\x80" + struct.pack(">d", value)
+        return bytes([value & 0x7f])
+
+    def generators(entries):
+        out = bytes([len(entries)])
+        for entry in entries:
+            out += b"\x01" if entry is None else b"\x00" + number(entry[0]) + number(entry[1])
+        return out
+
+    def floats(count, base):
+        return struct.pack("<%df" % count, *[(base + 37.5 * i) % 1000.0 for i in range(count)])
+
+    def entry(mode, width, height, nextUpdate, gens, oxygen):
+        return bytes([mode, width, height]) + number(nextUpdate) + generators(gens) + oxygen
+
+    out = {}
+    for i, (width, height) in enumerate([(0, 0), (1, 1), (3, 3), (17, 5), (39, 39)]):
+        cells = width * height
+        oxygen = raw_deflate(floats(cells, 10.0))
+        out["sized%02d" % i] = entry(1, width, height, 0.05, [(0, 3), (cells - 1 if cells else 0, 9)], oxygen)
+        out["text%02d" % i] = entry(0, width, height, 0, [], base64.b64encode(oxygen))
+    out["beyond"] = entry(1, 2, 2, 0, [(4, 1), (-1, 1), None], raw_deflate(floats(100, 1.0)))
+    out["cut"] = entry(1, 8, 8, 1e30, [(3, 2.5)], raw_deflate(floats(64, 3.0))[:20])
+    out["nan"] = entry(1, 4, 4, float("nan"), [(float("nan"), float("inf"))], raw_deflate(struct.pack("<4f", float("nan"), float("inf"), -5.0, 2000.0)))
+    out["junk"] = entry(0, 5, 5, 0.1, [], b"!!not base64!!")
+    return out
+
+
 @seeds("datastream")
 def datastream_seeds():
     # The harness takes a window-bits choice byte (0: -15, 1: 15, 2: 31, then

@@ -5,7 +5,8 @@
 #include "natives/Src/QNKavo.h"
 #include "natives/Src/QNLightEnvironment.h"
 #include "natives/Src/QNLightProbe.h"
-#include "natives/Src/QNNativesStandIns.h"
+#include "natives/Src/QNOxygenGrid.h"
+#include "natives/Src/QNReflectionLayer.h"
 #include "natives/Src/QNRigData.h"
 #include "zlcore/ZLFileSystem.h"
 

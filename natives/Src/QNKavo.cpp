@@ -1,4 +1,5 @@
 #include "natives/Src/QNKavo.h"
+#include "natives/Src/QNInteractionHighlight.h"
 #include "kgecore/core/KGELogMgr.h"
 #include "kgecore/gfx/KGETextureBase.h"
 #include "kgecore/scene/KGERenderMgr.h"
@@ -210,6 +211,7 @@ void QNKavo::RegisterClassTable ( KGELuaState& state ) {
 	KGEGlobalEventSource::RegisterClassTable ( state );
 
 	static const luaL_Reg functions [] = {
+		{ "fillInteractionHighlightBuffers", _fillInteractionHighlightBuffers },
 		{ "setTextureLod",              _setTextureLod },
 		{ "texDbg_ToggleMipMapping",    _texDbg_ToggleMipMapping },
 		{ "texDbg_ToggleFiltering",     _texDbg_ToggleFiltering },
@@ -220,6 +222,16 @@ void QNKavo::RegisterClassTable ( KGELuaState& state ) {
 		{ nullptr, nullptr },
 	};
 	KGELuaClass::SetFunctions ( state, functions );
+}
+
+//----------------------------------------------------------------//
+// lua: QNKavo.fillInteractionHighlightBuffers ( vertexBuffer, indexBuffer, [ inner, outer, subdivisions, blend ], points )
+// Fills both buffers with a highlight around the points, each a table
+// { x, y }; see QNInteractionHighlight.
+int QNKavo::_fillInteractionHighlightBuffers ( lua_State* L ) {
+	KGE_LUA_SETUP_SINGLETON ( QNKavo, "" )
+	QNInteractionHighlight::FillBuffers ( state );
+	return 0;
 }
 
 //----------------------------------------------------------------//

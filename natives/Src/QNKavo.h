@@ -38,6 +38,7 @@ private:
 	static void     OnPreStep               ( void* userData );
 
 	//----------------------------------------------------------------//
+	static int      _fillInteractionHighlightBuffers ( lua_State* L );
 	static int      _isDev                  ( lua_State* L );
 	static int      _setGlobalTimeScale     ( lua_State* L );
 	static int      _setTextureLod          ( lua_State* L );

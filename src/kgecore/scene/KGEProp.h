@@ -244,6 +244,8 @@ public:
 	void            SetMask                 ( u32 mask );
 	KGEPartition*   GetPartition            () const { return this->mFiling.GetPartition (); }
 	s32             GetPriority             () const { return this->mFiling.GetPriority (); }
+	// The whole flags word, for classes that give its free bits a meaning.
+	u32             GetFlags                () const { return this->mFlags; }
 	bool            IsVisible               () const { return ( this->mFlags & FLAGS_VISIBLE ) != 0; }
 	// Asks the cache for what a partition query reads of the prop (the line
 	// of its filing, and its grid; its location when the query keeps it),
@@ -261,6 +263,7 @@ public:
 	void            SetLayer                ( KGEProp* layer ) { this->mLayer = layer; this->MarkDrawKeyDirty (); }
 	void            SetPartition            ( KGEPartition* partition );
 	void            SetPriority             ( s32 priority );
+	void            SetFlags                ( u32 flags ) { this->mFlags = flags; }
 	void            SetVisible              ( bool visible ) { this->SetFlag ( FLAGS_VISIBLE, visible ); }
 	// Files the prop by world bounds in order on each axis (as a box mapped
 	// by USBox::Transform is).

@@ -1,0 +1,157 @@
+#include "natives/Src/AKUQNKavo.h"
+#include "natives/Src/QNOxygenGrid.h"
+#include "sim_host/SimTestHost.h"
+#include "uslscore/stream/USZip.h"
+#include "uslscore/util/USStringEx.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+//----------------------------------------------------------------//
+QNOxygenGrid* GridOf ( const char* global ) {
+	lua_State* L = AKUGetLuaState ();
+	lua_getglobal ( L, global );
+	KGELuaState state ( L );
+	QNOxygenGrid* grid = state.GetObjectArg < QNOxygenGrid >( -1, false );
+	lua_pop ( L, 1 );
+	return grid;
+}
+
+//----------------------------------------------------------------//
+// Base64 text of the raw-deflated values, as grids save their cells.
+template < typename TYPE >
+std::string Packed ( const std::vector < TYPE >& values ) {
+	USLeanArray < u8 > deflated;
+	EXPECT_EQ ( USZip::Deflate ( values.data (), ( u32 )( values.size () * sizeof ( TYPE )), deflated, 9 ), 0 );
+	USStringEx text;
+	text.Base64Encode ( deflated.Data (), deflated.Size ());
+	return text;
+}
+
+//----------------------------------------------------------------//
+TEST ( QNOxygenGridLua, ScriptPassesItsCheck ) {
+	SimTestHost host;
+	AKUQNKavoInit ();
+	EXPECT_EQ ( host.Run ( std::string ( NATIVES_SCRIPTS ) + "oxygen_grid.lua" ), "" );
+	EXPECT_TRUE ( host.GetErrors ().empty ()) << host.GetErrors ().front ();
+}
+
+//----------------------------------------------------------------//
+TEST ( QNOxygenGrid, ATickKeepsWhatIsLeftOfAStep ) {
+	SimTestHost host;
+	AKUQNKavoInit ();
+	AKURunString ( "grid = QNOxygenGrid.new () grid:setSize ( 4, 4 )" );
+	QNOxygenGrid* grid = GridOf ( "grid" );
+	ASSERT_NE ( grid, nullptr );
+	grid->Update ( 0.25f );
+	EXPECT_NEAR ( grid->GetNextUpdate (), 0.05f, 1e-6f );
+	// blocks whose air has settled sleep
+	EXPECT_EQ ( grid->GetActiveBlocks (), std::vector < u8 >( 1, 0 ));
+}
+
+//----------------------------------------------------------------//
+// Blocks cover the whole grid: air moves beyond the 256th row and column.
+TEST ( QNOxygenGrid, AirMovesInGridsBeyond256Cells ) {
+	SimTestHost host;
+	AKUQNKavoInit ();
+	AKURunString (
+		"grid = QNOxygenGrid.new () grid:setSize ( 300, 300 ) grid:fill ( QNOxygenGrid.TILE_INDOORS )\n"
+		"grid:setOxygen ( 291, 291, 1000 ) grid:setGenerator ( 299, 300, 5 )\n"
+		"grid:tick ( 0.15 )\n" );
+	QNOxygenGrid* grid = GridOf ( "grid" );
+	ASSERT_NE ( grid, nullptr );
+	EXPECT_EQ ( grid->GetActiveBlocks ().size (), 19u * 19u );
+	EXPECT_FLOAT_EQ ( grid->GetOxygen ( 290 * 300 + 290 ), 400.0f );
+	EXPECT_FLOAT_EQ ( grid->GetOxygen ( 299 * 300 + 298 ), 5.0f );
+	EXPECT_TRUE ( host.GetErrors ().empty ());
+}
+
+//----------------------------------------------------------------//
+// Wrong arguments are logged and change nothing.
+TEST ( QNOxygenGridLua, BadArgumentsAreLoggedAndChangeNothing ) {
+	SimTestHost host;
+	AKUQNKavoInit ();
+	AKURunString ( "grid = QNOxygenGrid.new () grid:setSize ( 3, 3 ) grid:fill ( QNOxygenGrid.TILE_INDOORS ) grid:setOxygen ( 2, 2, 1000 )" );
+	QNOxygenGrid* grid = GridOf ( "grid" );
+	ASSERT_NE ( grid, nullptr );
+
+	const char* cases [] = {
+		"grid:tick ( 0 / 0 )",
+		"grid:tick ( -1 )",
+		"grid:tick ( 1 / 0 )",
+		"grid:setGenerator ( 1, 1, -1 )",
+		"grid:setGenerator ( 1, 1, 2 ^ 40 )",
+		"grid:setOxygen ( 1, 1, 0 / 0 )",
+		"grid:addOxygen ( 1, 1, 1 / 0 )",
+		"grid:setOxygen ( 2 ^ 40, 1, 5 )",
+		"grid:getTotalOxygen ( 5 )",
+	};
+	for ( const char* script : cases ) {
+		size_t before = host.GetErrors ().size ();
+		AKURunString ( script );
+		EXPECT_GT ( host.GetErrors ().size (), before ) << script;
+	}
+	EXPECT_EQ ( grid->GetNextUpdate (), 0.0f );
+	EXPECT_TRUE ( grid->GetGenerators ().empty ());
+	EXPECT_EQ ( grid->GetOxygenValues (), std::vector < float >({ 0, 0, 0, 0, 1000, 0, 0, 0, 0 }));
+}
+
+//----------------------------------------------------------------//
+// Saved grids as a save file may hold them: what is sound is read, the
+// rest is logged and left at its reset value.
+TEST ( QNOxygenGrid, SavedDataIsReadAsFarAsItIsSound ) {
+	SimTestHost host;
+	AKUQNKavoInit ();
+
+	const std::string oxygen = Packed < float >({ 1, 2, 3, 4, 5, 6 });
+	const std::string longer = Packed < float >({ 1, 2, 3, 4, 5, 6, 7, 8 });
+	const std::string shorter = Packed < float >({ 9, 8 });
+	const std::string tiles = "mWidth = 3, mHeight = 2, mData = '" + Packed < u32 >( std::vector < u32 >( 6, 0 ))
+		+ "', mColors = '" + Packed < u32 >( std::vector < u32 >( 6, 0xffffffff )) + "', ";
+	struct Case {
+		std::string             mFields;
+		bool                    mReported;
+		std::vector < float >   mOxygen;
+		size_t                  mGenerators;
+		float                   mNextUpdate;
+	};
+	const std::vector < Case > cases = {
+		{ "mOxygenValues = '" + oxygen + "', mNextUpdate = 0.05, mGeneratorList = {{ cellAddr = 5, emissionRate = 3 }, { cellAddr = 0 }}",
+			false, { 1, 2, 3, 4, 5, 6 }, 2, 0.05f },
+		{ "mOxygenValues = '" + longer + "'",    true, { 1, 2, 3, 4, 5, 6 }, 0, 0.0f },
+		{ "mOxygenValues = '" + shorter + "'",   false, { 9, 8, 0, 0, 0, 0 }, 0, 0.0f },
+		{ "mOxygenValues = '!!!!'",              true, { 0, 0, 0, 0, 0, 0 }, 0, 0.0f },
+		{ "mOxygenValues = 'AAAAAAAA'",          true, { 0, 0, 0, 0, 0, 0 }, 0, 0.0f },
+		{ "mGeneratorList = {{ cellAddr = 6, emissionRate = 1 }, { cellAddr = -1 }, { cellAddr = 2.5 }, 'x', { cellAddr = 1, emissionRate = -2 }, { cellAddr = 2, emissionRate = 4 }}",
+			true, { 0, 0, 0, 0, 0, 0 }, 1, 0.0f },
+		{ "mNextUpdate = 1e30",                  true, { 0, 0, 0, 0, 0, 0 }, 0, 0.0f },
+		{ "mNextUpdate = 0 / 0",                 true, { 0, 0, 0, 0, 0, 0 }, 0, 0.0f },
+	};
+	for ( const Case& test : cases ) {
+		size_t before = host.GetErrors ().size ();
+		AKURunString (( "grid = QNOxygenGrid.new ()\n"
+			"KGEDeserializer.new ():initObject ( grid, nil, { " + tiles + test.mFields + " })\n" ).c_str ());
+		QNOxygenGrid* grid = GridOf ( "grid" );
+		ASSERT_NE ( grid, nullptr ) << test.mFields;
+		EXPECT_EQ ( host.GetErrors ().size () > before, test.mReported ) << test.mFields;
+		EXPECT_EQ ( grid->GetOxygenValues (), test.mOxygen ) << test.mFields;
+		EXPECT_EQ ( grid->GetGenerators ().size (), test.mGenerators ) << test.mFields;
+		EXPECT_FLOAT_EQ ( grid->GetNextUpdate (), test.mNextUpdate ) << test.mFields;
+		grid->Update ( 1.6f );
+	}
+
+	// read into a larger grid, whose generators beyond the new size go
+	AKURunString (( "grid = QNOxygenGrid.new () grid:setSize ( 10, 10 ) grid:setGenerator ( 10, 10, 5 ) grid:setGenerator ( 2, 1, 5 )\n"
+		"KGEDeserializer.new ():initObject ( grid, nil, { " + tiles + " })\n"
+		"grid:tick ( 1 )\n" ).c_str ());
+	QNOxygenGrid* grid = GridOf ( "grid" );
+	ASSERT_NE ( grid, nullptr );
+	ASSERT_EQ ( grid->GetGenerators ().size (), 1u );
+	EXPECT_EQ ( grid->GetGenerators ()[ 0 ].mCellAddr, 1u );
+}
+
+} // namespace
