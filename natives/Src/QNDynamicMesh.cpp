@@ -517,7 +517,7 @@ QNDynamicMesh::QNDynamicMesh () :
 		RTTI_EXTEND ( KGEGfxResource )
 	RTTI_END
 
-	this->mFlags |= FLAGS_REFLECTABLE;
+	this->mFlags |= QNReflectionLayer::FLAGS_REFLECTABLE;
 	this->mBounds.Init ( 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f );
 	if ( QNKavo* kavo = KGEGlobals::Find < QNKavo >()) {
 		kavo->AddDynamicMesh ( *this );
@@ -926,10 +926,10 @@ int QNDynamicMesh::_setName ( lua_State* L ) {
 int QNDynamicMesh::_setReflectable ( lua_State* L ) {
 	KGE_LUA_SETUP ( QNDynamicMesh, "U" )
 	if ( state.ValueOr < bool >( 2, true )) {
-		self->mFlags |= FLAGS_REFLECTABLE;
+		self->mFlags |= QNReflectionLayer::FLAGS_REFLECTABLE;
 	}
 	else {
-		self->mFlags &= ~FLAGS_REFLECTABLE;
+		self->mFlags &= ~QNReflectionLayer::FLAGS_REFLECTABLE;
 	}
 	return 0;
 }

@@ -8,6 +8,7 @@
 #include "kgecore/sim/KGEAction.h"
 #include "natives/Src/QNDynamicMeshBase.h"
 #include "natives/Src/QNLightState.h"
+#include "natives/Src/QNReflectionLayer.h"
 #include "natives/Src/QNRigData.h"
 #include "uslscore/math/USAffine3D.h"
 #include "uslscore/math/USMatrix4x4.h"
@@ -200,11 +201,6 @@ protected:
 	bool            HasGPUHandle            () override { return true; }
 
 public:
-
-	// The prop flag of meshes that the reflection layer mirrors.
-	static constexpr u32 FLAGS_REFLECTABLE  = 0x10;
-	// The prop flag set while the reflection layer draws the mesh mirrored.
-	static constexpr u32 FLAGS_REFLECTION   = 0x20;
 
 	KGE_LUA_FACTORY_CLASS ( QNDynamicMesh )
 

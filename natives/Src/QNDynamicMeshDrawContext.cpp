@@ -171,7 +171,7 @@ void QNDynamicMesh::DrawContext::Draw () {
 	device->SetCPUVertexFrames ( 0, 0 );
 	device->SetCPUUVFrames ( 0, 1 );
 
-	Walk walk ( *device, drawing, ( drawing.mFlags & FLAGS_REFLECTION ) != 0 );
+	Walk walk ( *device, drawing, ( drawing.mFlags & QNReflectionLayer::FLAGS_DRAWING_REFLECTION ) != 0 );
 	g_shaderUniformMask = walk.mSavedMask & ~( u32 )KGEShaderUniform::MASK_BONES;
 
 	QNDynamicSkinning& skinning = QNDynamicSkinning::Get ();
