@@ -176,8 +176,8 @@ void KGEGfxBatch::WriteVertex ( float x, float y, float z ) {
 
 //----------------------------------------------------------------//
 // The corners scaled, offset and lifted to 4-D points, through the CPU
-// vertex matrix when it is on; the UVs through the UV matrix when it is.
-void KGEGfxBatch::QuadCorners ( const Quad& quad, USFloat4 points [ 4 ], USMetaVec2D < float > uvs [ 4 ]) const {
+// vertex matrix when it is on.
+inline void KGEGfxBatch::QuadPoints ( const Quad& quad, USFloat4 points [ 4 ]) const {
 
 	// x * xScale + xOff and y * yScale + yOff of corners 0 and 1, then 2 and 3
 	const float scale [ 4 ] = { quad.mXScale, quad.mYScale, quad.mXScale, quad.mYScale };
@@ -194,35 +194,33 @@ void KGEGfxBatch::QuadCorners ( const Quad& quad, USFloat4 points [ 4 ], USMetaV
 		points [ 1 ] = mtx.Apply ( pairs [ 0 ].Lane < 2 >(), pairs [ 0 ].Lane < 3 >(), z, one );
 		points [ 2 ] = mtx.Apply ( pairs [ 1 ].Lane < 0 >(), pairs [ 1 ].Lane < 1 >(), z, one );
 		points [ 3 ] = mtx.Apply ( pairs [ 1 ].Lane < 2 >(), pairs [ 1 ].Lane < 3 >(), z, one );
+		return;
 	}
-	else {
-		const float zw [ 4 ] = { quad.mZOff, 1.0f, quad.mZOff, 1.0f };
-		const USFloat4 tail = USFloat4::Load ( zw );
-		points [ 0 ] = USFloat4::Pick < 0, 1, 0, 1 >( pairs [ 0 ], tail );
-		points [ 1 ] = USFloat4::Pick < 2, 3, 0, 1 >( pairs [ 0 ], tail );
-		points [ 2 ] = USFloat4::Pick < 0, 1, 0, 1 >( pairs [ 1 ], tail );
-		points [ 3 ] = USFloat4::Pick < 2, 3, 0, 1 >( pairs [ 1 ], tail );
-	}
-
-	const bool uvTransform = this->mTransforms.IsCPUUVTransformOn ();
-	for ( u32 i = 0; i < 4; ++i ) {
-		uvs [ i ] = uvTransform ? TransformUV ( this->mTransforms.GetUVTransform (), quad.mUVs [ i ]) : quad.mUVs [ i ];
-	}
+	const float zw [ 4 ] = { quad.mZOff, 1.0f, quad.mZOff, 1.0f };
+	const USFloat4 tail = USFloat4::Load ( zw );
+	points [ 0 ] = USFloat4::Pick < 0, 1, 0, 1 >( pairs [ 0 ], tail );
+	points [ 1 ] = USFloat4::Pick < 2, 3, 0, 1 >( pairs [ 0 ], tail );
+	points [ 2 ] = USFloat4::Pick < 0, 1, 0, 1 >( pairs [ 1 ], tail );
+	points [ 3 ] = USFloat4::Pick < 2, 3, 0, 1 >( pairs [ 1 ], tail );
 }
 
 //----------------------------------------------------------------//
 // Straight into the batch when both triangles fit there; else a primitive
-// at a time, which also takes the second UVs and refuses what does not fit
-// the current type and format.
+// at a time.
 void KGEGfxBatch::WriteQuad ( const Quad& quad ) {
+	if ( !this->WriteQuadTriangles ( quad )) {
+		this->WriteQuadPrims ( quad );
+	}
+}
+
+//----------------------------------------------------------------//
+// Takes the second UVs and the corner colours, transforms the UVs on the CPU
+// and refuses what does not fit the current type and format.
+void KGEGfxBatch::WriteQuadPrims ( const Quad& quad ) {
 
 	USFloat4 points [ 4 ];
-	USMetaVec2D < float > uvs [ 4 ];
-	this->QuadCorners ( quad, points, uvs );
-	const u32 one [ 4 ] = { quad.mColor, quad.mColor, quad.mColor, quad.mColor };
-	const u32* colors = quad.mCornerColors ? quad.mCornerColors : one;
-
-	if ( !quad.mSecondUVs && this->WriteQuadTriangles ( points, uvs, colors )) return;
+	this->QuadPoints ( quad, points );
+	const bool uvTransform = this->mTransforms.IsCPUUVTransformOn ();
 
 	for ( const u32* triangle : QUAD_TRIANGLES ) {
 		this->RestartPrimBatch ();
@@ -231,8 +229,8 @@ void KGEGfxBatch::WriteQuad ( const Quad& quad ) {
 			float point [ 4 ];
 			points [ corner ].Store ( point );
 			this->Write ( point );
-			this->Write ( uvs [ corner ]);
-			this->Write ( colors [ corner ]);
+			this->Write ( uvTransform ? TransformUV ( this->mTransforms.GetUVTransform (), quad.mUVs [ corner ]) : quad.mUVs [ corner ]);
+			this->Write ( quad.mCornerColors ? quad.mCornerColors [ corner ] : quad.mColor );
 			if ( quad.mSecondUVs ) {
 				this->Write ( quad.mSecondUVs [ corner ]);
 			}
@@ -242,18 +240,22 @@ void KGEGfxBatch::WriteQuad ( const Quad& quad ) {
 }
 
 //----------------------------------------------------------------//
-bool KGEGfxBatch::WriteQuadTriangles ( const USFloat4 points [ 4 ], const USMetaVec2D < float > uvs [ 4 ], const u32 colors [ 4 ]) {
+// The bytes, counts and flush of the two primitives written one by one.
+bool KGEGfxBatch::WriteQuadTriangles ( const Quad& quad ) {
 
 	const u32 top = this->mTop;
 	if (( this->mPrimCount >= this->mQuadPrimLimit ) || ( top > this->mQuadTopMax )) return false;
+	if ( quad.mSecondUVs || quad.mCornerColors || this->mTransforms.IsCPUUVTransformOn ()) return false;
 
+	USFloat4 points [ 4 ];
+	this->QuadPoints ( quad, points );
 	u8* out = this->mBuffer.get () + top;
 	for ( const u32* triangle : QUAD_TRIANGLES ) {
 		for ( u32 k = 0; k < 3; ++k ) {
 			const u32 corner = triangle [ k ];
 			points [ corner ].Store ( out + offsetof ( QuadVertex, mPoint ));
-			memcpy ( out + offsetof ( QuadVertex, mUV ), &uvs [ corner ], sizeof ( uvs [ corner ]));
-			memcpy ( out + offsetof ( QuadVertex, mColor ), &colors [ corner ], sizeof ( u32 ));
+			memcpy ( out + offsetof ( QuadVertex, mUV ), &quad.mUVs [ corner ], sizeof ( quad.mUVs [ corner ]));
+			memcpy ( out + offsetof ( QuadVertex, mColor ), &quad.mColor, sizeof ( u32 ));
 			out += QUAD_VERTEX_BYTES;
 		}
 	}

@@ -87,12 +87,15 @@ private:
 
 	//----------------------------------------------------------------//
 	bool            CheckWrite              ( u32 bytes );
-	void            QuadCorners             ( const Quad& quad, USFloat4 points [ 4 ], USMetaVec2D < float > uvs [ 4 ]) const;
+	// Inlined where the points are written, so they stay in registers.
+	__attribute__ (( always_inline ))
+	inline void     QuadPoints              ( const Quad& quad, USFloat4 points [ 4 ]) const;
 	void            UpdateQuadRoom          ();
-	// Both triangles of a quad straight into the batch, with the bytes,
-	// counts and flush of the two primitives written one by one; false when
-	// they do not both fit.
-	bool            WriteQuadTriangles      ( const USFloat4 points [ 4 ], const USMetaVec2D < float > uvs [ 4 ], const u32 colors [ 4 ]);
+	// The quad's triangles a primitive at a time.
+	void            WriteQuadPrims          ( const Quad& quad );
+	// Both triangles of a quad of one colour and no second UVs straight into
+	// the batch, when they both fit and UVs skip the CPU; false otherwise.
+	bool            WriteQuadTriangles      ( const Quad& quad );
 
 public:
 

@@ -34,9 +34,9 @@ class KGEVertexFormat;
 // only when the change really affects drawing. It holds the vertex batch
 // (KGEGfxBatch), drawn from client memory with one glDrawArrays per flush,
 // what the GL context can do (KGEGfxCaps) and the transform frames
-// (KGEGfxTransforms), // tracks the window size, owns the list of GPU resources and the queue of GL
-// deletes run at the end of the frame, and is the Lua singleton
-// KGEGfxDevice. Main thread only.
+// (KGEGfxTransforms), tracks the window size, owns the list of GPU
+// resources and the queue of GL deletes run at the end of the frame, and is
+// the Lua singleton KGEGfxDevice. Main thread only.
 class KGEGfxDevice :
 	public KGEGlobalClass < KGEGfxDevice, KGEGlobalEventSource >,
 	private KGEGfxBatch::Drawer {
