@@ -23,6 +23,7 @@
 // KGE_KEEP_FREED_HEAP=1 has the C allocator keep freed memory, as the host
 // offers.
 
+#include "BenchWindow.h"
 #include "RatioReporter.h"
 #include "uslscore/system/USProcessMemory.h"
 #include "aku/AKU.h"
@@ -35,8 +36,6 @@
 #include "kgecore/scene/KGERenderMgr.h"
 #include "kgecore/node/KGENodeMgr.h"
 
-#include <GL/freeglut.h>
-#include <X11/Xlib.h>
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -93,21 +92,8 @@ void SpritePosition ( u32 i, u32 t, float& x, float& y ) {
 }
 
 //----------------------------------------------------------------//
-// freeglut ends the process without a display, so it is probed first and
-// kept open.
 bool OpenWindow () {
-	static Display* probe = getenv ( "DISPLAY" ) ? XOpenDisplay ( nullptr ) : nullptr;
-	static bool opened = false;
-	if ( opened || !probe ) return opened;
-	int argc = 1;
-	char name [] = "bench_layer";
-	char* argv [] = { name, nullptr };
-	glutInit ( &argc, argv );
-	glutInitDisplayMode ( GLUT_RGBA | GLUT_DOUBLE );
-	glutInitWindowSize ( WINDOW_SIDE, WINDOW_SIDE );
-	glutCreateWindow ( name );
-	opened = true;
-	return true;
+	return OpenBenchWindow ( "bench_layer", WINDOW_SIDE );
 }
 
 //================================================================//

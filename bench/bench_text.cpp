@@ -14,6 +14,7 @@
 // rounds: the raw loop's main-thread CPU time over each engine side's, that
 // is the engine's speed as a share of the raw loop's.
 
+#include "BenchWindow.h"
 #include "RatioReporter.h"
 #include "aku/AKU.h"
 #include "kgecore/gfx/KGEGfxDevice.h"
@@ -27,8 +28,6 @@
 #include "kgecore/text/KGETextBox.h"
 #include "support/TestFont.h"
 
-#include <GL/freeglut.h>
-#include <X11/Xlib.h>
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -53,21 +52,8 @@ enum Side {
 };
 
 //----------------------------------------------------------------//
-// freeglut ends the process without a display, so it is probed first and
-// kept open.
 bool OpenWindow () {
-	static Display* probe = getenv ( "DISPLAY" ) ? XOpenDisplay ( nullptr ) : nullptr;
-	static bool opened = false;
-	if ( opened || !probe ) return opened;
-	int argc = 1;
-	char name [] = "bench_text";
-	char* argv [] = { name, nullptr };
-	glutInit ( &argc, argv );
-	glutInitDisplayMode ( GLUT_RGBA | GLUT_DOUBLE );
-	glutInitWindowSize ( WINDOW_SIDE, WINDOW_SIDE );
-	glutCreateWindow ( name );
-	opened = true;
-	return true;
+	return OpenBenchWindow ( "bench_text", WINDOW_SIDE );
 }
 
 //----------------------------------------------------------------//

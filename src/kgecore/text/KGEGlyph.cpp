@@ -1,8 +1,8 @@
-#include "kgecore/deck/KGEQuadBrush.h"
 #include "kgecore/gfx/KGEGfxDevice.h"
 #include "kgecore/gfx/KGETextureBase.h"
 #include "kgecore/lua/KGELuaState.h"
 #include "kgecore/text/KGEGlyph.h"
+#include "uslscore/math/USQuad.h"
 
 namespace {
 
@@ -29,29 +29,12 @@ KGEGlyphKern ReadKern ( KGELuaState& state, int key ) {
 //================================================================//
 
 //----------------------------------------------------------------//
-// A texture without a size yet (nothing uploaded) samples nothing.
 void KGEGlyph::Draw ( KGETextureBase& texture, float x, float y, float scale ) const {
 
 	KGEGfxDevice* device = KGEGfxDevice::Find ();
 	if ( !device ) return;
 	device->SetTexture ( &texture, 0 );
-
-	float x0 = x + this->mBearingX * scale;
-	float y0 = y - this->mBearingY * scale;
-	float textureWidth = ( float )texture.GetWidth ();
-	float textureHeight = ( float )texture.GetHeight ();
-
-	KGEQuadBrush brush;
-	brush.SetVerts ( x0, y0, x0 + this->mWidth * scale, y0 + this->mHeight * scale );
-	if (( textureWidth > 0.0f ) && ( textureHeight > 0.0f )) {
-		float u = ( float )this->mSrcX / textureWidth;
-		float v = ( float )this->mSrcY / textureHeight;
-		brush.SetUVs ( u, v, u + this->mWidth / textureWidth, v + this->mHeight / textureHeight );
-	}
-	else {
-		brush.SetUVs ( 0.0f, 0.0f, 0.0f, 0.0f );
-	}
-	brush.Draw ();
+	this->WriteQuad ( *device, texture, x, y, scale );
 }
 
 //----------------------------------------------------------------//
@@ -72,6 +55,33 @@ USRect KGEGlyph::GetRect ( float x, float y ) const {
 	rect.mYMin = y - this->mBearingY;
 	rect.mYMax = rect.mYMin + this->mHeight;
 	return rect;
+}
+
+//----------------------------------------------------------------//
+// The corners as the quad brush orders a rectangle, so that a glyph draws
+// as a brush of its box would.
+void KGEGlyph::WriteQuad ( KGEGfxDevice& device, const KGETextureBase& texture, float x, float y, float scale ) const {
+
+	float x0 = x + this->mBearingX * scale;
+	float y0 = y - this->mBearingY * scale;
+	USQuad corners;
+	corners.Init ( x0, y0, x0 + this->mWidth * scale, y0 + this->mHeight * scale );
+
+	float textureWidth = ( float )texture.GetWidth ();
+	float textureHeight = ( float )texture.GetHeight ();
+	USQuad uvs;
+	uvs.Init ( 0.0f, 0.0f, 0.0f, 0.0f );
+	if (( textureWidth > 0.0f ) && ( textureHeight > 0.0f )) {
+		float u = ( float )this->mSrcX / textureWidth;
+		float v = ( float )this->mSrcY / textureHeight;
+		uvs.Init ( u, v, u + this->mWidth / textureWidth, v + this->mHeight / textureHeight );
+	}
+
+	KGEGfxBatch::Quad quad;
+	quad.mCorners = corners.mV;
+	quad.mUVs = uvs.mV;
+	quad.mColor = device.GetFinalColor32 ();
+	device.GetBatch ().WriteQuad ( quad );
 }
 
 //----------------------------------------------------------------//

@@ -4,6 +4,7 @@
 #include "uslscore/math/USRect.h"
 #include "uslscore/util/USLeanArray.h"
 
+class KGEGfxDevice;
 class KGELuaState;
 class KGETextureBase;
 
@@ -50,6 +51,9 @@ public:
 	// One quad for the pen at (x, y), the texture bound on unit 0; the
 	// vertex format, shader, colour and blending are the caller's.
 	void                Draw                ( KGETextureBase& texture, float x, float y, float scale ) const;
+	// The same quad into the device's batch in its final colour, over the
+	// texture the caller bound (a texture without a size samples nothing).
+	void                WriteQuad           ( KGEGfxDevice& device, const KGETextureBase& texture, float x, float y, float scale ) const;
 	// The first entry for the code, or no shift with the name NO_CODE.
 	KGEGlyphKern        GetKerning          ( u32 code ) const;
 	u32                 GetPageID           () const { return this->mPageID; }

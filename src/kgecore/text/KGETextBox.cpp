@@ -4,6 +4,7 @@
 #include "kgecore/gfx/KGEDraw.h"
 #include "kgecore/gfx/KGEGfxDevice.h"
 #include "kgecore/gfx/KGEShaderMgr.h"
+#include "kgecore/gfx/KGETextureBase.h"
 #include "kgecore/core/KGELogMgr.h"
 #include "kgecore/lua/KGENumberArgs.h"
 #include "kgecore/text/KGEFont.h"
@@ -211,17 +212,17 @@ void KGETextBox::Draw ( s32 ) {
 		const float offsets [ 8 ][ 2 ] = {{ -s, 0.0f }, { s, 0.0f }, { 0.0f, -s }, { 0.0f, s }, { -d, -d }, { -d, d }, { d, d }, { d, -d }};
 		device->SetPenColor ( this->mOutlineColor );
 		for ( const auto& offset : offsets ) {
-			this->DrawSprites ( offset [ 0 ], offset [ 1 ]);
+			this->DrawSprites ( *device, offset [ 0 ], offset [ 1 ], nullptr );
 		}
 	}
 	if ( shadow ) {
 		device->SetPenColor ( this->mShadowColor );
-		this->DrawSprites ( this->mShadowX, this->mShadowY );
+		this->DrawSprites ( *device, this->mShadowX, this->mShadowY, nullptr );
 		if ( outline ) {
-			this->DrawSprites ( this->mShadowX - this->mOutlineSize, this->mShadowY );
+			this->DrawSprites ( *device, this->mShadowX - this->mOutlineSize, this->mShadowY, nullptr );
 		}
 	}
-	this->DrawSpritesInColor ( base );
+	this->DrawSprites ( *device, 0.0f, 0.0f, &base );
 }
 
 //----------------------------------------------------------------//
@@ -255,39 +256,34 @@ void KGETextBox::DrawDebug ( s32 ) {
 }
 
 //----------------------------------------------------------------//
-void KGETextBox::DrawSprites ( float xOff, float yOff ) const {
+// A texture is bound where it changes; the quads go straight into the
+// batch. With a base colour each sprite is drawn in its own colour over
+// it, the pen set only where a sprite's colour differs from the last one's
+// (white over the base colour is the base colour).
+void KGETextBox::DrawSprites ( KGEGfxDevice& device, float xOff, float yOff, const USColorVec* base ) const {
 
-	size_t count = std::min < size_t >( this->mReveal, this->mSprites.size ());
-	for ( size_t i = 0; i < count; ++i ) {
-		const KGETextSpriteRecord& sprite = this->mSprites [ i ];
-		if ( sprite.mTexture ) {
-			sprite.mGlyph->Draw ( *sprite.mTexture, sprite.mX + xOff, sprite.mY + yOff, sprite.mScale );
-		}
-	}
-}
-
-//----------------------------------------------------------------//
-// The pen changes only where a sprite's colour differs from the last one's;
-// white over the base colour is the base colour.
-void KGETextBox::DrawSpritesInColor ( const USColorVec& base ) const {
-
-	KGEGfxDevice* device = KGEGfxDevice::Find ();
-	device->SetPenColor ( base );
 	u32 current = 0xFFFFFFFF;
-
+	if ( base ) {
+		device.SetPenColor ( *base );
+	}
+	KGETextureBase* bound = nullptr;
 	size_t count = std::min < size_t >( this->mReveal, this->mSprites.size ());
 	for ( size_t i = 0; i < count; ++i ) {
 		const KGETextSpriteRecord& sprite = this->mSprites [ i ];
 		if ( !sprite.mTexture ) continue;
 		u32 color = ( sprite.mFlags & KGETextHighlights::FLAG_HIGHLIGHTED ) ? sprite.mColor : sprite.mStyle->mColor;
-		if ( color != current ) {
+		if ( base && ( color != current )) {
 			USColorVec pen;
 			pen.SetRGBA ( color );
-			pen.Modulate ( base );
-			device->SetPenColor ( pen );
+			pen.Modulate ( *base );
+			device.SetPenColor ( pen );
 			current = color;
 		}
-		sprite.mGlyph->Draw ( *sprite.mTexture, sprite.mX, sprite.mY, sprite.mScale );
+		if ( sprite.mTexture != bound ) {
+			device.SetTexture ( sprite.mTexture, 0 );
+			bound = sprite.mTexture;
+		}
+		sprite.mGlyph->WriteQuad ( device, *sprite.mTexture, sprite.mX + xOff, sprite.mY + yOff, sprite.mScale );
 	}
 }
 

@@ -122,10 +122,9 @@ private:
 
 	//----------------------------------------------------------------//
 	void            AffirmStyleGlyphs       ();
-	// One pass over the revealed sprites, moved by the offset.
-	void            DrawSprites             ( float xOff, float yOff ) const;
-	// The last pass: each sprite in its own colour over the base colour.
-	void            DrawSpritesInColor      ( const USColorVec& base ) const;
+	// One pass over the revealed sprites, moved by the offset, in the pen's
+	// colour, or, with a base colour, each in its own over it.
+	void            DrawSprites             ( KGEGfxDevice& device, float xOff, float yOff, const USColorVec* base ) const;
 	void            FlipFrame               ();
 	void            HoldStyle               ( KGETextStyle& style );
 	void            LetGoOfStyle            ( KGETextStyle& style );
