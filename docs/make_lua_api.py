@@ -72,7 +72,6 @@ COMMON_SECTIONS = ("KGELuaClass", "KGELuaFactoryClass", "KGELuaSingletonClass", 
 
 BANNER = re.compile(r"^//=+//\s*$")
 CLASS_DECL = re.compile(r"^class\s+(?:alignas\s*\([^)]*\)\s*)?(\w+)(?:\s+final)?\s*(?::([^{;]*))?\{", re.M)
-STAND_IN = re.compile(r"^KGE_STAND_IN_(?:FACTORY|SINGLETON)\s*\(\s*(\w+)\s*,\s*(\w+)\s*\)", re.M)
 LUA_LINE = re.compile(r"^\s*//\s*lua:\s*(.*)$")
 LUA_LINE_LUA = re.compile(r"^\s*--\s*lua:\s*(.*)$")
 LUA_CLASS_LUA = re.compile(r"^\s*--\s*lua class:\s*(\w+)\s*$")
@@ -233,11 +232,6 @@ def read_classes(reference, path, text):
         for base in re.findall(r"\b((?:KGE|QN)\w+)", bases):
             if base != name and base not in section.bases:
                 section.bases.append(base)
-    for match in STAND_IN.finditer(text):
-        section = reference.section(match.group(1))
-        section.folder = folder_of(path)
-        section.paragraph = "Registered so that the Lua API is complete; it does nothing yet."
-        section.bases = [match.group(2)]
 
 
 # What a class's registration reads: the tables of the classes it takes

@@ -16,7 +16,6 @@
 #include "kgecore/node/KGENodeMgr.h"
 #include "kgecore/scene/KGERenderMgr.h"
 #include "kgecore/sim/KGESim.h"
-#include "kgecore/KGEStandInClasses.h"
 #include "zlcore/zl_file.h"
 
 #include <string>
