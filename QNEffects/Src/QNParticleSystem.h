@@ -4,7 +4,7 @@
 #include "QNEffects/Src/Core/HandleFactory.h"
 #include "QNEffects/Src/ParticleVertex.h"
 #include "QNEffects/Src/QNParticleSystemBase.h"
-#include "kgecore/gfx/KGEGfxResource.h"
+#include "kgecore/gfx/KGEDrawTimeResource.h"
 #include "kgecore/scene/KGEProp.h"
 #include "uslscore/math/USMatrix4x4.h"
 
@@ -38,7 +38,7 @@ class QNParticleSystemData;
 // FLAG_FILL_DONE (the draw) or leaves the block alone (the job).
 class QNParticleSystem :
 	public KGEProp,
-	public KGEGfxResource,
+	public KGEDrawTimeResource,
 	public QNParticleSystemBase {
 public:
 
@@ -117,14 +117,8 @@ private:
 protected:
 
 	//----------------------------------------------------------------//
-	bool            CanRebuild              () override { return true; }
-	void            BindOnGPU               () override {}
-	void            FreeCPUData             () override {}
-	void            CreateOnGPU             () override {}
 	void            DeleteOnGPU             () override;
 	void            ForgetGPUHandle         () override;
-	bool            LoadCPUData             () override { return true; }
-	bool            HasGPUHandle            () override { return true; }
 
 public:
 

@@ -2,7 +2,7 @@
 #define QN_DYNAMIC_MESH_H
 
 #include "kgecore/core/KGEWeakPtr.h"
-#include "kgecore/gfx/KGEGfxResource.h"
+#include "kgecore/gfx/KGEDrawTimeResource.h"
 #include "kgecore/lua/KGELuaClass.h"
 #include "kgecore/scene/KGEProp.h"
 #include "kgecore/sim/KGEAction.h"
@@ -48,7 +48,7 @@ class QNAnimController;
 class QNDynamicMesh :
 	public KGEProp,
 	public KGEAction,
-	public KGEGfxResource,
+	public KGEDrawTimeResource,
 	public QNDynamicMeshBase {
 public:
 
@@ -191,14 +191,8 @@ private:
 protected:
 
 	//----------------------------------------------------------------//
-	bool            CanRebuild              () override { return true; }
-	void            BindOnGPU               () override {}
-	void            FreeCPUData             () override {}
-	void            CreateOnGPU             () override {}
 	void            DeleteOnGPU             () override;
 	void            ForgetGPUHandle         () override;
-	bool            LoadCPUData             () override { return true; }
-	bool            HasGPUHandle            () override { return true; }
 
 public:
 
