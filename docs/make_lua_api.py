@@ -139,7 +139,8 @@ class Reference:
             todo.extend(self.sections[current].bases)
         return seen
 
-    # Bases that have a section of their own, found through those that do not.
+    # Bases that have a section of their own, found through those that do not;
+    # one that another shown base inherits from already is left out.
     def shown_bases(self, section):
         shown = []
         todo = list(section.bases)
@@ -153,7 +154,10 @@ class Reference:
                 shown.append(base)
             else:
                 todo.extend(self.sections[base].bases)
-        return shown
+        inherited = set()
+        for base in shown:
+            inherited.update(self.lineage(base)[1:])
+        return [base for base in shown if base not in inherited]
 
 
 def relative(path):

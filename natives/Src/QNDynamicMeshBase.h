@@ -1,7 +1,7 @@
 #ifndef QN_DYNAMIC_MESH_BASE_H
 #define QN_DYNAMIC_MESH_BASE_H
 
-#include "kgecore/core/KGEObject.h"
+#include "kgecore/lua/KGELuaObject.h"
 #include "uslscore/util/USLinkedList.h"
 
 class QNKavo;
@@ -17,7 +17,7 @@ class QNKavo;
 // own job. Animation controllers hold it weakly and drive the visibility of
 // the whole mesh and of its subsets.
 class QNDynamicMeshBase :
-	public virtual KGEObject {
+	public virtual KGELuaObject {
 private:
 
 	friend class QNKavo;

@@ -39,8 +39,10 @@ public:
 //================================================================//
 // KGEObject
 //================================================================//
-// Reference-counted base of every engine object. Scriptable classes take it as
-// a virtual base, so one object has one count however many bases it has.
+// Reference-counted base of every engine object. Scriptable classes have it
+// through KGELuaObject, their virtual base; other classes take it as a virtual
+// base themselves. Either way one object has one count however many bases it
+// has.
 //
 // The count is kept in the object, so retains and releases of an object that
 // no weak pointer watches touch nothing else; the handle is made only for
@@ -52,8 +54,8 @@ class KGEObject :
 private:
 
 	friend class KGEObjectHandle;
+	u32                 mRetainCount = 0;       // first: it fills RTTIBase's last four bytes
 	KGEObjectHandle*    mHandle = nullptr;
-	u32                 mRetainCount = 0;
 
 	void                ReleaseThroughHandle    ();
 

@@ -113,11 +113,14 @@ public:
 //================================================================//
 // RTTIBase
 //================================================================//
+// Every engine object carries one, so it is kept small: the subobject of the
+// registered class is found from its distance to this one, which four bytes
+// hold; classes that derive from RTTIBase may use the four bytes after it.
 class RTTIBase {
 private:
 
 	RTTITypeRecord*     mTypeRecord;
-	void*               mObjectPtr;
+	s32                 mObjectOffset;      // from this subobject to the registered class's
 
 public:
 
@@ -126,14 +129,14 @@ public:
 	// then reports the most-derived class constructed so far.
 	template < typename TYPE >
 	RTTITypeRecord& BeginRegistration ( TYPE* self ) {
-		this->mObjectPtr = self;
+		this->mObjectOffset = ( s32 )( reinterpret_cast < char* >( self ) - reinterpret_cast < char* >( this ));
 		this->mTypeRecord = &RTTITypeRecord::Get < TYPE >();
 		return *this->mTypeRecord;
 	}
 
 	//----------------------------------------------------------------//
 	RTTITypeRecord&         GetTypeRecord () { return *this->mTypeRecord; }
-	void*                   GetObjectPtr () { return this->mObjectPtr; }
+	void*                   GetObjectPtr () { return reinterpret_cast < char* >( this ) + this->mObjectOffset; }
 
 	//----------------------------------------------------------------//
 	                        RTTIBase        ();

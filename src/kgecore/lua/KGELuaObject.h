@@ -39,7 +39,7 @@ public:
 // while native code retains the object and weakly otherwise, so the Lua
 // collector decides once native code lets go.
 class KGELuaObject :
-	public virtual KGEObject {
+	public KGEObject {
 private:
 
 	KGELuaMemberRef     mRetainedMembers;

@@ -28,7 +28,6 @@ class KGENodeMgr;
 // retain count the node manager touches, lies next to the node's own fields
 // rather than after the Lua object's.
 class KGENode :
-	public virtual KGEObject,
 	public virtual KGELuaObject {
 public:
 

@@ -13,7 +13,6 @@
 // part, with the retain count the child walk touches, follows the action's
 // own fields rather than the Lua object's.
 class KGEBlocker :
-	public virtual KGEObject,
 	public virtual KGELuaObject {
 private:
 
