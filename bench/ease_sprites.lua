@@ -13,6 +13,13 @@ local COUNT = 10000
 local STEPS = 400
 local SIZE = 256
 
+-- The host's frame timer ticks every whole millisecond below the step (16 ms
+-- for 1/60 s), so without a timer error one frame in 25 finds less than a
+-- step due and runs none, whatever the load: that counts as a missed frame
+-- with a thousand still sprites as with these. A timer error of a tenth
+-- lets such a frame run its step, so what is counted is frames the engine
+-- ran late.
+KGESim.setTimerError ( 0.1 )
 KGESim.openWindow ( "ease sprites", SIZE, SIZE )
 
 local viewport = KGEViewport.new ()

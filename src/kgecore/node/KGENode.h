@@ -23,10 +23,6 @@ class KGENodeMgr;
 //
 // An attribute id packs the attribute's index (bits 0-15), the type ordinal
 // of the class that defines it (bits 16-29) and the two access flags.
-//
-// KGEObject is named before KGELuaObject so that the object part, with the
-// retain count the node manager touches, lies next to the node's own fields
-// rather than after the Lua object's.
 class KGENode :
 	public virtual KGELuaObject {
 public:

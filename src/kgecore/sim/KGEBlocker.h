@@ -8,10 +8,6 @@
 //================================================================//
 // Lets one object wait for another: a blocked entry sits in its blocker's
 // list of waiters until the blocker releases it.
-//
-// KGEObject is named before KGELuaObject so that in an action the object
-// part, with the retain count the child walk touches, follows the action's
-// own fields rather than the Lua object's.
 class KGEBlocker :
 	public virtual KGELuaObject {
 private:
