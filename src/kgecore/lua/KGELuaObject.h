@@ -38,14 +38,14 @@ public:
 // leads to the interface table of the class. The userdata is held strongly
 // while native code retains the object and weakly otherwise, so the Lua
 // collector decides once native code lets go.
-//
-// The counted object comes first: it shares the Lua object's table pointer,
-// and in a class that derives from it the retain count (which the action
-// walk and the node manager touch every step) lies next to the class's own
-// fields.
 class KGELuaObject :
 	public KGEObject {
 private:
+
+	// The counted object is a plain base: it shares the Lua object's table
+	// pointer, and in a class deriving from the Lua object the retain count
+	// (which the action walk and the node manager touch every step) lies
+	// next to that class's own fields.
 
 	KGELuaMemberRef     mRetainedMembers;
 	KGELuaRef           mMemberTable;
