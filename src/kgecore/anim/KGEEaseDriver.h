@@ -53,7 +53,8 @@ private:
 	USLeanArray < KGEEaseDriverLink > mLinks;
 
 	//----------------------------------------------------------------//
-	void            ApplyLink               ( KGEEaseDriverLink& link, StepTimes& times );
+	static void     ApplyPlainLink          ( KGEEaseDriverLink& link, StepTimes& times );
+	__attribute__(( noinline )) void ApplySourceLink ( KGEEaseDriverLink& link, KGENode& source, StepTimes& times );
 	float           GetCycleTime            () const;
 
 	//----------------------------------------------------------------//
