@@ -59,6 +59,7 @@ private:
 	float           mEndTime = 1.0f;
 
 	//----------------------------------------------------------------//
+	__attribute__(( noinline )) void EndOnce ( float t0, float boundary, bool forward );
 	void            EndSpan                 ();
 	void            FireEvent               ( u32 eventID );
 	void            FireCurveKeys           ( KGETimerKeys& keys, float t0, float t1, bool inclusive );
@@ -103,7 +104,7 @@ public:
 	// Tells the keys of the curve passed between the times; most timers
 	// have no curve, and answer from here.
 	void            FireKeyframes           ( float t0, float t1, bool inclusive ) {
-		if (( t1 != t0 ) && this->mCurveKeys ) {
+		if ( this->mCurveKeys && ( t1 != t0 )) {
 			this->FireCurveKeys ( *this->mCurveKeys, t0, t1, inclusive );
 		}
 	}
