@@ -65,7 +65,7 @@ void KGEEaseDriver::ApplyPlainLink ( KGEEaseDriverLink& link, StepTimes& times )
 	float change = link.mEndValue - start;
 	if ( change == 0.0f ) return;
 
-	times.UseType ( link.mEaseType );
+	times.UseType ( link );
 	float before = start + ( change * times.mC0 ) + USEase::Mix ( link.mEaseType, 0.0f, change, times.mT0, times.mCurve0 );
 	float after = start + ( change * times.mC1 ) + USEase::Mix ( link.mEaseType, 0.0f, change, times.mT1, times.mCurve1 );
 	AddToTarget ( link, *target, after - before );

@@ -15,13 +15,14 @@
 struct KGEEaseDriverLink {
 
 	KGEWeakPtr < KGENode >  mSource;
-	u32                     mSourceAttrID = KGENode::NULL_ATTR;
 	KGEWeakPtr < KGENode >  mTarget;
-	u32                     mTargetAttrID = KGENode::NULL_ATTR;
 	KGEFloatAttr            mTargetField;           // the target's, while it lives; invalid: through ApplyAttr
+	u32                     mSourceAttrID = KGENode::NULL_ATTR;
+	u32                     mTargetAttrID = KGENode::NULL_ATTR;
 	float                   mStartValue = 0.0f;     // plain links: 0
 	float                   mEndValue = 0.0f;       // plain links: the change; else the goal last seen
 	u32                     mEaseType = USEase::SMOOTH;
+	USEase::Memo            mCurve;                 // the curve at the end of the last step
 };
 
 #endif

@@ -104,7 +104,7 @@ public:
 	// Tells the keys of the curve passed between the times; most timers
 	// have no curve, and answer from here.
 	void            FireKeyframes           ( float t0, float t1, bool inclusive ) {
-		if ( this->mCurveKeys && ( t1 != t0 )) {
+		if (( t1 != t0 ) && this->mCurveKeys ) {
 			this->FireCurveKeys ( *this->mCurveKeys, t0, t1, inclusive );
 		}
 	}
