@@ -11,7 +11,8 @@
 // link with a source follows the source attribute as a moving goal. Nodes
 // are held weakly: a link whose target died is skipped. A target attribute
 // kept as a plain field is written through its record, the rest through the
-// target's ApplyAttr.
+// target's ApplyAttr. The pointers come first and the four-byte fields after
+// them, so that the curve memo takes no more room than padding did.
 struct KGEEaseDriverLink {
 
 	KGEWeakPtr < KGENode >  mSource;

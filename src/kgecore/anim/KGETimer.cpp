@@ -336,6 +336,8 @@ void KGETimer::EndOnce ( float t0, float boundary, bool forward ) {
 }
 
 //----------------------------------------------------------------//
+// A step of NORMAL (forward) or REVERSE; most stay inside the span, and
+// that path stays small enough to inline.
 void KGETimer::StepOnce ( float t0, float t1, bool forward ) {
 
 	float boundary = forward ? this->mEndTime : this->mStartTime;
