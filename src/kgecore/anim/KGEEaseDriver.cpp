@@ -29,46 +29,60 @@ static int StartNodeEase ( KGELuaState& state, KGENode& node, u32 attrID, float 
 [[ maybe_unused ]] static const bool sNodeEaseStarterSet = ( KGENode::SetEaseStarter ( &StartNodeEase ), true );
 
 //----------------------------------------------------------------//
-// Plain links add the eased change between the two times (plus one whole
-// change per cycle, so CONTINUE modes keep moving); source links ease from
-// the start value towards the source's latest value.
-void KGEEaseDriver::ApplyLink ( KGEEaseDriverLink& link, StepTimes& times ) {
+// For attributes that are no plain field.
+__attribute__(( noinline )) static void AddThroughApplyAttr ( KGENode& target, u32 attrID, float delta ) {
+	KGEAttrValue value;
+	value.SetValue ( delta );
+	target.ApplyAttr ( attrID, value, ATTR_OP_ADD );
+}
 
-	KGENode* target = link.mTarget.Get ();
-	if ( !target ) return;
+//----------------------------------------------------------------//
+// Adds the change to the target's attribute; a value that is no number
+// never reaches it.
+static inline void AddToTarget ( KGEEaseDriverLink& link, KGENode& target, float delta ) {
 
-	KGENode* source = link.mSource.Get ();
-	float start = link.mStartValue;
-	float delta = 0.0f;
-
-	if ( !source ) {
-		float change = link.mEndValue - start;
-		if ( change == 0.0f ) return;
-		times.UseType ( link.mEaseType );
-		float before = start + ( change * times.mC0 ) + USEase::Mix ( link.mEaseType, 0.0f, change, times.mT0, times.mCurve0 );
-		float after = start + ( change * times.mC1 ) + USEase::Mix ( link.mEaseType, 0.0f, change, times.mT1, times.mCurve1 );
-		delta = after - before;
-	}
-	else {
-		if ( this->GetDirection () <= 0.0f ) return;
-		float before = USEase::Interpolate ( link.mEaseType, start, link.mEndValue, times.mC0 >= 1.0f ? 1.0f : times.mT0 );
-		link.mEndValue = source->GetAttrFloat ( link.mSourceAttrID, link.mEndValue );
-		float after = USEase::Interpolate ( link.mEaseType, start, link.mEndValue, times.mC1 >= 1.0f ? 1.0f : times.mT1 );
-		delta = after - before;
-	}
-
-	// a value that is no number never reaches an attribute
 	if (( delta == 0.0f ) || !std::isfinite ( delta )) return;
 
 	if ( link.mTargetField.IsValid ()) {
 		link.mTargetField.Add ( delta );
 	}
 	else {
-		KGEAttrValue value;
-		value.SetValue ( delta );
-		target->ApplyAttr ( link.mTargetAttrID, value, ATTR_OP_ADD );
+		AddThroughApplyAttr ( target, link.mTargetAttrID, delta );
 	}
-	target->ScheduleUpdate ();
+	target.ScheduleUpdate ();
+}
+
+//----------------------------------------------------------------//
+// Plain links add the eased change between the two times, plus one whole
+// change per cycle, so CONTINUE modes keep moving. So do links whose
+// source died (its handle stays until the link is set again).
+void KGEEaseDriver::ApplyPlainLink ( KGEEaseDriverLink& link, StepTimes& times ) {
+
+	KGENode* target = link.mTarget.Get ();
+	if ( !target ) return;
+
+	float start = link.mStartValue;
+	float change = link.mEndValue - start;
+	if ( change == 0.0f ) return;
+
+	times.UseType ( link );
+	float before = start + ( change * times.mC0 ) + USEase::Mix ( link.mEaseType, 0.0f, change, times.mT0, times.mCurve0 );
+	float after = start + ( change * times.mC1 ) + USEase::Mix ( link.mEaseType, 0.0f, change, times.mT1, times.mCurve1 );
+	AddToTarget ( link, *target, after - before );
+}
+
+//----------------------------------------------------------------//
+// Source links ease from the start value towards the source's latest value.
+void KGEEaseDriver::ApplySourceLink ( KGEEaseDriverLink& link, KGENode& source, StepTimes& times ) {
+
+	KGENode* target = link.mTarget.Get ();
+	if ( !target || ( this->GetDirection () <= 0.0f )) return;
+
+	float start = link.mStartValue;
+	float before = USEase::Interpolate ( link.mEaseType, start, link.mEndValue, times.mC0 >= 1.0f ? 1.0f : times.mT0 );
+	link.mEndValue = source.GetAttrFloat ( link.mSourceAttrID, link.mEndValue );
+	float after = USEase::Interpolate ( link.mEaseType, start, link.mEndValue, times.mC1 >= 1.0f ? 1.0f : times.mT1 );
+	AddToTarget ( link, *target, after - before );
 }
 
 //----------------------------------------------------------------//
@@ -108,7 +122,14 @@ void KGEEaseDriver::OnUpdate ( float step ) {
 	times.mT1 = this->GetCycleTime ();
 
 	for ( u32 i = 0; i < this->mLinks.Size (); ++i ) {
-		this->ApplyLink ( this->mLinks [ i ], times );
+		KGEEaseDriverLink& link = this->mLinks [ i ];
+		KGENode* source = link.mSource.Peek ();
+		if ( source ) {
+			this->ApplySourceLink ( link, *source, times );
+		}
+		else {
+			ApplyPlainLink ( link, times );
+		}
 	}
 }
 

@@ -41,11 +41,12 @@ private:
 		float       mCurve0 = 0.0f;
 		float       mCurve1 = 0.0f;
 
-		void UseType ( u32 easeType ) {
-			if ( easeType != this->mEaseType ) {
-				this->mEaseType = easeType;
-				this->mCurve0 = USEase::Curve ( easeType, this->mT0 );
-				this->mCurve1 = USEase::Curve ( easeType, this->mT1 );
+		// The link's memo usually holds the curve at mT0 from its last step.
+		void UseType ( KGEEaseDriverLink& link ) {
+			if ( link.mEaseType != this->mEaseType ) {
+				this->mEaseType = link.mEaseType;
+				this->mCurve0 = link.mCurve.Curve ( link.mEaseType, this->mT0 );
+				this->mCurve1 = link.mCurve.Keep ( link.mEaseType, this->mT1 );
 			}
 		}
 	};
@@ -53,7 +54,8 @@ private:
 	USLeanArray < KGEEaseDriverLink > mLinks;
 
 	//----------------------------------------------------------------//
-	void            ApplyLink               ( KGEEaseDriverLink& link, StepTimes& times );
+	static void     ApplyPlainLink          ( KGEEaseDriverLink& link, StepTimes& times );
+	__attribute__(( noinline )) void ApplySourceLink ( KGEEaseDriverLink& link, KGENode& source, StepTimes& times );
 	float           GetCycleTime            () const;
 
 	//----------------------------------------------------------------//

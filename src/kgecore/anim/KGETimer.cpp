@@ -326,20 +326,28 @@ void KGETimer::SkipPingPongBounces () {
 //----------------------------------------------------------------//
 // NORMAL (forward) and REVERSE: the span ends at its far boundary; the end of
 // the span is told before the last keys, then the timer stops.
-void KGETimer::StepOnce ( float t0, float t1, bool forward ) {
-
-	float boundary = forward ? this->mEndTime : this->mStartTime;
-	bool ends = forward ? ( t1 >= boundary ) : ( t1 <= boundary );
-	if ( !ends ) {
-		this->FireKeyframes ( t0, t1, false );
-		return;
-	}
+void KGETimer::EndOnce ( float t0, float boundary, bool forward ) {
 
 	this->EndSpan ();
 	this->mTime = boundary;
 	this->FireKeyframes ( t0, boundary, true );
 	this->mCycle = forward ? 1.0f : -1.0f;
 	this->Stop ();
+}
+
+//----------------------------------------------------------------//
+// A step of NORMAL (forward) or REVERSE; most stay inside the span, and
+// that path stays small enough to inline.
+void KGETimer::StepOnce ( float t0, float t1, bool forward ) {
+
+	float boundary = forward ? this->mEndTime : this->mStartTime;
+	bool ends = forward ? ( t1 >= boundary ) : ( t1 <= boundary );
+	if ( ends ) {
+		this->EndOnce ( t0, boundary, forward );
+	}
+	else {
+		this->FireKeyframes ( t0, t1, false );
+	}
 }
 
 //----------------------------------------------------------------//

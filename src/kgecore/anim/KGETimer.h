@@ -59,6 +59,7 @@ private:
 	float           mEndTime = 1.0f;
 
 	//----------------------------------------------------------------//
+	__attribute__(( noinline )) void EndOnce ( float t0, float boundary, bool forward );
 	void            EndSpan                 ();
 	void            FireEvent               ( u32 eventID );
 	void            FireCurveKeys           ( KGETimerKeys& keys, float t0, float t1, bool inclusive );

@@ -90,6 +90,22 @@ leader:setLoc ( 20, 0, 0 )
 step ( 0.5 )
 assert ( x ( follower ) == 20 and not driver:isActive ())
 
+-- a link whose source died eases on to the goal it saw last
+follower:setLoc ( 2, 0, 0 )
+leader:setLoc ( 10, 0, 0 )
+driver:setLink ( 1, follower, X, leader, X, KGEEaseType.LINEAR )
+driver:start ()
+step ( 0 )
+step ( 0.5 )
+local heldLeader = setmetatable ({ leader }, { __mode = 'v' })
+leader = nil
+collectgarbage ( 'collect' )
+assert ( heldLeader [ 1 ] == nil and x ( follower ) == 6 )
+step ( 0.25 )
+assert ( x ( follower ) == 8 )
+step ( 0.25 )
+assert ( x ( follower ) == 10 and not driver:isActive ())
+
 -- a driver outlives the nodes it moves
 node, driver = loopDriver ( KGETimer.NORMAL )
 local held = setmetatable ({ node }, { __mode = 'v' })
