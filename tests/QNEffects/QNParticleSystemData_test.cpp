@@ -40,18 +40,9 @@ protected:
 	void SetUp () override {
 		AKUQNEffectsInit ();
 		AKURunString ( "data = QNParticleSystemData.new () D = QNParticleSystemData" );
-		mData = this->Global < Data >( "data" );
+		mData = SimTestHost::GlobalObject < Data >( "data" );
 		ASSERT_NE ( mData, nullptr );
 		ASSERT_NE ( mData->GetParams (), nullptr );
-	}
-
-	template < typename TYPE >
-	TYPE* Global ( const char* name ) {
-		KGELuaState state ( AKUGetLuaState ());
-		lua_getglobal ( state, name );
-		TYPE* object = state.GetObjectArg < TYPE >( -1, false );
-		lua_pop ( state, 1 );
-		return object;
 	}
 
 	size_t Errors () const { return mHost.GetErrors ().size (); }

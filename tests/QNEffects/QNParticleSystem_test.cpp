@@ -28,23 +28,13 @@ protected:
 		ASSERT_NE ( mEffects, nullptr );
 		AKURunString ( "fire = QNParticleSystemData.new () smoke = QNParticleSystemData.new ()" );
 		for ( const char* name : { "fire", "smoke" }) {
-			QNParticleSystemData* data = Global < QNParticleSystemData >( name );
+			QNParticleSystemData* data = SimTestHost::GlobalObject < QNParticleSystemData >( name );
 			ASSERT_NE ( data, nullptr );
 			data->SetSampleValues ();
 			data->SetCurveConstant ( QNParticleSystemData::ALPHA, 1.0f );
 			data->SetCurveConstant ( QNParticleSystemData::RATE, 60.0f );
 			data->SetParam ( QNParticleSystemData::NEAR_CULL_RANGE, QNParticleSystemData::TYPE_VEC2, USMetaVec2D < float > { 10.0f, 20.0f });
 		}
-	}
-
-	template < typename TYPE >
-	static TYPE* Global ( const char* name ) {
-		lua_State* L = AKUGetLuaState ();
-		lua_getglobal ( L, name );
-		KGELuaState state ( L );
-		TYPE* object = state.GetObjectArg < TYPE >( -1, false );
-		lua_pop ( L, 1 );
-		return object;
 	}
 
 	static void Collect () {
@@ -66,7 +56,7 @@ protected:
 // set is bound.
 TEST_F ( QNParticleSystemTest, AStartWithoutASetWaitsForOne ) {
 	AKURunString ( "system = QNParticleSystem.new () system:start ()" );
-	QNParticleSystem* system = Global < QNParticleSystem >( "system" );
+	QNParticleSystem* system = SimTestHost::GlobalObject < QNParticleSystem >( "system" );
 	ASSERT_NE ( system, nullptr );
 	Updates ( 2 );
 	EXPECT_TRUE ( system->IsDead ());
@@ -85,7 +75,7 @@ TEST_F ( QNParticleSystemTest, AStartWithoutASetWaitsForOne ) {
 // the script, lives until the manager has deleted that instance.
 TEST_F ( QNParticleSystemTest, ASecondSetKillsTheFirstInstanceAndKeepsItsSetUntilItIsGone ) {
 	AKURunString ( "system = QNParticleSystem.new () system:initParticleSystem ( fire ) system:start ()" );
-	QNParticleSystem* system = Global < QNParticleSystem >( "system" );
+	QNParticleSystem* system = SimTestHost::GlobalObject < QNParticleSystem >( "system" );
 	Updates ( 3 );
 	const Handle first = system->GetInstanceHandle ();
 	ASSERT_NE ( g_pParticleManager->GetInstance ( first ), nullptr );
@@ -128,7 +118,7 @@ TEST_F ( QNParticleSystemTest, ACollectedSystemLeavesItsSetWithTheEffects ) {
 // and the next frame's fill writes it again.
 TEST_F ( QNParticleSystemTest, ASecondFillInAFrameDoesNothing ) {
 	AKURunString ( "system = QNParticleSystem.new () system:initParticleSystem ( fire ) system:start ()" );
-	QNParticleSystem* system = Global < QNParticleSystem >( "system" );
+	QNParticleSystem* system = SimTestHost::GlobalObject < QNParticleSystem >( "system" );
 	Updates ( 4 );
 	ASSERT_GT ( InstanceOf ( *system )->m_activeParticles, 0 );
 
@@ -152,7 +142,7 @@ TEST_F ( QNParticleSystemTest, ASecondFillInAFrameDoesNothing ) {
 // job of the frame finds the fill taken; the next frame starts afresh.
 TEST_F ( QNParticleSystemTest, AFillIsClaimedOnceAFrame ) {
 	AKURunString ( "system = QNParticleSystem.new () system:initParticleSystem ( fire ) system:start ()" );
-	QNParticleSystem* system = Global < QNParticleSystem >( "system" );
+	QNParticleSystem* system = SimTestHost::GlobalObject < QNParticleSystem >( "system" );
 	Updates ( 4 );
 
 	const u32 fillBits = QNParticleSystem::FLAG_FILL_RUNNING | QNParticleSystem::FLAG_FILL_DONE | QNParticleSystem::FLAG_VERTICES_FILLED;
@@ -206,7 +196,7 @@ TEST_F ( QNParticleSystemTest, SystemsCollectedWithTheirFillsQueuedWaitForThem )
 // nothing; an enumeration value beyond its names sets no switch.
 TEST_F ( QNParticleSystemTest, BadArgumentsChangeNothing ) {
 	AKURunString ( "system = QNParticleSystem.new ()" );
-	QNParticleSystem* system = Global < QNParticleSystem >( "system" );
+	QNParticleSystem* system = SimTestHost::GlobalObject < QNParticleSystem >( "system" );
 	const struct {
 		const char*     mScript;
 		bool            mReported;
@@ -245,7 +235,7 @@ TEST_F ( QNParticleSystemTest, BadArgumentsChangeNothing ) {
 // bounds; a stop and a start play again.
 TEST_F ( QNParticleSystemTest, AnImmediateStopKills ) {
 	AKURunString ( "system = QNParticleSystem.new () system:initParticleSystem ( fire ) system:start ()" );
-	QNParticleSystem* system = Global < QNParticleSystem >( "system" );
+	QNParticleSystem* system = SimTestHost::GlobalObject < QNParticleSystem >( "system" );
 	Updates ( 3 );
 	USBox box;
 	EXPECT_EQ ( system->ComputeWorldBounds ( box ), KGEProp::BOUNDS_OK );

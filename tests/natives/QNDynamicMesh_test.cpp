@@ -22,17 +22,6 @@ protected:
 		AKURunString (( "rig = QNRigData.new () rig:load ( '" + path + "' )" ).c_str ());
 	}
 
-	// The object a script keeps in a global.
-	template < typename TYPE >
-	static TYPE* Global ( const char* name ) {
-		lua_State* L = AKUGetLuaState ();
-		lua_getglobal ( L, name );
-		KGELuaState state ( L );
-		TYPE* object = state.GetObjectArg < TYPE >( -1, false );
-		lua_pop ( L, 1 );
-		return object;
-	}
-
 	// Log lines and reported errors that hold the text.
 	size_t Reported ( const std::string& text ) const {
 		size_t count = CountLines ( text );
@@ -45,10 +34,10 @@ protected:
 	// A new mesh bound to the rig through a controller of its own.
 	QNDynamicMesh& BoundMesh () {
 		QNAnimController& controller = this->Make < QNAnimController >();
-		controller.InitJointHierarchy ( *Global < QNRigData >( "rig" ));
+		controller.InitJointHierarchy ( *SimTestHost::GlobalObject < QNRigData >( "rig" ));
 		QNDynamicMesh& mesh = this->Make < QNDynamicMesh >();
 		mesh.SetAnimController ( &controller );
-		EXPECT_TRUE ( mesh.BindRig ( *Global < QNRigData >( "rig" ), 0 ));
+		EXPECT_TRUE ( mesh.BindRig ( *SimTestHost::GlobalObject < QNRigData >( "rig" ), 0 ));
 		return mesh;
 	}
 };
@@ -105,12 +94,12 @@ TEST_F ( QNDynamicMeshTest, BadInputIsLoggedNeverRaised ) {
 	}
 
 	// the refused calls left the mesh and the adoptions as they were
-	QNDynamicMesh* mesh = Global < QNDynamicMesh >( "mesh" );
-	QNDynamicMesh* other = Global < QNDynamicMesh >( "other" );
+	QNDynamicMesh* mesh = SimTestHost::GlobalObject < QNDynamicMesh >( "mesh" );
+	QNDynamicMesh* other = SimTestHost::GlobalObject < QNDynamicMesh >( "other" );
 	ASSERT_TRUE ( mesh && other );
 	EXPECT_EQ ( mesh->GetSubsetCount (), 2u );
 	EXPECT_EQ ( other->GetDrawContext ().GetExternalOwnerCount (), 1u );
-	EXPECT_EQ ( Global < QNDynamicMesh >( "third" )->GetDrawContext ().GetExternalOwnerCount (), 1u );
+	EXPECT_EQ ( SimTestHost::GlobalObject < QNDynamicMesh >( "third" )->GetDrawContext ().GetExternalOwnerCount (), 1u );
 	EXPECT_TRUE ( mesh->IsSubsetVisible ( 0 ));
 	EXPECT_TRUE ( mAsserts.Expressions ().empty ());
 }
@@ -124,9 +113,9 @@ TEST_F ( QNDynamicMeshTest, AdoptionsOutliveNeitherSide ) {
 	QNDynamicMesh* adopted = new QNDynamicMesh ();
 	adopted->Retain ();
 	QNAnimController& controller = this->Make < QNAnimController >();
-	controller.InitJointHierarchy ( *Global < QNRigData >( "rig" ));
+	controller.InitJointHierarchy ( *SimTestHost::GlobalObject < QNRigData >( "rig" ));
 	adopted->SetAnimController ( &controller );
-	ASSERT_TRUE ( adopted->BindRig ( *Global < QNRigData >( "rig" ), 0 ));
+	ASSERT_TRUE ( adopted->BindRig ( *SimTestHost::GlobalObject < QNRigData >( "rig" ), 0 ));
 	ASSERT_TRUE ( owner.AddExternalMesh ( *adopted ));
 	EXPECT_EQ ( adopted->GetDrawContext ().GetExternalOwnerCount (), 1u );
 
@@ -164,7 +153,7 @@ TEST_F ( QNDynamicMeshTest, ChangesWaitForTheMeshsJob ) {
 		kept.OnUpdate ( 0.0f );
 		kept.SetSubsetVisible ( 1, false );
 		QNKavo::Get ()->PrepareDynamicMeshes ();
-		EXPECT_TRUE ( kept.BindRig ( *Global < QNRigData >( "rig" ), 0 ));
+		EXPECT_TRUE ( kept.BindRig ( *SimTestHost::GlobalObject < QNRigData >( "rig" ), 0 ));
 		kept.WaitForJob ();
 		EXPECT_TRUE ( kept.GetDrawContext ().IsPrepared ());
 	}

@@ -16,17 +16,6 @@ namespace {
 typedef QNInteractionHighlight::Vertex Vertex;
 
 //----------------------------------------------------------------//
-template < typename TYPE >
-TYPE* GlobalObject ( const char* name ) {
-	lua_State* L = AKUGetLuaState ();
-	lua_getglobal ( L, name );
-	KGELuaState state ( L );
-	TYPE* object = state.GetObjectArg < TYPE >( -1, false );
-	lua_pop ( L, 1 );
-	return object;
-}
-
-//----------------------------------------------------------------//
 std::vector < QNInteractionHighlight::Point > Points ( const std::vector < USMetaVec2D < float >>& locs ) {
 	std::vector < QNInteractionHighlight::Point > points;
 	for ( const USMetaVec2D < float >& loc : locs ) {
@@ -54,14 +43,14 @@ protected:
 	}
 
 	std::vector < Vertex > Vertices () {
-		KGEVertexBuffer* buffer = GlobalObject < KGEVertexBuffer >( "vertices" );
+		KGEVertexBuffer* buffer = SimTestHost::GlobalObject < KGEVertexBuffer >( "vertices" );
 		u32 count = buffer ? ( u32 )( buffer->GetStream ().GetLength () / sizeof ( Vertex )) : 0;
 		const Vertex* first = count ? ( const Vertex* )buffer->GetBytes () : nullptr;
 		return std::vector < Vertex >( first, first + count );
 	}
 
 	std::vector < u16 > Indices () {
-		KGEIndexBuffer* buffer = GlobalObject < KGEIndexBuffer >( "indices" );
+		KGEIndexBuffer* buffer = SimTestHost::GlobalObject < KGEIndexBuffer >( "indices" );
 		if ( !buffer || !buffer->GetIndexCount ()) return {};
 		return std::vector < u16 >( buffer->GetIndices (), buffer->GetIndices () + buffer->GetIndexCount ());
 	}

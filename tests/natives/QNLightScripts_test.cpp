@@ -10,17 +10,6 @@
 namespace {
 
 //----------------------------------------------------------------//
-// The probe a script keeps in a global.
-QNLightProbe* ProbeOf ( const char* global ) {
-	lua_State* L = AKUGetLuaState ();
-	lua_getglobal ( L, global );
-	KGELuaState state ( L );
-	QNLightProbe* probe = state.GetObjectArg < QNLightProbe >( -1, false );
-	lua_pop ( L, 1 );
-	return probe;
-}
-
-//----------------------------------------------------------------//
 // The light classes as scripts use them, over frames.
 class QNLightScript : public ::testing::TestWithParam < const char* > {};
 
@@ -50,7 +39,7 @@ TEST ( QNLightLua, BadArgumentsAreLoggedNeverRaised ) {
 		"	if entry then t [ entry ] = value end\n"
 		"	return t\n"
 		"end\n" );
-	QNLightProbe* probe = ProbeOf ( "probe" );
+	QNLightProbe* probe = SimTestHost::GlobalObject < QNLightProbe >( "probe" );
 	ASSERT_NE ( probe, nullptr );
 
 	const struct {

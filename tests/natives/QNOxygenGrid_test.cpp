@@ -12,16 +12,6 @@
 namespace {
 
 //----------------------------------------------------------------//
-QNOxygenGrid* GridOf ( const char* global ) {
-	lua_State* L = AKUGetLuaState ();
-	lua_getglobal ( L, global );
-	KGELuaState state ( L );
-	QNOxygenGrid* grid = state.GetObjectArg < QNOxygenGrid >( -1, false );
-	lua_pop ( L, 1 );
-	return grid;
-}
-
-//----------------------------------------------------------------//
 // Base64 text of the raw-deflated values, as grids save their cells.
 template < typename TYPE >
 std::string Packed ( const std::vector < TYPE >& values ) {
@@ -45,7 +35,7 @@ TEST ( QNOxygenGrid, ATickKeepsWhatIsLeftOfAStep ) {
 	SimTestHost host;
 	AKUQNKavoInit ();
 	AKURunString ( "grid = QNOxygenGrid.new () grid:setSize ( 4, 4 )" );
-	QNOxygenGrid* grid = GridOf ( "grid" );
+	QNOxygenGrid* grid = SimTestHost::GlobalObject < QNOxygenGrid >( "grid" );
 	ASSERT_NE ( grid, nullptr );
 	grid->Update ( 0.25f );
 	EXPECT_NEAR ( grid->GetNextUpdate (), 0.05f, 1e-6f );
@@ -62,7 +52,7 @@ TEST ( QNOxygenGrid, AirMovesInGridsBeyond256Cells ) {
 		"grid = QNOxygenGrid.new () grid:setSize ( 300, 300 ) grid:fill ( QNOxygenGrid.TILE_INDOORS )\n"
 		"grid:setOxygen ( 291, 291, 1000 ) grid:setGenerator ( 299, 300, 5 )\n"
 		"grid:tick ( 0.15 )\n" );
-	QNOxygenGrid* grid = GridOf ( "grid" );
+	QNOxygenGrid* grid = SimTestHost::GlobalObject < QNOxygenGrid >( "grid" );
 	ASSERT_NE ( grid, nullptr );
 	EXPECT_EQ ( grid->GetActiveBlocks ().size (), 19u * 19u );
 	EXPECT_FLOAT_EQ ( grid->GetOxygen ( 290 * 300 + 290 ), 400.0f );
@@ -76,7 +66,7 @@ TEST ( QNOxygenGridLua, BadArgumentsAreLoggedAndChangeNothing ) {
 	SimTestHost host;
 	AKUQNKavoInit ();
 	AKURunString ( "grid = QNOxygenGrid.new () grid:setSize ( 3, 3 ) grid:fill ( QNOxygenGrid.TILE_INDOORS ) grid:setOxygen ( 2, 2, 1000 )" );
-	QNOxygenGrid* grid = GridOf ( "grid" );
+	QNOxygenGrid* grid = SimTestHost::GlobalObject < QNOxygenGrid >( "grid" );
 	ASSERT_NE ( grid, nullptr );
 
 	const char* cases [] = {
@@ -135,7 +125,7 @@ TEST ( QNOxygenGrid, SavedDataIsReadAsFarAsItIsSound ) {
 		size_t before = host.GetErrors ().size ();
 		AKURunString (( "grid = QNOxygenGrid.new ()\n"
 			"KGEDeserializer.new ():initObject ( grid, nil, { " + tiles + test.mFields + " })\n" ).c_str ());
-		QNOxygenGrid* grid = GridOf ( "grid" );
+		QNOxygenGrid* grid = SimTestHost::GlobalObject < QNOxygenGrid >( "grid" );
 		ASSERT_NE ( grid, nullptr ) << test.mFields;
 		EXPECT_EQ ( host.GetErrors ().size () > before, test.mReported ) << test.mFields;
 		EXPECT_EQ ( grid->GetOxygenValues (), test.mOxygen ) << test.mFields;
@@ -148,7 +138,7 @@ TEST ( QNOxygenGrid, SavedDataIsReadAsFarAsItIsSound ) {
 	AKURunString (( "grid = QNOxygenGrid.new () grid:setSize ( 10, 10 ) grid:setGenerator ( 10, 10, 5 ) grid:setGenerator ( 2, 1, 5 )\n"
 		"KGEDeserializer.new ():initObject ( grid, nil, { " + tiles + " })\n"
 		"grid:tick ( 1 )\n" ).c_str ());
-	QNOxygenGrid* grid = GridOf ( "grid" );
+	QNOxygenGrid* grid = SimTestHost::GlobalObject < QNOxygenGrid >( "grid" );
 	ASSERT_NE ( grid, nullptr );
 	ASSERT_EQ ( grid->GetGenerators ().size (), 1u );
 	EXPECT_EQ ( grid->GetGenerators ()[ 0 ].mCellAddr, 1u );

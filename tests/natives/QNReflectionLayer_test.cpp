@@ -92,20 +92,11 @@ protected:
 	// What one draw of the reflection layer drew.
 	std::string Draw () {
 		MirrorProp::Drawn ().clear ();
-		KGELayer* layer = this->Global < KGELayer >( "reflection" );
+		KGELayer* layer = SimTestHost::GlobalObject < KGELayer >( "reflection" );
 		if ( layer ) layer->Draw ( -1 );
 		return MirrorProp::Drawn ();
 	}
 
-	template < typename TYPE >
-	TYPE* Global ( const char* name ) {
-		lua_State* L = AKUGetLuaState ();
-		lua_getglobal ( L, name );
-		KGELuaState state ( L );
-		TYPE* object = state.GetObjectArg < TYPE >( -1, false );
-		lua_pop ( L, 1 );
-		return object;
-	}
 };
 
 //----------------------------------------------------------------//
@@ -123,7 +114,7 @@ TEST_F ( QNReflectionLayerTest, TheFirstPassDrawsOnlyReflectableProps ) {
 	AKURunString ( "reflection:reserveSourceLayers ( 2 ) reflection:setSourceLayer ( 2, source )" );
 	EXPECT_EQ ( Draw (), "mirrored* own ownMirrored" );
 
-	KGEProp* mirrored = Global < KGEProp >( "mirrored" );
+	KGEProp* mirrored = SimTestHost::GlobalObject < KGEProp >( "mirrored" );
 	ASSERT_NE ( mirrored, nullptr );
 	EXPECT_EQ ( mirrored->GetFlags () & QNReflectionLayer::FLAGS_DRAWING_REFLECTION, 0u );
 	EXPECT_NE ( mirrored->GetFlags () & QNReflectionLayer::FLAGS_REFLECTABLE, 0u );
@@ -153,7 +144,7 @@ TEST_F ( QNReflectionLayerTest, CollectedSourcesAndMissingSlotsDrawNothing ) {
 	AKURunString ( "reflection:reserveSourceLayers ( 1 ) reflection:setSourceLayer ( 1, source )" );
 	EXPECT_EQ ( Draw (), "mirrored* own ownMirrored" );
 	AKURunString ( "source = nil collectgarbage () collectgarbage ()" );
-	QNReflectionLayer* layer = Global < QNReflectionLayer >( "reflection" );
+	QNReflectionLayer* layer = SimTestHost::GlobalObject < QNReflectionLayer >( "reflection" );
 	ASSERT_NE ( layer, nullptr );
 	EXPECT_EQ ( Draw (), "own ownMirrored" );
 	EXPECT_EQ ( layer->GetSourceLayer ( 0 ), nullptr );

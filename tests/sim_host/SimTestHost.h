@@ -2,6 +2,7 @@
 #define TESTS_SIM_TEST_HOST_H
 
 #include "aku/AKU.h"
+#include "kgecore/lua/KGELuaState.h"
 #include "support/TestClock.h"
 
 #include <lua.hpp>
@@ -35,6 +36,18 @@ private:
 	}
 
 public:
+
+	//----------------------------------------------------------------//
+	// The object a script keeps in a global, or null when the global holds
+	// no object of the type.
+	template < typename TYPE >
+	static TYPE* GlobalObject ( const char* name ) {
+		KGELuaState state ( AKUGetLuaState ());
+		lua_getglobal ( state, name );
+		TYPE* object = state.GetObjectArg < TYPE >( -1, false );
+		lua_pop ( state, 1 );
+		return object;
+	}
 
 	//----------------------------------------------------------------//
 	const std::vector < std::string >& GetErrors () const { return Errors (); }

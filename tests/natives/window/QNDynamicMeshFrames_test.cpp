@@ -10,18 +10,6 @@ namespace {
 
 
 //----------------------------------------------------------------//
-// The object a script keeps in a global.
-template < typename TYPE >
-TYPE* Global ( const char* name ) {
-	lua_State* L = AKUGetLuaState ();
-	lua_getglobal ( L, name );
-	KGELuaState state ( L );
-	TYPE* object = state.GetObjectArg < TYPE >( -1, false );
-	lua_pop ( L, 1 );
-	return object;
-}
-
-//----------------------------------------------------------------//
 // Skinned meshes in a window layer: drawn and animated, subsets addressed,
 // hidden and bounded, meshes adopted, a mesh of 51 skin joints; then one
 // draw call for subsets that share their state, two where the texture
@@ -44,9 +32,9 @@ TEST ( QNDynamicMeshFrames, ScriptPassesItsChecks ) {
 	EXPECT_EQ ( host.Run ( std::string ( FRAME_SCRIPT_DIR ) + "dynamic_mesh_frames.lua" ), "" );
 	EXPECT_TRUE ( host.GetErrors ().empty ()) << host.GetErrors ().front ();
 
-	QNDynamicMesh* drawn = Global < QNDynamicMesh >( "drawn" );
-	QNDynamicMesh* split = Global < QNDynamicMesh >( "split" );
-	QNDynamicMesh* many = Global < QNDynamicMesh >( "many" );
+	QNDynamicMesh* drawn = SimTestHost::GlobalObject < QNDynamicMesh >( "drawn" );
+	QNDynamicMesh* split = SimTestHost::GlobalObject < QNDynamicMesh >( "split" );
+	QNDynamicMesh* many = SimTestHost::GlobalObject < QNDynamicMesh >( "many" );
 	ASSERT_TRUE ( drawn && split && many );
 	EXPECT_EQ ( drawn->GetDrawContext ().GetDrawCalls (), 1u );
 	EXPECT_EQ ( split->GetDrawContext ().GetDrawCalls (), 2u );
@@ -67,7 +55,7 @@ TEST ( QNDynamicMeshFrames, ScriptPassesItsChecks ) {
 
 	// without light the gradient is white and the rim light sends nothing;
 	// a lit layer with a rim light sends its colour times its intensity
-	KGEShader* shader = Global < KGEShader >( "meshShader" );
+	KGEShader* shader = SimTestHost::GlobalObject < KGEShader >( "meshShader" );
 	ASSERT_NE ( shader, nullptr );
 	const std::vector < float > white = { 1.0f, 1.0f, 1.0f, 1.0f };
 	EXPECT_EQ ( shader->GetUniform ( 3 )->GetValue (), white );
