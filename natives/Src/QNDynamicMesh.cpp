@@ -515,6 +515,7 @@ QNDynamicMesh::QNDynamicMesh () :
 		RTTI_EXTEND ( KGEProp )
 		RTTI_EXTEND ( KGEAction )
 		RTTI_EXTEND ( KGEGfxResource )
+		RTTI_EXTEND ( QNDynamicMeshBase )
 	RTTI_END
 
 	this->mFlags |= QNReflectionLayer::FLAGS_REFLECTABLE;
