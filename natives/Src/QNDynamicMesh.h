@@ -130,7 +130,7 @@ private:
 	std::vector < Subset* >                 mVisibleSubsets;
 	u32                                     mVisibleSubsetsIndexCount = UNKNOWN_INDEX_COUNT;
 	s32                                     mUpdatesSinceGather = 0x7fffffff;
-	bool                                    mGathered = false;
+	u64                                     mWalkStamp = 0;     // of the last walk through adoptions that met the mesh
 	USMetaVec3D < float >                   mEntityPivot { 0.0f, 0.0f, 0.0f };
 	USHashedString                          mLightLayerName;
 	QNLightState                            mLightState;
@@ -148,18 +148,21 @@ private:
 
 	// Bumped by every change of a rig binding or an adoption.
 	static std::atomic < u32 > sGeneration;
+	// One a walk through adoptions: a mesh whose stamp is the walk's was met.
+	static std::atomic < u64 > sWalkStamps;
 
 	//----------------------------------------------------------------//
 	void            BindInverseBindMatrices ();
 	static void     BumpGeneration          () { ++sGeneration; }
 	u32             ComputeBounds           ( USBox& bounds );
 	void            ComputeShading          ();
-	void            ClearGathered           ();
 	bool            FindCarryingJoint       ( const Subset& subset, USAffine3D& world );
+	u32             GatherOwnSubsets        ( std::vector < Subset* >& list, bool& first );
 	u32             GatherVisibleSubsets    ( std::vector < Subset* >& list );
 	bool            HasGeometry             () const { return this->mHasGeometry; }
 	bool            IsAdopted               () const;
-	bool            IsAdopting              ( const QNDynamicMesh& other ) const;
+	bool            IsAdopting              ( const QNDynamicMesh& other );
+	static u64      NextWalkStamp           () { return ++sWalkStamps; }
 	void            ReleaseSubsets          ();
 	void            SetShaderValue          ( const USHashedString& name, u32 type, const float* values, KGEGfxState* texture );
 	void            UpdateLightStates       ();

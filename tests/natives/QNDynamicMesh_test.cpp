@@ -1,5 +1,6 @@
 #include "AssetDataFixture.h"
 #include "kgecore/gfx/KGEMaterial.h"
+#include "kgecore/scene/KGELayer.h"
 #include "natives/DynamicMeshRigs.h"
 #include "natives/Src/QNAnimController.h"
 #include "natives/Src/QNDynamicMesh.h"
@@ -138,6 +139,43 @@ TEST_F ( QNDynamicMeshTest, AdoptionsOutliveNeitherSide ) {
 	dying->Release ();
 	EXPECT_EQ ( kept.GetDrawContext ().GetExternalOwnerCount (), 0u );
 	EXPECT_EQ ( QNKavo::Get ()->CountDynamicMeshes (), 2u );
+}
+
+//----------------------------------------------------------------//
+// Adoptions as deep or as branching as scripts make them are walked mesh by
+// mesh, each once: a chain of 100,000 meshes (deeper than a thread's stack
+// could recurse) and forty levels of two meshes each adopting both below
+// (2^40 paths), when the top gathers and when a new adoption is checked
+// for a cycle through them.
+TEST_F ( QNDynamicMeshTest, AdoptionWalksMeetEachMeshOnce ) {
+
+	std::vector < QNDynamicMesh* > chain ( 100000 );
+	for ( QNDynamicMesh*& mesh : chain ) mesh = &this->Make < QNDynamicMesh >();
+	for ( size_t i = 0; i + 1 < chain.size (); ++i ) {
+		ASSERT_TRUE ( chain [ i ]->AddExternalMesh ( *chain [ i + 1 ]));
+	}
+	QNDynamicMesh& first = this->BoundMesh ();
+	this->Make < KGELayer >().InsertProp ( first );
+	ASSERT_TRUE ( chain.back ()->AddExternalMesh ( first ));
+	EXPECT_FALSE ( chain.back ()->AddExternalMesh ( *chain.front ()));
+	EXPECT_EQ ( this->CountLines ( "the mesh adopts this one" ), 1u );
+	chain.front ()->OnUpdate ( 0.0f );
+	EXPECT_EQ ( chain.front ()->GetCachedBounds ().mMax.mX, 20.0f );
+
+	const u32 LEVELS = 40;
+	std::vector < QNDynamicMesh* > level ( 2 * LEVELS );
+	for ( QNDynamicMesh*& mesh : level ) mesh = &this->Make < QNDynamicMesh >();
+	for ( u32 i = 0; i + 1 < LEVELS; ++i ) {
+		for ( u32 j = 0; j < 4; ++j ) {
+			ASSERT_TRUE ( level [ 2 * i + j / 2 ]->AddExternalMesh ( *level [ 2 * i + 2 + j % 2 ]));
+		}
+	}
+	QNDynamicMesh& outside = this->Make < QNDynamicMesh >();
+	this->Make < QNDynamicMesh >().AddExternalMesh ( outside );
+	EXPECT_TRUE ( outside.AddExternalMesh ( *level [ 0 ]));
+	EXPECT_FALSE ( level [ 2 * LEVELS - 1 ]->AddExternalMesh ( outside ));
+	level [ 0 ]->OnUpdate ( 0.0f );
+	EXPECT_EQ ( level [ 2 * LEVELS - 1 ]->GetDrawContext ().GetExternalOwnerCount (), 2u );
 }
 
 //----------------------------------------------------------------//
