@@ -318,6 +318,7 @@ void QNDynamicMesh::ComputeShading () {
 
 //----------------------------------------------------------------//
 void QNDynamicMesh::DeleteOnGPU () {
+	this->WaitForJob ();
 	this->mDrawContext->ReleaseGPU ( true );
 }
 
@@ -362,6 +363,7 @@ bool QNDynamicMesh::FindCarryingJoint ( const Subset& subset, USAffine3D& world 
 
 //----------------------------------------------------------------//
 void QNDynamicMesh::ForgetGPUHandle () {
+	this->WaitForJob ();
 	this->mDrawContext->ReleaseGPU ( false );
 }
 
@@ -402,7 +404,9 @@ u32 QNDynamicMesh::GatherOwnSubsets ( std::vector < Subset* >& list, bool& first
 // depth first in adoption order, with their skin matrices brought up to
 // date; each mesh's bounds take in those of the adopted meshes it gathered.
 // Answers the indices. The walk keeps its own stack, however deep the
-// adoptions go, and meets each mesh once, however many paths lead to it.
+// adoptions go, and meets each mesh once, however many paths lead to it;
+// it waits for the jobs that read a mesh before writing it, and lists the
+// adopted meshes it met in mReached. Main thread only.
 u32 QNDynamicMesh::GatherVisibleSubsets ( std::vector < Subset* >& list ) {
 
 	struct Step {
@@ -413,8 +417,13 @@ u32 QNDynamicMesh::GatherVisibleSubsets ( std::vector < Subset* >& list ) {
 	};
 	u64 stamp = NextWalkStamp ();
 	std::vector < Step > stack;
+	this->mReached.clear ();
 	for ( QNDynamicMesh* mesh = this; mesh; ) {
+		mesh->WaitForJob ();
 		mesh->mWalkStamp = stamp;
+		if ( mesh != this ) {
+			this->mReached.push_back ( mesh );
+		}
 		mesh->UpdateSkinMatrices ();
 		Step step { mesh, 0, 0, true };
 		step.mCount = mesh->GatherOwnSubsets ( list, step.mFirst );
@@ -463,6 +472,7 @@ u32 QNDynamicMesh::GetPropBounds ( USBox& bounds ) {
 u32 QNDynamicMesh::GetVisibleSubsets ( std::vector < Subset* >** list ) {
 
 	if ( this->mUpdatesSinceGather ) {
+		this->WaitForJob ();
 		this->mVisibleSubsets.clear ();
 		this->mVisibleSubsetsIndexCount = this->GatherVisibleSubsets ( this->mVisibleSubsets );
 		this->mUpdatesSinceGather = 0;
@@ -470,7 +480,20 @@ u32 QNDynamicMesh::GetVisibleSubsets ( std::vector < Subset* >** list ) {
 	if ( list ) {
 		*list = &this->mVisibleSubsets;
 	}
-	return this->mVisibleSubsetsIndexCount == UNKNOWN_INDEX_COUNT ? 0 : this->mVisibleSubsetsIndexCount;
+	return this->GetGatheredIndexCount ();
+}
+
+//----------------------------------------------------------------//
+// The job reads the meshes its mesh's gathering met; they wait for it
+// before they change or go.
+void QNDynamicMesh::HoldForJob () {
+
+	this->mJobHolds = true;
+	this->mJobsReading.fetch_add ( 1, std::memory_order_relaxed );
+	if ( !this->mJobPrepares ) return;
+	for ( QNDynamicMesh* mesh : this->mReached ) {
+		mesh->mJobsReading.fetch_add ( 1, std::memory_order_relaxed );
+	}
 }
 
 //----------------------------------------------------------------//
@@ -523,23 +546,35 @@ void QNDynamicMesh::OnUpdate ( float ) {
 }
 
 //----------------------------------------------------------------//
+// Run directly rather than as a queued job, it holds nothing to let go of.
 void QNDynamicMesh::PrepareAsync () {
 
-	if ( this->IsVisible () && !this->IsAdopted ()) {
+	if ( this->mJobPrepares ) {
 		this->mDrawContext->PrepareAsync ();
 	}
-	this->mJobPending.store ( false, std::memory_order_release );
+	if ( !this->mJobHolds ) return;
+	this->mJobHolds = false;
+	if ( this->mJobPrepares ) {
+		for ( QNDynamicMesh* mesh : this->mReached ) {
+			mesh->mJobsReading.fetch_sub ( 1, std::memory_order_release );
+		}
+	}
+	this->mJobsReading.fetch_sub ( 1, std::memory_order_release );
 }
 
 //----------------------------------------------------------------//
+// Gathers afresh, here on the main thread, what the job will read; whether
+// the job prepares is decided here too, as a script may hide the prop
+// while the job runs.
 void QNDynamicMesh::PrepareForRender () {
 
 	this->WaitForJob ();
+	this->mUpdatesSinceGather = 1;
 	USBox bounds;
 	u32 status = this->ComputeBounds ( bounds );
 	this->UpdateBounds ( bounds, status );
+	this->mJobPrepares = this->IsVisible () && !this->IsAdopted ();
 	this->mDrawContext->RequestPreparation ();
-	this->mJobPending.store ( true, std::memory_order_release );
 }
 
 //----------------------------------------------------------------//
@@ -660,9 +695,10 @@ void QNDynamicMesh::SetShaderValue ( const USHashedString& name, u32 type, const
 }
 
 //----------------------------------------------------------------//
+// Jobs never read the flag: the controllers' frame step sets it from the
+// workers without waiting.
 void QNDynamicMesh::SetSubsetVisible ( u32 index, bool visible ) {
 	if ( index >= this->mSubsets.Size ()) return;
-	this->WaitForJob ();
 	this->mSubsets [ index ].mVisible = visible;
 }
 
@@ -725,7 +761,7 @@ void QNDynamicMesh::UpdateSkinMatrices () {
 
 //----------------------------------------------------------------//
 void QNDynamicMesh::WaitForJob () {
-	while ( this->mJobPending.load ( std::memory_order_acquire )) {
+	while ( this->mJobsReading.load ( std::memory_order_acquire )) {
 		USThread::Sleep ( false );
 	}
 }

@@ -45,6 +45,12 @@ class QNAnimController;
 // skipped. Any change to a rig binding or an adoption bumps a process-wide
 // generation, which makes every draw list built before it be thrown away
 // rather than followed into freed subsets.
+//
+// The gathering walks the adopted meshes, which other owners share, and
+// poses skin matrices by controllers that other meshes share: it runs on
+// the main thread only, when the frame readies its meshes. A pool job then
+// only reads what its mesh gathered; every mesh counts the queued jobs that
+// read it, and whatever changes or destroys a mesh waits for them.
 class QNDynamicMesh :
 	public KGEProp,
 	public KGEAction,
@@ -143,8 +149,12 @@ private:
 	KGEWeakPtr < KGETransform >             mReflectionTransform;
 	std::unique_ptr < DrawContext >         mDrawContext;
 	s32                                     mViewState = -1;
-	// Set when the pool job is asked for, cleared by the job when it ends.
-	std::atomic < bool >                    mJobPending { false };
+	// Queued jobs that read the mesh: its own and those of its owners.
+	std::atomic < u32 >                     mJobsReading { 0 };
+	// The adopted meshes the last gathering met: the job holds them.
+	std::vector < QNDynamicMesh* >          mReached;
+	bool                                    mJobPrepares = false;   // decided when readied
+	bool                                    mJobHolds = false;      // the queued job lets go of its holds
 
 	// Bumped by every change of a rig binding or an adoption.
 	static std::atomic < u32 > sGeneration;
@@ -159,6 +169,7 @@ private:
 	bool            FindCarryingJoint       ( const Subset& subset, USAffine3D& world );
 	u32             GatherOwnSubsets        ( std::vector < Subset* >& list, bool& first );
 	u32             GatherVisibleSubsets    ( std::vector < Subset* >& list );
+	u32             GetGatheredIndexCount   () const { return this->mVisibleSubsetsIndexCount == UNKNOWN_INDEX_COUNT ? 0 : this->mVisibleSubsetsIndexCount; }
 	bool            HasGeometry             () const { return this->mHasGeometry; }
 	bool            IsAdopted               () const;
 	bool            IsAdopting              ( const QNDynamicMesh& other );
@@ -229,11 +240,13 @@ public:
 	void            SetLightLayer           ( const USHashedString& name ) { this->mLightLayerName = name; }
 	void            SetTargetLightLayer     ( const USHashedString& name, float weight );
 	bool            UsesDynamicSkinning     () const { return this->mUseDynamicSkinning; }
-	// Waits until the mesh's pool job, if one was asked for, has ended.
+	// Waits until no queued job reads the mesh: neither its own nor those
+	// of the meshes that adopted it.
 	void            WaitForJob              ();
 
 	// QNDynamicMeshBase
 	u32             GetSubsetCount          () override { return this->mSubsets.Size (); }
+	void            HoldForJob              () override;
 	bool            IsSubsetVisible         ( u32 index ) override;
 	void            PrepareAsync            () override;
 	void            PrepareForRender        () override;
