@@ -45,12 +45,6 @@ class QNAnimController;
 // skipped. Any change to a rig binding or an adoption bumps a process-wide
 // generation, which makes every draw list built before it be thrown away
 // rather than followed into freed subsets.
-//
-// The gathering walks the adopted meshes, which other owners share, and
-// poses skin matrices by controllers that other meshes share: it runs on
-// the main thread only, when the frame readies its meshes. A pool job then
-// only reads what its mesh gathered; every mesh counts the queued jobs that
-// read it, and whatever changes or destroys a mesh waits for them.
 class QNDynamicMesh :
 	public KGEProp,
 	public KGEAction,
@@ -149,6 +143,13 @@ private:
 	KGEWeakPtr < KGETransform >             mReflectionTransform;
 	std::unique_ptr < DrawContext >         mDrawContext;
 	s32                                     mViewState = -1;
+
+	// The gathering walks the adopted meshes, which other owners share, and
+	// poses skin matrices by controllers that other meshes share: it runs on
+	// the main thread only, when the frame readies its meshes. A pool job
+	// then only reads what its mesh gathered; every mesh counts the queued
+	// jobs that read it, and whatever changes or destroys it waits for them.
+
 	// Queued jobs that read the mesh: its own and those of its owners.
 	std::atomic < u32 >                     mJobsReading { 0 };
 	// The adopted meshes the last gathering met: the job holds them.
