@@ -1100,9 +1100,9 @@ bool ReadHeader ( KGELuaState& state, int entry, LayerHeader& header ) {
 
 //----------------------------------------------------------------//
 // A joint track takes the value, the type, the channel's attribute id and
-// the joint; mesh and subset tracks take the mesh after the type, then the
-// subset and the subset whose visibility they copy.
-bool ReadExtraTrack ( KGELuaState& state, int entry, int position, ExtraTrack& track ) {
+// one of the skeleton's joints; mesh and subset tracks take the mesh after
+// the type, then the subset and the subset whose visibility they copy.
+bool ReadExtraTrack ( KGELuaState& state, int entry, int position, u32 joints, ExtraTrack& track ) {
 
 	int values = state.IsOfType ( entry, LUA_TTABLE ) ? ( int )lua_objlen ( state, entry ) : 0;
 	if (( values < MIN_TRACK_VALUES ) || ( values > MAX_TRACK_VALUES )) {
@@ -1127,8 +1127,13 @@ bool ReadExtraTrack ( KGELuaState& state, int entry, int position, ExtraTrack& t
 		KGELogMgr::LogForState ( state, KGELogMgr::LOG_WARNING, "QNAnimController:addLayerAndTracks: entry %d has %d values, more than its track takes", position, values );
 	}
 	bool subset = track.mTargetType == QNAnimController::TARGET_SUBSET_VISIBILITY;
-	return state.RangedIntegerArg ( PushEntry ( state, entry, next ), 0, UINT32_MAX, 0, track.mIndex )
-		&& state.RangedIntegerArg ( PushEntry ( state, entry, next + 1 ), subset ? -1 : 0, subset ? UINT16_MAX : UINT32_MAX, subset ? -1 : 0, track.mLink );
+	if ( !state.RangedIntegerArg ( PushEntry ( state, entry, next ), 0, UINT32_MAX, 0, track.mIndex )
+		|| !state.RangedIntegerArg ( PushEntry ( state, entry, next + 1 ), subset ? -1 : 0, subset ? UINT16_MAX : UINT32_MAX, subset ? -1 : 0, track.mLink )) return false;
+	if (( track.mTargetType == QNAnimController::TARGET_JOINT ) && ( track.mLink >= joints )) {
+		KGELogMgr::LogForState ( state, KGELogMgr::LOG_ERROR, "QNAnimController:addLayerAndTracks: entry %d links joint %lld; the skeleton has %u", position, ( long long )track.mLink, joints );
+		return false;
+	}
+	return true;
 }
 
 } // namespace
@@ -1248,7 +1253,7 @@ int QNAnimController::_addLayerAndTracks ( lua_State* L ) {
 	for ( int k = 1; k < entries; ++k ) {
 		KGELuaStateGuard guard ( state );
 		ExtraTrack track;
-		if ( !ReadExtraTrack ( state, PushEntry ( state, 2, k + 1 ), k + 1, track )) continue;
+		if ( !ReadExtraTrack ( state, PushEntry ( state, 2, k + 1 ), k + 1, self->GetNumJoints (), track )) continue;
 		self->AddTrack ( layerID, curves + k - 1, NO_CURVE, track.mValue, ( u32 )track.mTargetType, track.mMesh, ( u32 )track.mIndex, ( u32 )track.mLink );
 	}
 	state.PushU32 ( layerID );

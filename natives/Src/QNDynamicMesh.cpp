@@ -15,6 +15,7 @@
 #include <cmath>
 
 std::atomic < u32 > QNDynamicMesh::sGeneration { 0 };
+std::atomic < u64 > QNDynamicMesh::sWalkStamps { 0 };
 
 namespace {
 
@@ -75,7 +76,8 @@ bool QNDynamicMesh::AddExternalMesh ( QNDynamicMesh& other ) {
 	else if ( std::any_of ( this->mExternalMeshes.begin (), this->mExternalMeshes.end (), [ &other ]( KGEWeakPtr < QNDynamicMesh >& mesh ) { return mesh.Get () == &other; })) {
 		refusal = "the mesh is adopted here already";
 	}
-	else if ( other.IsAdopting ( *this )) {
+	// only a mesh that something adopts can be reached from another
+	else if ( this->IsAdopted () && other.IsAdopting ( *this )) {
 		refusal = "the mesh adopts this one, directly or through others";
 	}
 	if ( refusal ) {
@@ -237,16 +239,6 @@ bool QNDynamicMesh::BindRig ( QNRigData& rig, u32 meshIndex ) {
 }
 
 //----------------------------------------------------------------//
-void QNDynamicMesh::ClearGathered () {
-	this->mGathered = false;
-	for ( KGEWeakPtr < QNDynamicMesh >& external : this->mExternalMeshes ) {
-		if ( QNDynamicMesh* mesh = external.Get ()) {
-			mesh->ClearGathered ();
-		}
-	}
-}
-
-//----------------------------------------------------------------//
 u32 QNDynamicMesh::ComputeBounds ( USBox& bounds ) {
 
 	if ( this->IsAdopted ()) return BOUNDS_EMPTY;
@@ -326,6 +318,7 @@ void QNDynamicMesh::ComputeShading () {
 
 //----------------------------------------------------------------//
 void QNDynamicMesh::DeleteOnGPU () {
+	this->WaitForJob ();
 	this->mDrawContext->ReleaseGPU ( true );
 }
 
@@ -370,55 +363,98 @@ bool QNDynamicMesh::FindCarryingJoint ( const Subset& subset, USAffine3D& world 
 
 //----------------------------------------------------------------//
 void QNDynamicMesh::ForgetGPUHandle () {
+	this->WaitForJob ();
 	this->mDrawContext->ReleaseGPU ( false );
 }
 
 //----------------------------------------------------------------//
-// The visible subsets of this mesh, then of each adopted mesh not met yet,
-// with the bounds of their corners in world space; answers their indices.
-u32 QNDynamicMesh::GatherVisibleSubsets ( std::vector < Subset* >& list ) {
+// The visible subsets of this mesh alone, with the bounds of their corners
+// in world space begun in mBounds; answers their indices.
+u32 QNDynamicMesh::GatherOwnSubsets ( std::vector < Subset* >& list, bool& first ) {
 
 	this->mBounds.Init ( 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f );
-	bool first = true;
+	first = true;
 	u32 count = 0;
 
 	QNAnimController* controller = this->mAnimController.Get ();
-	if ( controller && this->IsMeshVisible () && this->GetPartition ()) {
-		// linked transforms are scheduled by the controller's own step
-		controller->UpdateJointHierarchy ( false );
-		for ( u32 i = 0; i < this->mSubsets.Size (); ++i ) {
-			Subset& subset = this->mSubsets [ i ];
-			if ( !subset.mVisible ) continue;
-			USAffine3D world;
-			this->FindCarryingJoint ( subset, world );
-			subset.mCornerA = subset.mDef->mBoundsMin;
-			subset.mCornerB = subset.mDef->mBoundsMax;
-			world.Transform ( subset.mCornerA );
-			world.Transform ( subset.mCornerB );
-			subset.mSortKey = std::max ( subset.mCornerA.mZ, subset.mCornerB.mZ ) + subset.mDef->mSortOffset;
-			GrowBox ( this->mBounds, first, subset.mCornerA );
-			GrowBox ( this->mBounds, first, subset.mCornerB );
-			count += subset.mDef->mNumIndices;
-			list.push_back ( &subset );
-		}
-	}
+	if ( !controller || !this->IsMeshVisible () || !this->GetPartition ()) return 0;
 
-	for ( KGEWeakPtr < QNDynamicMesh >& external : this->mExternalMeshes ) {
-		QNDynamicMesh* mesh = external.Get ();
-		if ( !mesh || mesh->mGathered ) continue;
-		mesh->mGathered = true;
-		u32 added = mesh->GatherVisibleSubsets ( list );
-		if ( !added ) continue;
-		count += added;
-		GrowBox ( this->mBounds, first, mesh->mBounds.mMin );
-		GrowBox ( this->mBounds, first, mesh->mBounds.mMax );
-	}
-
-	this->mHasGeometry = count > 0;
-	if ( this->mHasGeometry ) {
-		this->mBounds.Bless ();
+	// linked transforms are scheduled by the controller's own step
+	controller->UpdateJointHierarchy ( false );
+	for ( u32 i = 0; i < this->mSubsets.Size (); ++i ) {
+		Subset& subset = this->mSubsets [ i ];
+		if ( !subset.mVisible ) continue;
+		USAffine3D world;
+		this->FindCarryingJoint ( subset, world );
+		subset.mCornerA = subset.mDef->mBoundsMin;
+		subset.mCornerB = subset.mDef->mBoundsMax;
+		world.Transform ( subset.mCornerA );
+		world.Transform ( subset.mCornerB );
+		subset.mSortKey = std::max ( subset.mCornerA.mZ, subset.mCornerB.mZ ) + subset.mDef->mSortOffset;
+		GrowBox ( this->mBounds, first, subset.mCornerA );
+		GrowBox ( this->mBounds, first, subset.mCornerB );
+		count += subset.mDef->mNumIndices;
+		list.push_back ( &subset );
 	}
 	return count;
+}
+
+//----------------------------------------------------------------//
+// The visible subsets of this mesh, then of each adopted mesh not met yet,
+// depth first in adoption order, with their skin matrices brought up to
+// date; each mesh's bounds take in those of the adopted meshes it gathered.
+// Answers the indices. The walk keeps its own stack, however deep the
+// adoptions go, and meets each mesh once, however many paths lead to it;
+// it waits for the jobs that read a mesh before writing it, and lists the
+// adopted meshes it met in mReached. Main thread only.
+u32 QNDynamicMesh::GatherVisibleSubsets ( std::vector < Subset* >& list ) {
+
+	struct Step {
+		QNDynamicMesh*  mMesh;
+		size_t          mNext;      // the adopted mesh to look at next
+		u32             mCount;
+		bool            mFirst;     // nothing has bounded the mesh yet
+	};
+	u64 stamp = NextWalkStamp ();
+	std::vector < Step > stack;
+	this->mReached.clear ();
+	for ( QNDynamicMesh* mesh = this; mesh; ) {
+		mesh->WaitForJob ();
+		mesh->mWalkStamp = stamp;
+		if ( mesh != this ) {
+			this->mReached.push_back ( mesh );
+		}
+		mesh->UpdateSkinMatrices ();
+		Step step { mesh, 0, 0, true };
+		step.mCount = mesh->GatherOwnSubsets ( list, step.mFirst );
+		stack.push_back ( step );
+
+		mesh = nullptr;
+		while ( !mesh && !stack.empty ()) {
+			Step& top = stack.back ();
+			std::vector < KGEWeakPtr < QNDynamicMesh >>& externals = top.mMesh->mExternalMeshes;
+			while ( !mesh && ( top.mNext < externals.size ())) {
+				QNDynamicMesh* external = externals [ top.mNext++ ].Get ();
+				mesh = ( external && ( external->mWalkStamp != stamp )) ? external : nullptr;
+			}
+			if ( mesh ) break;
+
+			Step done = top;
+			stack.pop_back ();
+			QNDynamicMesh& gathered = *done.mMesh;
+			gathered.mHasGeometry = done.mCount > 0;
+			if ( gathered.mHasGeometry ) {
+				gathered.mBounds.Bless ();
+			}
+			if ( stack.empty ()) return done.mCount;
+			Step& owner = stack.back ();
+			if ( !done.mCount ) continue;
+			owner.mCount += done.mCount;
+			GrowBox ( owner.mMesh->mBounds, owner.mFirst, gathered.mBounds.mMin );
+			GrowBox ( owner.mMesh->mBounds, owner.mFirst, gathered.mBounds.mMax );
+		}
+	}
+	return 0;
 }
 
 //----------------------------------------------------------------//
@@ -436,8 +472,7 @@ u32 QNDynamicMesh::GetPropBounds ( USBox& bounds ) {
 u32 QNDynamicMesh::GetVisibleSubsets ( std::vector < Subset* >** list ) {
 
 	if ( this->mUpdatesSinceGather ) {
-		this->UpdateSkinMatrices ();
-		this->ClearGathered ();
+		this->WaitForJob ();
 		this->mVisibleSubsets.clear ();
 		this->mVisibleSubsetsIndexCount = this->GatherVisibleSubsets ( this->mVisibleSubsets );
 		this->mUpdatesSinceGather = 0;
@@ -445,7 +480,20 @@ u32 QNDynamicMesh::GetVisibleSubsets ( std::vector < Subset* >** list ) {
 	if ( list ) {
 		*list = &this->mVisibleSubsets;
 	}
-	return this->mVisibleSubsetsIndexCount == UNKNOWN_INDEX_COUNT ? 0 : this->mVisibleSubsetsIndexCount;
+	return this->GetGatheredIndexCount ();
+}
+
+//----------------------------------------------------------------//
+// The job reads the meshes its mesh's gathering met; they wait for it
+// before they change or go.
+void QNDynamicMesh::HoldForJob () {
+
+	this->mJobHolds = true;
+	this->mJobsReading.fetch_add ( 1, std::memory_order_relaxed );
+	if ( !this->mJobPrepares ) return;
+	for ( QNDynamicMesh* mesh : this->mReached ) {
+		mesh->mJobsReading.fetch_add ( 1, std::memory_order_relaxed );
+	}
 }
 
 //----------------------------------------------------------------//
@@ -454,13 +502,24 @@ bool QNDynamicMesh::IsAdopted () const {
 }
 
 //----------------------------------------------------------------//
-// Whether other is this mesh or is reached through its adopted meshes.
-bool QNDynamicMesh::IsAdopting ( const QNDynamicMesh& other ) const {
+// Whether other is this mesh or is reached through its adopted meshes;
+// each mesh is looked at once.
+bool QNDynamicMesh::IsAdopting ( const QNDynamicMesh& other ) {
 
 	if ( &other == this ) return true;
-	for ( const KGEWeakPtr < QNDynamicMesh >& external : this->mExternalMeshes ) {
-		const QNDynamicMesh* mesh = external.Peek ();
-		if ( mesh && mesh->IsAdopting ( other )) return true;
+	u64 stamp = NextWalkStamp ();
+	this->mWalkStamp = stamp;
+	std::vector < QNDynamicMesh* > pending { this };
+	while ( !pending.empty ()) {
+		QNDynamicMesh* mesh = pending.back ();
+		pending.pop_back ();
+		for ( KGEWeakPtr < QNDynamicMesh >& external : mesh->mExternalMeshes ) {
+			QNDynamicMesh* reached = external.Get ();
+			if ( !reached || ( reached->mWalkStamp == stamp )) continue;
+			if ( reached == &other ) return true;
+			reached->mWalkStamp = stamp;
+			pending.push_back ( reached );
+		}
 	}
 	return false;
 }
@@ -487,23 +546,35 @@ void QNDynamicMesh::OnUpdate ( float ) {
 }
 
 //----------------------------------------------------------------//
+// Run directly rather than as a queued job, it holds nothing to let go of.
 void QNDynamicMesh::PrepareAsync () {
 
-	if ( this->IsVisible () && !this->IsAdopted ()) {
+	if ( this->mJobPrepares ) {
 		this->mDrawContext->PrepareAsync ();
 	}
-	this->mJobPending.store ( false, std::memory_order_release );
+	if ( !this->mJobHolds ) return;
+	this->mJobHolds = false;
+	if ( this->mJobPrepares ) {
+		for ( QNDynamicMesh* mesh : this->mReached ) {
+			mesh->mJobsReading.fetch_sub ( 1, std::memory_order_release );
+		}
+	}
+	this->mJobsReading.fetch_sub ( 1, std::memory_order_release );
 }
 
 //----------------------------------------------------------------//
+// Gathers afresh, here on the main thread, what the job will read; whether
+// the job prepares is decided here too, as a script may hide the prop
+// while the job runs.
 void QNDynamicMesh::PrepareForRender () {
 
 	this->WaitForJob ();
+	this->mUpdatesSinceGather = 1;
 	USBox bounds;
 	u32 status = this->ComputeBounds ( bounds );
 	this->UpdateBounds ( bounds, status );
+	this->mJobPrepares = this->IsVisible () && !this->IsAdopted ();
 	this->mDrawContext->RequestPreparation ();
-	this->mJobPending.store ( true, std::memory_order_release );
 }
 
 //----------------------------------------------------------------//
@@ -515,6 +586,7 @@ QNDynamicMesh::QNDynamicMesh () :
 		RTTI_EXTEND ( KGEProp )
 		RTTI_EXTEND ( KGEAction )
 		RTTI_EXTEND ( KGEGfxResource )
+		RTTI_EXTEND ( QNDynamicMeshBase )
 	RTTI_END
 
 	this->mFlags |= QNReflectionLayer::FLAGS_REFLECTABLE;
@@ -623,9 +695,10 @@ void QNDynamicMesh::SetShaderValue ( const USHashedString& name, u32 type, const
 }
 
 //----------------------------------------------------------------//
+// Jobs never read the flag: the controllers' frame step sets it from the
+// workers without waiting.
 void QNDynamicMesh::SetSubsetVisible ( u32 index, bool visible ) {
 	if ( index >= this->mSubsets.Size ()) return;
-	this->WaitForJob ();
 	this->mSubsets [ index ].mVisible = visible;
 }
 
@@ -668,8 +741,8 @@ void QNDynamicMesh::UpdateLightStates () {
 }
 
 //----------------------------------------------------------------//
-// Each skin joint's pose relative to its bind pose, here and in every
-// adopted mesh.
+// Each skin joint's pose relative to its bind pose; the gathering does the
+// same for every adopted mesh.
 void QNDynamicMesh::UpdateSkinMatrices () {
 
 	QNAnimController* controller = this->mAnimController.Get ();
@@ -684,16 +757,11 @@ void QNDynamicMesh::UpdateSkinMatrices () {
 			}
 		}
 	}
-	for ( KGEWeakPtr < QNDynamicMesh >& external : this->mExternalMeshes ) {
-		if ( QNDynamicMesh* mesh = external.Get ()) {
-			mesh->UpdateSkinMatrices ();
-		}
-	}
 }
 
 //----------------------------------------------------------------//
 void QNDynamicMesh::WaitForJob () {
-	while ( this->mJobPending.load ( std::memory_order_acquire )) {
+	while ( this->mJobsReading.load ( std::memory_order_acquire )) {
 		USThread::Sleep ( false );
 	}
 }

@@ -130,7 +130,7 @@ private:
 	std::vector < Subset* >                 mVisibleSubsets;
 	u32                                     mVisibleSubsetsIndexCount = UNKNOWN_INDEX_COUNT;
 	s32                                     mUpdatesSinceGather = 0x7fffffff;
-	bool                                    mGathered = false;
+	u64                                     mWalkStamp = 0;     // of the last walk through adoptions that met the mesh
 	USMetaVec3D < float >                   mEntityPivot { 0.0f, 0.0f, 0.0f };
 	USHashedString                          mLightLayerName;
 	QNLightState                            mLightState;
@@ -143,23 +143,38 @@ private:
 	KGEWeakPtr < KGETransform >             mReflectionTransform;
 	std::unique_ptr < DrawContext >         mDrawContext;
 	s32                                     mViewState = -1;
-	// Set when the pool job is asked for, cleared by the job when it ends.
-	std::atomic < bool >                    mJobPending { false };
+
+	// The gathering walks the adopted meshes, which other owners share, and
+	// poses skin matrices by controllers that other meshes share: it runs on
+	// the main thread only, when the frame readies its meshes. A pool job
+	// then only reads what its mesh gathered; every mesh counts the queued
+	// jobs that read it, and whatever changes or destroys it waits for them.
+
+	// Queued jobs that read the mesh: its own and those of its owners.
+	std::atomic < u32 >                     mJobsReading { 0 };
+	// The adopted meshes the last gathering met: the job holds them.
+	std::vector < QNDynamicMesh* >          mReached;
+	bool                                    mJobPrepares = false;   // decided when readied
+	bool                                    mJobHolds = false;      // the queued job lets go of its holds
 
 	// Bumped by every change of a rig binding or an adoption.
 	static std::atomic < u32 > sGeneration;
+	// One a walk through adoptions: a mesh whose stamp is the walk's was met.
+	static std::atomic < u64 > sWalkStamps;
 
 	//----------------------------------------------------------------//
 	void            BindInverseBindMatrices ();
 	static void     BumpGeneration          () { ++sGeneration; }
 	u32             ComputeBounds           ( USBox& bounds );
 	void            ComputeShading          ();
-	void            ClearGathered           ();
 	bool            FindCarryingJoint       ( const Subset& subset, USAffine3D& world );
+	u32             GatherOwnSubsets        ( std::vector < Subset* >& list, bool& first );
 	u32             GatherVisibleSubsets    ( std::vector < Subset* >& list );
+	u32             GetGatheredIndexCount   () const { return this->mVisibleSubsetsIndexCount == UNKNOWN_INDEX_COUNT ? 0 : this->mVisibleSubsetsIndexCount; }
 	bool            HasGeometry             () const { return this->mHasGeometry; }
 	bool            IsAdopted               () const;
-	bool            IsAdopting              ( const QNDynamicMesh& other ) const;
+	bool            IsAdopting              ( const QNDynamicMesh& other );
+	static u64      NextWalkStamp           () { return ++sWalkStamps; }
 	void            ReleaseSubsets          ();
 	void            SetShaderValue          ( const USHashedString& name, u32 type, const float* values, KGEGfxState* texture );
 	void            UpdateLightStates       ();
@@ -226,11 +241,13 @@ public:
 	void            SetLightLayer           ( const USHashedString& name ) { this->mLightLayerName = name; }
 	void            SetTargetLightLayer     ( const USHashedString& name, float weight );
 	bool            UsesDynamicSkinning     () const { return this->mUseDynamicSkinning; }
-	// Waits until the mesh's pool job, if one was asked for, has ended.
+	// Waits until no queued job reads the mesh: neither its own nor those
+	// of the meshes that adopted it.
 	void            WaitForJob              ();
 
 	// QNDynamicMeshBase
 	u32             GetSubsetCount          () override { return this->mSubsets.Size (); }
+	void            HoldForJob              () override;
 	bool            IsSubsetVisible         ( u32 index ) override;
 	void            PrepareAsync            () override;
 	void            PrepareForRender        () override;

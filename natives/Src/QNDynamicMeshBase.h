@@ -13,9 +13,9 @@ class QNKavo;
 // drawing: its place in the singleton's list, a step on the main thread
 // and a job on the pool that nobody waits for here. The dynamic mesh
 // derives from it, joining the list when built (QNKavo::AddDynamicMesh);
-// its draw, and its destructor before anything is torn down, wait for its
-// own job. Animation controllers hold it weakly and drive the visibility of
-// the whole mesh and of its subsets.
+// its draw, and its destructor before anything is torn down, wait for the
+// jobs that read it. Animation controllers hold it weakly and drive the
+// visibility of the whole mesh and of its subsets.
 class QNDynamicMeshBase :
 	public virtual KGELuaObject {
 private:
@@ -28,8 +28,12 @@ private:
 public:
 
 	//----------------------------------------------------------------//
-	// On the main thread: refreshes the bounds and asks for a preparation.
+	// On the main thread, for every mesh before the frame queues any job:
+	// refreshes the bounds and asks for a preparation.
 	virtual void    PrepareForRender    () = 0;
+	// On the main thread as the mesh's job is queued: what the job will
+	// read is held for it until it ends.
+	virtual void    HoldForJob          () {}
 	// On a pool worker: prepares the subsets of a visible mesh that no
 	// other mesh has adopted.
 	virtual void    PrepareAsync        () = 0;

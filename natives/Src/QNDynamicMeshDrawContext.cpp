@@ -318,9 +318,14 @@ void QNDynamicMesh::DrawContext::PrepareSubsets ( bool fromJob ) {
 	}
 
 	if ( KGEPartitionCell::BoxInClipVolume ( mesh.mBounds, this->mViewProj )) {
-		std::vector < Subset* >* list = nullptr;
-		mesh.mUpdatesSinceGather = 1;
-		u32 count = mesh.GetVisibleSubsets ( &list );
+		// a job takes what the main thread gathered as it readied the mesh:
+		// gathering writes adopted meshes that other owners' jobs read
+		std::vector < Subset* >* list = &mesh.mVisibleSubsets;
+		u32 count = mesh.GetGatheredIndexCount ();
+		if ( !fromJob ) {
+			mesh.mUpdatesSinceGather = 1;
+			count = mesh.GetVisibleSubsets ( &list );
+		}
 
 		this->mNewDrawList.clear ();
 		if ( mesh.mExternalMeshes.empty ()) {
@@ -328,12 +333,20 @@ void QNDynamicMesh::DrawContext::PrepareSubsets ( bool fromJob ) {
 			mesh.mViewState = 1;
 		}
 		else {
+			// a mesh's subsets come together; whether an adopted mesh is in
+			// view stays with this job, as other owners' jobs look at it too
+			const QNDynamicMesh* looked = nullptr;
+			bool inView = false;
 			for ( Subset* subset : *list ) {
-				QNDynamicMesh& owner = *subset->mOwner;
-				if (( owner.mViewState == -1 ) && owner.mHasGeometry ) {
-					owner.mViewState = KGEPartitionCell::BoxInClipVolume ( owner.mBounds, this->mViewProj ) ? 1 : 0;
+				const QNDynamicMesh& owner = *subset->mOwner;
+				if ( &owner != looked ) {
+					looked = &owner;
+					inView = owner.mHasGeometry && KGEPartitionCell::BoxInClipVolume ( owner.mBounds, this->mViewProj );
+					if ( looked == &mesh ) {
+						mesh.mViewState = inView ? 1 : 0;
+					}
 				}
-				if ( owner.mViewState == 1 ) {
+				if ( inView ) {
 					this->mNewDrawList.push_back ( subset );
 				}
 			}

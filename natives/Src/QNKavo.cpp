@@ -75,7 +75,9 @@ void QNKavo::OnPreStep ( void* userData ) {
 }
 
 //----------------------------------------------------------------//
-// The jobs are not waited for here: each mesh's draw waits for its own.
+// Every mesh is readied on the main thread before any job is queued: a
+// mesh's readying writes the meshes it adopted, which other meshes' jobs
+// read. The jobs are not waited for here: each mesh's draw waits for its own.
 void QNKavo::PrepareDynamicMeshes () {
 
 	KGESim* sim = KGEGlobals::Find < KGESim >();
@@ -83,8 +85,11 @@ void QNKavo::PrepareDynamicMeshes () {
 	USThreadPool& pool = sim->GetTaskPool ();
 
 	for ( USLinkedListNode < QNDynamicMeshBase* >* node = this->mDynamicMeshes.Head (); node; node = node->Next ()) {
+		node->Item ()->PrepareForRender ();
+	}
+	for ( USLinkedListNode < QNDynamicMeshBase* >* node = this->mDynamicMeshes.Head (); node; node = node->Next ()) {
 		QNDynamicMeshBase* mesh = node->Item ();
-		mesh->PrepareForRender ();
+		mesh->HoldForJob ();
 		pool.PushTask ( DynamicMeshJob, mesh );
 	}
 }

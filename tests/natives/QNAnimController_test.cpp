@@ -453,6 +453,7 @@ TEST_F ( QNAnimControllerTest, BadScriptArgumentsAreLoggedNeverRaised ) {
 		{ "fresh ():addLayerAndTracks { header ( 'a' ), { 1, 2, {}}}",          "entry 2 names no dynamic mesh" },
 		{ "fresh ():addLayerAndTracks { header ( 'a' ), { 1, 7, 0 }}",          "outside 1 to 3" },
 		{ "fresh ():addLayerAndTracks { header ( 'a' ), { 1, 1, 3, 0, 9 }}",    "more than its track takes" },
+		{ "fresh ():addLayerAndTracks { header ( 'a' ), { 1, 1, 3, 4294967295 }}", "links joint 4294967295; the skeleton has 2" },
 		{ "local c = fresh () for _, n in ipairs { 'a', 'b', 'c' } do c:addLayerAndTracks { header ( n )} end", "all 2 layer slots are in use" },
 		{ "fresh ():initRestPose ( 3, KGETransform.new ())",                    "outside 0 to 1" },
 		{ "fresh ():initRestPose ( 1, KGETransform.new ())",                    "argument 3 is no dynamic mesh" },
@@ -469,6 +470,10 @@ TEST_F ( QNAnimControllerTest, BadScriptArgumentsAreLoggedNeverRaised ) {
 		EXPECT_TRUE ( lua_toboolean ( L, -1 )) << test.mScript << " raised";
 		lua_pop ( L, 1 );
 	}
+	// nothing of the refused track reaches the frame step on the workers
+	AKURunString ( "playing = fresh () playing:addLayerAndTracks { header ( 'a' ), { 1, 1, 3, 4294967295 }} playing:start ()" );
+	mHost.Frames ( 2, 1.0 );
+	EXPECT_TRUE ( mAsserts.Expressions ().empty ());
 }
 
 //----------------------------------------------------------------//

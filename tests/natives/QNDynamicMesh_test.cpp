@@ -1,10 +1,21 @@
 #include "AssetDataFixture.h"
 #include "kgecore/gfx/KGEMaterial.h"
+#include "kgecore/scene/KGELayer.h"
+#include "kgecore/sim/KGESim.h"
 #include "natives/DynamicMeshRigs.h"
 #include "natives/Src/QNAnimController.h"
 #include "natives/Src/QNDynamicMesh.h"
 #include "natives/Src/QNDynamicMeshDrawContext.h"
 #include "natives/Src/QNKavo.h"
+#include "uslscore/thread/USSemaphore.h"
+#include "uslscore/thread/USThreadPool.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <memory>
+#include <thread>
 
 namespace {
 
@@ -40,7 +51,52 @@ protected:
 		EXPECT_TRUE ( mesh.BindRig ( *SimTestHost::GlobalObject < QNRigData >( "rig" ), 0 ));
 		return mesh;
 	}
+
+	// Subsets of the list that the mesh owns.
+	static size_t CountOwnedBy ( const std::vector < QNDynamicMesh::Subset* >& list, const QNDynamicMesh* mesh ) {
+		return ( size_t )std::count_if ( list.begin (), list.end (), [ mesh ]( const QNDynamicMesh::Subset* subset ) { return subset->mOwner == mesh; });
+	}
 };
+
+//================================================================//
+// HeldMesh
+//================================================================//
+// A mesh of the game singleton's list whose preparation job holds its
+// worker until let go.
+class HeldMesh : public QNDynamicMeshBase {
+public:
+
+	USSemaphore         mStarted;
+	USSemaphore         mRelease;
+	std::atomic < bool > mEnded { false };
+
+	void PrepareForRender () override {}
+	void PrepareAsync () override {
+		this->mStarted.Signal ( 1 );
+		this->mRelease.Wait ( USSemaphore::INFINITE_WAIT );
+		this->mEnded = true;
+	}
+	u32 GetSubsetCount () override { return 0; }
+	bool IsSubsetVisible ( u32 ) override { return false; }
+	void SetSubsetVisible ( u32, bool ) override {}
+
+	HeldMesh () { QNKavo::Get ()->AddDynamicMesh ( *this ); }
+	~HeldMesh () override {
+		while ( !this->mEnded ) std::this_thread::yield ();
+		QNKavo::Get ()->RemoveDynamicMesh ( *this );
+	}
+};
+
+// Scripts' meshes in a layer that sees them all: rigged ( controller )
+// binds a new one to the rig through the controller and inserts it.
+const char* const RIGGED_MESHES =
+	"local viewport = KGEViewport.new () viewport:setSize ( 64, 64 ) viewport:setScale ( 64, 64 )\n"
+	"layer = KGELayer.new () layer:setViewport ( viewport )\n"
+	"function rigged ( controller )\n"
+	"	local mesh = QNDynamicMesh.new () mesh:setAnimController ( controller ) mesh:setRigData ( rig )\n"
+	"	layer:insertProp ( mesh ) return mesh\n"
+	"end\n"
+	"function posed () local c = QNAnimController.new () c:initJointHierarchy ( rig ) c:reserveLayers ( 1 ) c:initRestPose ( 0 ) return c end\n";
 
 //----------------------------------------------------------------//
 // Each case runs protected; none may raise, and each is logged or not.
@@ -138,6 +194,102 @@ TEST_F ( QNDynamicMeshTest, AdoptionsOutliveNeitherSide ) {
 	dying->Release ();
 	EXPECT_EQ ( kept.GetDrawContext ().GetExternalOwnerCount (), 0u );
 	EXPECT_EQ ( QNKavo::Get ()->CountDynamicMeshes (), 2u );
+}
+
+//----------------------------------------------------------------//
+// Adoptions as deep or as branching as scripts make them are walked mesh by
+// mesh, each once: a chain of 100,000 meshes (deeper than a thread's stack
+// could recurse) and forty levels of two meshes each adopting both below
+// (2^40 paths), when the top gathers and when a new adoption is checked
+// for a cycle through them.
+TEST_F ( QNDynamicMeshTest, AdoptionWalksMeetEachMeshOnce ) {
+
+	std::vector < QNDynamicMesh* > chain ( 100000 );
+	for ( QNDynamicMesh*& mesh : chain ) mesh = &this->Make < QNDynamicMesh >();
+	for ( size_t i = 0; i + 1 < chain.size (); ++i ) {
+		ASSERT_TRUE ( chain [ i ]->AddExternalMesh ( *chain [ i + 1 ]));
+	}
+	QNDynamicMesh& first = this->BoundMesh ();
+	this->Make < KGELayer >().InsertProp ( first );
+	ASSERT_TRUE ( chain.back ()->AddExternalMesh ( first ));
+	EXPECT_FALSE ( chain.back ()->AddExternalMesh ( *chain.front ()));
+	EXPECT_EQ ( this->CountLines ( "the mesh adopts this one" ), 1u );
+	chain.front ()->OnUpdate ( 0.0f );
+	EXPECT_EQ ( chain.front ()->GetCachedBounds ().mMax.mX, 20.0f );
+
+	const u32 LEVELS = 40;
+	std::vector < QNDynamicMesh* > level ( 2 * LEVELS );
+	for ( QNDynamicMesh*& mesh : level ) mesh = &this->Make < QNDynamicMesh >();
+	for ( u32 i = 0; i + 1 < LEVELS; ++i ) {
+		for ( u32 j = 0; j < 4; ++j ) {
+			ASSERT_TRUE ( level [ 2 * i + j / 2 ]->AddExternalMesh ( *level [ 2 * i + 2 + j % 2 ]));
+		}
+	}
+	QNDynamicMesh& outside = this->Make < QNDynamicMesh >();
+	this->Make < QNDynamicMesh >().AddExternalMesh ( outside );
+	EXPECT_TRUE ( outside.AddExternalMesh ( *level [ 0 ]));
+	EXPECT_FALSE ( level [ 2 * LEVELS - 1 ]->AddExternalMesh ( outside ));
+	level [ 0 ]->OnUpdate ( 0.0f );
+	EXPECT_EQ ( level [ 2 * LEVELS - 1 ]->GetDrawContext ().GetExternalOwnerCount (), 2u );
+}
+
+//----------------------------------------------------------------//
+// A body and the hat it wears share a controller, and both adopt a cloak.
+// While their preparation jobs run on the pool, the script moves a joint,
+// asks for the centre of mass and hides and shows subsets, as draw
+// callbacks do. Under the thread sanitizer nothing races; each owner's job
+// lists the cloak's subsets as they were when the frame's preparation began.
+TEST_F ( QNDynamicMeshTest, JobsOnSharedControllersAndMeshesNeverRace ) {
+	AKURunString ( RIGGED_MESHES );
+	AKURunString (
+		"controller = posed ()\n"
+		"body, hat, cloak = rigged ( controller ), rigged ( controller ), rigged ( posed ())\n"
+		"body:addExternalMesh ( cloak ) hat:addExternalMesh ( cloak )\n" );
+	QNDynamicMesh* owners [] = { SimTestHost::GlobalObject < QNDynamicMesh >( "body" ), SimTestHost::GlobalObject < QNDynamicMesh >( "hat" )};
+	QNDynamicMesh* cloak = SimTestHost::GlobalObject < QNDynamicMesh >( "cloak" );
+	ASSERT_TRUE ( owners [ 0 ] && owners [ 1 ] && cloak );
+
+	for ( u32 round = 0; round < 50; ++round ) {
+		QNKavo::Get ()->PrepareDynamicMeshes ();
+		AKURunString (
+			"controller:setJointLoc ( nil, 2, 0, 10, 0 ) controller:getCenterOfMass ()\n"
+			"cloak:showSubset ( 1, false ) body:showSubset ( 2, false ) controller:setJointRot ( nil, 1, 1 )\n"
+			"controller:setJointLoc ( nil, 2, 0, 0, 0 ) controller:setJointRot ( nil, 1, 0 )\n"
+			"cloak:showSubset ( 1, true ) body:showSubset ( 2, true )\n" );
+		for ( QNDynamicMesh* owner : owners ) {
+			owner->WaitForJob ();
+			const std::vector < QNDynamicMesh::Subset* >& list = owner->GetDrawContext ().GetDrawList ();
+			EXPECT_EQ ( CountOwnedBy ( list, owner ), 2u );
+			EXPECT_EQ ( CountOwnedBy ( list, cloak ), 2u );
+		}
+	}
+	EXPECT_TRUE ( mHost.GetErrors ().empty ()) << mHost.GetErrors ().front ();
+}
+
+//----------------------------------------------------------------//
+// An owner's preparation job reads the meshes it adopted, which it holds
+// only weakly: one dropped while the owner's job waits for a worker goes
+// only once that job has ended, however soon its own job ended.
+TEST_F ( QNDynamicMeshTest, AnAdoptedMeshOutlivesItsOwnersJob ) {
+
+	QNDynamicMesh* adopted = new QNDynamicMesh ();
+	adopted->Retain ();
+	USThreadPool& pool = KGESim::Get ()->GetTaskPool ();
+	std::vector < std::unique_ptr < HeldMesh >> held;
+	for ( u32 i = 0; i < pool.GetThreadCount (); ++i ) held.emplace_back ( new HeldMesh ());
+	QNDynamicMesh& owner = this->BoundMesh ();
+	ASSERT_TRUE ( owner.AddExternalMesh ( *adopted ));
+
+	// the adopted mesh's job, one holding each worker, then the owner's
+	QNKavo::Get ()->PrepareDynamicMeshes ();
+	for ( std::unique_ptr < HeldMesh >& mesh : held ) mesh->mStarted.Wait ( USSemaphore::INFINITE_WAIT );
+	std::future < void > dropped = std::async ( std::launch::async, [ adopted ]{ adopted->Release (); });
+	EXPECT_EQ ( dropped.wait_for ( std::chrono::milliseconds ( 500 )), std::future_status::timeout );
+
+	for ( std::unique_ptr < HeldMesh >& mesh : held ) mesh->mRelease.Signal ( 1 );
+	dropped.wait ();
+	owner.WaitForJob ();
+	EXPECT_TRUE ( owner.GetDrawContext ().IsPrepared ());
 }
 
 //----------------------------------------------------------------//

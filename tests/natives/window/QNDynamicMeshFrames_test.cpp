@@ -11,7 +11,8 @@ namespace {
 
 //----------------------------------------------------------------//
 // Skinned meshes in a window layer: drawn and animated, subsets addressed,
-// hidden and bounded, meshes adopted, a mesh of 51 skin joints; then one
+// hidden and bounded, meshes adopted, a mesh of 51 skin joints, subsets
+// switched by a clip through the animation controller; then one
 // draw call for subsets that share their state, two where the texture
 // changes, the indices sent again only when the draw list changed, and the
 // rim light's uniforms sent only while it is on.
@@ -27,7 +28,13 @@ TEST ( QNDynamicMeshFrames, ScriptPassesItsChecks ) {
 	DynamicMeshRigs::AddSquare ( manyRig.mMeshes [ 0 ], "low", -20.0f, -4.0f, 1 );
 	DynamicMeshRigs::AddSquare ( manyRig.mMeshes [ 0 ], "high", 4.0f, 20.0f, 50 );
 	ASSERT_TRUE ( temp.Write ( "many.rig", DynamicMeshRigs::File ( manyRig )));
-	AKURunString (( "RIG_PATH = '" + temp.Path ( "two.rig" ) + "' MANY_PATH = '" + temp.Path ( "many.rig" ) + "'" ).c_str ());
+	// subset 1 of mesh 0 shown until half of the clip's second, then hidden
+	AnimRigFiles::Clip clip;
+	clip.mMeshGroups.resize ( 1 );
+	clip.mMeshGroups [ 0 ].mMesh = 0;
+	clip.mMeshGroups [ 0 ].mSubsetCurves.push_back ({ 1, {{{ 0, 255.0f }, { 32768, 0.0f }}}});
+	ASSERT_TRUE ( temp.Write ( "blink.anm", AnimRigFiles::Pack ( AnimRigFiles::ANIM_MAGIC, AnimRigFiles::Write ( clip ))));
+	AKURunString (( "RIG_PATH = '" + temp.Path ( "two.rig" ) + "' MANY_PATH = '" + temp.Path ( "many.rig" ) + "' CLIP_PATH = '" + temp.Path ( "blink.anm" ) + "'" ).c_str ());
 
 	EXPECT_EQ ( host.Run ( std::string ( FRAME_SCRIPT_DIR ) + "dynamic_mesh_frames.lua" ), "" );
 	EXPECT_TRUE ( host.GetErrors ().empty ()) << host.GetErrors ().front ();

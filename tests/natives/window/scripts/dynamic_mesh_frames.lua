@@ -4,7 +4,8 @@
 -- mesh has subset 1 "body", a square from (-20, -8) to (-4, 8) on skin
 -- joint 1, and subset 2 "arm", a square from (4, -8) to (20, 8) on skin
 -- joint 2. The rig at MANY_PATH has 51 joints, more than a shader's
--- palette holds, and the same squares on skin joints 2 and 51. The test then
+-- palette holds, and the same squares on skin joints 2 and 51. The clip at
+-- CLIP_PATH shows subset 2 of mesh 1 until t = 0.5, then hides it. The test then
 -- counts the draw calls of the meshes it finds in the globals drawn (one
 -- batch) and split (two), and the lighting uniforms of meshShader.
 
@@ -179,6 +180,42 @@ expectColor ( frame, 20, 32, 255, 255, 255, 'the square on joint 2' )
 expectColor ( frame, 44, 16, 255, 255, 255, 'the square on joint 51, lifted' )
 expectColor ( frame, 44, 38, 0, 0, 0, 'under the lifted square' )
 layer:removeProp ( many )
+
+-- a clip's subset curve hides the arm at t = 0.5; an extra subset track
+-- makes the body copy the arm; removing the layer brings the rest pose back
+local clip = QNAnimData.new ()
+clip:load ( CLIP_PATH )
+local animator = QNAnimController.new ()
+animator:initJointHierarchy ( rig )
+animator:reserveLayers ( 2 )
+local animated = QNDynamicMesh.new ()
+animated:setAnimController ( animator )
+animated:setRigData ( rig )
+animated:setSubsetAppearance {{ white, shared }, { white, shared }}
+animated:start ()
+layer:insertProp ( animated )
+animator:initRestPose ( 1, animated )
+local blink = animator:addLayerAndTracks {
+	{ 'blink', clip, 0, 1, QNAnimController.PRIORITY_NORMAL, false },
+	{ 0, QNAnimController.TARGET_SUBSET_VISIBILITY, animated, 0, 1 },
+}
+assert ( blink ~= 0, 'the blinking layer' )
+animator:start ()
+frames ( 10 )
+frame = grab ()
+expectColor ( frame, 44, 32, 255, 255, 255, 'the arm before t = 0.5' )
+expectColor ( frame, 20, 32, 255, 255, 255, 'the body before t = 0.5' )
+frames ( 30 )
+frame = grab ()
+assert ( not animated:isSubsetVisible ( 2 ) and not animated:isSubsetVisible ( 1 ), 'both hidden after t = 0.5' )
+expectColor ( frame, 44, 32, 0, 0, 0, 'the arm hidden by the clip' )
+expectColor ( frame, 20, 32, 0, 0, 0, 'the body copying the arm' )
+assert ( animator:removeLayer ( 'blink' ), 'the layer goes' )
+frames ( 1 )
+frame = grab ()
+expectColor ( frame, 44, 32, 255, 255, 255, 'the arm at rest again' )
+expectColor ( frame, 20, 32, 255, 255, 255, 'the body at rest again' )
+layer:removeProp ( animated )
 
 split:removeExternalMesh ( adopted )
 layer:insertProp ( split )
