@@ -86,6 +86,23 @@ void QNOxygenGrid::GetVacuum ( s32 x, s32 y, USMetaVec2D < float >& direction, f
 }
 
 //----------------------------------------------------------------//
+// Restored cells hold what addOxygen could give them: a value that is no
+// number holds none, any other is clamped to 0 to OXYGEN_TILE_MAX. Answers
+// how many cells were changed.
+u32 QNOxygenGrid::MendOxygenValues () {
+
+	u32 mended = 0;
+	for ( float& oxygen : this->mOxygenValues ) {
+		float mend = std::isfinite ( oxygen ) ? std::min ( std::max ( oxygen, 0.0f ), OXYGEN_TILE_MAX ) : 0.0f;
+		if ( mend != oxygen ) {
+			oxygen = mend;
+			++mended;
+		}
+	}
+	return mended;
+}
+
+//----------------------------------------------------------------//
 void QNOxygenGrid::OnResize () {
 	KGEGrid::OnResize ();
 	this->mNextUpdate = 0.0f;
@@ -352,6 +369,11 @@ void QNOxygenGrid::ReadOxygenValues ( KGELuaState& state ) {
 	}
 	else if (( result != 0 ) || base64.HasFailed ()) {
 		KGELogMgr::LogForState ( state, KGELogMgr::LOG_ERROR, "QNOxygenGrid: the saved oxygen is no base64 text of deflated data; the cells it does not reach hold none" );
+	}
+
+	u32 mended = this->MendOxygenValues ();
+	if ( mended ) {
+		KGELogMgr::LogForState ( state, KGELogMgr::LOG_ERROR, "QNOxygenGrid: %u saved oxygen values are no number or lie outside 0 to %g; they hold none or are clamped", mended, OXYGEN_TILE_MAX );
 	}
 }
 

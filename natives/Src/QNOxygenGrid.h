@@ -59,6 +59,7 @@ private:
 	void            ActivateBlockOf         ( u32 x, u32 y );
 	u32             CountCells              () const { return ( u32 )this->mOxygenValues.size (); }
 	static int      EditOxygen              ( lua_State* L, void ( QNOxygenGrid::*edit )( u32 address, float amount ));
+	u32             MendOxygenValues        ();
 	bool            ReadCellArgs            ( KGELuaState& state, u32& address );
 	void            ReadGenerators          ( KGELuaState& state );
 	void            ReadOxygenValues        ( KGELuaState& state );

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -100,6 +102,8 @@ TEST ( QNOxygenGrid, SavedDataIsReadAsFarAsItIsSound ) {
 	const std::string oxygen = Packed < float >({ 1, 2, 3, 4, 5, 6 });
 	const std::string longer = Packed < float >({ 1, 2, 3, 4, 5, 6, 7, 8 });
 	const std::string shorter = Packed < float >({ 9, 8 });
+	const float inf = std::numeric_limits < float >::infinity ();
+	const std::string unsound = Packed < float >({ std::nanf ( "" ), inf, -inf, 1e30f, -5, 500 });
 	const std::string tiles = "mWidth = 3, mHeight = 2, mData = '" + Packed < u32 >( std::vector < u32 >( 6, 0 ))
 		+ "', mColors = '" + Packed < u32 >( std::vector < u32 >( 6, 0xffffffff )) + "', ";
 	struct Case {
@@ -116,6 +120,7 @@ TEST ( QNOxygenGrid, SavedDataIsReadAsFarAsItIsSound ) {
 		{ "mOxygenValues = '" + shorter + "'",   false, { 9, 8, 0, 0, 0, 0 }, 0, 0.0f },
 		{ "mOxygenValues = '!!!!'",              true, { 0, 0, 0, 0, 0, 0 }, 0, 0.0f },
 		{ "mOxygenValues = 'AAAAAAAA'",          true, { 0, 0, 0, 0, 0, 0 }, 0, 0.0f },
+		{ "mOxygenValues = '" + unsound + "'",   true, { 0, 0, 0, 1000, 0, 500 }, 0, 0.0f },
 		{ "mGeneratorList = {{ cellAddr = 6, emissionRate = 1 }, { cellAddr = -1 }, { cellAddr = 2.5 }, 'x', { cellAddr = 1, emissionRate = -2 }, { cellAddr = 2, emissionRate = 4 }}",
 			true, { 0, 0, 0, 0, 0, 0 }, 1, 0.0f },
 		{ "mNextUpdate = 1e30",                  true, { 0, 0, 0, 0, 0, 0 }, 0, 0.0f },
