@@ -63,10 +63,12 @@ void CheckSameState ( const QNOxygenGrid& a, const QNOxygenGrid& b ) {
 	const std::vector < float >& oxygenB = b.GetOxygenValues ();
 	FUZZ_CHECK ( oxygenA.size () == oxygenB.size ());
 	FUZZ_CHECK ( oxygenA.empty () || memcmp ( oxygenA.data (), oxygenB.data (), oxygenA.size () * sizeof ( float )) == 0 );
-	FUZZ_CHECK ( a.GetGenerators ().size () == b.GetGenerators ().size ());
-	for ( size_t i = 0; i < a.GetGenerators ().size (); ++i ) {
-		FUZZ_CHECK ( a.GetGenerators ()[ i ].mCellAddr == b.GetGenerators ()[ i ].mCellAddr );
-		FUZZ_CHECK ( a.GetGenerators ()[ i ].mEmissionRate == b.GetGenerators ()[ i ].mEmissionRate );
+	const std::vector < QNOxygenGrid::Generator > generatorsA = a.GetGenerators ();
+	const std::vector < QNOxygenGrid::Generator > generatorsB = b.GetGenerators ();
+	FUZZ_CHECK ( generatorsA.size () == generatorsB.size ());
+	for ( size_t i = 0; i < generatorsA.size (); ++i ) {
+		FUZZ_CHECK ( generatorsA [ i ].mCellAddr == generatorsB [ i ].mCellAddr );
+		FUZZ_CHECK ( generatorsA [ i ].mEmissionRate == generatorsB [ i ].mEmissionRate );
 	}
 }
 

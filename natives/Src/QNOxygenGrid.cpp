@@ -36,12 +36,6 @@ const Neighbour NEIGHBOURS [ 4 ] = {
 	{ 0, 1, 0.5f, 0.5f },
 };
 
-//----------------------------------------------------------------//
-template < typename PREDICATE >
-void EraseGenerators ( std::vector < QNOxygenGrid::Generator >& generators, PREDICATE erase ) {
-	generators.erase ( std::remove_if ( generators.begin (), generators.end (), erase ), generators.end ());
-}
-
 } // namespace
 
 //================================================================//
@@ -54,11 +48,39 @@ void QNOxygenGrid::ActivateBlockOf ( u32 x, u32 y ) {
 }
 
 //----------------------------------------------------------------//
+void QNOxygenGrid::AppendGenerator ( u32 address, u32 rate ) {
+	this->mGeneratorList.push_back ({ address, rate });
+	this->mGeneratorStamps.push_back ( this->mCellStamps [ address ]);
+	++this->mCellGenerators [ address ];
+}
+
+//----------------------------------------------------------------//
 void QNOxygenGrid::AddOxygen ( u32 address, float amount ) {
 	if ( address >= this->CountCells ()) return;
 	float& oxygen = this->mOxygenValues [ address ];
 	oxygen = std::min ( std::max ( oxygen + amount, 0.0f ), OXYGEN_TILE_MAX );
 	this->ActivateBlockOf ( address % ( u32 )this->mWidth, address / ( u32 )this->mWidth );
+}
+
+//----------------------------------------------------------------//
+void QNOxygenGrid::ClearGenerators () {
+	for ( const Generator& generator : this->mGeneratorList ) {
+		this->mCellGenerators [ generator.mCellAddr ] = 0;
+	}
+	this->mGeneratorList.clear ();
+	this->mGeneratorStamps.clear ();
+	this->mGoneGenerators = 0;
+}
+
+//----------------------------------------------------------------//
+std::vector < QNOxygenGrid::Generator > QNOxygenGrid::GetGenerators () const {
+	std::vector < Generator > standing;
+	for ( size_t i = 0; i < this->mGeneratorList.size (); ++i ) {
+		if ( !this->IsGone ( i )) {
+			standing.push_back ( this->mGeneratorList [ i ]);
+		}
+	}
+	return standing;
 }
 
 //----------------------------------------------------------------//
@@ -107,7 +129,7 @@ void QNOxygenGrid::OnResize () {
 	KGEGrid::OnResize ();
 	this->mNextUpdate = 0.0f;
 	this->mNextRow = 2;
-	this->mGeneratorList.clear ();
+	this->ClearGenerators ();
 	this->ResetSimulation ();
 }
 
@@ -123,13 +145,36 @@ QNOxygenGrid::~QNOxygenGrid () {
 }
 
 //----------------------------------------------------------------//
+//----------------------------------------------------------------//
+// Every generator of the cell goes: its stamp moves on.
+void QNOxygenGrid::RemoveGenerators ( u32 address ) {
+
+	u32& standing = this->mCellGenerators [ address ];
+	if ( !standing ) return;
+	++this->mCellStamps [ address ];
+	this->mGoneGenerators += standing;
+	standing = 0;
+	if ( this->mGoneGenerators * 2 > this->mGeneratorList.size ()) {
+		this->SweepGenerators ();
+	}
+}
+
+//----------------------------------------------------------------//
 // Zero oxygen and flows for every cell the grid's tiles have, and every
 // block awake. The blocks cover the whole grid, however large. Generators
 // that name no cell of a grid read smaller are dropped.
 void QNOxygenGrid::ResetSimulation () {
 
 	u32 cells = this->GetTiles ().Size ();
-	EraseGenerators ( this->mGeneratorList, [ cells ]( const Generator& generator ) { return generator.mCellAddr >= cells; });
+	this->SweepGenerators ();
+	std::vector < Generator >& list = this->mGeneratorList;
+	list.erase ( std::remove_if ( list.begin (), list.end (), [ cells ]( const Generator& generator ) { return generator.mCellAddr >= cells; }), list.end ());
+	this->mGeneratorStamps.assign ( list.size (), 0 );
+	this->mCellStamps.assign ( cells, 0 );
+	this->mCellGenerators.assign ( cells, 0 );
+	for ( const Generator& generator : list ) {
+		++this->mCellGenerators [ generator.mCellAddr ];
+	}
 	this->mOxygenValues.assign ( cells, 0.0f );
 	this->mVacuumInfo.assign ( cells, VacuumInfo {});
 	this->mBlocksWide = cells ? (( u32 )this->mWidth + BLOCK_SIZE - 1 ) / BLOCK_SIZE : 0;
@@ -141,10 +186,10 @@ void QNOxygenGrid::ResetSimulation () {
 void QNOxygenGrid::SetGenerator ( u32 address, u32 rate ) {
 
 	if ( address >= this->CountCells ()) return;
-	EraseGenerators ( this->mGeneratorList, [ address ]( const Generator& generator ) { return generator.mCellAddr == address; });
+	this->RemoveGenerators ( address );
 	if ( rate ) {
 		this->ActivateBlockOf ( address % ( u32 )this->mWidth, address / ( u32 )this->mWidth );
-		this->mGeneratorList.push_back ({ address, rate });
+		this->AppendGenerator ( address, rate );
 	}
 }
 
@@ -160,6 +205,22 @@ void QNOxygenGrid::Step () {
 	for ( u32 block = 0; block < this->mActiveBlocks.size (); ++block ) {
 		this->UpdateBlock ( block );
 	}
+}
+
+//----------------------------------------------------------------//
+// The entries that are gone leave the list; the others keep their order.
+void QNOxygenGrid::SweepGenerators () {
+
+	size_t kept = 0;
+	for ( size_t i = 0; i < this->mGeneratorList.size (); ++i ) {
+		if ( this->IsGone ( i )) continue;
+		this->mGeneratorList [ kept ] = this->mGeneratorList [ i ];
+		this->mGeneratorStamps [ kept ] = this->mGeneratorStamps [ i ];
+		++kept;
+	}
+	this->mGeneratorList.resize ( kept );
+	this->mGeneratorStamps.resize ( kept );
+	this->mGoneGenerators = 0;
 }
 
 //----------------------------------------------------------------//
@@ -193,7 +254,9 @@ void QNOxygenGrid::UpdateBlock ( u32 block ) {
 	const u32 x0 = ( block % this->mBlocksWide ) * BLOCK_SIZE;
 	const u32 y0 = ( block / this->mBlocksWide ) * BLOCK_SIZE;
 
-	for ( const Generator& generator : this->mGeneratorList ) {
+	for ( size_t i = 0; i < this->mGeneratorList.size (); ++i ) {
+		if ( this->IsGone ( i )) continue;
+		const Generator& generator = this->mGeneratorList [ i ];
 		u32 x = generator.mCellAddr % width;
 		u32 y = ( generator.mCellAddr / width ) % height;
 		if (( x - x0 < BLOCK_SIZE ) && ( y - y0 < BLOCK_SIZE )) {
@@ -337,7 +400,7 @@ void QNOxygenGrid::ReadGenerators ( KGELuaState& state ) {
 			++dropped;
 			continue;
 		}
-		this->mGeneratorList.push_back ({ ( u32 )address, ( u32 )rate });
+		this->AppendGenerator (( u32 )address, ( u32 )rate );
 	}
 	lua_pop ( state, 1 );
 
@@ -404,12 +467,13 @@ void QNOxygenGrid::ReadSerialized ( KGELuaState& state, KGEDeserializer& deseria
 //----------------------------------------------------------------//
 void QNOxygenGrid::WriteGenerators ( KGELuaState& state ) const {
 
-	lua_createtable ( state, ( int )this->mGeneratorList.size (), 0 );
-	for ( size_t i = 0; i < this->mGeneratorList.size (); ++i ) {
+	std::vector < Generator > standing = this->GetGenerators ();
+	lua_createtable ( state, ( int )standing.size (), 0 );
+	for ( size_t i = 0; i < standing.size (); ++i ) {
 		lua_createtable ( state, 0, 2 );
-		state.PushU32 ( this->mGeneratorList [ i ].mCellAddr );
+		state.PushU32 ( standing [ i ].mCellAddr );
 		lua_setfield ( state, -2, "cellAddr" );
-		state.PushU32 ( this->mGeneratorList [ i ].mEmissionRate );
+		state.PushU32 ( standing [ i ].mEmissionRate );
 		lua_setfield ( state, -2, "emissionRate" );
 		lua_rawseti ( state, -2, ( int )i + 1 );
 	}
@@ -514,7 +578,7 @@ int QNOxygenGrid::_addOxygen ( lua_State* L ) {
 // lua: grid:clearGenerators ()
 int QNOxygenGrid::_clearGenerators ( lua_State* L ) {
 	KGE_LUA_SETUP ( QNOxygenGrid, "U" )
-	self->mGeneratorList.clear ();
+	self->ClearGenerators ();
 	return 0;
 }
 

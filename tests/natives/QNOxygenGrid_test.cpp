@@ -63,6 +63,81 @@ TEST ( QNOxygenGrid, AirMovesInGridsBeyond256Cells ) {
 }
 
 //----------------------------------------------------------------//
+// Generators by the list they make, one script line after another: a cell
+// holds one, set again it moves to the end, a rate of 0 or a clear removes,
+// and a saved cell holding two loses both.
+TEST ( QNOxygenGridLua, GeneratorsAreSetReplacedAndRemoved ) {
+	SimTestHost host;
+	AKUQNKavoInit ();
+	AKURunString ( "grid = QNOxygenGrid.new () grid:setSize ( 4, 4 )" );
+	const std::string saved = "grid = QNOxygenGrid.new () KGEDeserializer.new ():initObject ( grid, nil, { mWidth = 4, mHeight = 4, "
+		"mData = '" + Packed < u32 >( std::vector < u32 >( 16, 0 )) + "', mColors = '" + Packed < u32 >( std::vector < u32 >( 16, 0 )) + "', "
+		"mGeneratorList = {{ cellAddr = 3, emissionRate = 1 }, { cellAddr = 2, emissionRate = 8 }, { cellAddr = 3, emissionRate = 2 }}})";
+	typedef std::vector < std::pair < u32, u32 >> List;
+	const std::pair < std::string, List > steps [] = {
+		{ "grid:setGenerator ( 1, 1, 5 )",                  {{ 0, 5 }}},
+		{ "grid:setGenerator ( 2, 1, 3 )",                  {{ 0, 5 }, { 1, 3 }}},
+		{ "grid:setGenerator ( 4, 4, 9 )",                  {{ 0, 5 }, { 1, 3 }, { 15, 9 }}},
+		{ "grid:setGenerator ( 1, 1, 7 )",                  {{ 1, 3 }, { 15, 9 }, { 0, 7 }}},
+		{ "grid:setGenerator ( 2, 1 )",                     {{ 15, 9 }, { 0, 7 }}},
+		{ "grid:setGenerator ( 3, 3, 0 )",                  {{ 15, 9 }, { 0, 7 }}},
+		{ "grid:setGenerator ( 5, 1, 4 )",                  {{ 15, 9 }, { 0, 7 }}},
+		{ "grid:setGenerator ( 4, 4, 1 ) grid:setGenerator ( 4, 4, 2 )", {{ 0, 7 }, { 15, 2 }}},
+		{ "grid:clearGenerators () grid:setGenerator ( 2, 2, 6 )", {{ 5, 6 }}},
+		{ saved,                                            {{ 3, 1 }, { 2, 8 }, { 3, 2 }}},
+		{ "grid:setGenerator ( 4, 1, 4 )",                  {{ 2, 8 }, { 3, 4 }}},
+		{ "grid:setGenerator ( 4, 1 ) grid:setGenerator ( 3, 1 ) grid:setGenerator ( 1, 1, 1 )", {{ 0, 1 }}},
+	};
+	for ( const auto& step : steps ) {
+		AKURunString ( step.first.c_str ());
+		QNOxygenGrid* grid = SimTestHost::GlobalObject < QNOxygenGrid >( "grid" );
+		ASSERT_NE ( grid, nullptr );
+		List list;
+		for ( const QNOxygenGrid::Generator& generator : grid->GetGenerators ()) {
+			list.push_back ({ generator.mCellAddr, generator.mEmissionRate });
+		}
+		EXPECT_EQ ( list, step.second ) << step.first;
+	}
+	EXPECT_TRUE ( host.GetErrors ().empty ()) << host.GetErrors ().front ();
+
+	// what stands is what is saved, and all that emits
+	AKURunString ( "copy = loadstring ( KGESerializer.serializeToString ( grid )) () copy:tick ( 0.15 )" );
+	QNOxygenGrid* copy = SimTestHost::GlobalObject < QNOxygenGrid >( "copy" );
+	ASSERT_NE ( copy, nullptr );
+	ASSERT_EQ ( copy->GetGenerators ().size (), 1u );
+	EXPECT_EQ ( copy->GetGenerators ()[ 0 ].mCellAddr, 0u );
+	EXPECT_EQ ( copy->GetOxygenValues (), std::vector < float >({ 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0 }));
+}
+
+//----------------------------------------------------------------//
+// Every cell of a large grid given a generator, each set again with
+// another rate and every other one removed: the list keeps the order of
+// the last settings, and the calls cost the same however long it is.
+TEST ( QNOxygenGrid, GeneratorsOnEveryCellOfALargeGrid ) {
+	SimTestHost host;
+	AKUQNKavoInit ();
+	AKURunString ( "grid = QNOxygenGrid.new () grid:setSize ( 512, 512 )" );
+	QNOxygenGrid* grid = SimTestHost::GlobalObject < QNOxygenGrid >( "grid" );
+	ASSERT_NE ( grid, nullptr );
+	const u32 cells = 512 * 512;
+	for ( u32 rate : { 1u, 2u }) {
+		for ( u32 address = 0; address < cells; ++address ) {
+			grid->SetGenerator ( address, rate + address % 3 );
+		}
+	}
+	for ( u32 address = 0; address < cells; address += 2 ) {
+		grid->SetGenerator ( address, 0 );
+	}
+	const std::vector < QNOxygenGrid::Generator > generators = grid->GetGenerators ();
+	ASSERT_EQ ( generators.size (), cells / 2 );
+	for ( u32 i = 0; i < cells / 2; ++i ) {
+		const u32 address = 2 * i + 1;
+		ASSERT_EQ ( generators [ i ].mCellAddr, address );
+		ASSERT_EQ ( generators [ i ].mEmissionRate, 2 + address % 3 );
+	}
+}
+
+//----------------------------------------------------------------//
 // Wrong arguments are logged and change nothing.
 TEST ( QNOxygenGridLua, BadArgumentsAreLoggedAndChangeNothing ) {
 	SimTestHost host;
