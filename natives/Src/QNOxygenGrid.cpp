@@ -63,6 +63,12 @@ void QNOxygenGrid::AddOxygen ( u32 address, float amount ) {
 }
 
 //----------------------------------------------------------------//
+u32 QNOxygenGrid::BlockOf ( u32 address ) const {
+	const u32 width = ( u32 )this->mWidth;
+	return (( address / width ) / BLOCK_SIZE ) * this->mBlocksWide + ( address % width ) / BLOCK_SIZE;
+}
+
+//----------------------------------------------------------------//
 void QNOxygenGrid::ClearGenerators () {
 	for ( const Generator& generator : this->mGeneratorList ) {
 		this->mCellGenerators [ generator.mCellAddr ] = 0;
@@ -122,6 +128,32 @@ u32 QNOxygenGrid::MendOxygenValues () {
 		}
 	}
 	return mended;
+}
+
+//----------------------------------------------------------------//
+// A count of entries per block, summed into where each block's group ends;
+// placing the entries from the last back moves each end to its group's
+// start and keeps every group in list order.
+void QNOxygenGrid::GroupGeneratorsByBlock () {
+
+	std::vector < u32 >& starts = this->mBlockGeneratorStarts;
+	starts.assign ( this->mActiveBlocks.size () + 1, 0 );
+	for ( size_t i = 0; i < this->mGeneratorList.size (); ++i ) {
+		if ( !this->IsGone ( i )) {
+			++starts [ this->BlockOf ( this->mGeneratorList [ i ].mCellAddr )];
+		}
+	}
+	u32 total = 0;
+	for ( u32& start : starts ) {
+		total += start;
+		start = total;
+	}
+	this->mBlockGenerators.resize ( total );
+	for ( size_t i = this->mGeneratorList.size (); i-- > 0; ) {
+		if ( !this->IsGone ( i )) {
+			this->mBlockGenerators [ --starts [ this->BlockOf ( this->mGeneratorList [ i ].mCellAddr )]] = ( u32 )i;
+		}
+	}
 }
 
 //----------------------------------------------------------------//
@@ -202,6 +234,7 @@ void QNOxygenGrid::SetOxygen ( u32 address, float value ) {
 
 //----------------------------------------------------------------//
 void QNOxygenGrid::Step () {
+	this->GroupGeneratorsByBlock ();
 	for ( u32 block = 0; block < this->mActiveBlocks.size (); ++block ) {
 		this->UpdateBlock ( block );
 	}
@@ -254,16 +287,11 @@ void QNOxygenGrid::UpdateBlock ( u32 block ) {
 	const u32 x0 = ( block % this->mBlocksWide ) * BLOCK_SIZE;
 	const u32 y0 = ( block / this->mBlocksWide ) * BLOCK_SIZE;
 
-	for ( size_t i = 0; i < this->mGeneratorList.size (); ++i ) {
-		if ( this->IsGone ( i )) continue;
-		const Generator& generator = this->mGeneratorList [ i ];
-		u32 x = generator.mCellAddr % width;
-		u32 y = ( generator.mCellAddr / width ) % height;
-		if (( x - x0 < BLOCK_SIZE ) && ( y - y0 < BLOCK_SIZE )) {
-			float& oxygen = this->mOxygenValues [ generator.mCellAddr ];
-			oxygen = std::min ( oxygen + ( float )generator.mEmissionRate, OXYGEN_TILE_MAX );
-			this->mActiveBlocks [ block ] = 1;
-		}
+	for ( u32 k = this->mBlockGeneratorStarts [ block ]; k < this->mBlockGeneratorStarts [ block + 1 ]; ++k ) {
+		const Generator& generator = this->mGeneratorList [ this->mBlockGenerators [ k ]];
+		float& oxygen = this->mOxygenValues [ generator.mCellAddr ];
+		oxygen = std::min ( oxygen + ( float )generator.mEmissionRate, OXYGEN_TILE_MAX );
+		this->mActiveBlocks [ block ] = 1;
 	}
 
 	const u32 yEnd = std::min ( y0 + BLOCK_SIZE, height - 1 );

@@ -55,6 +55,11 @@ private:
 	std::vector < u32 >         mCellStamps;            // per cell: entries of another stamp are gone
 	std::vector < u32 >         mCellGenerators;        // per cell: its entries not gone
 	size_t                      mGoneGenerators = 0;
+	// The standing entries by block for a step, each block's in list order,
+	// so that a step walks the list once rather than once a block: a
+	// block's entries lie from its start to the next block's.
+	std::vector < u32 >         mBlockGeneratorStarts;  // a start per block, then the end
+	std::vector < u32 >         mBlockGenerators;       // entries of the list
 	std::vector < VacuumInfo >  mVacuumInfo;            // a record per cell
 	// One flag per block, the blocks covering the whole grid row by row.
 	std::vector < u8 >          mActiveBlocks;
@@ -66,9 +71,11 @@ private:
 	//----------------------------------------------------------------//
 	void            ActivateBlockOf         ( u32 x, u32 y );
 	void            AppendGenerator         ( u32 address, u32 rate );
+	u32             BlockOf                 ( u32 address ) const;
 	void            ClearGenerators         ();
 	u32             CountCells              () const { return ( u32 )this->mOxygenValues.size (); }
 	static int      EditOxygen              ( lua_State* L, void ( QNOxygenGrid::*edit )( u32 address, float amount ));
+	void            GroupGeneratorsByBlock  ();
 	bool            IsGone                  ( size_t entry ) const { return this->mGeneratorStamps [ entry ] != this->mCellStamps [ this->mGeneratorList [ entry ].mCellAddr ]; }
 	u32             MendOxygenValues        ();
 	bool            ReadCellArgs            ( KGELuaState& state, u32& address );

@@ -135,6 +135,17 @@ TEST ( QNOxygenGrid, GeneratorsOnEveryCellOfALargeGrid ) {
 		ASSERT_EQ ( generators [ i ].mCellAddr, address );
 		ASSERT_EQ ( generators [ i ].mEmissionRate, 2 + address % 3 );
 	}
+
+	// Outdoors, a step leaves the inner cells with nothing; the cells of the
+	// first row only receive, so they hold their generators' rates. Each
+	// block walks only the generators standing in it.
+	grid->Update ( 0.15f );
+	for ( u32 address = 0; address < 512; ++address ) {
+		ASSERT_EQ ( grid->GetOxygen ( address ), address % 2 ? ( float )( 2 + address % 3 ) : 0.0f ) << address;
+	}
+	for ( u32 address = 513; address < 1023; ++address ) {
+		ASSERT_EQ ( grid->GetOxygen ( address ), 0.0f ) << address;
+	}
 }
 
 //----------------------------------------------------------------//
