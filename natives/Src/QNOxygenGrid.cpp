@@ -48,18 +48,18 @@ void QNOxygenGrid::ActivateBlockOf ( u32 x, u32 y ) {
 }
 
 //----------------------------------------------------------------//
-void QNOxygenGrid::AppendGenerator ( u32 address, u32 rate ) {
-	this->mGeneratorList.push_back ({ address, rate });
-	this->mGeneratorStamps.push_back ( this->mCellStamps [ address ]);
-	++this->mCellGenerators [ address ];
-}
-
-//----------------------------------------------------------------//
 void QNOxygenGrid::AddOxygen ( u32 address, float amount ) {
 	if ( address >= this->CountCells ()) return;
 	float& oxygen = this->mOxygenValues [ address ];
 	oxygen = std::min ( std::max ( oxygen + amount, 0.0f ), OXYGEN_TILE_MAX );
 	this->ActivateBlockOf ( address % ( u32 )this->mWidth, address / ( u32 )this->mWidth );
+}
+
+//----------------------------------------------------------------//
+void QNOxygenGrid::AppendGenerator ( u32 address, u32 rate ) {
+	this->mGeneratorList.push_back ({ address, rate });
+	this->mGeneratorStamps.push_back ( this->mCellStamps [ address ]);
+	++this->mCellGenerators [ address ];
 }
 
 //----------------------------------------------------------------//
@@ -114,23 +114,6 @@ void QNOxygenGrid::GetVacuum ( s32 x, s32 y, USMetaVec2D < float >& direction, f
 }
 
 //----------------------------------------------------------------//
-// Restored cells hold what addOxygen could give them: a value that is no
-// number holds none, any other is clamped to 0 to OXYGEN_TILE_MAX. Answers
-// how many cells were changed.
-u32 QNOxygenGrid::MendOxygenValues () {
-
-	u32 mended = 0;
-	for ( float& oxygen : this->mOxygenValues ) {
-		float mend = std::isfinite ( oxygen ) ? std::min ( std::max ( oxygen, 0.0f ), OXYGEN_TILE_MAX ) : 0.0f;
-		if ( mend != oxygen ) {
-			oxygen = mend;
-			++mended;
-		}
-	}
-	return mended;
-}
-
-//----------------------------------------------------------------//
 // A count of entries per block, summed into where each block's group ends;
 // placing the entries from the last back moves each end to its group's
 // start and keeps every group in list order.
@@ -176,7 +159,6 @@ QNOxygenGrid::QNOxygenGrid () {
 QNOxygenGrid::~QNOxygenGrid () {
 }
 
-//----------------------------------------------------------------//
 //----------------------------------------------------------------//
 // Every generator of the cell goes: its stamp moves on.
 void QNOxygenGrid::RemoveGenerators ( u32 address ) {
@@ -404,6 +386,23 @@ void QNOxygenGrid::UpdateDebugColors () {
 //================================================================//
 // QNOxygenGrid: serialization
 //================================================================//
+
+//----------------------------------------------------------------//
+// Restored cells hold what addOxygen could give them: a value that is no
+// number holds none, any other is clamped to 0 to OXYGEN_TILE_MAX. Answers
+// how many cells were changed.
+u32 QNOxygenGrid::MendOxygenValues () {
+
+	u32 mended = 0;
+	for ( float& oxygen : this->mOxygenValues ) {
+		float mend = std::isfinite ( oxygen ) ? std::min ( std::max ( oxygen, 0.0f ), OXYGEN_TILE_MAX ) : 0.0f;
+		if ( mend != oxygen ) {
+			oxygen = mend;
+			++mended;
+		}
+	}
+	return mended;
+}
 
 //----------------------------------------------------------------//
 // Entries naming no cell of the grid, or rates no generator can have, are
