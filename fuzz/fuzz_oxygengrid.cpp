@@ -1,7 +1,9 @@
 // A saved oxygen grid read back: its oxygen (base64 text of raw-deflated
-// floats), generators and time still to step. Against zlib inflating the
-// same bytes: when the data is one whole deflate stream within the cells,
-// every cell it covers holds the inflated floats and the rest hold none.
+// floats), generators and time still to step. Every cell holds 0 to
+// OXYGEN_TILE_MAX. Against zlib inflating the same bytes: when the data is
+// one whole deflate stream within the cells, every cell it covers holds the
+// inflated float (none for one that is no number, clamped otherwise) and the
+// rest hold none.
 // Generators kept name cells of the grid, the time to step stays within a
 // step, the simulation then steps, and a grid written and read again holds
 // the same oxygen and generators.
@@ -13,6 +15,8 @@
 #include "natives/Src/QNOxygenGrid.h"
 #include "uslscore/util/USStringEx.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -59,10 +63,12 @@ void CheckSameState ( const QNOxygenGrid& a, const QNOxygenGrid& b ) {
 	const std::vector < float >& oxygenB = b.GetOxygenValues ();
 	FUZZ_CHECK ( oxygenA.size () == oxygenB.size ());
 	FUZZ_CHECK ( oxygenA.empty () || memcmp ( oxygenA.data (), oxygenB.data (), oxygenA.size () * sizeof ( float )) == 0 );
-	FUZZ_CHECK ( a.GetGenerators ().size () == b.GetGenerators ().size ());
-	for ( size_t i = 0; i < a.GetGenerators ().size (); ++i ) {
-		FUZZ_CHECK ( a.GetGenerators ()[ i ].mCellAddr == b.GetGenerators ()[ i ].mCellAddr );
-		FUZZ_CHECK ( a.GetGenerators ()[ i ].mEmissionRate == b.GetGenerators ()[ i ].mEmissionRate );
+	const std::vector < QNOxygenGrid::Generator > generatorsA = a.GetGenerators ();
+	const std::vector < QNOxygenGrid::Generator > generatorsB = b.GetGenerators ();
+	FUZZ_CHECK ( generatorsA.size () == generatorsB.size ());
+	for ( size_t i = 0; i < generatorsA.size (); ++i ) {
+		FUZZ_CHECK ( generatorsA [ i ].mCellAddr == generatorsB [ i ].mCellAddr );
+		FUZZ_CHECK ( generatorsA [ i ].mEmissionRate == generatorsB [ i ].mEmissionRate );
 	}
 }
 
@@ -112,10 +118,17 @@ extern "C" int LLVMFuzzerTestOneInput ( const uint8_t* data, size_t size ) {
 	for ( const QNOxygenGrid::Generator& generator : grid->GetGenerators ()) {
 		FUZZ_CHECK ( generator.mCellAddr < cells );
 	}
+	for ( float value : grid->GetOxygenValues ()) {
+		FUZZ_CHECK (( value >= 0.0f ) && ( value <= QNOxygenGrid::OXYGEN_TILE_MAX ));
+	}
 	FuzzInflated expected = FuzzInflate ( oxygen, cells * sizeof ( float ));
 	if ( encode && expected.mFits && cells ) {
-		expected.mBytes.resize ( cells * sizeof ( float ), '\0' );
-		FUZZ_CHECK ( memcmp ( expected.mBytes.data (), grid->GetOxygenValues ().data (), expected.mBytes.size ()) == 0 );
+		std::vector < float > values ( cells, 0.0f );
+		memcpy ( values.data (), expected.mBytes.data (), std::min ( expected.mBytes.size (), values.size () * sizeof ( float )));
+		for ( float& value : values ) {
+			value = std::isfinite ( value ) ? std::min ( std::max ( value, 0.0f ), QNOxygenGrid::OXYGEN_TILE_MAX ) : 0.0f;
+		}
+		FUZZ_CHECK ( memcmp ( values.data (), grid->GetOxygenValues ().data (), values.size () * sizeof ( float )) == 0 );
 	}
 
 	lua_newtable ( L );

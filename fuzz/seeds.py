@@ -754,8 +754,10 @@ def flac_crc16(data):
     return crc
 
 
-def flac(rate, samples):
-    """A mono 16-bit FLAC stream of one frame with a verbatim subframe."""
+def flac(rate, samples, comment_count=None):
+    """A mono 16-bit FLAC stream of one frame with a verbatim subframe; with a
+    comment count, a comment block claiming that many comments follows
+    STREAMINFO."""
     count = len(samples)
     info = struct.pack(">HH", count, count) + b"\0\0\0\0\0\0"
     info += ((rate << 44) | (0 << 41) | (15 << 36) | count).to_bytes(8, "big") + b"\0" * 16
@@ -766,7 +768,10 @@ def flac(rate, samples):
     body = bytes([0x02]) + b"".join(struct.pack(">h", s) for s in samples)
     frame = header + body
     frame += struct.pack(">H", flac_crc16(frame))
-    return b"fLaC" + bytes([0x80, 0, 0, 34]) + info + frame
+    if comment_count is None:
+        return b"fLaC" + bytes([0x80, 0, 0, 34]) + info + frame
+    comments = struct.pack("<I", 4) + b"seed" + struct.pack("<I", comment_count)
+    return b"fLaC" + bytes([0, 0, 0, 34]) + info + bytes([0x84]) + len(comments).to_bytes(3, "big") + comments + frame
 
 
 @seeds("samplefile")
@@ -776,7 +781,7 @@ def samplefile_seeds():
     files = [wav(8000, 1, 16, 400), wav(44100, 2, 16, 300), wav(22050, 1, 8, 500), wav(48000, 1, 24, 100),
              wav(16000, 1, 32, 200, fmt=3), wav(8000, 2, 16, 100, extensible=True),
              wav(8000, 1, 16, 400)[:300], wav(8000, 1, 16, 400, riff_size=0xFFFFFFFF), wav(5, 1, 16, 10),
-             wav(8000, 6, 16, 10), flac(8000, tone), flac(8000, tone)[:60],
+             wav(8000, 6, 16, 10), flac(8000, tone), flac(8000, tone)[:60], flac(8000, tone, comment_count=0xFF000000),
              b"OggS\x00\x02" + b"\x00" * 20 + b"\x01\x1e\x01vorbis" + b"\x00" * 30, b"", b"not a sound"]
     return {"file%02d" % i: bytes([i * 3]) + data for i, data in enumerate(files)}
 

@@ -46,6 +46,8 @@ public:
 	// Enumerations, each counted from 0.
 	enum { kDURATION_Limited, kDURATION_Infinite, kDURATION_Burst, kTOTAL_DURATIONS };
 	enum { kEMITTER_Point, kEMITTER_Box, kEMITTER_Sphere, kEMITTER_Spline, kEMITTER_Cylinder, kTOTAL_EMITTERS };
+	// Two more shapes, which scripts set as plain numbers: no constant names them.
+	enum { kEMITTER_Dome = kTOTAL_EMITTERS, kEMITTER_SmoothedPoint, kTOTAL_EMITTER_SHAPES };
 	enum { kINHERITSCALE_None, kINHERITSCALE_Local, kINHERITSCALE_World, kTOTAL_INHERITSCALES };
 	enum { kFADE_None, kFADE_Constant, kFADE_CameraDistance, kFADE_CameraDistanceZ, kTOTAL_FADES };
 	enum {

@@ -394,7 +394,7 @@ void ParticleSystemInstance::RefreshFromData () {
 	}
 	this->m_fDuration = std::min ( this->m_fEmitEnd, this->m_fLoopPeriod );
 
-	if ( this->m_eEmitterType == 5 ) {
+	if ( this->m_eEmitterType == QNParticleSystemData::kEMITTER_Dome ) {
 		float S = Maximum ( data.m_size );
 		float E = std::max ( S, S * Maximum ( data.m_yScaleFactor ));
 		this->m_fDomeRadius = 4096.0f - 2.0f * ( 4096.0f - 0.5f * std::sqrt ( 67108864.0f - E * E )) - 0.1f * E;

@@ -227,7 +227,7 @@ void ParticleSystemInstance::SampleEmitterShape ( const ParticleSystemParams& da
 			normal = { std::cos ( fAngle ), std::sin ( fAngle ), h };
 			break;
 		}
-		case 5: {
+		case QNParticleSystemData::kEMITTER_Dome: {
 			float g = ring.Next () * 0.99f + 0.01f;
 			float fAngle = ring.Next () * kfTwoPi;
 			float z = size.y + ring.Next () * ( size.z - size.y );
@@ -237,7 +237,7 @@ void ParticleSystemInstance::SampleEmitterShape ( const ParticleSystemParams& da
 			normal = Scaled ( d, -1.0f );
 			break;
 		}
-		case 6:
+		case QNParticleSystemData::kEMITTER_SmoothedPoint:
 			break;
 
 		default:

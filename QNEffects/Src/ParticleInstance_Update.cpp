@@ -225,7 +225,7 @@ void ParticleSystemInstance::StepParticles ( const ParticleSystemParams* data, f
 		this->m_uPendingSpawn = std::min ( this->m_uPendingSpawn, ( u32 )std::max ( 0, iRoom ));
 	}
 
-	if ( this->m_eEmitterType == 6 ) {
+	if ( this->m_eEmitterType == QNParticleSystemData::kEMITTER_SmoothedPoint ) {
 		this->SmoothEmitterMotion ( fDt );
 	}
 

@@ -50,6 +50,12 @@ constexpr u32 sNameCounts [ TOTAL_NAME_TABLES ] = {
 	Data::TOTAL_TYPES, Data::TOTAL_PARAMS,
 };
 
+// The values an enumeration takes: as many as it has names, but for the
+// emitter type, which picks a shape and names none.
+constexpr u32 AcceptedValues ( u32 enumeration ) {
+	return enumeration == Data::ENUM_EMITTER ? ( u32 )Data::kTOTAL_EMITTER_SHAPES : sNameCounts [ enumeration ];
+}
+
 // The class constants in the order they are registered: the types, the
 // enumerations, the parameter ids. Each is interned into its name table.
 struct ConstantRow {
@@ -661,8 +667,8 @@ void QNParticleSystemData::SetTexture ( u32 id, KGETexture* texture ) {
 }
 
 //----------------------------------------------------------------//
-// An enumeration's value must lie within its list: drawing names values
-// through the list.
+// An enumeration's value must be one it takes: drawing names values
+// through their lists.
 template < typename TYPE >
 bool QNParticleSystemData::SetTyped ( u32 id, u32 type, const TYPE& value ) {
 
@@ -675,7 +681,7 @@ bool QNParticleSystemData::SetTyped ( u32 id, u32 type, const TYPE& value ) {
 	KGE_ASSERT ( known );
 	if ( !known || !storage ) return false;
 	if constexpr ( std::is_same < TYPE, u32 >::value ) {
-		if (( type == TYPE_ENUM ) && ( value >= enumCount )) return false;
+		if (( type == TYPE_ENUM ) && ( value >= AcceptedValues ( sParams [ id ].mEnum ))) return false;
 	}
 
 	*static_cast < TYPE* >( storage ) = value;
@@ -695,7 +701,7 @@ bool QNParticleSystemData::SetValueFromLua ( KGELuaState& state, u32 id ) {
 	switch ( type ) {
 		case TYPE_ENUM: {
 			if ( !ReadNumber ( state, 3, name, number )) return false;
-			u32 count = sNameCounts [ sParams [ id ].mEnum ];
+			u32 count = AcceptedValues ( sParams [ id ].mEnum );
 			if (( number < 0.0 ) || ( number >= count )) {
 				KGELogMgr::LogForState ( state, KGELogMgr::LOG_ERROR, "%s: %s takes a value from 0 to %u, not %g", kSetValue, name, count - 1, number );
 				return false;

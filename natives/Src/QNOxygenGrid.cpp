@@ -36,12 +36,6 @@ const Neighbour NEIGHBOURS [ 4 ] = {
 	{ 0, 1, 0.5f, 0.5f },
 };
 
-//----------------------------------------------------------------//
-template < typename PREDICATE >
-void EraseGenerators ( std::vector < QNOxygenGrid::Generator >& generators, PREDICATE erase ) {
-	generators.erase ( std::remove_if ( generators.begin (), generators.end (), erase ), generators.end ());
-}
-
 } // namespace
 
 //================================================================//
@@ -59,6 +53,40 @@ void QNOxygenGrid::AddOxygen ( u32 address, float amount ) {
 	float& oxygen = this->mOxygenValues [ address ];
 	oxygen = std::min ( std::max ( oxygen + amount, 0.0f ), OXYGEN_TILE_MAX );
 	this->ActivateBlockOf ( address % ( u32 )this->mWidth, address / ( u32 )this->mWidth );
+}
+
+//----------------------------------------------------------------//
+void QNOxygenGrid::AppendGenerator ( u32 address, u32 rate ) {
+	this->mGeneratorList.push_back ({ address, rate });
+	this->mGeneratorStamps.push_back ( this->mCellStamps [ address ]);
+	++this->mCellGenerators [ address ];
+}
+
+//----------------------------------------------------------------//
+u32 QNOxygenGrid::BlockOf ( u32 address ) const {
+	const u32 width = ( u32 )this->mWidth;
+	return (( address / width ) / BLOCK_SIZE ) * this->mBlocksWide + ( address % width ) / BLOCK_SIZE;
+}
+
+//----------------------------------------------------------------//
+void QNOxygenGrid::ClearGenerators () {
+	for ( const Generator& generator : this->mGeneratorList ) {
+		this->mCellGenerators [ generator.mCellAddr ] = 0;
+	}
+	this->mGeneratorList.clear ();
+	this->mGeneratorStamps.clear ();
+	this->mGoneGenerators = 0;
+}
+
+//----------------------------------------------------------------//
+std::vector < QNOxygenGrid::Generator > QNOxygenGrid::GetGenerators () const {
+	std::vector < Generator > standing;
+	for ( size_t i = 0; i < this->mGeneratorList.size (); ++i ) {
+		if ( !this->IsGone ( i )) {
+			standing.push_back ( this->mGeneratorList [ i ]);
+		}
+	}
+	return standing;
 }
 
 //----------------------------------------------------------------//
@@ -86,11 +114,37 @@ void QNOxygenGrid::GetVacuum ( s32 x, s32 y, USMetaVec2D < float >& direction, f
 }
 
 //----------------------------------------------------------------//
+// A count of entries per block, summed into where each block's group ends;
+// placing the entries from the last back moves each end to its group's
+// start and keeps every group in list order.
+void QNOxygenGrid::GroupGeneratorsByBlock () {
+
+	std::vector < u32 >& starts = this->mBlockGeneratorStarts;
+	starts.assign ( this->mActiveBlocks.size () + 1, 0 );
+	for ( size_t i = 0; i < this->mGeneratorList.size (); ++i ) {
+		if ( !this->IsGone ( i )) {
+			++starts [ this->BlockOf ( this->mGeneratorList [ i ].mCellAddr )];
+		}
+	}
+	u32 total = 0;
+	for ( u32& start : starts ) {
+		total += start;
+		start = total;
+	}
+	this->mBlockGenerators.resize ( total );
+	for ( size_t i = this->mGeneratorList.size (); i-- > 0; ) {
+		if ( !this->IsGone ( i )) {
+			this->mBlockGenerators [ --starts [ this->BlockOf ( this->mGeneratorList [ i ].mCellAddr )]] = ( u32 )i;
+		}
+	}
+}
+
+//----------------------------------------------------------------//
 void QNOxygenGrid::OnResize () {
 	KGEGrid::OnResize ();
 	this->mNextUpdate = 0.0f;
 	this->mNextRow = 2;
-	this->mGeneratorList.clear ();
+	this->ClearGenerators ();
 	this->ResetSimulation ();
 }
 
@@ -106,13 +160,35 @@ QNOxygenGrid::~QNOxygenGrid () {
 }
 
 //----------------------------------------------------------------//
+// Every generator of the cell goes: its stamp moves on.
+void QNOxygenGrid::RemoveGenerators ( u32 address ) {
+
+	u32& standing = this->mCellGenerators [ address ];
+	if ( !standing ) return;
+	++this->mCellStamps [ address ];
+	this->mGoneGenerators += standing;
+	standing = 0;
+	if ( this->mGoneGenerators * 2 > this->mGeneratorList.size ()) {
+		this->SweepGenerators ();
+	}
+}
+
+//----------------------------------------------------------------//
 // Zero oxygen and flows for every cell the grid's tiles have, and every
 // block awake. The blocks cover the whole grid, however large. Generators
 // that name no cell of a grid read smaller are dropped.
 void QNOxygenGrid::ResetSimulation () {
 
 	u32 cells = this->GetTiles ().Size ();
-	EraseGenerators ( this->mGeneratorList, [ cells ]( const Generator& generator ) { return generator.mCellAddr >= cells; });
+	this->SweepGenerators ();
+	std::vector < Generator >& list = this->mGeneratorList;
+	list.erase ( std::remove_if ( list.begin (), list.end (), [ cells ]( const Generator& generator ) { return generator.mCellAddr >= cells; }), list.end ());
+	this->mGeneratorStamps.assign ( list.size (), 0 );
+	this->mCellStamps.assign ( cells, 0 );
+	this->mCellGenerators.assign ( cells, 0 );
+	for ( const Generator& generator : list ) {
+		++this->mCellGenerators [ generator.mCellAddr ];
+	}
 	this->mOxygenValues.assign ( cells, 0.0f );
 	this->mVacuumInfo.assign ( cells, VacuumInfo {});
 	this->mBlocksWide = cells ? (( u32 )this->mWidth + BLOCK_SIZE - 1 ) / BLOCK_SIZE : 0;
@@ -124,10 +200,10 @@ void QNOxygenGrid::ResetSimulation () {
 void QNOxygenGrid::SetGenerator ( u32 address, u32 rate ) {
 
 	if ( address >= this->CountCells ()) return;
-	EraseGenerators ( this->mGeneratorList, [ address ]( const Generator& generator ) { return generator.mCellAddr == address; });
+	this->RemoveGenerators ( address );
 	if ( rate ) {
 		this->ActivateBlockOf ( address % ( u32 )this->mWidth, address / ( u32 )this->mWidth );
-		this->mGeneratorList.push_back ({ address, rate });
+		this->AppendGenerator ( address, rate );
 	}
 }
 
@@ -140,9 +216,26 @@ void QNOxygenGrid::SetOxygen ( u32 address, float value ) {
 
 //----------------------------------------------------------------//
 void QNOxygenGrid::Step () {
+	this->GroupGeneratorsByBlock ();
 	for ( u32 block = 0; block < this->mActiveBlocks.size (); ++block ) {
 		this->UpdateBlock ( block );
 	}
+}
+
+//----------------------------------------------------------------//
+// The entries that are gone leave the list; the others keep their order.
+void QNOxygenGrid::SweepGenerators () {
+
+	size_t kept = 0;
+	for ( size_t i = 0; i < this->mGeneratorList.size (); ++i ) {
+		if ( this->IsGone ( i )) continue;
+		this->mGeneratorList [ kept ] = this->mGeneratorList [ i ];
+		this->mGeneratorStamps [ kept ] = this->mGeneratorStamps [ i ];
+		++kept;
+	}
+	this->mGeneratorList.resize ( kept );
+	this->mGeneratorStamps.resize ( kept );
+	this->mGoneGenerators = 0;
 }
 
 //----------------------------------------------------------------//
@@ -176,14 +269,11 @@ void QNOxygenGrid::UpdateBlock ( u32 block ) {
 	const u32 x0 = ( block % this->mBlocksWide ) * BLOCK_SIZE;
 	const u32 y0 = ( block / this->mBlocksWide ) * BLOCK_SIZE;
 
-	for ( const Generator& generator : this->mGeneratorList ) {
-		u32 x = generator.mCellAddr % width;
-		u32 y = ( generator.mCellAddr / width ) % height;
-		if (( x - x0 < BLOCK_SIZE ) && ( y - y0 < BLOCK_SIZE )) {
-			float& oxygen = this->mOxygenValues [ generator.mCellAddr ];
-			oxygen = std::min ( oxygen + ( float )generator.mEmissionRate, OXYGEN_TILE_MAX );
-			this->mActiveBlocks [ block ] = 1;
-		}
+	for ( u32 k = this->mBlockGeneratorStarts [ block ]; k < this->mBlockGeneratorStarts [ block + 1 ]; ++k ) {
+		const Generator& generator = this->mGeneratorList [ this->mBlockGenerators [ k ]];
+		float& oxygen = this->mOxygenValues [ generator.mCellAddr ];
+		oxygen = std::min ( oxygen + ( float )generator.mEmissionRate, OXYGEN_TILE_MAX );
+		this->mActiveBlocks [ block ] = 1;
 	}
 
 	const u32 yEnd = std::min ( y0 + BLOCK_SIZE, height - 1 );
@@ -298,6 +388,23 @@ void QNOxygenGrid::UpdateDebugColors () {
 //================================================================//
 
 //----------------------------------------------------------------//
+// Restored cells hold what addOxygen could give them: a value that is no
+// number holds none, any other is clamped to 0 to OXYGEN_TILE_MAX. Answers
+// how many cells were changed.
+u32 QNOxygenGrid::MendOxygenValues () {
+
+	u32 mended = 0;
+	for ( float& oxygen : this->mOxygenValues ) {
+		float mend = std::isfinite ( oxygen ) ? std::min ( std::max ( oxygen, 0.0f ), OXYGEN_TILE_MAX ) : 0.0f;
+		if ( mend != oxygen ) {
+			oxygen = mend;
+			++mended;
+		}
+	}
+	return mended;
+}
+
+//----------------------------------------------------------------//
 // Entries naming no cell of the grid, or rates no generator can have, are
 // dropped with one report.
 void QNOxygenGrid::ReadGenerators ( KGELuaState& state ) {
@@ -320,7 +427,7 @@ void QNOxygenGrid::ReadGenerators ( KGELuaState& state ) {
 			++dropped;
 			continue;
 		}
-		this->mGeneratorList.push_back ({ ( u32 )address, ( u32 )rate });
+		this->AppendGenerator (( u32 )address, ( u32 )rate );
 	}
 	lua_pop ( state, 1 );
 
@@ -353,6 +460,11 @@ void QNOxygenGrid::ReadOxygenValues ( KGELuaState& state ) {
 	else if (( result != 0 ) || base64.HasFailed ()) {
 		KGELogMgr::LogForState ( state, KGELogMgr::LOG_ERROR, "QNOxygenGrid: the saved oxygen is no base64 text of deflated data; the cells it does not reach hold none" );
 	}
+
+	u32 mended = this->MendOxygenValues ();
+	if ( mended ) {
+		KGELogMgr::LogForState ( state, KGELogMgr::LOG_ERROR, "QNOxygenGrid: %u saved oxygen values are no number or lie outside 0 to %g; they hold none or are clamped", mended, OXYGEN_TILE_MAX );
+	}
 }
 
 //----------------------------------------------------------------//
@@ -382,12 +494,13 @@ void QNOxygenGrid::ReadSerialized ( KGELuaState& state, KGEDeserializer& deseria
 //----------------------------------------------------------------//
 void QNOxygenGrid::WriteGenerators ( KGELuaState& state ) const {
 
-	lua_createtable ( state, ( int )this->mGeneratorList.size (), 0 );
-	for ( size_t i = 0; i < this->mGeneratorList.size (); ++i ) {
+	std::vector < Generator > standing = this->GetGenerators ();
+	lua_createtable ( state, ( int )standing.size (), 0 );
+	for ( size_t i = 0; i < standing.size (); ++i ) {
 		lua_createtable ( state, 0, 2 );
-		state.PushU32 ( this->mGeneratorList [ i ].mCellAddr );
+		state.PushU32 ( standing [ i ].mCellAddr );
 		lua_setfield ( state, -2, "cellAddr" );
-		state.PushU32 ( this->mGeneratorList [ i ].mEmissionRate );
+		state.PushU32 ( standing [ i ].mEmissionRate );
 		lua_setfield ( state, -2, "emissionRate" );
 		lua_rawseti ( state, -2, ( int )i + 1 );
 	}
@@ -492,7 +605,7 @@ int QNOxygenGrid::_addOxygen ( lua_State* L ) {
 // lua: grid:clearGenerators ()
 int QNOxygenGrid::_clearGenerators ( lua_State* L ) {
 	KGE_LUA_SETUP ( QNOxygenGrid, "U" )
-	self->mGeneratorList.clear ();
+	self->ClearGenerators ();
 	return 0;
 }
 

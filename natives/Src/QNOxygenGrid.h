@@ -46,7 +46,20 @@ public:
 private:
 
 	std::vector < float >       mOxygenValues;          // a value per cell, by cell address
-	std::vector < Generator >   mGeneratorList;         // in the order they were set
+	// The generators in the order they were set. Setting a cell again leaves
+	// its old entries behind, gone by their stamp, so a call costs the same
+	// however many generators stand; the list is swept once half of it is
+	// gone.
+	std::vector < Generator >   mGeneratorList;
+	std::vector < u32 >         mGeneratorStamps;       // beside each entry: its cell's stamp when it was set
+	std::vector < u32 >         mCellStamps;            // per cell: entries of another stamp are gone
+	std::vector < u32 >         mCellGenerators;        // per cell: its entries not gone
+	size_t                      mGoneGenerators = 0;
+	// The standing entries by block for a step, each block's in list order,
+	// so that a step walks the list once rather than once a block: a
+	// block's entries lie from its start to the next block's.
+	std::vector < u32 >         mBlockGeneratorStarts;  // a start per block, then the end
+	std::vector < u32 >         mBlockGenerators;       // entries of the list
 	std::vector < VacuumInfo >  mVacuumInfo;            // a record per cell
 	// One flag per block, the blocks covering the whole grid row by row.
 	std::vector < u8 >          mActiveBlocks;
@@ -57,13 +70,21 @@ private:
 
 	//----------------------------------------------------------------//
 	void            ActivateBlockOf         ( u32 x, u32 y );
+	void            AppendGenerator         ( u32 address, u32 rate );
+	u32             BlockOf                 ( u32 address ) const;
+	void            ClearGenerators         ();
 	u32             CountCells              () const { return ( u32 )this->mOxygenValues.size (); }
 	static int      EditOxygen              ( lua_State* L, void ( QNOxygenGrid::*edit )( u32 address, float amount ));
+	void            GroupGeneratorsByBlock  ();
+	bool            IsGone                  ( size_t entry ) const { return this->mGeneratorStamps [ entry ] != this->mCellStamps [ this->mGeneratorList [ entry ].mCellAddr ]; }
+	u32             MendOxygenValues        ();
 	bool            ReadCellArgs            ( KGELuaState& state, u32& address );
 	void            ReadGenerators          ( KGELuaState& state );
 	void            ReadOxygenValues        ( KGELuaState& state );
+	void            RemoveGenerators        ( u32 address );
 	void            ResetSimulation         ();
 	void            Step                    ();
+	void            SweepGenerators         ();
 	void            UpdateBlock             ( u32 block );
 	USMetaVec2D < float > UpdateCell        ( u32 x, u32 y );
 	void            UpdateDebugColors       ();
@@ -88,7 +109,8 @@ public:
 	//----------------------------------------------------------------//
 	void            AddOxygen               ( u32 address, float amount );
 	const std::vector < u8 >& GetActiveBlocks () const { return this->mActiveBlocks; }
-	const std::vector < Generator >& GetGenerators () const { return this->mGeneratorList; }
+	// The generators standing, in the order they were set.
+	std::vector < Generator > GetGenerators () const;
 	float           GetNextUpdate           () const { return this->mNextUpdate; }
 	float           GetOxygen               ( u32 address ) const;
 	const std::vector < float >& GetOxygenValues () const { return this->mOxygenValues; }

@@ -139,7 +139,7 @@ TEST_F ( QNParticleSystemDataTest, BadValuesAreLoggedAndStoreNothing ) {
 		"data:setValue ( D.DURATION, 1e39 )",
 		"data:setValue ( D.DURATION, {} )",
 		// enumerations beyond their lists
-		"data:setValue ( D.EMITTER_TYPE, 5 )",
+		"data:setValue ( D.EMITTER_TYPE, 7 )",
 		"data:setValue ( D.EMITTER_TYPE, -1 )",
 		"data:setValue ( D.EMITTER_TYPE, 1e10 )",
 		"data:setValue ( D.EMITTER_TYPE, 0 / 0 )",
@@ -267,7 +267,7 @@ TEST_F ( QNParticleSystemDataTest, NativeSettersStoreOnlyWhatFits ) {
 	EXPECT_EQ ( asserts.Expressions ().size (), 8u );
 	EXPECT_TRUE ( mData->IsParamsValid ());
 
-	EXPECT_FALSE ( mData->SetParam ( Data::EMITTER_TYPE, Data::TYPE_ENUM, ( u32 )Data::kTOTAL_EMITTERS ));
+	EXPECT_FALSE ( mData->SetParam ( Data::EMITTER_TYPE, Data::TYPE_ENUM, ( u32 )Data::kTOTAL_EMITTER_SHAPES ));
 	EXPECT_TRUE ( mData->IsParamsValid ());
 	EXPECT_TRUE ( mData->SetParam ( Data::EMITTER_TYPE, Data::TYPE_ENUM, ( u32 )Data::kEMITTER_Spline ));
 	EXPECT_FALSE ( mData->IsParamsValid ());

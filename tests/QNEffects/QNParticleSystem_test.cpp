@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <string>
+
 namespace {
 
 //================================================================//
@@ -228,6 +231,75 @@ TEST_F ( QNParticleSystemTest, BadArgumentsChangeNothing ) {
 	material->Retain ();
 	QNParticleSystem::ApplyPermutations ( *material, params );
 	material->Release ();
+}
+
+//----------------------------------------------------------------//
+// The two emitter shapes that scripts set by number. The dome places each
+// birth on a sphere about the emitter, a little inside the radius the
+// particle size gives, within the band of directions the emitter's y and z
+// sizes bound, and sends it back towards the centre. The smoothed point
+// emits at the emitter and keeps a smoothed record of its motion.
+TEST_F ( QNParticleSystemTest, TheDomeAndTheSmoothedPointAreSetAsNumbers ) {
+	typedef QNParticleSystemData Data;
+	for ( const char* name : { "fire", "smoke" }) {
+		Data* data = SimTestHost::GlobalObject < Data >( name );
+		data->SetCurveConstant ( Data::RATE, 600.0f );
+		data->SetCurveConstant ( Data::EMITTER_SIZE_X, 2.0f );
+		data->SetCurveConstant ( Data::EMITTER_SIZE_Y, 0.2f );
+		data->SetCurveConstant ( Data::EMITTER_SIZE_Z, 0.8f );
+		data->SetParam ( Data::EMITTER_NORMAL_INFLUENCE, Data::TYPE_FLOAT, 1.0f );
+		data->SetParam ( Data::DIRECTION_CONE, Data::TYPE_VEC2, USMetaVec2D < float > { 0.0f, 0.0f });
+	}
+	SimTestHost::GlobalObject < Data >( "smoke" )->SetCurveConstant ( Data::INITIAL_SPEED, 0.0f );
+	AKURunString (
+		"fire:setValue ( QNParticleSystemData.EMITTER_TYPE, 5 )\n"
+		"smoke:setValue ( QNParticleSystemData.EMITTER_TYPE, 6 )\n"
+		"dome = QNParticleSystem.new () dome:initParticleSystem ( fire ) dome:start ()\n"
+		"point = QNParticleSystem.new () point:initParticleSystem ( smoke ) point:start ()\n" );
+	EXPECT_TRUE ( mHost.GetErrors ().empty ()) << mHost.GetErrors ().front ();
+	Updates ( 4 );
+
+	// particles of size 1: the radius is sqrt ( 8192^2 - 1 ) - 4096 - 0.1,
+	// less up to the x size; speed 1 moves them less than a unit inwards
+	const float radius = ( float )( std::sqrt ( 8192.0 * 8192.0 - 1.0 ) - 4096.1 );
+	ParticleSystemInstance* dome = InstanceOf ( *SimTestHost::GlobalObject < QNParticleSystem >( "dome" ));
+	ASSERT_NE ( dome, nullptr );
+	ASSERT_GT ( dome->m_activeParticles, 20 );
+	for ( s32 i = 0; i < dome->m_activeParticles; ++i ) {
+		const ParticleState& particle = dome->m_particleState [ i ];
+		const float length = particle.m_vPosition.Length ();
+		EXPECT_GT ( length, radius - 3.0f ) << i;
+		EXPECT_LT ( length, radius ) << i;
+		EXPECT_GT ( particle.m_vPosition.z / length, 0.2f - 1e-4f ) << i;
+		EXPECT_LT ( particle.m_vPosition.z / length, 0.8f + 1e-4f ) << i;
+		for ( float inwards : {
+			particle.m_vVelocity.x * length + particle.m_vPosition.x,
+			particle.m_vVelocity.y * length + particle.m_vPosition.y,
+			particle.m_vVelocity.z * length + particle.m_vPosition.z }) {
+			EXPECT_NEAR ( inwards, 0.0f, 0.01f * length ) << i;
+		}
+	}
+
+	QNParticleSystem* pointSystem = SimTestHost::GlobalObject < QNParticleSystem >( "point" );
+	ParticleSystemInstance* point = InstanceOf ( *pointSystem );
+	ASSERT_NE ( point, nullptr );
+	ASSERT_GT ( point->m_activeParticles, 20 );
+	for ( s32 i = 0; i < point->m_activeParticles; ++i ) {
+		EXPECT_EQ ( point->m_particleState [ i ].m_vPosition.Length (), 0.0f ) << i;
+	}
+	EXPECT_EQ ( point->m_fSmoothedSpeed, 0.0f );
+
+	// a frame's move of 100 world units is a third of a unit to the effects:
+	// the smoothed speed rises towards it
+	for ( int x = 1; x <= 4; ++x ) {
+		AKURunString (( "point:setLoc ( " + std::to_string ( 100 * x ) + ", 0, 0 )" ).c_str ());
+		Updates ( 1 );
+	}
+	EXPECT_GT ( point->m_fSmoothedSpeed, 0.0f );
+	EXPECT_LT ( point->m_fSmoothedSpeed, 0.34f );
+	EXPECT_GT ( point->m_vSmoothedDirection.x, 0.0f );
+	EXPECT_EQ ( point->m_vSmoothedDirection.y, 0.0f );
+	EXPECT_EQ ( point->m_vSmoothedDirection.z, 0.0f );
 }
 
 //----------------------------------------------------------------//

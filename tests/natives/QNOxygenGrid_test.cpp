@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -61,6 +63,92 @@ TEST ( QNOxygenGrid, AirMovesInGridsBeyond256Cells ) {
 }
 
 //----------------------------------------------------------------//
+// Generators by the list they make, one script line after another: a cell
+// holds one, set again it moves to the end, a rate of 0 or a clear removes,
+// and a saved cell holding two loses both.
+TEST ( QNOxygenGridLua, GeneratorsAreSetReplacedAndRemoved ) {
+	SimTestHost host;
+	AKUQNKavoInit ();
+	AKURunString ( "grid = QNOxygenGrid.new () grid:setSize ( 4, 4 )" );
+	const std::string saved = "grid = QNOxygenGrid.new () KGEDeserializer.new ():initObject ( grid, nil, { mWidth = 4, mHeight = 4, "
+		"mData = '" + Packed < u32 >( std::vector < u32 >( 16, 0 )) + "', mColors = '" + Packed < u32 >( std::vector < u32 >( 16, 0 )) + "', "
+		"mGeneratorList = {{ cellAddr = 3, emissionRate = 1 }, { cellAddr = 2, emissionRate = 8 }, { cellAddr = 3, emissionRate = 2 }}})";
+	typedef std::vector < std::pair < u32, u32 >> List;
+	const std::pair < std::string, List > steps [] = {
+		{ "grid:setGenerator ( 1, 1, 5 )",                  {{ 0, 5 }}},
+		{ "grid:setGenerator ( 2, 1, 3 )",                  {{ 0, 5 }, { 1, 3 }}},
+		{ "grid:setGenerator ( 4, 4, 9 )",                  {{ 0, 5 }, { 1, 3 }, { 15, 9 }}},
+		{ "grid:setGenerator ( 1, 1, 7 )",                  {{ 1, 3 }, { 15, 9 }, { 0, 7 }}},
+		{ "grid:setGenerator ( 2, 1 )",                     {{ 15, 9 }, { 0, 7 }}},
+		{ "grid:setGenerator ( 3, 3, 0 )",                  {{ 15, 9 }, { 0, 7 }}},
+		{ "grid:setGenerator ( 5, 1, 4 )",                  {{ 15, 9 }, { 0, 7 }}},
+		{ "grid:setGenerator ( 4, 4, 1 ) grid:setGenerator ( 4, 4, 2 )", {{ 0, 7 }, { 15, 2 }}},
+		{ "grid:clearGenerators () grid:setGenerator ( 2, 2, 6 )", {{ 5, 6 }}},
+		{ saved,                                            {{ 3, 1 }, { 2, 8 }, { 3, 2 }}},
+		{ "grid:setGenerator ( 4, 1, 4 )",                  {{ 2, 8 }, { 3, 4 }}},
+		{ "grid:setGenerator ( 4, 1 ) grid:setGenerator ( 3, 1 ) grid:setGenerator ( 1, 1, 1 )", {{ 0, 1 }}},
+	};
+	for ( const auto& step : steps ) {
+		AKURunString ( step.first.c_str ());
+		QNOxygenGrid* grid = SimTestHost::GlobalObject < QNOxygenGrid >( "grid" );
+		ASSERT_NE ( grid, nullptr );
+		List list;
+		for ( const QNOxygenGrid::Generator& generator : grid->GetGenerators ()) {
+			list.push_back ({ generator.mCellAddr, generator.mEmissionRate });
+		}
+		EXPECT_EQ ( list, step.second ) << step.first;
+	}
+	EXPECT_TRUE ( host.GetErrors ().empty ()) << host.GetErrors ().front ();
+
+	// what stands is what is saved, and all that emits
+	AKURunString ( "copy = loadstring ( KGESerializer.serializeToString ( grid )) () copy:tick ( 0.15 )" );
+	QNOxygenGrid* copy = SimTestHost::GlobalObject < QNOxygenGrid >( "copy" );
+	ASSERT_NE ( copy, nullptr );
+	ASSERT_EQ ( copy->GetGenerators ().size (), 1u );
+	EXPECT_EQ ( copy->GetGenerators ()[ 0 ].mCellAddr, 0u );
+	EXPECT_EQ ( copy->GetOxygenValues (), std::vector < float >({ 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0 }));
+}
+
+//----------------------------------------------------------------//
+// Every cell of a large grid given a generator, each set again with
+// another rate and every other one removed: the list keeps the order of
+// the last settings, and the calls cost the same however long it is.
+TEST ( QNOxygenGrid, GeneratorsOnEveryCellOfALargeGrid ) {
+	SimTestHost host;
+	AKUQNKavoInit ();
+	AKURunString ( "grid = QNOxygenGrid.new () grid:setSize ( 512, 512 )" );
+	QNOxygenGrid* grid = SimTestHost::GlobalObject < QNOxygenGrid >( "grid" );
+	ASSERT_NE ( grid, nullptr );
+	const u32 cells = 512 * 512;
+	for ( u32 rate : { 1u, 2u }) {
+		for ( u32 address = 0; address < cells; ++address ) {
+			grid->SetGenerator ( address, rate + address % 3 );
+		}
+	}
+	for ( u32 address = 0; address < cells; address += 2 ) {
+		grid->SetGenerator ( address, 0 );
+	}
+	const std::vector < QNOxygenGrid::Generator > generators = grid->GetGenerators ();
+	ASSERT_EQ ( generators.size (), cells / 2 );
+	for ( u32 i = 0; i < cells / 2; ++i ) {
+		const u32 address = 2 * i + 1;
+		ASSERT_EQ ( generators [ i ].mCellAddr, address );
+		ASSERT_EQ ( generators [ i ].mEmissionRate, 2 + address % 3 );
+	}
+
+	// Outdoors, a step leaves the inner cells with nothing; the cells of the
+	// first row only receive, so they hold their generators' rates. Each
+	// block walks only the generators standing in it.
+	grid->Update ( 0.15f );
+	for ( u32 address = 0; address < 512; ++address ) {
+		ASSERT_EQ ( grid->GetOxygen ( address ), address % 2 ? ( float )( 2 + address % 3 ) : 0.0f ) << address;
+	}
+	for ( u32 address = 513; address < 1023; ++address ) {
+		ASSERT_EQ ( grid->GetOxygen ( address ), 0.0f ) << address;
+	}
+}
+
+//----------------------------------------------------------------//
 // Wrong arguments are logged and change nothing.
 TEST ( QNOxygenGridLua, BadArgumentsAreLoggedAndChangeNothing ) {
 	SimTestHost host;
@@ -100,6 +188,8 @@ TEST ( QNOxygenGrid, SavedDataIsReadAsFarAsItIsSound ) {
 	const std::string oxygen = Packed < float >({ 1, 2, 3, 4, 5, 6 });
 	const std::string longer = Packed < float >({ 1, 2, 3, 4, 5, 6, 7, 8 });
 	const std::string shorter = Packed < float >({ 9, 8 });
+	const float inf = std::numeric_limits < float >::infinity ();
+	const std::string unsound = Packed < float >({ std::nanf ( "" ), inf, -inf, 1e30f, -5, 500 });
 	const std::string tiles = "mWidth = 3, mHeight = 2, mData = '" + Packed < u32 >( std::vector < u32 >( 6, 0 ))
 		+ "', mColors = '" + Packed < u32 >( std::vector < u32 >( 6, 0xffffffff )) + "', ";
 	struct Case {
@@ -116,6 +206,7 @@ TEST ( QNOxygenGrid, SavedDataIsReadAsFarAsItIsSound ) {
 		{ "mOxygenValues = '" + shorter + "'",   false, { 9, 8, 0, 0, 0, 0 }, 0, 0.0f },
 		{ "mOxygenValues = '!!!!'",              true, { 0, 0, 0, 0, 0, 0 }, 0, 0.0f },
 		{ "mOxygenValues = 'AAAAAAAA'",          true, { 0, 0, 0, 0, 0, 0 }, 0, 0.0f },
+		{ "mOxygenValues = '" + unsound + "'",   true, { 0, 0, 0, 1000, 0, 500 }, 0, 0.0f },
 		{ "mGeneratorList = {{ cellAddr = 6, emissionRate = 1 }, { cellAddr = -1 }, { cellAddr = 2.5 }, 'x', { cellAddr = 1, emissionRate = -2 }, { cellAddr = 2, emissionRate = 4 }}",
 			true, { 0, 0, 0, 0, 0, 0 }, 1, 0.0f },
 		{ "mNextUpdate = 1e30",                  true, { 0, 0, 0, 0, 0, 0 }, 0, 0.0f },

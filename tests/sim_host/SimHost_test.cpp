@@ -20,7 +20,8 @@ INSTANTIATE_TEST_SUITE_P ( Scripts, SimHostScript, ::testing::Values (
 	"loop_counts",
 	"long_delay",
 	"action_tree",
-	"paused"
+	"paused",
+	"block_outside_tree"
 ), []( const ::testing::TestParamInfo < const char* >& test ) { return std::string ( test.param ); });
 
 //----------------------------------------------------------------//

@@ -214,7 +214,9 @@ void KGECoroutine::RegisterInterfaceTable ( KGELuaState& state ) {
 //----------------------------------------------------------------//
 // lua: KGECoroutine.blockOnAction ( action )
 // The running action waits on the given one and its thread yields. Only a
-// coroutine's thread can yield, so the main thread blocks nothing.
+// coroutine's thread can yield, so the main thread blocks nothing. A wait
+// ends when the action leaves the tree, so an action outside it (never
+// started, finished, or with nothing to do) is no reason to wait at all.
 int KGECoroutine::_blockOnAction ( lua_State* L ) {
 	KGE_LUA_SETUP_CLASS ( "" )
 
@@ -223,7 +225,7 @@ int KGECoroutine::_blockOnAction ( lua_State* L ) {
 	KGEActionMgr* actionMgr = KGEGlobals::Find < KGEActionMgr >();
 	KGEAction* current = actionMgr ? actionMgr->GetCurrentAction () : nullptr;
 	KGEAction* blocker = state.GetObjectArg < KGEAction >( 1, true );
-	if ( !current || !blocker ) return 0;
+	if ( !current || !blocker || !blocker->IsActive ()) return 0;
 
 	bool isMainThread = lua_pushthread ( L ) == 1;
 	state.PopValues ( 1 );

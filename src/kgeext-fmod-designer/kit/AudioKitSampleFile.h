@@ -7,6 +7,7 @@
 #include <string>
 
 typedef struct sf_private_tag SNDFILE;
+struct SF_INFO;
 
 namespace audiokit {
 
@@ -42,6 +43,7 @@ private:
 	Result          CheckHeader         ();
 	Result          CheckFormat         ( int format, int rate, int channels, int64_t frames );
 	void            Close               ();
+	Result          OpenDecoder         ( SF_INFO& info );
 	static int64_t  VirtualLength       ( void* self );
 	static int64_t  VirtualRead         ( void* buffer, int64_t count, void* self );
 	static int64_t  VirtualSeek         ( int64_t offset, int whence, void* self );
@@ -64,7 +66,8 @@ public:
 	// Up to 'frames' interleaved 16-bit frames from where the last read ended;
 	// fewer at the end of the file or where it is damaged.
 	u32                     Read        ( s16* samples, u32 frames );
-	// Back to the first frame.
+	// Back to the first frame, to decode the same samples again; false
+	// (and the file closed) when it can't be read again.
 	bool                    Rewind      ();
 	                        SampleFile  () = default;
 	                        SampleFile  ( const SampleFile& ) = delete;

@@ -91,11 +91,9 @@ Result SampleFile::Open ( const FileAccess& files, const std::string& name ) {
 	}
 
 	Result result = this->CheckHeader ();
-	SF_VIRTUAL_IO io = { VirtualLength, VirtualSeek, VirtualRead, VirtualWrite, VirtualTell };
 	SF_INFO info = {};
 	if ( result == RESULT_OK ) {
-		m_file = sf_open_virtual ( &io, SFM_READ, &info, this );
-		result = m_file ? this->CheckFormat ( info.format, info.samplerate, info.channels, info.frames ) : OpenFailure ( sf_error ( nullptr ));
+		result = this->OpenDecoder ( info );
 	}
 	if ( result != RESULT_OK ) {
 		this->Close ();
@@ -106,6 +104,16 @@ Result SampleFile::Open ( const FileAccess& files, const std::string& name ) {
 }
 
 //----------------------------------------------------------------//
+// A decoder from the file's first byte, its format checked.
+Result SampleFile::OpenDecoder ( SF_INFO& info ) {
+	if ( VirtualSeek ( 0, SEEK_SET, this ) != 0 ) return RESULT_FILE_DAMAGED;
+	SF_VIRTUAL_IO io = { VirtualLength, VirtualSeek, VirtualRead, VirtualWrite, VirtualTell };
+	info = {};
+	m_file = sf_open_virtual ( &io, SFM_READ, &info, this );
+	return m_file ? this->CheckFormat ( info.format, info.samplerate, info.channels, info.frames ) : OpenFailure ( sf_error ( nullptr ));
+}
+
+//----------------------------------------------------------------//
 u32 SampleFile::Read ( s16* samples, u32 frames ) {
 	if ( !m_file ) return 0;
 	sf_count_t read = sf_readf_short ( m_file, samples, frames );
@@ -113,8 +121,18 @@ u32 SampleFile::Read ( s16* samples, u32 frames ) {
 }
 
 //----------------------------------------------------------------//
+// A damaged file can decode to other samples after a seek than from its
+// start (a decoder that skipped bad metadata at the start does not skip it
+// again), so the decoder is opened afresh: every pass gives the same
+// samples. A file that can't be opened again is closed.
 bool SampleFile::Rewind () {
-	return m_file && ( sf_seek ( m_file, 0, SEEK_SET ) == 0 );
+	if ( !m_file ) return false;
+	sf_close ( m_file );
+	m_file = nullptr;
+	SF_INFO info;
+	if ( this->OpenDecoder ( info ) == RESULT_OK ) return true;
+	this->Close ();
+	return false;
 }
 
 //----------------------------------------------------------------//

@@ -32,6 +32,38 @@ protected:
 	}
 };
 
+//----------------------------------------------------------------//
+// Every frame the file gives from where it stands, read as a player reads.
+std::vector < s16 > DecodeAll ( SampleFile& file ) {
+	std::vector < s16 > samples;
+	std::vector < s16 > block ( 1000 * file.Format ().mChannels );
+	for ( u32 got; ( got = file.Read ( block.data (), 1000 )) > 0; ) {
+		samples.insert ( samples.end (), block.begin (), block.begin () + got * file.Format ().mChannels );
+	}
+	return samples;
+}
+
+//----------------------------------------------------------------//
+u32 ReadBigU24 ( const std::string& bytes, size_t at ) {
+	return (( u32 )( u8 )bytes [ at ] << 16 ) | (( u32 )( u8 )bytes [ at + 1 ] << 8 ) | ( u8 )bytes [ at + 2 ];
+}
+
+//----------------------------------------------------------------//
+// The FLAC file with its comment block claiming some 4 billion comments:
+// the metadata blocks follow "fLaC", each a type byte and a 24-bit length;
+// the comment block (type 4) holds a vendor string of a little-endian
+// length, then the count.
+std::string WithDamagedComments ( std::string flac ) {
+	size_t block = 4;
+	while (( flac [ block ] & 0x7F ) != 4 ) {
+		block += 4 + ReadBigU24 ( flac, block + 1 );
+	}
+	const size_t vendor = block + 4;
+	const size_t count = vendor + 4 + (( u8 )flac [ vendor ] | (( u8 )flac [ vendor + 1 ] << 8 ));
+	flac [ count + 3 ] = ( char )0xFF;
+	return flac;
+}
+
 } // namespace
 
 //----------------------------------------------------------------//
@@ -123,4 +155,28 @@ TEST_F ( SampleFileTest, AFlacFileDecodesShortOfItsHeaderWhenCut ) {
 	forever [ 22 ] = ( char )0xFF;
 	forever [ 23 ] = ( char )0xFF;
 	EXPECT_EQ ( Open ( file, forever ), RESULT_FORMAT );
+}
+
+//----------------------------------------------------------------//
+// Each pass over a file gives the same samples, damaged or not: a rewind
+// does not let the decoder past damage it stopped at the first time.
+TEST_F ( SampleFileTest, ARewindDecodesTheSameSamplesAgain ) {
+	const std::string flac = samplefile::ToneFile ( kFLAC, 440.0, 0.5, 8000, 2.0 );
+	const std::string wav = samplefile::ToneFile ( kWAV, 440.0, 0.5, 8000, 0.5, 2 );
+	const struct { const char* mName; std::string mBytes; } cases [] = {
+		{ "flac",                   flac },
+		{ "flac cut short",         flac.substr ( 0, flac.size () / 2 ) },
+		{ "flac comments damaged",  WithDamagedComments ( flac ) },
+		{ "wav stereo",             wav },
+	};
+	for ( const auto& test : cases ) {
+		SampleFile file;
+		ASSERT_EQ ( Open ( file, test.mBytes ), RESULT_OK ) << test.mName;
+		const std::vector < s16 > first = DecodeAll ( file );
+		for ( int pass = 0; pass < 2; ++pass ) {
+			ASSERT_TRUE ( file.Rewind ()) << test.mName;
+			EXPECT_EQ ( DecodeAll ( file ), first ) << test.mName;
+		}
+	}
+	EXPECT_EQ ( MemoryFiles::Opens (), MemoryFiles::Closes ());
 }
