@@ -145,6 +145,29 @@ TEST_F ( KGETextDesignerTest, PagesEndAtTheFrameAndTheNextBeginsWithTheDroppedLi
 }
 
 //----------------------------------------------------------------//
+// A page that begins inside a later span draws its first character in that
+// span's style, not the first span's.
+TEST_F ( KGETextDesignerTest, APageStartingInsideALaterSpanTakesThatSpansStyle ) {
+
+	KGETextStyle* bold = mTextBox->FindStyle ( "b" );
+	bold->mScale = 2.0f;
+	mTextBox->mFrame = USRect { 0.0f, 100.0f, 0.0f, 20.0f };
+	const char* text = "ab\n<b>cd ef\ngh";
+	Layout ( text );
+	ASSERT_TRUE ( mTextBox->mMore );
+	ASSERT_EQ ( mTextBox->mNextPage, 3u );
+
+	EXPECT_EQ ( Layout ( text, 3 ), "0,18 14,18 42,18 56,18" );
+	for ( const KGETextSpriteRecord& sprite : mTextBox->GetSprites ()) {
+		EXPECT_EQ ( sprite.mStyle, bold ) << sprite.mIndex;
+		EXPECT_EQ ( sprite.mScale, 2.0f ) << sprite.mIndex;
+	}
+	// Inside the span, past its first character.
+	EXPECT_EQ ( Layout ( text, 7 ), "0,18 28,18 42,18" );
+	EXPECT_EQ ( mTextBox->GetSprites ()[ 0 ].mStyle, bold );
+}
+
+//----------------------------------------------------------------//
 // Frames without width or height still move on a character or a line a page.
 TEST_F ( KGETextDesignerTest, EmptyFramesMakeProgressOnEveryPage ) {
 
