@@ -57,11 +57,6 @@ bool HasKernFor ( const KGEGlyph& glyph, u32 count, u32 code ) {
 	return false;
 }
 
-//----------------------------------------------------------------//
-float ScaledSize ( KGELuaState& state, int index ) {
-	return state.ValueOr < float >( index, 0.0f ) * state.ValueOr < float >( index + 1, 72.0f ) / 72.0f;
-}
-
 } // namespace
 
 //================================================================//
@@ -150,6 +145,20 @@ KGETextureBase* KGEFont::GetGlyphTexture ( const KGEGlyph& glyph ) {
 
 	KGEGlyphCacheBase* cache = this->mCache.Get ();
 	return cache ? cache->GetGlyphTexture ( glyph ) : nullptr;
+}
+
+//----------------------------------------------------------------//
+// A size too large for a float is no size either.
+bool KGEFont::ReadPointSize ( KGELuaState& state, int index, float& size ) {
+
+	if ( !KGENumberArgs::AreFinite ( state, index, index + 1 )) return false;
+	float scaled = state.ValueOr < float >( index, 0.0f ) * state.ValueOr < float >( index + 1, 72.0f ) / 72.0f;
+	if ( std::isfinite ( scaled )) {
+		size = scaled;
+		return true;
+	}
+	KGELogMgr::LogForState ( state, KGELogMgr::LOG_ERROR, "A size of %g points at %g dpi is not a finite size", state.ValueOr < double >( index, 0.0 ), state.ValueOr < double >( index + 1, 72.0 ));
+	return false;
 }
 
 //----------------------------------------------------------------//
@@ -415,7 +424,8 @@ int KGEFont::_loadFromBMFont ( lua_State* L ) {
 int KGEFont::_preloadGlyphs ( lua_State* L ) {
 	KGE_LUA_SETUP ( KGEFont, "USN" )
 
-	float size = ScaledSize ( state, 3 );
+	float size = 0.0f;
+	if ( !ReadPointSize ( state, 3, size )) return 0;
 	std::string text = state.ValueOr < std::string >( 2, "" );
 	s32 index = 0;
 	for ( u32 code = UTF8NextChar ( text.c_str (), index ); code; code = UTF8NextChar ( text.c_str (), index )) {
@@ -433,7 +443,10 @@ int KGEFont::_rebuildKerningTables ( lua_State* L ) {
 
 	if ( !self->mReader.Get ()) return 0;
 	if ( state.IsOfType ( 2, LUA_TNUMBER )) {
-		self->RebuildKerning ( ScaledSize ( state, 2 ));
+		float size = 0.0f;
+		if ( ReadPointSize ( state, 2, size )) {
+			self->RebuildKerning ( size );
+		}
 		return 0;
 	}
 	self->RebuildKerning ();
@@ -453,7 +466,7 @@ int KGEFont::_setCache ( lua_State* L ) {
 // lua: font:setDefaultSize ( points [, dpi ])
 int KGEFont::_setDefaultSize ( lua_State* L ) {
 	KGE_LUA_SETUP ( KGEFont, "U" )
-	self->mDefaultSize = ScaledSize ( state, 2 );
+	ReadPointSize ( state, 2, self->mDefaultSize );
 	return 0;
 }
 

@@ -72,6 +72,10 @@ public:
 	// The set of exactly the size, made when missing; a font without a
 	// default size takes this one.
 	KGEGlyphSet&        AffirmGlyphSet      ( float size );
+	// The size of a script's points [, dpi] at the index: points * dpi / 72,
+	// points 0 and dpi 72 when missing. False (logged, the size untouched)
+	// for arguments that are no finite numbers or a size that is not finite.
+	static bool         ReadPointSize       ( KGELuaState& state, int index, float& size );
 	// The pairs new glyphs make with the rendered ones and each other, at
 	// most MAX_KERN_TABLE_SIZE per glyph and pass; old glyphs keep their
 	// entries and gain those for new codes, new ones get what was found.

@@ -818,7 +818,7 @@ int KGETextBox::_setRect ( lua_State* L ) {
 //----------------------------------------------------------------//
 // lua: textBox:setReveal ( [ count ])
 int KGETextBox::_setReveal ( lua_State* L ) {
-	KGE_LUA_SETUP ( KGETextBox, "UN" )
+	KGE_LUA_SETUP ( KGETextBox, "U" )
 	if ( !KGENumberArgs::AreFinite ( state, 2, 2 )) return 0;
 
 	self->SetRevealed ( state.ValueOr < float >( 2, ( float )self->mReveal ));
@@ -828,7 +828,7 @@ int KGETextBox::_setReveal ( lua_State* L ) {
 //----------------------------------------------------------------//
 // lua: textBox:setSpeed ( [ speed ])
 int KGETextBox::_setSpeed ( lua_State* L ) {
-	KGE_LUA_SETUP ( KGETextBox, "UN" )
+	KGE_LUA_SETUP ( KGETextBox, "U" )
 	if ( !KGENumberArgs::AreFinite ( state, 2, 2 )) return 0;
 
 	self->mSpeed = state.ValueOr < float >( 2, self->mSpeed );
