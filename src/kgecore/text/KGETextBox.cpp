@@ -451,10 +451,17 @@ void KGETextBox::ReserveCurveSlots ( u32 count ) {
 }
 
 //----------------------------------------------------------------//
+// The copies' links go in one walk: a text of many colour tags holds many.
 void KGETextBox::ResetStyling () {
 
+	std::vector < KGENode* > copies;
+	copies.reserve ( this->mColoredStyles.size ());
 	for ( KGETextStyleRef& ref : this->mColoredStyles ) {
-		this->LetGoOfStyle ( *ref.mStyle );
+		copies.push_back ( ref.mStyle );
+	}
+	this->ClearNodeLinks ( copies );
+	for ( KGETextStyleRef& ref : this->mColoredStyles ) {
+		this->ReleaseMember ( ref.mStyle );
 	}
 	this->mColoredStyles.clear ();
 	this->mSpans.clear ();
