@@ -8,6 +8,7 @@
 #include "uslscore/system/USFileOps.h"
 #include "zlcore/ZLAssert.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -69,7 +70,12 @@ void KGEFont::AffirmGlyphs ( float size, u32 code ) {
 
 	KGEGlyphCacheBase* cache = this->mCache.Get ();
 	if ( !cache || !cache->IsDynamic () || std::isnan ( size )) return;
-	this->AffirmGlyphSet ( size ).AffirmGlyph ( code );
+	KGEGlyphSet& glyphSet = this->AffirmGlyphSet ( size );
+	bool listed = glyphSet.mPending != nullptr;
+	glyphSet.AffirmGlyph ( code );
+	if ( !listed && glyphSet.mPending ) {
+		this->mPendingSizes.push_back ( size );
+	}
 }
 
 //----------------------------------------------------------------//
@@ -178,25 +184,29 @@ KGEFont::~KGEFont () {
 }
 
 //----------------------------------------------------------------//
-// The reader is opened once, before the first set with pending glyphs, and
-// closed after the last.
+// The sets with pending glyphs in ascending size; the reader is opened
+// once, before the first, and closed after the last.
 void KGEFont::ProcessGlyphs () {
 
 	KGEFontReader* reader = this->mReader.Get ();
 	if ( !reader ) return;
 
+	std::vector < float > sizes;
+	sizes.swap ( this->mPendingSizes );
+	std::sort ( sizes.begin (), sizes.end ());
+
 	bool opened = false;
-	for ( auto& entry : this->mGlyphSets ) {
-		KGEGlyphSet& glyphSet = entry.second;
-		KGEGlyph* pending = glyphSet.mPending;
-		glyphSet.mPending = nullptr;
+	for ( float size : sizes ) {
+		KGEGlyphSet* glyphSet = this->FindGlyphSet ( size );
+		KGEGlyph* pending = glyphSet ? glyphSet->mPending : nullptr;
 		if ( !pending ) continue;
+		glyphSet->mPending = nullptr;
 
 		if ( !opened ) {
 			reader->OpenFont ( *this );
 			opened = true;
 		}
-		this->RenderPending ( *reader, glyphSet, pending );
+		this->RenderPending ( *reader, *glyphSet, pending );
 	}
 	if ( opened ) {
 		reader->CloseFont ();
@@ -286,6 +296,13 @@ void KGEFont::ReadSerialized ( KGELuaState& state, KGEDeserializer& ) {
 		this->mGlyphSets [ std::isnan ( size ) ? 0.0f : size ].SerializeIn ( state );
 	}
 	state.PopValues ( 1 );
+
+	this->mPendingSizes.clear ();
+	for ( const auto& entry : this->mGlyphSets ) {
+		if ( entry.second.mPending ) {
+			this->mPendingSizes.push_back ( entry.first );
+		}
+	}
 }
 
 //----------------------------------------------------------------//

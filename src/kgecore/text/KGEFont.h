@@ -8,6 +8,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 class KGETexture;
 
@@ -39,6 +40,9 @@ private:
 	KGELuaSharedPtr < KGEFontReader > mReader;
 	KGELuaSharedPtr < KGEGlyphCacheBase > mCache;
 	std::map < float, KGEGlyphSet > mGlyphSets;     // by size, ascending
+	// The sizes whose sets have pending glyphs, each once: a pass renders
+	// those without walking every size the font was ever asked for.
+	std::vector < float > mPendingSizes;
 	float               mDefaultSize = 0.0f;
 
 	//----------------------------------------------------------------//
@@ -99,7 +103,8 @@ public:
 	// The description read from text that ends at its length or first NUL.
 	void                InitWithBMFontText  ( const char* text, size_t length, u32 textureCount, KGETexture** textures );
 	// Renders every pending glyph through the reader, in one pass; nothing
-	// without a reader.
+	// without a reader. Glyphs are pending when asked for through the font
+	// (AffirmGlyphs) or read back unplaced from a serialized set.
 	void                ProcessGlyphs       ();
 	// Each rendered glyph's kerning asked afresh of the reader, for every
 	// size or for one size that has a set.

@@ -168,6 +168,27 @@ TEST_F ( KGETextDesignerTest, APageStartingInsideALaterSpanTakesThatSpansStyle )
 }
 
 //----------------------------------------------------------------//
+// What remains is text after the page, or sprites of the page not yet
+// revealed; the layout that is due runs first.
+TEST_F ( KGETextDesignerTest, MoreToShowIsTheNextPageOrTheUnrevealedSprites ) {
+
+	mTextBox->mFrame = USRect { 0.0f, 100.0f, 0.0f, 20.0f };
+	mTextBox->AssignText ( "ab\ncd" );
+	mTextBox->RequestLayout ();
+	EXPECT_TRUE ( mTextBox->HasMoreToShow ());
+	EXPECT_FALSE ( mTextBox->IsLayoutDue ());
+	EXPECT_EQ ( mTextBox->GetSprites ().size (), 2u );
+
+	mTextBox->TurnPage ( true );
+	mTextBox->RequestLayout ();
+	EXPECT_FALSE ( mTextBox->HasMoreToShow ());
+	mTextBox->mReveal = 1;
+	EXPECT_TRUE ( mTextBox->HasMoreToShow ());
+	mTextBox->mReveal = 2;
+	EXPECT_FALSE ( mTextBox->HasMoreToShow ());
+}
+
+//----------------------------------------------------------------//
 // Frames without width or height still move on a character or a line a page.
 TEST_F ( KGETextDesignerTest, EmptyFramesMakeProgressOnEveryPage ) {
 
