@@ -340,7 +340,11 @@ TEST_F ( KGEGlyphCacheScriptTest, ScriptsSetTheColourFormatOfNewPages ) {
 		"cache.setColorFormat ( KGEImage.new (), 5 )\n"
 		"static = KGEStaticGlyphCache.new ()\n"
 		"static:setColorFormat ( 5 )\n"
+		"bare = KGEGlyphCache.new ()\n"
+		"bare:setColorFormat ( 5 )\n"
+		"bare:setColorFormat ()\n"
 	);
+	EXPECT_EQ ( Global < KGEGlyphCache >( "bare" )->GetColorFormat (), ( u32 )USColor::A_8 );
 	KGEGlyphCache* cache = Global < KGEGlyphCache >( "cache" );
 	ASSERT_TRUE ( cache );
 	EXPECT_EQ ( cache->GetColorFormat (), ( u32 )USColor::RGBA_4444 );
