@@ -813,7 +813,8 @@ int KGETextBox::_setGlyphScale ( lua_State* L ) {
 
 //----------------------------------------------------------------//
 // lua: textBox:setHighlight ( index, size [, r, g, b, a ])
-// Without a colour the bytes lose their highlight.
+// Without a colour the bytes lose their highlight. A box keeps at most 4096
+// ranges: a change that would make more is refused and logged.
 int KGETextBox::_setHighlight ( lua_State* L ) {
 	KGE_LUA_SETUP ( KGETextBox, "UNN" )
 	if ( !KGENumberArgs::AreFinite ( state, 2, 7 )) return 0;
