@@ -48,21 +48,22 @@ void KGETextHighlights::CutHighlight ( u32 base, u32 top ) {
 }
 
 //----------------------------------------------------------------//
+// In place: the ranges kept are moved down over those removed.
 void KGETextHighlights::MergeHighlights () {
 
-	std::vector < KGETextHighlightRange > merged;
+	size_t kept = 0;
 	for ( const KGETextHighlightRange& range : this->mRanges ) {
 		if ( range.mBase >= range.mTop ) continue;
-		if ( !merged.empty ()) {
-			KGETextHighlightRange& last = merged.back ();
+		if ( kept ) {
+			KGETextHighlightRange& last = this->mRanges [ kept - 1 ];
 			if (( last.mColor == range.mColor ) && ( range.mBase <= last.mTop )) {
 				last.mTop = std::max ( last.mTop, range.mTop );
 				continue;
 			}
 		}
-		merged.push_back ( range );
+		this->mRanges [ kept++ ] = range;
 	}
-	this->mRanges.swap ( merged );
+	this->mRanges.resize ( kept );
 }
 
 //----------------------------------------------------------------//
