@@ -7,6 +7,8 @@
 #include "uslscore/math/USColorVec.h"
 #include "uslscore/math/USEase.h"
 
+#include <unordered_set>
+
 namespace {
 
 typedef KGENodeLink* KGENodeLink::*LinkNext;
@@ -92,10 +94,52 @@ KGENodeLink* KGENode::FindAttrLink ( u32 attrID ) {
 }
 
 //----------------------------------------------------------------//
+// Every node link from the sources, in one walk of the pull list. Each
+// removal of ClearNodeLink leaves the rest reversed, so the links that stay
+// end as one ClearNodeLink per source would leave them: reversed when an
+// odd number went.
+void KGENode::ClearNodeLinks ( const std::vector < KGENode* >& sources ) {
+
+	std::unordered_set < KGENode* > cleared ( sources.begin (), sources.end ());
+	KGENodeLink* kept = nullptr;
+	size_t removed = 0;
+	for ( KGENodeLink* link = this->mPullLinks; link; ) {
+		KGENodeLink* next = link->mNextInDest;
+		if ( link->IsNodeLink () && cleared.count ( link->mSourceNode )) {
+			UnhookLink ( link->mSourceNode->mPushLinks, link, &KGENodeLink::mNextInSource );
+			delete link;
+			++removed;
+		}
+		else {
+			link->mNextInDest = kept;
+			kept = link;
+		}
+		link = next;
+	}
+	this->mPullLinks = nullptr;
+	if ( removed & 1 ) {
+		this->mPullLinks = kept;
+		return;
+	}
+	while ( kept ) {
+		KGENodeLink* next = kept->mNextInDest;
+		kept->mNextInDest = this->mPullLinks;
+		this->mPullLinks = kept;
+		kept = next;
+	}
+}
+
+//----------------------------------------------------------------//
+// The link is in this node's pull list and in the source's push list:
+// walking both at once ends with the shorter, so linking a new source
+// walks nothing.
 KGENodeLink* KGENode::FindNodeLink ( KGENode& source ) {
 
-	for ( KGENodeLink* link = this->mPullLinks; link; link = link->mNextInDest ) {
-		if ( link->mSourceNode == &source && link->IsNodeLink ()) return link;
+	KGENodeLink* pull = this->mPullLinks;
+	KGENodeLink* push = source.mPushLinks;
+	for ( ; pull && push; pull = pull->mNextInDest, push = push->mNextInSource ) {
+		if (( pull->mSourceNode == &source ) && pull->IsNodeLink ()) return pull;
+		if (( push->mDestNode == this ) && push->IsNodeLink ()) return push;
 	}
 	return nullptr;
 }

@@ -8,6 +8,8 @@
 #include "kgecore/core/KGEWeakPtr.h"
 #include "uslscore/math/USColorVec.h"
 
+#include <vector>
+
 class USAffine3D;
 class USColorVec;
 class KGENodeMgr;
@@ -119,6 +121,8 @@ public:
 	bool            CheckAttrExists         ( u32 attrID );
 	void            ClearAttrLink           ( u32 attrID );
 	void            ClearNodeLink           ( KGENode& source );
+	// ClearNodeLink of each source, in one walk however many there are.
+	void            ClearNodeLinks          ( const std::vector < KGENode* >& sources );
 	void            DepNodeUpdate           () {
 		if ( this->mState == STATE_SCHEDULED ) {
 			this->mState = STATE_UPDATING;

@@ -1,5 +1,25 @@
+#include "kgecore/core/KGELogMessages.h"
+#include "kgecore/core/KGELogMgr.h"
 #include "kgecore/text/KGEBitmapFontReader.h"
 #include "kgecore/text/KGEFont.h"
+
+namespace {
+
+//----------------------------------------------------------------//
+// Arguments first to last that are given must be strings; missing ones
+// read as the empty string.
+bool AreStringsOrMissing ( KGELuaState& state, int first, int last ) {
+
+	for ( int index = first; index <= last; ++index ) {
+		int type = lua_type ( state, index );
+		if (( type == LUA_TNONE ) || ( type == LUA_TNIL ) || ( type == LUA_TSTRING )) continue;
+		KGELogMgr::LogMessage ( state, KGE_ParamTypeMismatch_DSS, index, "string", KGELuaState::LuaTypeName ( type ));
+		return false;
+	}
+	return true;
+}
+
+} // namespace
 
 //================================================================//
 // KGEBitmapFontReader
@@ -97,14 +117,17 @@ void KGEBitmapFontReader::RegisterInterfaceTable ( KGELuaState& state ) {
 }
 
 //----------------------------------------------------------------//
-// lua: reader:loadPage ( filename, codes, points [, dpi ])
+// lua: reader:loadPage ([ filename, codes, points [, dpi ]])
+// Missing names and codes read as "", missing points as 0.
 // The page of size points * dpi / 72.
 int KGEBitmapFontReader::_loadPage ( lua_State* L ) {
-	KGE_LUA_SETUP ( KGEBitmapFontReader, "USSN" )
+	KGE_LUA_SETUP ( KGEBitmapFontReader, "U" )
+	if ( !AreStringsOrMissing ( state, 2, 3 )) return 0;
 
+	float size = 0.0f;
+	if ( !KGEFont::ReadPointSize ( state, 4, size )) return 0;
 	std::string filename = state.ValueOr < std::string >( 2, "" );
 	std::string codes = state.ValueOr < std::string >( 3, "" );
-	float size = state.ValueOr < float >( 4, 0.0f ) * state.ValueOr < float >( 5, 72.0f ) / 72.0f;
 	self->LoadPage ( filename.c_str (), codes.c_str (), size );
 	return 0;
 }

@@ -8,6 +8,7 @@
 #include "uslscore/system/USFileOps.h"
 #include "zlcore/ZLAssert.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -57,11 +58,6 @@ bool HasKernFor ( const KGEGlyph& glyph, u32 count, u32 code ) {
 	return false;
 }
 
-//----------------------------------------------------------------//
-float ScaledSize ( KGELuaState& state, int index ) {
-	return state.ValueOr < float >( index, 0.0f ) * state.ValueOr < float >( index + 1, 72.0f ) / 72.0f;
-}
-
 } // namespace
 
 //================================================================//
@@ -74,7 +70,12 @@ void KGEFont::AffirmGlyphs ( float size, u32 code ) {
 
 	KGEGlyphCacheBase* cache = this->mCache.Get ();
 	if ( !cache || !cache->IsDynamic () || std::isnan ( size )) return;
-	this->AffirmGlyphSet ( size ).AffirmGlyph ( code );
+	KGEGlyphSet& glyphSet = this->AffirmGlyphSet ( size );
+	bool listed = glyphSet.mPending != nullptr;
+	glyphSet.AffirmGlyph ( code );
+	if ( !listed && glyphSet.mPending ) {
+		this->mPendingSizes.push_back ( size );
+	}
 }
 
 //----------------------------------------------------------------//
@@ -153,6 +154,20 @@ KGETextureBase* KGEFont::GetGlyphTexture ( const KGEGlyph& glyph ) {
 }
 
 //----------------------------------------------------------------//
+// A size too large for a float is no size either.
+bool KGEFont::ReadPointSize ( KGELuaState& state, int index, float& size ) {
+
+	if ( !KGENumberArgs::AreFinite ( state, index, index + 1 )) return false;
+	float scaled = state.ValueOr < float >( index, 0.0f ) * state.ValueOr < float >( index + 1, 72.0f ) / 72.0f;
+	if ( std::isfinite ( scaled )) {
+		size = scaled;
+		return true;
+	}
+	KGELogMgr::LogForState ( state, KGELogMgr::LOG_ERROR, "A size of %g points at %g dpi is not a finite size", state.ValueOr < double >( index, 0.0 ), state.ValueOr < double >( index + 1, 72.0 ));
+	return false;
+}
+
+//----------------------------------------------------------------//
 KGEFont::KGEFont () {
 
 	RTTI_BEGIN
@@ -169,25 +184,29 @@ KGEFont::~KGEFont () {
 }
 
 //----------------------------------------------------------------//
-// The reader is opened once, before the first set with pending glyphs, and
-// closed after the last.
+// The sets with pending glyphs in ascending size; the reader is opened
+// once, before the first, and closed after the last.
 void KGEFont::ProcessGlyphs () {
 
 	KGEFontReader* reader = this->mReader.Get ();
 	if ( !reader ) return;
 
+	std::vector < float > sizes;
+	sizes.swap ( this->mPendingSizes );
+	std::sort ( sizes.begin (), sizes.end ());
+
 	bool opened = false;
-	for ( auto& entry : this->mGlyphSets ) {
-		KGEGlyphSet& glyphSet = entry.second;
-		KGEGlyph* pending = glyphSet.mPending;
-		glyphSet.mPending = nullptr;
+	for ( float size : sizes ) {
+		KGEGlyphSet* glyphSet = this->FindGlyphSet ( size );
+		KGEGlyph* pending = glyphSet ? glyphSet->mPending : nullptr;
 		if ( !pending ) continue;
+		glyphSet->mPending = nullptr;
 
 		if ( !opened ) {
 			reader->OpenFont ( *this );
 			opened = true;
 		}
-		this->RenderPending ( *reader, glyphSet, pending );
+		this->RenderPending ( *reader, *glyphSet, pending );
 	}
 	if ( opened ) {
 		reader->CloseFont ();
@@ -277,6 +296,13 @@ void KGEFont::ReadSerialized ( KGELuaState& state, KGEDeserializer& ) {
 		this->mGlyphSets [ std::isnan ( size ) ? 0.0f : size ].SerializeIn ( state );
 	}
 	state.PopValues ( 1 );
+
+	this->mPendingSizes.clear ();
+	for ( const auto& entry : this->mGlyphSets ) {
+		if ( entry.second.mPending ) {
+			this->mPendingSizes.push_back ( entry.first );
+		}
+	}
 }
 
 //----------------------------------------------------------------//
@@ -415,7 +441,8 @@ int KGEFont::_loadFromBMFont ( lua_State* L ) {
 int KGEFont::_preloadGlyphs ( lua_State* L ) {
 	KGE_LUA_SETUP ( KGEFont, "USN" )
 
-	float size = ScaledSize ( state, 3 );
+	float size = 0.0f;
+	if ( !ReadPointSize ( state, 3, size )) return 0;
 	std::string text = state.ValueOr < std::string >( 2, "" );
 	s32 index = 0;
 	for ( u32 code = UTF8NextChar ( text.c_str (), index ); code; code = UTF8NextChar ( text.c_str (), index )) {
@@ -433,7 +460,10 @@ int KGEFont::_rebuildKerningTables ( lua_State* L ) {
 
 	if ( !self->mReader.Get ()) return 0;
 	if ( state.IsOfType ( 2, LUA_TNUMBER )) {
-		self->RebuildKerning ( ScaledSize ( state, 2 ));
+		float size = 0.0f;
+		if ( ReadPointSize ( state, 2, size )) {
+			self->RebuildKerning ( size );
+		}
 		return 0;
 	}
 	self->RebuildKerning ();
@@ -453,7 +483,7 @@ int KGEFont::_setCache ( lua_State* L ) {
 // lua: font:setDefaultSize ( points [, dpi ])
 int KGEFont::_setDefaultSize ( lua_State* L ) {
 	KGE_LUA_SETUP ( KGEFont, "U" )
-	self->mDefaultSize = ScaledSize ( state, 2 );
+	ReadPointSize ( state, 2, self->mDefaultSize );
 	return 0;
 }
 

@@ -8,6 +8,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 class KGETexture;
 
@@ -39,6 +40,9 @@ private:
 	KGELuaSharedPtr < KGEFontReader > mReader;
 	KGELuaSharedPtr < KGEGlyphCacheBase > mCache;
 	std::map < float, KGEGlyphSet > mGlyphSets;     // by size, ascending
+	// The sizes whose sets have pending glyphs, each once: a pass renders
+	// those without walking every size the font was ever asked for.
+	std::vector < float > mPendingSizes;
 	float               mDefaultSize = 0.0f;
 
 	//----------------------------------------------------------------//
@@ -72,6 +76,10 @@ public:
 	// The set of exactly the size, made when missing; a font without a
 	// default size takes this one.
 	KGEGlyphSet&        AffirmGlyphSet      ( float size );
+	// The size of a script's points [, dpi] at the index: points * dpi / 72,
+	// points 0 and dpi 72 when missing. False (logged, the size untouched)
+	// for arguments that are no finite numbers or a size that is not finite.
+	static bool         ReadPointSize       ( KGELuaState& state, int index, float& size );
 	// The pairs new glyphs make with the rendered ones and each other, at
 	// most MAX_KERN_TABLE_SIZE per glyph and pass; old glyphs keep their
 	// entries and gain those for new codes, new ones get what was found.
@@ -95,7 +103,8 @@ public:
 	// The description read from text that ends at its length or first NUL.
 	void                InitWithBMFontText  ( const char* text, size_t length, u32 textureCount, KGETexture** textures );
 	// Renders every pending glyph through the reader, in one pass; nothing
-	// without a reader.
+	// without a reader. Glyphs are pending when asked for through the font
+	// (AffirmGlyphs) or read back unplaced from a serialized set.
 	void                ProcessGlyphs       ();
 	// Each rendered glyph's kerning asked afresh of the reader, for every
 	// size or for one size that has a set.

@@ -8,7 +8,9 @@
 #include "uslscore/stream/USFileStream.h"
 
 #include <cerrno>
+#include <cfloat>
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -51,8 +53,11 @@ struct BMFontToken {
 		return value < INT_MIN ? INT_MIN : ( value > INT_MAX ? INT_MAX : ( s32 )value );
 	}
 
+	// atof, beyond a float's range infinite rather than undefined.
 	float Real () const {
-		return ( float )atof ( this->mValue.c_str ());
+		double value = atof ( this->mValue.c_str ());
+		if ( std::isnan ( value ) || ( std::fabs ( value ) <= FLT_MAX )) return ( float )value;
+		return value > 0.0 ? INFINITY : -INFINITY;
 	}
 };
 
@@ -148,6 +153,9 @@ public:
 			else if (( tag.mKey == "chars" ) || ( tag.mKey == "kernings" )) this->ReadLine ( tokens, nullptr );
 		}
 		this->AppendKerning ();
+		if ( this->mNonFiniteLines ) {
+			KGELogMgr::Log ( KGELogMgr::LOG_ERROR, "KGEFont: '%s' has %u lines with numbers that are not finite; they are skipped", this->mFont.GetFilename (), this->mNonFiniteLines );
+		}
 	}
 
 private:
@@ -171,6 +179,14 @@ private:
 		s32         mFirst = 0;
 		s32         mSecond = 0;
 		float       mAmount = 0.0f;
+
+		//----------------------------------------------------------------//
+		bool AreFinite () const {
+			for ( float value : { mSize, mLineHeight, mBase, mWidth, mHeight, mXOffset, mYOffset, mXAdvance, mAmount }) {
+				if ( !std::isfinite ( value )) return false;
+			}
+			return true;
+		}
 	};
 
 	typedef void ( BMFontLoad::*LineHandler )( const Values& values );
@@ -181,6 +197,7 @@ private:
 	KGETexture**            mTextures;
 	KGEGlyphSet*            mGlyphSet = nullptr;
 	bool                    mReportedNoSet = false;
+	u32                     mNonFiniteLines = 0;
 	std::map < KGEGlyph*, std::vector < KGEGlyphKern >> mKerning;
 
 	//----------------------------------------------------------------//
@@ -276,7 +293,9 @@ private:
 
 	//----------------------------------------------------------------//
 	// At least one key-value token, then up to the one that ends the line.
-	// Keys of page lines are matched case-sensitively.
+	// Keys of page lines are matched case-sensitively. A line with a number
+	// that is not finite is skipped whole (a glyph, a pair, metrics or a
+	// size), and counted for the one report of the load.
 	void ReadLine ( BMFontTokenizer& tokens, LineHandler handler ) {
 
 		bool caseSensitive = handler == &BMFontLoad::Page;
@@ -288,9 +307,12 @@ private:
 			}
 			if ( token.mEndsLine ) break;
 		}
-		if ( handler ) {
-			( this->*handler )( values );
+		if ( !handler ) return;
+		if ( !values.AreFinite ()) {
+			++this->mNonFiniteLines;
+			return;
 		}
+		( this->*handler )( values );
 	}
 
 	//----------------------------------------------------------------//

@@ -28,21 +28,25 @@ KGETextureBase* KGEGlyphCache::GetGlyphTexture ( const KGEGlyph& glyph ) {
 
 //----------------------------------------------------------------//
 // Pages without a texture (one a glyph too tall for it was tried on) add
-// nothing. The copies only take place between equal formats.
+// nothing. The copies only take place between equal formats. Pages that
+// stack beyond the largest image give none (logged).
 KGEImage* KGEGlyphCache::GetImage () {
 
 	const KGEImage* first = nullptr;
-	u32 height = 0;
+	u64 height = 0;
 	for ( u32 i = 0; i < this->mPages.Size (); ++i ) {
 		const KGEImage* image = this->mPages [ i ]->mImageTexture;
 		if ( !image ) continue;
 		first = first ? first : image;
 		height += image->GetHeight ();
 	}
-	if ( !first ) return nullptr;
+	if ( !first || !KGEImage::CheckSize ( first->GetWidth (), height, first->GetColorFormat (), first->GetPixelFormat (), "KGEGlyphCache" )) return nullptr;
 
 	KGEImage* stacked = new KGEImage ();
-	stacked->Init ( first->GetWidth (), height, first->GetColorFormat (), first->GetPixelFormat ());
+	if ( !stacked->Init ( first->GetWidth (), ( u32 )height, first->GetColorFormat (), first->GetPixelFormat ())) {
+		delete stacked;
+		return nullptr;
+	}
 
 	int y = 0;
 	for ( u32 i = 0; i < this->mPages.Size (); ++i ) {

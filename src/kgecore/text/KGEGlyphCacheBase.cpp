@@ -1,4 +1,5 @@
 #include "kgecore/core/KGELogMgr.h"
+#include "kgecore/lua/KGENumberArgs.h"
 #include "kgecore/text/KGEGlyphCacheBase.h"
 
 //================================================================//
@@ -34,12 +35,14 @@ void KGEGlyphCacheBase::RegisterInterfaceTable ( KGELuaState& state ) {
 }
 
 //----------------------------------------------------------------//
-// lua: cache:setColorFormat ( format )
+// lua: cache:setColorFormat ([ format ])
 // The colour format of the page images made from now on, one of KGEImage's
-// (COLOR_FMT_A_8, the default, to COLOR_FMT_RGBA_8888); another number is
-// logged and refused, as no page could be made in it.
+// (COLOR_FMT_A_8, the default and what a missing format reads as, to
+// COLOR_FMT_RGBA_8888); another number is logged and refused, as no page
+// could be made in it.
 int KGEGlyphCacheBase::_setColorFormat ( lua_State* L ) {
-	KGE_LUA_SETUP ( KGEGlyphCacheBase, "UN" )
+	KGE_LUA_SETUP ( KGEGlyphCacheBase, "U" )
+	if ( !KGENumberArgs::AreFinite ( state, 2, 2 )) return 0;
 
 	u32 format = state.ValueOr < u32 >( 2, USColor::A_8 );
 	if ( !USColor::GetSize ( format )) {

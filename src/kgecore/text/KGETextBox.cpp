@@ -111,7 +111,7 @@ void KGETextBox::AssignText ( const char* text ) {
 	this->mCurrentPage = 0;
 	this->mNextPage = 0;
 	this->ResetStyling ();
-	this->mHighlights.Clear ();
+	this->FreeHighlights ();
 }
 
 //----------------------------------------------------------------//
@@ -150,11 +150,7 @@ void KGETextBox::BindCurve ( u32 slot, KGEAnimCurve* curve ) {
 
 //----------------------------------------------------------------//
 void KGETextBox::ClearHighlight ( u32 index, u32 size ) {
-
-	if ( !size ) return;
-	this->mHighlights.Cut ( index, index + std::min ( size, 0xFFFFFFFF - index ));
-	this->mHighlights.Merge ();
-	this->mHighlights.Apply ( this->mSprites );
+	this->EditHighlights ( index, size, false, 0 );
 }
 
 //----------------------------------------------------------------//
@@ -288,6 +284,34 @@ void KGETextBox::DrawSprites ( KGEGfxDevice& device, float xOff, float yOff, con
 }
 
 //----------------------------------------------------------------//
+// Adds or cuts [index, index + size), effective at once. A change that
+// would leave more ranges than a box keeps is undone and logged; only one
+// near the limit needs the copy to undo it (a change adds two at most).
+void KGETextBox::EditHighlights ( u32 index, u32 size, bool add, u32 color ) {
+
+	if ( !size ) return;
+	u32 top = index + std::min ( size, 0xFFFFFFFF - index );
+	bool nearLimit = this->mHighlights.GetRanges ().size () + 2 > KGETextHighlights::MAX_RANGES;
+	KGETextHighlights before = nearLimit ? this->mHighlights : KGETextHighlights ();
+
+	if ( add ) {
+		this->mHighlights.AddHighlight ( index, top, color );
+	}
+	else {
+		this->mHighlights.CutHighlight ( index, top );
+	}
+	this->mHighlights.MergeHighlights ();
+
+	if ( this->mHighlights.GetRanges ().size () > KGETextHighlights::MAX_RANGES ) {
+		this->mHighlights = before;
+		KGELogMgr::Log ( KGELogMgr::LOG_ERROR, "KGETextBox: a highlight change of bytes %u to %u is refused: the box would hold more than %zu ranges",
+			index + 1, top, KGETextHighlights::MAX_RANGES );
+		return;
+	}
+	this->mHighlights.ApplyHighlights ( this->mSprites );
+}
+
+//----------------------------------------------------------------//
 KGETextStyle* KGETextBox::FindStyle ( const char* name ) {
 
 	auto found = this->mStyleTable.find ( name ? name : "" );
@@ -319,17 +343,29 @@ u32 KGETextBox::GetPropBounds ( USBox& bounds ) {
 }
 
 //----------------------------------------------------------------//
-// Sprites are in index order, so those of the range are one run; glyphs
-// without width (spaces) add nothing.
+// Sprites are in index order, so those of the range are one run.
+void KGETextBox::FindSpriteRange ( u32 index, u32 size, size_t& first, size_t& top ) const {
+
+	u64 end = ( u64 )index + size;
+	auto byIndex = []( const KGETextSpriteRecord& sprite, u64 at ) { return sprite.mIndex < at; };
+	first = ( size_t )( std::lower_bound ( this->mSprites.begin (), this->mSprites.end (), ( u64 )index, byIndex ) - this->mSprites.begin ());
+	top = ( size_t )( std::lower_bound ( this->mSprites.begin () + ( long )first, this->mSprites.end (), end, byIndex ) - this->mSprites.begin ());
+}
+
+//----------------------------------------------------------------//
+// Glyphs without width (spaces) add nothing.
 bool KGETextBox::GetRangeBounds ( u32 index, u32 size, USRect& rect ) {
 
 	if ( !size ) return false;
 	this->UpdateLayout ();
 
-	u64 top = ( u64 )index + size;
+	size_t first = 0;
+	size_t top = 0;
+	this->FindSpriteRange ( index, size, first, top );
 	bool found = false;
-	for ( const KGETextSpriteRecord& sprite : this->mSprites ) {
-		if (( sprite.mIndex < index ) || ( sprite.mIndex >= top ) || !( sprite.mGlyph->mWidth > 0.0f )) continue;
+	for ( size_t i = first; i < top; ++i ) {
+		const KGETextSpriteRecord& sprite = this->mSprites [ i ];
+		if ( !( sprite.mGlyph->mWidth > 0.0f )) continue;
 		USRect glyphRect = sprite.mGlyph->GetRect ( sprite.mX, sprite.mY );
 		if ( found ) {
 			rect.Grow ( glyphRect );
@@ -340,6 +376,13 @@ bool KGETextBox::GetRangeBounds ( u32 index, u32 size, USRect& rect ) {
 		}
 	}
 	return found;
+}
+
+//----------------------------------------------------------------//
+bool KGETextBox::HasMoreToShow () {
+
+	this->UpdateLayout ();
+	return ( this->mReveal < this->mSprites.size ()) || this->mMore;
 }
 
 //----------------------------------------------------------------//
@@ -374,8 +417,8 @@ KGETextBox::KGETextBox () {
 //----------------------------------------------------------------//
 KGETextBox::~KGETextBox () {
 
-	this->ReserveCurveSlots ( 0 );
-	this->mHighlights.Clear ();
+	this->ReleaseCurves ();
+	this->FreeHighlights ();
 	this->ResetStyling ();
 	for ( auto& entry : this->mStyleTable ) {
 		this->LetGoOfStyle ( *entry.second.mStyle );
@@ -442,19 +485,33 @@ void KGETextBox::RequestLayout () {
 }
 
 //----------------------------------------------------------------//
-void KGETextBox::ReserveCurveSlots ( u32 count ) {
+void KGETextBox::ReleaseCurves () {
 
 	for ( KGEAnimCurve* curve : this->mCurves ) {
 		this->ReleaseMember ( curve );
 	}
+	this->mCurves.clear ();
+}
+
+//----------------------------------------------------------------//
+void KGETextBox::ReserveCurveSlots ( u32 count ) {
+
+	this->ReleaseCurves ();
 	this->mCurves.assign ( count, nullptr );
 }
 
 //----------------------------------------------------------------//
+// The copies' links go in one walk: a text of many colour tags holds many.
 void KGETextBox::ResetStyling () {
 
+	std::vector < KGENode* > copies;
+	copies.reserve ( this->mColoredStyles.size ());
 	for ( KGETextStyleRef& ref : this->mColoredStyles ) {
-		this->LetGoOfStyle ( *ref.mStyle );
+		copies.push_back ( ref.mStyle );
+	}
+	this->ClearNodeLinks ( copies );
+	for ( KGETextStyleRef& ref : this->mColoredStyles ) {
+		this->ReleaseMember ( ref.mStyle );
 	}
 	this->mColoredStyles.clear ();
 	this->mSpans.clear ();
@@ -467,11 +524,7 @@ void KGETextBox::SetFrame ( float left, float top, float right, float bottom ) {
 
 //----------------------------------------------------------------//
 void KGETextBox::SetHighlight ( u32 index, u32 size, u32 color ) {
-
-	if ( !size ) return;
-	this->mHighlights.Set ( index, index + std::min ( size, 0xFFFFFFFF - index ), color );
-	this->mHighlights.Merge ();
-	this->mHighlights.Apply ( this->mSprites );
+	this->EditHighlights ( index, size, true, color );
 }
 
 //----------------------------------------------------------------//
@@ -509,7 +562,7 @@ void KGETextBox::UpdateLayout () {
 	KGETextDesigner designer;
 	designer.Start ( *this );
 	designer.Run ();
-	this->mHighlights.Apply ( this->mSprites );
+	this->mHighlights.ApplyHighlights ( this->mSprites );
 	this->mLayoutDue = false;
 }
 
@@ -574,7 +627,7 @@ void KGETextBox::RegisterInterfaceTable ( KGELuaState& state ) {
 int KGETextBox::_clearHighlights ( lua_State* L ) {
 	KGE_LUA_SETUP ( KGETextBox, "U" )
 
-	self->ClearHighlights ();
+	self->FreeHighlights ();
 	self->RequestLayout ();
 	return 0;
 }
@@ -717,7 +770,7 @@ int KGETextBox::_setCurve ( lua_State* L ) {
 	KGE_LUA_SETUP ( KGETextBox, "U" )
 
 	if ( state.StackTop () < 2 ) {
-		self->ReserveCurveSlots ( 0 );
+		self->ReleaseCurves ();
 		self->RequestLayout ();
 		return 0;
 	}
@@ -739,9 +792,11 @@ int KGETextBox::_setDropShadow ( lua_State* L ) {
 	KGE_LUA_SETUP ( KGETextBox, "U" )
 	if ( !KGENumberArgs::AreFinite ( state, 2, 7 )) return 0;
 
-	self->mShadowX = state.ValueOr < float >( 2, 0.0f );
-	self->mShadowY = state.ValueOr < float >( 3, 0.0f );
-	self->mShadowColor.SetRGBA ( state.ReadColor32 ( 4, 0.0f, 0.0f, 0.0f, 1.0f ));
+	USColorVec color;
+	color.SetRGBA ( state.ReadColor32 ( 4, 0.0f, 0.0f, 0.0f, 1.0f ));
+	self->SetShadowOffsetX ( state.ValueOr < float >( 2, 0.0f ));
+	self->SetShadowOffsetY ( state.ValueOr < float >( 3, 0.0f ));
+	self->SetShadowColor ( color );
 	return 0;
 }
 
@@ -758,7 +813,8 @@ int KGETextBox::_setGlyphScale ( lua_State* L ) {
 
 //----------------------------------------------------------------//
 // lua: textBox:setHighlight ( index, size [, r, g, b, a ])
-// Without a colour the bytes lose their highlight.
+// Without a colour the bytes lose their highlight. A box keeps at most 4096
+// ranges: a change that would make more is refused and logged.
 int KGETextBox::_setHighlight ( lua_State* L ) {
 	KGE_LUA_SETUP ( KGETextBox, "UNN" )
 	if ( !KGENumberArgs::AreFinite ( state, 2, 7 )) return 0;
@@ -794,8 +850,10 @@ int KGETextBox::_setOutline ( lua_State* L ) {
 	KGE_LUA_SETUP ( KGETextBox, "U" )
 	if ( !KGENumberArgs::AreFinite ( state, 2, 6 )) return 0;
 
-	self->mOutlineSize = state.ValueOr < float >( 2, 0.0f );
-	self->mOutlineColor.SetRGBA ( state.ReadColor32 ( 3, 0.0f, 0.0f, 0.0f, 1.0f ));
+	USColorVec color;
+	color.SetRGBA ( state.ReadColor32 ( 3, 0.0f, 0.0f, 0.0f, 1.0f ));
+	self->SetOutlineSize ( state.ValueOr < float >( 2, 0.0f ));
+	self->SetOutlineColor ( color );
 	return 0;
 }
 
@@ -818,7 +876,7 @@ int KGETextBox::_setRect ( lua_State* L ) {
 //----------------------------------------------------------------//
 // lua: textBox:setReveal ( [ count ])
 int KGETextBox::_setReveal ( lua_State* L ) {
-	KGE_LUA_SETUP ( KGETextBox, "UN" )
+	KGE_LUA_SETUP ( KGETextBox, "U" )
 	if ( !KGENumberArgs::AreFinite ( state, 2, 2 )) return 0;
 
 	self->SetRevealed ( state.ValueOr < float >( 2, ( float )self->mReveal ));
@@ -828,7 +886,7 @@ int KGETextBox::_setReveal ( lua_State* L ) {
 //----------------------------------------------------------------//
 // lua: textBox:setSpeed ( [ speed ])
 int KGETextBox::_setSpeed ( lua_State* L ) {
-	KGE_LUA_SETUP ( KGETextBox, "UN" )
+	KGE_LUA_SETUP ( KGETextBox, "U" )
 	if ( !KGENumberArgs::AreFinite ( state, 2, 2 )) return 0;
 
 	self->mSpeed = state.ValueOr < float >( 2, self->mSpeed );

@@ -101,13 +101,13 @@ public:
 	u32             mReveal = REVEAL_ALL;   // sprites drawn from the page's first
 	bool            mYFlip = false;
 
+private:
+
 	float           mShadowX = 0.0f;
 	float           mShadowY = 0.0f;
 	USColorVec      mShadowColor { 0.0f, 0.0f, 0.0f, 1.0f };
 	float           mOutlineSize = 0.0f;
 	USColorVec      mOutlineColor { 0.0f, 0.0f, 0.0f, 1.0f };
-
-private:
 
 	std::vector < KGEAnimCurve* > mCurves;  // retained members; slots may be empty
 	std::vector < KGETextSpriteRecord > mSprites;
@@ -125,6 +125,7 @@ private:
 	// One pass over the revealed sprites, moved by the offset, in the pen's
 	// colour, or, with a base colour, each in its own over it.
 	void            DrawSprites             ( KGEGfxDevice& device, float xOff, float yOff, const USColorVec* base ) const;
+	void            EditHighlights          ( u32 index, u32 size, bool add, u32 color );
 	void            FlipFrame               ();
 	void            HoldStyle               ( KGETextStyle& style );
 	void            LetGoOfStyle            ( KGETextStyle& style );
@@ -171,7 +172,7 @@ public:
 	void            BindCurve               ( u32 slot, KGEAnimCurve* curve );
 	// Takes [index, index + size) out of the highlights; effective at once.
 	void            ClearHighlight          ( u32 index, u32 size );
-	void            ClearHighlights         () { this->mHighlights.Clear (); }
+	void            FreeHighlights          () { this->mHighlights.FreeHighlights (); }
 	void            ClearLayout             ();
 	void            ClearSpans              () { this->mSpans.clear (); }
 	// A copy of the text, shown from its first page, wholly revealed and
@@ -188,19 +189,33 @@ public:
 	const std::vector < KGEAnimCurve* >& GetCurves () const { return this->mCurves; }
 	const KGETextHighlights& GetHighlights  () const { return this->mHighlights; }
 	std::vector < KGETextLineRecord >& GetLines () { return this->mLines; }
+	// The run [first, top) of the page's sprites whose characters lie in
+	// [index, index + size); an empty run when there are none.
+	void            FindSpriteRange         ( u32 index, u32 size, size_t& first, size_t& top ) const;
 	// The union of the unscaled glyph boxes of the page's sprites whose
 	// characters lie in [index, index + size); false when none has a width.
 	bool            GetRangeBounds          ( u32 index, u32 size, USRect& rect );
 	const std::vector < KGETextSpanRecord >& GetSpans () const { return this->mSpans; }
 	std::vector < KGETextSpriteRecord >& GetSprites () { return this->mSprites; }
 	const char*     GetText                 () const { return this->mText.c_str (); }
+	// After the layout that is due: whether the page has sprites still to
+	// reveal or text follows it.
+	bool            HasMoreToShow           ();
 	bool            IsLayoutDue             () const { return this->mLayoutDue; }
+	// Lets go of every curve; no slots remain.
+	void            ReleaseCurves           ();
 	// Lets go of every curve and makes count empty slots.
 	void            ReserveCurveSlots       ( u32 count );
 	void            RequestLayout           ();
 	// Lets go of the coloured styles and the spans.
 	void            ResetStyling            ();
 	void            SetFrame                ( float left, float top, float right, float bottom );
+	// Shadow and outline take effect at the next draw.
+	void            SetOutlineColor         ( const USColorVec& color ) { this->mOutlineColor = color; }
+	void            SetOutlineSize          ( float size ) { this->mOutlineSize = size; }
+	void            SetShadowColor          ( const USColorVec& color ) { this->mShadowColor = color; }
+	void            SetShadowOffsetX        ( float x ) { this->mShadowX = x; }
+	void            SetShadowOffsetY        ( float y ) { this->mShadowY = y; }
 	// [index, index + size) in the colour; effective at once.
 	void            SetHighlight            ( u32 index, u32 size, u32 color );
 	// The next page, or the first after the last; revealed whole or not at all.

@@ -153,17 +153,17 @@ void KGETextDesigner::PlaceLines () {
 }
 
 //----------------------------------------------------------------//
-// Bytes outside the spans (tags) are skipped.
+// Bytes outside the spans (tags) are skipped. The first read starts from
+// the first span and moves on to the one that holds the page's start, so
+// that a page beginning inside a later span takes that span's style.
 u32 KGETextDesigner::ReadChar () {
 
 	const std::vector < KGETextSpanRecord >& spans = this->mTextBox->GetSpans ();
-	if ( this->mSpanIndex < 0 ) {
-		this->TakeSpan ( 0 );
-	}
-	else if (( size_t )this->mSpanIndex < spans.size () && ( this->mIndex >= ( s32 )spans [ this->mSpanIndex ].mTop )) {
-		u32 next = ( u32 )this->mSpanIndex + 1;
-		while (( next < spans.size ()) && (( s32 )spans [ next ].mTop <= this->mIndex )) ++next;
-		this->TakeSpan ( next );
+	bool first = this->mSpanIndex < 0;
+	u32 span = first ? 0 : ( u32 )this->mSpanIndex;
+	while (( span < spans.size ()) && (( s32 )spans [ span ].mTop <= this->mIndex )) ++span;
+	if ( first || ( span != ( u32 )this->mSpanIndex )) {
+		this->TakeSpan ( span );
 	}
 	if (( size_t )this->mSpanIndex >= spans.size ()) return 0;
 

@@ -8,7 +8,7 @@
 //================================================================//
 
 //----------------------------------------------------------------//
-void KGETextHighlights::Apply ( std::vector < KGETextSpriteRecord >& sprites ) const {
+void KGETextHighlights::ApplyHighlights ( std::vector < KGETextSpriteRecord >& sprites ) const {
 
 	auto range = this->mRanges.begin ();
 	for ( KGETextSpriteRecord& sprite : sprites ) {
@@ -26,7 +26,7 @@ void KGETextHighlights::Apply ( std::vector < KGETextSpriteRecord >& sprites ) c
 //----------------------------------------------------------------//
 // A range holding the whole cut is split in two, and no range after it
 // can overlap the cut; ranges inside it become empty.
-void KGETextHighlights::Cut ( u32 base, u32 top ) {
+void KGETextHighlights::CutHighlight ( u32 base, u32 top ) {
 
 	for ( size_t i = 0; i < this->mRanges.size (); ++i ) {
 		KGETextHighlightRange& range = this->mRanges [ i ];
@@ -48,28 +48,29 @@ void KGETextHighlights::Cut ( u32 base, u32 top ) {
 }
 
 //----------------------------------------------------------------//
-void KGETextHighlights::Merge () {
+// In place: the ranges kept are moved down over those removed.
+void KGETextHighlights::MergeHighlights () {
 
-	std::vector < KGETextHighlightRange > merged;
+	size_t kept = 0;
 	for ( const KGETextHighlightRange& range : this->mRanges ) {
 		if ( range.mBase >= range.mTop ) continue;
-		if ( !merged.empty ()) {
-			KGETextHighlightRange& last = merged.back ();
+		if ( kept ) {
+			KGETextHighlightRange& last = this->mRanges [ kept - 1 ];
 			if (( last.mColor == range.mColor ) && ( range.mBase <= last.mTop )) {
 				last.mTop = std::max ( last.mTop, range.mTop );
 				continue;
 			}
 		}
-		merged.push_back ( range );
+		this->mRanges [ kept++ ] = range;
 	}
-	this->mRanges.swap ( merged );
+	this->mRanges.resize ( kept );
 }
 
 //----------------------------------------------------------------//
 // The new range goes after the last range that begins below it.
-void KGETextHighlights::Set ( u32 base, u32 top, u32 color ) {
+void KGETextHighlights::AddHighlight ( u32 base, u32 top, u32 color ) {
 
-	this->Cut ( base, top );
+	this->CutHighlight ( base, top );
 	auto after = std::find_if ( this->mRanges.rbegin (), this->mRanges.rend (), [ base ]( const KGETextHighlightRange& range ) {
 		return range.mBase < base;
 	});

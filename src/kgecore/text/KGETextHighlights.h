@@ -29,20 +29,22 @@ class KGETextHighlights {
 public:
 
 	static constexpr u32 FLAG_HIGHLIGHTED = 0x01;
+	// Every change walks the ranges: a text box keeps no more than this many.
+	static constexpr size_t MAX_RANGES = 4096;
 
 	//----------------------------------------------------------------//
+	// [base, top) in the colour, over whatever was there.
+	void            AddHighlight            ( u32 base, u32 top, u32 color );
 	// Marks the sprites (in index order) whose characters lie in a range
 	// and gives them its colour; clears the mark of every other sprite.
-	void            Apply                   ( std::vector < KGETextSpriteRecord >& sprites ) const;
-	void            Clear                   () { this->mRanges.clear (); }
+	void            ApplyHighlights         ( std::vector < KGETextSpriteRecord >& sprites ) const;
 	// Takes [base, top) out of every range.
-	void            Cut                     ( u32 base, u32 top );
+	void            CutHighlight            ( u32 base, u32 top );
+	void            FreeHighlights          () { this->mRanges.clear (); }
 	const std::vector < KGETextHighlightRange >& GetRanges () const { return this->mRanges; }
 	// Removes empty ranges and joins touching or overlapping ranges of one
 	// colour.
-	void            Merge                   ();
-	// [base, top) in the colour, over whatever was there.
-	void            Set                     ( u32 base, u32 top, u32 color );
+	void            MergeHighlights         ();
 
 private:
 

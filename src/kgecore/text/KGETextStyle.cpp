@@ -1,3 +1,4 @@
+#include "kgecore/lua/KGENumberArgs.h"
 #include "kgecore/text/KGEFont.h"
 #include "kgecore/text/KGETextStyle.h"
 
@@ -112,10 +113,12 @@ int KGETextStyle::_getSize ( lua_State* L ) {
 }
 
 //----------------------------------------------------------------//
-// lua: style:setColor ( r, g, b [, a ])
-// Takes effect when a text box next draws: no update is scheduled.
+// lua: style:setColor ([ r, g, b [, a ]])
+// Missing components read as 0, a missing alpha as 1. Takes effect when a
+// text box next draws: no update is scheduled.
 int KGETextStyle::_setColor ( lua_State* L ) {
-	KGE_LUA_SETUP ( KGETextStyle, "UNNN" )
+	KGE_LUA_SETUP ( KGETextStyle, "U" )
+	if ( !KGENumberArgs::AreFinite ( state, 2, 5 )) return 0;
 	self->mColor = state.ReadColor32 ( 2, 0.0f, 0.0f, 0.0f, 1.0f );
 	return 0;
 }
@@ -135,16 +138,19 @@ int KGETextStyle::_setFont ( lua_State* L ) {
 // Takes effect at a text box's next layout, which this does not cause.
 int KGETextStyle::_setScale ( lua_State* L ) {
 	KGE_LUA_SETUP ( KGETextStyle, "U" )
+	if ( !KGENumberArgs::AreFinite ( state, 2, 2 )) return 0;
 	self->mScale = state.ValueOr < float >( 2, 1.0f );
 	return 0;
 }
 
 //----------------------------------------------------------------//
-// lua: style:setSize ( points [, dpi ])
-// The size is points * dpi / 72.
+// lua: style:setSize ([ points [, dpi ]])
+// The size is points * dpi / 72; missing points read as 0.
 int KGETextStyle::_setSize ( lua_State* L ) {
-	KGE_LUA_SETUP ( KGETextStyle, "UN" )
-	self->SetSize ( state.ValueOr < float >( 2, 0.0f ) * state.ValueOr < float >( 3, 72.0f ) / 72.0f );
+	KGE_LUA_SETUP ( KGETextStyle, "U" )
+	float size = 0.0f;
+	if ( !KGEFont::ReadPointSize ( state, 2, size )) return 0;
+	self->SetSize ( size );
 	self->ScheduleUpdate ();
 	return 0;
 }

@@ -3,7 +3,6 @@
 #include "kgecore/text/KGETextStyler.h"
 #include "kgecore/text/UTF8.h"
 
-#include <algorithm>
 #include <string>
 
 namespace {
@@ -69,9 +68,12 @@ u32 KGETextStyler::ColorFromDigits ( const u8* digits, u32 count ) {
 }
 
 //----------------------------------------------------------------//
+// The set keeps the check for a style met before from walking the list:
+// every colour tag brings a new style.
 void KGETextStyler::EnterStyle ( KGETextStyle& style ) {
 
-	if ( std::find ( this->mActiveStyles.begin (), this->mActiveStyles.end (), &style ) == this->mActiveStyles.end ()) {
+	++this->mWork;
+	if ( this->mActiveSet.insert ( &style ).second ) {
 		this->mActiveStyles.push_back ( &style );
 	}
 	this->mStack.push_back ( &style );
@@ -104,6 +106,7 @@ void KGETextStyler::LeaveStyle () {
 
 //----------------------------------------------------------------//
 u32 KGETextStyler::ReadChar () {
+	++this->mWork;
 	this->mPrevIndex = this->mIndex;
 	return UTF8NextChar ( this->mString, this->mIndex );
 }
@@ -130,9 +133,7 @@ bool KGETextStyler::ReadColorTag ( s32 tagStart ) {
 // The name's first character is read; the rest runs to ">".
 bool KGETextStyler::ReadNameTag ( s32 tagStart ) {
 
-	for ( u32 c = this->ReadChar (); c != '>'; c = this->ReadChar ()) {
-		if ( EndsTag ( c )) return this->Abandon ( tagStart );
-	}
+	if ( !this->ReadToTagEnd ()) return this->Abandon ( tagStart );
 	std::string name ( this->mString + tagStart + 1, ( size_t )( this->mPrevIndex - tagStart - 1 ));
 	this->CloseSpan ();
 	KGETextStyle* style = this->mTextBox.FindStyle ( name.c_str ());
@@ -146,9 +147,7 @@ bool KGETextStyler::ReadNameTag ( s32 tagStart ) {
 // After "</": anything up to ">".
 bool KGETextStyler::ReadPopTag ( s32 tagStart ) {
 
-	for ( u32 c = this->ReadChar (); c != '>'; c = this->ReadChar ()) {
-		if ( EndsTag ( c )) return this->Abandon ( tagStart );
-	}
+	if ( !this->ReadToTagEnd ()) return this->Abandon ( tagStart );
 	this->CloseSpan ();
 	this->LeaveStyle ();
 	return true;
@@ -177,10 +176,24 @@ bool KGETextStyler::ReadTag () {
 			return true;
 		case 'c':
 			if ( this->ReadChar () == ':' ) return this->ReadColorTag ( tagStart );
-			this->mIndex = tagStart + 2;
+			this->UnreadChar ();
 			return this->ReadNameTag ( tagStart );
 	}
 	return this->ReadNameTag ( tagStart );
+}
+
+//----------------------------------------------------------------//
+// Unterminated tags ("</a</a</a...") would otherwise each read to the end.
+bool KGETextStyler::ReadToTagEnd () {
+
+	if ( this->mIndex <= this->mTagScanStop ) return false;
+	for ( u32 c = this->ReadChar (); c != '>'; c = this->ReadChar ()) {
+		if ( EndsTag ( c )) {
+			this->mTagScanStop = this->mPrevIndex;
+			return false;
+		}
+	}
+	return true;
 }
 
 //----------------------------------------------------------------//
@@ -204,13 +217,14 @@ void KGETextStyler::ScanText () {
 }
 
 //----------------------------------------------------------------//
-void KGETextStyler::StyleText ( KGETextBox& textBox ) {
+u64 KGETextStyler::StyleText ( KGETextBox& textBox ) {
 
 	textBox.ClearSpans ();
 	KGETextStyle* style = textBox.DefaultStyle ();
-	if ( !style ) return;
+	if ( !style ) return 0;
 
 	KGETextStyler styler ( textBox );
 	styler.EnterStyle ( *style );
 	styler.ScanText ();
+	return styler.mWork;
 }

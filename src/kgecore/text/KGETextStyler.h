@@ -3,6 +3,7 @@
 
 #include "zlcore/zl_types.h"
 
+#include <unordered_set>
 #include <vector>
 
 class KGETextBox;
@@ -20,8 +21,10 @@ class KGETextStyle;
 class KGETextStyler {
 public:
 
-	// The box's spans afresh; none when it has no default style.
-	static void     StyleText               ( KGETextBox& textBox );
+	// The box's spans afresh; none when it has no default style. Answers
+	// the work of the pass: characters read and styles looked up, which
+	// stays within a few times the length of the text whatever it holds.
+	static u64      StyleText               ( KGETextBox& textBox );
 
 	// The packed colour (red in the low byte) of count digit values.
 	static u32      ColorFromDigits         ( const u8* digits, u32 count );
@@ -36,8 +39,15 @@ private:
 	s32             mPrevIndex = 0;
 	s32             mSpanBegin = 0;
 	s32             mSpanEnd = 0;
+	// Where the last abandoned name or pop tag met the space, control
+	// character or end of text that abandoned it. No ">" lies before it
+	// after that tag's start, so a later tag whose rest starts before it is
+	// abandoned there too, without reading the same bytes again.
+	s32             mTagScanStop = -1;
+	u64             mWork = 0;
 	std::vector < KGETextStyle* > mStack;
 	std::vector < KGETextStyle* > mActiveStyles;    // each pushed style once, in order of first push
+	std::unordered_set < KGETextStyle* > mActiveSet;
 	KGETextStyle*   mCurrentStyle = nullptr;
 
 	//----------------------------------------------------------------//
@@ -50,7 +60,12 @@ private:
 	bool            ReadPopTag              ( s32 tagStart );
 	u32             ReadChar                ();
 	bool            ReadTag                 ();
+	// Reads up to the ">" that ends a name or pop tag; false at a space,
+	// control character or the end of the text.
+	bool            ReadToTagEnd            ();
 	void            ScanText                ();
+	// Back to before the last character read.
+	void            UnreadChar              () { this->mIndex = this->mPrevIndex; }
 
 	                KGETextStyler           ( KGETextBox& textBox );
 };

@@ -311,6 +311,49 @@ TEST_F ( KGENodeTest, RemovingALinkReversesTheOthers ) {
 }
 
 //----------------------------------------------------------------//
+// Clearing many sources at once leaves every list as one ClearNodeLink per
+// source would, an attribute link from a cleared source included.
+TEST_F ( KGENodeTest, ClearingSeveralSourcesAtOnceLeavesWhatClearingEachLeaves ) {
+
+	const std::vector < std::vector < int >> cases = {{}, { 1 }, { 1, 3 }, { 0, 2, 4 }, { 4, 0, 1, 2 }, { 0, 1, 2, 3, 4 }};
+	for ( const std::vector < int >& cleared : cases ) {
+		Held one, other;
+		Held sources [ 5 ];
+		for ( TestNode* dest : { one.mNode, other.mNode }) {
+			for ( Held& source : sources ) {
+				dest->SetNodeLink ( *source );
+			}
+			dest->SetAttrLink ( X, sources [ 1 ], X );
+			dest->SetNodeLink ( *sources [ 2 ]);
+		}
+		std::vector < KGENode* > nodes;
+		for ( int i : cleared ) {
+			nodes.push_back ( sources [ i ].mNode );
+			one->ClearNodeLink ( *sources [ i ]);
+		}
+		other->ClearNodeLinks ( nodes );
+
+		auto expected = PullLinks ( *one );
+		auto links = PullLinks ( *other );
+		ASSERT_EQ ( links.size (), expected.size ()) << cleared.size ();
+		for ( size_t i = 0; i < links.size (); ++i ) {
+			EXPECT_EQ ( links [ i ]->mSourceNode, expected [ i ]->mSourceNode ) << cleared.size () << " at " << i;
+			EXPECT_EQ ( links [ i ]->IsNodeLink (), expected [ i ]->IsNodeLink ()) << cleared.size () << " at " << i;
+		}
+		// the sources' push lists hold exactly the links that stay
+		for ( Held& source : sources ) {
+			size_t pushed = 0;
+			for ( KGENodeLink* link = source->GetPushLinks (); link; link = link->mNextInSource ) {
+				pushed += link->mDestNode == other.mNode;
+			}
+			size_t kept = 0;
+			for ( KGENodeLink* link : links ) kept += link->mSourceNode == source.mNode;
+			EXPECT_EQ ( pushed, kept ) << cleared.size ();
+		}
+	}
+}
+
+//----------------------------------------------------------------//
 TEST_F ( KGENodeTest, LinkedTransformsAndColoursFallBackWithoutALink ) {
 	Held node;
 	USAffine3D fallback;

@@ -127,6 +127,31 @@ TEST_F ( KGEFontLuaTest, AFontSerializedAndLoadedBackDrawsFromItsImage ) {
 }
 
 //----------------------------------------------------------------//
+// A page loaded without points is the page of size 0; points or a file
+// name of the wrong kind, and sizes that are not finite, are refused.
+TEST_F ( KGEFontLuaTest, AReaderPageWithoutPointsIsThePageOfSizeZero ) {
+
+	Script ( R"(
+		reader = KGEBitmapFontReader.new ()
+		reader:loadPage ( folder .. 'page.png', 'AB' )
+		font = KGEFont.new ()
+		font:setReader ( reader )
+		font:setCache ( KGEGlyphCache.new ())
+		font:preloadGlyphs ( 'A', 0 )
+
+		for _, call in ipairs {{ 12, 'AB', 12 }, { folder .. 'page.png', {}, 12 }, { folder .. 'page.png', 'AB', 0 / 0 }, { folder .. 'page.png', 'AB', 1e30, 1e30 }} do
+			clearLog ()
+			reader:loadPage ( unpack ( call ))
+			assert ( logged ( 'mismatch' ) or logged ( 'finite' ), tostring ( call [ 3 ]))
+		end
+	)" );
+	KGEFont* font = Global < KGEFont >( "font" );
+	ASSERT_TRUE ( font );
+	ASSERT_TRUE ( font->GetGlyphSet ( 0.0f ));
+	EXPECT_EQ ( font->GetGlyphSet ( 0.0f )->GetGlyph ( 'A' ).mWidth, 7.0f );
+}
+
+//----------------------------------------------------------------//
 TEST_F ( KGEFontLuaTest, FlagsFileNamesSizesAndWrongArguments ) {
 
 	Script ( R"(

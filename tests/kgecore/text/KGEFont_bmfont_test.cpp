@@ -166,6 +166,10 @@ TEST_F ( KGEFontBMFontTest, DamagedDescriptionsLoadWhatTheyCan ) {
 		{ "", 0, 0, "" },
 		{ std::string ( "\x01\x02info\x80size=32\xfe" ) + '\0' + "\x01" "char id=65 xadvance=4", 0, 0, "" },
 		{ "info size=-32\nchar id=65 xadvance=1\n", 0, 0, "before an info line" },
+		{ "info size=32\ninfo size=1e39\nchar id=65 xadvance=4\n", 4, 0, "has 1 lines with numbers that are not finite" },
+		{ "info size=32\nchar id=65 xadvance=nan\nchar id=66 xadvance=2\n", 0, 0, "has 1 lines with numbers that are not finite" },
+		{ "info size=32\ncommon lineHeight=NaN pages=1\nchar id=65 width=-inf xadvance=5\nkerning first=65 second=66 amount=inf\n", 0, 0,
+			"has 3 lines with numbers that are not finite" },
 	};
 	for ( const Case& test : cases ) {
 		KGEFont font;

@@ -39,6 +39,36 @@ TEST_F ( KGEFontTest, PendingGlyphsRenderInOnePassTheLatestFirst ) {
 }
 
 //----------------------------------------------------------------//
+// A pass renders the sets glyphs were asked for in, in ascending size, and
+// looks at no other: a glyph put into another set directly, behind the
+// font's back, stays pending. So a font of many sizes costs a pass only
+// what was asked for.
+TEST_F ( KGEFontTest, APassVisitsOnlyTheSizesAskedFor ) {
+
+	KGEFont font;
+	TestFontReader* reader = TestFontReader::Install ( font, true );
+	for ( float size = 1.0f; size <= 64.0f; size += 1.0f ) {
+		font.AffirmGlyphs ( size, 'a' );
+	}
+	font.ProcessGlyphs ();
+	reader->mRendered.clear ();
+
+	font.AffirmGlyphSet ( 8.0f ).AffirmGlyph ( 'z' );
+	font.AffirmGlyphs ( 40.0f, 'x' );
+	font.AffirmGlyphs ( 20.0f, 'y' );
+	font.AffirmGlyphs ( 40.0f, 'w' );
+	font.ProcessGlyphs ();
+	EXPECT_EQ ( reader->mRendered, std::vector < u32 >({ 'y', 'w', 'x' }));
+	EXPECT_EQ ( GlyphListCodes ( font.GetGlyphSet ( 8.0f )->mPending ), std::vector < u32 >({ 'z' }));
+
+	// A later pass renders only what was asked for since.
+	font.AffirmGlyphs ( 20.0f, 'v' );
+	font.ProcessGlyphs ();
+	EXPECT_EQ ( reader->mRendered, std::vector < u32 >({ 'y', 'w', 'x', 'v' }));
+	EXPECT_EQ ( reader->mOpenCalls, 3u );
+}
+
+//----------------------------------------------------------------//
 TEST_F ( KGEFontTest, WithoutAReaderGlyphsStayPendingAndAStaticCacheAsksForNone ) {
 
 	KGEFont font;

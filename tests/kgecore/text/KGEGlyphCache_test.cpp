@@ -198,6 +198,17 @@ TEST_F ( KGEGlyphCacheTest, TheStackedImageCutsBackIntoTheSamePages ) {
 }
 
 //----------------------------------------------------------------//
+// Seventeen full pages stack to 17408 rows, more than an image's side.
+TEST_F ( KGEGlyphCacheTest, PagesStackedBeyondTheLargestImageGiveNoImage ) {
+
+	for ( u32 page = 0; page < 17; ++page ) {
+		ExpectPlace ( Place ( 1022.0f, 1022.0f ), page, 0, 0 );
+	}
+	EXPECT_EQ ( mCache.GetImage (), nullptr );
+	EXPECT_TRUE ( Logged ( "KGEGlyphCache: an image of 1024 x 17408 pixels is refused" ));
+}
+
+//----------------------------------------------------------------//
 // Pixels only copy between equal formats: with the default A_8 pages a
 // reader's RGBA copy writes nothing, yet the glyph has its place.
 TEST_F ( KGEGlyphCacheTest, PagesTakeTheColourFormatOfTheirTime ) {
@@ -329,7 +340,11 @@ TEST_F ( KGEGlyphCacheScriptTest, ScriptsSetTheColourFormatOfNewPages ) {
 		"cache.setColorFormat ( KGEImage.new (), 5 )\n"
 		"static = KGEStaticGlyphCache.new ()\n"
 		"static:setColorFormat ( 5 )\n"
+		"bare = KGEGlyphCache.new ()\n"
+		"bare:setColorFormat ( 5 )\n"
+		"bare:setColorFormat ()\n"
 	);
+	EXPECT_EQ ( Global < KGEGlyphCache >( "bare" )->GetColorFormat (), ( u32 )USColor::A_8 );
 	KGEGlyphCache* cache = Global < KGEGlyphCache >( "cache" );
 	ASSERT_TRUE ( cache );
 	EXPECT_EQ ( cache->GetColorFormat (), ( u32 )USColor::RGBA_4444 );

@@ -145,6 +145,50 @@ TEST_F ( KGETextDesignerTest, PagesEndAtTheFrameAndTheNextBeginsWithTheDroppedLi
 }
 
 //----------------------------------------------------------------//
+// A page that begins inside a later span draws its first character in that
+// span's style, not the first span's.
+TEST_F ( KGETextDesignerTest, APageStartingInsideALaterSpanTakesThatSpansStyle ) {
+
+	KGETextStyle* bold = mTextBox->FindStyle ( "b" );
+	bold->mScale = 2.0f;
+	mTextBox->mFrame = USRect { 0.0f, 100.0f, 0.0f, 20.0f };
+	const char* text = "ab\n<b>cd ef\ngh";
+	Layout ( text );
+	ASSERT_TRUE ( mTextBox->mMore );
+	ASSERT_EQ ( mTextBox->mNextPage, 3u );
+
+	EXPECT_EQ ( Layout ( text, 3 ), "0,18 14,18 42,18 56,18" );
+	for ( const KGETextSpriteRecord& sprite : mTextBox->GetSprites ()) {
+		EXPECT_EQ ( sprite.mStyle, bold ) << sprite.mIndex;
+		EXPECT_EQ ( sprite.mScale, 2.0f ) << sprite.mIndex;
+	}
+	// Inside the span, past its first character.
+	EXPECT_EQ ( Layout ( text, 7 ), "0,18 28,18 42,18" );
+	EXPECT_EQ ( mTextBox->GetSprites ()[ 0 ].mStyle, bold );
+}
+
+//----------------------------------------------------------------//
+// What remains is text after the page, or sprites of the page not yet
+// revealed; the layout that is due runs first.
+TEST_F ( KGETextDesignerTest, MoreToShowIsTheNextPageOrTheUnrevealedSprites ) {
+
+	mTextBox->mFrame = USRect { 0.0f, 100.0f, 0.0f, 20.0f };
+	mTextBox->AssignText ( "ab\ncd" );
+	mTextBox->RequestLayout ();
+	EXPECT_TRUE ( mTextBox->HasMoreToShow ());
+	EXPECT_FALSE ( mTextBox->IsLayoutDue ());
+	EXPECT_EQ ( mTextBox->GetSprites ().size (), 2u );
+
+	mTextBox->TurnPage ( true );
+	mTextBox->RequestLayout ();
+	EXPECT_FALSE ( mTextBox->HasMoreToShow ());
+	mTextBox->mReveal = 1;
+	EXPECT_TRUE ( mTextBox->HasMoreToShow ());
+	mTextBox->mReveal = 2;
+	EXPECT_FALSE ( mTextBox->HasMoreToShow ());
+}
+
+//----------------------------------------------------------------//
 // Frames without width or height still move on a character or a line a page.
 TEST_F ( KGETextDesignerTest, EmptyFramesMakeProgressOnEveryPage ) {
 

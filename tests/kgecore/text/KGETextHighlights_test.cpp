@@ -1,5 +1,6 @@
 #include "kgecore/text/KGETextBox.h"
 #include "kgecore/text/KGETextHighlights.h"
+#include "support/LuaScriptFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -52,12 +53,12 @@ TEST ( KGETextHighlights, KeepsRangesOrderedApartAndJoined ) {
 		KGETextHighlights highlights;
 		for ( const Step& step : test.mSteps ) {
 			if ( step.mSet ) {
-				highlights.Set ( step.mBase, step.mTop, step.mColor );
+				highlights.AddHighlight ( step.mBase, step.mTop, step.mColor );
 			}
 			else {
-				highlights.Cut ( step.mBase, step.mTop );
+				highlights.CutHighlight ( step.mBase, step.mTop );
 			}
-			highlights.Merge ();
+			highlights.MergeHighlights ();
 		}
 		EXPECT_EQ ( Ranges ( highlights ), test.mRanges ) << test.mName;
 	}
@@ -67,20 +68,54 @@ TEST ( KGETextHighlights, KeepsRangesOrderedApartAndJoined ) {
 TEST ( KGETextHighlights, MarksExactlyTheSpritesOfItsRanges ) {
 
 	KGETextHighlights highlights;
-	highlights.Set ( 2, 4, 7 );
-	highlights.Set ( 9, 10, 8 );
+	highlights.AddHighlight ( 2, 4, 7 );
+	highlights.AddHighlight ( 9, 10, 8 );
 
 	std::vector < KGETextSpriteRecord > sprites;
 	for ( u32 index : { 0, 2, 3, 4, 9, 12 }) {
 		sprites.push_back ( KGETextSpriteRecord { nullptr, nullptr, nullptr, index, 0.0f, 0.0f, 1.0f, 1, KGETextHighlights::FLAG_HIGHLIGHTED });
 	}
-	highlights.Apply ( sprites );
+	highlights.ApplyHighlights ( sprites );
 
 	std::string marks;
 	for ( const KGETextSpriteRecord& sprite : sprites ) {
 		marks += ( sprite.mFlags & KGETextHighlights::FLAG_HIGHLIGHTED ) ? std::to_string ( sprite.mColor ) : "-";
 	}
 	EXPECT_EQ ( marks, "-77-8-" );
+}
+
+//----------------------------------------------------------------//
+// A box holds a bounded number of ranges, so each change costs a bounded
+// walk: a change past the limit is undone and logged, one that keeps the
+// count or lowers it still works.
+class KGETextHighlightsLimitTest : public LuaScriptFixture {};
+
+TEST_F ( KGETextHighlightsLimitTest, ChangesBeyondTheMostRangesAreRefused ) {
+
+	KGETextBox* box = new KGETextBox ();
+	box->Retain ();
+	const u32 most = ( u32 )KGETextHighlights::MAX_RANGES;
+	for ( u32 i = 0; i < most; ++i ) {
+		box->SetHighlight ( i * 2, 1, 1 );
+	}
+	ASSERT_EQ ( box->GetHighlights ().GetRanges ().size (), ( size_t )most );
+	EXPECT_FALSE ( Logged ( "ranges" ));
+
+	box->SetHighlight ( most * 2, 1, 1 );
+	EXPECT_TRUE ( Logged ( "more than 4096 ranges" ));
+	box->SetHighlight ( 0, 1, 2 );
+	EXPECT_EQ ( box->GetHighlights ().GetRanges ().front ().mColor, 2u );
+	box->SetHighlight ( 0, 3, 1 );
+	EXPECT_EQ ( box->GetHighlights ().GetRanges ().size (), ( size_t )most - 1 );
+
+	// A cut that would split a range at the limit is refused too.
+	LuaReports::Lines ().clear ();
+	box->SetHighlight ( most * 4 + 10, 10, 3 );
+	ASSERT_EQ ( box->GetHighlights ().GetRanges ().size (), ( size_t )most );
+	box->ClearHighlight ( most * 4 + 12, 2 );
+	EXPECT_TRUE ( Logged ( "more than 4096 ranges" ));
+	EXPECT_EQ ( box->GetHighlights ().GetRanges ().back ().mTop, most * 4 + 20 );
+	box->Release ();
 }
 
 } // namespace

@@ -49,6 +49,39 @@ TEST_F ( KGETextStyleTest, ScriptsSetFontSizeScaleAndColour ) {
 }
 
 //----------------------------------------------------------------//
+// Missing arguments read as their defaults with the type check on; numbers
+// that are not finite, or a size that overflows, are refused and logged.
+TEST_F ( KGETextStyleTest, MissingArgumentsTakeDefaultsAndNonFiniteNumbersAreRefused ) {
+
+	Script ( R"(
+		local style = KGETextStyle.new ()
+		style:setSize ( 12 )
+		style:setSize ()
+		assert ( style:getSize () == 0, 'missing points read as 0' )
+		style:setColor ( 0.5, 0.5, 0.5, 0.5 )
+		style:setColor ()
+		local r, g, b, a = style:getColor ()
+		assert ( r == 0 and g == 0 and b == 0 and a == 1, 'missing colour components' )
+
+		style:setSize ( 12 )
+		style:setScale ( 2 )
+		local refused = {
+			{ 'setSize', 0 / 0 }, { 'setSize', 1 / 0 }, { 'setSize', 12, -1 / 0 }, { 'setSize', 1e30, 1e30 },
+			{ 'setSize', 2 ^ 200 }, { 'setScale', 0 / 0 }, { 'setScale', 1 / 0 }, { 'setScale', -1 / 0 },
+			{ 'setColor', 0 / 0, 0, 0 },
+		}
+		for _, call in ipairs ( refused ) do
+			clearLog ()
+			style [ call [ 1 ]]( style, unpack ( call, 2 ))
+			assert ( logged ( 'finite' ), call [ 1 ] .. ' ' .. tostring ( call [ 2 ]) .. ' logs' )
+		end
+		assert ( style:getSize () == 12 and style:getScale () == 2, 'refused values change nothing' )
+		r, g, b, a = style:getColor ()
+		assert ( r == 0 and g == 0 and b == 0 and a == 1, 'refused colour changes nothing' )
+	)" );
+}
+
+//----------------------------------------------------------------//
 TEST_F ( KGETextStyleTest, TheFontIsRetainedOnceAndCopiesKeepTheirScale ) {
 
 	KGEFont* font = new KGEFont ();

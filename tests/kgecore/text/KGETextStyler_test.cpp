@@ -123,6 +123,28 @@ TEST_F ( KGETextStylerTest, StyledCharactersAreRenderedAtTheirStylesSizes ) {
 }
 
 //----------------------------------------------------------------//
+// Hostile mark-up costs work in proportion to its length: characters read
+// and styles looked up stay within a few per byte, and twice the text
+// costs about twice the work.
+TEST_F ( KGETextStylerTest, StylingWorkGrowsWithTheLengthOfTheText ) {
+
+	const char* units [] = { "</a", "<ab", "<c:f00>a", "<c:12345<", "< a", "a<b>", "<<" };
+	for ( const char* unit : units ) {
+		u64 work [ 2 ];
+		size_t length [ 2 ];
+		for ( u32 i = 0; i < 2; ++i ) {
+			std::string text;
+			for ( u32 n = 0; n < 3000u << i; ++n ) text += unit;
+			mTextBox->AssignText ( text.c_str ());
+			work [ i ] = KGETextStyler::StyleText ( *mTextBox );
+			length [ i ] = text.size ();
+			EXPECT_LE ( work [ i ], 4 * length [ i ] + 8 ) << unit;
+		}
+		EXPECT_LE ( work [ 1 ], 2 * work [ 0 ] + 8 ) << unit;
+	}
+}
+
+//----------------------------------------------------------------//
 TEST_F ( KGETextStylerTest, EveryColourTagMakesACopyThatTheTextBoxHolds ) {
 
 	mBold->mScale = 3.0f;

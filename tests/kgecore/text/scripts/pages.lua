@@ -52,3 +52,11 @@ box:setString ( text )
 step ( 0 )
 expectEqual ( firstLine (), '0 0 34 12', 'new string on its first page' )
 expectEqual ( box:getString (), text, 'the string as set' )
+
+-- a page that begins inside a coloured span draws in that span's colour
+-- from its first glyph on
+box:setString ( 'line1\nline2\nline3\n<c:f00>red4\nred5' )
+step ( 0 )
+box:nextPage ()
+step ( 0 )
+expectEqual ( colors ( box ), 'rrrrrrrr', 'page 2 in the span of its first byte' )

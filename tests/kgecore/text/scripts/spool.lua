@@ -39,3 +39,16 @@ step ( 0 )
 step ( 0.25 )
 expectEqual ( #drawn ( box ), 4, 'the spool goes on from the reveal' )
 box:stop ()
+
+-- without their counts, setReveal and setSpeed keep what they had, with
+-- the argument check on
+box:setReveal ( 5 )
+box:setSpeed ( 8 )
+box:setReveal ()
+box:setSpeed ()
+expectEqual ( #drawn ( box ), 5, 'the reveal kept' )
+box:start ()
+step ( 0 )
+step ( 0.25 )
+expectEqual ( #drawn ( box ), 7, 'the speed kept' )
+box:stop ()
