@@ -92,6 +92,8 @@ options_are_case_sensitive)
 	mkdir sub
 	run -S 'print ( 1 )' --CWD sub -E --Debug
 	expect_out "Couldn't find script: print ( 1 )" "Couldn't find script: sub"
+	expect_err $'Unknown option -S is ignored\nUnknown option --CWD is ignored\nUnknown option -E is ignored\nUnknown option --Debug is ignored\n'
+	run -p
 	expect_err
 	;;
 
