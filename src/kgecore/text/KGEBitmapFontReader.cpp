@@ -1,4 +1,5 @@
 #include "kgecore/text/KGEBitmapFontReader.h"
+#include "kgecore/core/KGELogMgr.h"
 #include "kgecore/text/KGEFont.h"
 
 //================================================================//
@@ -38,6 +39,7 @@ KGEBitmapFontPage& KGEBitmapFontReader::LoadPage ( const char* filename, const c
 
 	KGEBitmapFontPage& page = this->mPages [ size ];
 	page.Load ( filename, codes );
+	ReportCells ( page, filename );
 	return page;
 }
 
@@ -71,6 +73,20 @@ void KGEBitmapFontReader::RenderGlyph ( KGEFont& font, KGEGlyph& glyph ) {
 	if ( image ) {
 		image->CopyBits ( this->mCurrentPage->mImage, record.mX0, record.mY0, ( int )glyph.mSrcX, ( int )glyph.mSrcY, width, height );
 	}
+}
+
+//----------------------------------------------------------------//
+// A page drawn a little wrong finds no cells and draws nothing, so every
+// scan says what it found. An image that could not be read was reported by
+// the image reader.
+void KGEBitmapFontReader::ReportCells ( const KGEBitmapFontPage& page, const char* filename ) {
+
+	if ( !page.mImage.IsOK ()) return;
+	if ( page.mCells ) {
+		KGELogMgr::Log ( KGELogMgr::LOG_STATUS, "KGEBitmapFontReader: cells found in %s: %u", filename, page.mCells );
+		return;
+	}
+	KGELogMgr::Log ( KGELogMgr::LOG_WARNING, "KGEBitmapFontReader: no cells found in %s: no row that starts with a marker colour has marker pixels closing a cell", filename );
 }
 
 //----------------------------------------------------------------//

@@ -23,6 +23,9 @@ private:
 	//----------------------------------------------------------------//
 	static int          _loadPage           ( lua_State* L );
 
+	//----------------------------------------------------------------//
+	static void         ReportCells         ( const KGEBitmapFontPage& page, const char* filename );
+
 public:
 
 	KGE_LUA_FACTORY_CLASS ( KGEBitmapFontReader )

@@ -127,6 +127,26 @@ TEST_F ( KGEFontLuaTest, AFontSerializedAndLoadedBackDrawsFromItsImage ) {
 }
 
 //----------------------------------------------------------------//
+// Every page load says in one line what it found: how many cells took a
+// code, that there were none, or why the image could not be read.
+TEST_F ( KGEFontLuaTest, LoadingAPageLogsTheCellsItFound ) {
+
+	ASSERT_TRUE ( BitmapFontPageWriter ( 8, 8 ).WritePNG ( mTemp.Path () + "/blank.png" ));
+	const std::string folder = mTemp.Path () + "/";
+	struct Case { const char* mFile; const char* mCodes; std::string mLine; } cases [] = {
+		{ "page.png", "AB", "KGEBitmapFontReader: cells found in " + folder + "page.png: 2" },
+		{ "page.png", "A", "KGEBitmapFontReader: cells found in " + folder + "page.png: 1" },
+		{ "blank.png", "AB", "KGEBitmapFontReader: no cells found in " + folder + "blank.png: no row that starts with a marker colour has marker pixels closing a cell" },
+		{ "missing.png", "AB", "KGEImage: cannot open '" + folder + "missing.png'" },
+	};
+	for ( const Case& test : cases ) {
+		LuaReports::Lines ().clear ();
+		Script ( std::string ( "KGEBitmapFontReader.new ():loadPage ( folder .. '" ) + test.mFile + "', '" + test.mCodes + "', 12 )" );
+		EXPECT_EQ ( LuaReports::Lines (), std::vector < std::string >{ test.mLine }) << test.mFile;
+	}
+}
+
+//----------------------------------------------------------------//
 TEST_F ( KGEFontLuaTest, FlagsFileNamesSizesAndWrongArguments ) {
 
 	Script ( R"(
