@@ -142,6 +142,8 @@ public:
 	u32             GetSubImageSize         ( KGEIntRect rect ) const;
 	u32             GetWidth                () const { return this->mWidth; }
 	bool            Init                    ( u32 width, u32 height, u32 colorFormat, u32 pixelFormat );
+	// Why a load failed, in one line that names the file being read, if any.
+	static void     LogLoadFailure          ( const char* format, ... ) __attribute__ (( format ( printf, 1, 2 )));
 	bool            InitFromBitmap          ( const void* bitmap, u32 width, u32 height, u32 colorFormat );
 	bool            IsOK                    () const { return this->mBitmap != nullptr; }
 	bool            IsPow2                  () const;
