@@ -1,11 +1,8 @@
 #include "GameWindowFixture.h"
 
 #include "kgecore/image/KGEImage.h"
-#include "support/TempDir.h"
-#include "support/TestArchiveWriter.h"
 
 #include <cstdio>
-#include <filesystem>
 #include <string>
 
 namespace {
@@ -60,25 +57,6 @@ protected:
 		u32 mirrored = frame.GetColor ( 234, 12 );
 		EXPECT_NE ( mirrored & 0xffffff, 0xffffffu ) << "the minimap is upside down";
 	}
-
-	// The files of Template/Data zipped as the README packs a game: the
-	// folder's contents at the archive's root.
-	static std::string PackTemplate () {
-
-		const std::filesystem::path root = KAVO_SOURCE_DIR "/Template/Data";
-		TestArchiveWriter archive;
-		for ( const auto& entry : std::filesystem::recursive_directory_iterator ( root )) {
-			if ( !entry.is_regular_file ()) continue;
-			FILE* file = fopen ( entry.path ().c_str (), "rb" );
-			if ( !file ) continue;
-			std::string bytes;
-			char buffer [ 4096 ];
-			for ( size_t count; ( count = fread ( buffer, 1, sizeof ( buffer ), file )) > 0; ) bytes.append ( buffer, count );
-			fclose ( file );
-			archive.AddFile ( entry.path ().lexically_relative ( root ).string (), bytes );
-		}
-		return archive.Build ();
-	}
 };
 
 //----------------------------------------------------------------//
@@ -114,12 +92,7 @@ TEST_F ( FirstGameTest, TheWalkThroughsGameDrawsWhatTheReadmeSays ) {
 TEST_F ( FirstGameTest, ThePackedTemplateRunsWithNoArgumentsAndWritesBesideItsArchive ) {
 
 	TempDir folder;
-	ASSERT_TRUE ( folder.Write ( "data.pck", PackTemplate ()));
-	AKUSetWorkingDirectory ( folder.Path ().c_str ());
-
-	char program [] = "kavogame";
-	char* argv [] = { program, nullptr };
-	HostRunCommandLine ( 1, argv );
+	RunPackedWithNoArguments ( folder, KAVO_SOURCE_DIR "/Template/Data" );
 	ASSERT_TRUE ( HostIsWindowOpened ());
 	StartFrames ();
 	Steps ( 10 );
