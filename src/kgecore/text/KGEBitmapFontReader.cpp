@@ -50,7 +50,10 @@ void KGEBitmapFontReader::RenderGlyph ( KGEFont& font, KGEGlyph& glyph ) {
 
 	if ( !this->mCurrentPage ) return;
 	auto found = this->mCurrentPage->mGlyphs.find ( glyph.mCode );
-	if ( found == this->mCurrentPage->mGlyphs.end ()) return;
+	if ( found == this->mCurrentPage->mGlyphs.end ()) {
+		KGELogMgr::Log ( KGELogMgr::LOG_WARNING, "KGEBitmapFontReader: the page of size %g has no cell for character %u", this->mCurrentSize, glyph.mCode );
+		return;
+	}
 
 	const KGEBitmapGlyph& record = found->second;
 	s32 width = record.mX1 - record.mX0;
@@ -90,10 +93,16 @@ void KGEBitmapFontReader::ReportCells ( const KGEBitmapFontPage& page, const cha
 }
 
 //----------------------------------------------------------------//
+// Sizes match pages exactly: text of another size draws nothing, so it is
+// said once for each batch of glyphs asked for.
 void KGEBitmapFontReader::SetFaceSize ( float size ) {
 
 	auto found = this->mPages.find ( size );
 	this->mCurrentPage = found != this->mPages.end () ? &found->second : nullptr;
+	this->mCurrentSize = size;
+	if ( !this->mCurrentPage ) {
+		KGELogMgr::Log ( KGELogMgr::LOG_WARNING, "KGEBitmapFontReader: no page of size %g was loaded; glyphs of that size draw nothing", size );
+	}
 }
 
 //================================================================//

@@ -19,6 +19,7 @@ private:
 
 	std::map < float, KGEBitmapFontPage > mPages;
 	KGEBitmapFontPage*  mCurrentPage = nullptr;     // of the current face size
+	float               mCurrentSize = 0.0f;
 
 	//----------------------------------------------------------------//
 	static int          _loadPage           ( lua_State* L );

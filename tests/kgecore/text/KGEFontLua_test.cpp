@@ -147,6 +147,31 @@ TEST_F ( KGEFontLuaTest, LoadingAPageLogsTheCellsItFound ) {
 }
 
 //----------------------------------------------------------------//
+// Glyphs asked for at a size without a page, or for a character without a
+// cell, draw nothing, and say so once.
+TEST_F ( KGEFontLuaTest, PreloadingGlyphsLogsWhatThePageLacks ) {
+
+	Script ( R"(
+		local reader = KGEBitmapFontReader.new ()
+		reader:loadPage ( folder .. 'page.png', 'AB', 12 )
+		font = KGEFont.new ()
+		font:setReader ( reader )
+		font:setCache ( KGEGlyphCache.new ())
+	)" );
+	struct Case { const char* mText; float mPoints; std::vector < std::string > mLines; } cases [] = {
+		{ "AB", 12.0f, {}},
+		{ "AZ", 12.0f, { "KGEBitmapFontReader: the page of size 12 has no cell for character 90" }},
+		{ "AZ", 12.0f, {}},
+		{ "AB", 10.0f, { "KGEBitmapFontReader: no page of size 10 was loaded; glyphs of that size draw nothing" }},
+	};
+	for ( const Case& test : cases ) {
+		LuaReports::Lines ().clear ();
+		Script ( std::string ( "font:preloadGlyphs ( '" ) + test.mText + "', " + std::to_string (( int )test.mPoints ) + " )" );
+		EXPECT_EQ ( LuaReports::Lines (), test.mLines ) << test.mText << " at " << test.mPoints;
+	}
+}
+
+//----------------------------------------------------------------//
 TEST_F ( KGEFontLuaTest, FlagsFileNamesSizesAndWrongArguments ) {
 
 	Script ( R"(
