@@ -161,6 +161,15 @@ failing_script_goes_on)
 	expect_err
 	;;
 
+compile_error)
+	# a script that does not compile: its error after "-- ", then the error
+	# report, whose stack traceback is empty (no Lua function ran)
+	printf 'x = = 1\n' > broken.lua
+	run broken.lua
+	expect_out "-- broken.lua:1: unexpected symbol near '='" "broken.lua:1: unexpected symbol near '='" "stack traceback:"
+	expect_err
+	;;
+
 lfs_follows_cwd)
 	mkdir sub
 	run --cwd sub -s 'print ( lfs.currentdir ())'
