@@ -289,14 +289,12 @@ void KGETexture::InitFromMemory ( USDataBuffer::Bytes& block, const char* name )
 	else {
 		USByteStream stream;
 		stream.SetBuffer ( block.Data (), block.Size (), block.Size ());
-		this->mImage.Load ( stream, this->mTransform );
+		this->mImage.Load ( stream, this->mTransform, this->mFilename.c_str ());
 		block.Clear ();
 	}
+	// the image reader has named the file and the cause otherwise
 	if ( this->mImage.IsOK () || this->HoldsData ()) {
 		this->Load ();
-	}
-	else {
-		KGELogMgr::Print ( "Texture file %s is no image or texture file that can be read", this->mFilename.c_str ());
 	}
 }
 

@@ -504,18 +504,25 @@ void KGEImage::Load ( const char* filename, u32 transform ) {
 		KGELogMgr::Log ( KGELogMgr::LOG_ERROR, "KGEImage: cannot open '%s'", filename );
 		return;
 	}
-	sLoadingFile = filename;
+	this->Load ( stream, transform, filename );
+}
+
+//----------------------------------------------------------------//
+// The decoder is chosen by the stream's first bytes. With a source, a
+// failure is told in one line that names it.
+void KGEImage::Load ( USStream& stream, u32 transform, const char* source ) {
+
+	sLoadingFile = source;
 	sLoadFailureLogged = false;
-	this->Load ( stream, transform );
-	if ( !this->IsOK () && !sLoadFailureLogged ) {
+	this->Decode ( stream, transform );
+	if ( source && !this->IsOK () && !sLoadFailureLogged ) {
 		LogLoadFailure ( "the data could not be decoded" );
 	}
 	sLoadingFile = nullptr;
 }
 
 //----------------------------------------------------------------//
-// The decoder is chosen by the stream's first bytes.
-void KGEImage::Load ( USStream& stream, u32 transform ) {
+void KGEImage::Decode ( USStream& stream, u32 transform ) {
 
 	this->Clear ();
 

@@ -69,6 +69,7 @@ private:
 
 	//----------------------------------------------------------------//
 	void            ClearHalfBytes          ( int x, int yMin, int yMax );
+	void            Decode                  ( USStream& stream, u32 transform );
 	u32             GetPixelBytes           () const;
 	bool            IsTrueColor             () const { return this->mPixelFormat == USPixel::TRUECOLOR; }
 	// The decoders' and the encoder's library calls; a library error
@@ -148,7 +149,7 @@ public:
 	bool            IsOK                    () const { return this->mBitmap != nullptr; }
 	bool            IsPow2                  () const;
 	void            Load                    ( const char* filename, u32 transform );
-	void            Load                    ( USStream& stream, u32 transform );
+	void            Load                    ( USStream& stream, u32 transform, const char* source = nullptr );
 	void            LoadJpg                 ( USStream& stream, u32 transform );
 	void            LoadFromBuffer          ( USDataBuffer& buffer, u32 transform );
 	void            LoadPng                 ( USStream& stream, u32 transform );
