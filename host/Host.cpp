@@ -88,6 +88,14 @@ void ChangeDirectory ( const char* path ) {
 	AKUSetWorkingDirectory ( path );
 }
 
+//----------------------------------------------------------------//
+// A mistyped option would otherwise pass unnoticed. "-p" is the one the
+// default start passes for a packed game; nothing reads it.
+void ReportUnknownOption ( const char* arg ) {
+	if ( IsOption ( arg, "-p" )) return;
+	zl_fprintf ( zl_stderr, "Unknown option %s is ignored\n", arg );
+}
+
 #ifdef KGE_DEV_BUILD
 //----------------------------------------------------------------//
 // The debugger prints nothing itself, so with no front end to hear them script
@@ -150,6 +158,9 @@ bool RunArguments ( int argc, char** argv, const char*& lastScript ) {
 		else if ( arg [ 0 ] != '-' ) {
 			AKURunScript ( arg );
 			lastScript = arg;
+		}
+		else {
+			ReportUnknownOption ( arg );
 		}
 	}
 	return debuggerStarted;
@@ -215,6 +226,27 @@ void HostInitContext ( int argc, char** argv ) {
 }
 
 //----------------------------------------------------------------//
+void HostRunCommandLine ( int argc, char** argv ) {
+
+	ChooseDefaultArguments ( argc, argv );
+	HostInitContext ( argc, argv );
+
+	const char* lastScript = nullptr;
+	bool debuggerStarted = RunArguments ( argc, argv, lastScript );
+	#ifdef KGE_DEV_BUILD
+		if ( !debuggerStarted ) {
+			StartDebugger ( nullptr );
+		}
+	#else
+		( void )debuggerStarted;
+	#endif
+
+	if ( lastScript && sLiveReload ) {
+		FolderWatcherInit ( lastScript );
+	}
+}
+
+//----------------------------------------------------------------//
 // Registered first but for OpenSSL's, so it runs after every later exit
 // handler, AKUFinalize among them.
 int HostMain ( int argc, char** argv ) {
@@ -255,22 +287,7 @@ int HostMain ( int argc, char** argv ) {
 		// hooks still stands.
 		atexit ( ScriptDebuggerShutdown );
 	#endif
-	ChooseDefaultArguments ( argc, argv );
-	HostInitContext ( argc, argv );
-
-	const char* lastScript = nullptr;
-	bool debuggerStarted = RunArguments ( argc, argv, lastScript );
-	#ifdef KGE_DEV_BUILD
-		if ( !debuggerStarted ) {
-			StartDebugger ( nullptr );
-		}
-	#else
-		( void )debuggerStarted;
-	#endif
-
-	if ( lastScript && sLiveReload ) {
-		FolderWatcherInit ( lastScript );
-	}
+	HostRunCommandLine ( argc, argv );
 
 	if ( HostIsWindowOpened ()) {
 		glutTimerFunc ( 0, HostOnFrame, 0 );

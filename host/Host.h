@@ -5,6 +5,10 @@
 // context, runs the command line and drives the main loop when a window opened.
 int     HostMain            ( int argc, char** argv );
 void    HostInitContext     ( int argc, char** argv );
+// The start-up after freeglut and the engine are up: with no arguments the
+// game's data decides what runs; then the context is built, the arguments run
+// in order and the debugger and the folder watcher start.
+void    HostRunCommandLine  ( int argc, char** argv );
 void    HostShutdown        ();
 
 // "-e" was given: the frame loop polls the folder watcher.

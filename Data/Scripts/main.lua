@@ -173,8 +173,14 @@ end )
 
 ----------------------------------------------------------------
 -- text: a box of styled text in the game's pixel font (Data/Fonts, written
--- by make_font.py), spooled a page at a time. The layer's y grows upward and
--- text lays out downward, so the box is drawn flipped.
+-- by make_font.py), spooled a page at a time. It sits in a layer of its own
+-- without a camera, drawn after the scene, so it stays put while the scene
+-- pans. The layer's y grows upward and text lays out downward, so the box is
+-- drawn flipped.
+local textLayer = KGELayer2D.new ()
+textLayer:setViewport ( viewport )
+KGERenderMgr.pushRenderPass ( textLayer )
+
 local fontPage = KGETexture.new ()
 fontPage:load ( "Data/Fonts/pixel5x7.png" )
 fontPage:setFilter ( KGETexture.GL_NEAREST )
@@ -197,7 +203,7 @@ textBox:setYFlip ( true )
 textBox:setLineSpacing ( 4 )
 textBox:setDropShadow ( 2, -2, 0, 0, 0, 0.6 )
 textBox:setPriority ( 5 )
-layer:insertProp ( textBox )
+textLayer:insertProp ( textBox )
 textBox:setString ( "<title>Kavo sample</>\n"
 	.. "Text boxes lay out <c:f80>styled</> text in a <c:6cf>frame</>, "
 	.. "one page at a time, and reveal it character by character. "

@@ -807,6 +807,7 @@ void QNAnimController::SetLayerAnimData ( u32 layerID, QNAnimData* animData, s32
 	if ( !clip ) return;
 	layer->mAnimInstance.reset ( new QNAnimData::AnimInstance ( *clip, loopMode ));
 
+	u32 skipped = 0;
 	for ( u32 j = 0; j < clip->mCurves.size (); ++j ) {
 		const QNAnimData::AnimCurve& curve = clip->mCurves [ j ];
 		s32 curveIndex = curve.mCurve ? ( s32 )j : NO_CURVE;
@@ -823,8 +824,10 @@ void QNAnimController::SetLayerAnimData ( u32 layerID, QNAnimData* animData, s32
 		}
 
 		QNDynamicMeshBase* mesh = curve.mTargetIndex < this->mMeshes.size () ? this->mMeshes [ curve.mTargetIndex ].Get () : nullptr;
-		KGE_ASSERT ( mesh );
-		if ( !mesh ) continue;
+		if ( !mesh ) {
+			++skipped;
+			continue;
+		}
 		if ( curve.mTargetType == TARGET_MESH_VISIBILITY ) {
 			this->AddTrack ( layerID, j, curveIndex, curve.mConstantValue, TARGET_MESH_VISIBILITY, mesh, 0, 0 );
 		}
@@ -834,6 +837,11 @@ void QNAnimController::SetLayerAnimData ( u32 layerID, QNAnimData* animData, s32
 		else {
 			KGELogMgr::Print ( "WARNING: animCurve.mAttrIdSubsetIdx >= meshTarget->GetNumSubsets(): %d >= %d\n", ( int )curve.mAttrIdSubsetIdx, ( int )mesh->GetSubsetCount ());
 		}
+	}
+	// Data a script chose, so a log line, once per clip, not the assertion report.
+	if ( skipped ) {
+		KGELogMgr::Log ( KGELogMgr::LOG_WARNING, "QNAnimController: %u curves of the clip %s drive meshes the controller does not have; they are skipped",
+			skipped, animData->GetFilename ().c_str ());
 	}
 	layer->mAnimInstance->Start ();
 }

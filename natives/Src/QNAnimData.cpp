@@ -273,11 +273,6 @@ void QNAnimData::MakeEngineObjects () {
 	this->mClip->MakeCurves ();
 }
 
-//----------------------------------------------------------------//
-// The files' own tools report a clip that is missing.
-void QNAnimData::OnFileMissing () {
-	KGE_ASSERT ( 0 );
-}
 
 //----------------------------------------------------------------//
 void QNAnimData::ReadPayload ( QNPayloadReader& reader ) {

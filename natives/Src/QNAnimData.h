@@ -143,7 +143,6 @@ protected:
 	u32             GetFileMagic            () const override;
 	u32             GetMaxPayloadSize       () const override { return MAX_PAYLOAD_SIZE; }
 	void            MakeEngineObjects       () override;
-	void            OnFileMissing           () override;
 	void            ReadPayload             ( QNPayloadReader& reader ) override;
 
 public:

@@ -84,14 +84,12 @@ bool QNAssetData::IsLoadSucceeded () {
 // main thread after the load has finished.
 void QNAssetData::LoadAsync ( const char* path ) {
 
-	KGE_ASSERT ( this->mState == STATE_CREATED );
 	if ( this->mState != STATE_CREATED ) {
 		KGELogMgr::Log ( KGELogMgr::LOG_ERROR, "%s: %s was asked for after the load of %s; an object loads once", this->TypeName (), path, this->mFilename.c_str ());
 		return;
 	}
 
 	if ( !USFileOps::CheckFileExists ( path, true )) {
-		this->OnFileMissing ();
 		this->Fail ( "%s was not found", path );
 		return;
 	}

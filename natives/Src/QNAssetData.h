@@ -71,8 +71,6 @@ protected:
 	virtual u32     GetMaxPayloadSize       () const = 0;
 	// On the main thread, once, after a successful parse.
 	virtual void    MakeEngineObjects       () = 0;
-	// The file named was missing.
-	virtual void    OnFileMissing           () {}
 	// On the IO thread: parses the payload into the object's plain data,
 	// leaving it untouched when the reader fails.
 	virtual void    ReadPayload             ( QNPayloadReader& reader ) = 0;

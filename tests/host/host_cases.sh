@@ -92,6 +92,8 @@ options_are_case_sensitive)
 	mkdir sub
 	run -S 'print ( 1 )' --CWD sub -E --Debug
 	expect_out "Couldn't find script: print ( 1 )" "Couldn't find script: sub"
+	expect_err $'Unknown option -S is ignored\nUnknown option --CWD is ignored\nUnknown option -E is ignored\nUnknown option --Debug is ignored\n'
+	run -p
 	expect_err
 	;;
 
@@ -156,6 +158,15 @@ failing_script_goes_on)
 		grep -q "bad.lua:4" "$work/out.txt" || fail "the traceback does not reach the calling line"
 	fi
 	[ "$(tail -n 1 "$work/out.txt")" = "next script ran" ] || fail "the next script did not run last"
+	expect_err
+	;;
+
+compile_error)
+	# a script that does not compile: its error after "-- ", then the error
+	# report, whose stack traceback is empty (no Lua function ran)
+	printf 'x = = 1\n' > broken.lua
+	run broken.lua
+	expect_out "-- broken.lua:1: unexpected symbol near '='" "broken.lua:1: unexpected symbol near '='" "stack traceback:"
 	expect_err
 	;;
 

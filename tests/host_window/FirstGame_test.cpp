@@ -17,13 +17,6 @@ const std::string FRAME = std::string ( FIRST_GAME_OUTPUT ) + "first_game_frame.
 class FirstGameTest : public GameWindowFixture {
 protected:
 
-	void SetUp () override {
-		GameWindowFixture::SetUp ();
-		if ( IsSkipped ()) return;
-		AKUSetWorkingDirectory ( KAVO_SOURCE_DIR "/Template" );
-		remove ( FRAME.c_str ());
-	}
-
 	static void Key ( char key ) {
 		AKURunString (( std::string ( "game.onKey ( string.byte ( '" ) + key + "' ), true )" ).c_str ());
 	}
@@ -39,13 +32,40 @@ protected:
 				<< got [ 0 ] << " " << got [ 1 ] << " " << got [ 2 ];
 		}
 	}
+
+	// The frame the game grabbed after its hero took the coin at tile (5, 3).
+	static void ExpectTheWalkedFrame ( const std::string& path ) {
+
+		KGEImage frame;
+		frame.Load ( path.c_str (), 0 );
+		ASSERT_TRUE ( frame.IsOK ()) << path;
+		ASSERT_EQ ( frame.GetWidth (), 320u );
+		ASSERT_EQ ( frame.GetHeight (), 240u );
+
+		// the camera centres the hero, on whole pixels: blue, grass to the
+		// left, the wall to the right
+		ExpectPixel ( frame, 160, 122, 64, 115, 242, "the hero" );
+		ExpectPixel ( frame, 146, 124, 68, 158, 57, "grass" );
+		ExpectPixel ( frame, 172, 124, 115, 77, 64, "the wall" );
+
+		// the score bar: one coin, yellow, over the half-dark bar
+		ExpectPixel ( frame, 18, 12, 255, 204, 25, "the score's coin" );
+
+		// the minimap, upper right: the hero's white dot sits low on the left,
+		// where the map has it, not mirrored upwards
+		ExpectPixel ( frame, 234, 60, 255, 255, 255, "the hero on the minimap" );
+		u32 mirrored = frame.GetColor ( 234, 12 );
+		EXPECT_NE ( mirrored & 0xffffff, 0xffffffu ) << "the minimap is upside down";
+	}
 };
 
 //----------------------------------------------------------------//
 TEST_F ( FirstGameTest, TheWalkThroughsGameDrawsWhatTheReadmeSays ) {
 
-	ASSERT_TRUE ( AKURunScript ( "Scripts/config.lua" ));
-	ASSERT_TRUE ( AKURunScript ( "Scripts/main.lua" ));
+	AKUSetWorkingDirectory ( KAVO_SOURCE_DIR "/Template" );
+	remove ( FRAME.c_str ());
+	ASSERT_TRUE ( AKURunScript ( "Data/Scripts/config.lua" ));
+	ASSERT_TRUE ( AKURunScript ( "Data/Scripts/main.lua" ));
 	ASSERT_TRUE ( HostIsWindowOpened ());
 	StartFrames ();
 	Steps ( 10 );
@@ -54,7 +74,7 @@ TEST_F ( FirstGameTest, TheWalkThroughsGameDrawsWhatTheReadmeSays ) {
 	// changes nothing
 	Key ( 'd' );
 	Steps ( 20 );
-	ASSERT_TRUE ( AKURunScript ( "Scripts/main.lua" ));
+	ASSERT_TRUE ( AKURunScript ( "Data/Scripts/main.lua" ));
 	Key ( 'd' );
 	Steps ( 20 );
 	Key ( 'd' );        // a wall: the hero stays
@@ -62,27 +82,28 @@ TEST_F ( FirstGameTest, TheWalkThroughsGameDrawsWhatTheReadmeSays ) {
 
 	AKURunString (( "game.grabFrame ( '" + FRAME + "' )" ).c_str ());
 	AKURender ();
+	ExpectTheWalkedFrame ( FRAME );
+}
 
-	KGEImage frame;
-	frame.Load ( FRAME.c_str (), 0 );
-	ASSERT_TRUE ( frame.IsOK ()) << FRAME;
-	ASSERT_EQ ( frame.GetWidth (), 320u );
-	ASSERT_EQ ( frame.GetHeight (), 240u );
+//----------------------------------------------------------------//
+// The template packed into data.pck, alone in a folder, started as the
+// program starts with no arguments: it finds its files in the archive, and
+// its screenshot (the P key) is written beside the archive.
+TEST_F ( FirstGameTest, ThePackedTemplateRunsWithNoArgumentsAndWritesBesideItsArchive ) {
 
-	// the camera centres the hero, on whole pixels: blue, grass to the
-	// left, the wall to the right
-	ExpectPixel ( frame, 160, 122, 64, 115, 242, "the hero" );
-	ExpectPixel ( frame, 146, 124, 68, 158, 57, "grass" );
-	ExpectPixel ( frame, 172, 124, 115, 77, 64, "the wall" );
+	TempDir folder;
+	RunPackedWithNoArguments ( folder, KAVO_SOURCE_DIR "/Template/Data" );
+	ASSERT_TRUE ( HostIsWindowOpened ());
+	StartFrames ();
+	Steps ( 10 );
+	for ( char key : { 'd', 'd', 'd' }) {
+		Key ( key );
+		Steps ( 20 );
+	}
 
-	// the score bar: one coin, yellow, over the half-dark bar
-	ExpectPixel ( frame, 18, 12, 255, 204, 25, "the score's coin" );
-
-	// the minimap, upper right: the hero's white dot sits low on the left,
-	// where the map has it, not mirrored upwards
-	ExpectPixel ( frame, 234, 60, 255, 255, 255, "the hero on the minimap" );
-	u32 mirrored = frame.GetColor ( 234, 12 );
-	EXPECT_NE ( mirrored & 0xffffff, 0xffffffu ) << "the minimap is upside down";
+	Key ( 'p' );
+	AKURender ();
+	ExpectTheWalkedFrame ( folder.Path ( "screenshot.png" ));
 }
 
 } // namespace

@@ -53,11 +53,17 @@ protected:
 	}
 
 	// The frame after the steps, top row first; with a reload, main.lua runs
-	// again half-way, as live reload runs a saved script.
-	static void RunSample ( KGEImage& frame, bool reload = false ) {
+	// again half-way, as live reload runs a saved script. Packed, the game
+	// runs from data.pck alone in that folder, started with no arguments.
+	static void RunSample ( KGEImage& frame, bool reload = false, const TempDir* packed = nullptr ) {
 
-		AKURunScript ( "Data/Scripts/config.lua" );
-		AKURunScript ( "Data/Scripts/main.lua" );
+		if ( packed ) {
+			RunPackedWithNoArguments ( *packed, KAVO_SOURCE_DIR "/Data" );
+		}
+		else {
+			AKURunScript ( "Data/Scripts/config.lua" );
+			AKURunScript ( "Data/Scripts/main.lua" );
+		}
 		ASSERT_TRUE ( HostIsWindowOpened ());
 
 		StartFrames ();
@@ -98,6 +104,18 @@ TEST_F ( SamplePictureTest, ReloadingMainLeavesTheSameGame ) {
 
 	KGEImage frame;
 	RunSample ( frame, true );
+	ASSERT_TRUE ( frame.IsOK ());
+	Compare ( frame );
+}
+
+//----------------------------------------------------------------//
+// The same game packed into data.pck draws the same frame: every file it
+// names is found in the archive.
+TEST_F ( SamplePictureTest, ThePackedSampleMatchesTheReferencePicture ) {
+
+	TempDir folder;
+	KGEImage frame;
+	RunSample ( frame, false, &folder );
 	ASSERT_TRUE ( frame.IsOK ());
 	Compare ( frame );
 }

@@ -374,6 +374,29 @@ TEST_F ( QNAnimControllerTest, MeshTracksSwitchVisibilityAndSurviveTheMesh ) {
 }
 
 //----------------------------------------------------------------//
+// Curves of meshes the controller was not given are skipped, said once for
+// the clip in the log, not in the assertion report.
+TEST_F ( QNAnimControllerTest, CurvesOfMeshesTheControllerLacksAreSkippedWithOneLine ) {
+
+	QNAnimController& controller = this->MakeController ();
+	controller.InitRestPose ({});
+	Clip clip;
+	clip.mMeshGroups.resize ( 2 );
+	for ( u32 i = 0; i < 2; ++i ) {
+		clip.mMeshGroups [ i ].mMesh = ( u8 )( 3 + i );
+		clip.mMeshGroups [ i ].mHasVisibility = true;
+		clip.mMeshGroups [ i ].mVisibility.mKeys = {{ 0, 255.0f }};
+	}
+	u32 id = controller.AddLayer ( "blink", 2, QNAnimController::PRIORITY_NORMAL );
+	controller.SetLayerAnimData ( id, &this->MakeClip ( clip ), 0, false );
+	EXPECT_EQ ( this->CountLines ( "QNAnimController: 2 curves of the clip " ), 1u );
+	EXPECT_EQ ( this->CountLines ( "drive meshes the controller does not have; they are skipped" ), 1u );
+	EXPECT_TRUE ( mAsserts.Expressions ().empty ());
+	controller.SetPlaying ( true );
+	controller.Update ( 0.25f, false );
+}
+
+//----------------------------------------------------------------//
 // Layers past the reserved slots, a second reservation, tracks out of
 // range and clips for joints the skeleton lacks are reported and refused.
 TEST_F ( QNAnimControllerTest, OutOfRangeLayersAndTracksAreRefused ) {

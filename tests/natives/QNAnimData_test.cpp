@@ -192,7 +192,7 @@ TEST_F ( QNAnimDataTest, BadFilesFailWithALogLine ) {
 		EXPECT_EQ ( CountLines ( test.mReason ), before + 1 ) << test.mWhat << ": " << ( Lines ().empty () ? "" : Lines ().back ());
 	}
 }
-
+// A missing clip fails at once, with one log line and no assertion report.
 // A missing clip fails at once, reported as the files' tools report it.
 TEST_F ( QNAnimDataTest, AMissingFileEndsLoadedButFailed ) {
 	QNAnimData& data = this->Make < QNAnimData >();
@@ -202,7 +202,7 @@ TEST_F ( QNAnimDataTest, AMissingFileEndsLoadedButFailed ) {
 	EXPECT_FALSE ( data.IsLoadSucceeded ());
 	EXPECT_EQ ( data.GetClip (), nullptr );
 	EXPECT_EQ ( CountLines ( "missing.anm was not found" ), 1u );
-	EXPECT_EQ ( mAsserts.Expressions (), std::vector < std::string > { "0" });
+	EXPECT_TRUE ( mAsserts.Expressions ().empty ());
 }
 
 // An object loads once: a second request is reported and refused, and the
@@ -217,7 +217,7 @@ TEST_F ( QNAnimDataTest, ASecondLoadIsRefused ) {
 	ASSERT_NE ( first, nullptr );
 
 	Load ( data, this->Put ( "other.anm", "not a clip" ));
-	EXPECT_EQ ( mAsserts.Expressions (), std::vector < std::string > { "this->mState == STATE_CREATED" });
+	EXPECT_TRUE ( mAsserts.Expressions ().empty ());
 	EXPECT_EQ ( CountLines ( "an object loads once" ), 1u );
 	EXPECT_TRUE ( data.IsLoadSucceeded ());
 	EXPECT_EQ ( data.GetClip (), first );

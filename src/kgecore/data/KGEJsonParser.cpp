@@ -178,7 +178,7 @@ int KGEJsonParser::_decode ( lua_State* L ) {
 	json_error_t error;
 	json_t* json = json_loadb ( text, length, JSON_DISABLE_EOF_CHECK | JSON_DECODE_INT_AS_REAL, &error );
 	if ( !json ) {
-		KGELogMgr::Log ( KGELogMgr::LOG_ERROR, "KGEJsonParser.decode: %s at line %d, column %d\n", error.text, error.line, error.column );
+		KGELogMgr::Log ( KGELogMgr::LOG_ERROR, "KGEJsonParser.decode: %s at line %d, column %d", error.text, error.line, error.column );
 		return 0;
 	}
 
@@ -188,7 +188,7 @@ int KGEJsonParser::_decode ( lua_State* L ) {
 	if ( pushed ) return 1;
 
 	state.SetStackTop ( top );
-	KGELogMgr::Log ( KGELogMgr::LOG_ERROR, "KGEJsonParser.decode: nested deeper than %u\n", MAX_DEPTH );
+	KGELogMgr::Log ( KGELogMgr::LOG_ERROR, "KGEJsonParser.decode: nested deeper than %u", MAX_DEPTH );
 	return 0;
 }
 
@@ -203,7 +203,7 @@ int KGEJsonParser::_encode ( lua_State* L ) {
 	json_t* json = ToJson ( state, 1, 0, tooDeep );
 	if ( tooDeep ) {
 		json_decref ( json );
-		KGELogMgr::Log ( KGELogMgr::LOG_ERROR, "KGEJsonParser.encode: nested deeper than %u, or a table holds itself\n", MAX_DEPTH );
+		KGELogMgr::Log ( KGELogMgr::LOG_ERROR, "KGEJsonParser.encode: nested deeper than %u, or a table holds itself", MAX_DEPTH );
 		return 0;
 	}
 	if ( !json ) return 0;

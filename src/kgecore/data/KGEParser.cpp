@@ -43,14 +43,15 @@ KGEParser::~KGEParser () {
 }
 
 //----------------------------------------------------------------//
-void KGEParser::Parse ( USStream& stream ) {
+void KGEParser::Parse ( USStream& stream, const char* source ) {
 
 	this->mTree.reset ();
 	USParser parser;
 	parser.Bind ( this->mTables );
 	this->mTree = parser.ParseInput ( stream );
 	if ( !this->mTree ) {
-		KGELogMgr::Log ( KGELogMgr::LOG_ERROR, "KGEParser: the text gives no parse tree: %s at line %u\n", parser.GetFailure (), parser.GetFailureLine ());
+		std::string what = source ? std::string ( "'" ) + source + "'" : std::string ( "the text" );
+		KGELogMgr::Log ( KGELogMgr::LOG_ERROR, "KGEParser: %s gives no parse tree: %s at line %u", what.c_str (), parser.GetFailure (), parser.GetFailureLine ());
 	}
 }
 
@@ -112,7 +113,7 @@ int KGEParser::_loadFile ( lua_State* L ) {
 
 	USFileStream file;
 	if ( file.OpenRead ( path )) {
-		self->Parse ( file );
+		self->Parse ( file, path );
 	}
 	return 0;
 }
@@ -123,8 +124,12 @@ int KGEParser::_loadRules ( lua_State* L ) {
 	KGE_LUA_SETUP ( KGEParser, "US" )
 
 	const char* path = state.ValueOr < const char* >( 2, "" );
-	if ( KGELogMessages::CheckFileExists ( path, L ) && !self->mTables.LoadTables ( path )) {
-		KGELogMgr::Log ( KGELogMgr::LOG_ERROR, "KGEParser:loadRules: '%s' is not a whole grammar table file; its tables may be incomplete\n", path );
+	if ( !KGELogMessages::CheckFileExists ( path, L )) return 0;
+	if ( !self->mTables.LoadTables ( path )) {
+		KGELogMgr::Log ( KGELogMgr::LOG_ERROR, "KGEParser:loadRules: '%s' is not a whole grammar table file; its tables may be incomplete", path );
+	}
+	else if ( self->mTables.mLalrStates.empty ()) {
+		KGELogMgr::Log ( KGELogMgr::LOG_ERROR, "KGEParser:loadRules: '%s' holds no grammar tables", path );
 	}
 	return 0;
 }

@@ -44,7 +44,8 @@ public:
 	const USParseTreeNode*  GetTree         () const { return this->mTree.get (); }
 	const USCgt&            GetTables       () const { return this->mTables; }
 	// The tree becomes the parse's result: null after a syntax error.
-	void                    Parse           ( USStream& stream );
+	// A failed parse is logged, naming the source when one is given.
+	void                    Parse           ( USStream& stream, const char* source = nullptr );
 	void                    Traverse        ();
 
 	void            RegisterInterfaceTable  ( KGELuaState& state ) override;

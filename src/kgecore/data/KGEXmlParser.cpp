@@ -5,6 +5,7 @@
 
 #include <tinyxml.h>
 
+#include <cstdio>
 #include <cstring>
 #include <set>
 
@@ -114,12 +115,20 @@ u32 KGEXmlParser::MeasureDepth ( const char* text ) {
 }
 
 //----------------------------------------------------------------//
+std::string KGEXmlParser::DescribeError ( const TiXmlDocument& document ) {
+
+	char where [ 64 ];
+	snprintf ( where, sizeof ( where ), " at row %d, column %d", document.ErrorRow (), document.ErrorCol ());
+	return std::string ( document.ErrorDesc ()) + where;
+}
+
+//----------------------------------------------------------------//
 // The root element's table, nil without a root, no values for a document
 // too deep to parse safely.
 int KGEXmlParser::PushDocument ( KGELuaState& state, const char* text, const char* source ) {
 
 	if ( MeasureDepth ( text ) > MAX_DEPTH ) {
-		KGELogMgr::Log ( KGELogMgr::LOG_ERROR, "KGEXmlParser: a document nested deeper than %u is not parsed\n", MAX_DEPTH );
+		KGELogMgr::Log ( KGELogMgr::LOG_ERROR, "KGEXmlParser: a document nested deeper than %u is not parsed", MAX_DEPTH );
 		return 0;
 	}
 
@@ -131,8 +140,11 @@ int KGEXmlParser::PushDocument ( KGELuaState& state, const char* text, const cha
 		return 1;
 	}
 	if ( HasInternalSubset ( text )) {
-		KGELogMgr::Log ( KGELogMgr::LOG_ERROR, "KGEXmlParser: %s has a DOCTYPE with an internal subset (declarations in [ ]), which the XML reader does not read: it gives nil\n",
+		KGELogMgr::Log ( KGELogMgr::LOG_ERROR, "KGEXmlParser: %s has a DOCTYPE with an internal subset (declarations in [ ]), which the XML reader does not read: it gives nil",
 			source ? source : "the document" );
+	}
+	else if ( source && document.Error ()) {
+		KGELogMgr::Log ( KGELogMgr::LOG_ERROR, "KGEXmlParser: '%s' is no XML document: %s", source, DescribeError ( document ).c_str ());
 	}
 	state.PushNil ();
 	return 1;

@@ -5,6 +5,7 @@
 
 #include <string>
 
+class TiXmlDocument;
 class TiXmlNode;
 
 //================================================================//
@@ -32,6 +33,8 @@ public:
 	KGE_LUA_SINGLETON_CLASS ( KGEXmlParser )
 
 	//----------------------------------------------------------------//
+	// Why TinyXML refused a document, and where: "Error document empty at row 1, column 1".
+	static std::string DescribeError        ( const TiXmlDocument& document );
 	// A file's bytes as text, read through the file layer, so documents in
 	// mounted archives load too; empty when there are none.
 	static std::string LoadText             ( const char* filename );

@@ -150,10 +150,10 @@ void KGETexture::CreateOnGPU () {
 		this->CreateTextureFromDDS ( this->mData.Data (), this->mData.Size ());
 	}
 	else if ( this->HoldsData ()) {
-		KGELogMgr::Print ( "Texture %s holds PVR or KTX data, which this platform does not upload\n", this->mDebugName.c_str ());
+		KGELogMgr::Print ( "Texture %s holds PVR or KTX data, which this platform does not upload", this->mDebugName.c_str ());
 	}
 	else {
-		KGELogMgr::Print ( "Texture %s has neither an image nor texture data to upload\n", this->mDebugName.c_str ());
+		KGELogMgr::Print ( "Texture %s has neither an image nor texture data to upload", this->mDebugName.c_str ());
 	}
 	this->mImage.Clear ();
 	this->mData.Clear ();
@@ -169,7 +169,7 @@ void KGETexture::DeleteOnGPU () {
 //----------------------------------------------------------------//
 void KGETexture::FailAsync ( const char* reason ) {
 
-	KGELogMgr::Print ( "KGETexture:loadAsync( %s ) failed: %s\n", this->mFilename.c_str (), reason ? reason : "" );
+	KGELogMgr::Print ( "KGETexture:loadAsync( %s ) failed: %s", this->mFilename.c_str (), reason ? reason : "" );
 	this->mAsyncState = ASYNC_FAILED;
 }
 
@@ -214,7 +214,7 @@ bool KGETexture::InitFromFile ( const char* filename, u32 transform, const char*
 
 	this->Clear ();
 	if ( !USFileOps::CheckFileExists ( filename, true )) {
-		KGELogMgr::Print ( "Texture file %s was not found\n", USFileOps::GetAbsoluteFilePath ( filename, true ).c_str ());
+		KGELogMgr::Print ( "Texture file %s was not found", USFileOps::GetAbsoluteFilePath ( filename, true ).c_str ());
 		return false;
 	}
 
@@ -289,14 +289,12 @@ void KGETexture::InitFromMemory ( USDataBuffer::Bytes& block, const char* name )
 	else {
 		USByteStream stream;
 		stream.SetBuffer ( block.Data (), block.Size (), block.Size ());
-		this->mImage.Load ( stream, this->mTransform );
+		this->mImage.Load ( stream, this->mTransform, this->mFilename.c_str ());
 		block.Clear ();
 	}
+	// the image reader has named the file and the cause otherwise
 	if ( this->mImage.IsOK () || this->HoldsData ()) {
 		this->Load ();
-	}
-	else {
-		KGELogMgr::Print ( "Texture file %s is no image or texture file that can be read\n", this->mFilename.c_str ());
 	}
 }
 
@@ -310,7 +308,7 @@ void KGETexture::InitFromStream ( USStream& stream, u32 transform, const char* d
 	const char* reason = nullptr;
 	u32 type = KGETextureFormat::ReadFromStream ( stream, block, reason );
 	if ( reason ) {
-		KGELogMgr::Print ( "ERROR loading compressed texture! %s\n", reason );
+		KGELogMgr::Print ( "ERROR loading compressed texture! %s", reason );
 		return;
 	}
 	if ( type != KGETextureFormat::CTEX_TYPE_NONE ) {
@@ -359,13 +357,13 @@ bool KGETexture::LoadCPUData () {
 void KGETexture::LoadAsync ( const char* filename ) {
 
 	if ( !this->IsLoaded ()) {
-		KGELogMgr::Print ( "KGETexture:loadAsync( %s ) failed because it's still waiting for a previous load!\n", filename );
+		KGELogMgr::Print ( "KGETexture:loadAsync( %s ) failed because it's still waiting for a previous load!", filename );
 		return;
 	}
 	KGESimServices* sim = KGESimServices::Current ();
 	bool exists = USFileOps::CheckFileExists ( filename, true );
 	if ( !exists || !sim ) {
-		KGELogMgr::Print ( "KGETexture:loadAsync( %s ) failed: %s\n", filename, exists ? "no simulation runs background loads" : "the file was not found" );
+		KGELogMgr::Print ( "KGETexture:loadAsync( %s ) failed: %s", filename, exists ? "no simulation runs background loads" : "the file was not found" );
 		this->mAsyncState = ASYNC_FAILED;
 		return;
 	}
@@ -460,7 +458,7 @@ void KGETexture::ReadFile () {
 	USFileStream file;
 	bool read = file.OpenRead ( this->mFilename.c_str ()) && ReadWhole ( file, file.GetLength (), block );
 	if ( !read ) {
-		KGELogMgr::Print ( "Texture file %s could not be read whole\n", this->mFilename.c_str ());
+		KGELogMgr::Print ( "Texture file %s could not be read whole", this->mFilename.c_str ());
 		return;
 	}
 
@@ -473,7 +471,7 @@ void KGETexture::ReadFile () {
 		USDataBuffer::Bytes inflated;
 		const char* reason = KGETexHeader::Inflate ( block.Data (), block.Size (), inflated );
 		if ( reason ) {
-			KGELogMgr::Print ( "Texture file %s: %s\n", this->mFilename.c_str (), reason );
+			KGELogMgr::Print ( "Texture file %s: %s", this->mFilename.c_str (), reason );
 			return;
 		}
 		if ( inflated.Size ()) {

@@ -38,7 +38,7 @@ struct JpgErrors {
 void JpgErrorExit ( j_common_ptr info ) {
 	char message [ JMSG_LENGTH_MAX ];
 	( *info->err->format_message )( info, message );
-	KGELogMgr::Log ( KGELogMgr::LOG_ERROR, "KGEImage: JPEG: %s\n", message );
+	KGEImage::LogLoadFailure ( "JPEG: %s", message );
 	longjmp ( reinterpret_cast < JpgErrors* >( info->err )->mJump, 1 );
 }
 
@@ -46,7 +46,7 @@ void JpgErrorExit ( j_common_ptr info ) {
 void JpgOutputMessage ( j_common_ptr info ) {
 	char message [ JMSG_LENGTH_MAX ];
 	( *info->err->format_message )( info, message );
-	KGELogMgr::Log ( KGELogMgr::LOG_WARNING, "KGEImage: JPEG: %s\n", message );
+	KGELogMgr::Log ( KGELogMgr::LOG_WARNING, "KGEImage: JPEG: %s", message );
 }
 
 //================================================================//
@@ -158,7 +158,7 @@ bool KGEImage::DecodeJpg ( KGEJpgLoad& load, u32 transform ) {
 		case JCS_GRAYSCALE:     colorFormat = USColor::A_8; break;
 		case JCS_RGB:           colorFormat = USColor::RGB_888; break;
 		default:
-			KGELogMgr::Log ( KGELogMgr::LOG_ERROR, "KGEImage: JPEG: colour space %d is not read\n", ( int )info->out_color_space );
+			KGEImage::LogLoadFailure ( "JPEG: colour space %d is not read", ( int )info->out_color_space );
 			return false;
 	}
 	if ( !CheckSize ( info->image_width, info->image_height, colorFormat, USPixel::TRUECOLOR, "KGEImage: JPEG" )) return false;

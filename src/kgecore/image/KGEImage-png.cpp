@@ -18,13 +18,13 @@ namespace {
 
 //----------------------------------------------------------------//
 void PngError ( png_structp png, png_const_charp message ) {
-	KGELogMgr::Log ( KGELogMgr::LOG_ERROR, "KGEImage: PNG: %s\n", message );
+	KGEImage::LogLoadFailure ( "PNG: %s", message );
 	png_longjmp ( png, 1 );
 }
 
 //----------------------------------------------------------------//
 void PngWarning ( png_structp png, png_const_charp message ) {
-	KGELogMgr::Log ( KGELogMgr::LOG_WARNING, "KGEImage: PNG: %s\n", message );
+	KGELogMgr::Log ( KGELogMgr::LOG_WARNING, "KGEImage: PNG: %s", message );
 }
 
 //----------------------------------------------------------------//
@@ -123,7 +123,7 @@ bool KGEImage::DecodePng ( KGEPngLoad& load, u32 transform ) {
 	load.mPasses = png_set_interlace_handling ( png );
 
 	if ( paletteCount > 256 ) {
-		KGELogMgr::Log ( KGELogMgr::LOG_ERROR, "KGEImage: PNG: a palette of %d colours\n", paletteCount );
+		KGEImage::LogLoadFailure ( "PNG: a palette of %d colours", paletteCount );
 		return false;
 	}
 
@@ -144,7 +144,7 @@ bool KGEImage::DecodePng ( KGEPngLoad& load, u32 transform ) {
 			colorFormat = USColor::RGBA_8888;
 			break;
 		default:
-			KGELogMgr::Log ( KGELogMgr::LOG_ERROR, "KGEImage: PNG: colour type %d is not read\n", colorType );
+			KGEImage::LogLoadFailure ( "PNG: colour type %d is not read", colorType );
 			return false;
 	}
 	if ( transform & TRUECOLOR ) {
@@ -217,7 +217,7 @@ bool KGEImage::EncodePng ( KGEPngSave& save ) {
 			case USColor::RGBA_8888:    break;
 			case USColor::RGBA_4444:    direct = false; break;
 			default:
-				KGELogMgr::Log ( KGELogMgr::LOG_ERROR, "KGEImage: colour format %u has no PNG form\n", this->mColorFormat );
+				KGELogMgr::Log ( KGELogMgr::LOG_ERROR, "KGEImage: colour format %u has no PNG form", this->mColorFormat );
 				return false;
 		}
 	}

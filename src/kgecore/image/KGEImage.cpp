@@ -9,12 +9,18 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 namespace {
 
 const u8 PNG_SIGNATURE [ 8 ] = { 0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a };
+
+// The file a load is reading, named in its failure; whether the failure was told.
+thread_local const char*    sLoadingFile = nullptr;
+thread_local bool           sLoadFailureLogged = false;
 
 //----------------------------------------------------------------//
 // A range [start, end) ordered and held to [0, size].
@@ -120,8 +126,15 @@ bool KGEImage::CheckSize ( u64 width, u64 height, u32 colorFormat, u32 pixelForm
 
 	if (( width <= MAX_SIDE ) && ( height <= MAX_SIDE ) && (( width * height ) <= MAX_PIXELS )) return true;
 
-	KGELogMgr::Log ( KGELogMgr::LOG_ERROR, "%s: an image of %llu x %llu pixels is refused (at most %u on a side, %llu in all)\n",
-		caller, ( unsigned long long )width, ( unsigned long long )height, MAX_SIDE, ( unsigned long long )MAX_PIXELS );
+	char reason [ 128 ];
+	snprintf ( reason, sizeof ( reason ), "an image of %llu x %llu pixels is refused (at most %u on a side, %llu in all)",
+		( unsigned long long )width, ( unsigned long long )height, MAX_SIDE, ( unsigned long long )MAX_PIXELS );
+	if ( sLoadingFile ) {
+		LogLoadFailure ( "%s", reason );
+	}
+	else {
+		KGELogMgr::Log ( KGELogMgr::LOG_ERROR, "%s: %s", caller, reason );
+	}
 	return false;
 }
 
@@ -488,18 +501,28 @@ void KGEImage::Load ( const char* filename, u32 transform ) {
 	this->Clear ();
 	USFileStream stream;
 	if ( !stream.OpenRead ( filename )) {
-		KGELogMgr::Log ( KGELogMgr::LOG_ERROR, "KGEImage: cannot open '%s'\n", filename );
+		KGELogMgr::Log ( KGELogMgr::LOG_ERROR, "KGEImage: cannot open '%s'", filename );
 		return;
 	}
-	this->Load ( stream, transform );
-	if ( !this->IsOK ()) {
-		KGELogMgr::Log ( KGELogMgr::LOG_ERROR, "KGEImage: '%s' could not be read as an image\n", filename );
-	}
+	this->Load ( stream, transform, filename );
 }
 
 //----------------------------------------------------------------//
-// The decoder is chosen by the stream's first bytes.
-void KGEImage::Load ( USStream& stream, u32 transform ) {
+// The decoder is chosen by the stream's first bytes. With a source, a
+// failure is told in one line that names it.
+void KGEImage::Load ( USStream& stream, u32 transform, const char* source ) {
+
+	sLoadingFile = source;
+	sLoadFailureLogged = false;
+	this->Decode ( stream, transform );
+	if ( source && !this->IsOK () && !sLoadFailureLogged ) {
+		LogLoadFailure ( "the data could not be decoded" );
+	}
+	sLoadingFile = nullptr;
+}
+
+//----------------------------------------------------------------//
+void KGEImage::Decode ( USStream& stream, u32 transform ) {
 
 	this->Clear ();
 
@@ -512,8 +535,26 @@ void KGEImage::Load ( USStream& stream, u32 transform ) {
 		this->LoadJpg ( stream, transform );
 	}
 	else {
-		KGELogMgr::Log ( KGELogMgr::LOG_ERROR, "KGEImage: the data is no PNG or JPEG image\n" );
+		LogLoadFailure ( "the data is no PNG or JPEG image" );
 	}
+}
+
+//----------------------------------------------------------------//
+void KGEImage::LogLoadFailure ( const char* format, ... ) {
+
+	char reason [ 512 ];
+	va_list args;
+	va_start ( args, format );
+	vsnprintf ( reason, sizeof ( reason ), format, args );
+	va_end ( args );
+
+	if ( sLoadingFile ) {
+		KGELogMgr::Log ( KGELogMgr::LOG_ERROR, "KGEImage: '%s' could not be read as an image: %s", sLoadingFile, reason );
+	}
+	else {
+		KGELogMgr::Log ( KGELogMgr::LOG_ERROR, "KGEImage: %s", reason );
+	}
+	sLoadFailureLogged = true;
 }
 
 //----------------------------------------------------------------//
@@ -853,7 +894,7 @@ int KGEImage::_init ( lua_State* L ) {
 	s64 height = state.ValueOr < s64 >( 3, 0 );
 	u32 colorFormat = state.ValueOr < u32 >( 4, USColor::RGBA_8888 );
 	if (( width < 0 ) || ( height < 0 )) {
-		KGELogMgr::LogForState ( L, KGELogMgr::LOG_ERROR, "KGEImage:init: a negative size is refused\n" );
+		KGELogMgr::LogForState ( L, KGELogMgr::LOG_ERROR, "KGEImage:init: a negative size is refused" );
 		return 0;
 	}
 	if ( !CheckSize (( u64 )width, ( u64 )height, colorFormat, USPixel::TRUECOLOR, "KGEImage:init" )) return 0;
@@ -947,11 +988,11 @@ int KGEImage::_writePNG ( lua_State* L ) {
 	const char* filename = state.ValueOr < const char* >( 2, "" );
 	USFileStream stream;
 	if ( !stream.OpenWrite ( filename )) {
-		KGELogMgr::LogForState ( L, KGELogMgr::LOG_ERROR, "KGEImage:writePNG: cannot open '%s' for writing\n", filename );
+		KGELogMgr::LogForState ( L, KGELogMgr::LOG_ERROR, "KGEImage:writePNG: cannot open '%s' for writing", filename );
 		return 0;
 	}
 	if ( !self->WritePNG ( stream )) {
-		KGELogMgr::LogForState ( L, KGELogMgr::LOG_ERROR, "KGEImage:writePNG: '%s' was not written\n", filename );
+		KGELogMgr::LogForState ( L, KGELogMgr::LOG_ERROR, "KGEImage:writePNG: '%s' was not written", filename );
 	}
 	return 0;
 }

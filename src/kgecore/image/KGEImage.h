@@ -69,6 +69,7 @@ private:
 
 	//----------------------------------------------------------------//
 	void            ClearHalfBytes          ( int x, int yMin, int yMax );
+	void            Decode                  ( USStream& stream, u32 transform );
 	u32             GetPixelBytes           () const;
 	bool            IsTrueColor             () const { return this->mPixelFormat == USPixel::TRUECOLOR; }
 	// The decoders' and the encoder's library calls; a library error
@@ -142,11 +143,13 @@ public:
 	u32             GetSubImageSize         ( KGEIntRect rect ) const;
 	u32             GetWidth                () const { return this->mWidth; }
 	bool            Init                    ( u32 width, u32 height, u32 colorFormat, u32 pixelFormat );
+	// Why a load failed, in one line that names the file being read, if any.
+	static void     LogLoadFailure          ( const char* format, ... ) __attribute__ (( format ( printf, 1, 2 )));
 	bool            InitFromBitmap          ( const void* bitmap, u32 width, u32 height, u32 colorFormat );
 	bool            IsOK                    () const { return this->mBitmap != nullptr; }
 	bool            IsPow2                  () const;
 	void            Load                    ( const char* filename, u32 transform );
-	void            Load                    ( USStream& stream, u32 transform );
+	void            Load                    ( USStream& stream, u32 transform, const char* source = nullptr );
 	void            LoadJpg                 ( USStream& stream, u32 transform );
 	void            LoadFromBuffer          ( USDataBuffer& buffer, u32 transform );
 	void            LoadPng                 ( USStream& stream, u32 transform );

@@ -252,15 +252,18 @@ void KGEParticlePexPlugin::OnRender ( float* particle, float* registers, KGEPart
 //----------------------------------------------------------------//
 // The whole document or nothing: the reader keeps the elements it took
 // before an error, which are not read either.
-void KGEParticlePexPlugin::Parse ( const char* text ) {
+void KGEParticlePexPlugin::Parse ( const char* text, const char* source ) {
 
 	if ( KGEXmlParser::MeasureDepth ( text ) > KGEXmlParser::MAX_DEPTH ) {
-		KGELogMgr::Log ( KGELogMgr::LOG_ERROR, "KGEParticlePexPlugin: a description nested deeper than %u is not read\n", KGEXmlParser::MAX_DEPTH );
+		KGELogMgr::Log ( KGELogMgr::LOG_ERROR, "KGEParticlePexPlugin: a description nested deeper than %u is not read", KGEXmlParser::MAX_DEPTH );
 		return;
 	}
 	TiXmlDocument document;
 	document.Parse ( text, nullptr, TIXML_DEFAULT_ENCODING );
 	const TiXmlElement* root = document.RootElement ();
+	if ( document.Error () && source ) {
+		KGELogMgr::Log ( KGELogMgr::LOG_ERROR, "KGEParticlePexPlugin: '%s' is no XML document: %s", source, KGEXmlParser::DescribeError ( document ).c_str ());
+	}
 	if ( !document.Error () && root && strcmp ( root->Value (), UNREAD_ROOT )) {
 		this->ReadSettings ( *root );
 	}
@@ -564,7 +567,7 @@ int KGEParticlePexPlugin::_load ( lua_State* L ) {
 	if ( !KGELogMessages::CheckFileExists ( filename, L )) return 0;
 
 	KGEParticlePexPlugin* plugin = new KGEParticlePexPlugin ();
-	plugin->Parse ( KGEXmlParser::LoadText ( filename ).c_str ());
+	plugin->Parse ( KGEXmlParser::LoadText ( filename ).c_str (), filename );
 	state.PushObject ( plugin );
 	return 1;
 }

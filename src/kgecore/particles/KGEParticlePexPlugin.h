@@ -122,8 +122,9 @@ public:
 	float           GetEmissionInterval     () const { return this->mEmissionInterval; }
 	// Reads a description from its text. A document that does not parse,
 	// or is nested too deep to parse safely, reads as nothing; so does one
-	// whose root is named "patricleEmitterConfig".
-	void            Parse                   ( const char* text );
+	// whose root is named "patricleEmitterConfig". One that does not parse
+	// is logged, named by its source when one is given.
+	void            Parse                   ( const char* text, const char* source = nullptr );
 
 	void            OnInit                  ( float* particle, float* registers ) override;
 	void            OnRender                ( float* particle, float* registers, KGEParticleSprite& sprite, float t0, float t1, float term ) override;

@@ -70,6 +70,7 @@ void KGEBitmapFontPage::Scan ( const char* codes ) {
 	this->mGlyphs.clear ();
 	this->mAscent = 0;
 	this->mHeight = 0;
+	this->mCells = 0;
 	if ( !this->mImage.IsOK ()) return;
 
 	const char* text = codes ? codes : "";
@@ -88,6 +89,7 @@ void KGEBitmapFontPage::Scan ( const char* codes ) {
 
 			u32 code = UTF8NextChar ( text, index );
 			if ( !code ) return;
+			++this->mCells;
 
 			KGEBitmapGlyph& glyph = this->mGlyphs [ code ];
 			this->Measure ( glyph, cell, ( s32 )y );

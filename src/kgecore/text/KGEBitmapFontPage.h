@@ -36,6 +36,7 @@ public:
 	KGEImage    mImage;             // kept for copying glyph pixels
 	s32         mAscent = 0;        // the largest baseline offset of a non-blank glyph
 	s32         mHeight = 0;        // the tallest non-blank box
+	u32         mCells = 0;         // cells the last scan gave a code
 
 	//----------------------------------------------------------------//
 	// Loads the image and scans it; an image that cannot be read leaves the

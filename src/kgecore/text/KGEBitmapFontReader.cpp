@@ -1,6 +1,7 @@
 #include "kgecore/core/KGELogMessages.h"
 #include "kgecore/core/KGELogMgr.h"
 #include "kgecore/text/KGEBitmapFontReader.h"
+#include "kgecore/core/KGELogMgr.h"
 #include "kgecore/text/KGEFont.h"
 
 namespace {
@@ -58,6 +59,7 @@ KGEBitmapFontPage& KGEBitmapFontReader::LoadPage ( const char* filename, const c
 
 	KGEBitmapFontPage& page = this->mPages [ size ];
 	page.Load ( filename, codes );
+	ReportCells ( page, filename );
 	return page;
 }
 
@@ -68,7 +70,10 @@ void KGEBitmapFontReader::RenderGlyph ( KGEFont& font, KGEGlyph& glyph ) {
 
 	if ( !this->mCurrentPage ) return;
 	auto found = this->mCurrentPage->mGlyphs.find ( glyph.mCode );
-	if ( found == this->mCurrentPage->mGlyphs.end ()) return;
+	if ( found == this->mCurrentPage->mGlyphs.end ()) {
+		KGELogMgr::Log ( KGELogMgr::LOG_WARNING, "KGEBitmapFontReader: the page of size %g has no cell for character %u", this->mCurrentSize, glyph.mCode );
+		return;
+	}
 
 	const KGEBitmapGlyph& record = found->second;
 	s32 width = record.mX1 - record.mX0;
@@ -94,10 +99,30 @@ void KGEBitmapFontReader::RenderGlyph ( KGEFont& font, KGEGlyph& glyph ) {
 }
 
 //----------------------------------------------------------------//
+// A page drawn a little wrong finds no cells and draws nothing, so every
+// scan says what it found. An image that could not be read was reported by
+// the image reader.
+void KGEBitmapFontReader::ReportCells ( const KGEBitmapFontPage& page, const char* filename ) {
+
+	if ( !page.mImage.IsOK ()) return;
+	if ( page.mCells ) {
+		KGELogMgr::Log ( KGELogMgr::LOG_STATUS, "KGEBitmapFontReader: cells found in %s: %u", filename, page.mCells );
+		return;
+	}
+	KGELogMgr::Log ( KGELogMgr::LOG_WARNING, "KGEBitmapFontReader: no cells found in %s: no row that starts with a marker colour has marker pixels closing a cell", filename );
+}
+
+//----------------------------------------------------------------//
+// Sizes match pages exactly: text of another size draws nothing, so it is
+// said once for each batch of glyphs asked for.
 void KGEBitmapFontReader::SetFaceSize ( float size ) {
 
 	auto found = this->mPages.find ( size );
 	this->mCurrentPage = found != this->mPages.end () ? &found->second : nullptr;
+	this->mCurrentSize = size;
+	if ( !this->mCurrentPage ) {
+		KGELogMgr::Log ( KGELogMgr::LOG_WARNING, "KGEBitmapFontReader: no page of size %g was loaded; glyphs of that size draw nothing", size );
+	}
 }
 
 //================================================================//

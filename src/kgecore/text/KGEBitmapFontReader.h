@@ -19,9 +19,13 @@ private:
 
 	std::map < float, KGEBitmapFontPage > mPages;
 	KGEBitmapFontPage*  mCurrentPage = nullptr;     // of the current face size
+	float               mCurrentSize = 0.0f;
 
 	//----------------------------------------------------------------//
 	static int          _loadPage           ( lua_State* L );
+
+	//----------------------------------------------------------------//
+	static void         ReportCells         ( const KGEBitmapFontPage& page, const char* filename );
 
 public:
 

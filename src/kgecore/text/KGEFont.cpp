@@ -411,6 +411,9 @@ int KGEFont::_load ( lua_State* L ) {
 	if ( USFileOps::CheckFileExists ( filename.c_str (), true )) {
 		self->mFilename = USFileOps::GetAbsoluteFilePath ( filename.c_str (), true );
 	}
+	else {
+		KGELogMgr::Log ( KGELogMgr::LOG_ERROR, "KGEFont: font file %s was not found", USFileOps::GetAbsoluteFilePath ( filename.c_str (), true ).c_str ());
+	}
 	return 0;
 }
 

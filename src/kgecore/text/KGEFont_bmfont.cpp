@@ -140,22 +140,28 @@ public:
 	}
 
 	//----------------------------------------------------------------//
-	void Read ( const char* text ) {
+	// Answers whether the text held any line of a description.
+	bool Read ( const char* text ) {
 
 		BMFontTokenizer tokens ( text );
 		BMFontToken tag;
+		bool described = false;
 		while ( tokens.Next ( tag )) {
+			bool line = true;
 			if ( tag.mKey == "info" ) this->ReadLine ( tokens, &BMFontLoad::Info );
 			else if ( tag.mKey == "common" ) this->ReadLine ( tokens, &BMFontLoad::Common );
 			else if ( tag.mKey == "page" ) this->ReadLine ( tokens, &BMFontLoad::Page );
 			else if ( tag.mKey == "char" ) this->ReadLine ( tokens, &BMFontLoad::Char );
 			else if ( tag.mKey == "kerning" ) this->ReadLine ( tokens, &BMFontLoad::Kerning );
 			else if (( tag.mKey == "chars" ) || ( tag.mKey == "kernings" )) this->ReadLine ( tokens, nullptr );
+			else line = false;
+			described = described || line;
 		}
 		this->AppendKerning ();
 		if ( this->mNonFiniteLines ) {
 			KGELogMgr::Log ( KGELogMgr::LOG_ERROR, "KGEFont: '%s' has %u lines with numbers that are not finite; they are skipped", this->mFont.GetFilename (), this->mNonFiniteLines );
 		}
+		return described;
 	}
 
 private:
@@ -347,22 +353,27 @@ private:
 void KGEFont::InitWithBMFont ( const char* filename, u32 textureCount, KGETexture** textures ) {
 
 	USFileStream file;
-	if ( !filename || !file.OpenRead ( filename )) return;
+	if ( !filename || !file.OpenRead ( filename )) {
+		KGELogMgr::Log ( KGELogMgr::LOG_ERROR, "KGEFont: cannot open the BMFont description '%s'", filename ? filename : "" );
+		return;
+	}
 
 	std::vector < char > text (( size_t )file.GetLength () + 1, 0 );
 	u32 read = file.ReadBytes ( text.data (), file.GetLength ());
 	file.Close ();
-	this->InitWithBMFontText ( text.data (), read, textureCount, textures );
+	if ( !this->InitWithBMFontText ( text.data (), read, textureCount, textures )) {
+		KGELogMgr::Log ( KGELogMgr::LOG_ERROR, "KGEFont: '%s' is no BMFont text description: it has no info, common, page or char line", filename );
+	}
 }
 
 //----------------------------------------------------------------//
 // The font's cache becomes a new static cache and it keeps no reader.
-void KGEFont::InitWithBMFontText ( const char* text, size_t length, u32 textureCount, KGETexture** textures ) {
+bool KGEFont::InitWithBMFontText ( const char* text, size_t length, u32 textureCount, KGETexture** textures ) {
 
 	KGEStaticGlyphCache* cache = new KGEStaticGlyphCache ();
 	this->SetCache ( cache );
 	this->SetReader ( nullptr );
 
 	std::string copy ( text, length );
-	BMFontLoad ( *this, *cache, textureCount, textures ).Read ( copy.c_str ());
+	return BMFontLoad ( *this, *cache, textureCount, textures ).Read ( copy.c_str ());
 }

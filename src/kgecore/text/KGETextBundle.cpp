@@ -148,7 +148,15 @@ bool KGETextBundle::LoadFile ( const char* path ) {
 	if ( !path ) return false;
 
 	USDataBuffer buffer;
-	return buffer.Load ( path ) && this->LoadBuffer ( buffer );
+	if ( !buffer.Load ( path )) {
+		KGELogMgr::Log ( KGELogMgr::LOG_ERROR, "KGETextBundle: cannot read '%s'", path );
+		return false;
+	}
+	if ( !this->LoadBuffer ( buffer )) {
+		KGELogMgr::Log ( KGELogMgr::LOG_ERROR, "KGETextBundle: '%s' is no message catalogue: its header or tables are missing or out of the file", path );
+		return false;
+	}
+	return true;
 }
 
 //----------------------------------------------------------------//

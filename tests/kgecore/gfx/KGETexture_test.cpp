@@ -12,6 +12,7 @@
 #include "support/TempDir.h"
 #include "support/TextureFileWriter.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -533,6 +534,20 @@ TEST_F ( KGETextureAsyncTest, BrokenFilesFailWithAReason ) {
 		EXPECT_NE ( log.find ( c.reason ), std::string::npos ) << c.name << ": " << log;
 		EXPECT_EQ ( mTexture->GetRefCount (), 1u ) << c.name;
 	}
+}
+
+//----------------------------------------------------------------//
+// A file that is no image, read in the background, is named in one line
+// with the cause.
+TEST_F ( KGETextureAsyncTest, AFileThatIsNoImageIsNamedInOneLine ) {
+
+	std::string path = this->Write ( "noise.png", std::string ( 300, '\x11' ));
+	testing::internal::CaptureStdout ();
+	mTexture->LoadAsync ( path.c_str ());
+	this->Finish ();
+	std::string log = testing::internal::GetCapturedStdout ();
+	EXPECT_EQ ( std::count ( log.begin (), log.end (), '\n' ), 1 ) << log;
+	EXPECT_NE ( log.find ( "/noise.png' could not be read as an image: the data is no PNG or JPEG image\n" ), std::string::npos ) << log;
 }
 
 //================================================================//

@@ -152,6 +152,51 @@ TEST_F ( KGEFontLuaTest, AReaderPageWithoutPointsIsThePageOfSizeZero ) {
 }
 
 //----------------------------------------------------------------//
+// Every page load says in one line what it found: how many cells took a
+// code, that there were none, or why the image could not be read.
+TEST_F ( KGEFontLuaTest, LoadingAPageLogsTheCellsItFound ) {
+
+	ASSERT_TRUE ( BitmapFontPageWriter ( 8, 8 ).WritePNG ( mTemp.Path () + "/blank.png" ));
+	const std::string folder = mTemp.Path () + "/";
+	struct Case { const char* mFile; const char* mCodes; std::string mLine; } cases [] = {
+		{ "page.png", "AB", "KGEBitmapFontReader: cells found in " + folder + "page.png: 2" },
+		{ "page.png", "A", "KGEBitmapFontReader: cells found in " + folder + "page.png: 1" },
+		{ "blank.png", "AB", "KGEBitmapFontReader: no cells found in " + folder + "blank.png: no row that starts with a marker colour has marker pixels closing a cell" },
+		{ "missing.png", "AB", "KGEImage: cannot open '" + folder + "missing.png'" },
+	};
+	for ( const Case& test : cases ) {
+		LuaReports::Lines ().clear ();
+		Script ( std::string ( "KGEBitmapFontReader.new ():loadPage ( folder .. '" ) + test.mFile + "', '" + test.mCodes + "', 12 )" );
+		EXPECT_EQ ( LuaReports::Lines (), std::vector < std::string >{ test.mLine }) << test.mFile;
+	}
+}
+
+//----------------------------------------------------------------//
+// Glyphs asked for at a size without a page, or for a character without a
+// cell, draw nothing, and say so once.
+TEST_F ( KGEFontLuaTest, PreloadingGlyphsLogsWhatThePageLacks ) {
+
+	Script ( R"(
+		local reader = KGEBitmapFontReader.new ()
+		reader:loadPage ( folder .. 'page.png', 'AB', 12 )
+		font = KGEFont.new ()
+		font:setReader ( reader )
+		font:setCache ( KGEGlyphCache.new ())
+	)" );
+	struct Case { const char* mText; float mPoints; std::vector < std::string > mLines; } cases [] = {
+		{ "AB", 12.0f, {}},
+		{ "AZ", 12.0f, { "KGEBitmapFontReader: the page of size 12 has no cell for character 90" }},
+		{ "AZ", 12.0f, {}},
+		{ "AB", 10.0f, { "KGEBitmapFontReader: no page of size 10 was loaded; glyphs of that size draw nothing" }},
+	};
+	for ( const Case& test : cases ) {
+		LuaReports::Lines ().clear ();
+		Script ( std::string ( "font:preloadGlyphs ( '" ) + test.mText + "', " + std::to_string (( int )test.mPoints ) + " )" );
+		EXPECT_EQ ( LuaReports::Lines (), test.mLines ) << test.mText << " at " << test.mPoints;
+	}
+}
+
+//----------------------------------------------------------------//
 TEST_F ( KGEFontLuaTest, FlagsFileNamesSizesAndWrongArguments ) {
 
 	Script ( R"(

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes the template game's one texture (Textures/tiles.png) from code.
 
-Run it from anywhere: python3 Template/Textures/make_textures.py
+Run it from anywhere: python3 Template/Data/Textures/make_textures.py
 Four 16 x 16 tiles side by side, numbered 1 to 4 from the left: grass, wall,
 hero, coin. RGBA with premultiplied alpha, the form the engine's default
 blend mode (one, one minus source alpha) expects. Change a tile function and

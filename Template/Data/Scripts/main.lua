@@ -3,11 +3,15 @@
 -- with a score bar and a minimap on top. The README's "Your first game"
 -- goes through it step by step.
 --
--- Run it from the repository's root:
---     build/kavogame --cwd Template Scripts/config.lua Scripts/main.lua
--- With "-e" first, a saved change to this file runs it again: the one-time
--- set-up below is guarded, and everything else is a function in `game`
--- that the set-up calls through the table, so a reload replaces it.
+-- Run it from the folder that holds Data/ (or data.pck, the same files
+-- packed), with no arguments: cd Template && ../build/kavogame
+-- Files are named from that folder ("Data/Textures/tiles.png"), the same
+-- whether Data/ is a folder or the packed archive, and what the game writes
+-- ("screenshot.png") lands there, beside Data/.
+-- With "-e Data/Scripts/config.lua Data/Scripts/main.lua", a saved change to
+-- this file runs it again: the one-time set-up below is guarded, and
+-- everything else is a function in `game` that the set-up calls through the
+-- table, so a reload replaces it.
 ----------------------------------------------------------------
 
 game = game or {}
@@ -111,7 +115,7 @@ if not game.started then
 	-- one texture of four tiles, sampled nearest for crisp pixels; a tile
 	-- deck cuts it into its tiles
 	local texture = KGETexture.new ()
-	texture:load ( "Textures/tiles.png" )
+	texture:load ( "Data/Textures/tiles.png" )
 	texture:setFilter ( KGETexture.GL_NEAREST )
 	local function tileDeck ( size )
 		local deck = KGETileDeck2D.new ()
