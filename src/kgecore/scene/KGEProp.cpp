@@ -281,7 +281,7 @@ void KGEProp::RebuildDrawKey () {
 	key.mShader = state.GetShader ();
 	key.mTexture = state.GetTexture ();
 	key.mScissorRect = this->mScissorRect.Get ();
-	key.mLayer = this->mLayer;
+	key.mLayer = this->GetLayer ();
 	key.mBlendMode = this->mBlendMode;
 	key.mCullMode = this->mCullMode;
 	key.mDepthTest = this->mDepthTest;
@@ -582,7 +582,7 @@ const KGEScissorRect* KGEProp::ClippingRect () const {
 	u32 steps = 0;
 	for ( const KGEProp* prop = this; prop; ) {
 		if ( const KGEScissorRect* rect = prop->mScissorRect.Get ()) return rect;
-		prop = prop->mLayer;
+		prop = prop->GetLayer ();
 		if ( prop == mark ) return nullptr;
 		++steps;
 		if (( steps & ( steps - 1 )) == 0 ) {
