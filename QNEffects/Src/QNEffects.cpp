@@ -169,6 +169,15 @@ void QNEffects::SetCamera ( KGECamera* camera ) {
 }
 
 //----------------------------------------------------------------//
+// Scripts run while fills are out (draw callbacks, finalizers, the steps
+// before the next update), and the jobs may not have started yet.
+void QNEffects::SettleBufferUpdates () {
+
+	if ( !this->mPendingBufferUpdates ) return;
+	this->ForEachParticleSystem ([]( QNParticleSystemBase& system ) { system.SettleBufferUpdate (); });
+}
+
+//----------------------------------------------------------------//
 // A name whose hash is known keeps the text it was first set with.
 GroupIntensity& QNEffects::SetGroupIntensity ( const USHashedString& name, float fValue ) {
 

@@ -108,6 +108,10 @@ public:
 	// target at once.
 	void            SeekGroupIntensity      ( const USHashedString& name, float fTarget, float fTime );
 	void            SetCamera               ( KGECamera* camera );
+	// Settles every fill still out (QNParticleSystemBase::SettleBufferUpdate),
+	// before the main thread changes what the jobs read: the manager's
+	// handle table, a system's handle.
+	void            SettleBufferUpdates     ();
 	// Settles the group on the value (ending any seek) and tells every system.
 	GroupIntensity& SetGroupIntensity       ( const USHashedString& name, float fValue );
 	void            StopAllParticleSystems  ();

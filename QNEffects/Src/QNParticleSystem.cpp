@@ -503,9 +503,21 @@ void QNParticleSystem::SetPropMaterial ( KGEMaterial* material ) {
 }
 
 //----------------------------------------------------------------//
+// The job that finds the fill claimed leaves the block to the draw.
+void QNParticleSystem::SettleBufferUpdate () {
+	this->SettleFill ();
+	this->SetFlags ( FLAG_FILL_DONE );
+}
+
+//----------------------------------------------------------------//
 // A set given again makes a new instance as well; the old one is killed.
+// The fills still out read the manager's handle table, which a new
+// instance may grow, and this system's handle: they are settled first.
 void QNParticleSystem::SetSystemData ( QNParticleSystemData* data ) {
 
+	if ( QNEffects* effects = QNEffects::Find ()) {
+		effects->SettleBufferUpdates ();
+	}
 	if ( data ) {
 		this->LetGoOfInstance ();
 		this->mSystemData.Set ( *this, data );

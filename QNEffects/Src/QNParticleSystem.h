@@ -35,7 +35,9 @@ class QNParticleSystemData;
 //
 // The fill job and the draw claim the fill with one atomic test-and-set of
 // FLAG_FILL_RUNNING; the side that finds it taken waits for
-// FLAG_FILL_DONE (the draw) or leaves the block alone (the job).
+// FLAG_FILL_DONE (the draw) or leaves the block alone (the job). Binding a
+// set while fills are out claims every system's fill first, since a new
+// instance may grow the handle table the jobs look instances up in.
 class QNParticleSystem :
 	public KGEProp,
 	public KGEDrawTimeResource,
@@ -156,6 +158,7 @@ public:
 
 	bool            ApplyState              () override;
 	void            AsyncBufferUpdate       () override;
+	void            SettleBufferUpdate      () override;
 	void            Draw                    ( s32 subPrimID ) override;
 	bool            DrawsDeckItem           () const override { return false; }
 	const char*     GetDebugName            () const override;

@@ -38,6 +38,10 @@ public:
 	// The vertex fill, run on a pool worker between the frame's update and
 	// the system's draw.
 	virtual void            AsyncBufferUpdate   () = 0;
+	// On the main thread, while the frame's fill job may be queued or
+	// running: afterwards the job has finished, or will leave the system
+	// alone and its draw fills. Never waits for a queued job to start.
+	virtual void            SettleBufferUpdate  () = 0;
 
 	//----------------------------------------------------------------//
 	const USHashedString&   GetGroupName        () const { return this->mGroupName; }

@@ -149,6 +149,7 @@ void QNDynamicMesh::DrawContext::Draw () {
 		this->mPrepared = false;
 	}
 	if ( !this->mPrepared ) {
+		this->LoadViewProj ();
 		this->PrepareSubsets ( false );
 	}
 	if ( !this->mIndexCount ) return;
@@ -298,6 +299,21 @@ void QNDynamicMesh::DrawContext::FlushBatch ( Walk& walk ) {
 }
 
 //----------------------------------------------------------------//
+// The layer's view for the next preparation, taken on the main thread: the
+// job must not follow the mesh's layer link, and the layer may die while
+// the job runs.
+void QNDynamicMesh::DrawContext::LoadViewProj () {
+
+	KGELayer* layer = RTTITypeRecord::AsTypeOf < KGELayer >( this->mMesh->GetLayer ());
+	if ( layer ) {
+		this->mViewProj = layer->GetViewProjMtx ();
+	}
+	else {
+		this->mViewProj.Ident ();
+	}
+}
+
+//----------------------------------------------------------------//
 // fromJob: the preparation the pool job runs, which must have been asked
 // for; the draw runs it itself when no job was.
 void QNDynamicMesh::DrawContext::PrepareSubsets ( bool fromJob ) {
@@ -309,14 +325,6 @@ void QNDynamicMesh::DrawContext::PrepareSubsets ( bool fromJob ) {
 	this->DropStaleDrawList ();
 
 	QNDynamicMesh& mesh = *this->mMesh;
-	KGELayer* layer = RTTITypeRecord::AsTypeOf < KGELayer >( mesh.GetLayer ());
-	if ( layer ) {
-		this->mViewProj = layer->GetViewProjMtx ();
-	}
-	else {
-		this->mViewProj.Ident ();
-	}
-
 	if ( KGEPartitionCell::BoxInClipVolume ( mesh.mBounds, this->mViewProj )) {
 		// a job takes what the main thread gathered as it readied the mesh:
 		// gathering writes adopted meshes that other owners' jobs read
@@ -391,6 +399,7 @@ void QNDynamicMesh::DrawContext::ReleaseGPU ( bool deleteBuffer ) {
 
 //----------------------------------------------------------------//
 void QNDynamicMesh::DrawContext::RequestPreparation () {
+	this->LoadViewProj ();
 	this->mAsyncSubsetPrepareRequested = true;
 	this->mPrepared = false;
 }

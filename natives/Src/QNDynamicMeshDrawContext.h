@@ -23,7 +23,7 @@ private:
 	u32                         mExternalOwnerCount = 0;
 	std::atomic < bool >        mAsyncSubsetPrepareRequested { false };
 	std::atomic < bool >        mPrepared { false };
-	USMatrix4x4                 mViewProj;
+	USMatrix4x4                 mViewProj;         // of the mesh's layer, read on the main thread
 	std::vector < Subset* >     mNewDrawList;
 	std::vector < Subset* >     mDrawList;
 	std::vector < Subset* >     mPreviousOrder;
@@ -42,6 +42,7 @@ private:
 	void            DrawBatch               ( Walk& walk );
 	void            FlushBatch              ( Walk& walk );
 	void            DropStaleDrawList       ();
+	void            LoadViewProj            ();
 	void            PrepareSubsets          ( bool fromJob );
 	void            WalkSubset              ( Walk& walk, Subset& subset );
 
@@ -62,6 +63,7 @@ public:
 	// Frees the GL element buffer (deleting it unless the context is lost)
 	// and the index list; the next preparation in view builds them again.
 	void            ReleaseGPU              ( bool deleteBuffer );
+	// On the main thread, before the job is queued: takes the layer's view.
 	void            RequestPreparation      ();
 
 	explicit        DrawContext             ( QNDynamicMesh& mesh );

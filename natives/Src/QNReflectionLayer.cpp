@@ -1,6 +1,6 @@
 #include "natives/Src/QNReflectionLayer.h"
 #include "kgecore/core/KGELogMgr.h"
-#include "kgecore/core/KGEObjectHold.h"
+#include "kgecore/core/KGEScopeHold.h"
 #include "kgecore/lua/KGELuaClass.h"
 #include "kgecore/scene/KGEPartition.h"
 #include "kgecore/scene/KGEPartitionResultBuffer.h"
@@ -14,7 +14,7 @@
 // props as any layer draws them.
 void QNReflectionLayer::Draw ( s32 subPrimID ) {
 
-	KGEObjectHold hold ( this );
+	KGEScopeHold hold ( this );
 	for ( KGEWeakPtr < KGELayer >& slot : this->mSourceLayers ) {
 		KGELayer* source = slot.Get ();
 		if ( source ) {
@@ -31,8 +31,8 @@ void QNReflectionLayer::Draw ( s32 subPrimID ) {
 void QNReflectionLayer::DrawReflection ( KGELayer& source, s32 subPrimID ) {
 
 	KGEPartition* own = this->GetLayerPartition ();
-	KGEObjectHold holdOwn ( own );
-	KGEObjectHold holdSource ( &source );
+	KGEScopeHold holdOwn ( own );
+	KGEScopeHold holdSource ( &source );
 
 	this->SetPartition ( source.GetLayerPartition ());
 	this->mReflecting = true;

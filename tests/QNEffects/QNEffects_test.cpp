@@ -41,6 +41,8 @@ public:
 		++sFillsDone;
 	}
 
+	void SettleBufferUpdate () override {}
+
 	explicit FakeSystem ( const char* group ) {
 		this->SetGroupName ( group );
 		QNEffects::Get ()->AddParticleSystem ( *this );

@@ -4,6 +4,7 @@
 #include "QNEffects/Src/QNEffects.h"
 #include "QNEffects/Src/QNParticleSystem.h"
 #include "kgecore/gfx/KGEMaterial.h"
+#include "kgecore/sim/KGESim.h"
 #include "sim_host/SimTestHost.h"
 
 #include <gtest/gtest.h>
@@ -192,6 +193,88 @@ TEST_F ( QNParticleSystemTest, SystemsCollectedWithTheirFillsQueuedWaitForThem )
 		Updates ( 3 );
 	}
 	EXPECT_EQ ( mEffects->CountParticleSystems (), 8u );
+}
+
+//================================================================//
+// HeldPool
+//================================================================//
+// Every worker of the simulation's pool held by a job of its own while the
+// object lives, so the jobs queued meanwhile run only after what the test
+// does in between.
+class HeldPool {
+private:
+
+	USSemaphore     mStarted;
+	USSemaphore     mRelease;
+	USSemaphore     mDone;
+	u32             mWorkers;
+
+	static void Hold ( USThreadPool&, void* userData ) {
+		HeldPool& held = *static_cast < HeldPool* >( userData );
+		held.mStarted.Signal ( 1 );
+		held.mRelease.Wait ( USSemaphore::INFINITE_WAIT );
+		held.mDone.Signal ( 1 );
+	}
+
+public:
+
+	explicit HeldPool ( USThreadPool& pool ) :
+		mWorkers ( pool.GetThreadCount ()) {
+		for ( u32 i = 0; i < this->mWorkers; ++i ) {
+			pool.PushTask ( Hold, this );
+		}
+		for ( u32 i = 0; i < this->mWorkers; ++i ) {
+			this->mStarted.Wait ( USSemaphore::INFINITE_WAIT );
+		}
+	}
+
+	~HeldPool () {
+		this->mRelease.Signal ( this->mWorkers );
+		for ( u32 i = 0; i < this->mWorkers; ++i ) {
+			this->mDone.Wait ( USSemaphore::INFINITE_WAIT );
+		}
+	}
+};
+
+//----------------------------------------------------------------//
+// A script makes an effect and binds a system again while the frame's
+// fills are queued and have not run (as from a draw callback): the handle
+// table grows, freeing the array the fills look their instances up in, and
+// the bound system's handle changes. The fills settle first: those that run
+// afterwards read neither, and leave their blocks to the draws.
+TEST_F ( QNParticleSystemTest, FillsQueuedWhenTheHandleTableGrowsDoNotReadIt ) {
+	AKURunString (
+		"systems = {}\n"
+		"for i = 1, 4 do\n"
+		"	systems [ i ] = QNParticleSystem.new ()\n"
+		"	systems [ i ]:initParticleSystem ( fire )\n"
+		"	systems [ i ]:start ()\n"
+		"end\n" );
+	const HandleFactory& handles = g_pParticleManager->GetHandles ();
+	while ( handles.GetNumSlots () < handles.GetSlotCapacity ()) {
+		AKURunString ( "systems [ #systems + 1 ] = QNParticleSystem.new () systems [ #systems ]:initParticleSystem ( fire )" );
+	}
+	Updates ( 3 );
+	ASSERT_EQ ( handles.GetNumAllocated (), handles.GetSlotCapacity ());
+	const u32 capacity = handles.GetSlotCapacity ();
+	USThreadPool& pool = KGESim::Get ()->GetTaskPool ();
+
+	{
+		HeldPool held ( pool );
+		mEffects->UpdateBuffers ();
+		AKURunString (
+			"systems [ #systems + 1 ] = QNParticleSystem.new () systems [ #systems ]:initParticleSystem ( smoke )\n"
+			"systems [ 1 ]:initParticleSystem ( smoke )\n" );
+		ASSERT_GT ( handles.GetSlotCapacity (), capacity );
+	}
+	// once every worker holds again, every fill queued before has run
+	HeldPool ran ( pool );
+	AKURunString ( "played = systems [ 2 ]" );
+	QNParticleSystem* played = SimTestHost::GlobalObject < QNParticleSystem >( "played" );
+	ASSERT_NE ( played, nullptr );
+	ASSERT_NE ( InstanceOf ( *played ), nullptr );
+	EXPECT_EQ ( InstanceOf ( *played )->GetState (), ParticleSystemInstance::kSTATE_Playing );
+	EXPECT_FALSE ( played->GetSystemFlags () & QNParticleSystem::FLAG_VERTICES_FILLED );
 }
 
 //----------------------------------------------------------------//

@@ -6,9 +6,11 @@
 //================================================================//
 // KGEObjectHold
 //================================================================//
-// A retain for one scope, so the object outlives whatever the scope calls:
-// a script called meanwhile can neither delete it (kge.deleteLuaData refuses
-// a retained object) nor have the collector free it. Null holds nothing.
+// A retain for the life of its owner, so the object outlives whatever the
+// owner calls or waits for: a script called meanwhile can neither delete it
+// (kge.deleteLuaData refuses a retained object) nor have the collector free
+// it. Null holds nothing. A scope that calls scripts holds through
+// KGEScopeHold, which the context's end can drop.
 class KGEObjectHold {
 private:
 
@@ -24,10 +26,18 @@ public:
 	}
 
 	//----------------------------------------------------------------//
-	~KGEObjectHold () {
-		if ( this->mObject ) {
-			this->mObject->Release ();
+	// Gives the retain back now; the hold holds nothing after.
+	void Drop () {
+		KGEObject* object = this->mObject;
+		this->mObject = nullptr;
+		if ( object ) {
+			object->Release ();
 		}
+	}
+
+	//----------------------------------------------------------------//
+	~KGEObjectHold () {
+		this->Drop ();
 	}
 
 	KGEObjectHold ( const KGEObjectHold& ) = delete;

@@ -1,7 +1,7 @@
 #include "kgecore/data/KGEParser.h"
 #include "kgecore/core/KGELogMessages.h"
 #include "kgecore/core/KGELogMgr.h"
-#include "kgecore/core/KGEObjectHold.h"
+#include "kgecore/core/KGEScopeHold.h"
 #include "uslscore/stream/USByteStream.h"
 #include "uslscore/stream/USFileStream.h"
 #include "uslscore/util/USParser.h"
@@ -60,7 +60,7 @@ void KGEParser::Parse ( USStream& stream, const char* source ) {
 // parser: the walk holds both meanwhile.
 void KGEParser::Traverse () {
 
-	KGEObjectHold hold ( this );
+	KGEScopeHold hold ( this );
 	std::unique_ptr < USParseTreeNode > tree = std::move ( this->mTree );
 	if ( tree ) {
 		this->Walk ( *tree );

@@ -1,5 +1,5 @@
 #include "kgecore/deck/KGEScriptDeck.h"
-#include "kgecore/core/KGEObjectHold.h"
+#include "kgecore/core/KGEScopeHold.h"
 #include "kgecore/gfx/KGEGfxDevice.h"
 #include "kgecore/gfx/KGEShaderMgr.h"
 #include "kgecore/gfx/KGEVertexFormatMgr.h"
@@ -16,7 +16,7 @@
 // The deck is held while its functions run: they may try to delete it.
 USBox KGEScriptDeck::CallRect ( KGELuaMemberRef& ref, int argCount, u32 index ) {
 
-	KGEObjectHold hold ( this );
+	KGEScopeHold hold ( this );
 	KGELuaStateGuard state = KGELuaRuntime::OpenScopedState ();
 	if ( state.IsNull () || !this->HasMemberRef ( ref ) || !this->PushMemberRef ( state, ref )) {
 		return FlatBox ( this->mRect );
@@ -64,7 +64,7 @@ void KGEScriptDeck::DrawIndex ( u32 index, float xOff, float yOff, float, float 
 	device->SetCPUVertexFrames ( KGEGfxDevice::VTX_FRAME_MODEL, KGEGfxDevice::VTX_FRAME_CLIP );
 	device->SetCPUUVFrames ( 0, 1 );
 
-	KGEObjectHold hold ( this );
+	KGEScopeHold hold ( this );
 	state.PushU32 ( index );
 	for ( float value : { xOff, yOff, xScale, yScale }) {
 		state.PushFloat ( value );

@@ -1,6 +1,6 @@
 #include "kgecore/scene/KGELayer.h"
 #include "kgecore/core/KGELogMgr.h"
-#include "kgecore/core/KGEObjectHold.h"
+#include "kgecore/core/KGEScopeHold.h"
 #include "kgecore/gfx/KGEDraw.h"
 #include "kgecore/gfx/KGEFrameBuffer.h"
 #include "kgecore/gfx/KGEGfxDevice.h"
@@ -56,14 +56,31 @@ KGELayer*& DrawingLayer () {
 //================================================================//
 // The props of a layer's results, held while it walks them: a deck's script
 // may take any of them out of the partition and delete it, or leave it to
-// the collector, before the walk reaches it.
-class HeldResults {
+// the collector, before the walk reaches it. Held as a scope hold is
+// (KGEScopeHold): a script that ends the process during the walk leaves
+// them to the end of the context.
+class HeldResults :
+	public KGEGlobalsFinalizer {
 private:
 
 	const KGEPartitionResult*   mResults;
 	u32                         mCount;
 
+	//----------------------------------------------------------------//
+	void Drop () {
+		u32 count = this->mCount;
+		this->mCount = 0;
+		for ( u32 i = 0; i < count; ++i ) {
+			this->mResults [ i ].mProp->Release ();
+		}
+	}
+
 public:
+
+	//----------------------------------------------------------------//
+	void OnGlobalsFinalize () override {
+		this->Drop ();
+	}
 
 	//----------------------------------------------------------------//
 	HeldResults ( const KGEPartitionResultBuffer& buffer, u32 count ) :
@@ -75,10 +92,8 @@ public:
 	}
 
 	//----------------------------------------------------------------//
-	~HeldResults () {
-		for ( u32 i = 0; i < this->mCount; ++i ) {
-			this->mResults [ i ].mProp->Release ();
-		}
+	~HeldResults () override {
+		this->Drop ();
 	}
 
 	HeldResults ( const HeldResults& ) = delete;
@@ -135,7 +150,7 @@ void KGELayer::Draw ( s32 subPrimID ) {
 	}
 
 	// a deck's script may drop or delete the layer while it draws
-	KGEObjectHold hold ( this );
+	KGEScopeHold hold ( this );
 	KGELayer* outer = DrawingLayer ();
 	DrawingLayer () = this;
 	this->mDrawing = true;

@@ -1,6 +1,6 @@
 #include "kgecore/scene/KGEProp.h"
 #include "kgecore/core/KGELogMgr.h"
-#include "kgecore/core/KGEObjectHold.h"
+#include "kgecore/core/KGEScopeHold.h"
 #include "kgecore/deck/KGEDeck.h"
 #include "kgecore/deck/KGEDeckGfxState.h"
 #include "kgecore/deck/KGEDeckRemapper.h"
@@ -110,7 +110,7 @@ void DiamondUVs ( const KGEGrid& grid, s32 column, s32 row, USMetaVec2D < float 
 // and delete it.
 void KGEProp::AddGridCellsToSortBuffer ( KGEGrid& grid, KGEPartitionResultBuffer& buffer, u32 key ) {
 
-	KGEObjectHold hold ( &grid );
+	KGEScopeHold hold ( &grid );
 	CellCoord c0 { -1, -1 };
 	CellCoord c1 { -1, -1 };
 	if ( !this->GetVisibleCellRange ( c0, c1 )) return;
@@ -281,7 +281,7 @@ void KGEProp::RebuildDrawKey () {
 	key.mShader = state.GetShader ();
 	key.mTexture = state.GetTexture ();
 	key.mScissorRect = this->mScissorRect.Get ();
-	key.mLayer = this->mLayer;
+	key.mLayer = this->GetLayer ();
 	key.mBlendMode = this->mBlendMode;
 	key.mCullMode = this->mCullMode;
 	key.mDepthTest = this->mDepthTest;
@@ -360,10 +360,10 @@ void KGEProp::DrawGrid ( s32 subPrimID ) {
 	KGEDeck* deck = this->mDeck.Get ();
 	if ( !device || !grid || !deck || !grid->HasCells ()) return;
 
-	KGEObjectHold holdGrid ( grid );
-	KGEObjectHold holdDeck ( deck );
-	KGEObjectHold holdColors ( this->mColorGrid.Get ());
-	KGEObjectHold holdRemapper ( this->mRemapper.Get ());
+	KGEScopeHold holdGrid ( grid );
+	KGEScopeHold holdDeck ( deck );
+	KGEScopeHold holdColors ( this->mColorGrid.Get ());
+	KGEScopeHold holdRemapper ( this->mRemapper.Get ());
 
 	this->LoadWorldTransform ( *device );
 
@@ -582,7 +582,7 @@ const KGEScissorRect* KGEProp::ClippingRect () const {
 	u32 steps = 0;
 	for ( const KGEProp* prop = this; prop; ) {
 		if ( const KGEScissorRect* rect = prop->mScissorRect.Get ()) return rect;
-		prop = prop->mLayer;
+		prop = prop->GetLayer ();
 		if ( prop == mark ) return nullptr;
 		++steps;
 		if (( steps & ( steps - 1 )) == 0 ) {
@@ -694,7 +694,7 @@ void KGEProp::RefreshWorldBounds () {
 // The prop is held while it draws: its deck's script may drop and delete it.
 void KGEProp::Render () {
 
-	KGEObjectHold hold ( this );
+	KGEScopeHold hold ( this );
 	this->Draw ( -1 );
 
 	KGEGfxDevice* device = KGEGfxDevice::Find ();

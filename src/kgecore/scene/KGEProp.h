@@ -1,6 +1,7 @@
 #ifndef KGE_PROP_H
 #define KGE_PROP_H
 
+#include "kgecore/core/KGEWeakPtr.h"
 #include "kgecore/gfx/KGEBlendFactors.h"
 #include "kgecore/scene/KGEColor.h"
 #include "kgecore/scene/KGEDrawKey.h"
@@ -71,7 +72,9 @@ public:
 	// aligned to a cache line, so that a moving prop touches few lines:
 	// the first members share the colour's line; the draw key fills the
 	// next; the graphics state follows, then the rarely set members; the
-	// partition's filing, which a gather reads, takes a line of its own.
+	// partition's filing, which a gather reads, takes a line of its own; the
+	// layer link, read when the draw key is built or a scissor rect sought,
+	// follows it.
 
 protected:
 
@@ -81,8 +84,6 @@ protected:
 
 private:
 
-	// the layer the prop is in, as its prop part; set by the layer
-	KGEProp*                mLayer = nullptr;
 	bool                    mDrawKeyDirty = true;
 	u32                     mDrawKeyDeckVersion = 0;    // the deck's, when the key was built
 	KGEDrawKey              mDrawKey;
@@ -106,6 +107,10 @@ protected:
 private:
 
 	KGEPartitionFiling      mFiling;
+	// the layer the prop is in, as its prop part; set by the layer. Weak:
+	// a script may keep the prop and drop the layer. Main thread only (weak
+	// counts are not atomic): a job is handed what it needs of the layer.
+	KGEWeakPtr < KGEProp >  mLayer;
 
 protected:
 
@@ -233,7 +238,8 @@ public:
 	void            LoadScissorRect         ();
 	const USBox&    GetBounds               () const { return this->mFiling.GetBounds (); }
 	KGEDeck*        GetDeck                 () const { return this->mDeck.Get (); }
-	KGEProp*        GetLayer                () const { return this->mLayer; }
+	// Null once the layer has died. Main thread only.
+	KGEProp*        GetLayer                () const { return this->mLayer.Peek (); }
 	u32             GetIndex                () const { return this->mIndex; }
 	// The level whose cell holds the prop; null outside the level cells.
 	KGEPartitionLevel* GetLevel             () const { return this->mFiling.GetLevel (); }
@@ -260,7 +266,7 @@ public:
 	void            RefreshWorldBounds      ();
 	void            SetIndex                ( u32 index ) { this->mIndex = index; }
 	// The layer passes itself on insertion and null on removal.
-	void            SetLayer                ( KGEProp* layer ) { this->mLayer = layer; this->MarkDrawKeyDirty (); }
+	void            SetLayer                ( KGEProp* layer ) { this->mLayer.Set ( layer ); this->MarkDrawKeyDirty (); }
 	void            SetPartition            ( KGEPartition* partition );
 	void            SetPriority             ( s32 priority );
 	void            SetFlags                ( u32 flags ) { this->mFlags = flags; }

@@ -1,6 +1,6 @@
 #include "kgecore/serial/KGESerializer.h"
 #include "kgecore/core/KGELogMgr.h"
-#include "kgecore/core/KGEObjectHold.h"
+#include "kgecore/core/KGEScopeHold.h"
 #include "kgecore/lua/KGELuaRuntime.h"
 #include "uslscore/stream/USFileStream.h"
 #include "uslscore/stream/USMemStream.h"
@@ -336,7 +336,7 @@ void KGESerializer::RegisterValue ( KGELuaState& state, int index, int work, int
 		KGELuaObject* object = state.RawObjectAt ( index );
 		if ( !object ) return;
 
-		KGEObjectHold hold ( object );
+		KGEScopeHold hold ( object );
 		std::string name = this->ClassNameOf ( state, index, *object );
 		u32 id = this->AffirmID ( state, index );
 		ObjectEntry& entry = this->mObjectMap [ id ];
@@ -564,7 +564,7 @@ void KGESerializer::WriteObjectInit ( USStream& stream, KGELuaState& state, u32 
 	KGELuaObject* object = entry.mObject.Get ();
 	if ( !object ) return;
 
-	KGEObjectHold hold ( object );
+	KGEScopeHold hold ( object );
 	KGELuaStateGuard guard ( state );
 	const char* name = entry.mClassName.c_str ();
 

@@ -21,7 +21,9 @@ public:
 //================================================================//
 
 //----------------------------------------------------------------//
-// A count that would pass the maximum is refused whole.
+// A count that would pass the maximum is refused whole. The waiters are
+// woken under the lock: a waiter that takes the count may destroy the
+// semaphore as soon as it has the lock, and the unlock is the last touch.
 void USSemaphore::Signal ( u32 count ) {
 
 	USSemaphoreImpl& impl = *this->mImpl;
@@ -31,12 +33,10 @@ void USSemaphore::Signal ( u32 count ) {
 		success = count <= ( MAX_COUNT - impl.mCount );
 		if ( success ) {
 			impl.mCount += count;
+			impl.mCondition.notify_all ();
 		}
 	}
 	KGE_ASSERT ( success );
-	if ( success ) {
-		impl.mCondition.notify_all ();
-	}
 }
 
 //----------------------------------------------------------------//

@@ -1,3 +1,4 @@
+#include "kgecore/deck/KGEScriptDeck.h"
 #include "kgecore/gfx/KGEFrameBuffer.h"
 #include "kgecore/gfx/KGEGfxDevice.h"
 #include "kgecore/profile/KGEGpuProfiler.h"
@@ -33,6 +34,7 @@ public:
 
 	std::string     mName;
 
+	static int& Live () { static int live = 0; return live; }
 	static std::string& Names () { static std::string record; return record; }
 	static std::string& Views () { static std::string record; return record; }
 
@@ -72,6 +74,11 @@ public:
 		RTTI_BEGIN
 			RTTI_EXTEND ( KGEProp )
 		RTTI_END
+		++Live ();
+	}
+
+	~RecordingProp () override {
+		--Live ();
 	}
 };
 
@@ -104,6 +111,7 @@ protected:
 		RegisterClass < KGEPartition >();
 		RegisterClass < KGEFrameBuffer >();
 		RegisterClass < RecordingProp >();
+		RegisterClass < KGEScriptDeck >();
 
 		RecordingProp::Names ().clear ();
 		RecordingProp::Views ().clear ();
@@ -190,6 +198,47 @@ TEST_F ( KGELayerTest, AViewThatCannotProjectDrawsNothing ) {
 		EXPECT_EQ ( RecordingProp::Names (), test.mDrawn ) << test.mSetUp;
 		EXPECT_TRUE ( layer->GetWorldToWndMtx ().IsFinite ()) << test.mSetUp;
 	}
+}
+
+//----------------------------------------------------------------//
+// The context's end in the exit handlers, then how many recording props are
+// left: the process ends with that count.
+void EndContextsAndCountProps () {
+	KGEGlobalsRegistry::DeleteAll ();
+	_exit ( RecordingProp::Live ());
+}
+
+//----------------------------------------------------------------//
+// A deck's script takes a prop out of the layer and ends the process in the
+// middle of the walk, which holds every prop it is to draw: the walk is
+// never left, and the holds go with the context the exit handlers end.
+TEST_F ( KGELayerTest, PropsHeldByAWalkThatAScriptEndsGoWithTheContext ) {
+	GTEST_FLAG_SET ( death_test_style, "threadsafe" );
+	EXPECT_EXIT ({
+		KGELayer* layer = NewLayer ( "layer" );
+		Script (
+			"local viewport = KGEViewport.new ()\n"
+			"viewport:setSize ( 100, 100 ) viewport:setScale ( 100, 100 )\n"
+			"layer:setViewport ( viewport )\n"
+			"layer:setSortMode ( KGELayer.SORT_PRIORITY_ASCENDING )\n"
+			"local taken = RecordingProp.new ()\n"
+			"taken:setPriority ( 2 ) taken:setBounds ( -1, -1, 0, 1, 1, 0 )\n"
+			"layer:insertProp ( taken )\n"
+			"local deck = KGEScriptDeck.new ()\n"
+			"deck:setRect ( -1, -1, 1, 1 )\n"
+			"deck:setDrawCallback ( function ()\n"
+			"	layer:removeProp ( taken ) taken = nil\n"
+			"	os.exit ( 0 )\n"
+			"end )\n"
+			"local caller = KGEProp.new ()\n"
+			"caller:setDeck ( deck ) caller:setPriority ( 1 )\n"
+			"layer:insertProp ( caller )\n"
+			"step ( 0 )\n"
+		);
+		atexit ( EndContextsAndCountProps );
+		layer->Draw ( -1 );
+		_exit ( 100 );
+	}, ::testing::ExitedWithCode ( 0 ), "" );
 }
 
 //----------------------------------------------------------------//

@@ -136,4 +136,36 @@ TEST ( USSemaphore, WakesAWaitingThread ) {
 	EXPECT_TRUE ( waiter.mTook );
 }
 
+// A worker signals each semaphore the test hands it; the test takes the
+// count and deletes the semaphore at once, as an owner joining its jobs
+// does, while the worker may still be inside Signal (a thread sanitizer
+// build reports a semaphore woken after it was destroyed).
+TEST ( USSemaphore, TheWaiterMayDestroyItAsSoonAsItsWaitReturns ) {
+	static constexpr int ROUNDS = 20000;
+	struct Handover {
+		std::atomic < USSemaphore* > mNext { nullptr };
+		static void Main ( void* param, USThread& ) {
+			Handover& handover = *static_cast < Handover* >( param );
+			for ( int i = 0; i < ROUNDS; ++i ) {
+				USSemaphore* semaphore;
+				while ( !( semaphore = handover.mNext.exchange ( nullptr ))) {
+					USThread::Sleep ( false );
+				}
+				semaphore->Signal ( 1 );
+			}
+		}
+	} handover;
+	USThread worker;
+	worker.Start ( Handover::Main, &handover, 0 );
+	for ( int i = 0; i < ROUNDS; ++i ) {
+		USSemaphore* semaphore = new USSemaphore ();
+		handover.mNext.store ( semaphore );
+		// polling returns the moment the count is there, as a blocking wait
+		// need not
+		while ( !semaphore->Wait ( 0 )) {}
+		delete semaphore;
+	}
+	worker.Join ();
+}
+
 } // namespace

@@ -1,0 +1,22 @@
+#include "QNEffects/Src/AKUQNEffects.h"
+#include "natives/Src/AKUQNKavo.h"
+#include "support/FrameScriptHost.h"
+
+namespace {
+
+//----------------------------------------------------------------//
+// A prop of every class kept by the script while its layer is collected,
+// with frames running (effects updates, mesh jobs, layers drawn inside the
+// dead one), then drawn in a new layer.
+TEST ( PropsOutliveLayer, ScriptPassesItsChecks ) {
+	FrameScriptHost host;
+	if ( !host.Open ()) {
+		GTEST_SKIP () << "no X display";
+	}
+	AKUQNEffectsInit ();
+	AKUQNKavoInit ();
+	EXPECT_EQ ( host.Run ( std::string ( FRAME_SCRIPT_DIR ) + "props_outlive_layer.lua" ), "" );
+	EXPECT_TRUE ( host.GetErrors ().empty ()) << host.GetErrors ().front ();
+}
+
+} // namespace
