@@ -47,7 +47,8 @@ cmake --build "$nosimd" --parallel --target "${scalar_tests[@]}"
 # Threads under ThreadSanitizer (build-tsan/, KGE_TSAN, optimised as -O1 -g):
 # the programs testing the thread pool, the effects and the game natives (and
 # their window tests), then the game itself over scripts: the sample game for
-# two seconds of frames and every script in tests/scenarios/. Any report fails
+# two seconds of frames and every script in tests/scenarios/ (not its
+# subfolders, where the files the scripts load belong). Any report fails
 # the step but those of the OpenGL driver, listed in cmake/tsan-suppressions.txt.
 tsan="$root/build-tsan"
 cmake -S "$root" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKGE_TSAN=ON -DKGE_WARNINGS_AS_ERRORS=ON \
