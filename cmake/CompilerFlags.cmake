@@ -37,6 +37,19 @@ if(KGE_SANITIZE)
   add_link_options(${KGE_SANITIZER_FLAGS})
 endif()
 
+# ThreadSanitizer brings its own allocator and cannot share a process with
+# AddressSanitizer. zl_mem.cpp leaves out its global operator new and delete
+# under KGE_TSAN, so the sanitizer's own track every object.
+if(KGE_TSAN)
+  if(KGE_SANITIZE)
+    message(FATAL_ERROR "KGE_TSAN cannot be combined with KGE_SANITIZE or KGE_FUZZ")
+  endif()
+  set(KGE_TSAN_FLAGS -fsanitize=thread -fno-omit-frame-pointer)
+  add_compile_options(${KGE_TSAN_FLAGS})
+  add_link_options(${KGE_TSAN_FLAGS})
+  add_compile_definitions(KGE_TSAN)
+endif()
+
 # Adds a static library made of every source file in the calling folder and below.
 # The folder's parent (src/ or the project root) is the include root, so headers
 # are reached as "zlcore/zl_mem.h", "uslscore/system/USClock.h" and so on.

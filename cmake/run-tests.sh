@@ -3,7 +3,9 @@
 # UndefinedBehaviorSanitizer in build-test/ (any warning an error) and runs
 # every test; then builds the programs that test the scalar forms of the math
 # lanes without SSE2 (build-nosimd/, KGE_NO_SIMD, Release) and runs them; then
-# runs each fuzz harness briefly over its seeds (build-fuzz/, clang).
+# builds the threaded programs and the game with ThreadSanitizer (build-tsan/,
+# KGE_TSAN) and runs them, the game over its scenario scripts; then runs each
+# fuzz harness briefly over its seeds (build-fuzz/, clang).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/cmake/install-deps.sh"
@@ -41,5 +43,45 @@ cmake --build "$nosimd" --parallel --target "${scalar_tests[@]}"
 # the others stand as *_NOT_BUILT, and the host's programs are not built).
 (cd "$nosimd" && ctest --output-on-failure --parallel "$(nproc)" --timeout 300 \
   -R '^[A-Z]' -E '_NOT_BUILT$')
+
+# Threads under ThreadSanitizer (build-tsan/, KGE_TSAN, optimised as -O1 -g):
+# the programs testing the thread pool, the effects and the game natives (and
+# their window tests), then the game itself over scripts: the sample game for
+# two seconds of frames and every script in tests/scenarios/ (not its
+# subfolders, where the files the scripts load belong). Any report fails
+# the step but those of the OpenGL driver, listed in cmake/tsan-suppressions.txt.
+tsan="$root/build-tsan"
+cmake -S "$root" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKGE_TSAN=ON -DKGE_WARNINGS_AS_ERRORS=ON \
+  -DKGE_BUILD_BENCH=OFF -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g -DNDEBUG"
+tsan_tests=(uslscore_thread_tests QNEffects_tests QNEffects_window_tests natives_tests natives_window_tests)
+cmake --build "$tsan" --parallel --target "${tsan_tests[@]}" kavogame
+export TSAN_OPTIONS="suppressions=$root/cmake/tsan-suppressions.txt second_deadlock_stack=1"
+tsan_failed=0
+# As in the scalar step, only the programs built run (the tests named in capitals).
+(cd "$tsan" && ctest --output-on-failure --parallel "$(nproc)" --timeout 300 \
+  -R '^[A-Z]' -E '_NOT_BUILT$') || tsan_failed=1
+
+# tsan_game ARGS...: the game run from the repository's root (where Data/ is)
+# under the display; it must end by itself with status 0 and no report (the
+# sanitizer's own exit status is 66).
+tsan_game () {
+  local log status=0
+  log=$(mktemp)
+  (cd "$root" && timeout 600 "$tsan/kavogame" "$@") >"$log" 2>&1 || status=$?
+  if [ "$status" -ne 0 ] || grep -q "ThreadSanitizer" "$log"; then
+    cat "$log"
+    echo "FAIL (exit status $status): kavogame $*"
+    tsan_failed=1
+  else
+    echo "Passed: kavogame $*"
+  fi
+  rm -f "$log"
+}
+tsan_game Data/Scripts/config.lua Data/Scripts/main.lua \
+  -s 'KGECoroutine.new ():run ( function () for _ = 1, 120 do coroutine.yield () end KGESim.exit () end )'
+for script in "$root"/tests/scenarios/*.lua; do
+  if [ -e "$script" ]; then tsan_game "${script#"$root"/}"; fi
+done
+[ "$tsan_failed" -eq 0 ] || { echo "ThreadSanitizer step failed"; exit 1; }
 
 bash "$root/fuzz/run.sh" "${KGE_FUZZ_SECONDS:-5}"

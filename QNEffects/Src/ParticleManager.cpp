@@ -4,7 +4,6 @@
 #include "uslscore/system/USClock.h"
 #include "uslscore/thread/USThreadPool.h"
 
-#include <atomic>
 #include <new>
 
 ParticleManager* g_pParticleManager = nullptr;
@@ -284,8 +283,9 @@ void ParticleManager::UpdateInstances ( float fDt ) {
 	}
 	this->PushJob ( pJob );
 
+	// Each job signals under the semaphore's lock after its last write, so
+	// the waits see every write of the jobs.
 	for ( u32 i = 0; i < uJobs; ++i ) {
 		this->m_jobsDone.Wait ( USSemaphore::INFINITE_WAIT );
 	}
-	std::atomic_thread_fence ( std::memory_order_acquire );
 }

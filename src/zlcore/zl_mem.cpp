@@ -148,6 +148,10 @@ void* zl_tlsf_get_handle ( ZLTlsfPool* pool ) {
 // global operator new and delete
 //================================================================//
 
+// A thread sanitizer build keeps the sanitizer's own operators, which are
+// where it learns of each object's birth and death.
+#if !defined ( KGE_TSAN )
+
 namespace {
 
 void* AllocOrThrow ( size_t size ) {
@@ -205,3 +209,5 @@ void operator delete ( void* ptr, size_t, std::align_val_t ) noexcept { FreeAlig
 void operator delete[] ( void* ptr, size_t, std::align_val_t ) noexcept { FreeAligned ( ptr ); }
 void operator delete ( void* ptr, std::align_val_t, const std::nothrow_t& ) noexcept { FreeAligned ( ptr ); }
 void operator delete[] ( void* ptr, std::align_val_t, const std::nothrow_t& ) noexcept { FreeAligned ( ptr ); }
+
+#endif

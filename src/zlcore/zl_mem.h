@@ -4,7 +4,8 @@
 #include <cstddef>
 
 // The engine's allocation functions. Every engine allocation, and the global
-// operator new and delete of the whole program, goes through them.
+// operator new and delete of the whole program (but in a thread sanitizer
+// build, KGE_TSAN), goes through them.
 extern "C" {
 void*   zl_malloc       ( size_t size );
 void*   zl_calloc       ( size_t count, size_t size );
