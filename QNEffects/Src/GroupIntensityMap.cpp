@@ -1,5 +1,4 @@
 #include "QNEffects/Src/GroupIntensityMap.h"
-#include "kgecore/core/KGELogMgr.h"
 #include "kgecore/lua/KGELuaClass.h"
 
 //================================================================//
@@ -26,22 +25,16 @@ int GroupIntensityMap::PushAll ( KGELuaState& state, const char* function ) cons
 }
 
 //----------------------------------------------------------------//
-bool GroupIntensityMap::ReadName ( KGELuaState& state, int index, const char* function, USHashedString& name ) {
+USHashedString GroupIntensityMap::ReadName ( KGELuaState& state, int index ) {
 
 	int type = lua_type ( state, index );
-	if ( type == LUA_TNONE || type == LUA_TNIL ) {
-		name = USHashedString ();
-		return true;
-	}
-	if ( type != LUA_TSTRING && type != LUA_TNUMBER ) {
-		KGELogMgr::LogForState ( state, KGELogMgr::LOG_ERROR, "%s: a name is a string or a number, not a %s", function, KGELuaState::LuaTypeName ( type ));
-		return false;
-	}
+	if ( type != LUA_TSTRING && type != LUA_TNUMBER ) return USHashedString ();
+
 	// a copy, so a number's conversion to text leaves the argument as it was
 	lua_pushvalue ( state, index );
-	name = USHashedString ( lua_tostring ( state, -1 ));
+	USHashedString name ( lua_tostring ( state, -1 ));
 	lua_pop ( state, 1 );
-	return true;
+	return name;
 }
 
 //----------------------------------------------------------------//

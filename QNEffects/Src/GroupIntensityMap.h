@@ -32,9 +32,9 @@ public:
 	// Pushes the name and value of every entry; answers the count pushed,
 	// none when a call can't return that many.
 	int                     PushAll         ( KGELuaState& state, const char* function ) const;
-	// Argument index as a name: a string, or a number as its text; nothing
-	// or nil is the empty name. Anything else is logged and refused.
-	static bool             ReadName        ( KGELuaState& state, int index, const char* function, USHashedString& name );
+	// Argument index as a name: a string, or a number as its text; anything
+	// else (nothing, nil, a table) is the empty name.
+	static USHashedString   ReadName        ( KGELuaState& state, int index );
 	// Starts a seek of a known group from its value; false, doing nothing,
 	// for a name never set.
 	bool                    Seek            ( const USHashedString& name, float fTarget, float fDuration );

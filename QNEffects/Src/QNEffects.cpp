@@ -2,6 +2,7 @@
 #include "QNEffects/Src/ParticleVertex.h"
 #include "QNEffects/Src/QNEffects.h"
 #include "kgecore/core/KGELogMgr.h"
+#include "kgecore/lua/KGEDefaultArgs.h"
 #include "kgecore/scene/KGECamera.h"
 #include "kgecore/scene/KGERenderMgr.h"
 #include "kgecore/sim/KGEAction.h"
@@ -314,13 +315,13 @@ int QNEffects::_debugPrintParticleSystems ( lua_State* L ) {
 
 //----------------------------------------------------------------//
 // lua: QNEffects.seekGroupIntensity ( [ name, target, time ])
+// A name that is neither string nor number is the empty name; a target or
+// time that is no finite number reads as 1.
 int QNEffects::_seekGroupIntensity ( lua_State* L ) {
 	KGE_LUA_SETUP_SINGLETON ( QNEffects, "" )
-	if ( !KGENumberArgs::AreFinite ( state, 2, 3 )) return 0;
-
-	USHashedString name;
-	if ( !GroupIntensityMap::ReadName ( state, 1, "QNEffects.seekGroupIntensity", name )) return 0;
-	self->SeekGroupIntensity ( name, state.ValueOr < float >( 2, 1.0f ), state.ValueOr < float >( 3, 1.0f ));
+	float target = KGEDefaultArgs::Number < float >( state, 2, 1.0f );
+	float time = KGEDefaultArgs::Number < float >( state, 3, 1.0f );
+	self->SeekGroupIntensity ( GroupIntensityMap::ReadName ( state, 1 ), target, time );
 	return 0;
 }
 
@@ -335,22 +336,20 @@ int QNEffects::_setCamera ( lua_State* L ) {
 
 //----------------------------------------------------------------//
 // lua: QNEffects.setGlobalTimeScale ( [ scale ])
+// A scale that is no finite number reads as 1.
 int QNEffects::_setGlobalTimeScale ( lua_State* L ) {
 	KGE_LUA_SETUP_SINGLETON ( QNEffects, "" )
-	if ( !KGENumberArgs::AreFinite ( state, 1, 1 )) return 0;
-	g_fGlobalTimeScale = state.ValueOr < float >( 1, 1.0f );
+	g_fGlobalTimeScale = KGEDefaultArgs::Number < float >( state, 1, 1.0f );
 	return 0;
 }
 
 //----------------------------------------------------------------//
 // lua: QNEffects.setGroupIntensity ( [ name, value ])
+// A name that is neither string nor number is the empty name; a value that
+// is no finite number reads as 1.
 int QNEffects::_setGroupIntensity ( lua_State* L ) {
 	KGE_LUA_SETUP_SINGLETON ( QNEffects, "" )
-	if ( !KGENumberArgs::AreFinite ( state, 2, 2 )) return 0;
-
-	USHashedString name;
-	if ( !GroupIntensityMap::ReadName ( state, 1, "QNEffects.setGroupIntensity", name )) return 0;
-	self->SetGroupIntensity ( name, state.ValueOr < float >( 2, 1.0f ));
+	self->SetGroupIntensity ( GroupIntensityMap::ReadName ( state, 1 ), KGEDefaultArgs::Number < float >( state, 2, 1.0f ));
 	return 0;
 }
 

@@ -9,6 +9,7 @@
 #include "kgecore/gfx/KGEMaterial.h"
 #include "kgecore/gfx/KGERenderState.h"
 #include "kgecore/gfx/KGETexture.h"
+#include "kgecore/lua/KGEDefaultArgs.h"
 #include "kgecore/scene/KGECamera.h"
 #include "kgecore/scene/KGELayer.h"
 #include "uslscore/profile/USProfilerScope.h"
@@ -798,22 +799,22 @@ int QNParticleSystem::_setGroupName ( lua_State* L ) {
 
 //----------------------------------------------------------------//
 // lua: system:setOffset ( [ x, y, z, rx, ry, rz ])
-// A point of the prop's space and a rotation in degrees added to the prop's.
+// A point of the prop's space and a rotation in degrees added to the prop's;
+// each value that is no finite number reads as 0.
 int QNParticleSystem::_setOffset ( lua_State* L ) {
 	KGE_LUA_SETUP ( QNParticleSystem, "U" )
-	if ( !KGENumberArgs::AreFinite ( state, 2, 7 )) return 0;
-	self->mOffset = { state.ValueOr < float >( 2, 0.0f ), state.ValueOr < float >( 3, 0.0f ), state.ValueOr < float >( 4, 0.0f )};
-	self->mOffsetRot = { state.ValueOr < float >( 5, 0.0f ), state.ValueOr < float >( 6, 0.0f ), state.ValueOr < float >( 7, 0.0f )};
+	self->mOffset = KGEDefaultArgs::Vec3 ( state, 2, { 0.0f, 0.0f, 0.0f });
+	self->mOffsetRot = KGEDefaultArgs::Vec3 ( state, 5, { 0.0f, 0.0f, 0.0f });
 	return 0;
 }
 
 //----------------------------------------------------------------//
 // lua: system:setScaleFactor ( [ factor ])
-// Used when the set inherits the world scale.
+// Used when the set inherits the world scale; a factor that is no finite
+// number reads as 1.
 int QNParticleSystem::_setScaleFactor ( lua_State* L ) {
 	KGE_LUA_SETUP ( QNParticleSystem, "U" )
-	if ( !KGENumberArgs::AreFinite ( state, 2, 2 )) return 0;
-	self->mScaleFactor = state.ValueOr < float >( 2, 1.0f );
+	self->mScaleFactor = KGEDefaultArgs::Number < float >( state, 2, 1.0f );
 	return 0;
 }
 
@@ -828,11 +829,11 @@ int QNParticleSystem::_setTarget ( lua_State* L ) {
 
 //----------------------------------------------------------------//
 // lua: system:setTargetOffset ( [ x, y, z ])
-// The goal point in world units.
+// The goal point in world units; each value that is no finite number reads
+// as 0.
 int QNParticleSystem::_setTargetOffset ( lua_State* L ) {
 	KGE_LUA_SETUP ( QNParticleSystem, "U" )
-	if ( !KGENumberArgs::AreFinite ( state, 2, 4 )) return 0;
-	self->mTargetOffset = { state.ValueOr < float >( 2, 0.0f ), state.ValueOr < float >( 3, 0.0f ), state.ValueOr < float >( 4, 0.0f )};
+	self->mTargetOffset = KGEDefaultArgs::Vec3 ( state, 2, { 0.0f, 0.0f, 0.0f });
 	return 0;
 }
 

@@ -4,6 +4,7 @@
 #include "kgecore/gfx/KGEDraw.h"
 #include "kgecore/gfx/KGEGLFuncs.h"
 #include "kgecore/gfx/KGEGfxDevice.h"
+#include "kgecore/lua/KGEDefaultArgs.h"
 #include "kgecore/scene/KGELayer.h"
 #include "kgecore/scene/KGETransform.h"
 #include "kgecore/sim/KGEAction.h"
@@ -1219,14 +1220,22 @@ void QNAnimController::RegisterInterfaceTable ( KGELuaState& state ) {
 }
 
 //----------------------------------------------------------------//
-// setJointLoc (vector 0) and setJointRot (vector 1) alike.
+// The x, y, z at arguments 4 to 6 of the joint setters: x the fallback
+// when it is no finite number, y and z x.
+USMetaVec3D < float > QNAnimController::ReadJointVector ( KGELuaState& state, float fallback ) {
+	float x = KGEDefaultArgs::Number < float >( state, 4, fallback );
+	return KGEDefaultArgs::Vec3 ( state, 4, { x, x, x });
+}
+
+//----------------------------------------------------------------//
+// setJointLoc (vector 0) and setJointRot (vector 1) alike: an x that is no
+// finite number reads as 0, a y or z as x.
 int QNAnimController::SetJointTrackVector ( lua_State* L, u32 vector ) {
 	KGE_LUA_SETUP ( QNAnimController, "U" )
 
 	u32 joint;
-	if ( !JointArg ( state, 3, joint ) || !KGENumberArgs::AreFinite ( state, 4, 6 )) return 0;
-	float x = state.ValueOr < float >( 4, 0.0f );
-	USMetaVec3D < float > value { x, state.ValueOr < float >( 5, x ), state.ValueOr < float >( 6, x )};
+	if ( !JointArg ( state, 3, joint )) return 0;
+	USMetaVec3D < float > value = ReadJointVector ( state, 0.0f );
 	const char* name = state.ValueOr < const char* >( 2, nullptr );
 	u32 layerID = name ? USHashedString::Hash ( name, strlen ( name )) : 0;
 	self->SetJointTrackValues ( layerID, joint, vector == 0 ? &value : nullptr, vector == 1 ? &value : nullptr, nullptr );
@@ -1451,11 +1460,12 @@ int QNAnimController::_setAnimLoopMode ( lua_State* L ) {
 
 //----------------------------------------------------------------//
 // lua: controller:setAnimSpeed ( [ priority, speed ])
+// A speed that is no finite number reads as 1.
 int QNAnimController::_setAnimSpeed ( lua_State* L ) {
 	KGE_LUA_SETUP ( QNAnimController, "U" )
 	s32 priority;
-	if ( !PriorityArg ( state, 2, 0, priority ) || !KGENumberArgs::AreFinite ( state, 3, 3 )) return 0;
-	self->SetAnimSpeed ( priority, state.ValueOr < float >( 3, 1.0f ));
+	if ( !PriorityArg ( state, 2, 0, priority )) return 0;
+	self->SetAnimSpeed ( priority, KGEDefaultArgs::Number < float >( state, 3, 1.0f ));
 	return 0;
 }
 
@@ -1482,13 +1492,13 @@ int QNAnimController::_setJointRot ( lua_State* L ) {
 
 //----------------------------------------------------------------//
 // lua: controller:setJointScl ( any, joint, [ x, y, z ])
-// A factor on the joint's animated scale.
+// A factor on the joint's animated scale: an x that is no finite number
+// reads as 1, a y or z as x.
 int QNAnimController::_setJointScl ( lua_State* L ) {
 	KGE_LUA_SETUP ( QNAnimController, "U" )
 	u32 joint;
-	if ( !JointArg ( state, 3, joint ) || !KGENumberArgs::AreFinite ( state, 4, 6 )) return 0;
-	float x = state.ValueOr < float >( 4, 1.0f );
-	self->SetJointSclMultiplier ( joint, USMetaVec3D < float > { x, state.ValueOr < float >( 5, x ), state.ValueOr < float >( 6, x )});
+	if ( !JointArg ( state, 3, joint )) return 0;
+	self->SetJointSclMultiplier ( joint, ReadJointVector ( state, 1.0f ));
 	return 0;
 }
 

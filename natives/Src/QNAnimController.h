@@ -188,6 +188,7 @@ private:
 	//----------------------------------------------------------------//
 	static bool     CheckFreeSlot           ( KGELuaState& state, const char* function );
 	static bool     JointArg                ( KGELuaState& state, int index, u32& joint );
+	static USMetaVec3D < float > ReadJointVector ( KGELuaState& state, float fallback );
 	static int      SetJointTrackVector     ( lua_State* L, u32 vector );
 
 	static int      _addLayerAndTracks      ( lua_State* L );

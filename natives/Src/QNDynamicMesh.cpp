@@ -5,6 +5,7 @@
 #include "kgecore/gfx/KGEShader.h"
 #include "kgecore/gfx/KGETexture.h"
 #include "kgecore/gfx/KGEVertexBuffer.h"
+#include "kgecore/lua/KGEDefaultArgs.h"
 #include "natives/Src/QNAnimController.h"
 #include "natives/Src/QNDynamicMeshDrawContext.h"
 #include "natives/Src/QNKavo.h"
@@ -966,10 +967,10 @@ int QNDynamicMesh::_setAnimController ( lua_State* L ) {
 
 //----------------------------------------------------------------//
 // lua: mesh:setEntityPivot ([ x, y, z ])
+// Each value that is no finite number reads as 0.
 int QNDynamicMesh::_setEntityPivot ( lua_State* L ) {
 	KGE_LUA_SETUP ( QNDynamicMesh, "U" )
-	if ( !KGENumberArgs::AreFinite ( state, 2, 4 )) return 0;
-	self->mEntityPivot.Init ( state.ValueOr < float >( 2, 0.0f ), state.ValueOr < float >( 3, 0.0f ), state.ValueOr < float >( 4, 0.0f ));
+	self->mEntityPivot = KGEDefaultArgs::Vec3 ( state, 2, { 0.0f, 0.0f, 0.0f });
 	return 0;
 }
 
@@ -1019,12 +1020,12 @@ int QNDynamicMesh::_setReflectionOffset ( lua_State* L ) {
 //----------------------------------------------------------------//
 // lua: mesh:setRigData ( rig [, mesh ])
 // The mesh (1-based) of a loaded rig; a skinned one is bound against the
-// controller's pose now, so the controller comes first.
+// controller's pose now, so the controller comes first. An index that is
+// no finite number reads as 1.
 int QNDynamicMesh::_setRigData ( lua_State* L ) {
 	KGE_LUA_SETUP ( QNDynamicMesh, "UU" )
-	if ( !KGENumberArgs::AreFinite ( state, 3, 3 )) return 0;
 	QNRigData* rig = state.GetObjectArg < QNRigData >( 2, true );
-	double index = state.ValueOr < double >( 3, 1.0 );
+	double index = KGEDefaultArgs::Number < double >( state, 3, 1.0 );
 	if ( !rig ) return 0;
 	if ( !( index >= 1.0 ) || ( index > 65536.0 )) {
 		KGELogMgr::LogForState ( state, KGELogMgr::LOG_ERROR, "QNDynamicMesh:setRigData: %g is no mesh index", index );
@@ -1106,11 +1107,11 @@ int QNDynamicMesh::_setSubsetAppearance ( lua_State* L ) {
 
 //----------------------------------------------------------------//
 // lua: mesh:setTargetLightLayerName ([ name [, weight ]])
+// A weight that is no finite number reads as 0.
 int QNDynamicMesh::_setTargetLightLayerName ( lua_State* L ) {
 	KGE_LUA_SETUP ( QNDynamicMesh, "U" )
-	if ( !KGENumberArgs::AreFinite ( state, 3, 3 )) return 0;
 	const char* name = state.ValueOr < const char* >( 2, nullptr );
-	self->SetTargetLightLayer ( USHashedString ( name ), name ? state.ValueOr < float >( 3, 0.0f ) : 0.0f );
+	self->SetTargetLightLayer ( USHashedString ( name ), name ? KGEDefaultArgs::Number < float >( state, 3, 0.0f ) : 0.0f );
 	return 0;
 }
 

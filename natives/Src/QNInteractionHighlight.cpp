@@ -3,7 +3,7 @@
 #include "kgecore/gfx/KGEIndexBuffer.h"
 #include "kgecore/gfx/KGEVertexBuffer.h"
 #include "kgecore/gfx/KGEVertexFormat.h"
-#include "kgecore/lua/KGELuaState.h"
+#include "kgecore/lua/KGEDefaultArgs.h"
 
 #include <algorithm>
 #include <cmath>
@@ -149,20 +149,6 @@ std::vector < Vec2 > BuildRing ( std::vector < SortedPoint >& points, Vec2 centr
 }
 
 //----------------------------------------------------------------//
-// A number argument given as a number must be finite; others take their
-// defaults.
-bool AreGivenNumbersFinite ( KGELuaState& state, int first, int last ) {
-
-	for ( int index = first; index <= last; ++index ) {
-		if (( lua_type ( state, index ) == LUA_TNUMBER ) && !std::isfinite (( float )lua_tonumber ( state, index ))) {
-			KGELogMgr::LogForState ( state, KGELogMgr::LOG_ERROR, "QNKavo.fillInteractionHighlightBuffers: argument %d is not a finite number", index );
-			return false;
-		}
-	}
-	return true;
-}
-
-//----------------------------------------------------------------//
 // Each entry of the table at the index: a table of two finite numbers.
 // Other tables are read as far as they go (a bad coordinate reads as 0);
 // entries that are no tables are no points. Each kind is logged once.
@@ -296,19 +282,15 @@ void QNInteractionHighlight::FillBuffers ( KGELuaState& state ) {
 		KGELogMgr::LogForState ( state, KGELogMgr::LOG_ERROR, "QNKavo.fillInteractionHighlightBuffers: the last argument must be a table of points" );
 		return;
 	}
-	if ( !AreGivenNumbersFinite ( state, 3, std::min ( last - 1, 6 )) || !CanTakeVertices ( state, *vertexBuffer )) return;
+	if ( !CanTakeVertices ( state, *vertexBuffer )) return;
 
+	// the numbers before the points, each its default when it is no finite
+	// number; the subdivisions are read as 16 bits
 	Settings settings;
-	settings.mInner = state.ValueOr < float >( 3, settings.mInner );
-	settings.mOuter = state.ValueOr < float >( 4, settings.mOuter );
-	double subdivisions = state.ValueOr < double >( 5, settings.mSubdivisions );
-	settings.mBlend = state.ValueOr < float >( 6, settings.mBlend );
-
-	if ( !(( subdivisions >= 0.0 ) && ( subdivisions <= MAX_SUBDIVISIONS ))) {
-		KGELogMgr::LogForState ( state, KGELogMgr::LOG_ERROR, "QNKavo.fillInteractionHighlightBuffers: %g is no count of subdivisions", subdivisions );
-		return;
-	}
-	settings.mSubdivisions = ( u32 )subdivisions;
+	settings.mInner = KGEDefaultArgs::Number < float >( state, 3, settings.mInner );
+	settings.mOuter = KGEDefaultArgs::Number < float >( state, 4, settings.mOuter );
+	settings.mSubdivisions = KGEDefaultArgs::Number < u16 >( state, 5, ( u16 )settings.mSubdivisions );
+	settings.mBlend = KGEDefaultArgs::Number < float >( state, 6, settings.mBlend );
 
 	size_t count = lua_objlen ( state, last );
 	if ( RingSize ( count, settings.mSubdivisions ) > MAX_RING ) {

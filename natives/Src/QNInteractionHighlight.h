@@ -47,7 +47,6 @@ public:
 
 	// Vertex numbers are 16-bit: a ring of 2N + 1 vertices fits up to here.
 	static constexpr u32 MAX_RING = 32767;
-	static constexpr u32 MAX_SUBDIVISIONS = 0xffff;
 	static constexpr u32 VERTEX_SIZE = 4 * sizeof ( float );
 
 	//----------------------------------------------------------------//
@@ -57,9 +56,10 @@ public:
 	// False, building nothing, when the ring would be larger than MAX_RING.
 	static bool     Build                   ( const std::vector < Point >& points, const Settings& settings, std::vector < Vertex >& vertices, std::vector < u16 >& indices );
 	// The Lua call's work: a vertex buffer (16-byte vertices) and an index
-	// buffer, then optional inner and outer scales, subdivisions and blend,
-	// and last the table of points. Both buffers are replaced, or neither is
-	// touched when an argument is refused (logged).
+	// buffer, then optional inner and outer scales, subdivisions (16 bits)
+	// and blend, each its default when it is no finite number, and last the
+	// table of points. Both buffers are replaced, or neither is touched when
+	// an argument is refused (logged).
 	static void     FillBuffers             ( KGELuaState& state );
 };
 

@@ -1,7 +1,7 @@
 #include "natives/Src/QNKavo.h"
 #include "natives/Src/QNInteractionHighlight.h"
-#include "kgecore/core/KGELogMgr.h"
 #include "kgecore/gfx/KGETextureBase.h"
+#include "kgecore/lua/KGEDefaultArgs.h"
 #include "kgecore/scene/KGERenderMgr.h"
 #include "kgecore/sim/KGEAction.h"
 #include "kgecore/sim/KGESim.h"
@@ -249,26 +249,20 @@ int QNKavo::_isDev ( lua_State* L ) {
 
 //----------------------------------------------------------------//
 // lua: QNKavo.setGlobalTimeScale ( [ scale ])
+// A scale that is no finite number reads as 1.
 int QNKavo::_setGlobalTimeScale ( lua_State* L ) {
 	KGE_LUA_SETUP_SINGLETON ( QNKavo, "" )
-	if ( !KGENumberArgs::AreFinite ( state, 1, 1 )) return 0;
-	g_globalTimeScale = state.ValueOr < float >( 1, 1.0f );
+	g_globalTimeScale = KGEDefaultArgs::Number < float >( state, 1, 1.0f );
 	return 0;
 }
 
 //----------------------------------------------------------------//
 // lua: QNKavo.setTextureLod ( [ lod ])
-// The number of top mip levels later texture loads skip.
+// The number of top mip levels later texture loads skip (never more than a
+// texture has); a level that is no finite number reads as 0.
 int QNKavo::_setTextureLod ( lua_State* L ) {
 	KGE_LUA_SETUP_SINGLETON ( QNKavo, "" )
-	if ( !KGENumberArgs::AreFinite ( state, 1, 1 )) return 0;
-
-	double lod = state.ValueOr < double >( 1, 0.0 );
-	if ( lod < 0.0 || lod > ( double )0xFFFFFFFF ) {
-		KGELogMgr::LogForState ( state, KGELogMgr::LOG_ERROR, "QNKavo.setTextureLod: %g is no level of detail", lod );
-		return 0;
-	}
-	KGETextureBase::SetTextureLod (( u32 )lod );
+	KGETextureBase::SetTextureLod ( KGEDefaultArgs::Number < u32 >( state, 1, 0 ));
 	return 0;
 }
 

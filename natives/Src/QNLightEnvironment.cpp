@@ -1,4 +1,5 @@
 #include "kgecore/core/KGELogMgr.h"
+#include "kgecore/lua/KGEDefaultArgs.h"
 #include "kgecore/sim/KGEAction.h"
 #include "kgecore/sim/KGESim.h"
 #include "natives/Src/QNLightEnvironment.h"
@@ -330,17 +331,15 @@ int QNLightEnvironment::_enableLighting ( lua_State* L ) {
 //----------------------------------------------------------------//
 // lua: r, g, b, a, blobSize, yScale = QNLightEnvironment.getShadowSample ( [ layerName, x, y ])
 // The shadow colour and blob values of the layer's light at ( x, y, 0 );
-// nothing while lighting is disabled.
+// nothing while lighting is disabled. A name that is neither string nor
+// number is the unnamed layer; coordinates that are no finite numbers read
+// as 0.
 int QNLightEnvironment::_getShadowSample ( lua_State* L ) {
 	KGE_LUA_SETUP_SINGLETON ( QNLightEnvironment, "" )
-	if ( !KGENumberArgs::AreFinite ( state, 2, 3 )) return 0;
-
-	USHashedString layerName;
-	if ( !GroupIntensityMap::ReadName ( state, 1, "QNLightEnvironment.getShadowSample", layerName )) return 0;
-	USMetaVec3D < float > position = { state.ValueOr < float >( 2, 0.0f ), state.ValueOr < float >( 3, 0.0f ), 0.0f };
+	USMetaVec3D < float > position = { KGEDefaultArgs::Number < float >( state, 2, 0.0f ), KGEDefaultArgs::Number < float >( state, 3, 0.0f ), 0.0f };
 
 	QNLightState sample;
-	if ( !self->SampleLightProbes ( layerName, position, sample )) return 0;
+	if ( !self->SampleLightProbes ( GroupIntensityMap::ReadName ( state, 1 ), position, sample )) return 0;
 
 	const USMetaVec4D < float >& color = sample.mAttrs [ QNLightState::VAT_SHADOW_COLOR ];
 	const USMetaVec4D < float >& blob = sample.mAttrs [ QNLightState::VAT_SHADOW_BLOBSIZE_YSCALE ];
@@ -355,26 +354,23 @@ int QNLightEnvironment::_getShadowSample ( lua_State* L ) {
 
 //----------------------------------------------------------------//
 // lua: QNLightEnvironment.seekGroupIntensity ( [ name, target, duration ])
-// A group never set takes the target at once.
+// A group never set takes the target at once. A name that is neither
+// string nor number is the empty name; a target or duration that is no
+// finite number reads as 1.
 int QNLightEnvironment::_seekGroupIntensity ( lua_State* L ) {
 	KGE_LUA_SETUP_SINGLETON ( QNLightEnvironment, "" )
-	if ( !KGENumberArgs::AreFinite ( state, 2, 3 )) return 0;
-
-	USHashedString name;
-	if ( !GroupIntensityMap::ReadName ( state, 1, "QNLightEnvironment.seekGroupIntensity", name )) return 0;
-	self->SeekGroupIntensity ( name, state.ValueOr < float >( 2, 1.0f ), state.ValueOr < float >( 3, 1.0f ));
+	float target = KGEDefaultArgs::Number < float >( state, 2, 1.0f );
+	float duration = KGEDefaultArgs::Number < float >( state, 3, 1.0f );
+	self->SeekGroupIntensity ( GroupIntensityMap::ReadName ( state, 1 ), target, duration );
 	return 0;
 }
 
 //----------------------------------------------------------------//
 // lua: QNLightEnvironment.setGroupIntensity ( [ name, intensity ])
-// Without a name: the probes in no group.
+// Without a name (or one that is neither string nor number): the probes in
+// no group. An intensity that is no finite number reads as 1.
 int QNLightEnvironment::_setGroupIntensity ( lua_State* L ) {
 	KGE_LUA_SETUP_SINGLETON ( QNLightEnvironment, "" )
-	if ( !KGENumberArgs::AreFinite ( state, 2, 2 )) return 0;
-
-	USHashedString name;
-	if ( !GroupIntensityMap::ReadName ( state, 1, "QNLightEnvironment.setGroupIntensity", name )) return 0;
-	self->SetGroupIntensity ( name, state.ValueOr < float >( 2, 1.0f ));
+	self->SetGroupIntensity ( GroupIntensityMap::ReadName ( state, 1 ), KGEDefaultArgs::Number < float >( state, 2, 1.0f ));
 	return 0;
 }

@@ -1,5 +1,6 @@
 #include "QNEffects/Src/GroupIntensityMap.h"
 #include "kgecore/core/KGELogMgr.h"
+#include "kgecore/lua/KGEDefaultArgs.h"
 #include "kgecore/scene/KGETransform.h"
 #include "natives/Src/QNLightEnvironment.h"
 #include "natives/Src/QNLightProbe.h"
@@ -237,13 +238,13 @@ void QNLightProbe::RegisterInterfaceTable ( KGELuaState& state ) {
 
 //----------------------------------------------------------------//
 // lua: probe:addToEnvironment ( [ layerName, positional ])
-// Without a name the probe joins the unnamed layer; positional probes light
-// the disc of their transform, others (the default) the whole layer.
+// Without a name (or with one that is neither string nor number) the probe
+// joins the unnamed layer; positional probes light the disc of their
+// transform, others (the default) the whole layer.
 int QNLightProbe::_addToEnvironment ( lua_State* L ) {
 	KGE_LUA_SETUP ( QNLightProbe, "U" )
 
-	USHashedString layerName;
-	if ( !GroupIntensityMap::ReadName ( state, 2, "QNLightProbe:addToEnvironment", layerName )) return 0;
+	USHashedString layerName = GroupIntensityMap::ReadName ( state, 2 );
 	if ( !self->AddToEnvironment ( layerName, state.ValueOr < bool >( 3, false ))) {
 		KGELogMgr::LogForState ( state, KGELogMgr::LOG_ERROR, "QNLightProbe:addToEnvironment: no light layer is free for \"%s\": %u named layers are in use",
 			layerName.GetText (), QNLightEnvironment::TOTAL_LAYERS - 1 );
@@ -261,14 +262,13 @@ int QNLightProbe::_removeFromEnvironment ( lua_State* L ) {
 
 //----------------------------------------------------------------//
 // lua: probe:setAnimState ( mode, [ frequency, amplitude, attributes ])
-// Frequency and amplitude are 0 when not given. A mode other than
-// ANIMMODE_NONE needs its attribute table, read over the base state. The
-// animation time goes on from where it was.
+// Mode, frequency and amplitude are 0 when they are no finite numbers. A mode
+// other than ANIMMODE_NONE needs its attribute table, read over the base
+// state. The animation time goes on from where it was.
 int QNLightProbe::_setAnimState ( lua_State* L ) {
 	KGE_LUA_SETUP ( QNLightProbe, "UN" )
-	if ( !KGENumberArgs::AreFinite ( state, 2, 4 )) return 0;
 
-	double mode = state.ValueOr < double >( 2, ANIMMODE_NONE );
+	double mode = KGEDefaultArgs::Number < double >( state, 2, ANIMMODE_NONE );
 	if ( !( mode >= 0.0 && mode < TOTAL_ANIMMODES )) {
 		KGELogMgr::LogForState ( state, KGELogMgr::LOG_ERROR, "QNLightProbe:setAnimState: %g is no animation mode", mode );
 		return 0;
@@ -276,7 +276,7 @@ int QNLightProbe::_setAnimState ( lua_State* L ) {
 	QNLightState animState = self->mBaseState;
 	if (( u32 )mode != ANIMMODE_NONE && !ReadStateTable ( state, 5, "QNLightProbe:setAnimState", animState )) return 0;
 
-	self->SetAnimation (( u32 )mode, state.ValueOr < float >( 3, 0.0f ), state.ValueOr < float >( 4, 0.0f ), animState );
+	self->SetAnimation (( u32 )mode, KGEDefaultArgs::Number < float >( state, 3, 0.0f ), KGEDefaultArgs::Number < float >( state, 4, 0.0f ), animState );
 	return 0;
 }
 

@@ -1,5 +1,6 @@
 #include "natives/Src/QNOxygenGrid.h"
 #include "kgecore/core/KGELogMgr.h"
+#include "kgecore/lua/KGEDefaultArgs.h"
 #include "kgecore/lua/KGELuaClass.h"
 #include "uslscore/math/USColor.h"
 #include "uslscore/profile/USProfilerScope.h"
@@ -542,13 +543,12 @@ void QNOxygenGrid::WriteSerialized ( KGELuaState& state, KGESerializer& serializ
 
 //----------------------------------------------------------------//
 // The cell at x, y (arguments 2 and 3) takes the edit with the amount at
-// argument 4 (0 when missing).
+// argument 4 (0 when it is no finite number).
 int QNOxygenGrid::EditOxygen ( lua_State* L, void ( QNOxygenGrid::*edit )( u32 address, float amount )) {
 	KGE_LUA_SETUP ( QNOxygenGrid, "UNN" )
-	if ( !KGENumberArgs::AreFinite ( state, 4, 4 )) return 0;
 	u32 address;
 	if ( !self->ReadCellArgs ( state, address )) return 0;
-	( self->*edit )( address, state.ValueOr < float >( 4, 0.0f ));
+	( self->*edit )( address, KGEDefaultArgs::Number < float >( state, 4, 0.0f ));
 	return 0;
 }
 
@@ -690,10 +690,10 @@ int QNOxygenGrid::_setOxygen ( lua_State* L ) {
 
 //----------------------------------------------------------------//
 // lua: grid:tick ( [ seconds ])
+// Seconds that are no finite number read as 0.
 int QNOxygenGrid::_tick ( lua_State* L ) {
 	KGE_LUA_SETUP ( QNOxygenGrid, "U" )
-	if ( !KGENumberArgs::AreFinite ( state, 2, 2 )) return 0;
-	float dt = state.ValueOr < float >( 2, 0.0f );
+	float dt = KGEDefaultArgs::Number < float >( state, 2, 0.0f );
 	if ( dt < 0.0f ) {
 		KGELogMgr::LogForState ( state, KGELogMgr::LOG_ERROR, "QNOxygenGrid:tick: %g seconds is no time to step", dt );
 		return 0;

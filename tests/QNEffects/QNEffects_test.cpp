@@ -235,36 +235,46 @@ TEST ( QNEffectsContext, TheParticleManagerLivesWithItsContext ) {
 }
 
 //----------------------------------------------------------------//
-// Wrong arguments are logged and refused, never raised.
-TEST_F ( QNEffectsTest, BadArgumentsAreLoggedAndRefused ) {
+// Wrong arguments read as the table's defaults, silently: a name that is
+// neither string nor number is the empty name, a number that is no number
+// 1. Only an object of another class for the camera is reported.
+TEST_F ( QNEffectsTest, WrongArgumentsReadAsTheirDefaults ) {
 	const struct {
 		const char*     mScript;
-		bool            mReported;
+		const char*     mName;
+		float           mValue;
 	} cases [] = {
-		{ "QNEffects.setGroupIntensity ( {}, 0.5 )",            true },
-		{ "QNEffects.setGroupIntensity ( true )",               true },
-		{ "QNEffects.seekGroupIntensity ( {}, 1, 1 )",          true },
-		{ "QNEffects.seekGroupIntensity ( 'a', 'b' )",          true },
-		{ "QNEffects.setGroupIntensity ( 'a', 0 / 0 )",         true },
-		{ "QNEffects.setGlobalTimeScale ( 'x' )",               true },
-		{ "QNEffects.setGlobalTimeScale ( 1 / 0 )",             true },
-		{ "QNEffects.setCamera ( KGETransform.new ())",         true },
-		{ "QNEffects.debugDisableParticles ( 'yes' )",          false },
+		{ "QNEffects.setGroupIntensity ( {}, 0.5 )",                "",     0.5f },
+		{ "QNEffects.setGroupIntensity ( true )",                   "",     1.0f },
+		{ "QNEffects.setGroupIntensity ( nil, 0.25 )",              "",     0.25f },
+		{ "QNEffects.setGroupIntensity ( 7, 0.25 )",                "7",    0.25f },
+		{ "QNEffects.setGroupIntensity ( 'a', 0 / 0 )",             "a",    1.0f },
+		{ "QNEffects.setGroupIntensity ( 'a', 'b' )",               "a",    1.0f },
+		{ "QNEffects.seekGroupIntensity ( {}, 0.5, 1 )",            "",     0.5f },
+		{ "QNEffects.seekGroupIntensity ( 'b', 'c' )",              "b",    1.0f },
+		{ "QNEffects.seekGroupIntensity ( 'c', 1 / 0, {} )",        "c",    1.0f },
 	};
 	for ( const auto& test : cases ) {
-		size_t before = mHost.GetErrors ().size ();
+		AKURunString ( "QNEffects.clearGroupIntensities ()" );
 		AKURunString ( test.mScript );
-		EXPECT_EQ ( mHost.GetErrors ().size () > before, test.mReported ) << test.mScript;
+		EXPECT_EQ ( ValueOf ( test.mName ), test.mValue ) << test.mScript;
 	}
-	EXPECT_EQ ( mEffects->FindGroupIntensity ( "a" ), nullptr );
-	EXPECT_EQ ( g_fGlobalTimeScale, 1.0f );
-	EXPECT_FALSE ( g_bDebugDisableParticles );
-	EXPECT_EQ ( ValueOf ( "" ), -1.0f );
 
-	// nothing names the empty group, a number its text
-	AKURunString ( "QNEffects.setGroupIntensity ( nil, 0.5 ) QNEffects.setGroupIntensity ( 7, 0.25 )" );
-	EXPECT_EQ ( ValueOf ( "" ), 0.5f );
-	EXPECT_EQ ( ValueOf ( "7" ), 0.25f );
+	// a seek whose time is no number runs 1 s
+	AKURunString ( "QNEffects.setGroupIntensity ( 'd', 0 ) QNEffects.seekGroupIntensity ( 'd', 1, 'x' )" );
+	EXPECT_EQ ( mEffects->FindGroupIntensity ( "d" )->mDuration, 1.0f );
+
+	for ( const char* script : { "QNEffects.setGlobalTimeScale ( 'x' )", "QNEffects.setGlobalTimeScale ( 1 / 0 )", "QNEffects.setGlobalTimeScale ( {} )" }) {
+		g_fGlobalTimeScale = 0.5f;
+		AKURunString ( script );
+		EXPECT_EQ ( g_fGlobalTimeScale, 1.0f ) << script;
+	}
+	AKURunString ( "QNEffects.debugDisableParticles ( 'yes' )" );
+	EXPECT_FALSE ( g_bDebugDisableParticles );
+	EXPECT_TRUE ( mHost.GetErrors ().empty ()) << mHost.GetErrors ().front ();
+
+	AKURunString ( "QNEffects.setCamera ( KGETransform.new ())" );
+	EXPECT_FALSE ( mHost.GetErrors ().empty ());
 }
 
 //----------------------------------------------------------------//

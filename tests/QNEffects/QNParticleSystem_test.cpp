@@ -279,7 +279,8 @@ TEST_F ( QNParticleSystemTest, FillsQueuedWhenTheHandleTableGrowsDoNotReadIt ) {
 
 //----------------------------------------------------------------//
 // Arguments that are not what the functions take are logged and change
-// nothing; an enumeration value beyond its names sets no switch.
+// nothing, but numbers that are no finite numbers, which read as their
+// defaults; an enumeration value beyond its names sets no switch.
 TEST_F ( QNParticleSystemTest, BadArgumentsChangeNothing ) {
 	AKURunString ( "system = QNParticleSystem.new ()" );
 	QNParticleSystem* system = SimTestHost::GlobalObject < QNParticleSystem >( "system" );
@@ -290,9 +291,9 @@ TEST_F ( QNParticleSystemTest, BadArgumentsChangeNothing ) {
 		{ "system:initParticleSystem ( KGETimer.new ())",   true },
 		{ "system:initParticleSystem ( 3 )",                true },
 		{ "system:initParticleSystem ()",                   true },
-		{ "system:setOffset ( 0 / 0 )",                     true },
-		{ "system:setScaleFactor ( 'big' )",                true },
-		{ "system:setTargetOffset ( 1, 1 / 0 )",            true },
+		{ "system:setOffset ( 0 / 0, 'x', {}, 1 / 0 )",     false },
+		{ "system:setScaleFactor ( 'big' )",                false },
+		{ "system:setTargetOffset ( 1, 1 / 0 )",            false },
 		{ "system:setTarget ( 'there' )",                   false },
 		{ "system:setGroupName ( 12 )",                     false },
 		{ "system:stop ( 'now' )",                          false },

@@ -166,6 +166,37 @@ TEST_F ( QNInteractionHighlightLua, DegenerateOutlinesGiveFiniteGeometry ) {
 }
 
 //----------------------------------------------------------------//
+// A number before the points that is no number, or not finite, reads as
+// the default, silently: the geometry of the call without it. Subdivisions
+// are 16 bits, and 0 is taken as 1.
+TEST_F ( QNInteractionHighlightLua, BadNumbersReadAsTheirDefaults ) {
+
+	AKURunString ( "QNKavo.fillInteractionHighlightBuffers ( vertices, indices, nil, nil, nil, nil, square )" );
+	const std::vector < Vertex > expected = Vertices ();
+	ASSERT_EQ ( expected.size (), 9u );
+
+	const char* cases [] = {
+		"0 / 0, 1 / 0, 2 ^ 40, -1 / 0",
+		"'x', {}, 'y', true",
+		"nil, nil, 65536, nil",
+		"0.75, 1.15, 'a', 0.15",
+	};
+	for ( const char* numbers : cases ) {
+		AKURunString ( "vertices:reserve ( 0 ) indices:reserve ( 0 )" );
+		ASSERT_TRUE ( Vertices ().empty () && Indices ().empty ());
+		AKURunString (( std::string ( "QNKavo.fillInteractionHighlightBuffers ( vertices, indices, " ) + numbers + ", square )" ).c_str ());
+		std::vector < Vertex > vertices = Vertices ();
+		ASSERT_EQ ( vertices.size (), expected.size ()) << numbers;
+		for ( size_t i = 0; i < vertices.size (); ++i ) {
+			EXPECT_EQ ( vertices [ i ].mX, expected [ i ].mX ) << numbers;
+			EXPECT_EQ ( vertices [ i ].mU, expected [ i ].mU ) << numbers;
+		}
+		EXPECT_EQ ( Indices ().size (), 36u ) << numbers;
+	}
+	EXPECT_TRUE ( mHost.GetErrors ().empty ()) << mHost.GetErrors ().front ();
+}
+
+//----------------------------------------------------------------//
 // Refused calls are logged and leave both buffers as they were.
 TEST_F ( QNInteractionHighlightLua, RefusedCallsWriteNothing ) {
 
@@ -181,9 +212,6 @@ TEST_F ( QNInteractionHighlightLua, RefusedCallsWriteNothing ) {
 		"QNKavo.fillInteractionHighlightBuffers ( nil, indices, square )",
 		"QNKavo.fillInteractionHighlightBuffers ( vertices, indices )",
 		"QNKavo.fillInteractionHighlightBuffers ( vertices, indices, square, 1 )",
-		"QNKavo.fillInteractionHighlightBuffers ( vertices, indices, 0 / 0, 1, 1, 0, square )",
-		"QNKavo.fillInteractionHighlightBuffers ( vertices, indices, 0.75, 1.15, -1, 0, square )",
-		"QNKavo.fillInteractionHighlightBuffers ( vertices, indices, 0.75, 1.15, 2 ^ 40, 0, square )",
 		// 4 x 16385 wraps a 16-bit product to 4; 4 x 8192 is one past the largest ring
 		"QNKavo.fillInteractionHighlightBuffers ( vertices, indices, 0.75, 1.15, 16385, 0, square )",
 		"QNKavo.fillInteractionHighlightBuffers ( vertices, indices, 0.75, 1.15, 8192, 0, square )",

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <future>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -199,13 +200,28 @@ TEST_F ( QNKavoFrameTest, ScriptFunctions ) {
 	EXPECT_EQ ( KGETextureBase::GetDebugBaseMipLevel (), 0 );
 	EXPECT_TRUE ( mHost.GetErrors ().empty ()) << mHost.GetErrors ().front ();
 
-	for ( const char* bad : { "QNKavo.setTextureLod ( -1 )", "QNKavo.setTextureLod ( 'x' )", "QNKavo.setGlobalTimeScale ( 'x' )" }) {
-		size_t before = mHost.GetErrors ().size ();
-		AKURunString ( bad );
-		EXPECT_GT ( mHost.GetErrors ().size (), before ) << bad;
+}
+
+// Arguments that are no numbers (and scales that are not finite) read as
+// the defaults, and nothing is reported; levels are read as every unsigned
+// number is.
+TEST_F ( QNKavoFrameTest, BadArgumentsReadAsTheDefaults ) {
+	for ( const char* bad : { "'x'", "{}", "true", "'2'", "0 / 0", "2 ^ 40" }) {
+		KGETextureBase::SetTextureLod ( 3 );
+		AKURunString (( std::string ( "QNKavo.setTextureLod ( " ) + bad + " )" ).c_str ());
+		EXPECT_EQ ( KGETextureBase::GetTextureLod (), 0u ) << bad;
 	}
-	EXPECT_EQ ( KGETextureBase::GetTextureLod (), 0u );
-	EXPECT_EQ ( g_globalTimeScale, 1.0f );
+	for ( const char* bad : { "'x'", "{}", "true", "0 / 0", "-1 / 0" }) {
+		g_globalTimeScale = 0.5f;
+		AKURunString (( std::string ( "QNKavo.setGlobalTimeScale ( " ) + bad + " )" ).c_str ());
+		EXPECT_EQ ( g_globalTimeScale, 1.0f ) << bad;
+	}
+	AKURunString ( "QNKavo.setTextureLod ( 2.9 )" );
+	EXPECT_EQ ( KGETextureBase::GetTextureLod (), 2u );
+	AKURunString ( "QNKavo.setTextureLod ( -1 )" );
+	EXPECT_EQ ( KGETextureBase::GetTextureLod (), 0xffffffffu );
+	KGETextureBase::SetTextureLod ( 0 );
+	EXPECT_TRUE ( mHost.GetErrors ().empty ()) << mHost.GetErrors ().front ();
 }
 
 // The natives' classes are published in the order the game expects.

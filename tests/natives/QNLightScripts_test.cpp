@@ -23,12 +23,14 @@ TEST_P ( QNLightScript, PassesItsCheck ) {
 INSTANTIATE_TEST_SUITE_P ( Scripts, QNLightScript, ::testing::Values (
 	"light_unused_layer",
 	"light_ambient_probe",
-	"light_groups"
+	"light_groups",
+	"light_wrong_arguments"
 ), []( const ::testing::TestParamInfo < const char* >& test ) { return std::string ( test.param ); });
 
 //----------------------------------------------------------------//
-// Malformed attribute tables are logged and read as far as they go; other
-// wrong arguments are logged and refused, never raised.
+// Malformed attribute tables are logged and read as far as they go; wrong
+// names and numbers read as their defaults, silently; other wrong arguments
+// are logged and refused, never raised.
 TEST ( QNLightLua, BadArgumentsAreLoggedNeverRaised ) {
 	SimTestHost host;
 	AKUQNKavoInit ();
@@ -54,16 +56,17 @@ TEST ( QNLightLua, BadArgumentsAreLoggedNeverRaised ) {
 		{ "probe:setState ()",                                                  true },
 		{ "probe:setAnimState ( 3, 1, 1, tenWith ())",                          true },
 		{ "probe:setAnimState ( -1 )",                                          true },
-		{ "probe:setAnimState ( 0 / 0 )",                                       true },
-		{ "probe:setAnimState ( 1, 'fast' )",                                   true },
+		{ "probe:setAnimState ( 0 / 0 )",                                       false },
+		{ "probe:setAnimState ( 1, 'fast' )",                                   true },     // no table
+		{ "probe:setAnimState ( 0, 'fast', {} )",                               false },
 		{ "probe:setAnimState ( 1, 1, 1 )",                                     true },     // no table
-		{ "probe:addToEnvironment ( {} )",                                      true },
+		{ "probe:addToEnvironment ( {} )",                                      false },
 		{ "probe:setGroupName ( nil )",                                         true },
 		{ "probe:setTransform ( KGETimer.new ())",                              true },
-		{ "QNLightEnvironment.getShadowSample ( {} )",                          true },
-		{ "QNLightEnvironment.getShadowSample ( 'a', 'x' )",                    true },
-		{ "QNLightEnvironment.setGroupIntensity ( true, 1 )",                   true },
-		{ "QNLightEnvironment.seekGroupIntensity ( 'a', 1, 0 / 0 )",            true },
+		{ "QNLightEnvironment.getShadowSample ( {} )",                          false },
+		{ "QNLightEnvironment.getShadowSample ( 'a', 'x' )",                    false },
+		{ "QNLightEnvironment.setGroupIntensity ( true, 1 )",                   false },
+		{ "QNLightEnvironment.seekGroupIntensity ( 'a', 1, 0 / 0 )",            false },
 		{ "QNLightEnvironment.enableLighting ( 'no' )",                         false },
 		{ "probe:addToEnvironment ( nil, true ) probe:setGroupName ( 'g' )",    false },
 	};

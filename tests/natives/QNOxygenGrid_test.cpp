@@ -149,7 +149,8 @@ TEST ( QNOxygenGrid, GeneratorsOnEveryCellOfALargeGrid ) {
 }
 
 //----------------------------------------------------------------//
-// Wrong arguments are logged and change nothing.
+// Wrong arguments are logged and change nothing; numbers that are no finite
+// numbers read as the defaults, 0 seconds and 0 oxygen, silently.
 TEST ( QNOxygenGridLua, BadArgumentsAreLoggedAndChangeNothing ) {
 	SimTestHost host;
 	AKUQNKavoInit ();
@@ -157,21 +158,24 @@ TEST ( QNOxygenGridLua, BadArgumentsAreLoggedAndChangeNothing ) {
 	QNOxygenGrid* grid = SimTestHost::GlobalObject < QNOxygenGrid >( "grid" );
 	ASSERT_NE ( grid, nullptr );
 
-	const char* cases [] = {
-		"grid:tick ( 0 / 0 )",
-		"grid:tick ( -1 )",
-		"grid:tick ( 1 / 0 )",
-		"grid:setGenerator ( 1, 1, -1 )",
-		"grid:setGenerator ( 1, 1, 2 ^ 40 )",
-		"grid:setOxygen ( 1, 1, 0 / 0 )",
-		"grid:addOxygen ( 1, 1, 1 / 0 )",
-		"grid:setOxygen ( 2 ^ 40, 1, 5 )",
-		"grid:getTotalOxygen ( 5 )",
+	const struct {
+		const char*     mScript;
+		bool            mReported;
+	} cases [] = {
+		{ "grid:tick ( -1 )",                           true },
+		{ "grid:setGenerator ( 1, 1, -1 )",             true },
+		{ "grid:setGenerator ( 1, 1, 2 ^ 40 )",         true },
+		{ "grid:setOxygen ( 2 ^ 40, 1, 5 )",            true },
+		{ "grid:getTotalOxygen ( 5 )",                  true },
+		{ "grid:tick ( 0 / 0 ) grid:tick ( 1 / 0 ) grid:tick ( 'x' )",             false },
+		{ "grid:setOxygen ( 1, 1, 5 ) grid:setOxygen ( 1, 1, 0 / 0 )",             false },
+		{ "grid:setOxygen ( 3, 3, 5 ) grid:setOxygen ( 3, 3, {} )",                false },
+		{ "grid:addOxygen ( 1, 1, 1 / 0 ) grid:addOxygen ( 1, 1, 'x' )",           false },
 	};
-	for ( const char* script : cases ) {
+	for ( const auto& test : cases ) {
 		size_t before = host.GetErrors ().size ();
-		AKURunString ( script );
-		EXPECT_GT ( host.GetErrors ().size (), before ) << script;
+		AKURunString ( test.mScript );
+		EXPECT_EQ ( host.GetErrors ().size () > before, test.mReported ) << test.mScript;
 	}
 	EXPECT_EQ ( grid->GetNextUpdate (), 0.0f );
 	EXPECT_TRUE ( grid->GetGenerators ().empty ());

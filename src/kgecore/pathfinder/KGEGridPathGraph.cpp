@@ -164,12 +164,13 @@ bool KGEGridPathGraph::GetStepCosts ( u32 shape, float cellWidth, float cellHeig
 }
 
 //----------------------------------------------------------------//
-// Only the cells of the grid are nodes; a grid without cells has none.
+// Every id from 0 up names a cell: one beyond the cells is the cell
+// ( n mod width, ( n div width ) mod height ). A grid without cells has no
+// nodes.
 bool KGEGridPathGraph::IsNode ( s32 nodeID ) const {
 
 	const KGEGrid* grid = this->mGrid.Get ();
-	if ( !grid || !grid->HasCells () || ( nodeID < 0 )) return false;
-	return ( s64 )nodeID < ( s64 )grid->GetWidth () * grid->GetHeight ();
+	return grid && grid->HasCells () && ( nodeID >= 0 );
 }
 
 //----------------------------------------------------------------//

@@ -1,5 +1,6 @@
 #include "kgecore/core/KGELogMessages.h"
 #include "kgecore/core/KGELogMgr.h"
+#include "kgecore/lua/KGEDefaultArgs.h"
 #include "kgecore/lua/KGENumberArgs.h"
 #include "kgecore/pathfinder/KGEGridPathGraph.h"
 #include "kgecore/pathfinder/KGEPathFinder.h"
@@ -201,12 +202,12 @@ void KGEPathFinder::RegisterInterfaceTable ( KGELuaState& state ) {
 }
 
 //----------------------------------------------------------------//
-// A Lua node id (default 1) as the graph's own, one less; one whose own id
-// lies beyond 32 bits is reported and refused rather than wrapped onto
-// another node.
+// A Lua node id (default 1, also for one that is no finite number) as the
+// graph's own, one less; one whose own id lies beyond 32 bits is reported
+// and refused rather than wrapped onto another node.
 bool KGEPathFinder::ReadNodeID ( KGELuaState& state, int index, s32& nodeID ) {
 
-	double value = std::trunc ( state.ValueOr < double >( index, 1.0 )) - 1.0;
+	double value = std::trunc ( KGEDefaultArgs::Number < double >( state, index, 1.0 )) - 1.0;
 	if (( value < std::numeric_limits < s32 >::min ()) || ( value > std::numeric_limits < s32 >::max ())) {
 		KGELogMgr::LogForState ( state, KGELogMgr::LOG_ERROR, "KGEPathFinder:init: node id %.0f is out of range", value + 1.0 );
 		return false;
@@ -235,12 +236,12 @@ void KGEPathFinder::ReportSearch ( lua_State* L ) const {
 
 //----------------------------------------------------------------//
 // lua: unfinished = finder:findPath ( [ iterations ])
-// Counts beyond 32 bits are held to its range rather than wrapped into it.
+// Counts beyond 32 bits are held to its range rather than wrapped into it;
+// one that is no finite number reads as -1, a search to the end.
 int KGEPathFinder::_findPath ( lua_State* L ) {
 	KGE_LUA_SETUP ( KGEPathFinder, "U" )
-	if ( !KGENumberArgs::AreFinite ( state, 2, 2 )) return 0;
 
-	double count = state.ValueOr < double >( 2, -1.0 );
+	double count = KGEDefaultArgs::Number < double >( state, 2, -1.0 );
 	s32 iterations = ( s32 )std::clamp ( count, ( double )std::numeric_limits < s32 >::min (), ( double )std::numeric_limits < s32 >::max ());
 	if ( !self->mSearchBegun ) {
 		self->ReportSearch ( L );
@@ -262,12 +263,12 @@ int KGEPathFinder::_getGraph ( lua_State* L ) {
 
 //----------------------------------------------------------------//
 // lua: nodeID = finder:getPathEntry ( index )
+// Nothing for an index outside 1 .. size, so a script may read until nil.
 int KGEPathFinder::_getPathEntry ( lua_State* L ) {
 	KGE_LUA_SETUP ( KGEPathFinder, "UN" )
-	if ( !KGENumberArgs::AreFinite ( state, 2, 2 )) return 0;
 
 	u32 index = state.ValueOr < u32 >( 2, 1 ) - 1;
-	if ( !KGELogMessages::CheckIndexPlusOne ( index, self->mPath.Size (), L )) return 0;
+	if ( index >= self->mPath.Size ()) return 0;
 	state.PushDouble (( double )self->mPath [ index ] + 1.0 );
 	return 1;
 }
@@ -284,7 +285,6 @@ int KGEPathFinder::_getPathSize ( lua_State* L ) {
 // lua: finder:init ( start, target )
 int KGEPathFinder::_init ( lua_State* L ) {
 	KGE_LUA_SETUP ( KGEPathFinder, "UNN" )
-	if ( !KGENumberArgs::AreFinite ( state, 2, 3 )) return 0;
 
 	s32 start;
 	s32 target;
@@ -306,11 +306,10 @@ int KGEPathFinder::_reserveTerrainWeights ( lua_State* L ) {
 
 //----------------------------------------------------------------//
 // lua: finder:setFlags ( [ flags ])
+// Flags that are no finite number read as 0.
 int KGEPathFinder::_setFlags ( lua_State* L ) {
 	KGE_LUA_SETUP ( KGEPathFinder, "U" )
-	if ( !KGENumberArgs::AreFinite ( state, 2, 2 )) return 0;
-
-	self->SetFlags ( state.ValueOr < u32 >( 2, 0 ));
+	self->SetFlags ( KGEDefaultArgs::Number < u32 >( state, 2, 0 ));
 	return 0;
 }
 
@@ -334,11 +333,10 @@ int KGEPathFinder::_setGraph ( lua_State* L ) {
 
 //----------------------------------------------------------------//
 // lua: finder:setHeuristic ( [ heuristic ])
+// A heuristic that is no finite number reads as MANHATTAN_DISTANCE.
 int KGEPathFinder::_setHeuristic ( lua_State* L ) {
 	KGE_LUA_SETUP ( KGEPathFinder, "U" )
-	if ( !KGENumberArgs::AreFinite ( state, 2, 2 )) return 0;
-
-	self->SetHeuristic ( state.ValueOr < u32 >( 2, KGEGridPathGraph::MANHATTAN_DISTANCE ));
+	self->SetHeuristic ( KGEDefaultArgs::Number < u32 >( state, 2, KGEGridPathGraph::MANHATTAN_DISTANCE ));
 	return 0;
 }
 
@@ -352,22 +350,21 @@ int KGEPathFinder::_setTerrainDeck ( lua_State* L ) {
 
 //----------------------------------------------------------------//
 // lua: finder:setTerrainScale ( index, deltaScale, penaltyScale )
+// An index outside 1 .. the weight count is ignored; a scale that is no
+// finite number reads as 0.
 int KGEPathFinder::_setTerrainScale ( lua_State* L ) {
 	KGE_LUA_SETUP ( KGEPathFinder, "UNNN" )
-	if ( !KGENumberArgs::AreFinite ( state, 2, 4 )) return 0;
-
-	u32 index = state.ValueOr < u32 >( 2, 1 ) - 1;
-	if ( !KGELogMessages::CheckIndexPlusOne ( index, self->mTerrainWeights.Size (), L )) return 0;
-	self->SetTerrainScale ( index, state.ValueOr < float >( 3, 0.0f ), state.ValueOr < float >( 4, 0.0f ));
+	float deltaScale = KGEDefaultArgs::Number < float >( state, 3, 0.0f );
+	float penaltyScale = KGEDefaultArgs::Number < float >( state, 4, 0.0f );
+	self->SetTerrainScale ( state.ValueOr < u32 >( 2, 1 ) - 1, deltaScale, penaltyScale );
 	return 0;
 }
 
 //----------------------------------------------------------------//
 // lua: finder:setWeight ( [ costWeight, [ heuristicWeight ]])
+// A weight that is no finite number reads as 1.
 int KGEPathFinder::_setWeight ( lua_State* L ) {
 	KGE_LUA_SETUP ( KGEPathFinder, "U" )
-	if ( !KGENumberArgs::AreFinite ( state, 2, 3 )) return 0;
-
-	self->SetWeight ( state.ValueOr < float >( 2, 1.0f ), state.ValueOr < float >( 3, 1.0f ));
+	self->SetWeight ( KGEDefaultArgs::Number < float >( state, 2, 1.0f ), KGEDefaultArgs::Number < float >( state, 3, 1.0f ));
 	return 0;
 }

@@ -1,5 +1,6 @@
 #include "kgecore/core/KGELogMessages.h"
 #include "kgecore/core/KGELogMgr.h"
+#include "kgecore/lua/KGEDefaultArgs.h"
 #include "kgecore/lua/KGENumberArgs.h"
 #include "kgecore/pathfinder/KGEPathTerrainDeck.h"
 
@@ -79,18 +80,17 @@ void KGEPathTerrainDeck::RegisterInterfaceTable ( KGELuaState& state ) {
 }
 
 //----------------------------------------------------------------//
-// The 1-based code at argument 2 (default 1); a code the deck does not
-// describe is reported.
+// The 1-based code at argument 2 (default 1); false, silently, for a code
+// the deck does not describe, so a script may read until nil.
 bool KGEPathTerrainDeck::ReadCode ( KGELuaState& state, KGEPathTerrainDeck& deck, u32& code ) {
 	code = state.ValueOr < u32 >( 2, 1 );
-	return KGELogMessages::CheckIndexPlusOne ( code - 1, deck.mDeckSize, state );
+	return deck.HasCode ( code );
 }
 
 //----------------------------------------------------------------//
 // lua: mask = deck:getMask ( index )
 int KGEPathTerrainDeck::_getMask ( lua_State* L ) {
 	KGE_LUA_SETUP ( KGEPathTerrainDeck, "UN" )
-	if ( !KGENumberArgs::AreFinite ( state, 2, 2 )) return 0;
 
 	u32 code;
 	if ( !ReadCode ( state, *self, code )) return 0;
@@ -102,7 +102,6 @@ int KGEPathTerrainDeck::_getMask ( lua_State* L ) {
 // lua: value, ... = deck:getTerrainVec ( index )
 int KGEPathTerrainDeck::_getTerrainVec ( lua_State* L ) {
 	KGE_LUA_SETUP ( KGEPathTerrainDeck, "UN" )
-	if ( !KGENumberArgs::AreFinite ( state, 2, 2 )) return 0;
 
 	u32 code;
 	if ( !ReadCode ( state, *self, code )) return 0;
@@ -137,7 +136,6 @@ int KGEPathTerrainDeck::_reserve ( lua_State* L ) {
 // lua: deck:setMask ( index, mask )
 int KGEPathTerrainDeck::_setMask ( lua_State* L ) {
 	KGE_LUA_SETUP ( KGEPathTerrainDeck, "UNN" )
-	if ( !KGENumberArgs::AreFinite ( state, 2, 3 )) return 0;
 
 	u32 code;
 	if ( !ReadCode ( state, *self, code )) return 0;
@@ -147,11 +145,10 @@ int KGEPathTerrainDeck::_setMask ( lua_State* L ) {
 
 //----------------------------------------------------------------//
 // lua: deck:setTerrainVec ( index, value, ... )
-// A value that is not a number gives 0; one that is not finite is refused,
-// since it would turn every cost of the code into one.
+// A value that is no finite number gives 0 (one that is not finite would
+// turn every cost of the code into one).
 int KGEPathTerrainDeck::_setTerrainVec ( lua_State* L ) {
 	KGE_LUA_SETUP ( KGEPathTerrainDeck, "UN" )
-	if ( !KGENumberArgs::AreFinite ( state, 2, 2 )) return 0;
 
 	u32 code;
 	if ( !ReadCode ( state, *self, code )) return 0;
@@ -159,9 +156,7 @@ int KGEPathTerrainDeck::_setTerrainVec ( lua_State* L ) {
 	u32 count = std::min < u32 >(( u32 )std::max ( state.StackTop () - 2, 0 ), self->mVectorSize );
 	std::vector < float > values ( count );
 	for ( u32 i = 0; i < count; ++i ) {
-		int index = ( int )i + 3;
-		if ( state.IsOfType ( index, LUA_TNUMBER ) && !KGENumberArgs::AreFinite ( state, index, index )) return 0;
-		values [ i ] = state.ValueOr < float >( index, 0.0f );
+		values [ i ] = KGEDefaultArgs::Number < float >( state, ( int )i + 3, 0.0f );
 	}
 	self->SetTerrainVector ( code, values.data (), count );
 	return 0;

@@ -3,6 +3,7 @@
 #include "kgecore/gfx/KGEGfxDevice.h"
 #include "kgecore/input/KGEInputMgr.h"
 #include "kgecore/core/KGELogMgr.h"
+#include "kgecore/lua/KGEDefaultArgs.h"
 #include "kgecore/lua/KGELuaRuntime.h"
 #include "kgecore/node/KGENodeMgr.h"
 #include "kgecore/sim/KGESim.h"
@@ -351,10 +352,10 @@ void KGESim::RegisterClassTable ( KGELuaState& state ) {
 
 //----------------------------------------------------------------//
 // lua: KGESim.clearLoopFlags ( [ mask ])
+// A mask that is no finite number reads as the default, all the flags.
 int KGESim::_clearLoopFlags ( lua_State* L ) {
 	KGE_LUA_SETUP_SINGLETON ( KGESim, "" )
-	if ( !KGENumberArgs::AreFinite ( state, 1, 1 )) return 0;
-	self->ClearLoopFlags ( state.ValueOr < u32 >( 1, 0xffffffff ));
+	self->ClearLoopFlags ( KGEDefaultArgs::Number < u32 >( state, 1, 0xffffffff ));
 	return 0;
 }
 
@@ -690,19 +691,19 @@ int KGESim::_reportLeaks ( lua_State* L ) {
 
 //----------------------------------------------------------------//
 // lua: KGESim.setBoostThreshold ( [ steps ])
+// Steps that are no finite number read as the default, 3.
 int KGESim::_setBoostThreshold ( lua_State* L ) {
 	KGE_LUA_SETUP_SINGLETON ( KGESim, "" )
-	if ( !KGENumberArgs::AreFinite ( state, 1, 1 )) return 0;
-	self->mBoostThreshold = state.ValueOr < double >( 1, DEFAULT_BOOST_THRESHOLD );
+	self->mBoostThreshold = KGEDefaultArgs::Number < double >( state, 1, DEFAULT_BOOST_THRESHOLD );
 	return 0;
 }
 
 //----------------------------------------------------------------//
 // lua: KGESim.setCpuBudget ( [ steps ])
+// Steps that are no finite number read as the default, 2.
 int KGESim::_setCpuBudget ( lua_State* L ) {
 	KGE_LUA_SETUP_SINGLETON ( KGESim, "" )
-	if ( !KGENumberArgs::AreFinite ( state, 1, 1 )) return 0;
-	self->mCpuBudget = state.ValueOr < u32 >( 1, DEFAULT_CPU_BUDGET );
+	self->mCpuBudget = KGEDefaultArgs::Number < u32 >( state, 1, DEFAULT_CPU_BUDGET );
 	return 0;
 }
 
@@ -750,19 +751,19 @@ int KGESim::_setLeakTrackingEnabled ( lua_State* L ) {
 
 //----------------------------------------------------------------//
 // lua: KGESim.setLongDelayThreshold ( [ steps ])
+// Steps that are no finite number read as the default, 10.
 int KGESim::_setLongDelayThreshold ( lua_State* L ) {
 	KGE_LUA_SETUP_SINGLETON ( KGESim, "" )
-	if ( !KGENumberArgs::AreFinite ( state, 1, 1 )) return 0;
-	self->mLongDelayThreshold = state.ValueOr < double >( 1, DEFAULT_LONG_DELAY_THRESHOLD );
+	self->mLongDelayThreshold = KGEDefaultArgs::Number < double >( state, 1, DEFAULT_LONG_DELAY_THRESHOLD );
 	return 0;
 }
 
 //----------------------------------------------------------------//
 // lua: KGESim.setLoopFlags ( [ mask ])
+// A mask that is no finite number reads as 0.
 int KGESim::_setLoopFlags ( lua_State* L ) {
 	KGE_LUA_SETUP_SINGLETON ( KGESim, "" )
-	if ( !KGENumberArgs::AreFinite ( state, 1, 1 )) return 0;
-	self->SetLoopFlags ( state.ValueOr < u32 >( 1, 0 ));
+	self->SetLoopFlags ( KGEDefaultArgs::Number < u32 >( state, 1, 0 ));
 	return 0;
 }
 
@@ -780,11 +781,12 @@ int KGESim::_setLuaAllocLogEnabled ( lua_State* L ) {
 
 //----------------------------------------------------------------//
 // lua: KGESim.setStep ( [ seconds ])
+// Seconds that are no finite number read as the default, 1 / 60; a step
+// that is not positive is logged and refused.
 int KGESim::_setStep ( lua_State* L ) {
 	KGE_LUA_SETUP_SINGLETON ( KGESim, "" )
-	if ( !KGENumberArgs::AreFinite ( state, 1, 1 )) return 0;
 
-	double step = state.ValueOr < double >( 1, 1.0 / DEFAULT_STEPS_PER_SECOND );
+	double step = KGEDefaultArgs::Number < double >( state, 1, 1.0 / DEFAULT_STEPS_PER_SECOND );
 	if ( !self->SetStep ( step )) {
 		KGELogMgr::Log ( KGELogMgr::LOG_ERROR, "KGESim.setStep: the step must be a positive number of seconds, not %g", step );
 	}
@@ -793,19 +795,19 @@ int KGESim::_setStep ( lua_State* L ) {
 
 //----------------------------------------------------------------//
 // lua: KGESim.setStepMultiplier ( [ count ])
+// A count that is no finite number reads as the default, 1.
 int KGESim::_setStepMultiplier ( lua_State* L ) {
 	KGE_LUA_SETUP_SINGLETON ( KGESim, "" )
-	if ( !KGENumberArgs::AreFinite ( state, 1, 1 )) return 0;
-	self->mStepMultiplier = state.ValueOr < u32 >( 1, DEFAULT_STEP_MULTIPLIER );
+	self->mStepMultiplier = KGEDefaultArgs::Number < u32 >( state, 1, DEFAULT_STEP_MULTIPLIER );
 	return 0;
 }
 
 //----------------------------------------------------------------//
 // lua: KGESim.setTimerError ( [ fraction ])
+// A fraction that is no finite number reads as 0: no snapping.
 int KGESim::_setTimerError ( lua_State* L ) {
 	KGE_LUA_SETUP_SINGLETON ( KGESim, "" )
-	if ( !KGENumberArgs::AreFinite ( state, 1, 1 )) return 0;
-	self->mTimerError = state.ValueOr < double >( 1, 0.0 );
+	self->mTimerError = KGEDefaultArgs::Number < double >( state, 1, 0.0 );
 	return 0;
 }
 

@@ -1,6 +1,7 @@
 #include "PathFinderFixture.h"
 
 #include <cmath>
+#include <cstdint>
 
 namespace {
 
@@ -58,8 +59,9 @@ TEST_F ( KGEGridPathGraphTest, HeuristicsMeasureFromCellToCell ) {
 }
 
 //----------------------------------------------------------------//
-// Only the cells of a grid are nodes.
-TEST_F ( KGEGridPathGraphTest, OnlyCellsAreNodes ) {
+// Every id from 0 up names a cell of a grid with cells, those beyond the
+// cells by wrapping onto them.
+TEST_F ( KGEGridPathGraphTest, IdsFromZeroUpAreNodes ) {
 
 	KGEGridPathGraph* graph = Make < KGEGridPathGraph >();
 	EXPECT_FALSE ( graph->IsNode ( 0 ));
@@ -67,7 +69,8 @@ TEST_F ( KGEGridPathGraphTest, OnlyCellsAreNodes ) {
 	graph->SetGrid ( MakeGrid ( 3, 2, 1.0f, 1.0f, KGEGridSpace::RECT_SHAPE ));
 	EXPECT_TRUE ( graph->IsNode ( 0 ));
 	EXPECT_TRUE ( graph->IsNode ( 5 ));
-	EXPECT_FALSE ( graph->IsNode ( 6 ));
+	EXPECT_TRUE ( graph->IsNode ( 6 ));
+	EXPECT_TRUE ( graph->IsNode ( INT32_MAX ));
 	EXPECT_FALSE ( graph->IsNode ( -1 ));
 
 	graph->SetGrid ( MakeGrid ( 0, 2, 1.0f, 1.0f, KGEGridSpace::RECT_SHAPE ));

@@ -246,7 +246,8 @@ double sChangedStep = 0.0;
 u32 sStepChanges = 0;
 void OnStepChanged ( double step ) { sChangedStep = step; ++sStepChanges; }
 
-// Only a positive finite step is taken; an unchanged one calls nothing.
+// Only a positive step is taken; one that is no finite number reads as
+// the default; an unchanged one calls nothing.
 TEST_F ( KGESimTest, LuaSetStepRefusesStepsThatCantBe ) {
 	KGEHostCallbacks::Get ().mSimStepChanged = OnStepChanged;
 	sStepChanges = 0;
@@ -261,9 +262,30 @@ TEST_F ( KGESimTest, LuaSetStepRefusesStepsThatCantBe ) {
 		"assert ( KGESim.getStep () == 0.05 )\n"
 		"assert ( math.abs ( KGESim.timeToFrames ( 0.5 ) - 10 ) < 1e-6 and KGESim.framesToTime ( 4 ) == 0.2 )\n" );
 	KGEHostCallbacks::Get ().mSimStepChanged = nullptr;
-	EXPECT_EQ ( LuaReports::Lines ().size (), 4u );
+	EXPECT_EQ ( LuaReports::Lines ().size (), 2u );
 	EXPECT_EQ ( sStepChanges, 1u );
 	EXPECT_EQ ( sChangedStep, 0.05 );
+}
+
+//----------------------------------------------------------------//
+// The setters without type letters read an argument of the wrong type (or
+// a number that is not finite) as their default, and report nothing.
+TEST_F ( KGESimTest, LuaSettersReadWrongArgumentsAsTheirDefaults ) {
+	Script (
+		"for _, wrong in ipairs {{ 'x' }, {{}}, { true }, { 0 / 0 }, { 1 / 0 }} do\n"
+		"  local value = unpack ( wrong )\n"
+		"  KGESim.setLoopFlags ( 5 ) KGESim.setLoopFlags ( value )\n"
+		"  assert ( KGESim.getLoopFlags () == 37, 'setLoopFlags' )\n"
+		"  KGESim.clearLoopFlags ( value )\n"
+		"  assert ( KGESim.getLoopFlags () == 0, 'clearLoopFlags' )\n"
+		"  KGESim.setLoopFlags ( 36 )\n"
+		"  KGESim.setStep ( 0.25 ) KGESim.setStep ( value )\n"
+		"  assert ( KGESim.getStep () == 1 / 60, 'setStep' )\n"
+		"  KGESim.setBoostThreshold ( value ) KGESim.setCpuBudget ( value ) KGESim.setLongDelayThreshold ( value )\n"
+		"  KGESim.setStepMultiplier ( value ) KGESim.setTimerError ( value )\n"
+		"end\n" );
+	EXPECT_TRUE ( LuaReports::Lines ().empty ()) << LuaReports::Lines ().front ();
+	EXPECT_TRUE ( LuaReports::Errors ().empty ());
 }
 
 //----------------------------------------------------------------//

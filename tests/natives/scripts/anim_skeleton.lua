@@ -67,6 +67,12 @@ posed:initRestPose ( 0 )
 posed:setJointLoc ( nil, 1, 5 )
 expectNumbers ( "rest pose moved: bounds", { 5, 5, 5, 9, 10, 5 }, posed:getWorldBounds ())
 
+-- a y or z that is no finite number reads as x, an x as 0
+posed:setJointLoc ( nil, 1, 5, 'y', 0 / 0 )
+expectNumbers ( "y and z as x: bounds", { 5, 5, 5, 9, 10, 5 }, posed:getWorldBounds ())
+posed:setJointLoc ( nil, 1, {}, 1 / 0 )
+expectNumbers ( "x as 0: bounds", { 0, 0, 0, 4, 5, 0 }, posed:getWorldBounds ())
+
 FRAMES = 3
 
 function check ()

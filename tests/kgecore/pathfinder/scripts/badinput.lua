@@ -28,22 +28,28 @@ expectLogged ( 'start node 1 is not a node of the graph', function ()
 end )
 assert ( logged ( 'target node 2 is not a node of the graph' ))
 
--- start or target outside the grid, or below its first cell
+-- start or target below the first cell are no nodes; ids beyond the cells
+-- wrap onto them, so such a start is searched from and such a target,
+-- unless it is the start, is never reached
 finder:setGraph ( grid )
 local outside = {
-	-- start, target, what is logged, path size
-	{ 11, 1, 'start node 11 is not', 0 },
+	-- start, target, what is logged (or nothing), path size
 	{ 0, 1, 'start node 0 is not', 0 },
 	{ -3, 2, 'start node -3 is not', 0 },
-	{ 1, 11, 'target node 11 is not', 0 },
 	{ 1, -1, 'target node -1 is not', 0 },
-	{ 12, 12, 'start node 12 is not', 1 },
+	{ 11, 1, nil, 3 },
+	{ 1, 11, nil, 0 },
+	{ 12, 12, nil, 1 },
 }
 for _, case in ipairs ( outside ) do
 	finder:init ( case [ 1 ], case [ 2 ])
-	expectLogged ( case [ 3 ], function ()
-		assert ( finder:findPath () == false and finder:getPathSize () == case [ 4 ])
-	end )
+	clearLog ()
+	assert ( finder:findPath () == false and finder:getPathSize () == case [ 4 ], case [ 1 ] .. ' to ' .. case [ 2 ])
+	if case [ 3 ] then
+		assert ( logged ( case [ 3 ]), 'not logged: ' .. case [ 3 ])
+	else
+		assert ( not logged ( 'not a node' ), case [ 1 ] .. ' to ' .. case [ 2 ] .. ' logged' )
+	end
 end
 
 -- node ids beyond 32 bits are refused, not wrapped onto a cell
@@ -53,42 +59,38 @@ expectLogged ( 'node id 1099511627776 is out of range', function ()
 end )
 assert ( finder:findPath () == false and finder:getPathSize () == 3 )
 
--- huge iteration counts run to the end; counts that are no number are refused
-for _, iterations in ipairs { 2 ^ 32 + 1, 2 ^ 31, 2 ^ 40, -2 ^ 40 } do
+-- huge iteration counts run to the end, and so do counts that are no
+-- finite number (the default, -1)
+clearLog ()
+for _, iterations in ipairs { 2 ^ 32 + 1, 2 ^ 31, 2 ^ 40, -2 ^ 40, 1e300, 1 / 0, -1 / 0, 0 / 0, 'x', {} } do
 	finder:init ( 1, 5 )
 	assert ( finder:findPath ( iterations ) == false and finder:getPathSize () == 5, tostring ( iterations ))
 end
-for _, iterations in ipairs { 1 / 0, -1 / 0, 0 / 0, 1e300 } do
-	finder:init ( 1, 5 )
-	expectLogged ( 'not a finite number', function ()
-		assert ( count ( finder:findPath ( iterations )) == 0 )
-	end )
-	assert ( finder:findPath ( 1 ) == true )
-end
+assert ( not logged ( 'finite' ))
 
--- tile codes 0 or beyond the deck
+-- start and target that are no finite number read as 1
+finder:init ( 0 / 0, 1 / 0 )
+assert ( finder:findPath () == false and finder:getPathSize () == 1 and finder:getPathEntry ( 1 ) == 1 )
+
+-- tile codes 0 or beyond the deck are ignored, silently
 local deck = KGEPathTerrainDeck.new ()
 deck:reserve ( 4, 2 )
-for _, code in ipairs { 0, 5, -1, 2 ^ 40 } do
-	expectLogged ( 'out of acceptable range', function ()
-		assert ( count ( deck:getMask ( code )) == 0 and count ( deck:getTerrainVec ( code )) == 0 )
-	end )
-	expectLogged ( 'out of acceptable range', function ()
-		deck:setMask ( code, 0 )
-		deck:setTerrainVec ( code, 5, 5 )
-	end )
+clearLog ()
+for _, code in ipairs { 0, 5, -1, 2 ^ 40, 0 / 0, 1 / 0 } do
+	assert ( count ( deck:getMask ( code )) == 0 and count ( deck:getTerrainVec ( code )) == 0, tostring ( code ))
+	deck:setMask ( code, 0 )
+	deck:setTerrainVec ( code, 5, 5 )
 end
 for code = 1, 4 do
 	assert ( deck:getMask ( code ) == 4294967295 and table.concat ({ deck:getTerrainVec ( code )}, ' ' ) == '0 0' )
 end
-expectLogged ( 'Nothing reserved', function ()
-	assert ( count ( KGEPathTerrainDeck.new ():getMask ( 1 )) == 0 )
-end )
+assert ( count ( KGEPathTerrainDeck.new ():getMask ( 1 )) == 0 )
+assert ( not logged ( 'range' ) and not logged ( 'eserved' ) and not logged ( 'finite' ), 'logged' )
 
--- values that are not finite are refused whole
-expectLogged ( 'not a finite number', function ()
-	deck:setTerrainVec ( 1, 3, 0 / 0 )
-end )
+-- values that are no finite number give 0
+deck:setTerrainVec ( 1, 3, 0 / 0 )
+assert ( table.concat ({ deck:getTerrainVec ( 1 )}, ' ' ) == '3 0' )
+deck:setTerrainVec ( 1, 'x', 1 / 0 )
 assert ( table.concat ({ deck:getTerrainVec ( 1 )}, ' ' ) == '0 0' )
 
 -- sizes beyond the limits are refused and keep the deck
@@ -107,31 +109,29 @@ expectLogged ( 'more than a call can return', function ()
 end )
 wide:setTerrainVec ( 1, 1, 2, 3 )
 
--- terrain indexes beyond the weights
-expectLogged ( 'Nothing reserved', function ()
-	finder:setTerrainScale ( 1, 1, 1 )
-end )
+-- terrain indexes beyond the weights are ignored, silently
+clearLog ()
+finder:setTerrainScale ( 1, 1, 1 )
 finder:reserveTerrainWeights ( 2 )
-for _, index in ipairs { 0, 3, 2 ^ 40 } do
-	expectLogged ( 'out of acceptable range', function ()
-		finder:setTerrainScale ( index, 1, 1 )
-	end )
+for _, index in ipairs { 0, 3, 2 ^ 40, 0 / 0 } do
+	finder:setTerrainScale ( index, 1, 1 )
 end
+assert ( not logged ( 'range' ) and not logged ( 'eserved' ) and not logged ( 'finite' ), 'logged' )
 for _, weights in ipairs {{ 2 ^ 40 }, { -1 }, { 0 / 0 }} do
 	expectLogged ( 'nothing reserved', function ()
 		finder:reserveTerrainWeights ( unpack ( weights ))
 	end )
 end
 
--- weights that are no finite number are refused
-expectLogged ( 'not a finite number', function ()
-	finder:setWeight ( 0 / 0, 1 )
-end )
-expectLogged ( 'not a finite number', function ()
-	finder:setWeight ( 1, 1 / 0 )
-end )
+-- weights, scales, flags and heuristics that are no finite number read as
+-- their defaults: the search is the plain one
+finder:setWeight ( 0 / 0, 'x' )
+finder:setTerrainScale ( 1, 1 / 0, 0 / 0 )
+finder:setFlags ( 'x' )
+finder:setHeuristic ( 0 / 0 )
 finder:init ( 1, 5 )
 assert ( finder:findPath () == false and finder:getPathSize () == 5 )
+assert ( not logged ( 'finite' ))
 
 -- objects of another class
 expectLogged ( "unexpected 'KGEPathTerrainDeck'", function ()

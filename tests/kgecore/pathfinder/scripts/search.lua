@@ -83,10 +83,33 @@ fresh:setGraph ( walled )
 assert ( fresh:findPath () == false )
 assert ( fresh:getPathSize () == 1 and fresh:getPathEntry ( 1 ) == 1 )
 
--- indexes outside the path give nothing
+-- indexes outside the path give nothing, and nothing is logged: a script
+-- may read entries until nil
 clearLog ()
-assert ( count ( fresh:getPathEntry ( 0 )) == 0 and count ( fresh:getPathEntry ( 2 )) == 0 )
-assert ( logged ( 'out of acceptable range' ))
+assert ( count ( fresh:getPathEntry ( 0 )) == 0 and count ( fresh:getPathEntry ( 2 )) == 0 and count ( fresh:getPathEntry ( 2 ^ 40 )) == 0 )
+local read = {}
+for i = 1, 10 do
+	local node = fresh:getPathEntry ( i )
+	if not node then break end
+	read [ i ] = node
+end
+assert ( #read == 1 and read [ 1 ] == 1 )
+assert ( not logged ( 'range' ) and not logged ( 'eserved' ) and not logged ( 'finite' ), 'logged' )
+
+-- a node id beyond the grid's cells is the cell ( n mod width, ( n div
+-- width ) mod height ): on a 5 x 5 grid node 27 is the cell of node 2
+local five = makeGrid {
+	'.....',
+	'.....',
+	'.....',
+	'.....',
+	'.....',
+}
+local wrapped = KGEPathFinder.new ()
+wrapped:setGraph ( five )
+wrapped:init ( 27, 3 )
+assert ( wrapped:findPath () == false )
+assert ( wrapped:getPathSize () == 2 and wrapped:getPathEntry ( 1 ) == 27 and wrapped:getPathEntry ( 2 ) == 3 )
 
 -- stopping next to the target: from any cell around it, the path is that
 -- cell alone, though the target may not be entered
