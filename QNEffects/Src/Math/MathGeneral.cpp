@@ -78,6 +78,14 @@ bool AllNumbers ( std::initializer_list < double > values ) {
 }
 
 //----------------------------------------------------------------//
+// c0 + c1 x into roots [ 1 ]; a constant has none.
+int LinearRootD ( double c0, double c1, double* pRoots ) {
+	if ( c1 == 0.0 ) return 0;
+	pRoots [ 0 ] = -c0 / c1;
+	return 1;
+}
+
+//----------------------------------------------------------------//
 // Held to [-1, 1], so rounding past either end is no NaN from acos.
 double ClampUnit ( double x ) {
 	return x < -1.0 ? -1.0 : ( x > 1.0 ? 1.0 : x );
@@ -211,7 +219,8 @@ int QuadraticRoots ( float a, float b, float c, float& r0, float& r1 ) {
 //----------------------------------------------------------------//
 int QuadraticRootsD ( double c0, double c1, double c2, double* pRoots ) {
 
-	if ( !AllNumbers ({ c0, c1, c2 }) || c2 == 0.0 ) return 0;
+	if ( !AllNumbers ({ c0, c1, c2 })) return 0;
+	if ( c2 == 0.0 ) return LinearRootD ( c0, c1, pRoots );
 
 	double p = c1 / ( 2.0 * c2 );
 	double d = p * p - c0 / c2;
@@ -265,7 +274,8 @@ int CubicRoots ( float a, float b, float c, float d, Vector3D& out ) {
 // formula or, with three real roots, trigonometrically.
 int CubicRootsD ( double c0, double c1, double c2, double c3, double* pRoots ) {
 
-	if ( !AllNumbers ({ c0, c1, c2, c3 }) || c3 == 0.0 ) return 0;
+	if ( !AllNumbers ({ c0, c1, c2, c3 })) return 0;
+	if ( c3 == 0.0 ) return QuadraticRootsD ( c0, c1, c2, pRoots );
 
 	double a = c2 / c3;
 	double b = c1 / c3;
@@ -312,7 +322,8 @@ int CubicRootsD ( double c0, double c1, double c2, double c3, double* pRoots ) {
 // quadratics through one root of its resolvent cubic.
 int QuarticRootsD ( double c0, double c1, double c2, double c3, double c4, double* pRoots ) {
 
-	if ( !AllNumbers ({ c0, c1, c2, c3, c4 }) || c4 == 0.0 ) return 0;
+	if ( !AllNumbers ({ c0, c1, c2, c3, c4 })) return 0;
+	if ( c4 == 0.0 ) return CubicRootsD ( c0, c1, c2, c3, pRoots );
 
 	double a = c3 / c4;
 	double b = c2 / c4;
