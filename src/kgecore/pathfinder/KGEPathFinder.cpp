@@ -38,12 +38,17 @@ float KGEPathFinder::ComputeTerrainCost ( float moveCost, u32 fromTile, u32 toTi
 }
 
 //----------------------------------------------------------------//
+void KGEPathFinder::CloseNode ( KGEPathSearchNode& node ) {
+	this->mNodes.Close ( node );
+}
+
+//----------------------------------------------------------------//
 // Answers whether the search ended: the node is the target, or the target
 // is among the neighbours just offered while the search stops next to it.
 bool KGEPathFinder::ExpandNode ( KGEPathSearchNode& node ) {
 
 	this->mCurrentNode = &node;
-	this->mNodes.Close ( node );
+	this->CloseNode ( node );
 
 	if ( node.mNodeID == this->mTargetNodeID ) {
 		this->StorePath ( node );
@@ -75,10 +80,15 @@ bool KGEPathFinder::FindPath ( s32 iterations ) {
 
 	s64 remaining = iterations > 0 ? iterations : std::numeric_limits < s64 >::max ();
 	for ( ; remaining > 0; --remaining ) {
-		if ( this->ExpandNode ( *this->mNodes.FindBest ())) return false;
+		if ( this->ExpandNode ( *this->FindBestOpenNode ())) return false;
 		if ( !this->mNodes.HasOpenNodes ()) break;
 	}
 	return this->mNodes.HasOpenNodes ();
+}
+
+//----------------------------------------------------------------//
+KGEPathSearchNode* KGEPathFinder::FindBestOpenNode () {
+	return this->mNodes.FindBest ();
 }
 
 //----------------------------------------------------------------//
