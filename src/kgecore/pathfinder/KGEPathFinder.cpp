@@ -272,6 +272,7 @@ int KGEPathFinder::_getGraph ( lua_State* L ) {
 
 //----------------------------------------------------------------//
 // lua: nodeID = finder:getPathEntry ( index )
+// Index 1 .. getPathSize (), start first; node ids count from 1.
 int KGEPathFinder::_getPathEntry ( lua_State* L ) {
 	KGE_LUA_SETUP ( KGEPathFinder, "UN" )
 	if ( !KGENumberArgs::AreFinite ( state, 2, 2 )) return 0;
