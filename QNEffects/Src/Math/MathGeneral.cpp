@@ -22,15 +22,15 @@ u32 RoundHalfMantissa ( u32 uMantissa ) {
 
 //----------------------------------------------------------------//
 u16 AssembleHalf ( u32 uSign, u32 uExp, u32 uMan ) {
-	KGE_ASSERT(uSign < (1 << 1) && uExp < (1 << 5) && uMan < (1 << 10));
+	KGE_ASSERT_TEXT ( uSign < ( 1 << 1 ) && uExp < ( 1 << 5 ) && uMan < ( 1 << 10 ), "hsign < (1 << 1) && hexp < (1 << 5) && hman < (1 << 10)" );
 	return ( u16 )((( uSign & 1 ) << 15 ) | (( uExp & 0x1F ) << 10 ) | ( uMan & 0x3FF ));
 }
 
 //----------------------------------------------------------------//
 float AssembleFloat ( u32 uSign, u32 uExp, u32 uMan ) {
-	KGE_ASSERT(uSign < (1 << 1));
-	KGE_ASSERT(uExp < (1 << 8));
-	KGE_ASSERT(uMan < (1 << 23));
+	KGE_ASSERT_TEXT ( uSign < ( 1 << 1 ), "fsign < (1 << 1)" );
+	KGE_ASSERT_TEXT ( uExp < ( 1 << 8 ), "fexp < (1 << 8)" );
+	KGE_ASSERT_TEXT ( uMan < ( 1 << 23 ), "fman < (1 << 23)" );
 	u32 uBits = ( uSign << 31 ) | (( uExp & 0xFF ) << 23 ) | ( uMan & 0x7FFFFF );
 	float f;
 	memcpy ( &f, &uBits, sizeof ( f ));
@@ -51,7 +51,7 @@ u16 NormalToHalf ( u32 uSign, u32 uExp, u32 uMan ) {
 	if ( uHalfExp > 30 ) {
 		return AssembleHalf ( uSign, 31, 0 );
 	}
-	KGE_ASSERT(uHalfExp > 0 && uHalfExp < 31);
+	KGE_ASSERT_TEXT ( uHalfExp > 0 && uHalfExp < 31, "hexp > 0 && hexp < 31" );
 	return AssembleHalf ( uSign, uHalfExp, bCarry ? 0 : ( uRounded >> 13 ));
 }
 
@@ -63,7 +63,7 @@ u16 SubnormalToHalf ( u32 uSign, u32 uExp, u32 uMan ) {
 	u32 uShifted = RoundHalfMantissa (( uMan + 0x800000 ) >> ( 113 - uExp ));
 	if ( uShifted & 0x800000 ) {
 		u32 uHalfExp = uExp - 111;
-		KGE_ASSERT(uHalfExp == 1);
+		KGE_ASSERT_TEXT ( uHalfExp == 1, "hexp == 1" );
 		return AssembleHalf ( uSign, 1, 0 );
 	}
 	return AssembleHalf ( uSign, 0, uShifted >> 13 );
@@ -410,7 +410,7 @@ bool SolveLaunchAngle ( float& outAngle, float& fSpeed, const Vector3D& vStart, 
 bool SolveLaunchSpeed ( float& fAngle, float& outSpeed, const Vector3D& vStart, const Vector3D& vTarget, float fGravity, u32 uMaxIterations ) {
 
 	KGE_ASSERT(uMaxIterations > 0);
-	KGE_ASSERT(fAngle < DEG_TO_RAD * 90.f && fAngle > DEG_TO_RAD * -90.f);
+	KGE_ASSERT_TEXT ( fAngle < DEG_TO_RAD * 90.f && fAngle > DEG_TO_RAD * -90.f, "fAngle < DEG_TO_RAD( 90.f ) && fAngle > DEG_TO_RAD( -90.f )" );
 
 	float d;
 	float h;

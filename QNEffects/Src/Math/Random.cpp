@@ -60,7 +60,7 @@ void RandomNumberGenerator::Fill ( u32 uSeed ) {
 //----------------------------------------------------------------//
 // The draw is the word read before any regeneration.
 u32 RandomNumberGenerator::Next () {
-	KGE_ASSERT ( this->m_uMTI < kuN );
+	KGE_ASSERT_TEXT ( this->m_uMTI < kuN, "m_uMTI < N" );
 	u32 y = this->m_aState [ this->m_uMTI % kuN ];
 	if ( ++this->m_uMTI >= kuN ) {
 		this->Regenerate ();
@@ -71,7 +71,7 @@ u32 RandomNumberGenerator::Next () {
 
 //----------------------------------------------------------------//
 u32 RandomNumberGenerator::Peek () const {
-	KGE_ASSERT ( this->m_uMTI < kuN );
+	KGE_ASSERT_TEXT ( this->m_uMTI < kuN, "m_uMTI < N" );
 	return Temper ( this->m_aState [ this->m_uMTI % kuN ]);
 }
 

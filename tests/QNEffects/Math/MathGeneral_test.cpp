@@ -352,7 +352,7 @@ TEST ( SolveLaunchSpeed, GivesTheSpeedRaisingTheAngleUntilTheTargetIsBelowTheAim
 	angle = 2.0f;
 	SolveLaunchSpeed ( angle, speed, { 0, 0, 0 }, { 10, 0, 0 }, 10.0f, 2 );
 	EXPECT_EQ ( asserts.Expressions (), ( std::vector < std::string > {
-		"uMaxIterations > 0", "fAngle < DEG_TO_RAD * 90.f && fAngle > DEG_TO_RAD * -90.f" }));
+		"uMaxIterations > 0", "fAngle < DEG_TO_RAD( 90.f ) && fAngle > DEG_TO_RAD( -90.f )" }));
 }
 
 } // namespace
