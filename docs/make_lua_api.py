@@ -44,7 +44,7 @@ SUBSYSTEMS = [
     ("src/kgecore/data", "Data, files and networking"),
     ("src/kgecore/particles", "Particles"),
     ("src/kgecore/profile", "GPU profiler and report boxes"),
-    ("src/kgecore", "Not built yet"),
+    ("src/kgecore/pathfinder", "Path finding"),
     ("src/kgeext-fmod-designer", "Audio events"),
     ("QNEffects", "Game effects"),
     ("natives", "Game natives"),
@@ -410,6 +410,9 @@ def read_reference():
     for section in reference.sections.values():
         if section.folder is None and section.bases and section.bases[0] in reference.sections:
             section.folder = reference.sections[section.bases[0]].folder
+    for section in documented(reference):
+        if section.folder is None:
+            raise SourceError("%s: a class in a folder without a subsystem in SUBSYSTEMS" % section.name)
     return reference
 
 

@@ -50,16 +50,12 @@ NoiseTable::NoiseTable ( bool bUseSimulationGenerator ) {
 }
 
 //----------------------------------------------------------------//
-// Cell arithmetic is unsigned, so a saturated cell wraps into the table
-// instead of overflowing.
-float NoiseTable::PlaneDerivative ( s32 o, float c, float tau ) const {
+// Cell arithmetic is unsigned, so a saturated or offset cell wraps into
+// the table instead of overflowing.
+float NoiseTable::CellDerivative ( u32 i, u32 j, float x, float t, float epsilon ) const {
 
 	const u32 uMask = kuSize - 1;
-	u32 i = ( u32 )TruncateToInt ( c ) + ( u32 )o;
-	u32 j = (( u32 )TruncateToInt ( tau ) + 65u ) & uMask;
-	float fx = c - std::floor ( c );
-	float ft = tau - std::floor ( tau );
-
+	j &= uMask;
 	u32 A0 = ( u32 )this->permutation [ i & uMask ] + j;
 	u32 A1 = ( u32 )this->permutation [( i + 1 ) & uMask ] + j;
 	const Vector2D& g00 = this->gradients [ this->permutation [ A0 & uMask ]];
@@ -67,12 +63,25 @@ float NoiseTable::PlaneDerivative ( s32 o, float c, float tau ) const {
 	const Vector2D& g01 = this->gradients [ this->permutation [( A0 + 1 ) & uMask ]];
 	const Vector2D& g11 = this->gradients [ this->permutation [( A1 + 1 ) & uMask ]];
 
-	float St = SmoothStep ( ft );
-	auto n = [ & ]( float x ) {
-		float Sx = SmoothStep ( x );
-		float early = ( 1.0f - Sx ) * Dot ( g00, x, ft ) + Sx * Dot ( g10, x - 1.0f, ft );
-		float late = ( 1.0f - Sx ) * Dot ( g01, x, ft - 1.0f ) + Sx * Dot ( g11, x - 1.0f, ft - 1.0f );
+	float St = SmoothStep ( t );
+	auto n = [ & ]( float fx ) {
+		float Sx = SmoothStep ( fx );
+		float early = ( 1.0f - Sx ) * Dot ( g00, fx, t ) + Sx * Dot ( g10, fx - 1.0f, t );
+		float late = ( 1.0f - Sx ) * Dot ( g01, fx, t - 1.0f ) + Sx * Dot ( g11, fx - 1.0f, t - 1.0f );
 		return ( 1.0f - St ) * early + St * late;
 	};
-	return n ( fx + kfDerivativeStep ) - n ( fx - kfDerivativeStep );
+	return n ( x + epsilon ) - n ( x - epsilon );
+}
+
+//----------------------------------------------------------------//
+float NoiseTable::PlaneDerivative ( s32 o, float c, float tau ) const {
+
+	u32 i = ( u32 )TruncateToInt ( c ) + ( u32 )o;
+	u32 j = ( u32 )TruncateToInt ( tau ) + 65u;
+	return this->CellDerivative ( i, j, c - std::floor ( c ), tau - std::floor ( tau ), kfDerivativeStep );
+}
+
+//----------------------------------------------------------------//
+float NoiseTable::SampleDerivative ( s32 i, s32 j, float x, float t, float epsilon ) const {
+	return this->CellDerivative (( u32 )i + 98u, ( u32 )j + 23873u, x, t, epsilon );
 }

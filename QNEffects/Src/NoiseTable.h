@@ -29,9 +29,21 @@ struct NoiseTable {
 	// coordinate c and time tau: the cells by truncation (saturating), the
 	// fractions from the floors, the shifted fractions kept in the cell.
 	float       PlaneDerivative     ( s32 o, float c, float tau ) const;
+	// n ( x + epsilon ) - n ( x - epsilon ) in spatial cell i and time cell j
+	// of the plane with spatial offset 98 and time offset 23873 (65 modulo
+	// the table's size), x and t the fractions within the cells.
+	float       SampleDerivative    ( s32 i, s32 j, float x, float t, float epsilon ) const;
 
 	// From the simulation's generator when asked, else the effects'.
 	explicit    NoiseTable          ( bool bUseSimulationGenerator );
+
+private:
+
+	//----------------------------------------------------------------//
+	// n ( x + epsilon ) - n ( x - epsilon ) between the lattice corners of
+	// spatial cell i and time cell j (their offsets added), x and t the
+	// fractions within the cells.
+	float       CellDerivative      ( u32 i, u32 j, float x, float t, float epsilon ) const;
 };
 
 #endif

@@ -77,13 +77,14 @@ void ParticleSystemInstance::AllocateParticleState ( u32 n ) {
 
 	this->m_activeParticles = 0;
 	this->m_maxParticles = ( u16 )n;
-	KGE_ASSERT ( this->m_particleState == NULL );
+	KGE_ASSERT_TEXT ( this->m_particleState == NULL, "m_particleState == NULL" );
 
 	u32 uGroups = ( n + 3 ) / 4;
 	u32 uRecords = ((( uGroups * 4 * kuRecordBytes ) + 511 ) & ~127u ) / kuRecordBytes;
 	size_t uBytes = ( size_t )uRecords * kuRecordBytes;
 	this->m_particleState = static_cast < ParticleState* >( AlignedAlloc ( uBytes, 16 ));
-	KGE_ASSERT_FATAL ( this->m_particleState != NULL );
+	KGE_ASSERT_FATAL_TEXT ( this->m_particleState != NULL, "m_particleState != NULL" );
+	KGE_ASSERT_TEXT ((( uintptr_t )this->m_particleState & 15 ) == 0, "(((unsigned long)(m_particleState)) & (16 - 1)) == 0" );
 	memset ( this->m_particleState, 0, uBytes );
 }
 
@@ -148,8 +149,8 @@ u32 ParticleSystemInstance::ComputeMaxParticles () const {
 void ParticleSystemInstance::CopyParticles ( ParticleState* pDest, u32 uNum ) const {
 
 	u32 uActive = this->m_activeParticles;
-	KGE_ASSERT ( uActive > 0 );
-	KGE_ASSERT ( uNum == (( uActive + 3 ) & ~3u ));
+	KGE_ASSERT_TEXT ( uActive > 0, "m_activeParticles > 0" );
+	KGE_ASSERT_TEXT ( uNum == (( uActive + 3 ) & ~3u ), "uNum == ALIGN_TO(m_activeParticles, 4)" );
 	if ( uActive == 0 ) return;
 
 	u32 uCopied = std::min ( uActive, uNum );
@@ -173,10 +174,10 @@ float ParticleSystemInstance::GetSystemAge () const {
 //----------------------------------------------------------------//
 void ParticleSystemInstance::Init ( const Handle& hSelf, const ParticleSystemParams* params, const Vector3D& position, const Quaternion& rotation, const Vector3D& localOffset, const Quaternion& localRotation, s32 iStartValue, float fStartValue, float fDurationScale ) {
 
-	KGE_ASSERT ( this->m_systemData == NULL );
+	KGE_ASSERT_TEXT ( this->m_systemData == NULL, "m_systemData == NULL" );
 	this->Reset ();
 	this->m_systemData = params;
-	KGE_ASSERT ( this->m_systemData != 0 );
+	KGE_ASSERT_TEXT ( this->m_systemData != 0, "m_systemData != 0" );
 	if ( !params ) return;
 
 	this->m_hSelf = hSelf;
@@ -220,7 +221,7 @@ void ParticleSystemInstance::Init ( const Handle& hSelf, const ParticleSystemPar
 
 //----------------------------------------------------------------//
 void ParticleSystemInstance::InitStatics () {
-	KGE_ASSERT ((( uintptr_t )sm_varianceScaleLut & 15 ) == 0 );
+	KGE_ASSERT_TEXT ((( uintptr_t )sm_varianceScaleLut & 15 ) == 0, "IS_ALIGNED(sm_varianceScaleLut, 16)" );
 	for ( float& f : sm_varianceScaleLut ) {
 		f = DrawVariance ();
 	}
@@ -276,15 +277,15 @@ ParticleSystemInstance::ParticleSystemInstance () :
 //----------------------------------------------------------------//
 ParticleSystemInstance::~ParticleSystemInstance () {
 	this->Kill ();
-	KGE_ASSERT ( !this->IsUpdating ());
-	KGE_ASSERT ( this->m_nextSort == NULL && this->m_prevSort == NULL );
+	KGE_ASSERT_TEXT ( !this->IsUpdating (), "!m_currentlyUpdating" );
+	KGE_ASSERT_TEXT ( this->m_nextSort == NULL && this->m_prevSort == NULL, "m_nextSort == NULL && m_prevSort == NULL" );
 }
 
 //----------------------------------------------------------------//
 // Runs on the main thread before the frame's step of this instance.
 bool ParticleSystemInstance::PreUpdate ( float fDt, const ParticleUpdateContext& context ) {
 
-	KGE_ASSERT ( !this->IsUpdating ());
+	KGE_ASSERT_TEXT ( !this->IsUpdating (), "!m_currentlyUpdating" );
 
 	s32 iPending = this->m_pendingState.exchange ( kSTATE_NoRequest, std::memory_order_acq_rel );
 	if ( iPending != kSTATE_NoRequest ) {

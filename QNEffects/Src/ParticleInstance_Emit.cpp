@@ -256,7 +256,7 @@ void ParticleSystemInstance::SampleEmitterShape ( const ParticleSystemParams& da
 // and advanced by it.
 void ParticleSystemInstance::SpawnParticles ( const ParticleSystemParams& data, u32 n, float fSpan, RandomRing& ring, u32 uFirst, ParticleState* pBlock ) {
 
-	KGE_ASSERT ( pBlock != NULL );
+	KGE_ASSERT_TEXT ( pBlock != NULL, "particleState != NULL" );
 	if ( !pBlock ) return;
 
 	float x = Clamp01 ( this->m_fElapsed / this->m_fDuration );
@@ -285,7 +285,7 @@ void ParticleSystemInstance::SpawnParticles ( const ParticleSystemParams& data, 
 	float fN = ( float )n;
 	for ( u32 H = 1; H <= n; ++H ) {
 
-		KGE_ASSERT ( this->m_activeParticles + 1u < this->m_maxParticles );
+		KGE_ASSERT_TEXT ( this->m_activeParticles + 1u < this->m_maxParticles, "m_activeParticles < m_maxParticles" );
 		if ( this->m_activeParticles + 1u >= this->m_maxParticles ) break;
 		this->m_activeParticles += 1;
 

@@ -168,7 +168,7 @@ void ParticleSystemInstance::IntegrateParticles ( const ParticleSystemParams& da
 	if ( uWritten > uActive ) {
 		printf ( "Update increased active count! %i (%i) to %i, %s\n", ( int )this->m_activeParticles, ( int )uActive, ( int )uWritten, "<N/A>" );
 	}
-	KGE_ASSERT ( uWritten < this->m_maxParticles );
+	KGE_ASSERT_TEXT ( uWritten < this->m_maxParticles, "nActive < m_maxParticles" );
 	// a count that grew (only a negative step revives sentinels) still
 	// leaves the spawner its free record
 	this->m_activeParticles = ( u16 )std::min ( uWritten, this->m_maxParticles - 1u );

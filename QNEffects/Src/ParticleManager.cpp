@@ -38,7 +38,7 @@ struct ParticleUpdateJob {
 
 //----------------------------------------------------------------//
 void ParticleManager::BuildRandomTable ( u32 uTableSize ) {
-	KGE_ASSERT (( uTableSize & ( uTableSize - 1 )) == 0 );
+	KGE_ASSERT_TEXT (( uTableSize & ( uTableSize - 1 )) == 0, "IsPowerOfTwo(tableSize)" );
 	this->m_uRandomTableSize = uTableSize;
 	this->m_pRandomTable = static_cast < float* >( AlignedAlloc ( uTableSize * sizeof ( float ), 16 ));
 	KGE_ASSERT_FATAL ( this->m_pRandomTable );
@@ -102,8 +102,8 @@ void ParticleManager::LinkSortPair ( const Handle& hPrev, const Handle& hNext ) 
 	KGE_ASSERT ( pPrevSystem != NULL && pNextSystem != NULL );
 	if ( !pPrevSystem || !pNextSystem || pPrevSystem == pNextSystem ) return;
 
-	KGE_ASSERT ( pPrevSystem->m_nextSort == NULL );
-	KGE_ASSERT ( pNextSystem->m_prevSort == NULL );
+	KGE_ASSERT_TEXT ( pPrevSystem->m_nextSort == NULL, "m_nextSort == NULL" );
+	KGE_ASSERT_TEXT ( pNextSystem->m_prevSort == NULL, "m_prevSort == NULL" );
 	if ( pPrevSystem->m_nextSort || pNextSystem->m_prevSort ) return;
 
 	pPrevSystem->m_nextSort = pNextSystem;

@@ -184,7 +184,7 @@ void WriteGroup ( const VertexCurves& curves, const VertexLanes& lanes, const fl
 //----------------------------------------------------------------//
 u32 ParticleVertex ( const ParticleVertexInputs& inputs, const ParticleState* pState, u32 uCount, ParticleVertexRecord* pOut ) {
 
-	KGE_ASSERT ( inputs.m_pParams != NULL && pState != NULL );
+	KGE_ASSERT_TEXT ( inputs.m_pParams != NULL && pState != NULL, "systemData != NULL && pState != NULL" );
 	if ( !( inputs.m_pParams && pState && pOut )) return 0;
 
 	const VertexCurves curves ( *inputs.m_pParams );

@@ -494,7 +494,7 @@ USHashedString QNParticleSystemData::GetEnumName ( u32 enumeration, u32 index ) 
 
 //----------------------------------------------------------------//
 KGEMaterial* QNParticleSystemData::GetMaterial ( u32 id ) const {
-	KGE_ASSERT ( id == MATERIAL );
+	KGE_ASSERT_TEXT ( id == MATERIAL, "0" );
 	return id == MATERIAL ? this->mMaterial.Get () : nullptr;
 }
 
@@ -503,7 +503,7 @@ void* QNParticleSystemData::GetParamInfo ( u32 id, u32& type, const USHashedStri
 
 	enumNames = nullptr;
 	enumCount = 0;
-	KGE_ASSERT ( id < TOTAL_PARAMS );
+	KGE_ASSERT_TEXT ( id < TOTAL_PARAMS, "0" );
 	if ( id >= TOTAL_PARAMS ) {
 		type = TOTAL_TYPES;
 		return nullptr;
@@ -533,7 +533,7 @@ ParticleSystemParams* QNParticleSystemData::GetParams () {
 
 //----------------------------------------------------------------//
 KGETexture* QNParticleSystemData::GetTexture ( u32 id ) const {
-	KGE_ASSERT ( id == TEXTURE );
+	KGE_ASSERT_TEXT ( id == TEXTURE, "0" );
 	return id == TEXTURE ? this->mTexture.Get () : nullptr;
 }
 
@@ -574,7 +574,7 @@ void QNParticleSystemData::ResetValues () {
 
 //----------------------------------------------------------------//
 bool QNParticleSystemData::SetCurve ( u32 id, u32 type, const AttributeCurve::Rows& rows, const AttributeCurve::Spread& spread ) {
-	KGE_ASSERT ( type == TYPE_CURVE );
+	KGE_ASSERT_TEXT ( type == TYPE_CURVE, "valueType == TYPE_CURVE" );
 	return this->SetTyped ( id, type, AttributeCurve ( rows, spread ));
 }
 
@@ -678,7 +678,7 @@ bool QNParticleSystemData::SetTyped ( u32 id, u32 type, const TYPE& value ) {
 	void* storage = this->GetParamInfo ( id, paramType, enumNames, enumCount );
 
 	bool known = ( id < MATERIAL ) && ( paramType == type ) && IsStorageOf < TYPE >( type );
-	KGE_ASSERT ( known );
+	KGE_ASSERT_TEXT ( known, "0" );
 	if ( !known || !storage ) return false;
 	if constexpr ( std::is_same < TYPE, u32 >::value ) {
 		if (( type == TYPE_ENUM ) && ( value >= AcceptedValues ( sParams [ id ].mEnum ))) return false;

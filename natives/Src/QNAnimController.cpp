@@ -342,7 +342,7 @@ void QNAnimController::SetJoint ( u32 index, const USMetaVec3D < float >& loc, c
 	joint.mModelMtx.Ident ();
 
 	if ( parent >= 0 ) {
-		KGE_ASSERT (( u32 )parent < index );
+		KGE_ASSERT_TEXT (( u32 )parent < index, "parentJointIndex < jointIndex" );
 		if (( u32 )parent < index ) {
 			joint.mWorldMtx.Multiply ( joint.mLocalMtx, this->mJoints [ parent ].mWorldMtx );
 		}
@@ -364,7 +364,7 @@ void QNAnimController::SetJointChannel ( u32 joint, u32 attrID, float value ) {
 //----------------------------------------------------------------//
 void QNAnimController::SetJointSclMultiplier ( u32 joint, const USMetaVec3D < float >& multiplier ) {
 
-	KGE_ASSERT ( joint < this->mJoints.Size ());
+	KGE_ASSERT_TEXT ( joint < this->mJoints.Size (), "jointIndex < self->mJoints.Size ()" );
 	if ( joint >= this->mJoints.Size ()) return;
 	this->mJoints [ joint ].mSclMultiplier = multiplier;
 	this->mJointsValid = false;
@@ -522,7 +522,7 @@ void QNAnimController::AddTrack ( u32 layerID, u32 trackIndex, s32 curveIndex, f
 
 	for ( Track*& entry : this->mActiveTracks ) {
 		if ( !entry || !( entry->mTargetKey == track.mTargetKey )) continue;
-		KGE_ASSERT ( entry->mOwner );
+		KGE_ASSERT_TEXT ( entry->mOwner, "activeTrack->mOwner" );
 		if ( entry->mOwner && ( layer->mPriority < entry->mOwner->mPriority )) return;
 		this->SetTrackApplied ( *entry, false );
 		entry = &track;
@@ -537,7 +537,7 @@ void QNAnimController::AddTrack ( u32 layerID, u32 trackIndex, s32 curveIndex, f
 		this->SetTrackApplied ( track, true );
 		return;
 	}
-	KGE_ASSERT ( !"bAdded" );
+	KGE_ASSERT_TEXT ( false, "bAdded" );
 }
 
 //----------------------------------------------------------------//
@@ -553,7 +553,7 @@ void QNAnimController::ApplyTrack ( Track& track ) {
 		case TARGET_JOINT:
 			if ( isCurve && !std::isfinite ( value ) && !track.mReported ) {
 				track.mReported = true;
-				KGE_ASSERT ( !"animValue == animValue && fabsf(animValue) != std::numeric_limits<float>::infinity()" );
+				KGE_ASSERT_TEXT ( false, "animValue == animValue && fabsf(animValue) != std::numeric_limits<float>::infinity()" );
 			}
 			this->WriteJointValue ( track, value );
 			break;
@@ -573,7 +573,7 @@ void QNAnimController::ApplyTrack ( Track& track ) {
 //----------------------------------------------------------------//
 void QNAnimController::ClearLayer ( Layer& layer ) {
 
-	KGE_ASSERT ( !layer.mIsActive );
+	KGE_ASSERT_TEXT ( !layer.mIsActive, "!this->mIsActive" );
 	layer.mAnimInstance.reset ();      // before the clip it plays goes
 	layer.mAnimData.Set ( *this, nullptr );
 	layer.mLayerID = 0;
@@ -711,7 +711,7 @@ void QNAnimController::InitRestPose ( const std::vector < QNDynamicMeshBase* >& 
 			this->AddTrack ( layerID, trackIndex++, NO_CURVE, mesh->IsSubsetVisible ( subset ) ? 1.0f : 0.0f, TARGET_SUBSET_VISIBILITY, mesh, subset, NO_SUBSET_LINK );
 		}
 	}
-	KGE_ASSERT ( trackIndex == totalTracks );
+	KGE_ASSERT_TEXT ( trackIndex == totalTracks, "trackIdx == numAnimTracks" );
 }
 
 //----------------------------------------------------------------//
@@ -740,7 +740,7 @@ bool QNAnimController::RemoveLayer ( u32 layerID ) {
 //----------------------------------------------------------------//
 bool QNAnimController::ReserveLayers ( u32 count ) {
 
-	KGE_ASSERT ( !this->mLayers );
+	KGE_ASSERT_TEXT ( !this->mLayers, "this->mLayers == 0" );
 	if ( this->mLayers || ( count > MAX_LAYERS )) return false;
 	this->mLayers.reset ( new Layer [ count ]);
 	this->mLayerCapacity = count;
@@ -773,7 +773,7 @@ void QNAnimController::SetJointTrackValues ( u32 layerID, u32 joint, const USMet
 		if ( !this->mLayerCount ) return;
 		layer = &this->mLayers [ 0 ];
 	}
-	KGE_ASSERT ( joint < this->mJoints.Size ());
+	KGE_ASSERT_TEXT ( joint < this->mJoints.Size (), "jointIndex < this->mJoints.Size ()" );
 	if ( joint >= this->mJoints.Size ()) return;
 
 	const USMetaVec3D < float >* vectors [] = { loc, rot, scl };
@@ -801,7 +801,8 @@ void QNAnimController::SetLayerAnimData ( u32 layerID, QNAnimData* animData, s32
 	if ( !layer ) return;
 	rootMotion = rootMotion && ( layer->mPriority == PRIORITY_NORMAL );
 
-	KGE_ASSERT ( !layer->mAnimData.Get () && !layer->mAnimInstance );
+	KGE_ASSERT_TEXT ( !layer->mAnimData.Get (), "this->mAnimData == false" );
+	KGE_ASSERT_TEXT ( !layer->mAnimInstance, "!this->mAnimInstance" );
 	if ( layer->mAnimData.Get () || layer->mAnimInstance ) return;
 	layer->mAnimData.Set ( *this, animData );
 	const QNAnimData::AnimClip* clip = animData ? animData->GetClip () : nullptr;
@@ -869,7 +870,7 @@ void QNAnimController::SetTrackApplied ( Track& track, bool applied ) {
 	bool isCurve = track.mKind == TRACK_CURVE;
 	const QNAnimData::AnimCurve* curve = isCurve ? this->ClipCurve ( track ) : nullptr;
 	if ( isCurve && ( !curve || !curve->mCurve )) {
-		KGE_ASSERT ( !"curve" );
+		KGE_ASSERT_TEXT ( false, "curve" );
 		return;
 	}
 	float value = isCurve ? curve->mCurve->GetValue ( 0.0f ) : track.mConstantValue;
@@ -911,7 +912,7 @@ void QNAnimController::SortActiveLayers () {
 			this->mActiveLayers.push_back ( &layer );
 		}
 	}
-	KGE_ASSERT ( this->mActiveLayers.size () == this->mLayerCount );
+	KGE_ASSERT_TEXT ( this->mActiveLayers.size () == this->mLayerCount, "numActiveLayers == this->mLayerCount" );
 
 	size_t total = this->mActiveLayers.size ();
 	for ( size_t i = 0; i < total; ++i ) {
@@ -1004,7 +1005,7 @@ bool QNAnimController::WriteJointValue ( Track& track, float value ) {
 	if ( track.mAnimLinkID >= this->mJoints.Size ()) {
 		if ( !track.mReported ) {
 			track.mReported = true;
-			KGE_ASSERT ( !"jointIndex < this->mOwner->mOwner->mJoints.Size ()" );
+			KGE_ASSERT_TEXT ( false, "jointIndex < this->mOwner->mOwner->mJoints.Size ()" );
 		}
 		return false;
 	}

@@ -87,6 +87,7 @@ void QNLightEnvironment::Layer::UpdateAmbientState ( float step ) {
 bool QNLightEnvironment::AddLightProbe ( QNLightProbe& probe ) {
 
 	Layer* layer = this->FindLayer ( probe.GetLayerName (), true );
+	KGE_ASSERT_TEXT ( layer, "0" );
 	if ( !layer ) return false;
 
 	layer->ListOf ( probe ).push_back ( &probe );
@@ -172,7 +173,7 @@ QNLightEnvironment::~QNLightEnvironment () {
 
 //----------------------------------------------------------------//
 // A probe that is not in its layer's list (the layers were cleared under
-// it) is left alone.
+// it) is reported and left alone.
 void QNLightEnvironment::RemoveLightProbe ( QNLightProbe& probe ) {
 
 	Layer* layer = this->FindLayer ( probe.GetLayerName (), false );
@@ -180,6 +181,7 @@ void QNLightEnvironment::RemoveLightProbe ( QNLightProbe& probe ) {
 
 	std::vector < QNLightProbe* >& probes = layer->ListOf ( probe );
 	auto found = std::find ( probes.begin (), probes.end (), &probe );
+	KGE_ASSERT_TEXT ( found != probes.end (), "itLightProbe != lightProbes.end()" );
 	if ( found != probes.end ()) {
 		probes.erase ( found );
 	}
@@ -260,7 +262,8 @@ void QNLightEnvironment::UpdateLayers ( float step ) {
 	for ( u32 i = 1; i < TOTAL_LAYERS; ++i ) {
 		Layer& layer = this->mLayers [ i ];
 		if ( layer.mName.GetHash () == 0 ) {
-			KGE_ASSERT ( !layer.HasProbes ());
+			KGE_ASSERT_TEXT ( layer.mAmbientLightProbes.empty (), "mLayers [ i ].mAmbientLightProbes.size () == 0" );
+			KGE_ASSERT_TEXT ( layer.mLightProbes.empty (), "mLayers [ i ].mLightProbes.size () == 0" );
 		}
 		else if ( !layer.HasProbes ()) {
 			layer.Clear ();

@@ -25,7 +25,7 @@ void AKUSetParticlePreset ( const char* tableName, const char* presetName, KGEPa
 	lua_pop ( state, 1 );
 
 	lua_getglobal ( state, tableName );
-	KGE_ASSERT ( lua_isnil ( state, -1 ) == false );
+	KGE_ASSERT_TEXT ( lua_isnil ( state, -1 ) == false, "lua_isnil ( L, -1 ) == false" );
 	if ( !lua_istable ( state, -1 )) return;     // a script took the name for something else
 
 	AKUNewParticleCallbackPlugin ( state, initFunc, renderFunc, size );

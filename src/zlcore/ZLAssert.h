@@ -22,4 +22,12 @@ ZLAssertHandler zl_set_assert_handler   ( ZLAssertHandler handler );
 #define KGE_ASSERT_FATAL(expr) \
 	(( expr ) ? ( void )0 : zl_assert_fail_fatal ( #expr, __FILE__, __LINE__ ))
 
+// The report shows text, the condition as the system words it, in place of
+// the expression.
+#define KGE_ASSERT_TEXT(expr, text) \
+	(( expr ) ? ( void )0 : zl_assert_fail ( text, __FILE__, __LINE__ ))
+
+#define KGE_ASSERT_FATAL_TEXT(expr, text) \
+	(( expr ) ? ( void )0 : zl_assert_fail_fatal ( text, __FILE__, __LINE__ ))
+
 #endif

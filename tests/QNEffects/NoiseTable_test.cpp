@@ -60,6 +60,21 @@ TEST ( NoiseTable, CellsTruncateAndFractionsStayInTheCell ) {
 }
 
 //----------------------------------------------------------------//
+// The sampler's plane has spatial offset 98 and time offset 23873, which
+// is 65 modulo the table: in cells i and j it is the plane derivative at
+// coordinate i + x and time j + t, with any epsilon.
+TEST ( NoiseTable, SampleDerivativeIsThePlaneWithOffsetNinetyEight ) {
+	NoiseTable table ( false );
+	struct Case { s32 i, j; float x, t, epsilon; };
+	for ( const Case& k : { Case { 3, 1, 0.25f, 0.5f, 0.0001f }, Case { -7, -70, 0.75f, 0.125f, 0.01f }, Case { 300, 255, 0.0f, 0.0f, 0.5f }}) {
+		float expected = ReferenceNoise ( table, 98, k.i, k.j, k.x + k.epsilon, k.t ) - ReferenceNoise ( table, 98, k.i, k.j, k.x - k.epsilon, k.t );
+		EXPECT_EQ ( table.SampleDerivative ( k.i, k.j, k.x, k.t, k.epsilon ), expected ) << k.i << " " << k.j;
+	}
+	EXPECT_EQ ( table.SampleDerivative ( 5, 2, 0.25f, 0.5f, NoiseTable::kfDerivativeStep ), table.PlaneDerivative ( 98, 5.25f, 2.5f ));
+	EXPECT_NE ( table.SampleDerivative ( 5, 2, 0.25f, 0.5f, 0.1f ), table.SampleDerivative ( 5, 2, 0.25f, 0.5f, 0.2f ));
+}
+
+//----------------------------------------------------------------//
 // Coordinates far beyond the cells' range saturate the cell index.
 TEST ( NoiseTable, HugeAndUndefinedCoordinatesStayInTheTable ) {
 	NoiseTable table ( false );

@@ -264,7 +264,7 @@ TEST_F ( QNParticleSystemDataTest, NativeSettersStoreOnlyWhatFits ) {
 	EXPECT_FALSE ( mData->SetParam ( Data::TOTAL_PARAMS, Data::TYPE_FLOAT, 1.0f ));
 	EXPECT_FALSE ( mData->SetCurveConstant ( Data::DURATION, 1.0f ));
 	EXPECT_EQ ( mData->GetMaterial ( Data::TEXTURE ), nullptr );
-	EXPECT_EQ ( asserts.Expressions ().size (), 8u );
+	EXPECT_EQ ( asserts.Expressions (), std::vector < std::string > ( 8, "0" ));
 	EXPECT_TRUE ( mData->IsParamsValid ());
 
 	EXPECT_FALSE ( mData->SetParam ( Data::EMITTER_TYPE, Data::TYPE_ENUM, ( u32 )Data::kTOTAL_EMITTER_SHAPES ));

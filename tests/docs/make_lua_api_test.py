@@ -35,11 +35,11 @@ int KGEThing::_setSize ( lua_State* L ) {
 
 class GeneratorTest(unittest.TestCase):
 
-    def run_on(self, source):
+    def run_on(self, source, subsystem="scene"):
         workspace = tempfile.TemporaryDirectory()
         self.addCleanup(workspace.cleanup)
         root = workspace.name
-        folder = os.path.join(root, "src", "kgecore", "scene")
+        folder = os.path.join(root, "src", "kgecore", subsystem)
         os.makedirs(folder)
         os.makedirs(os.path.join(root, "docs"))
         with open(os.path.join(folder, "KGEThing.h"), "w") as out:
@@ -60,6 +60,17 @@ class GeneratorTest(unittest.TestCase):
         self.assertIn("A thing scripts move about.", page)
         self.assertIn("Constants: `THING_BIG`.", page)
         self.assertIn("- `thing:setSize ( width, [ height ])`: The height defaults to the width.", page)
+
+    def test_each_engine_folder_has_its_subsystem(self):
+        result, page = self.run_on(binding("// lua: thing:setSize ( width )"), "pathfinder")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertIn("## Path finding\n\n### KGEThing", page)
+
+    def test_a_class_in_a_folder_without_a_subsystem_stops_the_script(self):
+        result, page = self.run_on(binding("// lua: thing:setSize ( width )"), "unlisted")
+        self.assertEqual(result.returncode, 1)
+        self.assertIn("KGEThing: a class in a folder without a subsystem", result.stderr)
+        self.assertIsNone(page)
 
     def test_malformed_lines_name_their_file_and_line(self):
         cases = [

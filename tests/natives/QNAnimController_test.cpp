@@ -414,7 +414,7 @@ TEST_F ( QNAnimControllerTest, OutOfRangeLayersAndTracksAreRefused ) {
 	controller.Update ( 0.1f, false );
 	controller.Update ( 0.1f, false );
 	EXPECT_EQ ( mAsserts.Expressions (), ( std::vector < std::string > {
-		"!this->mLayers", "0", "0", "!\"jointIndex < this->mOwner->mOwner->mJoints.Size ()\"" }));
+		"this->mLayers == 0", "0", "0", "jointIndex < this->mOwner->mOwner->mJoints.Size ()" }));
 
 	QNAnimController& big = this->Make < QNAnimController >();
 	EXPECT_FALSE ( big.ReserveLayers ( 300 ));

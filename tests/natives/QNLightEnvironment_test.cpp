@@ -5,6 +5,7 @@
 #include "natives/Src/QNLightEnvironment.h"
 #include "natives/Src/QNLightProbe.h"
 #include "sim_host/SimTestHost.h"
+#include "support/AssertCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -166,7 +167,9 @@ TEST_F ( QNLightEnvironmentTest, TheSixteenthNamedLayerIsRefused ) {
 	}
 	mEnvironment->Update ( 0.0f );
 	QNLightProbe extra;
+	AssertCapture asserts;
 	EXPECT_FALSE ( extra.AddToEnvironment ( "layer16", false ));
+	EXPECT_EQ ( asserts.Expressions (), std::vector < std::string > { "0" });
 	EXPECT_TRUE ( extra.IsInEnvironment ());
 	EXPECT_EQ ( mEnvironment->FindLayer ( "layer16", false ), nullptr );
 	EXPECT_TRUE ( extra.AddToEnvironment ( "layer3", false ));
@@ -201,8 +204,11 @@ TEST_F ( QNLightEnvironmentTest, ProbesMoveLeaveAndSurviveClearing ) {
 	QNLightProbe& ambient = this->AddProbe ( nullptr, false, Uniform ( 1.0f ));
 	mEnvironment->ClearLightProbes ();
 	EXPECT_TRUE ( probe.IsInEnvironment ());
+	AssertCapture asserts;
 	ambient.RemoveFromEnvironment ();
 	probe.RemoveFromEnvironment ();
+	// the base layer is still there without the probe; the named one is gone
+	EXPECT_EQ ( asserts.Expressions (), std::vector < std::string > { "itLightProbe != lightProbes.end()" });
 	EXPECT_FALSE ( ambient.IsInEnvironment ());
 	EXPECT_TRUE ( ambient.AddToEnvironment ( nullptr, false ));
 	EXPECT_EQ ( mEnvironment->GetLayer ( 0 ).mAmbientLightProbes.size (), 1u );

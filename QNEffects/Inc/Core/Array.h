@@ -116,7 +116,7 @@ public:
 	// rest; a range beyond the count changes nothing.
 	void RemoveAt ( u32 uIndex, u32 uNumber = 1 ) {
 		u32 uCount = this->Num ();
-		KGE_ASSERT ( uIndex <= uCount && uNumber <= uCount - uIndex );
+		KGE_ASSERT_TEXT ( uIndex <= uCount && uNumber <= uCount - uIndex, "Idx+Num <= m_Used" );
 		if ( uIndex > uCount || uNumber > uCount - uIndex ) return;
 
 		u32 uTail = uCount - uIndex - uNumber;
@@ -131,7 +131,7 @@ public:
 	// Removes one element by moving the last one into its place.
 	void RemoveAtSwap ( u32 uIndex ) {
 		u32 uCount = this->Num ();
-		KGE_ASSERT ( uIndex < uCount );
+		KGE_ASSERT_TEXT ( uIndex < uCount, "start >= 0 && start < (int)m_Used" );
 		if ( uIndex >= uCount ) return;
 
 		if ( uIndex == uCount - 1 ) {
@@ -198,13 +198,13 @@ public:
 
 	//----------------------------------------------------------------//
 	T& operator [] ( u32 uIndex ) {
-		KGE_ASSERT ( uIndex < this->Num ());
+		KGE_ASSERT_TEXT ( uIndex < this->Num (), "idx < m_Used" );
 		return this->m_pData [ uIndex ];
 	}
 
 	//----------------------------------------------------------------//
 	const T& operator [] ( u32 uIndex ) const {
-		KGE_ASSERT ( uIndex < this->Num ());
+		KGE_ASSERT_TEXT ( uIndex < this->Num (), "idx < m_Used" );
 		return this->m_pData [ uIndex ];
 	}
 
@@ -230,7 +230,7 @@ public:
 
 	//----------------------------------------------------------------//
 	~Array () {
-		KGE_ASSERT ( this->Max () >= this->Num ());
+		KGE_ASSERT_TEXT ( this->Max () >= this->Num (), "m_Max >= m_Used" );
 		this->Empty ();
 	}
 };

@@ -223,7 +223,8 @@ struct Half {
 // Polynomial roots
 //================================================================//
 // The counts say how many roots were written; coefficients that are not
-// numbers (and a zero leading coefficient of the double forms) give none.
+// numbers give none. The double forms answer a zero leading coefficient
+// with the roots of the lower degree, down to the line; a constant has none.
 
 struct Vector3D;
 

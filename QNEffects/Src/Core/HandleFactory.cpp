@@ -6,7 +6,7 @@
 
 //----------------------------------------------------------------//
 void Handle::Free () const {
-	KGE_ASSERT ( this->m_pFactory != nullptr );
+	KGE_ASSERT_TEXT ( this->m_pFactory != nullptr, "m_pFactory != NULL" );
 	if ( this->m_pFactory ) {
 		this->m_pFactory->Free ( *this );
 	}
@@ -25,7 +25,7 @@ bool Handle::IsValid () const {
 
 //----------------------------------------------------------------//
 bool Handle::operator == ( const Handle& rhs ) const {
-	KGE_ASSERT ( !this->m_pFactory || !rhs.m_pFactory || this->m_pFactory == rhs.m_pFactory );
+	KGE_ASSERT_TEXT ( !this->m_pFactory || !rhs.m_pFactory || this->m_pFactory == rhs.m_pFactory, "(m_pFactory == NULL) || (rhs.m_pFactory == NULL) || (m_pFactory == rhs.m_pFactory)" );
 	return this->m_uIndex == rhs.m_uIndex && this->m_uSerial == rhs.m_uSerial;
 }
 
@@ -49,13 +49,13 @@ HandleFactory::Iterator::Iterator ( const HandleFactory* pFactory, u32 uStart ) 
 	m_uIndex ( uStart ),
 	m_uSerial ( Handle::kuNone ) {
 
-	KGE_ASSERT ( pFactory != nullptr );
+	KGE_ASSERT_TEXT ( pFactory != nullptr, "m_pFactory != NULL" );
 	this->SkipFree ();
 }
 
 //----------------------------------------------------------------//
 HandleFactory::Iterator& HandleFactory::Iterator::operator ++ () {
-	KGE_ASSERT ( this->m_uIndex < this->m_pFactory->m_aHandles.Num ());
+	KGE_ASSERT_TEXT ( this->m_uIndex < this->m_pFactory->m_aHandles.Num (), "m_uIndex < m_pFactory->m_aHandles.Num()" );
 	++this->m_uIndex;
 	this->SkipFree ();
 	return *this;
@@ -86,7 +86,7 @@ void HandleFactory::Iterator::SkipFree () {
 // last free gave it.
 Handle HandleFactory::Alloc ( void* pPointer ) {
 
-	KGE_ASSERT ( pPointer != nullptr );
+	KGE_ASSERT_TEXT ( pPointer != nullptr, "pPointer != NULL" );
 	++this->m_uNumAllocated;
 
 	if ( this->m_iFirstFree < 0 ) {
@@ -98,7 +98,7 @@ Handle HandleFactory::Alloc ( void* pPointer ) {
 
 	u32 uIndex = ( u32 )this->m_iFirstFree;
 	HandleEntry& rEntry = this->m_aHandles [ uIndex ];
-	KGE_ASSERT ( rEntry.IsFree ());
+	KGE_ASSERT_TEXT ( rEntry.IsFree (), "rEntry.IsFree()" );
 	rEntry.m_uSerial &= HandleEntry::kuSerialMask;
 	this->m_iFirstFree = ( s32 )rEntry.m_iNextFree;
 	rEntry.m_pObject = pPointer;
@@ -112,7 +112,7 @@ const HandleEntry* HandleFactory::FindEntry ( u32 uIndex, u32 uSerial ) const {
 	const HandleEntry& rEntry = this->m_aHandles [ uIndex ];
 	if ( rEntry.GetGeneration () != uSerial ) return nullptr;
 	// a matching generation on a free slot means a forged or wrapped handle
-	KGE_ASSERT ( !rEntry.IsFree ());
+	KGE_ASSERT_TEXT ( !rEntry.IsFree (), "!(entry.IsFree())" );
 	return rEntry.IsFree () ? nullptr : &rEntry;
 }
 
@@ -121,7 +121,7 @@ void HandleFactory::Free ( const Handle& hHandle ) {
 
 	if ( !hHandle.m_pFactory ) return;
 	KGE_ASSERT ( hHandle.m_pFactory == this );
-	KGE_ASSERT ( hHandle.m_uIndex < this->m_aHandles.Num ());
+	KGE_ASSERT_TEXT ( hHandle.m_uIndex < this->m_aHandles.Num (), "idx < m_Used" );
 	if ( hHandle.m_pFactory != this || hHandle.m_uIndex >= this->m_aHandles.Num ()) return;
 
 	HandleEntry& rEntry = this->m_aHandles [ hHandle.m_uIndex ];
@@ -130,7 +130,7 @@ void HandleFactory::Free ( const Handle& hHandle ) {
 	rEntry.m_uSerial = (( rEntry.m_uSerial + 1 ) & HandleEntry::kuSerialMask ) | HandleEntry::kuFreeBit;
 	rEntry.m_iNextFree = this->m_iFirstFree;
 	this->m_iFirstFree = ( s32 )hHandle.m_uIndex;
-	KGE_ASSERT ( this->m_uNumAllocated > 0 );
+	KGE_ASSERT_TEXT ( this->m_uNumAllocated > 0, "m_uNumAllocated > 0" );
 	--this->m_uNumAllocated;
 }
 

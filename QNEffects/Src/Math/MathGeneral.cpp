@@ -22,15 +22,15 @@ u32 RoundHalfMantissa ( u32 uMantissa ) {
 
 //----------------------------------------------------------------//
 u16 AssembleHalf ( u32 uSign, u32 uExp, u32 uMan ) {
-	KGE_ASSERT(uSign < (1 << 1) && uExp < (1 << 5) && uMan < (1 << 10));
+	KGE_ASSERT_TEXT ( uSign < ( 1 << 1 ) && uExp < ( 1 << 5 ) && uMan < ( 1 << 10 ), "hsign < (1 << 1) && hexp < (1 << 5) && hman < (1 << 10)" );
 	return ( u16 )((( uSign & 1 ) << 15 ) | (( uExp & 0x1F ) << 10 ) | ( uMan & 0x3FF ));
 }
 
 //----------------------------------------------------------------//
 float AssembleFloat ( u32 uSign, u32 uExp, u32 uMan ) {
-	KGE_ASSERT(uSign < (1 << 1));
-	KGE_ASSERT(uExp < (1 << 8));
-	KGE_ASSERT(uMan < (1 << 23));
+	KGE_ASSERT_TEXT ( uSign < ( 1 << 1 ), "fsign < (1 << 1)" );
+	KGE_ASSERT_TEXT ( uExp < ( 1 << 8 ), "fexp < (1 << 8)" );
+	KGE_ASSERT_TEXT ( uMan < ( 1 << 23 ), "fman < (1 << 23)" );
 	u32 uBits = ( uSign << 31 ) | (( uExp & 0xFF ) << 23 ) | ( uMan & 0x7FFFFF );
 	float f;
 	memcpy ( &f, &uBits, sizeof ( f ));
@@ -51,7 +51,7 @@ u16 NormalToHalf ( u32 uSign, u32 uExp, u32 uMan ) {
 	if ( uHalfExp > 30 ) {
 		return AssembleHalf ( uSign, 31, 0 );
 	}
-	KGE_ASSERT(uHalfExp > 0 && uHalfExp < 31);
+	KGE_ASSERT_TEXT ( uHalfExp > 0 && uHalfExp < 31, "hexp > 0 && hexp < 31" );
 	return AssembleHalf ( uSign, uHalfExp, bCarry ? 0 : ( uRounded >> 13 ));
 }
 
@@ -63,7 +63,7 @@ u16 SubnormalToHalf ( u32 uSign, u32 uExp, u32 uMan ) {
 	u32 uShifted = RoundHalfMantissa (( uMan + 0x800000 ) >> ( 113 - uExp ));
 	if ( uShifted & 0x800000 ) {
 		u32 uHalfExp = uExp - 111;
-		KGE_ASSERT(uHalfExp == 1);
+		KGE_ASSERT_TEXT ( uHalfExp == 1, "hexp == 1" );
 		return AssembleHalf ( uSign, 1, 0 );
 	}
 	return AssembleHalf ( uSign, 0, uShifted >> 13 );
@@ -75,6 +75,14 @@ bool AllNumbers ( std::initializer_list < double > values ) {
 		if ( v != v ) return false;
 	}
 	return true;
+}
+
+//----------------------------------------------------------------//
+// c0 + c1 x into roots [ 1 ]; a constant has none.
+int LinearRootD ( double c0, double c1, double* pRoots ) {
+	if ( c1 == 0.0 ) return 0;
+	pRoots [ 0 ] = -c0 / c1;
+	return 1;
 }
 
 //----------------------------------------------------------------//
@@ -211,7 +219,8 @@ int QuadraticRoots ( float a, float b, float c, float& r0, float& r1 ) {
 //----------------------------------------------------------------//
 int QuadraticRootsD ( double c0, double c1, double c2, double* pRoots ) {
 
-	if ( !AllNumbers ({ c0, c1, c2 }) || c2 == 0.0 ) return 0;
+	if ( !AllNumbers ({ c0, c1, c2 })) return 0;
+	if ( c2 == 0.0 ) return LinearRootD ( c0, c1, pRoots );
 
 	double p = c1 / ( 2.0 * c2 );
 	double d = p * p - c0 / c2;
@@ -265,7 +274,8 @@ int CubicRoots ( float a, float b, float c, float d, Vector3D& out ) {
 // formula or, with three real roots, trigonometrically.
 int CubicRootsD ( double c0, double c1, double c2, double c3, double* pRoots ) {
 
-	if ( !AllNumbers ({ c0, c1, c2, c3 }) || c3 == 0.0 ) return 0;
+	if ( !AllNumbers ({ c0, c1, c2, c3 })) return 0;
+	if ( c3 == 0.0 ) return QuadraticRootsD ( c0, c1, c2, pRoots );
 
 	double a = c2 / c3;
 	double b = c1 / c3;
@@ -312,7 +322,8 @@ int CubicRootsD ( double c0, double c1, double c2, double c3, double* pRoots ) {
 // quadratics through one root of its resolvent cubic.
 int QuarticRootsD ( double c0, double c1, double c2, double c3, double c4, double* pRoots ) {
 
-	if ( !AllNumbers ({ c0, c1, c2, c3, c4 }) || c4 == 0.0 ) return 0;
+	if ( !AllNumbers ({ c0, c1, c2, c3, c4 })) return 0;
+	if ( c4 == 0.0 ) return CubicRootsD ( c0, c1, c2, c3, pRoots );
 
 	double a = c3 / c4;
 	double b = c2 / c4;
@@ -399,7 +410,7 @@ bool SolveLaunchAngle ( float& outAngle, float& fSpeed, const Vector3D& vStart, 
 bool SolveLaunchSpeed ( float& fAngle, float& outSpeed, const Vector3D& vStart, const Vector3D& vTarget, float fGravity, u32 uMaxIterations ) {
 
 	KGE_ASSERT(uMaxIterations > 0);
-	KGE_ASSERT(fAngle < DEG_TO_RAD * 90.f && fAngle > DEG_TO_RAD * -90.f);
+	KGE_ASSERT_TEXT ( fAngle < DEG_TO_RAD * 90.f && fAngle > DEG_TO_RAD * -90.f, "fAngle < DEG_TO_RAD( 90.f ) && fAngle > DEG_TO_RAD( -90.f )" );
 
 	float d;
 	float h;

@@ -490,13 +490,13 @@ Quaternion& Quaternion::Twist ( Quaternion& out, const Vector3D& v ) const {
 //================================================================//
 
 //----------------------------------------------------------------//
-u32 PackQuaternion32 ( const Quaternion& q ) {
-	return ( u32 )Pack ( q, kfPackScale10, kQuatScale10, 0x3FF, kaFieldShifts32 );
+PackedQuaternion32 PackQuaternion32 ( const Quaternion& q ) {
+	return { ( u32 )Pack ( q, kfPackScale10, kQuatScale10, 0x3FF, kaFieldShifts32 )};
 }
 
 //----------------------------------------------------------------//
-u64 PackQuaternion48 ( const Quaternion& q ) {
-	return Pack ( q, kfPackScale15, kQuatScale15, 0x7FFF, kaFieldShifts48 );
+PackedQuaternion48 PackQuaternion48 ( const Quaternion& q ) {
+	return { Pack ( q, kfPackScale15, kQuatScale15, 0x7FFF, kaFieldShifts48 )};
 }
 
 //----------------------------------------------------------------//

@@ -122,8 +122,23 @@ struct Quaternion {
 constexpr float kQuatScale15    = 16383.5f;
 constexpr float kQuatScale10    = 511.5f;
 
-u64             PackQuaternion48    ( const Quaternion& q );
-u32             PackQuaternion32    ( const Quaternion& q );
+// The 48-bit form in a 64-bit value, read as two 32-bit words.
+struct PackedQuaternion48 {
+
+	u64     m_uBits;
+
+	//----------------------------------------------------------------//
+	u32     HighWord    () const { return ( u32 )( this->m_uBits >> 32 ); }
+	u32     LowWord     () const { return ( u32 )this->m_uBits; }
+};
+
+struct PackedQuaternion32 {
+
+	u32     m_uBits;
+};
+
+PackedQuaternion48  PackQuaternion48    ( const Quaternion& q );
+PackedQuaternion32  PackQuaternion32    ( const Quaternion& q );
 // The 48-bit form from its low and high 32-bit words.
 Quaternion&     UnpackQuaternion48  ( u32 uLowWord, u32 uHighWord, Quaternion& out );
 Quaternion&     UnpackQuaternion32  ( u32 uWord, Quaternion& out );

@@ -1,4 +1,5 @@
 #include "QNEffects/Src/Math/Random.h"
+#include "QNEffects/Src/Math/Vector.h"
 #include "zlcore/ZLAssert.h"
 
 #include <cmath>
@@ -13,6 +14,26 @@ constexpr u32 kuMatrixA     = 0x9908B0DF;
 u32 Twist ( u32 uWord, u32 uNextWord, u32 uPartner ) {
 	u32 y = ( uWord & kuUpperMask ) | ( uNextWord & kuLowerMask );
 	return uPartner ^ ( y >> 1 ) ^ (( y & 1 ) ? kuMatrixA : 0 );
+}
+
+//----------------------------------------------------------------//
+double RadicalInverse ( u32 i, u32 base ) {
+	double inverse = 0.0;
+	double digitScale = 1.0 / base;
+	for ( ; i; i /= base ) {
+		inverse += digitScale * ( i % base );
+		digitScale /= base;
+	}
+	return inverse;
+}
+
+//----------------------------------------------------------------//
+u32 ReverseBits ( u32 i ) {
+	u32 reversed = 0;
+	for ( u32 bit = 0; bit < 32; ++bit, i >>= 1 ) {
+		reversed = ( reversed << 1 ) | ( i & 1 );
+	}
+	return reversed;
 }
 
 } // namespace
@@ -39,7 +60,7 @@ void RandomNumberGenerator::Fill ( u32 uSeed ) {
 //----------------------------------------------------------------//
 // The draw is the word read before any regeneration.
 u32 RandomNumberGenerator::Next () {
-	KGE_ASSERT ( this->m_uMTI < kuN );
+	KGE_ASSERT_TEXT ( this->m_uMTI < kuN, "m_uMTI < N" );
 	u32 y = this->m_aState [ this->m_uMTI % kuN ];
 	if ( ++this->m_uMTI >= kuN ) {
 		this->Regenerate ();
@@ -50,7 +71,7 @@ u32 RandomNumberGenerator::Next () {
 
 //----------------------------------------------------------------//
 u32 RandomNumberGenerator::Peek () const {
-	KGE_ASSERT ( this->m_uMTI < kuN );
+	KGE_ASSERT_TEXT ( this->m_uMTI < kuN, "m_uMTI < N" );
 	return Temper ( this->m_aState [ this->m_uMTI % kuN ]);
 }
 
@@ -85,4 +106,21 @@ u32 RandomNumberGenerator::Temper ( u32 y ) {
 float RandomNumberGenerator::ToUnitFloat ( u32 uDraw ) {
 	float fUnit = ( float )uDraw * kfRandScale;
 	return fUnit < 1.0f ? fUnit : std::nextafter ( 1.0f, 0.0f );
+}
+
+//================================================================//
+// Quasi-random points
+//================================================================//
+
+//----------------------------------------------------------------//
+void HaltonPoints ( u32 count, Vector2D* out, u32 first ) {
+	for ( u32 k = 0; k < count; ++k ) {
+		u32 i = first + k;
+		out [ k ].Set (( float )RadicalInverse ( i, 2 ), ( float )RadicalInverse ( i, 3 ));
+	}
+}
+
+//----------------------------------------------------------------//
+float HammersleyPoint ( u32 i, u32 scramble ) {
+	return ( float )( ReverseBits ( i ) ^ scramble ) * kfRandScale;
 }

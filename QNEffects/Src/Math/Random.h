@@ -48,6 +48,16 @@ public:
 // A draw times this is its fraction of 2^32.
 constexpr float kfRandScale = 1.0f / 4294967296.0f;
 
+// Quasi-random points: i's digits in base b mirrored behind the point
+// (the radical inverse). HaltonPoints writes count points ( inverse of i in
+// base 2, inverse of i in base 3 ) for i = first, first + 1, ...
+// HammersleyPoint answers ( i's bits reversed, exclusive-or scramble ) x
+// 2^-32.
+struct Vector2D;
+
+void            HaltonPoints        ( u32 count, Vector2D* out, u32 first );
+float           HammersleyPoint     ( u32 i, u32 scramble );
+
 // The library's three generators, each seeded with 1 at start-up and never
 // reseeded, so every run draws the same numbers in the same order of use:
 // g_rngEffects feeds the particle manager's tables and new instances,

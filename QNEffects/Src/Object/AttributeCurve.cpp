@@ -258,9 +258,9 @@ void AttributeCurve::ChooseSplits ( const Array < CurveKey >& keys, const Array 
 	}
 
 	if ( n >= 3 ) {
-		KGE_ASSERT(s1 > 0.f);
-		KGE_ASSERT(s2 < 1.f);
-		KGE_ASSERT(s1 < s2);
+		KGE_ASSERT_TEXT ( s1 > 0.f, "s1_T > 0.f" );
+		KGE_ASSERT_TEXT ( s2 < 1.f, "s2_T < 1.f" );
+		KGE_ASSERT_TEXT ( s1 < s2, "s1_T < s2_T" );
 		if ( !( s1 > 0.0f && s2 < 1.0f && s1 < s2 )) {
 			s1 = kfThird;
 			s2 = kfTwoThirds;
@@ -411,7 +411,7 @@ float AttributeCurve::GetReach () const {
 //----------------------------------------------------------------//
 void AttributeCurve::PackCoefficients ( const Array < USMetaVec3D < float > >& c ) {
 
-	KGE_ASSERT ( c.Num () == kuNumRows );
+	KGE_ASSERT_TEXT ( c.Num () == kuNumRows, "c.Num() == 5" );
 	if ( c.Num () != kuNumRows ) return;
 
 	for ( u32 k = 0; k < kuNumRows; ++k ) {
@@ -424,7 +424,7 @@ void AttributeCurve::PackCoefficients ( const Array < USMetaVec3D < float > >& c
 //----------------------------------------------------------------//
 void AttributeCurve::PackSpread ( const Array < USMetaVec3D < float > >& v ) {
 
-	KGE_ASSERT ( v.Num () == kuNumRows );
+	KGE_ASSERT_TEXT ( v.Num () == kuNumRows, "v.Num() == 5" );
 	if ( v.Num () != kuNumRows ) return;
 
 	for ( u32 k = 0; k < kuNumRows; ++k ) {

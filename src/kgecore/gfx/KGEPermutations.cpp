@@ -1,4 +1,5 @@
 #include "kgecore/gfx/KGEPermutations.h"
+#include "zlcore/ZLAssert.h"
 
 #include <iterator>
 
@@ -23,7 +24,9 @@ bool KGEPermutations::AddFlag ( const char* name, bool on ) {
 bool KGEPermutations::AddSwitch ( const char* name, const std::vector < std::string >& options, u32 state ) {
 
 	USHashedString hashed ( name );
-	if ( this->mFeatures.count ( hashed.GetHash ()) || ( state >= options.size ())) return false;
+	if ( this->mFeatures.count ( hashed.GetHash ())) return false;
+	KGE_ASSERT_TEXT ( state < options.size (), "state < numOptions" );
+	if ( state >= options.size ()) return false;
 	Feature& feature = this->mFeatures [ hashed.GetHash ()];
 	feature.mName = hashed;
 	for ( const std::string& option : options ) {

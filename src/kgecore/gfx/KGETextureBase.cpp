@@ -305,7 +305,7 @@ void KGETextureBase::CreateTextureFromTEX ( const void* data, u32 size ) {
 	}
 	const KGETexHeader::Format* format = header.GetFormat ();
 	if ( !format ) {
-		this->FailUpload ( "Unsupported pixel format: %s (%s)\n", "unknown pixel type" );
+		this->FailUpload ( "Unsupported pixel format: %s\n", "" );
 		return;
 	}
 	const char* reason = header.CheckLevels ( size );

@@ -197,7 +197,7 @@ void KGEVertexBuffer::Reset () {
 //----------------------------------------------------------------//
 // A format is given once by native owners.
 void KGEVertexBuffer::SetFormat ( KGEVertexFormat* format ) {
-	KGE_ASSERT ( !this->mFormat.Get ());
+	KGE_ASSERT_TEXT ( !this->mFormat.Get (), "!this->mFormat" );
 	this->mFormat.Set ( *this, format );
 }
 

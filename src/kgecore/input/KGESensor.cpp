@@ -73,7 +73,12 @@ void KGESensor::RegisterInterfaceTable ( KGELuaState& state ) {
 
 //----------------------------------------------------------------//
 // lua: sensor:setCallback ( callback )
-// nil, or no value, removes the callback.
+// nil, or no value, removes the callback. It is called for every event
+// with: button ( down ), compass ( heading ), joystick ( x, y ), keyboard
+// ( key, down ), level ( x, y, z ), location ( longitude, latitude,
+// hAccuracy, altitude, vAccuracy, speed ), pointer ( x, y ), touch ( event,
+// slot, x, y, tapCount ), or touch ( TOUCH_CANCEL ) alone for a cancel it
+// accepts, wheel ( delta ).
 int KGESensor::_setCallback ( lua_State* L ) {
 	KGE_LUA_SETUP ( KGESensor, "U" )
 

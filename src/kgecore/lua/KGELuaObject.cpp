@@ -122,7 +122,7 @@ void KGELuaObject::BindMemberTable ( KGELuaState& state, int index ) {
 // Leaves the new userdata on the stack.
 void KGELuaObject::CreateUserdata ( KGELuaState& state ) {
 
-	KGE_ASSERT ( this->mUserdata.IsNil ());
+	KGE_ASSERT_TEXT ( this->mUserdata.IsNil (), "!this->mUserdata" );
 	KGELuaClass* type = this->GetLuaClass ();
 	KGE_ASSERT ( type );
 
@@ -232,9 +232,9 @@ KGELuaStateGuard KGELuaObject::PushUserdataScoped () {
 // private table.
 void KGELuaObject::SetMemberTable ( KGELuaState& state, int index ) {
 
-	KGE_ASSERT ( !this->IsSingleton ());
-	KGE_ASSERT ( !this->mUserdata.IsNil ());
-	KGE_ASSERT ( !this->mMemberTable.IsNil ());
+	KGE_ASSERT_TEXT ( !this->IsSingleton (), "!this->GetLuaClass ()->IsSingleton ()" );
+	KGE_ASSERT_TEXT ( !this->mUserdata.IsNil (), "this->mUserdata" );
+	KGE_ASSERT_TEXT ( !this->mMemberTable.IsNil (), "this->mMemberTable" );
 
 	int absIndex = state.AbsoluteIndex ( index );
 	if ( !lua_istable ( state, absIndex )) return;
@@ -271,7 +271,7 @@ void KGELuaObject::PushLuaClassTable ( KGELuaState& state ) {
 
 //----------------------------------------------------------------//
 void KGELuaObject::PushMemberTable ( KGELuaState& state ) {
-	KGE_ASSERT ( !this->mMemberTable.IsNil ());
+	KGE_ASSERT_TEXT ( !this->mMemberTable.IsNil (), "this->mMemberTable" );
 	this->mMemberTable.Push ( state );
 }
 
@@ -279,7 +279,7 @@ void KGELuaObject::PushMemberTable ( KGELuaState& state ) {
 // Pushes nil when the object has no Lua face.
 void KGELuaObject::PushPrivateTable ( KGELuaState& state ) {
 
-	KGE_ASSERT ( !this->mMemberTable.IsNil ());
+	KGE_ASSERT_TEXT ( !this->mMemberTable.IsNil (), "this->mMemberTable" );
 	if ( !this->mMemberTable.Push ( state )) return;
 
 	bool result = lua_getmetatable ( state, -1 ) != 0;

@@ -46,7 +46,7 @@ void KGEParticleState::PushForce ( KGEParticleForce& force ) {
 // The plug-in fills a sprite that starts as a script's sprite starts, so
 // fields it leaves alone draw as a script's would; the sprite is pushed
 // whatever the plug-in did.
-void KGEParticleState::RenderPlugin ( KGEParticleSystem& system, KGEParticleRecord& particle, float t0, float t1 ) {
+void KGEParticleState::RenderPlugin ( KGEParticleSystem& system, KGEParticleSystem::ParticleRecord& particle, float t0, float t1 ) {
 
 	KGEParticlePlugin& plugin = *this->mPlugin.Get ();
 	if ( !system.CanRunPlugin ( plugin )) return;
@@ -75,7 +75,7 @@ void KGEParticleState::SetScript ( KGELuaSharedPtr < KGEParticleScript >& slot, 
 //----------------------------------------------------------------//
 // The registers are kept: a particle passing from state to state keeps its
 // location, velocity and user registers.
-void KGEParticleState::StartParticle ( KGEParticleSystem& system, KGEParticleRecord& particle ) {
+void KGEParticleState::StartParticle ( KGEParticleSystem& system, KGEParticleSystem::ParticleRecord& particle ) {
 
 	float* registers = particle.mRegisters;
 	if ( this->mInitScript.Get ()) {
@@ -94,7 +94,7 @@ void KGEParticleState::StartParticle ( KGEParticleSystem& system, KGEParticleRec
 //----------------------------------------------------------------//
 // A term of 0 gives ages that are not numbers (0 / 0); such a particle
 // still ends its term on its first step.
-void KGEParticleState::StepParticle ( KGEParticleSystem& system, KGEParticleRecord& particle, float step ) {
+void KGEParticleState::StepParticle ( KGEParticleSystem& system, KGEParticleSystem::ParticleRecord& particle, float step ) {
 
 	float t0 = particle.mAge / particle.mTerm;
 	particle.mAge += step;

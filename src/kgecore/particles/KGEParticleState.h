@@ -3,6 +3,7 @@
 
 #include "kgecore/core/KGEWeakPtr.h"
 #include "kgecore/lua/KGELuaClass.h"
+#include "kgecore/particles/KGEParticleSystem.h"
 #include "uslscore/math/USMetaVec3D.h"
 
 #include <vector>
@@ -10,8 +11,6 @@
 class KGEParticleForce;
 class KGEParticlePlugin;
 class KGEParticleScript;
-class KGEParticleSystem;
-struct KGEParticleRecord;
 
 //================================================================//
 // KGEParticleState
@@ -37,7 +36,7 @@ private:
 	KGEWeakPtr < KGEParticleState >         mNext;
 
 	//----------------------------------------------------------------//
-	void            RenderPlugin            ( KGEParticleSystem& system, KGEParticleRecord& particle, float t0, float t1 );
+	void            RenderPlugin            ( KGEParticleSystem& system, KGEParticleSystem::ParticleRecord& particle, float t0, float t1 );
 	void            SetScript               ( KGELuaSharedPtr < KGEParticleScript >& slot, KGEParticleScript* script );
 
 	//----------------------------------------------------------------//
@@ -65,10 +64,10 @@ public:
 	void            SetPlugin               ( KGEParticlePlugin* plugin );
 	void            SetTermRange            ( float min, float max ) { this->mTermRange [ 0 ] = min; this->mTermRange [ 1 ] = max; }
 	// Enters a particle into this state: init script, plug-in, age, term and mass.
-	void            StartParticle           ( KGEParticleSystem& system, KGEParticleRecord& particle );
+	void            StartParticle           ( KGEParticleSystem& system, KGEParticleSystem::ParticleRecord& particle );
 	// One step of a particle: ageing, forces, render script or plug-in, and
 	// at the end of its term the next state, or none.
-	void            StepParticle            ( KGEParticleSystem& system, KGEParticleRecord& particle, float step );
+	void            StepParticle            ( KGEParticleSystem& system, KGEParticleSystem::ParticleRecord& particle, float step );
 	// Forces and damping on the velocity, then the move.
 	void            SumForces               ( USMetaVec3D < float >& loc, USMetaVec3D < float >& velocity, float mass, float step );
 

@@ -25,7 +25,7 @@ const float ROTATION_MARGIN = 1.4f;
 //================================================================//
 
 //----------------------------------------------------------------//
-void KGEParticleSystem::AppendLive ( KGEParticleRecord& particle ) {
+void KGEParticleSystem::AppendLive ( ParticleRecord& particle ) {
 
 	particle.mNext = nullptr;
 	if ( this->mTail ) {
@@ -159,12 +159,12 @@ void KGEParticleSystem::OnUpdate ( float step ) {
 	this->mSpriteTop = 0;
 	this->mSpriteBounds.Init ( 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f );
 
-	KGEParticleRecord* particle = this->mHead;
+	ParticleRecord* particle = this->mHead;
 	this->mHead = nullptr;
 	this->mTail = nullptr;
 
 	while ( particle ) {
-		KGEParticleRecord* next = particle->mNext;
+		ParticleRecord* next = particle->mNext;
 		KGEParticleState* state = particle->mState.Get ();
 		if ( state ) {
 			state->StepParticle ( *this, *particle, step );
@@ -192,7 +192,7 @@ bool KGEParticleSystem::PushParticle ( float x, float y, float dx, float dy ) {
 	KGEParticleState* state = this->GetState ( 0 );
 	if ( !state || ( !this->mFree && this->mCapParticles )) return false;
 
-	KGEParticleRecord* particle = this->TakeParticle ();
+	ParticleRecord* particle = this->TakeParticle ();
 	if ( !particle ) return false;
 
 	float* registers = particle->mRegisters;
@@ -249,7 +249,7 @@ void KGEParticleSystem::ReserveParticles ( u32 total, u32 registerCount ) {
 	std::fill_n ( this->mParticleData.Data (), this->mParticleData.Size (), 0.0f );
 
 	for ( u32 i = total; i-- > 0; ) {
-		KGEParticleRecord& particle = this->mParticles [ i ];
+		ParticleRecord& particle = this->mParticles [ i ];
 		particle.mRegisters = &this->mParticleData [ i * this->mParticleSize ];
 		particle.mNext = this->mFree;
 		this->mFree = &particle;
@@ -281,9 +281,9 @@ void KGEParticleSystem::SetState ( u32 slot, KGEParticleState* state ) {
 
 //----------------------------------------------------------------//
 // A free particle, or the oldest live one; null when there is neither.
-KGEParticleRecord* KGEParticleSystem::TakeParticle () {
+KGEParticleSystem::ParticleRecord* KGEParticleSystem::TakeParticle () {
 
-	KGEParticleRecord* particle = this->mFree;
+	ParticleRecord* particle = this->mFree;
 	if ( particle ) {
 		this->mFree = particle->mNext;
 		return particle;

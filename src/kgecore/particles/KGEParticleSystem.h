@@ -13,21 +13,6 @@ class KGEParticlePlugin;
 class KGEParticleState;
 
 //================================================================//
-// KGEParticleRecord
-//================================================================//
-// One particle of a system: its age, term and mass in its current state,
-// that state (empty for a dead particle, or once the state itself died),
-// its registers and its link in the live or the free list.
-struct KGEParticleRecord {
-	float                               mAge = 0.0f;
-	float                               mTerm = 0.0f;
-	float                               mMass = 0.0f;
-	KGEWeakPtr < KGEParticleState >     mState;
-	float*                              mRegisters = nullptr;
-	KGEParticleRecord*                  mNext = nullptr;
-};
-
-//================================================================//
 // KGEParticleSystem
 //================================================================//
 // A pool of particles and a ring of sprites: a prop that draws the sprites
@@ -52,27 +37,39 @@ public:
 	static constexpr u32 MAX_SPRITES        = 0x100000;
 	static constexpr u32 MAX_STATES         = 0x10000;
 
+	// One particle: its age, term and mass in its current state, that state
+	// (empty for a dead particle, or once the state itself died), its
+	// registers and its link in the live or the free list.
+	struct ParticleRecord {
+		float                               mAge = 0.0f;
+		float                               mTerm = 0.0f;
+		float                               mMass = 0.0f;
+		KGEWeakPtr < KGEParticleState >     mState;
+		float*                              mRegisters = nullptr;
+		ParticleRecord*                     mNext = nullptr;
+	};
+
 private:
 
 	USLeanArray < KGEParticleState* >   mStates;        // each retained as a member, or null
-	USLeanArray < KGEParticleRecord >   mParticles;
+	USLeanArray < ParticleRecord >      mParticles;
 	USLeanArray < float >               mParticleData;
 	u32                                 mParticleSize = PARTICLE_BLOCK;
 	bool                                mCapParticles = false;
 	bool                                mCapSprites = false;
 	bool                                mComputeBounds = false;
-	KGEParticleRecord*                  mHead = nullptr;        // the oldest live particle
-	KGEParticleRecord*                  mTail = nullptr;
-	KGEParticleRecord*                  mFree = nullptr;
+	ParticleRecord*                     mHead = nullptr;        // the oldest live particle
+	ParticleRecord*                     mTail = nullptr;
+	ParticleRecord*                     mFree = nullptr;
 	USLeanArray < KGEParticleSprite >   mSprites;
 	u32                                 mSpriteTop = 0;         // pushed since the last clear; may pass the ring's size
 	USBox                               mSpriteBounds;
 	const KGEParticlePlugin*            mRefusedPlugin = nullptr;   // the last one reported, never read through
 
 	//----------------------------------------------------------------//
-	void            AppendLive              ( KGEParticleRecord& particle );
+	void            AppendLive              ( ParticleRecord& particle );
 	KGEParticleSprite* LastSprite           ();
-	KGEParticleRecord* TakeParticle         ();
+	ParticleRecord* TakeParticle            ();
 
 	//----------------------------------------------------------------//
 	static int      _capParticles           ( lua_State* L );
@@ -101,7 +98,7 @@ public:
 	bool            CanRunPlugin            ( const KGEParticlePlugin& plugin );
 	void            ClearStates             ();
 	// The oldest live particle; the others follow through mNext.
-	const KGEParticleRecord* GetOldestParticle () const { return this->mHead; }
+	const ParticleRecord* GetOldestParticle () const { return this->mHead; }
 	u32             GetParticleSize         () const { return this->mParticleSize; }
 	// The sprites the draw shows, oldest first: the ring's newest, as many as it holds.
 	u32             CountDrawnSprites       () const { return std::min ( this->mSpriteTop, this->mSprites.Size ()); }

@@ -39,12 +39,17 @@ float KGEPathFinder::ComputeTerrainCost ( float moveCost, u32 fromTile, u32 toTi
 }
 
 //----------------------------------------------------------------//
+void KGEPathFinder::CloseNode ( KGEPathSearchNode& node ) {
+	this->mNodes.Close ( node );
+}
+
+//----------------------------------------------------------------//
 // Answers whether the search ended: the node is the target, or the target
 // is among the neighbours just offered while the search stops next to it.
 bool KGEPathFinder::ExpandNode ( KGEPathSearchNode& node ) {
 
 	this->mCurrentNode = &node;
-	this->mNodes.Close ( node );
+	this->CloseNode ( node );
 
 	if ( node.mNodeID == this->mTargetNodeID ) {
 		this->StorePath ( node );
@@ -76,10 +81,15 @@ bool KGEPathFinder::FindPath ( s32 iterations ) {
 
 	s64 remaining = iterations > 0 ? iterations : std::numeric_limits < s64 >::max ();
 	for ( ; remaining > 0; --remaining ) {
-		if ( this->ExpandNode ( *this->mNodes.FindBest ())) return false;
+		if ( this->ExpandNode ( *this->FindBestOpenNode ())) return false;
 		if ( !this->mNodes.HasOpenNodes ()) break;
 	}
 	return this->mNodes.HasOpenNodes ();
+}
+
+//----------------------------------------------------------------//
+KGEPathSearchNode* KGEPathFinder::FindBestOpenNode () {
+	return this->mNodes.FindBest ();
 }
 
 //----------------------------------------------------------------//
@@ -263,7 +273,8 @@ int KGEPathFinder::_getGraph ( lua_State* L ) {
 
 //----------------------------------------------------------------//
 // lua: nodeID = finder:getPathEntry ( index )
-// Nothing for an index outside 1 .. size, so a script may read until nil.
+// Index 1 .. getPathSize (), start first; node ids count from 1. Nothing for an
+// index outside that range, so a script may read until nil.
 int KGEPathFinder::_getPathEntry ( lua_State* L ) {
 	KGE_LUA_SETUP ( KGEPathFinder, "UN" )
 

@@ -54,7 +54,12 @@ private:
 	float                   mHeuristicWeight = 1.0f;
 
 	//----------------------------------------------------------------//
+	// Moves an open node to the closed ones; the open list turns round.
+	void            CloseNode               ( KGEPathSearchNode& node );
 	bool            ExpandNode              ( KGEPathSearchNode& node );
+	// The open node with the lowest score, the one nearest the head among
+	// equals; null when none is open.
+	KGEPathSearchNode* FindBestOpenNode     ();
 	static bool     ReadNodeID              ( KGELuaState& state, int index, s32& nodeID );
 	void            ReportSearch            ( lua_State* L ) const;
 	void            StorePath               ( const KGEPathSearchNode& node );

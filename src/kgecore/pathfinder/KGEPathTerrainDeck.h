@@ -10,8 +10,10 @@
 // The terrain of tile codes 1 .. deck size for path finding: per code a
 // mask that decides whether a finder may enter cells of that code, and a
 // vector of numbers from which a finder derives the extra cost of a step
-// between two codes. A code the deck does not describe (0, or beyond its
-// size) has a mask of 0 and no vector. It draws nothing.
+// between two codes. A finder enters a cell when the mask of its code
+// shares a bit with the finder's terrain mask, which has every bit set, so
+// exactly when the mask is not 0. A code the deck does not describe (0, or
+// beyond its size) has a mask of 0 and no vector. It draws nothing.
 class KGEPathTerrainDeck :
 	public KGELuaObject {
 public:

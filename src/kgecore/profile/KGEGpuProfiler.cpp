@@ -62,7 +62,7 @@ void Indent ( USStream& stream, u32 depth ) {
 //----------------------------------------------------------------//
 void CloseZone ( USStream& stream, u32& depth ) {
 
-	KGE_ASSERT ( depth > 0 );
+	KGE_ASSERT_TEXT ( depth > 0, "indentation > 0" );
 	depth = depth > 0 ? depth - 1 : 0;
 	Indent ( stream, depth );
 	stream.Print ( "</Zone>\n" );
@@ -125,7 +125,7 @@ void KGEGpuProfiler::AppendDetails ( Frame& frame, Event* event, const char* for
 
 	char buffer [ kTmpBufSize ];
 	int numBytesWritten = vsnprintf ( buffer, kTmpBufSize, format, args );
-	KGE_ASSERT ( numBytesWritten < ( int )kTmpBufSize );
+	KGE_ASSERT_TEXT ( numBytesWritten < ( int )kTmpBufSize, "numBytesWritten < kTmpBufSize" );
 
 	event->mDetails = ( u32 )frame.mDetails.size ();
 	frame.mDetails.push_back ( numBytesWritten < 0 ? std::string () : std::string ( buffer ));
@@ -241,7 +241,7 @@ void KGEGpuProfiler::EndFrame () {
 	if ( !this->IsRecording ()) return;
 
 	Frame& frame = this->CurrentFrame ();
-	KGE_ASSERT ( frame.mCurrentEvent == &frame.mRootEvent );
+	KGE_ASSERT_TEXT ( frame.mCurrentEvent == &frame.mRootEvent, "mCurrentEvent == &mRootEvent" );
 	this->WriteTimestamp ( frame.mRootEvent, true );
 	frame.mCurrentEvent = nullptr;
 	frame.mTail = nullptr;

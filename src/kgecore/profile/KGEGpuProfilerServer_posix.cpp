@@ -69,7 +69,7 @@ void KGEGpuProfilerServer::Accept () {
 //----------------------------------------------------------------//
 void KGEGpuProfilerServer::Disconnect () {
 
-	KGELogMgr::Log ( KGELogMgr::LOG_STATUS, "KGEGpuProfiler disconnected from: %s\n", this->mClientAddress.c_str ());
+	KGELogMgr::Log ( KGELogMgr::LOG_STATUS, "KGEGpuProfiler diconnected from: %s\n", this->mClientAddress.c_str ());
 	CloseSocket ( this->mClientSocket );
 	this->mClientAddress.clear ();
 	this->mOutgoing.clear ();
@@ -129,7 +129,7 @@ bool KGEGpuProfilerServer::Poll ( std::string& message ) {
 	// The message is the text up to the first zero byte, as a C string reads it.
 	message = buffer;
 	this->mLastActivity = USClock::GetSeconds ();
-	KGELogMgr::Log ( KGELogMgr::LOG_STATUS, "KGEGpuProfiler received from %s: %s\n", this->mClientAddress.c_str (), LoggedText ( message ).c_str ());
+	KGELogMgr::Log ( KGELogMgr::LOG_STATUS, "KGEGpuProfiler received a message from %s: %s\n", this->mClientAddress.c_str (), LoggedText ( message ).c_str ());
 	return true;
 }
 

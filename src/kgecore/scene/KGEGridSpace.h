@@ -20,8 +20,10 @@ struct CellCoord {
 // The geometry of a grid of mWidth x mHeight cells: the cell step, where
 // the tile drawn in a cell sits, the cell shape and whether the grid repeats.
 // Converts between world locations, cell coordinates and cell addresses
-// (x + mWidth * y). In the half-step shapes (diamond and hex) every odd row
-// is shifted half a cell towards +x.
+// (x + mWidth * y, both from 0). Scripts count coordinates and addresses
+// from 1: cell ( x, y ) has the address x + width * ( y - 1 ). In the
+// half-step shapes (diamond and hex) every odd row is shifted half a cell
+// towards +x.
 class KGEGridSpace :
 	public virtual KGELuaObject {
 public:

@@ -718,6 +718,8 @@ int KGESim::_setGcConstantDuration ( lua_State* L ) {
 
 //----------------------------------------------------------------//
 // lua: KGESim.setGcFrameMaxDuration ( [ microseconds ])
+// Accepted and kept, without effect: a time budget for the collector needs
+// hooks that the system's prebuilt LuaJIT does not offer.
 int KGESim::_setGcFrameMaxDuration ( lua_State* L ) {
 	KGE_LUA_SETUP_SINGLETON ( KGESim, "" )
 	if ( !KGENumberArgs::AreFinite ( state, 1, 1 )) return 0;

@@ -679,8 +679,10 @@ int KGETextBox::_getString ( lua_State* L ) {
 }
 
 //----------------------------------------------------------------//
-// lua: xMin, yMin, xMax, yMax = textBox:getStringBounds ( [ index, size ])
-// Nothing when the bytes have no visible glyph on the page.
+// lua: xMin, yMin, xMax, yMax = textBox:getStringBounds ( index, size )
+// Nothing when the bytes have no visible glyph on the page. Both arguments
+// are numbers the type check requires; with type checks off, missing ones
+// read as 1 and 0.
 int KGETextBox::_getStringBounds ( lua_State* L ) {
 	KGE_LUA_SETUP ( KGETextBox, "UNN" )
 	if ( !KGENumberArgs::AreFinite ( state, 2, 3 )) return 0;

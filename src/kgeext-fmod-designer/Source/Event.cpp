@@ -84,7 +84,7 @@ void Event::ReadSamples ( std::vector < u8 >& bytes, u32 step ) {
 	int soundType = SOUND_TYPE_UNKNOWN;
 	int soundFormat = SOUND_FORMAT_NONE;
 	m_pSound->getFormat ( &soundType, &soundFormat, nullptr, nullptr );
-	KGE_ASSERT ( soundType == SOUND_TYPE_RAW && soundFormat == SOUND_FORMAT_PCM16 );
+	KGE_ASSERT_TEXT ( soundType == SOUND_TYPE_RAW && soundFormat == SOUND_FORMAT_PCM16, "soundType == FMOD_SOUND_TYPE_RAW && soundFormat == FMOD_SOUND_FORMAT_PCM16" );
 	u32 length = 0;
 	void* data = nullptr;
 	u32 locked = 0;

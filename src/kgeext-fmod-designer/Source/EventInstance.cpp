@@ -200,7 +200,7 @@ void EventInstance::SetLoopPoints ( float fStartTime, float fEndTime ) {
 	if ( !( fStartTime >= 0.0f ) || !(( fEndTime >= 0.0f ) || ( fEndTime == -1.0f ))) return;
 
 	auto [ apChannels, apSounds ] = this->GetVoices ();
-	KGE_ASSERT ( apChannels.size () == apSounds.size ());
+	KGE_ASSERT_TEXT ( apChannels.size () == apSounds.size (), "apChannels.size() == apSounds.size()" );
 	for ( size_t i = 0; ( i < apChannels.size ()) && ( i < apSounds.size ()); ++i ) {
 		u32 end = ( u32 )( fEndTime * 1000.0f );
 		if (( fEndTime == -1.0f ) && ( !apSounds [ i ] || ( apSounds [ i ]->getLength ( &end, TIMEUNIT_MS ) != RESULT_OK ))) continue;
@@ -352,7 +352,7 @@ void EventInstance::KeyOff ( int index ) {
 
 //----------------------------------------------------------------//
 void EventInstance::MakeResidentVoice ( Sound* ptr ) {
-	KGE_ASSERT ( !GetFlag ( kSIF_ResidentVoice ));
+	KGE_ASSERT_TEXT ( !GetFlag ( kSIF_ResidentVoice ), "!GetFlag(kSIF_ResidentVoice)" );
 	KGE_ASSERT ( ptr != NULL );
 	m_pResidentVoice = ptr;
 	this->SetFlag ( kSIF_ResidentVoice, ptr != nullptr );
@@ -384,13 +384,13 @@ void EventInstance::Mute ( bool muted ) {
 
 //----------------------------------------------------------------//
 Sound* EventInstance::ReadResidentVoice () const {
-	KGE_ASSERT ( GetFlag ( kSIF_ResidentVoice ));
+	KGE_ASSERT_TEXT ( GetFlag ( kSIF_ResidentVoice ), "GetFlag(kSIF_ResidentVoice)" );
 	return m_pResidentVoice;
 }
 
 //----------------------------------------------------------------//
 void EventInstance::ReleaseResidentVoice () {
-	KGE_ASSERT ( GetFlag ( kSIF_ResidentVoice ));
+	KGE_ASSERT_TEXT ( GetFlag ( kSIF_ResidentVoice ), "GetFlag(kSIF_ResidentVoice)" );
 	m_pResidentVoice = nullptr;
 	this->SetFlag ( kSIF_ResidentVoice, false );
 }

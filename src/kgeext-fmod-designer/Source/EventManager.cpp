@@ -55,6 +55,12 @@ void LogKitMessage ( const char* message ) {
 }
 
 //----------------------------------------------------------------//
+// A vector equals itself unless a component is not a number.
+bool IsSelfEqual ( const Vector& v ) {
+	return ( v.x == v.x ) && ( v.y == v.y ) && ( v.z == v.z );
+}
+
+//----------------------------------------------------------------//
 float DistanceSquared ( const Vector& a, const Vector& b ) {
 	float dx = a.x - b.x;
 	float dy = a.y - b.y;
@@ -446,7 +452,8 @@ EventInstance* EventManager::AddLive ( EventInstance* record ) {
 
 //----------------------------------------------------------------//
 void EventManager::ApplyListener () {
-	KGE_ASSERT ( !std::isnan ( m_listenerPosition.x ) && !std::isnan ( m_listenerPosition.y ) && !std::isnan ( m_listenerPosition.z ));
+	KGE_ASSERT_TEXT ( !std::isnan ( m_listenerPosition.x ) && !std::isnan ( m_listenerPosition.y ) && !std::isnan ( m_listenerPosition.z ), "!_isnan( vPos.mX ) && !_isnan( vPos.mY ) && !_isnan( vPos.mZ )" );
+	KGE_ASSERT_TEXT ( IsSelfEqual ( m_listenerForward ) && IsSelfEqual ( m_listenerUp ), "vLook.Compare( vLook, 0.f ) && vUp.Compare( vUp, 0.f )" );
 	m_pEventSystem->set3DListenerAttributes ( 0, &m_listenerPosition, &m_listenerVelocity, &m_listenerForward, &m_listenerUp );
 }
 
@@ -509,7 +516,7 @@ EventInstance* EventManager::CreateInstance ( Event& event, bool keepAlive, cons
 		}
 		if ( !allowed ) {
 			if ( !keepAlive || existing ) return existing;
-			KGE_ASSERT ( !voiceLine );
+			KGE_ASSERT_TEXT ( !voiceLine, "pLineCode == NULL" );
 			record = new EventInstance ( this, event, nullptr, event.IsRaw ());
 		}
 		else {
@@ -532,7 +539,7 @@ EventInstance* EventManager::CreateInstance ( Event& event, bool keepAlive, cons
 			if ( result != RESULT_OK ) return nullptr;
 
 			if ( existing ) {
-				KGE_ASSERT ( existing->m_pInternalData == NULL );
+				KGE_ASSERT_TEXT ( existing->m_pInternalData == NULL, "pInstance->m_pInternalData == NULL" );
 				existing->m_pInternalData = kitEvent;
 			}
 			else {
@@ -546,7 +553,7 @@ EventInstance* EventManager::CreateInstance ( Event& event, bool keepAlive, cons
 			// The kit asks for programmer sounds while it starts the event, so
 			// the record listens before the start.
 			result = kitEvent->setCallback ( OnEventCallback, record );
-			KGE_ASSERT ( result == RESULT_OK );
+			KGE_ASSERT_TEXT ( result == RESULT_OK, "result == FMOD_OK" );
 			if ( kitEvent->start () != RESULT_OK ) {
 				kitEvent->setCallback ( nullptr, nullptr );
 				this->EndResidentVoice ( record );
@@ -1116,7 +1123,7 @@ void EventManager::RemoveReverbInstance ( ReverbInstance* record ) {
 
 //----------------------------------------------------------------//
 void EventManager::ResetDefaultReverb () {
-	KGE_ASSERT ( m_aReverbInstances.size () > 0 );
+	KGE_ASSERT_TEXT ( m_aReverbInstances.size () > 0, "m_aReverbInstances.size() > 0" );
 	if ( m_aReverbInstances.empty ()) return;
 	ReadBlended ( REVERB_OFF, m_aReverbInstances [ 0 ]->m_afValues );
 	m_defaultReverbName.clear ();
@@ -1132,8 +1139,8 @@ void EventManager::SetCategoryVolume ( const std::string& name, float volume ) {
 
 //----------------------------------------------------------------//
 void EventManager::SetDefaultReverb ( const std::string& reverbName ) {
-	KGE_ASSERT ( reverbName.length () > 0 );
-	KGE_ASSERT ( m_aReverbInstances.size () > 0 );
+	KGE_ASSERT_TEXT ( reverbName.length () > 0, "reverbName.length() > 0" );
+	KGE_ASSERT_TEXT ( m_aReverbInstances.size () > 0, "m_aReverbInstances.size() > 0" );
 	if ( reverbName.empty () || m_aReverbInstances.empty ()) return;
 	ReverbProperties properties;
 	if ( this->GetReverbPreset ( reverbName, properties ) != RESULT_OK ) {
@@ -1180,7 +1187,7 @@ void EventManager::UpdateDucking ( float elapsed ) {
 void EventManager::UpdateDuckingVolumes ( const DuckingRequestHandle& handle, const std::vector < float >& volumes ) {
 	for ( DuckingRequest& request : m_aDuckingRequests ) {
 		if ( request.m_id != handle.m_id ) continue;
-		KGE_ASSERT ( request.m_aVolumes.size () == volumes.size ());
+		KGE_ASSERT_TEXT ( request.m_aVolumes.size () == volumes.size (), "it->m_aVolumes.size() == aVolumes.size()" );
 		if ( request.m_aVolumes.size () == volumes.size ()) request.m_aVolumes = volumes;
 		return;
 	}
@@ -1234,7 +1241,7 @@ bool EventManager::LoadVoiceProject ( const char* name, const VoiceLineList* lis
 
 	if ( !m_bInitialized || !name ) return false;
 	System* system = this->LowLevel ();
-	KGE_ASSERT ( system );
+	KGE_ASSERT_TEXT ( system, "pSystem" );
 	if ( !system ) return false;
 
 	std::string path = name;
@@ -1479,7 +1486,7 @@ Result EventManager::OnRawChannelCallback ( Channel* channel, int kind, void* da
 //----------------------------------------------------------------//
 Handle < EventInstance > EventManager::PlayRawSound ( Event& event, const DspEffect* chain, bool silent ) {
 	if ( !m_bInitialized || !event.Resolve ( *this ) || sg_pCaptureBuffer ) return Handle < EventInstance >();
-	KGE_ASSERT ( event.IsRaw ());
+	KGE_ASSERT_TEXT ( event.IsRaw (), "soundEvent.m_rawSound" );
 	if ( !event.IsRaw ()) return Handle < EventInstance >();
 
 	sg_pCaptureBuffer = new CaptureBuffer ();
@@ -1501,7 +1508,7 @@ Channel* EventManager::StartRawChannel ( Sound* sound, const DspEffect* chain, b
 	if ( !system || ( system->playSound ( CHANNEL_FREE, sound, true, &channel ) != RESULT_OK )) return nullptr;
 
 	Result result = channel->setCallback ( OnRawChannelCallback );
-	KGE_ASSERT ( result == RESULT_OK );
+	KGE_ASSERT_TEXT ( result == RESULT_OK, "result == FMOD_OK" );
 	channel->setUserData ( this );
 	if ( silent ) channel->setVolume ( 0.0f );
 

@@ -42,7 +42,7 @@ struct Handle {
 
 	//----------------------------------------------------------------//
 	bool operator == ( const Handle& rhs ) const {
-		KGE_ASSERT (( m_pFactory == NULL ) || ( rhs.m_pFactory == NULL ) || ( m_pFactory == rhs.m_pFactory ));
+		KGE_ASSERT_TEXT (( m_pFactory == NULL ) || ( rhs.m_pFactory == NULL ) || ( m_pFactory == rhs.m_pFactory ), "(m_pFactory == NULL) || (rhs.m_pFactory == NULL) || (m_pFactory == rhs.m_pFactory)" );
 		return ( m_uIndex == rhs.m_uIndex ) && ( m_uSerial == rhs.m_uSerial );
 	}
 
@@ -122,7 +122,7 @@ public:
 		//----------------------------------------------------------------//
 		Iterator& operator ++ () {
 			KGE_ASSERT ( m_pFactory != NULL );
-			KGE_ASSERT ( m_uIndex < m_pFactory->m_aHandles.size ());
+			KGE_ASSERT_TEXT ( m_uIndex < m_pFactory->m_aHandles.size (), "m_uIndex < m_pFactory->m_aHandles.size()" );
 			if ( m_uIndex < m_pFactory->m_aHandles.size ()) {
 				++m_uIndex;
 				this->SkipFree ();
@@ -150,7 +150,7 @@ public:
 		}
 		else {
 			Entry& rEntry = m_aHandles [ m_uFreeHead ];
-			KGE_ASSERT ( rEntry.IsFree ());
+			KGE_ASSERT_TEXT ( rEntry.IsFree (), "rEntry.IsFree()" );
 			handle.m_uIndex = m_uFreeHead;
 			m_uFreeHead = rEntry.m_uNextFree;
 			rEntry.m_uSerialAndFlag &= ~kFREE_BIT;
@@ -188,7 +188,7 @@ public:
 		if ( index >= m_aHandles.size ()) return NULL;
 		const Entry& entry = m_aHandles [ index ];
 		if ( entry.Serial () != serial ) return NULL;
-		KGE_ASSERT ( !( entry.IsFree ()));
+		KGE_ASSERT_TEXT ( !( entry.IsFree ()), "!(entry.IsFree())" );
 		return entry.IsFree () ? NULL : entry.m_pObject;
 	}
 

@@ -29,7 +29,7 @@ s32 LineCode::GetIndex ( const char* text ) {
 	}
 	sm_byIndex.push_back ( upper );
 	sm_byString.emplace ( hash, ( s32 )sm_byIndex.size () - 1 );
-	KGE_ASSERT ( sm_byIndex.size () == sm_byString.size ());
+	KGE_ASSERT_TEXT ( sm_byIndex.size () == sm_byString.size (), "sm_byIndex.size() == sm_byString.size()" );
 	return ( s32 )sm_byIndex.size () - 1;
 }
 

@@ -87,7 +87,7 @@ TEST ( Array, RemovalsBeyondTheCountAreReportedAndChangeNothing ) {
 	array.RemoveAt ( 2, 2 );
 	array.RemoveAt ( 0xFFFFFFFF, 2 );
 	array.RemoveAtSwap ( 3 );
-	EXPECT_EQ ( asserts.Expressions ().size (), 3u );
+	EXPECT_EQ ( asserts.Expressions (), ( std::vector < std::string > { "Idx+Num <= m_Used", "Idx+Num <= m_Used", "start >= 0 && start < (int)m_Used" }));
 	EXPECT_EQ ( array.Num (), 3u );
 	EXPECT_EQ ( array [ 2 ], 2 );
 }

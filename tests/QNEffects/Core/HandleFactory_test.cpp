@@ -79,7 +79,7 @@ TEST ( HandleFactory, ForeignHandlesAreReportedAndRefused ) {
 	AssertCapture asserts;
 	factory.Free ( foreign );
 	factory.Free ( Handle ( &factory, 7, 0 ));
-	EXPECT_EQ ( asserts.Expressions ().size (), 2u );
+	EXPECT_EQ ( asserts.Expressions (), ( std::vector < std::string > { "hHandle.m_pFactory == this", "idx < m_Used" }));
 	EXPECT_TRUE ( mine.IsValid ());
 	EXPECT_TRUE ( foreign.IsValid ());
 	EXPECT_EQ ( factory.GetNumAllocated (), 1u );
@@ -93,7 +93,7 @@ TEST ( HandleFactory, AFreeSlotAnswersNoObject ) {
 	AssertCapture asserts;
 	EXPECT_EQ ( factory.Get ( 0, 1 ), nullptr );
 	EXPECT_FALSE ( Handle ( &factory, 0, 1 ).IsValid ());
-	EXPECT_FALSE ( asserts.Expressions ().empty ());
+	EXPECT_EQ ( asserts.Expressions (), std::vector < std::string > ( 2, "!(entry.IsFree())" ));
 }
 
 TEST ( HandleFactory, TenAllocationsGrowTheTableByTheArrayRule ) {

@@ -187,8 +187,11 @@ TEST ( PolynomialRoots4, FindsTheRealRootsOfEachDegree ) {
 		{ 0, 1, 0, 0, 0, { 0 }},
 		{ 0, 0, 1, -3, 2, { 1, 2 }},
 		{ 0, 0, 1, 0, 1, {}},
-		// nothing of degree two or more is left
-		{ 0, 0, 0, 1, 1, {}},
+		// degenerate down to the line, then the constant
+		{ 0, 0, 0, 2, -4, { 2 }},
+		{ 0, 0, 0, 1, 1, { -1 }},
+		{ 0, 0, 0, 0, 5, {}},
+		{ 0, 0, 0, 0, 0, {}},
 		{ nan, 1, 0, 0, 0, {}},
 		{ 1, 0, nan, 0, 0, {}},
 	};
@@ -212,6 +215,31 @@ TEST ( QuadraticRootsD, SeparatesTwoOneAndNoRootsByTheTolerance ) {
 	EXPECT_EQ ( QuadraticRootsD ( 1, 0, 1, roots ), 0 );
 	// the discriminant within 1e-9 of 0 counts as one root
 	EXPECT_EQ ( QuadraticRootsD ( 1.0 - 1e-10, -2, 1, roots ), 1 );
+}
+
+// Each double solver with a zero leading coefficient answers the roots of
+// the polynomial one degree lower.
+TEST ( PolynomialRoots4, ZeroLeadingCoefficientsFallToTheLowerDegree ) {
+	const struct { int mDegree; double c [ 5 ]; std::vector < double > mRoots; } cases [] = {
+		{ 2, { -4, 2, 0 }, { 2 }},
+		{ 2, { 3, 0, 0 }, {}},
+		{ 3, { 2, -3, 1, 0 }, { 1, 2 }},
+		{ 3, { -4, 2, 0, 0 }, { 2 }},
+		{ 4, { -6, 11, -6, 1, 0 }, { 1, 2, 3 }},
+		{ 4, { 0, 0, 0, 0, 0 }, {}},
+	};
+	for ( const auto& k : cases ) {
+		double roots [ 4 ] = { -99, -99, -99, -99 };
+		const double* c = k.c;
+		int count = k.mDegree == 2 ? QuadraticRootsD ( c [ 0 ], c [ 1 ], c [ 2 ], roots )
+			: k.mDegree == 3 ? CubicRootsD ( c [ 0 ], c [ 1 ], c [ 2 ], c [ 3 ], roots )
+			: QuarticRootsD ( c [ 0 ], c [ 1 ], c [ 2 ], c [ 3 ], c [ 4 ], roots );
+		const std::vector < double > found = Sorted ( roots, count );
+		ASSERT_EQ ( found.size (), k.mRoots.size ()) << "degree " << k.mDegree << " c0 " << c [ 0 ];
+		for ( size_t i = 0; i < found.size (); ++i ) {
+			EXPECT_NEAR ( found [ i ], k.mRoots [ i ], 1e-6 ) << "degree " << k.mDegree << " c0 " << c [ 0 ];
+		}
+	}
 }
 
 TEST ( QuadraticRoots, CountsAndOrdersTheFloatRoots ) {
@@ -324,7 +352,7 @@ TEST ( SolveLaunchSpeed, GivesTheSpeedRaisingTheAngleUntilTheTargetIsBelowTheAim
 	angle = 2.0f;
 	SolveLaunchSpeed ( angle, speed, { 0, 0, 0 }, { 10, 0, 0 }, 10.0f, 2 );
 	EXPECT_EQ ( asserts.Expressions (), ( std::vector < std::string > {
-		"uMaxIterations > 0", "fAngle < DEG_TO_RAD * 90.f && fAngle > DEG_TO_RAD * -90.f" }));
+		"uMaxIterations > 0", "fAngle < DEG_TO_RAD( 90.f ) && fAngle > DEG_TO_RAD( -90.f )" }));
 }
 
 } // namespace

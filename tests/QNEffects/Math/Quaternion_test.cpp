@@ -354,10 +354,10 @@ void ExpectRoundTrip ( const Quaternion& q, const Quaternion& back, float fStep 
 
 TEST ( PackedQuaternion, FortyEightBitsRoundTripWithinOneStep ) {
 	for ( const Quaternion& q : PackingQuaternions ()) {
-		u64 uPacked = PackQuaternion48 ( q );
-		EXPECT_EQ ( uPacked >> 47, 0u );
+		PackedQuaternion48 packed = PackQuaternion48 ( q );
+		EXPECT_EQ ( packed.m_uBits >> 47, 0u );
 		Quaternion back;
-		UnpackQuaternion48 (( u32 )uPacked, ( u32 )( uPacked >> 32 ), back );
+		UnpackQuaternion48 ( packed.LowWord (), packed.HighWord (), back );
 		ExpectRoundTrip ( q, back, 1.0f / 23169.767578125f );
 	}
 }
@@ -365,7 +365,7 @@ TEST ( PackedQuaternion, FortyEightBitsRoundTripWithinOneStep ) {
 TEST ( PackedQuaternion, ThirtyTwoBitsRoundTripWithinOneStep ) {
 	for ( const Quaternion& q : PackingQuaternions ()) {
 		Quaternion back;
-		UnpackQuaternion32 ( PackQuaternion32 ( q ), back );
+		UnpackQuaternion32 ( PackQuaternion32 ( q ).m_uBits, back );
 		ExpectRoundTrip ( q, back, 1.0f / 723.3702392578125f );
 	}
 }
@@ -373,16 +373,18 @@ TEST ( PackedQuaternion, ThirtyTwoBitsRoundTripWithinOneStep ) {
 TEST ( PackedQuaternion, TheIdentityStoresIndexThreeAndTruncatedHalves ) {
 	Quaternion identity;
 	identity.SetIdentity ();
-	const u64 uPacked = PackQuaternion48 ( identity );
-	EXPECT_EQ ( uPacked, 3u | ( 16383u << 2 ) | ( 16383u << 17 ) | (( u64 )16383 << 32 ));
+	const PackedQuaternion48 packed = PackQuaternion48 ( identity );
+	EXPECT_EQ ( packed.m_uBits, 3u | ( 16383u << 2 ) | ( 16383u << 17 ) | (( u64 )16383 << 32 ));
+	EXPECT_EQ ( packed.LowWord (), 3u | ( 16383u << 2 ) | ( 16383u << 17 ));
+	EXPECT_EQ ( packed.HighWord (), 16383u );
 	Quaternion back;
-	UnpackQuaternion48 (( u32 )uPacked, ( u32 )( uPacked >> 32 ), back );
+	UnpackQuaternion48 ( packed.LowWord (), packed.HighWord (), back );
 	const float fOffset = -0.5f * ( 1.0f / 23169.767578125f );
 	// w is 1 - 1.4e-9 before it rounds to a float
 	EXPECT_Q_NEAR ( back, fOffset, fOffset, fOffset, 1.0f, 1e-9f );
 	EXPECT_NEAR ( back.x, -2.16e-5f, 1e-7f );
 
-	EXPECT_EQ ( PackQuaternion32 ( identity ), 3u | ( 511u << 2 ) | ( 511u << 12 ) | ( 511u << 22 ));
+	EXPECT_EQ ( PackQuaternion32 ( identity ).m_uBits, 3u | ( 511u << 2 ) | ( 511u << 12 ) | ( 511u << 22 ));
 }
 
 // Words that no unit quaternion packs to (the three stored values sum to
@@ -396,11 +398,11 @@ TEST ( PackedQuaternion, ForeignWordsAndQuaternionsStayFinite ) {
 	EXPECT_EQ ( back.z, 0.0f );
 
 	for ( const Quaternion& q : { Quaternion { kNaN, kNaN, kNaN, kNaN }, Quaternion { 1e30f, -1e30f, 0, 5 }, Quaternion { 0, 0, 0, 0 }}) {
-		u64 uPacked = PackQuaternion48 ( q );
-		EXPECT_EQ ( uPacked >> 47, 0u );
-		UnpackQuaternion48 (( u32 )uPacked, ( u32 )( uPacked >> 32 ), back );
+		PackedQuaternion48 packed = PackQuaternion48 ( q );
+		EXPECT_EQ ( packed.m_uBits >> 47, 0u );
+		UnpackQuaternion48 ( packed.LowWord (), packed.HighWord (), back );
 		EXPECT_TRUE ( std::isfinite ( back.x + back.y + back.z + back.w ));
-		UnpackQuaternion32 ( PackQuaternion32 ( q ), back );
+		UnpackQuaternion32 ( PackQuaternion32 ( q ).m_uBits, back );
 		EXPECT_TRUE ( std::isfinite ( back.x + back.y + back.z + back.w ));
 	}
 }

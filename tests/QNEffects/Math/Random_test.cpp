@@ -1,4 +1,5 @@
 #include "QNEffects/Src/Math/Random.h"
+#include "QNEffects/Src/Math/Vector.h"
 
 #include <gtest/gtest.h>
 
@@ -81,6 +82,41 @@ TEST ( RandomNumberGenerator, TheLibrarysGeneratorsStartFresh ) {
 	EXPECT_EQ ( g_rngSimulation.Peek (), 0x00400091u );
 	EXPECT_EQ ( g_rngEffects.Peek (), 0x00400091u );
 	EXPECT_EQ ( g_rngSpare.Peek (), 0x00400091u );
+}
+
+// Base 2 and base 3 radical inverses from the first index on.
+TEST ( HaltonPoints, MirrorTheIndexDigitsInBasesTwoAndThree ) {
+	Vector2D points [ 5 ];
+	points [ 4 ].Set ( -1.0f, -1.0f );
+	HaltonPoints ( 4, points, 1 );
+	const float expected [ 4 ][ 2 ] = {{ 0.5f, 1.0f / 3.0f }, { 0.25f, 2.0f / 3.0f }, { 0.75f, 1.0f / 9.0f }, { 0.125f, 4.0f / 9.0f }};
+	for ( int k = 0; k < 4; ++k ) {
+		EXPECT_FLOAT_EQ ( points [ k ].x, expected [ k ][ 0 ]) << k;
+		EXPECT_FLOAT_EQ ( points [ k ].y, expected [ k ][ 1 ]) << k;
+	}
+	EXPECT_EQ ( points [ 4 ].x, -1.0f );
+
+	HaltonPoints ( 1, points, 0 );
+	EXPECT_EQ ( points [ 0 ].x, 0.0f );
+	EXPECT_EQ ( points [ 0 ].y, 0.0f );
+	HaltonPoints ( 1, points, 11 );
+	EXPECT_FLOAT_EQ ( points [ 0 ].x, 0.8125f );            // 1011 -> 0.1101
+	EXPECT_FLOAT_EQ ( points [ 0 ].y, 2.0f / 3.0f + 0.0f / 9.0f + 1.0f / 27.0f );  // 102 -> 0.201
+}
+
+TEST ( HammersleyPoint, ReversesTheBitsAndScramblesThem ) {
+	const struct { u32 i, scramble; float mPoint; } cases [] = {
+		{ 0, 0, 0.0f },
+		{ 1, 0, 0.5f },
+		{ 3, 0, 0.75f },
+		{ 6, 0, 0.375f },
+		{ 1, 0x80000000u, 0.0f },
+		{ 0, 0x40000000u, 0.25f },
+		{ 0x80000000u, 0, 1.0f / 4294967296.0f },
+	};
+	for ( const auto& c : cases ) {
+		EXPECT_EQ ( HammersleyPoint ( c.i, c.scramble ), c.mPoint ) << c.i << " " << c.scramble;
+	}
 }
 
 } // namespace

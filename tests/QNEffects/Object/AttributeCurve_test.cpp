@@ -170,7 +170,7 @@ TEST ( AttributeCurve, PackingOtherThanFiveVectorsChangesNothing ) {
 	AssertCapture asserts;
 	curve.PackCoefficients ( four );
 	curve.PackSpread ( four );
-	EXPECT_EQ ( asserts.Expressions ().size (), 2u );
+	EXPECT_EQ ( asserts.Expressions (), ( std::vector < std::string > { "c.Num() == 5", "v.Num() == 5" }));
 	AttributeCurve zero;
 	EXPECT_EQ ( memcmp ( &curve, &zero, sizeof ( AttributeCurve )), 0 );
 }
@@ -404,11 +404,25 @@ TEST ( CurveBuilder, BadKeyListsReportAndFallBack ) {
 	Array < CurveKey > unordered;
 	Keys ( unordered, {{ 0, 0, 0, 0 }, { 0.8f, 1, 0, 0 }, { 0.3f, -1, 0, 0 }, { 1, 0, 0, 0 }});
 	const AttributeCurve curve ( unordered );
-	EXPECT_EQ ( asserts.Expressions (), ( std::vector < std::string > { "keys.Num () > 0", "s1 < s2" }));
+	EXPECT_EQ ( asserts.Expressions (), ( std::vector < std::string > { "keys.Num () > 0", "s1_T < s2_T" }));
 	EXPECT_EQ ( curve.GetLimits ().mX, 0.33333334f );
 	EXPECT_EQ ( curve.GetLimits ().mY, 0.6666667f );
 	for ( float t = 0.0f; t <= 1.0f; t += 0.1f ) {
 		EXPECT_TRUE ( std::isfinite ( At ( curve, t, 1 ))) << t;
+	}
+
+	// inner keys before the start or after the end break the other checks
+	const struct { float t1, t2; const char* mReport; } splits [] = {
+		{ -0.5f, 0.5f, "s1_T > 0.f" },
+		{ 0.3f, 1.5f, "s2_T < 1.f" },
+	};
+	for ( const auto& k : splits ) {
+		AssertCapture reports;
+		Array < CurveKey > outside;
+		Keys ( outside, {{ 0, 0, 0, 0 }, { k.t1, 1, 0, 0 }, { k.t2, -1, 0, 0 }, { 1, 0, 0, 0 }});
+		const AttributeCurve fallback ( outside );
+		EXPECT_EQ ( reports.Expressions (), std::vector < std::string > { k.mReport });
+		EXPECT_EQ ( fallback.GetLimits ().mX, 0.33333334f ) << k.mReport;
 	}
 
 	// a key that is not a number spoils the values, nothing else

@@ -165,7 +165,7 @@ TEST_F ( KGETextureTest, BadDataFailsWithAReasonAndUploadsNothing ) {
 
 	struct Case { const char* name; std::string file; const char* reason; };
 	const Case cases [] = {
-		{ "TEX of unknown type", texEdit ([]( KGETexHeader& h ) { h.mType = 7; }), "unknown pixel type" },
+		{ "TEX of unknown type", texEdit ([]( KGETexHeader& h ) { h.mType = 7; }), "Unsupported pixel format" },
 		{ "TEX of zero width", texEdit ([]( KGETexHeader& h ) { h.mWidth = 0; }), "zero width" },
 		{ "TEX with sizes beyond the file", texEdit ([]( KGETexHeader& h ) { h.mHighMipSize = { 100000, 100000 }; }), "past the end" },
 		{ "TEX with deflated blocks", Tex ({ 8, 8, KGETexHeader::TYPE_RGBA, 4, true, true }), "not inflated" },

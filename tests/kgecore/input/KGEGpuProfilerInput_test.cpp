@@ -164,7 +164,7 @@ TEST_F ( KGEGpuProfilerInputTest, AnIdleClientIsDroppedAndItsMessagesAreLoggedSh
 	auto received = []{
 		std::vector < std::string > lines;
 		for ( const std::string& line : LuaReports::Lines ()) {
-			if ( line.find ( "received from" ) != std::string::npos ) lines.push_back ( line );
+			if ( line.find ( "received a message from" ) != std::string::npos ) lines.push_back ( line );
 		}
 		return lines;
 	};

@@ -43,7 +43,7 @@ protected:
 		KGEParticleSystem* system = state.GetObjectArg < KGEParticleSystem >( 1, false );
 		lua_newtable ( L );
 		int n = 0;
-		for ( const KGEParticleRecord* p = system ? system->GetOldestParticle () : nullptr; p; p = p->mNext ) {
+		for ( const KGEParticleSystem::ParticleRecord* p = system ? system->GetOldestParticle () : nullptr; p; p = p->mNext ) {
 			lua_newtable ( L );
 			state.PushFloat ( p->mAge );
 			lua_setfield ( L, -2, "age" );

@@ -318,7 +318,7 @@ TEST_F ( KGEGpuProfilerTest, AnOverLongDetailTextIsCutAndReported ) {
 	std::string capture = this->CaptureAfterThreeFrames ();
 
 	ASSERT_EQ ( asserts.Expressions ().size (), 1u );
-	EXPECT_NE ( asserts.Expressions ()[ 0 ].find ( "numBytesWritten < ( int )kTmpBufSize" ), std::string::npos );
+	EXPECT_EQ ( asserts.Expressions ()[ 0 ], "numBytesWritten < kTmpBufSize" );
 	EXPECT_NE ( capture.find ( "details=\"" + std::string ( Profiler::kTmpBufSize - 1, 'x' ) + "\"" ), std::string::npos );
 }
 
@@ -419,7 +419,7 @@ TEST_F ( KGEGpuProfilerTest, MisusedEventsAreReportedAndIgnored ) {
 	EXPECT_EQ ( asserts.Expressions (), std::vector < std::string >({
 		"event != &frame.mRootEvent",
 		"event && ( event == this->mCurDeferredEvent )",
-		"frame.mCurrentEvent == &frame.mRootEvent",
+		"mCurrentEvent == &mRootEvent",
 		"event && ( event == this->mCurDeferredEvent )",
 	}));
 	// The next frames record as usual.

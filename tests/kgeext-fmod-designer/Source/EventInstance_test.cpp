@@ -234,5 +234,5 @@ TEST_F ( EventInstanceTest, ResidentVoicesAreMadeReadAndReleasedOnce ) {
 	EXPECT_TRUE ( asserts.Expressions ().empty ());
 
 	record.ReleaseResidentVoice ();
-	EXPECT_EQ ( asserts.Expressions (), std::vector < std::string >({ "GetFlag ( kSIF_ResidentVoice )" }));
+	EXPECT_EQ ( asserts.Expressions (), std::vector < std::string >({ "GetFlag(kSIF_ResidentVoice)" }));
 }

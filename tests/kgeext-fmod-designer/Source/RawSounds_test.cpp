@@ -247,7 +247,7 @@ TEST_F ( RawSoundsTest, PlayingRefusesWhatItCantPlayAndUndoesAFailedStart ) {
 	{
 		AssertCapture asserts;
 		EXPECT_FALSE ( mManager.PlayRawSound ( designed, nullptr, false ).IsValid ());
-		EXPECT_EQ ( asserts.Expressions (), std::vector < std::string >({ "event.IsRaw ()" }));
+		EXPECT_EQ ( asserts.Expressions (), std::vector < std::string >({ "soundEvent.m_rawSound" }));
 	}
 
 	// Each failing kit step: the invalid handle, no capture, no channel left playing.
