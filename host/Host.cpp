@@ -7,7 +7,6 @@
 #include "aku/AKU.h"
 #include "aku/AKU-particles.h"
 #include "kgecore/lua/KGEStartupScript.h"
-#include "uslscore/system/USProcessMemory.h"
 #include "kgeext-fmod-designer/AKU-fmod-designer.h"
 #include "natives/Src/AKUQNKavo.h"
 #include "zlcore/zl_file.h"
@@ -261,13 +260,6 @@ int HostMain ( int argc, char** argv ) {
 	// digests; libcurl, opened on first use, would start it too late.
 	OPENSSL_init_crypto ( OPENSSL_INIT_LOAD_CRYPTO_STRINGS, nullptr );
 	atexit ( HostShutdown );
-
-	// A software renderer frees and takes again the same megabytes every
-	// frame; handed back to the system, they are cleared and mapped anew.
-	const char* keepHeap = getenv ( "KGE_KEEP_FREED_HEAP" );
-	if ( keepHeap && ( strcmp ( keepHeap, "1" ) == 0 )) {
-		USProcessMemory::KeepFreedHeap ();
-	}
 
 	bool display = HostProbeDisplay ();
 	HostSetDisplayAvailable ( display );

@@ -1,6 +1,7 @@
 #include "HostWindow.h"
 #include "FolderWatcher.h"
 #include "Host.h"
+#include "HostHeap.h"
 
 #include "aku/AKU.h"
 #include "kgecore/core/KGELogMgr.h"
@@ -146,6 +147,7 @@ void HostOpenWindow ( const char* title, int width, int height ) {
 		glutInitWindowPosition ( WINDOW_X, WINDOW_Y );
 		sWindowID = glutCreateWindow ( title ? title : "" );
 		sWindowOpened = true;
+		HostChooseHeapPolicy ();
 	}
 
 	glutIgnoreKeyRepeat ( 1 );

@@ -675,8 +675,9 @@ int KGELayer::_setFrameBuffer ( lua_State* L ) {
 // lua: layer:setParallax ([ x, y, z ])
 int KGELayer::_setParallax ( lua_State* L ) {
 	KGE_LUA_SETUP ( KGELayer, "U" )
-	if ( !KGENumberArgs::AreFinite ( state, 2, 4 )) return 0;
-	self->mParallax.Init ( state.ValueOr < float >( 2, 1.0f ), state.ValueOr < float >( 3, 1.0f ), state.ValueOr < float >( 4, 1.0f ));
+	USMetaVec3D < float > parallax;
+	if ( !KGENumberArgs::ReadFiniteVec3 ( state, 2, { 1.0f, 1.0f, 1.0f }, parallax )) return 0;
+	self->mParallax = parallax;
 	return 0;
 }
 

@@ -398,10 +398,11 @@ void KGETransform::RegisterInterfaceTable ( KGELuaState& state ) {
 // The body of transform:addLoc, addPiv and addRot ( [ dx, [ dy, [ dz ]]]).
 int KGETransform::AddVector ( lua_State* L, VectorField field ) {
 	KGE_LUA_SETUP ( KGETransform, "U" )
-	if ( !KGENumberArgs::AreFinite ( state, 2, 4 )) return 0;
+	KGEAttrVec3D delta;
+	if ( !KGENumberArgs::ReadFiniteVec3 ( state, 2, { 0.0f, 0.0f, 0.0f }, delta )) return 0;
 
 	self->MarkIfLinear ( field );
-	( self->*field ).Add ( state.Vec3Or ( 2, { 0.0f, 0.0f, 0.0f }));
+	( self->*field ).Add ( delta );
 	self->ScheduleUpdate ();
 	return 0;
 }
@@ -418,9 +419,8 @@ int KGETransform::GetVector ( lua_State* L, VectorField field ) {
 // The body of transform:modelToWorld and worldToModel.
 int KGETransform::MapPoint ( lua_State* L, bool toWorld ) {
 	KGE_LUA_SETUP ( KGETransform, "U" )
-	if ( !KGENumberArgs::AreFinite ( state, 2, 4 )) return 0;
-
-	KGEAttrVec3D point = state.Vec3Or ( 2, { 0.0f, 0.0f, 0.0f });
+	KGEAttrVec3D point;
+	if ( !KGENumberArgs::ReadFiniteVec3 ( state, 2, { 0.0f, 0.0f, 0.0f }, point )) return 0;
 	( toWorld ? self->GetLocalToWorldMtx () : self->GetWorldToLocalMtx ()).Transform ( point );
 	return state.PushVec3 ( point );
 }
@@ -457,10 +457,11 @@ int KGETransform::SetShearPair ( lua_State* L, u32 first ) {
 // An argument that is not a number stores nothing.
 int KGETransform::SetVector ( lua_State* L, VectorField field ) {
 	KGE_LUA_SETUP ( KGETransform, "U" )
-	if ( !KGENumberArgs::AreFinite ( state, 2, 4 )) return 0;
+	KGEAttrVec3D vec;
+	if ( !KGENumberArgs::ReadFiniteVec3 ( state, 2, { 0.0f, 0.0f, 0.0f }, vec )) return 0;
 
 	self->MarkIfLinear ( field );
-	self->*field = state.Vec3Or ( 2, { 0.0f, 0.0f, 0.0f });
+	self->*field = vec;
 	self->ScheduleUpdate ();
 	return 0;
 }
