@@ -92,8 +92,8 @@ game.play ( "sounds", function ()
 	game.check ( click:getName () == "sample/ui/click", "the key clicks" )
 	game.waitFor ( function () return not click:isValid () end, 600, "the click's end" )
 	local heardTo = clickedAt + 0.4
-	game.waitFor ( after ( heardTo ), 6000, "the mix after the click" )
-	game.frames ( 2 )
+	-- the mix goes up to the clock in blocks of a few hundredths of a second
+	game.waitFor ( after ( heardTo + 0.2 ), 6000, "the mix after the click" )
 
 	local rate, levels = readCapture ( capture )
 	os.remove ( capture )

@@ -250,7 +250,7 @@ end
 
 -- A curve of an effect's parameter, from one value to another over a
 -- particle's life (in the form the parameter sets take).
-function game.line ( from, to )
+local function line ( from, to )
 	local low, high = math.min ( from, to ), math.max ( from, to )
 	return {{{ from, from, from, 1 }, { to - from, to - from, to - from, 1 }, { 0, 0, 0, low }, { 0, 0, 0, high }, { 0, 0, 0, 0 }},
 		{ 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0 }}
@@ -264,15 +264,15 @@ function game.sparks ( r, g, b )
 	data:setValue ( P.EMITTER_DURATION, P.kDURATION_Infinite )
 	data:setValue ( P.EMITTER_TYPE, P.kEMITTER_Point )
 	data:setValue ( P.DURATION, 1 )
-	data:setValue ( P.RATE, game.line ( 40, 40 ))
-	data:setValue ( P.LIFETIME, game.line ( 0.5, 0.5 ))
-	data:setValue ( P.GLOBAL_FORCE_Y, game.line ( 0.2, 0.2 ))
-	data:setValue ( P.SIZE, game.line ( 8 / 300, 8 / 300 ))
-	data:setValue ( P.Y_SCALE_FACTOR, game.line ( 1, 1 ))
-	data:setValue ( P.COLOR_R, game.line ( r, r ))
-	data:setValue ( P.COLOR_G, game.line ( g, g ))
-	data:setValue ( P.COLOR_B, game.line ( b, b ))
-	data:setValue ( P.ALPHA, game.line ( 1, 1 ))
+	data:setValue ( P.RATE, line ( 40, 40 ))
+	data:setValue ( P.LIFETIME, line ( 0.5, 0.5 ))
+	data:setValue ( P.GLOBAL_FORCE_Y, line ( 0.2, 0.2 ))
+	data:setValue ( P.SIZE, line ( 8 / 300, 8 / 300 ))
+	data:setValue ( P.Y_SCALE_FACTOR, line ( 1, 1 ))
+	data:setValue ( P.COLOR_R, line ( r, r ))
+	data:setValue ( P.COLOR_G, line ( g, g ))
+	data:setValue ( P.COLOR_B, line ( b, b ))
+	data:setValue ( P.ALPHA, line ( 1, 1 ))
 	data:setValue ( P.MATERIAL, game.sparkMaterial ())
 	return data
 end
