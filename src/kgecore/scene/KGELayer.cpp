@@ -321,8 +321,13 @@ USMatrix4x4 KGELayer::GetViewMtx () const {
 }
 
 //----------------------------------------------------------------//
+// A layer without a viewport draws nothing: the props that ask for its view
+// (to cull or ready their frame) are given the identity.
 USMatrix4x4 KGELayer::GetViewProjMtx () const {
-	USMatrix4x4 mtx = this->GetViewMtx ();
+	USMatrix4x4 mtx;
+	mtx.Ident ();
+	if ( !this->mViewport.Get ()) return mtx;
+	mtx = this->GetViewMtx ();
 	mtx.Append ( this->GetProjMtx ());
 	return mtx;
 }

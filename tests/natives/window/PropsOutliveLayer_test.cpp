@@ -19,4 +19,18 @@ TEST ( PropsOutliveLayer, ScriptPassesItsChecks ) {
 	EXPECT_TRUE ( host.GetErrors ().empty ()) << host.GetErrors ().front ();
 }
 
+//----------------------------------------------------------------//
+// A dynamic mesh and an effect in a layer that has no viewport yet: frames
+// run, nothing of the layer shows, and it draws once it has one.
+TEST ( PropsOutliveLayer, LayerWithoutViewportDrawsNothingUntilItHasOne ) {
+	FrameScriptHost host;
+	if ( !host.Open ()) {
+		GTEST_SKIP () << "no X display";
+	}
+	AKUQNEffectsInit ();
+	AKUQNKavoInit ();
+	EXPECT_EQ ( host.Run ( std::string ( FRAME_SCRIPT_DIR ) + "props_without_viewport.lua" ), "" );
+	EXPECT_TRUE ( host.GetErrors ().empty ()) << host.GetErrors ().front ();
+}
+
 } // namespace
