@@ -1,7 +1,7 @@
 #include "kgecore/gfx/KGEDraw.h"
 #include "kgecore/gfx/KGEDrawableCurve.h"
 #include "kgecore/core/KGELogMgr.h"
-#include "kgecore/deck/KGEQuadBrush.h"
+#include "kgecore/gfx/KGEQuadBrush.h"
 #include "kgecore/gfx/KGEGfxDevice.h"
 #include "kgecore/gfx/KGEShaderMgr.h"
 #include "kgecore/gfx/KGETexture.h"
