@@ -20,7 +20,7 @@
 #include "kgecore/data/KGECurlMultiMgr.h"
 #include "kgecore/data/KGEDataBuffer.h"
 #include "kgecore/data/KGEDataBufferStream.h"
-#include "kgecore/data/KGEDataIOAction.h"
+#include "kgecore/sim/KGEDataIOAction.h"
 #include "kgecore/data/KGEFileStream.h"
 #include "kgecore/data/KGEFileSystem.h"
 #include "kgecore/data/KGEHttpTaskCurl.h"
