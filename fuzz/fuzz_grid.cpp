@@ -6,7 +6,7 @@
 
 #include "FuzzInflate.h"
 #include "FuzzInput.h"
-#include "kgecore/scene/KGEGrid.h"
+#include "kgecore/space/KGEGrid.h"
 #include "kgecore/serial/KGEDeserializer.h"
 #include "uslscore/util/USStringEx.h"
 

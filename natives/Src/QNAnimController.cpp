@@ -6,7 +6,7 @@
 #include "kgecore/gfx/KGEGfxDevice.h"
 #include "kgecore/lua/KGEDefaultArgs.h"
 #include "kgecore/scene/KGELayer.h"
-#include "kgecore/scene/KGETransform.h"
+#include "kgecore/space/KGETransform.h"
 #include "kgecore/sim/KGEAction.h"
 #include "natives/Src/QNKavo.h"
 #include "natives/Src/QNRigData.h"

@@ -1,7 +1,7 @@
 #include "QNEffects/Src/GroupIntensityMap.h"
 #include "kgecore/core/KGELogMgr.h"
 #include "kgecore/lua/KGEDefaultArgs.h"
-#include "kgecore/scene/KGETransform.h"
+#include "kgecore/space/KGETransform.h"
 #include "natives/Src/QNLightEnvironment.h"
 #include "natives/Src/QNLightProbe.h"
 #include "uslscore/math/USValueNoise.h"

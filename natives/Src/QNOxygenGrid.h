@@ -1,7 +1,7 @@
 #ifndef QN_OXYGEN_GRID_H
 #define QN_OXYGEN_GRID_H
 
-#include "kgecore/scene/KGEGrid.h"
+#include "kgecore/space/KGEGrid.h"
 #include "uslscore/math/USMetaVec2D.h"
 
 #include <string>

@@ -92,6 +92,17 @@ struct ContextSlot < void ( * )( ARGS... ), SLOT > {
 	ContextSlot < decltype ( KGEHostCallbacks::slot ), &KGEHostCallbacks::slot >::Call
 
 //----------------------------------------------------------------//
+// A script's window request: the current context's view takes the window's
+// size, whether or not its host opens a window.
+void OpenWindow ( const char* title, int width, int height ) {
+	KGEGfxDevice* device = KGEGfxDevice::Find ();
+	if ( device ) {
+		device->SetWindowSize (( u32 )width, ( u32 )height );
+	}
+	AKU_CONTEXT_SLOT ( mOpenWindow )( title, width, height );
+}
+
+//----------------------------------------------------------------//
 // Points the engine's record at the contexts (or at nothing); the host's
 // log line slot is its own business.
 void InstallHostCallbacks ( bool install ) {
@@ -99,7 +110,7 @@ void InstallHostCallbacks ( bool install ) {
 	callbacks.mEnterFullscreen = install ? AKU_CONTEXT_SLOT ( mEnterFullscreen ) : nullptr;
 	callbacks.mErrorTraceback = install ? ReportErrorTraceback : nullptr;
 	callbacks.mExitFullscreen = install ? AKU_CONTEXT_SLOT ( mExitFullscreen ) : nullptr;
-	callbacks.mOpenWindow = install ? AKU_CONTEXT_SLOT ( mOpenWindow ) : nullptr;
+	callbacks.mOpenWindow = install ? OpenWindow : nullptr;
 	callbacks.mShowCursor = install ? AKU_CONTEXT_SLOT ( mShowCursor ) : nullptr;
 	callbacks.mSimStepChanged = install ? AKU_CONTEXT_SLOT ( mSimStepChanged ) : nullptr;
 }

@@ -2,7 +2,7 @@
 #define KGE_FMOD_EVENT_INSTANCE_H
 
 #include "kgecore/lua/KGELuaClass.h"
-#include "kgecore/scene/KGETransform.h"
+#include "kgecore/space/KGETransform.h"
 #include "kgeext-fmod-designer/Source/EventInstance.h"
 
 //================================================================//

@@ -1,5 +1,6 @@
 #include "aku/AKU.h"
 #include "kgecore/core/KGEHostCallbacks.h"
+#include "kgecore/gfx/KGEGfxDevice.h"
 #include "kgecore/input/KGEInputMgr.h"
 #include "kgecore/lua/KGELuaState.h"
 #include "kgecore/input/KGESensor.h"
@@ -168,6 +169,27 @@ TEST ( AKUContext, EngineCallbacksReachTheCurrentContextsHost ) {
 
 	AKUDeleteContext ( a );
 	AKUDeleteContext ( b );
+}
+
+//----------------------------------------------------------------//
+// The view takes the window's size whether or not a host opens the window.
+TEST ( AKUContext, AWindowRequestSizesTheContextsView ) {
+	WindowCalls ().clear ();
+	int id = AKUCreateContext ();
+	AKURunString ( "KGESim.openWindow ( 'unheard', 64, 48 ) width, height = KGEGfxDevice.getViewSize ()" );
+	lua_State* L = AKUGetLuaState ();
+	lua_getglobal ( L, "width" );
+	lua_getglobal ( L, "height" );
+	EXPECT_EQ ( lua_tointeger ( L, -2 ), 64 );
+	EXPECT_EQ ( lua_tointeger ( L, -1 ), 48 );
+	lua_pop ( L, 2 );
+
+	AKUSetOpenWindowCallback ( OpenWindowA );
+	AKURunString ( "KGESim.openWindow ( 'heard' )" );
+	EXPECT_EQ ( KGEGfxDevice::Find ()->GetWidth (), 320u );
+	EXPECT_EQ ( KGEGfxDevice::Find ()->GetHeight (), 480u );
+	EXPECT_EQ ( WindowCalls (), std::vector < std::string >({ "A heard" }));
+	AKUDeleteContext ( id );
 }
 
 //----------------------------------------------------------------//

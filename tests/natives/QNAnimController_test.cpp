@@ -1,7 +1,7 @@
 #include "AssetDataFixture.h"
 #include "kgecore/gfx/KGEGfxDevice.h"
 #include "support/GLRecorder.h"
-#include "kgecore/scene/KGETransform.h"
+#include "kgecore/space/KGETransform.h"
 #include "natives/Src/QNAnimController.h"
 #include "natives/Src/QNAnimData.h"
 #include "natives/Src/QNRigData.h"

@@ -1,4 +1,4 @@
-#include "kgecore/scene/KGETransform.h"
+#include "kgecore/space/KGETransform.h"
 #include "kgecore/sim/KGEAction.h"
 #include "kgecore/sim/KGESim.h"
 #include "natives/Src/AKUQNKavo.h"

@@ -1,4 +1,4 @@
-#include "kgecore/scene/KGETransform.h"
+#include "kgecore/space/KGETransform.h"
 #include "natives/Src/QNLightProbe.h"
 #include "sim_host/SimTestHost.h"
 #include "uslscore/math/USValueNoise.h"

@@ -7,7 +7,7 @@
 #include "kgecore/anim/KGEEaseType.h"
 #include "kgecore/serial/KGESerializer.h"
 #include "kgecore/anim/KGETimerKeys.h"
-#include "kgecore/scene/KGETransform.h"
+#include "kgecore/space/KGETransform.h"
 #include "support/NodeScriptFixture.h"
 
 #include <fstream>

@@ -7,7 +7,7 @@
 #include "kgecore/anim/KGEAnimCurveVec.h"
 #include "kgecore/node/KGENode.h"
 #include "kgecore/sim/KGEScriptNode.h"
-#include "kgecore/scene/KGETransform.h"
+#include "kgecore/space/KGETransform.h"
 #include "support/NodeScriptFixture.h"
 
 //================================================================//

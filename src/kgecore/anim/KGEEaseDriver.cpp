@@ -27,6 +27,7 @@ static int StartNodeEase ( KGELuaState& state, KGENode& node, u32 attrID, float 
 }
 
 [[ maybe_unused ]] static const bool sNodeEaseStarterSet = ( KGENode::SetEaseStarter ( &StartNodeEase ), true );
+[[ maybe_unused ]] static const bool sNodeMoveStarterSet = ( KGENode::SetMoveStarter ( &KGEEaseDriver::PushMove ), true );
 
 //----------------------------------------------------------------//
 // For attributes that are no plain field.

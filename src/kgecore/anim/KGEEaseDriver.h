@@ -15,13 +15,7 @@ class KGEEaseDriver :
 	public KGETimer {
 public:
 
-	// One float attribute that a node's move and seek methods work on, in
-	// the order of their arguments.
-	struct Channel {
-		u32         mAttrID;
-		float*      mField;
-		float       mDefaultGoal;
-	};
+	typedef KGENode::EaseChannel Channel;
 
 	static constexpr u32 MAX_CHANNELS = 16;
 	// reserveLinks refuses more: a move needs one link per attribute

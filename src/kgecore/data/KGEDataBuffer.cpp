@@ -1,5 +1,4 @@
 #include "kgecore/data/KGEDataBuffer.h"
-#include "kgecore/data/KGEDataIOAction.h"
 #include "kgecore/core/KGELogMgr.h"
 #include "uslscore/stream/USMemStream.h"
 
@@ -22,6 +21,8 @@ void TakeReplacement ( KGELuaState& state, KGEDataBuffer& buffer ) {
 //================================================================//
 // KGEDataBuffer
 //================================================================//
+
+KGEDataBuffer::AsyncStarter KGEDataBuffer::sAsyncStarter = nullptr;
 
 //----------------------------------------------------------------//
 // A stream over the bytes would be left pointing at freed memory.
@@ -152,21 +153,13 @@ int KGEDataBuffer::Base64Form ( lua_State* L, const char* method, bool ( KGELuaS
 }
 
 //----------------------------------------------------------------//
-// Both forms of loadAsync and saveAsync: the action runs the file work on
-// the "IO Thread" and calls back in a later frame.
+// Both forms of loadAsync and saveAsync: the simulation layer's action runs
+// the file work on the "IO Thread" and calls back in a later frame (none
+// set: nothing is started).
 int KGEDataBuffer::StartAsync ( lua_State* L, bool save ) {
 	KGE_LUA_SETUP ( KGEDataBuffer, "US" )
-
-	KGEDataIOAction* action = new KGEDataIOAction ();
-	action->Init ( state.ValueOr < const char* >( 2, "" ), self );
-	if ( save ) {
-		action->StartSave ();
-	}
-	else {
-		action->StartLoad ();
-	}
-	state.PushObject ( action );
-	return 1;
+	if ( !sAsyncStarter ) return 0;
+	return sAsyncStarter ( state, *self, state.ValueOr < const char* >( 2, "" ), save );
 }
 
 //----------------------------------------------------------------//

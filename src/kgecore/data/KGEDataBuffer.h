@@ -27,7 +27,14 @@ public:
 	// testHeader compares through a scratch area of this size, its zero included.
 	static constexpr u32 HEADER_SCRATCH_SIZE = 128;
 
+	// How loadAsync and saveAsync start their action, given by the
+	// simulation layer (KGEDataIOAction): pushes the started action and
+	// answers 1, or answers 0.
+	typedef int ( *AsyncStarter )( KGELuaState& state, KGEDataBuffer& buffer, const char* filename, bool save );
+
 private:
+
+	static AsyncStarter sAsyncStarter;
 
 	u32             mStreamHolds = 0;       // data-buffer streams open over the bytes
 
@@ -54,6 +61,8 @@ private:
 	static int      StartAsync              ( lua_State* L, bool save );
 
 public:
+
+	static void     SetAsyncStarter         ( AsyncStarter starter ) { sAsyncStarter = starter; }
 
 	KGE_LUA_FACTORY_CLASS ( KGEDataBuffer )
 

@@ -2,10 +2,10 @@
 #include "kgecore/deck/KGEBoundsDeck.h"
 #include "kgecore/deck/KGEDeckGfxState.h"
 #include "kgecore/deck/KGEDeckRemapper.h"
-#include "kgecore/deck/KGEQuadBrush.h"
+#include "kgecore/gfx/KGEQuadBrush.h"
 #include "kgecore/gfx/KGEGfxDevice.h"
 #include "kgecore/gfx/KGEShaderMgr.h"
-#include "kgecore/scene/KGETransform.h"
+#include "kgecore/space/KGETransform.h"
 
 //================================================================//
 // KGEDeck

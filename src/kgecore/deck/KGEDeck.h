@@ -1,7 +1,7 @@
 #ifndef KGE_DECK_H
 #define KGE_DECK_H
 
-#include "kgecore/deck/KGEQuadBrush.h"
+#include "kgecore/gfx/KGEQuadBrush.h"
 #include "kgecore/gfx/KGEGfxDevice.h"
 #include "kgecore/lua/KGELuaClass.h"
 #include "kgecore/core/KGELogMessages.h"

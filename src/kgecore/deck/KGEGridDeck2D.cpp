@@ -2,7 +2,7 @@
 #include "kgecore/core/KGELogMgr.h"
 #include "kgecore/deck/KGEDeckGfxState.h"
 #include "kgecore/deck/KGEDeckRemapper.h"
-#include "kgecore/scene/KGEGrid.h"
+#include "kgecore/space/KGEGrid.h"
 
 #include <cmath>
 

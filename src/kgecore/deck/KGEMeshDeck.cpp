@@ -5,7 +5,7 @@
 #include "kgecore/gfx/KGEIndexBuffer.h"
 #include "kgecore/gfx/KGEShaderMgr.h"
 #include "kgecore/gfx/KGEVertexBuffer.h"
-#include "kgecore/scene/KGETransform.h"
+#include "kgecore/space/KGETransform.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #define KGE_QUAD_METHODS_H
 
 #include "kgecore/deck/KGEDeck.h"
-#include "kgecore/deck/KGEQuadBrush.h"
+#include "kgecore/gfx/KGEQuadBrush.h"
 
 //================================================================//
 // KGEQuadMethods

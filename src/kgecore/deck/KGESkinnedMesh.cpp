@@ -6,7 +6,7 @@
 #include "kgecore/gfx/KGEShaderMgr.h"
 #include "kgecore/gfx/KGEShaderUniform.h"
 #include "kgecore/gfx/KGETexture.h"
-#include "kgecore/scene/KGETransform.h"
+#include "kgecore/space/KGETransform.h"
 
 namespace {
 

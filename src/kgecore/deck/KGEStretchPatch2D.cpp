@@ -1,5 +1,5 @@
 #include "kgecore/deck/KGEStretchPatch2D.h"
-#include "kgecore/deck/KGEQuadBrush.h"
+#include "kgecore/gfx/KGEQuadBrush.h"
 #include "kgecore/gfx/KGEGfxDevice.h"
 
 #include <cmath>

@@ -3,7 +3,7 @@
 
 #include "kgecore/deck/KGEDeck.h"
 #include "kgecore/deck/KGEQuadMethods.h"
-#include "kgecore/scene/KGEGridSpace.h"
+#include "kgecore/space/KGEGridSpace.h"
 
 //================================================================//
 // KGETileDeck2D

@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-class KGEFont;
 class KGEGfxState;
 class USBox;
 class USQuad;
@@ -20,8 +19,8 @@ class USRect;
 //================================================================//
 // Immediate drawing straight into the graphics device's batch: points,
 // lines, rectangles, ellipses, fans, outlines, rays and axis lines, each
-// vertex a position (x, y, z, 1) and the device's final colour, and simple
-// text. Callers call Bind first and set the pen on the device. A loop, strip or fan longer than
+// vertex a position (x, y, z, 1) and the device's final colour; simple
+// text through the text layer's drawer. Callers call Bind first and set the pen on the device. A loop, strip or fan longer than
 // the batch holds continues in further primitives joined where the last one
 // ended, so long point lists and large step counts still draw whole.
 class KGEDraw :
@@ -30,6 +29,11 @@ public:
 
 	typedef USMetaVec2D < float > Vec2;
 	typedef USMetaVec3D < float > Vec3;
+
+	// How KGEDraw.drawText draws, given by the text layer (KGETextDraw):
+	// reads the font, size, text, position, scale and shadow offset from
+	// the arguments and draws the string, or logs why not.
+	typedef void ( *TextDrawer )( KGELuaState& state );
 
 	// Above this many ellipse steps or curve samples a draw is refused: more
 	// cannot show and would only stall the frame.
@@ -48,6 +52,8 @@ public:
 	};
 
 private:
+
+	static TextDrawer               sTextDrawer;
 
 	u32                             mDrawPasses = 0;
 	// Per Lua function, the render count of the frame its last call outside
@@ -83,14 +89,6 @@ public:
 
 	//----------------------------------------------------------------//
 	static void     Bind                    ();
-	// Text: a string is opened with its font, size, scale and shadow offset,
-	// its glyphs queued at pen positions by DrawString, and drawn by
-	// EndDrawString in one pass (two with a shadow). One string is open at
-	// a time in the process.
-	static void     BeginDrawString         ( float scale, KGEFont& font, float size, float shadowX, float shadowY );
-	static void     DrawString              ( const char* text, float x, float y, float width, float height );
-	static void     DrawText                ( const char* text, float x, float y, float scale, KGEFont& font, float size, float shadowX, float shadowY, float width, float height );
-	static void     EndDrawString           ();
 	static void     DrawAxisLines           ( float x, float y, float axisX, float axisY, float spacing );
 	static void     DrawBoxOutline          ( const USBox& box );
 	static void     DrawEllipseFill         ( float x, float y, float xRad, float yRad, u32 steps );
@@ -122,6 +120,7 @@ public:
 	static void     DrawVertexArray3D       ( const Vec3* points, u32 count, u32 color, u32 primType );
 
 	void            RegisterClassTable      ( KGELuaState& state ) override;
+	static void     SetTextDrawer           ( TextDrawer drawer ) { sTextDrawer = drawer; }
 
 	                KGEDraw                 ();
 	                ~KGEDraw                () override;

@@ -33,6 +33,7 @@ void UnhookLink ( KGENodeLink*& head, KGENodeLink* link, LinkNext next ) {
 } // namespace
 
 KGENode::EaseStarter KGENode::sEaseStarter = nullptr;
+KGENode::MoveStarter KGENode::sMoveStarter = nullptr;
 
 //================================================================//
 // KGENode
@@ -450,6 +451,11 @@ int KGENode::PushEaseAttr ( lua_State* L, bool seek ) {
 	float value = state.ValueOr < float >( 3, 0.0f );
 	float delta = seek ? value - self->GetAttrFloat ( attrID, 0.0f ) : value;
 	return sEaseStarter ( state, *self, attrID, delta, state.ValueOr < float >( 4, 0.0f ), state.ValueOr < u32 >( 5, USEase::SMOOTH ));
+}
+
+//----------------------------------------------------------------//
+int KGENode::PushEaseMove ( KGELuaState& state, KGENode& target, const EaseChannel* channels, u32 count, bool seek ) {
+	return sMoveStarter ? sMoveStarter ( state, target, channels, count, seek ) : 0;
 }
 
 //----------------------------------------------------------------//

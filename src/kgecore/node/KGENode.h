@@ -34,11 +34,27 @@ public:
 	// a started driver and answers 1, or answers 0.
 	typedef int ( *EaseStarter )( KGELuaState& state, KGENode& node, u32 attrID, float delta, float span, u32 easeType );
 
+	// One float attribute that a class's move and seek methods work on, in
+	// the order of their arguments.
+	struct EaseChannel {
+		u32         mAttrID;
+		float*      mField;
+		float       mDefaultGoal;
+	};
+
+	// How those methods (transform:moveLoc, seekRot, ...) ease their
+	// channels, given by the animation layer as well (KGEEaseDriver::PushMove):
+	// reads the changes or goals, the length and the ease type from the
+	// arguments, then pushes a started driver and answers 1, or sets the
+	// fields at once and answers 0.
+	typedef int ( *MoveStarter )( KGELuaState& state, KGENode& target, const EaseChannel* channels, u32 count, bool seek );
+
 private:
 
 	friend class KGENodeMgr;
 
 	static EaseStarter sEaseStarter;
+	static MoveStarter sMoveStarter;
 
 	KGENodeLink*    mPullLinks = nullptr;
 	KGENodeLink*    mPushLinks = nullptr;
@@ -70,7 +86,10 @@ private:
 
 public:
 
+	// A class's move or seek method through the move starter (none: nothing moves).
+	static int      PushEaseMove            ( KGELuaState& state, KGENode& target, const EaseChannel* channels, u32 count, bool seek );
 	static void     SetEaseStarter          ( EaseStarter starter ) { sEaseStarter = starter; }
+	static void     SetMoveStarter          ( MoveStarter starter ) { sMoveStarter = starter; }
 
 	KGE_LUA_FACTORY_CLASS ( KGENode )
 

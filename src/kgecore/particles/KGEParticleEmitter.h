@@ -2,7 +2,7 @@
 #define KGE_PARTICLE_EMITTER_H
 
 #include "kgecore/particles/KGEParticleSystem.h"
-#include "kgecore/scene/KGETransform.h"
+#include "kgecore/space/KGETransform.h"
 #include "kgecore/sim/KGEAction.h"
 #include "uslscore/math/USRect.h"
 

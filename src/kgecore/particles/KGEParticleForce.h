@@ -1,7 +1,7 @@
 #ifndef KGE_PARTICLE_FORCE_H
 #define KGE_PARTICLE_FORCE_H
 
-#include "kgecore/scene/KGETransform.h"
+#include "kgecore/space/KGETransform.h"
 #include "uslscore/math/USMetaVec3D.h"
 
 //================================================================//

@@ -2,7 +2,7 @@
 #define KGE_GRID_PATH_GRAPH_H
 
 #include "kgecore/pathfinder/KGEPathGraph.h"
-#include "kgecore/scene/KGEGrid.h"
+#include "kgecore/space/KGEGrid.h"
 
 //================================================================//
 // KGEGridPathGraph

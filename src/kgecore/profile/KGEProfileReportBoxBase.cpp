@@ -1,6 +1,7 @@
 #include "kgecore/core/KGELogMgr.h"
 #include "kgecore/gfx/KGEDraw.h"
 #include "kgecore/gfx/KGEGfxDevice.h"
+#include "kgecore/text/KGETextDraw.h"
 #include "kgecore/profile/KGEProfileReportBoxBase.h"
 #include "kgecore/lua/KGELuaClass.h"
 
@@ -206,7 +207,7 @@ void KGEProfileReportBoxBase::DrawText ( const char* text, float x, float y, flo
 	KGEFont* font = this->mFont.Get ();
 	if ( !device || !font ) return;
 	device->SetPenColorPacked ( this->mTextColor );
-	KGEDraw::DrawText ( text, x, y, 1.0f, *font, this->mFontSize, 0.0f, 0.0f, width, height );
+	KGETextDraw::DrawText ( text, x, y, 1.0f, *font, this->mFontSize, 0.0f, 0.0f, width, height );
 }
 
 //----------------------------------------------------------------//

@@ -1,7 +1,7 @@
 #ifndef KGE_CAMERA_H
 #define KGE_CAMERA_H
 
-#include "kgecore/scene/KGETransform.h"
+#include "kgecore/space/KGETransform.h"
 #include "uslscore/math/USMatrix4x4.h"
 
 class KGEViewport;

@@ -1,6 +1,6 @@
 #include "kgecore/scene/KGECameraAnchor2D.h"
 #include "kgecore/core/KGELogMgr.h"
-#include "kgecore/scene/KGETransformBase.h"
+#include "kgecore/space/KGETransformBase.h"
 #include "uslscore/math/USAffine3D.h"
 
 //================================================================//

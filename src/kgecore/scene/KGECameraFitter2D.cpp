@@ -1,7 +1,7 @@
 #include "kgecore/scene/KGECameraFitter2D.h"
 #include "kgecore/core/KGELogMgr.h"
 #include "kgecore/scene/KGECameraAnchor2D.h"
-#include "kgecore/scene/KGETransform.h"
+#include "kgecore/space/KGETransform.h"
 #include "kgecore/gfx/KGEViewport.h"
 #include "uslscore/math/USDistance.h"
 

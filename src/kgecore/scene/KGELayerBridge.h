@@ -1,7 +1,7 @@
 #ifndef KGE_LAYER_BRIDGE_H
 #define KGE_LAYER_BRIDGE_H
 
-#include "kgecore/scene/KGETransform.h"
+#include "kgecore/space/KGETransform.h"
 
 //================================================================//
 // KGELayerBridge

@@ -8,7 +8,7 @@
 #include "kgecore/gfx/KGEDraw.h"
 #include "kgecore/gfx/KGEGfxDevice.h"
 #include "kgecore/gfx/KGERenderState.h"
-#include "kgecore/scene/KGEGrid.h"
+#include "kgecore/space/KGEGrid.h"
 #include "kgecore/scene/KGEPartition.h"
 #include "kgecore/scene/KGEPartitionLevel.h"
 #include "kgecore/scene/KGEPartitionResultBuffer.h"

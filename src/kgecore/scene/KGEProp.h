@@ -5,11 +5,11 @@
 #include "kgecore/gfx/KGEBlendFactors.h"
 #include "kgecore/scene/KGEColor.h"
 #include "kgecore/scene/KGEDrawKey.h"
-#include "kgecore/scene/KGEGridSpace.h"
+#include "kgecore/space/KGEGridSpace.h"
 #include "kgecore/scene/KGEPartitionFiling.h"
 #include "kgecore/scene/KGEPartitionResultBuffer.h"
 #include "kgecore/scene/KGERenderable.h"
-#include "kgecore/scene/KGETransform.h"
+#include "kgecore/space/KGETransform.h"
 #include "uslscore/math/USBox.h"
 
 #include <type_traits>

@@ -1,7 +1,7 @@
 #ifndef KGE_SCISSOR_RECT_H
 #define KGE_SCISSOR_RECT_H
 
-#include "kgecore/scene/KGETransform.h"
+#include "kgecore/space/KGETransform.h"
 #include "uslscore/math/USMatrix4x4.h"
 #include "uslscore/math/USRect.h"
 

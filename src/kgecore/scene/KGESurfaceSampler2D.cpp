@@ -1,5 +1,5 @@
 #include "kgecore/scene/KGESurfaceSampler2D.h"
-#include "kgecore/scene/KGETransformBase.h"
+#include "kgecore/space/KGETransformBase.h"
 
 namespace {
 

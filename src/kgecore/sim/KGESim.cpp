@@ -1,6 +1,5 @@
 #include "kgecore/sim/KGEActionMgr.h"
 #include "kgecore/data/KGECurlMultiMgr.h"
-#include "kgecore/gfx/KGEGfxDevice.h"
 #include "kgecore/input/KGEInputMgr.h"
 #include "kgecore/core/KGELogMgr.h"
 #include "kgecore/lua/KGEDefaultArgs.h"
@@ -594,16 +593,13 @@ int KGESim::_getStep ( lua_State* L ) {
 
 //----------------------------------------------------------------//
 // lua: KGESim.openWindow ( title, [ width, height ])
+// The view takes the window's size; the host opens the window.
 int KGESim::_openWindow ( lua_State* L ) {
 	KGE_LUA_SETUP_SINGLETON ( KGESim, "S" )
 	if ( !KGENumberArgs::AreFinite ( state, 2, 3 )) return 0;
 
 	u32 width = state.ValueOr < u32 >( 2, 320 );
 	u32 height = state.ValueOr < u32 >( 3, 480 );
-	KGEGfxDevice* device = KGEGfxDevice::Find ();
-	if ( device ) {
-		device->SetWindowSize ( width, height );
-	}
 	KGEHostCallbacks::OpenWindowFunc open = KGEHostCallbacks::Get ().mOpenWindow;
 	if ( open ) {
 		open ( state.ValueOr < const char* >( 1, "" ), ( int )width, ( int )height );

@@ -1,7 +1,7 @@
 #include "kgecore/deck/KGEDeckGfxState.h"
 #include "kgecore/deck/KGEDeckRemapper.h"
 #include "kgecore/deck/KGEGfxQuad2D.h"
-#include "kgecore/scene/KGETransform.h"
+#include "kgecore/space/KGETransform.h"
 #include "support/NodeScriptFixture.h"
 #include "BoxExpect.h"
 

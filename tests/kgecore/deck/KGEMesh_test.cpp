@@ -1,6 +1,6 @@
 #include "kgecore/deck/KGEMeshDeck.h"
 #include "kgecore/scene/KGEProp.h"
-#include "kgecore/scene/KGETransform.h"
+#include "kgecore/space/KGETransform.h"
 #include "support/GfxDeviceFixture.h"
 #include "support/MeshFixture.h"
 

@@ -1,6 +1,6 @@
 #include "kgecore/deck/KGEGfxQuadDeck2D.h"
 #include "kgecore/deck/KGEGfxQuadListDeck2D.h"
-#include "kgecore/scene/KGETransform.h"
+#include "kgecore/space/KGETransform.h"
 #include "DeckFixture.h"
 
 namespace {

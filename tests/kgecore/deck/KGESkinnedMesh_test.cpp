@@ -1,7 +1,7 @@
 #include "kgecore/deck/KGESkinnedMesh.h"
 #include "kgecore/gfx/KGEShaderMgr.h"
 #include "kgecore/gfx/KGETexture.h"
-#include "kgecore/scene/KGETransform.h"
+#include "kgecore/space/KGETransform.h"
 #include "support/GfxDeviceFixture.h"
 #include "support/MeshFixture.h"
 

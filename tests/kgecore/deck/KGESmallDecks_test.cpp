@@ -8,7 +8,7 @@
 #include "kgecore/gfx/KGEDraw.h"
 #include "kgecore/gfx/KGEShaderMgr.h"
 #include "kgecore/gfx/KGETexture.h"
-#include "kgecore/scene/KGEGrid.h"
+#include "kgecore/space/KGEGrid.h"
 #include "DeckFixture.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "kgecore/scene/KGECameraAnchor2D.h"
 #include "kgecore/scene/KGECameraFitter2D.h"
-#include "kgecore/scene/KGETransform.h"
+#include "kgecore/space/KGETransform.h"
 #include "kgecore/gfx/KGEViewport.h"
 #include "support/NodeScriptFixture.h"
 

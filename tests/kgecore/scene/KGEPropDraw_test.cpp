@@ -9,7 +9,7 @@
 #include "kgecore/image/KGEImage.h"
 #include "kgecore/gfx/KGEShaderMgr.h"
 #include "kgecore/gfx/KGETexture.h"
-#include "kgecore/scene/KGEGrid.h"
+#include "kgecore/space/KGEGrid.h"
 #include "kgecore/scene/KGEPartition.h"
 #include "kgecore/scene/KGEPartitionResultBuffer.h"
 #include "kgecore/scene/KGEProp.h"

@@ -2,7 +2,7 @@
 #include "kgecore/deck/KGEGfxQuad2D.h"
 #include "kgecore/data/KGEMemStream.h"
 #include "kgecore/lua/KGEStartupScript.h"
-#include "kgecore/scene/KGEGrid.h"
+#include "kgecore/space/KGEGrid.h"
 #include "kgecore/scene/KGEPartition.h"
 #include "kgecore/scene/KGEPartitionLevel.h"
 #include "kgecore/scene/KGEProp.h"

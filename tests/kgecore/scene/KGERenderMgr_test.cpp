@@ -1,7 +1,7 @@
 #include "kgecore/gfx/KGEGpuZoneScope.h"
 #include "kgecore/image/KGEImage.h"
 #include "kgecore/profile/KGEGpuProfiler.h"
-#include "kgecore/scene/KGEGridSpace.h"
+#include "kgecore/space/KGEGridSpace.h"
 #include "kgecore/scene/KGERenderMgr.h"
 #include "kgecore/scene/KGERenderable.h"
 #include "support/GfxDeviceFixture.h"

@@ -1,7 +1,7 @@
 #include "kgecore/deck/KGEGfxQuad2D.h"
 #include "kgecore/scene/KGEProp.h"
 #include "kgecore/scene/KGESurfaceSampler2D.h"
-#include "kgecore/scene/KGETransform.h"
+#include "kgecore/space/KGETransform.h"
 #include "kgecore/node/KGENodeMgr.h"
 #include "support/LuaScriptFixture.h"
 

@@ -1,4 +1,4 @@
-#include "kgecore/deck/KGEQuadBrush.h"
+#include "kgecore/gfx/KGEQuadBrush.h"
 #include "kgecore/gfx/KGEImageTexture.h"
 #include "kgecore/text/KGEGlyph.h"
 #include "support/GfxDeviceFixture.h"

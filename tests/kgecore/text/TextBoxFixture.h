@@ -2,7 +2,7 @@
 #define TESTS_TEXT_BOX_FIXTURE_H
 
 #include "kgecore/anim/KGEAnimCurve.h"
-#include "kgecore/deck/KGEQuadBrush.h"
+#include "kgecore/gfx/KGEQuadBrush.h"
 #include "kgecore/node/KGENodeMgr.h"
 #include "kgecore/sim/KGEActionMgr.h"
 #include "kgecore/text/KGETextBox.h"

@@ -3,7 +3,7 @@
 #include "kgecore/image/KGEImage.h"
 #include "kgecore/gfx/KGEShaderMgr.h"
 #include "kgecore/gfx/KGETexture.h"
-#include "kgecore/scene/KGETransform.h"
+#include "kgecore/space/KGETransform.h"
 #include "support/GLFixture.h"
 #include "support/MeshFixture.h"
 

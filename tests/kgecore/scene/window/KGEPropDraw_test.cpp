@@ -6,7 +6,7 @@
 #include "kgecore/gfx/KGEMaterial.h"
 #include "kgecore/gfx/KGEShaderMgr.h"
 #include "kgecore/gfx/KGETexture.h"
-#include "kgecore/scene/KGEGrid.h"
+#include "kgecore/space/KGEGrid.h"
 #include "kgecore/scene/KGEProp.h"
 #include "kgecore/scene/KGERenderMgr.h"
 #include "kgecore/scene/KGEScissorRect.h"

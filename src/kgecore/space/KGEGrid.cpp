@@ -1,7 +1,7 @@
 #include "kgecore/core/KGELogMgr.h"
 #include "kgecore/data/KGEStream.h"
 #include "kgecore/lua/KGELuaClass.h"
-#include "kgecore/scene/KGEGrid.h"
+#include "kgecore/space/KGEGrid.h"
 #include "uslscore/math/USColor.h"
 #include "uslscore/stream/USBase64Reader.h"
 #include "uslscore/stream/USByteStream.h"

@@ -1,4 +1,4 @@
-#include "kgecore/data/KGEDataIOAction.h"
+#include "kgecore/sim/KGEDataIOAction.h"
 #include "kgecore/data/KGEDataBuffer.h"
 #include "kgecore/core/KGELogMgr.h"
 #include "kgecore/sim/KGESim.h"
@@ -28,6 +28,24 @@ public:
 		this->mHolder.Release ();
 	}
 };
+
+//----------------------------------------------------------------//
+// buffer:loadAsync and saveAsync: one started action on the buffer.
+int StartBufferIO ( KGELuaState& state, KGEDataBuffer& buffer, const char* filename, bool save ) {
+
+	KGEDataIOAction* action = new KGEDataIOAction ();
+	action->Init ( filename, &buffer );
+	if ( save ) {
+		action->StartSave ();
+	}
+	else {
+		action->StartLoad ();
+	}
+	state.PushObject ( action );
+	return 1;
+}
+
+[[ maybe_unused ]] const bool sBufferIOStarterSet = ( KGEDataBuffer::SetAsyncStarter ( &StartBufferIO ), true );
 
 } // namespace
 

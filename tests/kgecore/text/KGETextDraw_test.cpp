@@ -1,6 +1,7 @@
 #include "kgecore/gfx/KGEDraw.h"
 #include "kgecore/gfx/KGERenderState.h"
 #include "kgecore/gfx/KGEShaderMgr.h"
+#include "kgecore/text/KGETextDraw.h"
 #include "support/AssertCapture.h"
 #include "support/GfxDeviceFixture.h"
 #include "support/TestFont.h"
@@ -32,7 +33,7 @@ const size_t kGlyphVertexSize = 28;
 //----------------------------------------------------------------//
 // Text over the recorder, every drawn glyph quad kept. The world, view and
 // projection are identity, so quads are drawn where the pen puts them.
-class KGEDrawTextTest : public GfxDeviceFixture {
+class KGETextDrawTest : public GfxDeviceFixture {
 protected:
 
 	KGEFont*            mFont = nullptr;
@@ -85,14 +86,14 @@ protected:
 
 	static std::vector < Quad > Draw ( const char* text, KGEFont& font, float x, float y, float width = 0.0f, float height = 0.0f, float shadowX = 0.0f, float shadowY = 0.0f ) {
 		Quads ().clear ();
-		KGEDraw::DrawText ( text, x, y, 1.0f, font, 8.0f, shadowX, shadowY, width, height );
+		KGETextDraw::DrawText ( text, x, y, 1.0f, font, 8.0f, shadowX, shadowY, width, height );
 		return Quads ();
 	}
 };
 
 //----------------------------------------------------------------//
 // Size 8: ascent 6, glyphs 4 x 8 advancing 5, "A" then "V" kerned by -2.
-TEST_F ( KGEDrawTextTest, GlyphsFollowThePenWithKerning ) {
+TEST_F ( KGETextDrawTest, GlyphsFollowThePenWithKerning ) {
 
 	std::vector < Quad > quads = Draw ( "AV b", *mFont, 10.0f, 20.0f );
 	EXPECT_EQ ( quads, std::vector < Quad >({
@@ -103,7 +104,7 @@ TEST_F ( KGEDrawTextTest, GlyphsFollowThePenWithKerning ) {
 }
 
 //----------------------------------------------------------------//
-TEST_F ( KGEDrawTextTest, LimitsSkipCharactersPastTheWidthAndEndTheStringPastTheHeight ) {
+TEST_F ( KGETextDrawTest, LimitsSkipCharactersPastTheWidthAndEndTheStringPastTheHeight ) {
 
 	// "b" and "c" start past the width; the next line starts at the left again.
 	EXPECT_EQ ( Draw ( "abc\nde", *mFont, 0.0f, 0.0f, 4.0f ), std::vector < Quad >({
@@ -114,7 +115,7 @@ TEST_F ( KGEDrawTextTest, LimitsSkipCharactersPastTheWidthAndEndTheStringPastThe
 }
 
 //----------------------------------------------------------------//
-TEST_F ( KGEDrawTextTest, AShadowNeedsBothOffsetsAndIsDrawnFirstInBlack ) {
+TEST_F ( KGETextDrawTest, AShadowNeedsBothOffsetsAndIsDrawnFirstInBlack ) {
 
 	mDevice->SetPenColorRGBA ( 1.0f, 0.0f, 0.0f, 1.0f );
 	EXPECT_EQ ( Draw ( "a", *mFont, 0.0f, 0.0f, 0.0f, 0.0f, 2.0f, 0.0f ).size (), 1u );
@@ -125,7 +126,7 @@ TEST_F ( KGEDrawTextTest, AShadowNeedsBothOffsetsAndIsDrawnFirstInBlack ) {
 }
 
 //----------------------------------------------------------------//
-TEST_F ( KGEDrawTextTest, BytesAreCodesAsSignedCharsAndUnknownOnesDrawNothing ) {
+TEST_F ( KGETextDrawTest, BytesAreCodesAsSignedCharsAndUnknownOnesDrawNothing ) {
 
 	EXPECT_EQ ( Draw ( "a\xe9" "b", *mFont, 0.0f, 0.0f ), std::vector < Quad >({
 		{ 0, 0, 4, 8, 0xffffffff }, { 5, 0, 4, 8, 0xffffffff },
@@ -134,7 +135,7 @@ TEST_F ( KGEDrawTextTest, BytesAreCodesAsSignedCharsAndUnknownOnesDrawNothing ) 
 }
 
 //----------------------------------------------------------------//
-TEST_F ( KGEDrawTextTest, TheDeviceStateIsPutBackAfterAString ) {
+TEST_F ( KGETextDrawTest, TheDeviceStateIsPutBackAfterAString ) {
 
 	mDevice->SetBlendFactors ( GL_DST_COLOR, GL_ZERO );
 	mDevice->SetCPUVertexFrames ( KGEGfxDevice::VTX_FRAME_MODEL, KGEGfxDevice::VTX_FRAME_CLIP );
@@ -158,17 +159,17 @@ TEST_F ( KGEDrawTextTest, TheDeviceStateIsPutBackAfterAString ) {
 }
 
 //----------------------------------------------------------------//
-TEST_F ( KGEDrawTextTest, MisuseAndFontsWithoutGlyphSetsAreReportedAndDrawNothing ) {
+TEST_F ( KGETextDrawTest, MisuseAndFontsWithoutGlyphSetsAreReportedAndDrawNothing ) {
 
 	AssertCapture asserts;
-	KGEDraw::DrawString ( "", 0.0f, 0.0f, 0.0f, 0.0f );         // an empty text asks for nothing
+	KGETextDraw::DrawString ( "", 0.0f, 0.0f, 0.0f, 0.0f );         // an empty text asks for nothing
 	EXPECT_TRUE ( asserts.Expressions ().empty ());
 
-	KGEDraw::DrawString ( "a", 0.0f, 0.0f, 0.0f, 0.0f );
-	KGEDraw::EndDrawString ();
-	KGEDraw::BeginDrawString ( 1.0f, *mFont, 8.0f, 0.0f, 0.0f );
-	KGEDraw::BeginDrawString ( 1.0f, *mFont, 8.0f, 0.0f, 0.0f );
-	KGEDraw::EndDrawString ();
+	KGETextDraw::DrawString ( "a", 0.0f, 0.0f, 0.0f, 0.0f );
+	KGETextDraw::EndDrawString ();
+	KGETextDraw::BeginDrawString ( 1.0f, *mFont, 8.0f, 0.0f, 0.0f );
+	KGETextDraw::BeginDrawString ( 1.0f, *mFont, 8.0f, 0.0f, 0.0f );
+	KGETextDraw::EndDrawString ();
 	EXPECT_EQ ( asserts.Expressions (), std::vector < std::string >({ "g_CurrentTextDrawContext", "g_CurrentTextDrawContext", "g_CurrentTextDrawContext == 0" }));
 
 	KGEFont empty;
@@ -182,7 +183,7 @@ TEST_F ( KGEDrawTextTest, MisuseAndFontsWithoutGlyphSetsAreReportedAndDrawNothin
 }
 
 //----------------------------------------------------------------//
-TEST_F ( KGEDrawTextTest, ScriptsDrawTextWithTheFontsDefaultSize ) {
+TEST_F ( KGETextDrawTest, ScriptsDrawTextWithTheFontsDefaultSize ) {
 
 	Script ( "KGEDraw.drawText ( font, nil, 'ab', 1, 2 )" );
 	EXPECT_EQ ( Quads (), std::vector < Quad >({{ 1, 2, 4, 8, 0xffffffff }, { 6, 2, 4, 8, 0xffffffff }}));
@@ -199,7 +200,7 @@ TEST_F ( KGEDrawTextTest, ScriptsDrawTextWithTheFontsDefaultSize ) {
 //----------------------------------------------------------------//
 // A script's font that has nothing to draw with is refused with a log line,
 // never an assertion.
-TEST_F ( KGEDrawTextTest, ScriptsDrawingWithoutAFontAreRefused ) {
+TEST_F ( KGETextDrawTest, ScriptsDrawingWithoutAFontAreRefused ) {
 
 	AssertCapture asserts;
 	Script ( "KGEDraw.drawText ( nil, 8, 'a', 0, 0 ) KGEDraw.drawText ( {}, 8, 'a', 0, 0 )" );

@@ -1,7 +1,7 @@
 #ifndef KGE_GRID_H
 #define KGE_GRID_H
 
-#include "kgecore/scene/KGEGridSpace.h"
+#include "kgecore/space/KGEGridSpace.h"
 #include "uslscore/util/USLeanArray.h"
 
 #include <vector>

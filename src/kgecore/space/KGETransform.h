@@ -1,8 +1,7 @@
 #ifndef KGE_TRANSFORM_H
 #define KGE_TRANSFORM_H
 
-#include "kgecore/anim/KGEEaseDriver.h"
-#include "kgecore/scene/KGETransformBase.h"
+#include "kgecore/space/KGETransformBase.h"
 #include "uslscore/math/USFloat4.h"
 #include "uslscore/profile/USProfilerScope.h"
 

@@ -1,4 +1,4 @@
-#include "kgecore/deck/KGEQuadBrush.h"
+#include "kgecore/gfx/KGEQuadBrush.h"
 #include "kgecore/gfx/KGEGfxDevice.h"
 #include "kgecore/gfx/KGEVertexFormatMgr.h"
 

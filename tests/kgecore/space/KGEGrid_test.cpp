@@ -1,5 +1,5 @@
 #include "kgecore/data/KGEMemStream.h"
-#include "kgecore/scene/KGEGrid.h"
+#include "kgecore/space/KGEGrid.h"
 #include "support/AnimFixture.h"
 #include "uslscore/stream/USMemStream.h"
 

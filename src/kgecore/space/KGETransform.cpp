@@ -1,6 +1,6 @@
 #include "kgecore/core/KGELogMgr.h"
 #include "kgecore/lua/KGENumberArgs.h"
-#include "kgecore/scene/KGETransform.h"
+#include "kgecore/space/KGETransform.h"
 
 #include <cmath>
 #include <cstring>
@@ -430,14 +430,14 @@ int KGETransform::MapPoint ( lua_State* L, bool toWorld ) {
 int KGETransform::MoveAttrs ( lua_State* L, u32 first, u32 count, bool seek ) {
 	KGE_LUA_SETUP ( KGETransform, "U" )
 
-	KGEEaseDriver::Channel channels [ ATTR_ROTATE_QUAT ];
+	EaseChannel channels [ ATTR_ROTATE_QUAT ];
 	for ( u32 i = 0; i < count; ++i ) {
 		u32 index = first + i;
 		VectorField field = FloatAttrVector ( index );
 		self->MarkIfLinear ( field );
 		channels [ i ] = { AttrID < KGETransform >( index ), &Component ( self->*field, index % 3 ), index >= ATTR_X_SCL ? 1.0f : 0.0f };
 	}
-	return KGEEaseDriver::PushMove ( state, *self, channels, count, seek );
+	return PushEaseMove ( state, *self, channels, count, seek );
 }
 
 //----------------------------------------------------------------//

@@ -1,5 +1,5 @@
 #include "kgecore/core/KGELogMgr.h"
-#include "kgecore/scene/KGETransformBase.h"
+#include "kgecore/space/KGETransformBase.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 #include "kgecore/core/KGELogMgr.h"
 #include "kgecore/lua/KGELuaClass.h"
 #include "kgecore/lua/KGENumberArgs.h"
-#include "kgecore/scene/KGEGridSpace.h"
+#include "kgecore/space/KGEGridSpace.h"
 
 #include <algorithm>
 #include <cmath>
