@@ -100,7 +100,7 @@ public:
 			lua_rawgeti ( state, -1, ( int )i );
 			KGEEaseDriver* driver = state.GetObjectArg < KGEEaseDriver >( -1, false );
 			for ( u32 link = 0; driver && ( link < driver->CountLinks ()); ++link ) {
-				driver->GetLink ( link )->mTargetField = KGEFloatAttr ();
+				driver->SendThroughApplyAttr ( link );
 			}
 			lua_pop ( state, 1 );
 		}

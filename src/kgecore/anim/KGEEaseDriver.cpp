@@ -38,11 +38,16 @@ __attribute__(( noinline )) static void AddThroughApplyAttr ( KGENode& target, u
 }
 
 //----------------------------------------------------------------//
-// Adds the change to the target's attribute; a value that is no number
-// never reaches it.
+// A change that is 0 or no number never reaches a target.
+static inline bool IsAddable ( float delta ) {
+	return ( delta != 0.0f ) && std::isfinite ( delta );
+}
+
+//----------------------------------------------------------------//
+// Adds the change to the target's attribute.
 static inline void AddToTarget ( KGEEaseDriverLink& link, KGENode& target, float delta ) {
 
-	if (( delta == 0.0f ) || !std::isfinite ( delta )) return;
+	if ( !IsAddable ( delta )) return;
 
 	if ( link.mTargetField.IsValid ()) {
 		link.mTargetField.Add ( delta );
@@ -54,6 +59,29 @@ static inline void AddToTarget ( KGEEaseDriverLink& link, KGENode& target, float
 }
 
 //----------------------------------------------------------------//
+// The links of one target's fields: the target tested, the curve worked out
+// and the target scheduled once, each link's change added as a plain link's.
+void KGEEaseDriver::ApplyOneTargetFields ( StepTimes& times ) {
+
+	KGEEaseDriverLink* links = &this->mLinks [ 0 ];
+	KGENode* target = links [ 0 ].mTarget.Get ();
+	if ( !target ) return;
+
+	times.UseType ( links [ 0 ]);
+	bool moved = false;
+	for ( u32 i = 0, total = this->mLinks.Size (); i < total; ++i ) {
+		float delta = PlainDelta ( links [ i ], times );
+		if ( IsAddable ( delta )) {
+			links [ i ].mTargetField.Add ( delta );
+			moved = true;
+		}
+	}
+	if ( moved ) {
+		target->ScheduleUpdate ();
+	}
+}
+
+//----------------------------------------------------------------//
 // Plain links add the eased change between the two times, plus one whole
 // change per cycle, so CONTINUE modes keep moving. So do links whose
 // source died (its handle stays until the link is set again).
@@ -61,15 +89,22 @@ void KGEEaseDriver::ApplyPlainLink ( KGEEaseDriverLink& link, StepTimes& times )
 
 	KGENode* target = link.mTarget.Get ();
 	if ( !target ) return;
+	if (( link.mEndValue - link.mStartValue ) == 0.0f ) return;
+
+	times.UseType ( link );
+	AddToTarget ( link, *target, PlainDelta ( link, times ));
+}
+
+//----------------------------------------------------------------//
+// A plain link's change between the step's two times, given the curve of
+// its type at both (StepTimes::UseType).
+float KGEEaseDriver::PlainDelta ( const KGEEaseDriverLink& link, const StepTimes& times ) {
 
 	float start = link.mStartValue;
 	float change = link.mEndValue - start;
-	if ( change == 0.0f ) return;
-
-	times.UseType ( link );
 	float before = start + ( change * times.mC0 ) + USEase::Mix ( link.mEaseType, 0.0f, change, times.mT0, times.mCurve0 );
 	float after = start + ( change * times.mC1 ) + USEase::Mix ( link.mEaseType, 0.0f, change, times.mT1, times.mCurve1 );
-	AddToTarget ( link, *target, after - before );
+	return after - before;
 }
 
 //----------------------------------------------------------------//
@@ -109,6 +144,13 @@ KGEEaseDriver::KGEEaseDriver () {
 }
 
 //----------------------------------------------------------------//
+// Links set before the start are reviewed here, out of the steps.
+void KGEEaseDriver::OnStart () {
+	KGETimer::OnStart ();
+	this->ReviewLinks ();
+}
+
+//----------------------------------------------------------------//
 // A new driver's first update has step 0 and moves nothing.
 void KGEEaseDriver::OnUpdate ( float step ) {
 
@@ -122,6 +164,10 @@ void KGEEaseDriver::OnUpdate ( float step ) {
 	times.mC1 = this->GetCycle ();
 	times.mT1 = this->GetCycleTime ();
 
+	if ( this->HasOneTargetFields ()) {
+		this->ApplyOneTargetFields ( times );
+		return;
+	}
 	for ( u32 i = 0; i < this->mLinks.Size (); ++i ) {
 		KGEEaseDriverLink& link = this->mLinks [ i ];
 		KGENode* source = link.mSource.Peek ();
@@ -173,12 +219,43 @@ int KGEEaseDriver::PushMove ( KGELuaState& state, KGENode& target, const Channel
 void KGEEaseDriver::ReserveLinks ( u32 count ) {
 	this->mLinks.Clear ();
 	this->mLinks.Resize ( count );
+	this->mLinksReviewed = false;
+}
+
+//----------------------------------------------------------------//
+void KGEEaseDriver::ReviewLinks () {
+
+	if ( this->mLinksReviewed ) return;
+	this->mLinksReviewed = true;
+	this->mOneTargetFields = false;
+	if ( !this->mLinks.Size ()) return;
+
+	const KGEEaseDriverLink& first = this->mLinks [ 0 ];
+	KGENode* target = first.mTarget.Peek ();
+	if ( !target ) return;
+
+	for ( u32 i = 0; i < this->mLinks.Size (); ++i ) {
+		const KGEEaseDriverLink& link = this->mLinks [ i ];
+		// a source that died stays dead: its link adds a fixed change
+		bool plain = !link.mSource.Peek ();
+		if ( !plain || ( link.mTarget.Peek () != target ) || !link.mTargetField.IsValid () || ( link.mEaseType != first.mEaseType )) return;
+	}
+	this->mOneTargetFields = true;
+}
+
+//----------------------------------------------------------------//
+void KGEEaseDriver::SendThroughApplyAttr ( u32 index ) {
+
+	KGEEaseDriverLink* link = this->EditLink ( index );
+	if ( !link ) return;
+	link->mTargetField = KGEFloatAttr ();
+	this->mLinksReviewed = false;
 }
 
 //----------------------------------------------------------------//
 void KGEEaseDriver::SetLink ( u32 index, KGENode* target, u32 attrID, float change, u32 easeType ) {
 
-	KGEEaseDriverLink* link = this->GetLink ( index );
+	KGEEaseDriverLink* link = this->EditLink ( index );
 	if ( !link ) return;
 
 	link->mSource.Set ( nullptr );
@@ -189,12 +266,13 @@ void KGEEaseDriver::SetLink ( u32 index, KGENode* target, u32 attrID, float chan
 	link->mStartValue = 0.0f;
 	link->mEndValue = change;
 	link->mEaseType = easeType;
+	this->mLinksReviewed = false;
 }
 
 //----------------------------------------------------------------//
 void KGEEaseDriver::SetLinkFromSource ( u32 index, KGENode* target, u32 attrID, KGENode* source, u32 sourceAttrID, u32 easeType ) {
 
-	KGEEaseDriverLink* link = this->GetLink ( index );
+	KGEEaseDriverLink* link = this->EditLink ( index );
 	if ( !link ) return;
 
 	link->mSource.Set ( source );
@@ -205,6 +283,7 @@ void KGEEaseDriver::SetLinkFromSource ( u32 index, KGENode* target, u32 attrID, 
 	link->mStartValue = target ? target->GetAttrFloat ( attrID, 0.0f ) : 0.0f;
 	link->mEndValue = source ? source->GetAttrFloat ( sourceAttrID, 0.0f ) : 0.0f;
 	link->mEaseType = easeType;
+	this->mLinksReviewed = false;
 }
 
 //----------------------------------------------------------------//

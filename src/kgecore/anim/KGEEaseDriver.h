@@ -46,11 +46,22 @@ private:
 	};
 
 	USLeanArray < KGEEaseDriverLink > mLinks;
+	// Set while every link adds a fixed change to a field of one and the same
+	// target with one ease type (what node:moveLoc and its kin make): a step
+	// then tests the target, works the curve out and schedules the target once
+	// for all the links. ReviewLinks sets it, and nothing else does, at the
+	// start or before the first step after a change to the links.
+	bool            mOneTargetFields = false;
+	bool            mLinksReviewed = false;
 
 	//----------------------------------------------------------------//
+	void            ApplyOneTargetFields    ( StepTimes& times );
 	static void     ApplyPlainLink          ( KGEEaseDriverLink& link, StepTimes& times );
 	__attribute__(( noinline )) void ApplySourceLink ( KGEEaseDriverLink& link, KGENode& source, StepTimes& times );
+	KGEEaseDriverLink* EditLink             ( u32 index ) { return index < this->mLinks.Size () ? &this->mLinks [ index ] : nullptr; }
 	float           GetCycleTime            () const;
+	static float    PlainDelta              ( const KGEEaseDriverLink& link, const StepTimes& times );
+	void            ReviewLinks             ();
 
 	//----------------------------------------------------------------//
 	static int      _reserveLinks           ( lua_State* L );
@@ -61,18 +72,27 @@ public:
 	KGE_LUA_FACTORY_CLASS ( KGEEaseDriver )
 
 	//----------------------------------------------------------------//
+	void            OnStart                 () override;
 	void            OnUpdate                ( float step ) override;
 
 	// Logs and answers false for a type outside the ease curves.
 	static bool     CheckEaseType           ( lua_State* L, u32 easeType );
 	u32             CountLinks              () const { return this->mLinks.Size (); }
-	KGEEaseDriverLink* GetLink              ( u32 index ) { return index < this->mLinks.Size () ? &this->mLinks [ index ] : nullptr; }
+	const KGEEaseDriverLink* GetLink        ( u32 index ) const { return index < this->mLinks.Size () ? &this->mLinks [ index ] : nullptr; }
+	bool            HasOneTargetFields      () {
+		this->ReviewLinks ();
+		return this->mOneTargetFields;
+	}
 	// The body of the Lua functions node:moveXxx ( changes..., length, mode )
 	// and node:seekXxx ( goals..., length, mode ): the values start at argument 2. With a length above 0 a started driver
 	// is pushed (a driver without links, unstarted, when nothing changes);
 	// otherwise the fields change at once and the node is scheduled.
 	static int      PushMove                ( KGELuaState& state, KGENode& target, const Channel* channels, u32 count, bool seek );
 	void            ReserveLinks            ( u32 count );
+	// Sends the link's changes through its target's ApplyAttr, as for an
+	// attribute kept in no field: the general path, which tests and
+	// benchmarks hold the field writes against.
+	void            SendThroughApplyAttr    ( u32 index );
 	void            SetLink                 ( u32 index, KGENode* target, u32 attrID, float change, u32 easeType );
 	void            SetLinkFromSource       ( u32 index, KGENode* target, u32 attrID, KGENode* source, u32 sourceAttrID, u32 easeType );
 	// One link per change that is not 0; none leaves the links as they were.

@@ -63,7 +63,7 @@ struct EaseTwin {
 		}
 		EXPECT_EQ ( mDriver->GetLink ( 0 )->mTargetField.IsValid (), true );
 		if ( general ) {
-			mDriver->GetLink ( 0 )->mTargetField = KGEFloatAttr ();
+			mDriver->SendThroughApplyAttr ( 0 );
 		}
 		mDriver->SetSpan ( 1.0f );
 		mDriver->Start ();
@@ -112,6 +112,150 @@ TEST_F ( KGEEaseDriverTest, FieldWritesEqualTheAttributePathBitForBit ) {
 		}
 	}
 	source->Release ();
+}
+
+//----------------------------------------------------------------//
+// A driver whose links all add fixed changes to fields of one target with
+// one ease type is stepped as one batch; against the same links each sent
+// through ApplyAttr, for every ease type, field group and play mode, every
+// field agrees bit for bit after every step. The colour runs past 1 and
+// scale and rotation mark the matrix, as in the single-link twins.
+struct BatchTwin {
+	KGEProp*        mProp = new KGEProp ();
+	KGEEaseDriver*  mDriver = new KGEEaseDriver ();
+
+	BatchTwin ( const std::vector < u32 >& attrs, u32 easeType, u32 mode, bool general ) {
+		mProp->Retain ();
+		mDriver->Retain ();
+		mProp->USColorVec::Set ( 0.5f, 0.5f, 0.5f, 0.5f );
+		mProp->ForceUpdate ();
+		mDriver->ReserveLinks (( u32 )attrs.size ());
+		for ( u32 i = 0; i < attrs.size (); ++i ) {
+			mDriver->SetLink ( i, mProp, attrs [ i ], 0.75f - 0.3f * ( float )i, easeType );
+			if ( general ) {
+				mDriver->SendThroughApplyAttr ( i );
+			}
+		}
+		EXPECT_EQ ( mDriver->HasOneTargetFields (), !general );
+		mDriver->SetMode ( mode );
+		mDriver->SetSpan ( 1.0f );
+		mDriver->Start ();
+	}
+	~BatchTwin () {
+		mDriver->Release ();
+		mProp->Release ();
+	}
+};
+
+TEST_F ( KGEEaseDriverTest, BatchedLinksEqualTheAttributePathBitForBit ) {
+
+	auto transform = []( u32 index ) { return KGENode::AttrID < KGETransform >( index ); };
+	auto color = []( u32 index ) { return KGENode::AttrID < KGEColor >( index ); };
+	const std::vector < std::vector < u32 >> groups = {
+		{ transform ( KGETransform::ATTR_X_LOC ), transform ( KGETransform::ATTR_Y_LOC ), transform ( KGETransform::ATTR_Z_LOC )},
+		{ transform ( KGETransform::ATTR_Z_ROT ), transform ( KGETransform::ATTR_X_SCL ), transform ( KGETransform::ATTR_X_PIV )},
+		{ color ( KGEColor::ATTR_R_COL ), color ( KGEColor::ATTR_G_COL ), color ( KGEColor::ATTR_B_COL ), color ( KGEColor::ATTR_A_COL )},
+		{ transform ( KGETransform::ATTR_X_LOC ), transform ( KGETransform::ATTR_X_LOC )},
+	};
+	const u32 modes [] = { KGETimer::NORMAL, KGETimer::REVERSE, KGETimer::CONTINUE, KGETimer::LOOP, KGETimer::PING_PONG };
+	const float steps [] = { 0.0f, 0.1f, 0.37f, 0.2f, 0.05f, 0.6f, 1.3f, 0.25f };
+
+	for ( u32 group = 0; group < groups.size (); ++group ) {
+		for ( u32 mode : modes ) {
+			for ( u32 easeType = 0; easeType < USEase::TOTAL_TYPES; ++easeType ) {
+				SCOPED_TRACE ( testing::Message () << "group " << group << ", mode " << mode << ", ease " << easeType );
+				BatchTwin batch ( groups [ group ], easeType, mode, false );
+				BatchTwin general ( groups [ group ], easeType, mode, true );
+				for ( float step : steps ) {
+					Step ( step );
+					for ( u32 attrID : groups [ group ]) {
+						float a = batch.mProp->GetAttrFloat ( attrID, -1.0f );
+						float b = general.mProp->GetAttrFloat ( attrID, -2.0f );
+						EXPECT_EQ ( std::memcmp ( &a, &b, sizeof ( float )), 0 ) << attrID << ": " << a << " against " << b;
+					}
+					EXPECT_EQ ( std::memcmp ( &batch.mProp->GetLocalToWorldMtx (), &general.mProp->GetLocalToWorldMtx (), sizeof ( USAffine3D )), 0 );
+				}
+			}
+		}
+	}
+}
+
+//----------------------------------------------------------------//
+// Only links of one live target's fields, all plain and of one ease type,
+// are batched; setting a link again reviews the driver before its next step.
+TEST_F ( KGEEaseDriverTest, OnlyOneTargetsPlainFieldsOfOneTypeAreBatched ) {
+
+	KGEProp* prop = new KGEProp ();
+	KGEProp* other = new KGEProp ();
+	prop->Retain ();
+	other->Retain ();
+	const u32 x = KGENode::AttrID < KGETransform >( KGETransform::ATTR_X_LOC );
+	const u32 y = KGENode::AttrID < KGETransform >( KGETransform::ATTR_Y_LOC );
+	const u32 visible = KGENode::AttrID < KGEProp >( KGEProp::ATTR_VISIBLE );
+
+	struct Case {
+		const char*     mName;
+		KGENode*        mSecondTarget;
+		u32             mSecondAttr;
+		u32             mSecondType;
+		KGENode*        mSecondSource;
+		bool            mBatched;
+	};
+	const Case cases [] = {
+		{ "one target, one type",   prop,       y,          USEase::SMOOTH,     nullptr,    true },
+		{ "two targets",            other,      y,          USEase::SMOOTH,     nullptr,    false },
+		{ "two ease types",         prop,       y,          USEase::LINEAR,     nullptr,    false },
+		{ "an attribute no field",  prop,       visible,    USEase::SMOOTH,     nullptr,    false },
+		{ "a source link",          prop,       y,          USEase::SMOOTH,     other,      false },
+		{ "no second target",       nullptr,    y,          USEase::SMOOTH,     nullptr,    false },
+	};
+	for ( const Case& test : cases ) {
+		SCOPED_TRACE ( test.mName );
+		KGEEaseDriver* driver = new KGEEaseDriver ();
+		driver->Retain ();
+		driver->ReserveLinks ( 2 );
+		driver->SetLink ( 0, prop, x, 1.0f, USEase::SMOOTH );
+		if ( test.mSecondSource ) {
+			driver->SetLinkFromSource ( 1, test.mSecondTarget, test.mSecondAttr, test.mSecondSource, x, test.mSecondType );
+		}
+		else {
+			driver->SetLink ( 1, test.mSecondTarget, test.mSecondAttr, 1.0f, test.mSecondType );
+		}
+		EXPECT_EQ ( driver->HasOneTargetFields (), test.mBatched );
+		driver->SetLink ( 1, prop, y, 1.0f, USEase::SMOOTH );
+		EXPECT_TRUE ( driver->HasOneTargetFields ());
+		driver->ReserveLinks ( 0 );
+		EXPECT_FALSE ( driver->HasOneTargetFields ());
+		driver->Release ();
+	}
+	other->Release ();
+	prop->Release ();
+}
+
+//----------------------------------------------------------------//
+// A batched driver whose target died moves nothing and goes on stepping.
+TEST_F ( KGEEaseDriverTest, BatchedDriverOutlivesItsTarget ) {
+
+	KGETransform* target = new KGETransform ();
+	target->Retain ();
+	KGEEaseDriver* driver = new KGEEaseDriver ();
+	driver->Retain ();
+	driver->ReserveLinks ( 2 );
+	driver->SetLink ( 0, target, KGENode::AttrID < KGETransform >( KGETransform::ATTR_X_LOC ), 8.0f, USEase::LINEAR );
+	driver->SetLink ( 1, target, KGENode::AttrID < KGETransform >( KGETransform::ATTR_Y_LOC ), 4.0f, USEase::LINEAR );
+	driver->SetSpan ( 2.0f );
+	driver->Start ();
+	EXPECT_TRUE ( driver->HasOneTargetFields ());
+
+	Step ( 0.0f );
+	Step ( 1.0f );
+	EXPECT_EQ ( target->GetLoc ().mX, 4.0f );
+	EXPECT_EQ ( target->GetLoc ().mY, 2.0f );
+	target->Release ();
+	Step ( 0.5f );
+	Step ( 0.5f );
+	EXPECT_FALSE ( driver->IsActive ());
+	driver->Release ();
 }
 
 //----------------------------------------------------------------//
