@@ -63,6 +63,7 @@ LIBRARIES = {
     "lfs": "lfs (LuaFileSystem)",
     "crypto": "crypto",
     "object": "crypto digest and HMAC objects",
+    "jit": "jit (LuaJIT's compiler, kept off)",
     "QN2trel": "QN2trel (kavogame_dev only: the script debugger)",
 }
 

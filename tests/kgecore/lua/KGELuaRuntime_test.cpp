@@ -207,6 +207,52 @@ TEST_F ( KGELuaRuntimeGCTest, FinalizerErrorsAreLoggedInEngineCollections ) {
 }
 
 //----------------------------------------------------------------//
+// One engine collection runs every pending finalizer, however many fail:
+// none is left for a later allocation, which may be native code's outside
+// any protected call.
+TEST_F ( KGELuaRuntimeGCTest, EngineCollectionsRunEveryFailingFinalizer ) {
+
+	ASSERT_EQ ( Run ( "collectgarbage ( 'stop' ) for i = 1, 3 do getmetatable ( newproxy ( true )).__gc = function () error ( 'boom ' .. i ) end end" ), 0 );
+	LuaReports::Lines ().clear ();
+	EXPECT_FALSE ( mRuntime->RunCollection ( LUA_GCCOLLECT ));
+	ASSERT_EQ ( LuaReports::Lines ().size (), 3u );
+	for ( const std::string& line : LuaReports::Lines ()) {
+		EXPECT_NE ( line.find ( "error in a finalizer during collection" ), std::string::npos ) << line;
+	}
+	ASSERT_EQ ( Run ( "collectgarbage ()" ), 0 );
+	EXPECT_TRUE ( LuaReports::Errors ().empty ());
+	EXPECT_TRUE ( mRuntime->RunCollection ( LUA_GCCOLLECT ));
+}
+
+//----------------------------------------------------------------//
+// Finalizers that fail, left to the collector's own steps, then hot loops that
+// allocate: each error reaches the protected call around its loop, and the
+// process goes on (the collector once ran them where a compiled trace exits,
+// and the unwinder died there).
+TEST_F ( KGELuaRuntimeTest, FailingFinalizersInterruptHotLoopsWithTheirErrors ) {
+
+	ASSERT_EQ ( Eval (
+		"local function churn () local t for i = 1, 1000 do t = { i, tostring ( i )} end end\n"
+		"collectgarbage ( 'stop' )\n"
+		"for i = 1, 2000 do getmetatable ( newproxy ( true )).__gc = function () error ( 'finalizer ' .. i ) end end\n"
+		"collectgarbage ( 'restart' )\n"
+		"local caught = 0\n"
+		"for round = 1, 3000 do if not pcall ( churn ) then caught = caught + 1 end end\n"
+		"while not pcall ( collectgarbage ) do caught = caught + 1 end\n"
+		"return caught\n" ), 0 );
+	EXPECT_EQ ( mState.ValueOr < u32 >( -1, 0 ), 2000u );
+}
+
+//----------------------------------------------------------------//
+TEST_F ( KGELuaRuntimeTest, ScriptsCannotTurnTheCompilerOn ) {
+
+	ASSERT_EQ ( Eval ( "jit.on () require ( 'jit' ).on () return jit.status ()" ), 0 );
+	EXPECT_FALSE ( lua_toboolean ( mState, -1 ));
+	ASSERT_EQ ( LuaReports::Errors ().size (), 2u );
+	EXPECT_EQ ( LuaReports::Errors ()[ 0 ].mMessage, "jit.on: refused, scripts run in the interpreter" );
+}
+
+//----------------------------------------------------------------//
 TEST_F ( KGELuaRuntimeTest, RuntimeTableOffersItsFunctions ) {
 
 	ASSERT_EQ ( Eval ( "return type ( kge.debugCall ) .. type ( kge.dump ) .. type ( kge.dumpStack ) .. type ( kge.traceback ) .. type ( package.loaded.kge )" ), 0 );
