@@ -64,6 +64,9 @@ LIBRARIES = {
     "crypto": "crypto",
     "object": "crypto digest and HMAC objects",
     "jit": "jit (LuaJIT's compiler, kept off)",
+    "newproxy": "global functions",
+    "debug": "debug (finalizers)",
+    "ffi": "ffi (finalizers)",
     "QN2trel": "QN2trel (kavogame_dev only: the script debugger)",
 }
 

@@ -4,6 +4,7 @@
 #include "kgecore/core/KGELogMgr.h"
 #include "kgecore/lua/KGELuaClass.h"
 #include "kgecore/lua/KGELuaFileLib.h"
+#include "kgecore/lua/KGELuaFinalizers.h"
 #include "kgecore/lua/KGELuaObject.h"
 #include "uslscore/system/USClock.h"
 #include "uslscore/profile/USProfilerScope.h"
@@ -174,6 +175,7 @@ void KGELuaRuntime::RegisterLuaRuntimeTable ( const char* name ) {
 	KGELuaStateGuard state ( this->mMainState );
 	state.OpenStandardLibs ();
 	KGELuaFileLib::Install ( state );
+	KGELuaFinalizers::Install ( state );
 	state.RegisterModuleFunction ( KGELuaRuntime::OpenRuntimeModule, name, true );
 
 	state.PushFunction ( KGELuaRuntime::_traceback );

@@ -99,6 +99,8 @@ const char* CodecInput ( lua_State* L, int index, u32& length ) {
 
 //----------------------------------------------------------------//
 // lua: jit.on ( ... )
+// Refused with a log line: scripts run in the interpreter, where an error a
+// finalizer raises reaches the innermost protected call.
 int RefuseJitOn ( lua_State* L ) {
 	KGELogMgr::LogForState ( L, KGELogMgr::LOG_ERROR, "jit.on: refused, scripts run in the interpreter" );
 	return 0;
