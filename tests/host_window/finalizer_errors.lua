@@ -10,13 +10,17 @@ local layer = KGELayer.new ()
 layer:setViewport ( viewport )
 KGERenderMgr.pushRenderPass ( layer )
 
+-- Engine objects given a "__gc" of their own: refused, they are collected.
+for i = 1, 100 do
+	KGETransform.new ().__gc = function () error ( "engine object finalizer " .. i ) end
+end
+
 -- The first proxy's finalizer is stored raw, past the guard on scripts'
 -- finalizers; the second's is guarded and reported.
 local function failingGarbage ()
 	for i = 1, 200 do
 		rawset ( getmetatable ( newproxy ( true )), "__gc", function () error ( "finalizer " .. i ) end )
 		getmetatable ( newproxy ( true )).__gc = function () error ( "guarded finalizer " .. i ) end
-		KGETransform.new ().__gc = function () error ( "engine object finalizer " .. i ) end
 	end
 end
 
