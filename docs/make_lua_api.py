@@ -64,6 +64,10 @@ LIBRARIES = {
     "lfs": "lfs (LuaFileSystem)",
     "crypto": "crypto",
     "object": "crypto digest and HMAC objects",
+    "jit": "jit (LuaJIT's compiler, kept off)",
+    "newproxy": "global functions",
+    "debug": "debug (finalizers)",
+    "ffi": "ffi (finalizers)",
     "QN2trel": "QN2trel (kavogame_dev only: the script debugger)",
 }
 

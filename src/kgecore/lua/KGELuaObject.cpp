@@ -4,6 +4,7 @@
 #include "kgecore/lua/KGELuaRuntime.h"
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -102,15 +103,16 @@ void KGELuaObject::OnRetain ( u32 count ) {
 //================================================================//
 
 //----------------------------------------------------------------//
-// Makes the table at the index a member table: it reads and writes itself
-// and carries the collector hook and the printer.
+// Makes the table at the index a member table: it reads itself, takes the
+// fields scripts write (LuaNewIndex) and carries the collector hook and the
+// printer.
 void KGELuaObject::BindMemberTable ( KGELuaState& state, int index ) {
 
 	int absIndex = state.AbsoluteIndex ( index );
 
 	lua_pushvalue ( state, absIndex );
 	lua_setfield ( state, absIndex, "__index" );
-	lua_pushvalue ( state, absIndex );
+	lua_pushcfunction ( state, LuaNewIndex );
 	lua_setfield ( state, absIndex, "__newindex" );
 	lua_pushcfunction ( state, LuaGC );
 	lua_setfield ( state, absIndex, "__gc" );
@@ -457,6 +459,27 @@ int KGELuaObject::LuaGC ( lua_State* L ) {
 	if ( unretained ) {
 		delete object;
 	}
+	return 0;
+}
+
+//----------------------------------------------------------------//
+// A field a script writes on an instance goes into its member table, except
+// "__gc": that is the collector hook, and a script's value in its place left
+// the object alive for ever under a finalizer that could fail in any
+// allocation.
+int KGELuaObject::LuaNewIndex ( lua_State* L ) {
+
+	lua_settop ( L, 3 );
+	if ( lua_type ( L, 1 ) != LUA_TUSERDATA || !lua_getmetatable ( L, 1 )) return 0;
+
+	if ( lua_type ( L, 2 ) == LUA_TSTRING && strcmp ( lua_tostring ( L, 2 ), "__gc" ) == 0 ) {
+		KGELuaObject* object = KGELuaState ( L ).RawObjectAt ( 1 );
+		KGELogMgr::LogForState ( L, KGELogMgr::LOG_ERROR, "%s.__gc: refused, the finalizer of an engine object is its own",
+			object ? object->TypeName () : "object" );
+		return 0;
+	}
+	lua_insert ( L, 2 );
+	lua_settable ( L, 2 );
 	return 0;
 }
 

@@ -37,7 +37,8 @@ public:
 // metatable (the private table) holds Lua values kept for native code and
 // leads to the interface table of the class. The userdata is held strongly
 // while native code retains the object and weakly otherwise, so the Lua
-// collector decides once native code lets go.
+// collector decides once native code lets go. Its finalizer is the engine's:
+// a script's write of "__gc" on an instance is logged and refused.
 class KGELuaObject :
 	public KGEObject {
 private:
@@ -60,6 +61,7 @@ private:
 	static int      _getClassName           ( lua_State* L );
 	static int      _setInterface           ( lua_State* L );
 	static int      LuaGC                   ( lua_State* L );
+	static int      LuaNewIndex             ( lua_State* L );
 	static int      LuaToString             ( lua_State* L );
 
 protected:

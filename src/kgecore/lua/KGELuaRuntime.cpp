@@ -4,6 +4,7 @@
 #include "kgecore/core/KGELogMgr.h"
 #include "kgecore/lua/KGELuaClass.h"
 #include "kgecore/lua/KGELuaFileLib.h"
+#include "kgecore/lua/KGELuaFinalizers.h"
 #include "kgecore/lua/KGELuaObject.h"
 #include "uslscore/system/USClock.h"
 #include "uslscore/profile/USProfilerScope.h"
@@ -174,6 +175,7 @@ void KGELuaRuntime::RegisterLuaRuntimeTable ( const char* name ) {
 	KGELuaStateGuard state ( this->mMainState );
 	state.OpenStandardLibs ();
 	KGELuaFileLib::Install ( state );
+	KGELuaFinalizers::Install ( state );
 	state.RegisterModuleFunction ( KGELuaRuntime::OpenRuntimeModule, name, true );
 
 	state.PushFunction ( KGELuaRuntime::_traceback );
@@ -439,24 +441,37 @@ void KGELuaRuntime::CollectGarbage ( s32 budget ) {
 }
 
 //----------------------------------------------------------------//
-// Member tables take any key, so a script can give an object a "__gc" that
-// fails; only the collections a script starts are protected by its own call.
+// Scripts can give userdata finalizers that fail; only the collections a
+// script starts are protected by its own call. A failed finalizer is logged
+// and the collection goes on: steps follow until the cycle ends, so no
+// pending finalizer is left for an allocation outside any protected call.
 bool KGELuaRuntime::RunCollection ( int what ) {
 
 	if ( !this->IsOpen ()) return false;
 
-	lua_State* L = this->mMainState;
-	int status = lua_cpcall ( L, []( lua_State* protectedState ) {
-		lua_gc ( protectedState, ( int )( intptr_t )lua_touserdata ( protectedState, 1 ), 0 );
-		return 0;
-	}, ( void* )( intptr_t )what );
+	struct Collection {
+		int     mWhat;
+		int     mCycleEnded;
+	} collection = { what, 0 };
 
-	if ( status ) {
+	lua_State* L = this->mMainState;
+	for ( u32 errors = 0; ; ) {
+		int status = lua_cpcall ( L, []( lua_State* protectedState ) {
+			Collection* run = static_cast < Collection* >( lua_touserdata ( protectedState, 1 ));
+			run->mCycleEnded = lua_gc ( protectedState, run->mWhat, 0 );
+			return 0;
+		}, &collection );
+
+		if ( status == 0 ) {
+			if ( !errors || collection.mCycleEnded ) return errors == 0;
+			continue;
+		}
 		const char* message = lua_tostring ( L, -1 );
 		KGELogMgr::Log ( KGELogMgr::LOG_ERROR, "KGELuaRuntime: error in a finalizer during collection: %s", message ? message : "(not a string)" );
 		lua_pop ( L, 1 );
+		if ( ++errors == MAX_FINALIZER_ERRORS ) return false;
+		collection.mWhat = LUA_GCSTEP;
 	}
-	return status == 0;
 }
 
 //================================================================//

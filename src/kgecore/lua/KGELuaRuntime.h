@@ -107,9 +107,11 @@ public:
 
 	// garbage collection within a budget of microseconds
 	void            CollectGarbage          ( s32 budget );
-	// One lua_gc the engine starts itself, under a protected call: a finalizer's
-	// error is logged and ends only that collection. False after an error.
+	// One lua_gc the engine starts itself, under protected calls: a finalizer's
+	// error is logged and the collection goes on to the end of the cycle, up
+	// to MAX_FINALIZER_ERRORS errors. False after an error.
 	bool            RunCollection           ( int what );
+	static constexpr u32 MAX_FINALIZER_ERRORS = 100000;
 
 	                KGELuaRuntime           ();
 	                ~KGELuaRuntime          () override;

@@ -131,6 +131,25 @@ TEST_F ( KGELuaObjectTest, CallingTheCollectorHookByHandLeavesNoDanglingObject )
 }
 
 //----------------------------------------------------------------//
+// "__gc" is the collector hook: a script's value in its place is refused with
+// a log line (it left the object alive for ever); other fields are stored.
+TEST_F ( KGELuaObjectTest, ScriptsCannotReplaceTheCollectorHook ) {
+
+	s32 before = mRuntime->GetObjectCount ();
+	Script (
+		"local foo = KGEFoo.new ()\n"
+		"local hook = foo.__gc\n"
+		"foo.__gc = function () error ( 'mine' ) end\n"
+		"foo.__gc = nil\n"
+		"foo.mark = 1 foo [ 2 ] = 'two'\n"
+		"assert ( foo.__gc == hook and foo.mark == 1 and foo [ 2 ] == 'two' )\n" );
+	Collect ();
+	EXPECT_EQ ( mRuntime->GetObjectCount (), before );
+	std::string refusal = "KGEFoo.__gc: refused, the finalizer of an engine object is its own\n";
+	EXPECT_EQ ( ReportedErrors (), refusal + refusal );
+}
+
+//----------------------------------------------------------------//
 TEST_F ( KGELuaObjectTest, DeleteLuaDataRefusesObjectsNativeCodeHolds ) {
 
 	Script ( "kge.deleteLuaData ( KGEFooMgr ) kge.deleteLuaData ( 5 ) kge.deleteLuaData ()" );

@@ -167,11 +167,10 @@ TEST_F ( KGELuaRuntimeGCTest, BudgetedStepsReclaimGarbage ) {
 // error is logged and the process goes on (it used to panic or terminate).
 TEST_F ( KGELuaRuntimeGCTest, FinalizerErrorsAreLoggedInEngineCollections ) {
 
-	// An engine object's member table is its userdata's metatable, so
-	// "object.__gc = 1" fails the same way as these.
+	// Stored raw, past the guard on scripts' finalizers.
 	const char* garbage [] = {
-		"local p = newproxy ( true ) getmetatable ( p ).__gc = 1",
-		"local p = newproxy ( true ) getmetatable ( p ).__gc = function () error ( 'boom' ) end",
+		"local p = newproxy ( true ) rawset ( getmetatable ( p ), '__gc', 1 )",
+		"local p = newproxy ( true ) rawset ( getmetatable ( p ), '__gc', function () error ( 'boom' ) end )",
 	};
 	struct Collection {
 		const char*                     mName;
@@ -204,6 +203,75 @@ TEST_F ( KGELuaRuntimeGCTest, FinalizerErrorsAreLoggedInEngineCollections ) {
 			EXPECT_NE ( LuaReports::Lines ()[ 0 ].find ( "error in a finalizer" ), std::string::npos ) << LuaReports::Lines ()[ 0 ];
 		}
 	}
+}
+
+//----------------------------------------------------------------//
+// One engine collection runs every pending finalizer, however many fail:
+// none is left for a later allocation, which may be native code's outside
+// any protected call.
+TEST_F ( KGELuaRuntimeGCTest, EngineCollectionsRunEveryFailingFinalizer ) {
+
+	ASSERT_EQ ( Run ( "collectgarbage ( 'stop' ) for i = 1, 3 do rawset ( getmetatable ( newproxy ( true )), '__gc', function () error ( 'boom ' .. i ) end ) end" ), 0 );
+	LuaReports::Lines ().clear ();
+	EXPECT_FALSE ( mRuntime->RunCollection ( LUA_GCCOLLECT ));
+	ASSERT_EQ ( LuaReports::Lines ().size (), 3u );
+	for ( const std::string& line : LuaReports::Lines ()) {
+		EXPECT_NE ( line.find ( "error in a finalizer during collection" ), std::string::npos ) << line;
+	}
+	ASSERT_EQ ( Run ( "collectgarbage ()" ), 0 );
+	EXPECT_TRUE ( LuaReports::Errors ().empty ());
+	EXPECT_TRUE ( mRuntime->RunCollection ( LUA_GCCOLLECT ));
+}
+
+//----------------------------------------------------------------//
+// Finalizers that fail, stored raw past every guard and left to the
+// collector's own steps, then hot loops that allocate: each error reaches the protected call around its loop, and the
+// process goes on (the collector once ran them where a compiled trace exits,
+// and the unwinder died there).
+TEST_F ( KGELuaRuntimeTest, FailingFinalizersInterruptHotLoopsWithTheirErrors ) {
+
+	ASSERT_EQ ( Eval (
+		"local function churn () local t for i = 1, 1000 do t = { i, tostring ( i )} end end\n"
+		"collectgarbage ( 'stop' )\n"
+		"for i = 1, 2000 do rawset ( getmetatable ( newproxy ( true )), '__gc', function () error ( 'finalizer ' .. i ) end ) end\n"
+		"collectgarbage ( 'restart' )\n"
+		"local caught = 0\n"
+		"for round = 1, 3000 do if not pcall ( churn ) then caught = caught + 1 end end\n"
+		"while not pcall ( collectgarbage ) do caught = caught + 1 end\n"
+		"return caught\n" ), 0 );
+	EXPECT_EQ ( mState.ValueOr < u32 >( -1, 0 ), 2000u );
+}
+
+//----------------------------------------------------------------//
+// Each way a script gives its own value a finalizer: the finalizer runs, its
+// error is reported with its traceback and raises nothing in the collection.
+TEST_F ( KGELuaRuntimeTest, ScriptFinalizersRunProtected ) {
+
+	const char* installers [] = {
+		"getmetatable ( newproxy ( true )).__gc = fail",
+		"debug.setmetatable ( newproxy (), { __gc = fail })",
+		"local ffi = require ( 'ffi' ) ffi.gc ( ffi.new ( 'int[1]' ), fail )",
+		"local ffi = require ( 'ffi' ) pcall ( ffi.cdef, 'struct guarded { int x; };' ) ffi.metatype ( 'struct guarded', { __gc = fail }) ffi.new ( 'struct guarded' )",
+	};
+	for ( const char* installer : installers ) {
+		SCOPED_TRACE ( installer );
+		LuaReports::Errors ().clear ();
+		ASSERT_EQ ( Run ( std::string ( "ran = 0 function fail () ran = ran + 1 error ( 'finalizer fails' ) end\n" ) + installer ), 0 );
+		ASSERT_EQ ( Eval ( "collectgarbage () collectgarbage () return ran" ), 0 );
+		EXPECT_EQ ( mState.ValueOr < u32 >( -1, 0 ), 1u );
+		mState.PopValues ( 1 );
+		ASSERT_EQ ( LuaReports::Errors ().size (), 1u );
+		EXPECT_NE ( LuaReports::Errors ()[ 0 ].mMessage.find ( "finalizer fails" ), std::string::npos ) << LuaReports::Errors ()[ 0 ].mMessage;
+	}
+}
+
+//----------------------------------------------------------------//
+TEST_F ( KGELuaRuntimeTest, ScriptsCannotTurnTheCompilerOn ) {
+
+	ASSERT_EQ ( Eval ( "jit.on () require ( 'jit' ).on () return jit.status ()" ), 0 );
+	EXPECT_FALSE ( lua_toboolean ( mState, -1 ));
+	ASSERT_EQ ( LuaReports::Errors ().size (), 2u );
+	EXPECT_EQ ( LuaReports::Errors ()[ 0 ].mMessage, "jit.on: refused, scripts run in the interpreter" );
 }
 
 //----------------------------------------------------------------//

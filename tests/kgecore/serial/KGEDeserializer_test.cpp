@@ -67,13 +67,14 @@ TEST_F ( KGEDeserializerTest, LoadFileRunsTheScriptWithThisDeserializer ) {
 }
 
 //----------------------------------------------------------------//
-// The full collection after a file ran meets the finalizer the file left:
-// its error is logged and the load still counts.
+// The full collection after a file ran meets the finalizer the file left,
+// stored raw past the guard on scripts' finalizers: its error is logged and
+// the load still counts.
 TEST_F ( KGEDeserializerTest, AFailingFinalizerInAFileIsLogged ) {
 
 	ASSERT_TRUE ( mTemp.Write ( "gc.lua",
 		"--KGE\n"
-		"local p = newproxy ( true ) getmetatable ( p ).__gc = function () error ( 'boom' ) end\n" ));
+		"local p = newproxy ( true ) rawset ( getmetatable ( p ), '__gc', function () error ( 'boom' ) end )\n" ));
 	LuaReports::Lines ().clear ();
 	EXPECT_EQ ( mDeserializer->LoadFile ( "gc.lua" ), KGEDeserializer::LOAD_OK );
 	ASSERT_EQ ( LuaReports::Lines ().size (), 1u );
