@@ -165,7 +165,7 @@ void Engine ( benchmark::State& state, Side side ) {
 	for ( auto _ : state ) {
 		EngineFrame ( scene, side );
 	}
-	state.SetItemsProcessed ( state.iterations () * scene.mBox->GetSprites ().size ());
+	state.SetItemsProcessed ( state.iterations () * scene.mBox->GetLayout ().mSprites.size ());
 }
 
 //================================================================//
@@ -193,10 +193,10 @@ struct RawLoop {
 
 	RawLoop ( KGETextBox& box ) :
 		mVertices ( BATCH_BYTES / sizeof ( Vertex )) {
-		for ( const KGETextSpriteRecord& sprite : box.GetSprites ()) {
+		for ( const KGETextSpriteRecord& sprite : box.GetLayout ().mSprites ) {
 			mGlyphs.push_back ( Glyph { sprite.mGlyph, sprite.mX, sprite.mY, sprite.mScale, sprite.mStyle->mColor });
 		}
-		KGETextureBase* texture = box.GetSprites ().front ().mTexture;
+		KGETextureBase* texture = box.GetLayout ().mSprites.front ().mTexture;
 		mTextureWidth = ( float )texture->GetWidth ();
 		mTextureHeight = ( float )texture->GetHeight ();
 	}
@@ -257,7 +257,7 @@ void Raw ( benchmark::State& state ) {
 	device.SetVertexTransformIdentity ( KGEGfxDevice::VTX_VIEW );
 	device.SetVertexTransformIdentity ( KGEGfxDevice::VTX_PROJ );
 	device.UseBuiltInShader ( KGEShaderMgr::FONT_SHADER );
-	device.SetTexture ( scene.mBox->GetSprites ().front ().mTexture );
+	device.SetTexture ( scene.mBox->GetLayout ().mSprites.front ().mTexture );
 	device.SetBlendMode ( KGEBlendFactors ( GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA ));
 	device.SetVertexFormat ( &KGEVertexFormatMgr::Find ()->GetPreset ( KGEVertexFormatMgr::XYZWUVC ), loop.mVertices.data (), false );
 

@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput ( const uint8_t* data, size_t size ) {
 
 	size_t length = strlen ( textBox->GetText ());
 	u32 previousTop = 0;
-	for ( const KGETextSpanRecord& span : textBox->GetSpans ()) {
+	for ( const KGETextSpanRecord& span : textBox->GetLayout ().mSpans ) {
 		FUZZ_CHECK (( span.mBase >= previousTop ) && ( span.mBase < span.mTop ) && ( span.mTop <= length ));
 		FUZZ_CHECK ( span.mStyle );
 		previousTop = span.mTop;

@@ -62,31 +62,12 @@ int PushOrderedRect ( KGELuaState& state, USRect rect ) {
 //================================================================//
 
 //----------------------------------------------------------------//
-void KGETextBox::AddLine ( u32 start, u32 size, const USRect& rect, float ascent ) {
-	this->mLines.push_back ( KGETextLineRecord { start, size, rect, ascent });
-}
-
-//----------------------------------------------------------------//
-void KGETextBox::AddSpan ( u32 base, u32 top, KGETextStyle& style ) {
-	this->mSpans.push_back ( KGETextSpanRecord { base, top, &style });
-}
-
-//----------------------------------------------------------------//
-// The sprite takes the style's colour as it is now.
-void KGETextBox::AddSprite ( u32 index, const KGEGlyph& glyph, KGETextStyle& style, float x, float y, float scale ) {
-
-	KGEFont* font = style.GetFont ();
-	KGETextureBase* texture = font ? font->GetGlyphTexture ( glyph ) : nullptr;
-	this->mSprites.push_back ( KGETextSpriteRecord { &glyph, &style, texture, index, x, y, scale, style.mColor, 0 });
-}
-
-//----------------------------------------------------------------//
 // The glyphs of the spans again, in their styles' new fonts or sizes.
 void KGETextBox::AffirmStyleGlyphs () {
 
-	for ( const KGETextSpanRecord& span : this->mSpans ) {
+	for ( const KGETextSpanRecord& span : this->mLayout.mSpans ) {
 		if ( !span.mStyle->GetFont ()) continue;
-		const char* text = this->mText.c_str ();
+		const char* text = this->mLayout.mText.c_str ();
 		for ( s32 index = ( s32 )span.mBase; index < ( s32 )span.mTop; ) {
 			u32 c = UTF8NextChar ( text, index );
 			if ( !c ) break;
@@ -105,11 +86,11 @@ void KGETextBox::AffirmStyleGlyphs () {
 //----------------------------------------------------------------//
 void KGETextBox::AssignText ( const char* text ) {
 
-	this->mText = text ? text : "";
+	this->mLayout.mText = text ? text : "";
 	this->mSpool = 0.0f;
 	this->mReveal = REVEAL_ALL;
-	this->mCurrentPage = 0;
-	this->mNextPage = 0;
+	this->mLayout.mCurrentPage = 0;
+	this->mLayout.mNextPage = 0;
 	this->ResetStyling ();
 	this->FreeHighlights ();
 }
@@ -142,22 +123,15 @@ void KGETextBox::BindStyle ( const char* name, KGETextStyle* style ) {
 // A slot beyond the reserved ones is refused.
 void KGETextBox::BindCurve ( u32 slot, KGEAnimCurve* curve ) {
 
-	if ( slot >= this->mCurves.size ()) return;
+	if ( slot >= this->mLayout.mCurves.size ()) return;
 	this->RetainMember ( curve );
-	this->ReleaseMember ( this->mCurves [ slot ]);
-	this->mCurves [ slot ] = curve;
+	this->ReleaseMember ( this->mLayout.mCurves [ slot ]);
+	this->mLayout.mCurves [ slot ] = curve;
 }
 
 //----------------------------------------------------------------//
 void KGETextBox::ClearHighlight ( u32 index, u32 size ) {
 	this->EditHighlights ( index, size, false, 0 );
-}
-
-//----------------------------------------------------------------//
-void KGETextBox::ClearLayout () {
-
-	this->mLines.clear ();
-	this->mSprites.clear ();
 }
 
 //----------------------------------------------------------------//
@@ -236,16 +210,16 @@ void KGETextBox::DrawDebug ( s32 ) {
 	device->SetCPUVertexFrames ( KGEGfxDevice::VTX_FRAME_MODEL, KGEGfxDevice::VTX_FRAME_CLIP );
 
 	if ( debugLines->Bind ( KGEDebugLines::TEXT_BOX )) {
-		KGEDraw::DrawRectOutline ( this->mFrame );
+		KGEDraw::DrawRectOutline ( this->mLayout.mFrame );
 	}
 	if ( debugLines->Bind ( KGEDebugLines::TEXT_BOX_BASELINES )) {
-		for ( const KGETextLineRecord& line : this->mLines ) {
+		for ( const KGETextLineRecord& line : this->mLayout.mLines ) {
 			float y = line.mRect.mYMin + line.mAscent;
 			KGEDraw::DrawLine ( line.mRect.mXMin, y, line.mRect.mXMax, y );
 		}
 	}
 	if ( debugLines->Bind ( KGEDebugLines::TEXT_BOX_LAYOUT )) {
-		for ( const KGETextLineRecord& line : this->mLines ) {
+		for ( const KGETextLineRecord& line : this->mLayout.mLines ) {
 			KGEDraw::DrawRectOutline ( line.mRect );
 		}
 	}
@@ -263,9 +237,9 @@ void KGETextBox::DrawSprites ( KGEGfxDevice& device, float xOff, float yOff, con
 		device.SetPenColor ( *base );
 	}
 	KGETextureBase* bound = nullptr;
-	size_t count = std::min < size_t >( this->mReveal, this->mSprites.size ());
+	size_t count = std::min < size_t >( this->mReveal, this->mLayout.mSprites.size ());
 	for ( size_t i = 0; i < count; ++i ) {
-		const KGETextSpriteRecord& sprite = this->mSprites [ i ];
+		const KGETextSpriteRecord& sprite = this->mLayout.mSprites [ i ];
 		if ( !sprite.mTexture ) continue;
 		u32 color = ( sprite.mFlags & KGETextHighlights::FLAG_HIGHLIGHTED ) ? sprite.mColor : sprite.mStyle->mColor;
 		if ( base && ( color != current )) {
@@ -308,7 +282,7 @@ void KGETextBox::EditHighlights ( u32 index, u32 size, bool add, u32 color ) {
 			index + 1, top, KGETextHighlights::MAX_RANGES );
 		return;
 	}
-	this->mHighlights.ApplyHighlights ( this->mSprites );
+	this->mHighlights.ApplyHighlights ( this->mLayout.mSprites );
 }
 
 //----------------------------------------------------------------//
@@ -326,8 +300,9 @@ KGETextStyle* KGETextBox::FindStyle ( const char* name ) {
 // before the box's own transform.
 void KGETextBox::FlipFrame () {
 
+	const USRect& frame = this->mLayout.mFrame;
 	USAffine3D flip;
-	flip.SetScaleRotateTranslate ( 1.0f, -1.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, this->mFrame.mYMin + this->mFrame.mYMax, 0.0f );
+	flip.SetScaleRotateTranslate ( 1.0f, -1.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, frame.mYMin + frame.mYMax, 0.0f );
 	USAffine3D flipped;
 	flipped.Multiply ( flip, this->GetLocalToWorldMtx ());
 	this->SetLocalToWorldMtx ( flipped );
@@ -337,7 +312,8 @@ void KGETextBox::FlipFrame () {
 // The frame, flat at z 0; never empty, so the box is filed and drawn.
 u32 KGETextBox::GetPropBounds ( USBox& bounds ) {
 
-	bounds.Init ( this->mFrame.mXMin, this->mFrame.mYMax, this->mFrame.mXMax, this->mFrame.mYMin, 0.0f, 0.0f );
+	const USRect& frame = this->mLayout.mFrame;
+	bounds.Init ( frame.mXMin, frame.mYMax, frame.mXMax, frame.mYMin, 0.0f, 0.0f );
 	bounds.Bless ();
 	return BOUNDS_OK;
 }
@@ -348,8 +324,9 @@ void KGETextBox::FindSpriteRange ( u32 index, u32 size, size_t& first, size_t& t
 
 	u64 end = ( u64 )index + size;
 	auto byIndex = []( const KGETextSpriteRecord& sprite, u64 at ) { return sprite.mIndex < at; };
-	first = ( size_t )( std::lower_bound ( this->mSprites.begin (), this->mSprites.end (), ( u64 )index, byIndex ) - this->mSprites.begin ());
-	top = ( size_t )( std::lower_bound ( this->mSprites.begin () + ( long )first, this->mSprites.end (), end, byIndex ) - this->mSprites.begin ());
+	const std::vector < KGETextSpriteRecord >& sprites = this->mLayout.mSprites;
+	first = ( size_t )( std::lower_bound ( sprites.begin (), sprites.end (), ( u64 )index, byIndex ) - sprites.begin ());
+	top = ( size_t )( std::lower_bound ( sprites.begin () + ( long )first, sprites.end (), end, byIndex ) - sprites.begin ());
 }
 
 //----------------------------------------------------------------//
@@ -364,7 +341,7 @@ bool KGETextBox::GetRangeBounds ( u32 index, u32 size, USRect& rect ) {
 	this->FindSpriteRange ( index, size, first, top );
 	bool found = false;
 	for ( size_t i = first; i < top; ++i ) {
-		const KGETextSpriteRecord& sprite = this->mSprites [ i ];
+		const KGETextSpriteRecord& sprite = this->mLayout.mSprites [ i ];
 		if ( !( sprite.mGlyph->mWidth > 0.0f )) continue;
 		USRect glyphRect = sprite.mGlyph->GetRect ( sprite.mX, sprite.mY );
 		if ( found ) {
@@ -382,7 +359,7 @@ bool KGETextBox::GetRangeBounds ( u32 index, u32 size, USRect& rect ) {
 bool KGETextBox::HasMoreToShow () {
 
 	this->UpdateLayout ();
-	return ( this->mReveal < this->mSprites.size ()) || this->mMore;
+	return ( this->mReveal < this->mLayout.mSprites.size ()) || this->mLayout.mMore;
 }
 
 //----------------------------------------------------------------//
@@ -399,7 +376,7 @@ bool KGETextBox::IsDone () {
 
 	if ( !this->IsActive ()) return true;
 	this->UpdateLayout ();
-	return this->mReveal >= this->mSprites.size ();
+	return this->mReveal >= this->mLayout.mSprites.size ();
 }
 
 //----------------------------------------------------------------//
@@ -487,17 +464,17 @@ void KGETextBox::RequestLayout () {
 //----------------------------------------------------------------//
 void KGETextBox::ReleaseCurves () {
 
-	for ( KGEAnimCurve* curve : this->mCurves ) {
+	for ( KGEAnimCurve* curve : this->mLayout.mCurves ) {
 		this->ReleaseMember ( curve );
 	}
-	this->mCurves.clear ();
+	this->mLayout.mCurves.clear ();
 }
 
 //----------------------------------------------------------------//
 void KGETextBox::ReserveCurveSlots ( u32 count ) {
 
 	this->ReleaseCurves ();
-	this->mCurves.assign ( count, nullptr );
+	this->mLayout.mCurves.assign ( count, nullptr );
 }
 
 //----------------------------------------------------------------//
@@ -514,12 +491,12 @@ void KGETextBox::ResetStyling () {
 		this->ReleaseMember ( ref.mStyle );
 	}
 	this->mColoredStyles.clear ();
-	this->mSpans.clear ();
+	this->mLayout.mSpans.clear ();
 }
 
 //----------------------------------------------------------------//
 void KGETextBox::SetFrame ( float left, float top, float right, float bottom ) {
-	this->mFrame = USRect { left, right, top, bottom };
+	this->mLayout.mFrame = USRect { left, right, top, bottom };
 }
 
 //----------------------------------------------------------------//
@@ -538,12 +515,12 @@ void KGETextBox::SetRevealed ( float count ) {
 //----------------------------------------------------------------//
 void KGETextBox::TurnPage ( bool reveal ) {
 
-	if ( this->mMore ) {
-		this->mCurrentPage = this->mNextPage;
+	if ( this->mLayout.mMore ) {
+		this->mLayout.mCurrentPage = this->mLayout.mNextPage;
 	}
 	else {
-		this->mCurrentPage = 0;
-		this->mNextPage = 0;
+		this->mLayout.mCurrentPage = 0;
+		this->mLayout.mNextPage = 0;
 	}
 	this->mSpool = 0.0f;
 	this->mReveal = reveal ? REVEAL_ALL : 0;
@@ -554,15 +531,11 @@ void KGETextBox::UpdateLayout () {
 
 	if ( !this->mLayoutDue ) return;
 
-	if ( this->mSpans.empty ()) {
+	if ( this->mLayout.mSpans.empty ()) {
 		KGETextStyler::StyleText ( *this );
 	}
-	this->mMore = false;
-	this->ClearLayout ();
-	KGETextDesigner designer;
-	designer.Start ( *this );
-	designer.Run ();
-	this->mHighlights.ApplyHighlights ( this->mSprites );
+	KGETextDesigner::LayOutPage ( this->mLayout );
+	this->mHighlights.ApplyHighlights ( this->mLayout.mSprites );
 	this->mLayoutDue = false;
 }
 
@@ -576,11 +549,11 @@ void KGETextBox::RegisterClassTable ( KGELuaState& state ) {
 	KGEProp::RegisterClassTable ( state );
 	KGEAction::RegisterClassTable ( state );
 
-	KGE_LUA_CONSTANT ( state, LEFT_JUSTIFY );
-	KGE_LUA_CONSTANT ( state, CENTER_JUSTIFY );
-	KGE_LUA_CONSTANT ( state, RIGHT_JUSTIFY );
-	KGE_LUA_CONSTANT ( state, WORD_BREAK_NONE );
-	KGE_LUA_CONSTANT ( state, WORD_BREAK_CHAR );
+	KGE_LUA_SCOPED_CONSTANT ( state, KGETextLayout, LEFT_JUSTIFY );
+	KGE_LUA_SCOPED_CONSTANT ( state, KGETextLayout, CENTER_JUSTIFY );
+	KGE_LUA_SCOPED_CONSTANT ( state, KGETextLayout, RIGHT_JUSTIFY );
+	KGE_LUA_SCOPED_CONSTANT ( state, KGETextLayout, WORD_BREAK_NONE );
+	KGE_LUA_SCOPED_CONSTANT ( state, KGETextLayout, WORD_BREAK_CHAR );
 }
 
 //----------------------------------------------------------------//
@@ -637,7 +610,7 @@ int KGETextBox::_clearHighlights ( lua_State* L ) {
 int KGETextBox::_getGlyphScale ( lua_State* L ) {
 	KGE_LUA_SETUP ( KGETextBox, "U" )
 
-	state.PushFloat ( self->mGlyphScale );
+	state.PushFloat ( self->mLayout.mGlyphScale );
 	return 1;
 }
 
@@ -646,7 +619,7 @@ int KGETextBox::_getGlyphScale ( lua_State* L ) {
 int KGETextBox::_getLineSpacing ( lua_State* L ) {
 	KGE_LUA_SETUP ( KGETextBox, "U" )
 
-	state.PushFloat ( self->mLineSpacing );
+	state.PushFloat ( self->mLayout.mLineSpacing );
 	return 1;
 }
 
@@ -657,7 +630,7 @@ int KGETextBox::_getNumLines ( lua_State* L ) {
 	KGE_LUA_SETUP ( KGETextBox, "U" )
 
 	self->UpdateLayout ();
-	state.PushU32 (( u32 )std::max < size_t >( self->mLines.size (), 1 ));
+	state.PushU32 (( u32 )std::max < size_t >( self->mLayout.mLines.size (), 1 ));
 	return 1;
 }
 
@@ -666,7 +639,7 @@ int KGETextBox::_getNumLines ( lua_State* L ) {
 int KGETextBox::_getRect ( lua_State* L ) {
 	KGE_LUA_SETUP ( KGETextBox, "U" )
 
-	return PushOrderedRect ( state, self->mFrame );
+	return PushOrderedRect ( state, self->mLayout.mFrame );
 }
 
 //----------------------------------------------------------------//
@@ -714,7 +687,7 @@ int KGETextBox::_getStyle ( lua_State* L ) {
 int KGETextBox::_more ( lua_State* L ) {
 	KGE_LUA_SETUP ( KGETextBox, "U" )
 
-	state.PushBool ( self->mMore );
+	state.PushBool ( self->mLayout.mMore );
 	return 1;
 }
 
@@ -758,8 +731,8 @@ int KGETextBox::_setAlignment ( lua_State* L ) {
 	KGE_LUA_SETUP ( KGETextBox, "UN" )
 	if ( !KGENumberArgs::AreFinite ( state, 2, 3 )) return 0;
 
-	self->mHAlign = state.ValueOr < u32 >( 2, LEFT_JUSTIFY );
-	self->mVAlign = state.ValueOr < u32 >( 3, LEFT_JUSTIFY );
+	self->mLayout.mHAlign = state.ValueOr < u32 >( 2, KGETextLayout::LEFT_JUSTIFY );
+	self->mLayout.mVAlign = state.ValueOr < u32 >( 3, KGETextLayout::LEFT_JUSTIFY );
 	self->RequestLayout ();
 	return 0;
 }
@@ -809,7 +782,7 @@ int KGETextBox::_setGlyphScale ( lua_State* L ) {
 	KGE_LUA_SETUP ( KGETextBox, "U" )
 	if ( !KGENumberArgs::AreFinite ( state, 2, 2 )) return 0;
 
-	self->mGlyphScale = state.ValueOr < float >( 2, 1.0f );
+	self->mLayout.mGlyphScale = state.ValueOr < float >( 2, 1.0f );
 	return 0;
 }
 
@@ -841,7 +814,7 @@ int KGETextBox::_setLineSpacing ( lua_State* L ) {
 	KGE_LUA_SETUP ( KGETextBox, "U" )
 	if ( !KGENumberArgs::AreFinite ( state, 2, 2 )) return 0;
 
-	self->mLineSpacing = std::max ( state.ValueOr < float >( 2, 0.0f ), 0.0f );
+	self->mLayout.mLineSpacing = std::max ( state.ValueOr < float >( 2, 0.0f ), 0.0f );
 	self->RequestLayout ();
 	return 0;
 }
@@ -904,7 +877,7 @@ int KGETextBox::_setString ( lua_State* L ) {
 	self->AssignText ( state.ValueOr < const char* >( 2, "" ));
 	self->ResetStyling ();
 	self->RequestLayout ();
-	self->mMore = self->GetText ()[ 0 ] != 0;
+	self->mLayout.mMore = self->GetText ()[ 0 ] != 0;
 	return 0;
 }
 
@@ -936,7 +909,7 @@ int KGETextBox::_setWordBreak ( lua_State* L ) {
 	KGE_LUA_SETUP ( KGETextBox, "U" )
 	if ( !KGENumberArgs::AreFinite ( state, 2, 2 )) return 0;
 
-	self->mWordBreak = state.ValueOr < u32 >( 2, WORD_BREAK_NONE );
+	self->mLayout.mWordBreak = state.ValueOr < u32 >( 2, KGETextLayout::WORD_BREAK_NONE );
 	return 0;
 }
 

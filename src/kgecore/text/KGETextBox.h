@@ -4,63 +4,24 @@
 #include "kgecore/scene/KGEProp.h"
 #include "kgecore/sim/KGEAction.h"
 #include "kgecore/text/KGETextHighlights.h"
+#include "kgecore/text/KGETextLayout.h"
 #include "kgecore/text/KGETextStyleRef.h"
 #include "uslscore/math/USColorVec.h"
-#include "uslscore/math/USRect.h"
 
 #include <map>
 #include <string>
 #include <vector>
 
 class KGEAnimCurve;
-class KGEGlyph;
-class KGETextureBase;
-
-//================================================================//
-// KGETextSpanRecord
-//================================================================//
-// A byte range of the text drawn in one style; tag bytes belong to none.
-struct KGETextSpanRecord {
-	u32             mBase;      // the first byte
-	u32             mTop;       // one past the last byte
-	KGETextStyle*   mStyle;
-};
-
-//================================================================//
-// KGETextSpriteRecord
-//================================================================//
-// One glyph of the page: after layout x is its origin and y its baseline.
-struct KGETextSpriteRecord {
-	const KGEGlyph*     mGlyph;
-	KGETextStyle*       mStyle;
-	KGETextureBase*     mTexture;   // of the glyph, from the style's font
-	u32                 mIndex;     // of the character in the string
-	float               mX;
-	float               mY;
-	float               mScale;
-	u32                 mColor;     // packed, red in the low byte
-	u32                 mFlags;
-};
-
-//================================================================//
-// KGETextLineRecord
-//================================================================//
-// One line of the page: its sprites and its box (from the line's left edge
-// to the right edge of its last glyph), moved by the alignment.
-struct KGETextLineRecord {
-	u32                 mStart;
-	u32                 mSize;
-	USRect              mRect;
-	float               mAscent;
-};
 
 //================================================================//
 // KGETextBox
 //================================================================//
 // A prop that shows text with its style mark-up inside a frame, one page
 // at a time, and an action that reveals the page at a speed in characters
-// a second. It keeps the styles it names, the spans styling cut the text
-// into, and the sprites and lines of its current page's layout. Layout is
+// a second. It keeps the styles it names and one layout record: the text,
+// the spans styling cut it into, the settings of the layout and the sprites
+// and lines of its current page, laid out by the designer. Layout is
 // lazy: whatever changes text, styles, frame or page marks it due, and it
 // runs at the next node update or query; colours (styles', highlights')
 // are read when drawing. Every style the box holds, named or made for a
@@ -71,37 +32,18 @@ class KGETextBox :
 	public KGEAction {
 public:
 
-	enum {
-		LEFT_JUSTIFY,
-		CENTER_JUSTIFY,
-		RIGHT_JUSTIFY,
-	};
-
-	enum {
-		WORD_BREAK_NONE,
-		WORD_BREAK_CHAR,
-	};
-
 	static constexpr u32 REVEAL_ALL = 0xFFFFFFFF;
 	// More lines bent in turn than any frame holds.
 	static constexpr u32 MAX_CURVE_SLOTS = 0x10000;
 
-	USRect          mFrame = { 0.0f, 0.0f, 0.0f, 0.0f };     // as set, not ordered
-	float           mLineSpacing = 0.0f;
-	float           mGlyphScale = 1.0f;
-	u32             mHAlign = LEFT_JUSTIFY;
-	u32             mVAlign = LEFT_JUSTIFY;
-	u32             mWordBreak = WORD_BREAK_NONE;
-	u32             mCurrentPage = 0;       // byte index of the page's start
-	u32             mNextPage = 0;
-	bool            mMore = false;          // text remains after the page
+private:
+
+	KGETextLayout   mLayout;                // its curves are retained members
 
 	float           mSpool = 0.0f;          // the reveal while spooling, in characters
 	float           mSpeed = 24.0f;         // characters a second
 	u32             mReveal = REVEAL_ALL;   // sprites drawn from the page's first
 	bool            mYFlip = false;
-
-private:
 
 	float           mShadowX = 0.0f;
 	float           mShadowY = 0.0f;
@@ -109,14 +51,8 @@ private:
 	float           mOutlineSize = 0.0f;
 	USColorVec      mOutlineColor { 0.0f, 0.0f, 0.0f, 1.0f };
 
-	std::vector < KGEAnimCurve* > mCurves;  // retained members; slots may be empty
-	std::vector < KGETextSpriteRecord > mSprites;
-	std::vector < KGETextLineRecord > mLines;
-
-	std::string     mText;
 	std::map < std::string, KGETextStyleRef > mStyleTable;     // the empty name holds the default
 	std::vector < KGETextStyleRef > mColoredStyles;
-	std::vector < KGETextSpanRecord > mSpans;
 	KGETextHighlights mHighlights;
 	bool            mLayoutDue = false;
 
@@ -130,7 +66,6 @@ private:
 	void            HoldStyle               ( KGETextStyle& style );
 	void            LetGoOfStyle            ( KGETextStyle& style );
 	bool            RefreshStyleSnapshots   ();
-	void            SetRevealed             ( float count );
 
 	//----------------------------------------------------------------//
 	static int      _clearHighlights        ( lua_State* L );
@@ -166,15 +101,14 @@ public:
 	KGE_LUA_FACTORY_CLASS ( KGETextBox )
 
 	//----------------------------------------------------------------//
-	void            AddLine                 ( u32 start, u32 size, const USRect& rect, float ascent );
-	void            AddSpan                 ( u32 base, u32 top, KGETextStyle& style );
-	void            AddSprite               ( u32 index, const KGEGlyph& glyph, KGETextStyle& style, float x, float y, float scale );
+	// Styling appends its spans; the designer writes the page's sprites and
+	// lines into the record itself.
+	void            AddSpan                 ( u32 base, u32 top, KGETextStyle& style ) { this->mLayout.AddSpan ( base, top, style ); }
 	void            BindCurve               ( u32 slot, KGEAnimCurve* curve );
 	// Takes [index, index + size) out of the highlights; effective at once.
 	void            ClearHighlight          ( u32 index, u32 size );
 	void            FreeHighlights          () { this->mHighlights.FreeHighlights (); }
-	void            ClearLayout             ();
-	void            ClearSpans              () { this->mSpans.clear (); }
+	void            ClearSpans              () { this->mLayout.mSpans.clear (); }
 	// A copy of the text, shown from its first page, wholly revealed and
 	// without highlights; the styling is reset.
 	void            AssignText              ( const char* text );
@@ -186,18 +120,17 @@ public:
 	KGETextStyle*   DefaultStyle            () { return this->FindStyle ( "" ); }
 	// The style of the name, else the default style; null without one.
 	KGETextStyle*   FindStyle               ( const char* name );
-	const std::vector < KGEAnimCurve* >& GetCurves () const { return this->mCurves; }
 	const KGETextHighlights& GetHighlights  () const { return this->mHighlights; }
-	std::vector < KGETextLineRecord >& GetLines () { return this->mLines; }
 	// The run [first, top) of the page's sprites whose characters lie in
 	// [index, index + size); an empty run when there are none.
 	void            FindSpriteRange         ( u32 index, u32 size, size_t& first, size_t& top ) const;
 	// The union of the unscaled glyph boxes of the page's sprites whose
 	// characters lie in [index, index + size); false when none has a width.
 	bool            GetRangeBounds          ( u32 index, u32 size, USRect& rect );
-	const std::vector < KGETextSpanRecord >& GetSpans () const { return this->mSpans; }
-	std::vector < KGETextSpriteRecord >& GetSprites () { return this->mSprites; }
-	const char*     GetText                 () const { return this->mText.c_str (); }
+	// The text, its spans, the settings of its layout and the current
+	// page's results, as of the last styling and layout.
+	const KGETextLayout& GetLayout          () const { return this->mLayout; }
+	const char*     GetText                 () const { return this->mLayout.mText.c_str (); }
 	// After the layout that is due: whether the page has sprites still to
 	// reveal or text follows it.
 	bool            HasMoreToShow           ();
@@ -218,6 +151,8 @@ public:
 	void            SetShadowOffsetY        ( float y ) { this->mShadowY = y; }
 	// [index, index + size) in the colour; effective at once.
 	void            SetHighlight            ( u32 index, u32 size, u32 color );
+	// Spool and reveal at the count, the reveal cut towards zero.
+	void            SetRevealed             ( float count );
 	// The next page, or the first after the last; revealed whole or not at all.
 	void            TurnPage                ( bool reveal );
 	// Styles the text when it has no spans and lays out the current page,

@@ -1,7 +1,8 @@
 #include "kgecore/anim/KGEAnimCurve.h"
 #include "kgecore/text/KGEFont.h"
-#include "kgecore/text/KGETextBox.h"
 #include "kgecore/text/KGETextDesigner.h"
+#include "kgecore/text/KGETextLayout.h"
+#include "kgecore/text/KGETextStyle.h"
 #include "kgecore/text/UTF8.h"
 
 #include <cmath>
@@ -12,8 +13,8 @@ namespace {
 float AlignedOffset ( u32 align, float min, float max, float extent, float used ) {
 
 	float offset = min;
-	if ( align == KGETextBox::CENTER_JUSTIFY ) offset = min + extent * 0.5f - used * 0.5f;
-	if ( align == KGETextBox::RIGHT_JUSTIFY ) offset = max - used;
+	if ( align == KGETextLayout::CENTER_JUSTIFY ) offset = min + extent * 0.5f - used * 0.5f;
+	if ( align == KGETextLayout::RIGHT_JUSTIFY ) offset = max - used;
 	return std::floor ( offset + 0.5f );
 }
 
@@ -27,11 +28,11 @@ float AlignedOffset ( u32 align, float min, float max, float extent, float used 
 // Kerning is forgotten at a new line; a word that overran moves down to it.
 void KGETextDesigner::CloseLine () {
 
-	KGETextBox& box = *this->mTextBox;
-	box.AddLine ( this->mLine.mSpriteStart, this->mLine.mSize, this->mLine.mBox, this->mLine.mAscent );
+	KGETextLayout& layout = *this->mLayout;
+	layout.AddLine ( this->mLine.mSpriteStart, this->mLine.mSize, this->mLine.mBox, this->mLine.mAscent );
 
 	float lineHeight = std::fabs ( this->mLine.mBox.mYMax - this->mLine.mBox.mYMin );
-	this->mPenY = std::floor ( this->mPenY + box.mLineSpacing + lineHeight + 0.5f );
+	this->mPenY = std::floor ( this->mPenY + layout.mLineSpacing + lineHeight + 0.5f );
 
 	this->mLine.mBox = USRect { 0.0f, 0.0f, this->mPenY, this->mPenY };
 	this->mLine.mStartIndex = this->mToken.mStartIndex;
@@ -42,7 +43,7 @@ void KGETextDesigner::CloseLine () {
 
 	USRect& token = this->mToken.mBox;
 	if ( this->mToken.mSize ) {
-		std::vector < KGETextSpriteRecord >& sprites = box.GetSprites ();
+		std::vector < KGETextSpriteRecord >& sprites = layout.mSprites;
 		for ( u32 i = 0; i < this->mToken.mSize; ++i ) {
 			KGETextSpriteRecord& sprite = sprites [ this->mToken.mSpriteStart + i ];
 			sprite.mX -= token.mXMin;
@@ -70,7 +71,7 @@ void KGETextDesigner::CloseToken () {
 	}
 	this->mToken.mSize = 0;
 	this->mToken.mStartIndex = this->mPrevIndex;
-	this->mToken.mSpriteStart = ( u32 )this->mTextBox->GetSprites ().size ();
+	this->mToken.mSpriteStart = ( u32 )this->mLayout->mSprites.size ();
 }
 
 //----------------------------------------------------------------//
@@ -79,13 +80,22 @@ void KGETextDesigner::CloseToken () {
 // progress (a frame of no height shows a line a page).
 bool KGETextDesigner::IsPageFull () {
 
-	KGETextBox& box = *this->mTextBox;
-	if (( this->mHeight >= this->mToken.mBox.mYMax ) || box.GetLines ().empty ()) return false;
+	KGETextLayout& layout = *this->mLayout;
+	if (( this->mHeight >= this->mToken.mBox.mYMax ) || layout.mLines.empty ()) return false;
 
-	box.GetSprites ().resize ( this->mLine.mSpriteStart );
+	layout.mSprites.resize ( this->mLine.mSpriteStart );
 	s32 next = this->mLine.mSize ? this->mLine.mStartIndex : ( this->mToken.mSize ? this->mToken.mStartIndex : this->mIndex );
-	box.mNextPage = ( u32 )next;
+	layout.mNextPage = ( u32 )next;
 	return true;
+}
+
+//----------------------------------------------------------------//
+void KGETextDesigner::LayOutPage ( KGETextLayout& layout ) {
+
+	layout.ClearResults ();
+	KGETextDesigner designer;
+	designer.Start ( layout );
+	designer.Run ();
 }
 
 //----------------------------------------------------------------//
@@ -111,7 +121,7 @@ void KGETextDesigner::PlaceGlyph ( const KGEGlyph& glyph, float scale ) {
 		overruns = false;
 	}
 
-	this->mTextBox->AddSprite (( u32 )this->mPrevIndex, glyph, *this->mStyle, this->mPenX, this->mPenY, scale );
+	this->mLayout->AddSprite (( u32 )this->mPrevIndex, glyph, *this->mStyle, this->mPenX, this->mPenY, scale );
 	this->mToken.mSize += 1;
 	this->mToken.mBox.mXMax = right;
 	if ( overruns ) {
@@ -123,17 +133,17 @@ void KGETextDesigner::PlaceGlyph ( const KGEGlyph& glyph, float scale ) {
 // Lines by number take the curve slots in turn; an empty slot bends nothing.
 void KGETextDesigner::PlaceLines () {
 
-	KGETextBox& box = *this->mTextBox;
-	const USRect& frame = box.mFrame;
-	const std::vector < KGEAnimCurve* >& curves = box.GetCurves ();
-	std::vector < KGETextSpriteRecord >& sprites = box.GetSprites ();
-	std::vector < KGETextLineRecord >& lines = box.GetLines ();
+	KGETextLayout& layout = *this->mLayout;
+	const USRect& frame = layout.mFrame;
+	const std::vector < KGEAnimCurve* >& curves = layout.mCurves;
+	std::vector < KGETextSpriteRecord >& sprites = layout.mSprites;
+	std::vector < KGETextLineRecord >& lines = layout.mLines;
 
-	float yOffset = AlignedOffset ( box.mVAlign, frame.mYMin, frame.mYMax, this->mHeight, this->mLine.mBox.mYMax );
+	float yOffset = AlignedOffset ( layout.mVAlign, frame.mYMin, frame.mYMax, this->mHeight, this->mLine.mBox.mYMax );
 	for ( size_t i = 0; i < lines.size (); ++i ) {
 
 		KGETextLineRecord& line = lines [ i ];
-		float xOffset = AlignedOffset ( box.mHAlign, frame.mXMin, frame.mXMax, this->mWidth, std::fabs ( line.mRect.mXMax - line.mRect.mXMin ));
+		float xOffset = AlignedOffset ( layout.mHAlign, frame.mXMin, frame.mXMax, this->mWidth, std::fabs ( line.mRect.mXMax - line.mRect.mXMin ));
 		line.mRect.mXMin += xOffset;
 		line.mRect.mXMax += xOffset;
 		line.mRect.mYMin += yOffset;
@@ -158,7 +168,7 @@ void KGETextDesigner::PlaceLines () {
 // that a page beginning inside a later span takes that span's style.
 u32 KGETextDesigner::ReadChar () {
 
-	const std::vector < KGETextSpanRecord >& spans = this->mTextBox->GetSpans ();
+	const std::vector < KGETextSpanRecord >& spans = this->mLayout->mSpans;
 	bool first = this->mSpanIndex < 0;
 	u32 span = first ? 0 : ( u32 )this->mSpanIndex;
 	while (( span < spans.size ()) && (( s32 )spans [ span ].mTop <= this->mIndex )) ++span;
@@ -174,12 +184,12 @@ u32 KGETextDesigner::ReadChar () {
 //----------------------------------------------------------------//
 void KGETextDesigner::Run () {
 
-	if ( !this->mTextBox ) return;
-	KGETextBox& box = *this->mTextBox;
+	if ( !this->mLayout ) return;
+	KGETextLayout& layout = *this->mLayout;
 
 	for ( ;; ) {
 		u32 c = this->ReadChar ();
-		float scale = box.mGlyphScale * ( this->mStyle ? this->mStyle->mScale : 1.0f ) * this->mSetScale;
+		float scale = layout.mGlyphScale * ( this->mStyle ? this->mStyle->mScale : 1.0f ) * this->mSetScale;
 
 		if ( IsControlChar ( c )) {
 			if ( c == '\n' ) {
@@ -192,7 +202,7 @@ void KGETextDesigner::Run () {
 			else if ( c == 0 ) {
 				this->CloseToken ();
 				this->CloseLine ();
-				box.mMore = false;
+				layout.mMore = false;
 				this->IsPageFull ();
 				break;
 			}
@@ -211,7 +221,7 @@ void KGETextDesigner::Run () {
 			}
 			else {
 				this->PlaceGlyph ( glyph, scale );
-				if ( box.mWordBreak == KGETextBox::WORD_BREAK_CHAR ) {
+				if ( layout.mWordBreak == KGETextLayout::WORD_BREAK_CHAR ) {
 					this->CloseToken ();
 				}
 			}
@@ -223,28 +233,28 @@ void KGETextDesigner::Run () {
 }
 
 //----------------------------------------------------------------//
-void KGETextDesigner::Start ( KGETextBox& textBox ) {
+void KGETextDesigner::Start ( KGETextLayout& layout ) {
 
-	this->mTextBox = nullptr;
-	if ( textBox.GetSpans ().empty ()) return;
+	this->mLayout = nullptr;
+	if ( layout.mSpans.empty ()) return;
 
-	this->mTextBox = &textBox;
-	this->mString = textBox.GetText ();
-	this->mIndex = ( s32 )textBox.mCurrentPage;
+	this->mLayout = &layout;
+	this->mString = layout.mText.c_str ();
+	this->mIndex = ( s32 )layout.mCurrentPage;
 	this->mPrevIndex = this->mIndex;
 	this->mSpanIndex = -1;
 	this->mStyle = nullptr;
 	this->mGlyphSet = nullptr;
 	this->mSetScale = 1.0f;
-	this->mWidth = std::fabs ( textBox.mFrame.mXMax - textBox.mFrame.mXMin );
-	this->mHeight = std::fabs ( textBox.mFrame.mYMax - textBox.mFrame.mYMin );
+	this->mWidth = std::fabs ( layout.mFrame.mXMax - layout.mFrame.mXMin );
+	this->mHeight = std::fabs ( layout.mFrame.mYMax - layout.mFrame.mYMin );
 	this->mLine = Stretch ();
 	this->mLine.mStartIndex = this->mIndex;
 	this->mToken = this->mLine;
 	this->mPenX = 0.0f;
 	this->mPenY = 0.0f;
 	this->mPrevGlyph = nullptr;
-	textBox.mMore = true;
+	layout.mMore = true;
 }
 
 //----------------------------------------------------------------//
@@ -252,7 +262,7 @@ void KGETextDesigner::StartToken ( float scale ) {
 
 	float height = this->mGlyphSet->mHeight * scale;
 	this->mToken.mStartIndex = this->mPrevIndex;
-	this->mToken.mSpriteStart = ( u32 )this->mTextBox->GetSprites ().size ();
+	this->mToken.mSpriteStart = ( u32 )this->mLayout->mSprites.size ();
 	this->mToken.mBox = USRect { this->mPenX, this->mPenX, this->mPenY, this->mPenY + height };
 	this->mToken.mAscent = this->mGlyphSet->mAscent * scale;
 }
@@ -262,7 +272,7 @@ void KGETextDesigner::StartToken ( float scale ) {
 // glyph set of size 0 draws at the style's scale alone.
 void KGETextDesigner::TakeSpan ( u32 spanIndex ) {
 
-	const std::vector < KGETextSpanRecord >& spans = this->mTextBox->GetSpans ();
+	const std::vector < KGETextSpanRecord >& spans = this->mLayout->mSpans;
 	this->mSpanIndex = ( s32 )spanIndex;
 	if ( spanIndex >= spans.size ()) return;
 

@@ -6,25 +6,30 @@
 
 class KGEGlyph;
 class KGEGlyphSet;
-class KGETextBox;
+class KGETextLayout;
 class KGETextStyle;
 
 //================================================================//
 // KGETextDesigner
 //================================================================//
-// Lays out one page of a text box from its spans: glyph sprites on lines
-// that break at spaces (or anywhere, with WORD_BREAK_CHAR), until a line
-// no longer fits the frame; then the lines are aligned and bent along the
-// box's curves. A word wider than the frame is broken where it overruns,
-// and a page always keeps its first line, so every page makes progress.
+// Lays out one page of a layout record from its spans: glyph sprites on
+// lines that break at spaces (or anywhere, with WORD_BREAK_CHAR), until a
+// line no longer fits the frame; then the lines are aligned and bent along
+// the record's curves. A word wider than the frame is broken where it
+// overruns, and a page always keeps its first line, so every page makes
+// progress. The record's inputs alone decide its results.
 class KGETextDesigner {
 public:
 
 	static bool     IsControlChar           ( u32 c ) { return ( c == 0 ) || ( c == '\t' ) || ( c == '\n' ) || ( c == '\r' ); }
 	static bool     IsSpaceChar             ( u32 c ) { return c == ' '; }
 
-	// Prepares a layout of the box's current page; nothing without spans.
-	void            Start                   ( KGETextBox& textBox );
+	// The record's results afresh: its current page laid out.
+	static void     LayOutPage              ( KGETextLayout& layout );
+
+	// Prepares a layout of the record's current page, into results that
+	// are empty; nothing without spans.
+	void            Start                   ( KGETextLayout& layout );
 	// Lays the page out and aligns it.
 	void            Run                     ();
 
@@ -42,7 +47,7 @@ private:
 		USRect      mBox = { 0.0f, 0.0f, 0.0f, 0.0f };
 	};
 
-	KGETextBox*         mTextBox = nullptr;
+	KGETextLayout*      mLayout = nullptr;
 	const char*         mString = nullptr;
 	s32                 mSpanIndex = -1;
 	KGETextStyle*       mStyle = nullptr;

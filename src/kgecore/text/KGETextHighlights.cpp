@@ -1,5 +1,5 @@
-#include "kgecore/text/KGETextBox.h"
 #include "kgecore/text/KGETextHighlights.h"
+#include "kgecore/text/KGETextLayout.h"
 
 #include <algorithm>
 

@@ -51,7 +51,7 @@ protected:
 		mTextBox->AssignText ( text );
 		KGETextStyler::StyleText ( *mTextBox );
 		std::string out;
-		for ( const KGETextSpanRecord& span : mTextBox->GetSpans ()) {
+		for ( const KGETextSpanRecord& span : mTextBox->GetLayout ().mSpans ) {
 			if ( !out.empty ()) out += "|";
 			out += std::string ( text + span.mBase, span.mTop - span.mBase );
 			if ( span.mStyle == mBold ) {
@@ -115,7 +115,7 @@ TEST_F ( KGETextStylerTest, StyledCharactersAreRenderedAtTheirStylesSizes ) {
 	EXPECT_EQ ( small->GetGlyph ( 'b' ).mAdvanceX, 7.0f );
 	EXPECT_EQ ( large->GetGlyph ( 'c' ).mAdvanceX, 9.0f );
 	EXPECT_EQ ( large->GetGlyph ( 'a' ).mCode, 0xFFFFFFFFu );
-	EXPECT_EQ ( mTextBox->GetSpans ().size (), 3u );
+	EXPECT_EQ ( mTextBox->GetLayout ().mSpans.size (), 3u );
 
 	// Without a default style nothing is styled.
 	mTextBox->BindDefaultStyle ( nullptr );
@@ -149,7 +149,7 @@ TEST_F ( KGETextStylerTest, EveryColourTagMakesACopyThatTheTextBoxHolds ) {
 
 	mBold->mScale = 3.0f;
 	Spans ( "<b><c:f00>x<c:f00>y" );
-	const std::vector < KGETextSpanRecord >& spans = mTextBox->GetSpans ();
+	const std::vector < KGETextSpanRecord >& spans = mTextBox->GetLayout ().mSpans;
 	ASSERT_EQ ( spans.size (), 2u );
 	EXPECT_NE ( spans [ 0 ].mStyle, spans [ 1 ].mStyle );
 	EXPECT_EQ ( spans [ 0 ].mStyle->mScale, 1.0f );
@@ -157,7 +157,7 @@ TEST_F ( KGETextStylerTest, EveryColourTagMakesACopyThatTheTextBoxHolds ) {
 	EXPECT_EQ ( spans [ 1 ].mStyle->GetRefCount (), 1u );
 
 	mTextBox->AssignText ( "" );
-	EXPECT_TRUE ( mTextBox->GetSpans ().empty ());
+	EXPECT_TRUE ( mTextBox->GetLayout ().mSpans.empty ());
 }
 
 } // namespace
