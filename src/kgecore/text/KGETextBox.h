@@ -102,8 +102,12 @@ public:
 
 	//----------------------------------------------------------------//
 	// Styling appends its spans; the designer writes the page's sprites and
-	// lines into the record itself.
+	// lines into the record itself. The three append to the box's record.
+	void            AddLine                 ( u32 start, u32 size, const USRect& rect, float ascent ) { this->mLayout.AddLine ( start, size, rect, ascent ); }
 	void            AddSpan                 ( u32 base, u32 top, KGETextStyle& style ) { this->mLayout.AddSpan ( base, top, style ); }
+	void            AddSprite               ( u32 index, const KGEGlyph& glyph, KGETextStyle& style, float x, float y, float scale ) {
+		this->mLayout.AddSprite ( index, glyph, style, x, y, scale );
+	}
 	void            BindCurve               ( u32 slot, KGEAnimCurve* curve );
 	// Takes [index, index + size) out of the highlights; effective at once.
 	void            ClearHighlight          ( u32 index, u32 size );
