@@ -10,13 +10,18 @@
 //================================================================//
 // QNAnimController
 //================================================================//
-// One animated character as scripts see it: a skeleton whose joints come
-// from a rig, and the layer stack whose tracks drive the joints and the
-// meshes. Once a frame the game singleton steps every controller on the
-// thread pool: clips advance, the winning tracks write their values and the
-// joint matrices are rebuilt, parents before children; then, on the main
-// thread, transforms linked to joints are scheduled and root motion moves
-// the tracker.
+// One animated character. Its joints come from a rig; each joint's
+// location, rotation (radians) and scale channels are driven by the tracks
+// of named layers, and for every channel, mesh and subset only the track of
+// the highest-priority layer that drives it is applied. The rest pose, a
+// layer at priority 1 with a constant track for everything, takes over
+// again when the layers above it go. The skeleton (QNSkeleton) and the
+// layer stack (QNAnimLayerStack) do that work; the controller is their Lua
+// face and the glue of the frame step. Once a frame the game singleton
+// steps every controller on the thread pool: clips advance, the winning
+// tracks write their values and the joint matrices are rebuilt, parents
+// before children; then, on the main thread, transforms linked to joints
+// are scheduled and root motion moves the tracker.
 class QNAnimController :
 	public QNAnimControllerBase,
 	public KGELuaObject {
