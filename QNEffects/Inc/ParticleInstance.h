@@ -205,6 +205,13 @@ private:
 	void            UpdateParticles         ( const ParticleSystemParams& data, float fDt, RandomRing& ring, const NoiseTable& noise );
 	void            WarmUp                  ( const ParticleSystemParams& data, RandomRing& ring, const NoiseTable& noise );
 
+	// The integration's phases, in the order of IntegrateParticles.
+	struct IntegrationLanes;
+	struct IntegrationGroup;
+	IntegrationLanes PrepareIntegration     ( const ParticleSystemParams& data, ParticleState* pBlock, float fDt ) const;
+	static void     IntegrateGroup          ( const IntegrationLanes& lanes, const float* pIn, IntegrationGroup& group );
+	static void     WriteSurvivors          ( const IntegrationGroup& group, float* pOut, u32& uWritten, USFloat4& lo, USFloat4& hi );
+
 	// Emission.
 	void            BuildEmitterPath        ( const ParticleSystemParams& data, struct EmitterPathSpline& path ) const;
 	void            InitParticle            ( const ParticleSystemParams& data, const Vector3D& axis, const Vector3D& n, float a, float x, u32 uSeed, RandomRing& ring, ParticleState& record ) const;

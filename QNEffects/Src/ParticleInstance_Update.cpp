@@ -21,11 +21,13 @@ USFloat4 LaneAbs ( USFloat4 v ) {
 	return USFloat4::AndNot ( v, USFloat4::SplatBits ( 0x80000000 ));
 }
 
+} // namespace
+
 //================================================================//
-// IntegrationLanes
+// ParticleSystemInstance::IntegrationLanes
 //================================================================//
 // The values of one integration call, splatted once.
-struct IntegrationLanes {
+struct ParticleSystemInstance::IntegrationLanes {
 	USFloat4    dt;
 	USFloat4    force [ 3 ];        // force x dt per axis
 	USFloat4    dragFactor [ 3 ];   // 1 - drag x dt per axis
@@ -33,9 +35,27 @@ struct IntegrationLanes {
 	USFloat4    inheritBase;
 	USFloat4    inheritSpan;        // INHERIT_TRANSFORM - B
 	USFloat4    inheritRate;
+	const AttributeCurve::Lanes size;
+	const AttributeCurve::Lanes yScale;
+	const AttributeCurve::Lanes rotationSpeed;
+
+	explicit IntegrationLanes ( const ParticleSystemParams& data ) :
+		size ( data.m_size ),
+		yScale ( data.m_yScaleFactor ),
+		rotationSpeed ( data.m_rotationSpeed ) {
+	}
 };
 
-} // namespace
+//================================================================//
+// ParticleSystemInstance::IntegrationGroup
+//================================================================//
+// Four records transposed, r [ row ][ word ] holding that word of each, and
+// what the integration found of each lane.
+struct ParticleSystemInstance::IntegrationGroup {
+	USFloat4    r [ kuRowsPerRecord ][ 4 ];
+	float       aRadius [ 4 ];
+	u32         aAlive [ 4 ];       // all bits set where the particle lives on
+};
 
 //================================================================//
 // ParticleSystemInstance
@@ -51,6 +71,92 @@ void ParticleSystemInstance::IntegrateParticles ( const ParticleSystemParams& da
 	u32 uActive = this->m_activeParticles;
 	if ( uActive == 0 ) return;
 
+	const IntegrationLanes lanes = this->PrepareIntegration ( data, pBlock, fDt );
+	IntegrationGroup group;
+	USFloat4 lo = USFloat4::Splat ( 0.0f );
+	USFloat4 hi = lo;
+
+	float* pOut = &pBlock [ 0 ].m_vPosition.x;
+	u32 uWritten = 0;
+	u32 uGroups = ( uActive + 3 ) / 4;
+	for ( u32 uGroup = 0; uGroup < uGroups; ++uGroup ) {
+		IntegrateGroup ( lanes, &pBlock [ uGroup * 4 ].m_vPosition.x, group );
+		WriteSurvivors ( group, pOut, uWritten, lo, hi );
+	}
+
+	lo.Store ( &this->m_localBounds.min );
+	hi.Store ( &this->m_localBounds.max );
+
+	if ( uWritten > uActive ) {
+		printf ( "Update increased active count! %i (%i) to %i, %s\n", ( int )this->m_activeParticles, ( int )uActive, ( int )uWritten, "<N/A>" );
+	}
+	KGE_ASSERT_TEXT ( uWritten < this->m_maxParticles, "nActive < m_maxParticles" );
+	// a count that grew (only a negative step revives sentinels) still
+	// leaves the spawner its free record
+	this->m_activeParticles = ( u16 )std::min ( uWritten, this->m_maxParticles - 1u );
+}
+
+//----------------------------------------------------------------//
+// The second phase: moves the group's four particles by the step and reads
+// their curves at their new age.
+void ParticleSystemInstance::IntegrateGroup ( const IntegrationLanes& lanes, const float* pIn, IntegrationGroup& group ) {
+
+	__builtin_prefetch ( pIn + 2 * 4 * kuFloatsPerRecord );
+
+	USFloat4 ( &r )[ kuRowsPerRecord ][ 4 ] = group.r;
+	for ( u32 uRow = 0; uRow < kuRowsPerRecord; ++uRow ) {
+		for ( u32 uRecord = 0; uRecord < 4; ++uRecord ) {
+			r [ uRow ][ uRecord ] = USFloat4::Load ( pIn + uRecord * kuFloatsPerRecord + uRow * 4 );
+		}
+		USFloat4::Transpose ( r [ uRow ][ 0 ], r [ uRow ][ 1 ], r [ uRow ][ 2 ], r [ uRow ][ 3 ]);
+	}
+	USFloat4& age = r [ 0 ][ 3 ];
+	USFloat4& rotation = r [ 1 ][ 3 ];
+	USFloat4& size = r [ 2 ][ 0 ];
+	USFloat4& yScale = r [ 2 ][ 1 ];
+	const USFloat4 invLifetime = r [ 2 ][ 3 ];
+	const USFloat4 dt = lanes.dt;
+	const USFloat4 one = USFloat4::Splat ( 1.0f );
+
+	u32 aSeeds [ 4 ];
+	r [ 2 ][ 2 ].Store ( aSeeds );
+
+	USFloat4 n = ( age + dt ) * invLifetime;
+	USFloat4 n2 = n * n;
+	USFloat4 n3 = n * n2;
+	USFloat4 n4 = n * n3;
+	USFloat4 n6 = ( n2 * n4 );
+	USFloat4 b = USFloat4::Max ( USFloat4::Min ( n + ( n6 - n ) * lanes.inheritRate, one ), USFloat4::Splat ( 0.0f ));
+	USFloat4 w = one - ( lanes.inheritBase + b * lanes.inheritSpan );
+
+	for ( u32 k = 0; k < 3; ++k ) {
+		USFloat4& velocity = r [ 1 ][ k ];
+		velocity = ( velocity + lanes.force [ k ]) * lanes.dragFactor [ k ];
+		r [ 0 ][ k ] = ( r [ 0 ][ k ] + velocity * dt ) + lanes.compensation [ k ] * w;
+	}
+
+	// only the lanes that stay alive ( |n| < 1 ) are written
+	USFloat4 aFactors [ 4 ];
+	ParticleSystemInstance::GatherVarianceLanes ( ParticleSystemInstance::sm_varianceScaleLut + 3, aSeeds, aFactors );
+	size = lanes.size.EvaluateBelowOne ( n, n2, n3, n4, aFactors [ 0 ]);
+	yScale = lanes.yScale.EvaluateBelowOne ( n, n2, n3, n4, aFactors [ 1 ]);
+	rotation = rotation + lanes.rotationSpeed.EvaluateBelowOne ( n, n2, n3, n4, aFactors [ 2 ]) * dt;
+	age = age + dt;
+
+	USFloat4::Max ( LaneAbs ( size ), LaneAbs ( size * yScale )).Store ( group.aRadius );
+	USFloat4::MaskLt ( LaneAbs ( n ), one ).Store ( group.aAlive );
+
+	for ( u32 uRow = 0; uRow < kuRowsPerRecord; ++uRow ) {
+		USFloat4::Transpose ( r [ uRow ][ 0 ], r [ uRow ][ 1 ], r [ uRow ][ 2 ], r [ uRow ][ 3 ]);
+	}
+}
+
+//----------------------------------------------------------------//
+// The first phase: the sentinels are marked to die and the call's values
+// splatted.
+ParticleSystemInstance::IntegrationLanes ParticleSystemInstance::PrepareIntegration ( const ParticleSystemParams& data, ParticleState* pBlock, float fDt ) const {
+
+	u32 uActive = this->m_activeParticles;
 	for ( u32 i = uActive; i < uActive + 4; ++i ) {
 		pBlock [ i ].m_fAge = 1.1f;
 		pBlock [ i ].m_fInvLifetime = 1.0f;
@@ -73,7 +179,7 @@ void ParticleSystemInstance::IntegrateParticles ( const ParticleSystemParams& da
 	float fInherit = data.m_inheritTransform;
 	float fBase = fInherit > 0.0f ? 1.0f : fInherit;
 
-	IntegrationLanes lanes;
+	IntegrationLanes lanes ( data );
 	lanes.dt = dt;
 	for ( u32 k = 0; k < 3; ++k ) {
 		lanes.force [ k ] = USFloat4::Splat ( aForce [ k ]);
@@ -83,95 +189,7 @@ void ParticleSystemInstance::IntegrateParticles ( const ParticleSystemParams& da
 	lanes.inheritBase = USFloat4::Splat ( fBase );
 	lanes.inheritSpan = USFloat4::Splat ( fInherit - fBase );
 	lanes.inheritRate = USFloat4::Splat ( data.m_inheritTransformRate );
-
-	const AttributeCurve::Lanes sizeLanes ( data.m_size );
-	const AttributeCurve::Lanes yScaleLanes ( data.m_yScaleFactor );
-	const AttributeCurve::Lanes rotationSpeedLanes ( data.m_rotationSpeed );
-	const USFloat4 one = USFloat4::Splat ( 1.0f );
-	const USFloat4 zeroLanes = USFloat4::Splat ( 0.0f );
-	USFloat4 lo = zeroLanes;
-	USFloat4 hi = zeroLanes;
-
-	float* pOut = &pBlock [ 0 ].m_vPosition.x;
-	u32 uWritten = 0;
-	u32 uGroups = ( uActive + 3 ) / 4;
-	for ( u32 uGroup = 0; uGroup < uGroups; ++uGroup ) {
-
-		const float* pIn = &pBlock [ uGroup * 4 ].m_vPosition.x;
-		__builtin_prefetch ( pIn + 2 * 4 * kuFloatsPerRecord );
-
-		// r [ row ][ record ], then transposed to r [ row ][ word ] lanes
-		USFloat4 r [ kuRowsPerRecord ][ 4 ];
-		for ( u32 uRow = 0; uRow < kuRowsPerRecord; ++uRow ) {
-			for ( u32 uRecord = 0; uRecord < 4; ++uRecord ) {
-				r [ uRow ][ uRecord ] = USFloat4::Load ( pIn + uRecord * kuFloatsPerRecord + uRow * 4 );
-			}
-			USFloat4::Transpose ( r [ uRow ][ 0 ], r [ uRow ][ 1 ], r [ uRow ][ 2 ], r [ uRow ][ 3 ]);
-		}
-		USFloat4& age = r [ 0 ][ 3 ];
-		USFloat4& rotation = r [ 1 ][ 3 ];
-		USFloat4& size = r [ 2 ][ 0 ];
-		USFloat4& yScale = r [ 2 ][ 1 ];
-		const USFloat4 invLifetime = r [ 2 ][ 3 ];
-
-		u32 aSeeds [ 4 ];
-		r [ 2 ][ 2 ].Store ( aSeeds );
-
-		USFloat4 n = ( age + dt ) * invLifetime;
-		USFloat4 n2 = n * n;
-		USFloat4 n3 = n * n2;
-		USFloat4 n4 = n * n3;
-		USFloat4 n6 = ( n2 * n4 );
-		USFloat4 b = USFloat4::Max ( USFloat4::Min ( n + ( n6 - n ) * lanes.inheritRate, one ), zeroLanes );
-		USFloat4 w = one - ( lanes.inheritBase + b * lanes.inheritSpan );
-
-		for ( u32 k = 0; k < 3; ++k ) {
-			USFloat4& velocity = r [ 1 ][ k ];
-			velocity = ( velocity + lanes.force [ k ]) * lanes.dragFactor [ k ];
-			r [ 0 ][ k ] = ( r [ 0 ][ k ] + velocity * dt ) + lanes.compensation [ k ] * w;
-		}
-
-		// only the lanes that stay alive ( |n| < 1 ) are written
-		USFloat4 aFactors [ 4 ];
-		ParticleSystemInstance::GatherVarianceLanes ( ParticleSystemInstance::sm_varianceScaleLut + 3, aSeeds, aFactors );
-		size = sizeLanes.EvaluateBelowOne ( n, n2, n3, n4, aFactors [ 0 ]);
-		yScale = yScaleLanes.EvaluateBelowOne ( n, n2, n3, n4, aFactors [ 1 ]);
-		rotation = rotation + rotationSpeedLanes.EvaluateBelowOne ( n, n2, n3, n4, aFactors [ 2 ]) * dt;
-		age = age + dt;
-
-		float aRadius [ 4 ];
-		USFloat4::Max ( LaneAbs ( size ), LaneAbs ( size * yScale )).Store ( aRadius );
-		u32 aAlive [ 4 ];
-		USFloat4::MaskLt ( LaneAbs ( n ), one ).Store ( aAlive );
-
-		for ( u32 uRow = 0; uRow < kuRowsPerRecord; ++uRow ) {
-			USFloat4::Transpose ( r [ uRow ][ 0 ], r [ uRow ][ 1 ], r [ uRow ][ 2 ], r [ uRow ][ 3 ]);
-		}
-
-		bool bAllAlive = ( aAlive [ 0 ] & aAlive [ 1 ] & aAlive [ 2 ] & aAlive [ 3 ]) != 0;
-		for ( u32 uLane = 0; uLane < 4; ++uLane ) {
-			if ( !bAllAlive && !aAlive [ uLane ]) continue;
-			float* pRecord = pOut + uWritten * kuFloatsPerRecord;
-			for ( u32 uRow = 0; uRow < kuRowsPerRecord; ++uRow ) {
-				r [ uRow ][ uLane ].Store ( pRecord + uRow * 4 );
-			}
-			USFloat4 radius = USFloat4::Splat ( aRadius [ uLane ]);
-			lo = USFloat4::Min ( lo, r [ 0 ][ uLane ] - radius );
-			hi = USFloat4::Max ( hi, r [ 0 ][ uLane ] + radius );
-			++uWritten;
-		}
-	}
-
-	lo.Store ( &this->m_localBounds.min );
-	hi.Store ( &this->m_localBounds.max );
-
-	if ( uWritten > uActive ) {
-		printf ( "Update increased active count! %i (%i) to %i, %s\n", ( int )this->m_activeParticles, ( int )uActive, ( int )uWritten, "<N/A>" );
-	}
-	KGE_ASSERT_TEXT ( uWritten < this->m_maxParticles, "nActive < m_maxParticles" );
-	// a count that grew (only a negative step revives sentinels) still
-	// leaves the spawner its free record
-	this->m_activeParticles = ( u16 )std::min ( uWritten, this->m_maxParticles - 1u );
+	return lanes;
 }
 
 //----------------------------------------------------------------//
@@ -285,5 +303,24 @@ void ParticleSystemInstance::WarmUp ( const ParticleSystemParams& data, RandomRi
 		this->SeekGoals ( data, this->m_particleState, sizeof ( ParticleState ), h, ring );
 		this->ApplyNoise ( data, this->m_particleState, sizeof ( ParticleState ), h, noise );
 		this->IntegrateParticles ( data, this->m_particleState, h );
+	}
+}
+
+//----------------------------------------------------------------//
+// The third phase: the group's living records are written on, in order,
+// and their extents grow the bounds.
+void ParticleSystemInstance::WriteSurvivors ( const IntegrationGroup& group, float* pOut, u32& uWritten, USFloat4& lo, USFloat4& hi ) {
+
+	bool bAllAlive = ( group.aAlive [ 0 ] & group.aAlive [ 1 ] & group.aAlive [ 2 ] & group.aAlive [ 3 ]) != 0;
+	for ( u32 uLane = 0; uLane < 4; ++uLane ) {
+		if ( !bAllAlive && !group.aAlive [ uLane ]) continue;
+		float* pRecord = pOut + uWritten * kuFloatsPerRecord;
+		for ( u32 uRow = 0; uRow < kuRowsPerRecord; ++uRow ) {
+			group.r [ uRow ][ uLane ].Store ( pRecord + uRow * 4 );
+		}
+		USFloat4 radius = USFloat4::Splat ( group.aRadius [ uLane ]);
+		lo = USFloat4::Min ( lo, group.r [ 0 ][ uLane ] - radius );
+		hi = USFloat4::Max ( hi, group.r [ 0 ][ uLane ] + radius );
+		++uWritten;
 	}
 }

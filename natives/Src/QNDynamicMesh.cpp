@@ -169,7 +169,7 @@ void QNDynamicMesh::BindInverseBindMatrices () {
 		SkinJoint& skinJoint = this->mSkinJoints [ i ];
 		skinJoint.mInvBindMatrix.Ident ();
 		USAffine3D world;
-		if (( skinJoint.mJointIndex < 0 ) || !controller->GetJointWorldTransform (( u32 )skinJoint.mJointIndex, world )) continue;
+		if (( skinJoint.mJointIndex < 0 ) || !controller->GetSkeleton ().GetJointWorldTransform (( u32 )skinJoint.mJointIndex, world )) continue;
 		if ( !skinJoint.mInvBindMatrix.Inverse ( world )) {
 			KGELogMgr::Log ( KGELogMgr::LOG_ERROR, "QNDynamicMesh:setRigData: the bind pose of joint %d cannot be inverted", skinJoint.mJointIndex + 1 );
 		}
@@ -223,7 +223,7 @@ bool QNDynamicMesh::BindRig ( QNRigData& rig, u32 meshIndex ) {
 
 	if ( !def->mHasSkinJoints ) return true;
 
-	u32 numJoints = controller->GetNumJoints ();
+	u32 numJoints = controller->GetSkeleton ().GetNumJoints ();
 	this->mSkinJoints.Init ( def->mNumSkinJoints );
 	this->mSkinMatrices.Clear ();
 	for ( u32 i = 0; i < this->mSkinJoints.Size (); ++i ) {
@@ -300,7 +300,7 @@ void QNDynamicMesh::ComputeShading () {
 	USMetaVec3D < float > direction { rim.mX, rim.mY, 0.0f };
 	if ( QNAnimController* controller = this->mAnimController.Get ()) {
 		USAffine3D worldToLocal;
-		controller->GetRootTransform ( nullptr, &worldToLocal );
+		controller->GetSkeleton ().GetRootTransform ( nullptr, &worldToLocal );
 		worldToLocal.TransformVec ( direction );
 	}
 	float length = std::sqrt ( direction.mX * direction.mX + direction.mY * direction.mY + direction.mZ * direction.mZ );
@@ -352,12 +352,12 @@ bool QNDynamicMesh::FindCarryingJoint ( const Subset& subset, USAffine3D& world 
 	if ( subset.mSkinned ) {
 		joint = (( u32 )joint < this->mSkinJoints.Size ()) ? this->mSkinJoints [ joint ].mJointIndex : -1;
 	}
-	const QNAnimController::Joint* carrier = joint >= 0 ? controller->GetJoint (( u32 )joint ) : nullptr;
+	const QNSkeleton::Joint* carrier = joint >= 0 ? controller->GetSkeleton ().GetJoint (( u32 )joint ) : nullptr;
 	if ( carrier ) {
 		world = carrier->mWorldMtx;
 	}
 	else {
-		controller->GetRootTransform ( &world, nullptr );
+		controller->GetSkeleton ().GetRootTransform ( &world, nullptr );
 	}
 	return true;
 }
@@ -381,7 +381,7 @@ u32 QNDynamicMesh::GatherOwnSubsets ( std::vector < Subset* >& list, bool& first
 	if ( !controller || !this->IsMeshVisible () || !this->GetPartition ()) return 0;
 
 	// linked transforms are scheduled by the controller's own step
-	controller->UpdateJointHierarchy ( false );
+	controller->GetSkeleton ().UpdateJointHierarchy ( false );
 	for ( u32 i = 0; i < this->mSubsets.Size (); ++i ) {
 		Subset& subset = this->mSubsets [ i ];
 		if ( !subset.mVisible ) continue;
@@ -748,11 +748,11 @@ void QNDynamicMesh::UpdateSkinMatrices () {
 
 	QNAnimController* controller = this->mAnimController.Get ();
 	if ( controller ) {
-		controller->UpdateJointHierarchy ( false );
+		controller->GetSkeleton ().UpdateJointHierarchy ( false );
 		u32 count = std::min ( this->mSkinMatrices.Size (), this->mSkinJoints.Size ());
 		for ( u32 i = 0; i < count; ++i ) {
 			const SkinJoint& skinJoint = this->mSkinJoints [ i ];
-			const QNAnimController::Joint* joint = skinJoint.mJointIndex >= 0 ? controller->GetJoint (( u32 )skinJoint.mJointIndex ) : nullptr;
+			const QNSkeleton::Joint* joint = skinJoint.mJointIndex >= 0 ? controller->GetSkeleton ().GetJoint (( u32 )skinJoint.mJointIndex ) : nullptr;
 			if ( joint ) {
 				this->mSkinMatrices [ i ].Multiply ( skinJoint.mInvBindMatrix, joint->mModelMtx );
 			}
@@ -923,7 +923,7 @@ int QNDynamicMesh::_getWorldBounds ( lua_State* L ) {
 	if ( !state.ValueOr < bool >( 2, true ) && self->mRigData.Get () && self->mVertexBuffer ) {
 		if ( controller ) {
 			USAffine3D root;
-			controller->GetRootTransform ( &root, nullptr );
+			controller->GetSkeleton ().GetRootTransform ( &root, nullptr );
 			bounds = self->mVertexBuffer->GetBounds ();
 			bounds.Transform ( root );
 		}

@@ -217,9 +217,9 @@ void QNDynamicMesh::DrawContext::ComputeModel ( Walk& walk, const Subset& subset
 	base.Ident ();
 	if ( controller ) {
 		if ( subset.mSkinned ) {
-			controller->GetRootTransform ( &base, nullptr );
+			controller->GetSkeleton ().GetRootTransform ( &base, nullptr );
 		}
-		else if ( const QNAnimController::Joint* joint = controller->GetJoint ( subset.mDef->mDominantJointIndex )) {
+		else if ( const QNSkeleton::Joint* joint = controller->GetSkeleton ().GetJoint ( subset.mDef->mDominantJointIndex )) {
 			base = joint->mWorldMtx;
 		}
 	}

@@ -18,7 +18,7 @@ using namespace AnimRigFiles;
 typedef USMetaVec3D < float > Vec3;
 
 const float PI = 3.14159265f;
-const u32 CHANNEL_X_LOC = QNAnimController::CHANNEL_X_LOC;
+const u32 CHANNEL_X_LOC = QNSkeleton::CHANNEL_X_LOC;
 
 //================================================================//
 // FakeMesh
@@ -68,11 +68,11 @@ protected:
 	// Two joints: the root at the origin and joint 1 at ( 1, 2, 3 ).
 	QNAnimController& MakeController ( u32 layers = 8 ) {
 		QNAnimController& controller = this->Make < QNAnimController >();
-		controller.InitJointHierarchy ( this->MakeRig ({
+		controller.GetSkeleton ().InitJointHierarchy ( this->MakeRig ({
 			MakeJoint ( "root", { 0, 0, 0 }, { 0, 0, 0 }, { 1, 1, 1 }, 0xFFFF ),
 			MakeJoint ( "arm", { 1, 2, 3 }, { 0, 0, 0 }, { 1, 1, 1 }, 0 ),
 		}));
-		controller.ReserveLayers ( layers );
+		controller.GetLayerStack ().ReserveLayers ( layers );
 		return controller;
 	}
 
@@ -89,7 +89,7 @@ protected:
 	}
 
 	static const Vec3& ArmLoc ( QNAnimController& controller ) {
-		return controller.GetJoint ( 1 )->mLoc;
+		return controller.GetSkeleton ().GetJoint ( 1 )->mLoc;
 	}
 };
 
@@ -108,14 +108,14 @@ TEST_F ( QNAnimControllerTest, OnlyANonUniformParentScaleIsUnsheared ) {
 	};
 	for ( const auto& test : cases ) {
 		QNAnimController& controller = this->Make < QNAnimController >();
-		controller.InitJointHierarchy ( this->MakeRig ({
+		controller.GetSkeleton ().InitJointHierarchy ( this->MakeRig ({
 			MakeJoint ( "root", { 0, 0, 0 }, { 0, 0, PI / 4 }, test.mRootScale, 0xFFFF ),
 			MakeJoint ( "child", { 1, 0, 0 }, { 0, 0, PI / 4 }, { 1, 1, 1 }, 0 ),
 		}));
-		controller.UpdateJointHierarchy ( false );
+		controller.GetSkeleton ().UpdateJointHierarchy ( false );
 
-		const QNAnimController::Joint& root = *controller.GetJoint ( 0 );
-		const QNAnimController::Joint& child = *controller.GetJoint ( 1 );
+		const QNSkeleton::Joint& root = *controller.GetSkeleton ().GetJoint ( 0 );
+		const QNSkeleton::Joint& child = *controller.GetSkeleton ().GetJoint ( 1 );
 		USAffine3D product;
 		product.Multiply ( child.mLocalMtx, root.mModelMtx );
 		const USAffine3D& model = child.mModelMtx;
@@ -198,18 +198,18 @@ TEST_F ( QNAnimControllerTest, APlayOnceClipClampsAtItsEnd ) {
 	clip.mJointGroups = {{ 1, {{ CHANNEL_X_LOC, {{{ 0, 10.0f }, { 65535, 20.0f }}}}}}};
 	QNAnimData& data = this->MakeClip ( clip );
 
-	u32 id = controller.AddLayer ( "walk", 1, QNAnimController::PRIORITY_NORMAL );
-	controller.SetLayerAnimData ( id, &data, 0, false );
-	controller.SetPlaying ( true );
-	EXPECT_EQ ( controller.CountAnimsPlaying ( 0 ), 1u );
+	u32 id = controller.GetLayerStack ().AddLayer ( "walk", 1, QNAnimLayerStack::PRIORITY_NORMAL );
+	controller.GetLayerStack ().SetLayerAnimData ( id, &data, 0, false );
+	controller.GetLayerStack ().SetPlaying ( true );
+	EXPECT_EQ ( controller.GetLayerStack ().CountAnimsPlaying ( 0 ), 1u );
 
 	controller.Update ( 0.5f, false );
 	EXPECT_FLOAT_EQ ( ArmLoc ( controller ).mX, 10.0f );
 	controller.Update ( 0.75f, false );
-	EXPECT_FLOAT_EQ ( controller.FindInstance ( 0 )->mTime, 1.0f );
+	EXPECT_FLOAT_EQ ( controller.GetLayerStack ().FindInstance ( 0 )->mTime, 1.0f );
 	EXPECT_FLOAT_EQ ( ArmLoc ( controller ).mX, 20.0f );
-	EXPECT_EQ ( controller.CountAnimsPlaying ( 0 ), 0u );
-	EXPECT_EQ ( controller.CountAnimsPlaying ( QNAnimController::PRIORITY_NORMAL ), 0u );
+	EXPECT_EQ ( controller.GetLayerStack ().CountAnimsPlaying ( 0 ), 0u );
+	EXPECT_EQ ( controller.GetLayerStack ().CountAnimsPlaying ( QNAnimLayerStack::PRIORITY_NORMAL ), 0u );
 }
 
 //----------------------------------------------------------------//
@@ -219,8 +219,8 @@ TEST_F ( QNAnimControllerTest, APlayOnceClipClampsAtItsEnd ) {
 TEST_F ( QNAnimControllerTest, LayersTakeOverByPriorityAndHandBackOnRemoval ) {
 
 	QNAnimController& controller = this->MakeController ();
-	controller.InitRestPose ({});
-	EXPECT_EQ ( controller.GetActiveTracks ().size (), 18u );
+	controller.GetLayerStack ().InitRestPose ({});
+	EXPECT_EQ ( controller.GetLayerStack ().GetActiveTracks ().size (), 18u );
 
 	const struct {
 		const char* mAdded;
@@ -233,11 +233,11 @@ TEST_F ( QNAnimControllerTest, LayersTakeOverByPriorityAndHandBackOnRemoval ) {
 		{ "equal",  100,    9.0f,   9.0f },
 	};
 	for ( const auto& step : added ) {
-		u32 id = controller.AddLayer ( step.mAdded, 1, step.mPriority );
-		controller.AddTrack ( id, 0, QNAnimController::NO_CURVE, step.mValue, QNAnimController::TARGET_JOINT, nullptr, CHANNEL_X_LOC, 1 );
+		u32 id = controller.GetLayerStack ().AddLayer ( step.mAdded, 1, step.mPriority );
+		controller.GetLayerStack ().AddTrack ( id, 0, QNAnimLayerStack::NO_CURVE, step.mValue, QNAnimLayerStack::TARGET_JOINT, nullptr, CHANNEL_X_LOC, 1 );
 		EXPECT_FLOAT_EQ ( ArmLoc ( controller ).mX, step.mArmX ) << "added " << step.mAdded;
 	}
-	EXPECT_FALSE ( controller.GetLayer ( LayerID ( "lower" ))->mTracks [ 0 ].mIsApplied );
+	EXPECT_FALSE ( controller.GetLayerStack ().GetLayer ( LayerID ( "lower" ))->mTracks [ 0 ].mIsApplied );
 
 	// the equal layer's removal goes back to the first layer of that priority
 	const struct {
@@ -249,13 +249,13 @@ TEST_F ( QNAnimControllerTest, LayersTakeOverByPriorityAndHandBackOnRemoval ) {
 		{ "lower",  1.0f },
 	};
 	for ( const auto& step : removed ) {
-		controller.SetJointChannel ( 1, CHANNEL_X_LOC, -1.0f );
-		EXPECT_TRUE ( controller.RemoveLayer ( LayerID ( step.mRemoved )));
+		controller.GetSkeleton ().SetJointChannel ( 1, CHANNEL_X_LOC, -1.0f );
+		EXPECT_TRUE ( controller.GetLayerStack ().RemoveLayer ( LayerID ( step.mRemoved )));
 		EXPECT_FLOAT_EQ ( ArmLoc ( controller ).mX, step.mArmX ) << "removed " << step.mRemoved;
 	}
-	EXPECT_FALSE ( controller.RemoveLayer ( LayerID ( "lower" )));
-	EXPECT_EQ ( controller.CountActiveLayers ( 0 ), 1u );
-	EXPECT_EQ ( controller.CountActiveLayers ( 2 ), 0u );
+	EXPECT_FALSE ( controller.GetLayerStack ().RemoveLayer ( LayerID ( "lower" )));
+	EXPECT_EQ ( controller.GetLayerStack ().CountActiveLayers ( 0 ), 1u );
+	EXPECT_EQ ( controller.GetLayerStack ().CountActiveLayers ( 2 ), 0u );
 }
 
 //----------------------------------------------------------------//
@@ -264,29 +264,29 @@ TEST_F ( QNAnimControllerTest, LayersTakeOverByPriorityAndHandBackOnRemoval ) {
 TEST_F ( QNAnimControllerTest, RemovingTheTopLayerRestoresRestValues ) {
 
 	QNAnimController& controller = this->MakeController ();
-	controller.InitRestPose ({});
+	controller.GetLayerStack ().InitRestPose ({});
 	Clip clip;
 	JointGroup arm { 1, {}};
-	for ( u8 channel = CHANNEL_X_LOC; channel < QNAnimController::CHANNEL_END; ++channel ) {
+	for ( u8 channel = CHANNEL_X_LOC; channel < QNSkeleton::CHANNEL_END; ++channel ) {
 		arm.mCurves.push_back ({ channel, {{{ 0, 40.0f + channel }, { 65535, 50.0f }}}});
 	}
 	clip.mJointGroups = { arm };
-	u32 id = controller.AddLayer ( "pose", 9, QNAnimController::PRIORITY_NORMAL );
-	controller.SetLayerAnimData ( id, &this->MakeClip ( clip ), 2, false );
-	controller.SetPlaying ( true );
+	u32 id = controller.GetLayerStack ().AddLayer ( "pose", 9, QNAnimLayerStack::PRIORITY_NORMAL );
+	controller.GetLayerStack ().SetLayerAnimData ( id, &this->MakeClip ( clip ), 2, false );
+	controller.GetLayerStack ().SetPlaying ( true );
 	controller.Update ( 0.25f, false );
-	EXPECT_FLOAT_EQ ( controller.GetJoint ( 1 )->mRot.mZ, 48.0f );
-	EXPECT_FLOAT_EQ ( controller.GetJoint ( 1 )->mScl.mY, 50.0f );
+	EXPECT_FLOAT_EQ ( controller.GetSkeleton ().GetJoint ( 1 )->mRot.mZ, 48.0f );
+	EXPECT_FLOAT_EQ ( controller.GetSkeleton ().GetJoint ( 1 )->mScl.mY, 50.0f );
 
-	EXPECT_TRUE ( controller.RemoveLayer ( id ));
-	const QNAnimController::Joint& joint = *controller.GetJoint ( 1 );
+	EXPECT_TRUE ( controller.GetLayerStack ().RemoveLayer ( id ));
+	const QNSkeleton::Joint& joint = *controller.GetSkeleton ().GetJoint ( 1 );
 	const float rest [] = { 1, 2, 3, 0, 0, 0, 1, 1, 1 };
 	const float now [] = { joint.mLoc.mX, joint.mLoc.mY, joint.mLoc.mZ, joint.mRot.mX, joint.mRot.mY, joint.mRot.mZ, joint.mScl.mX, joint.mScl.mY, joint.mScl.mZ };
 	for ( u32 i = 0; i < 9; ++i ) {
 		EXPECT_FLOAT_EQ ( now [ i ], rest [ i ]) << "channel " << i + CHANNEL_X_LOC;
 	}
-	for ( QNAnimController::Track* track : controller.GetActiveTracks ()) {
-		EXPECT_EQ ( track->mOwner->mPriority, QNAnimController::PRIORITY_REST );
+	for ( QNAnimLayerStack::Track* track : controller.GetLayerStack ().GetActiveTracks ()) {
+		EXPECT_EQ ( track->mOwner->mPriority, QNAnimLayerStack::PRIORITY_REST );
 	}
 }
 
@@ -305,25 +305,25 @@ TEST_F ( QNAnimControllerTest, RootMotionMovesTheTrackerOnlyAtNormalPriority ) {
 		}}};
 		KGETransform& tracker = this->Make < KGETransform >();
 		tracker.SetLoc ( 10.0f, 20.0f, 30.0f );
-		controller.SetTracker ( &tracker );
+		controller.GetSkeleton ().SetTracker ( &tracker );
 
-		u32 id = controller.AddLayer ( "move", 2, priority );
-		controller.SetLayerAnimData ( id, &this->MakeClip ( clip ), 2, true );
-		controller.SetPlaying ( true );
+		u32 id = controller.GetLayerStack ().AddLayer ( "move", 2, priority );
+		controller.GetLayerStack ().SetLayerAnimData ( id, &this->MakeClip ( clip ), 2, true );
+		controller.GetLayerStack ().SetPlaying ( true );
 		controller.Update ( 0.75f, false );
 		controller.ApplyTrackerTransform ();
 
-		bool moves = priority == QNAnimController::PRIORITY_NORMAL;
-		const QNAnimController::Layer& layer = *controller.GetLayer ( id );
+		bool moves = priority == QNAnimLayerStack::PRIORITY_NORMAL;
+		const QNAnimLayerStack::Layer& layer = *controller.GetLayerStack ().GetLayer ( id );
 		EXPECT_EQ ( layer.mTracks [ 0 ].mOwner == nullptr, moves ) << priority;
 		EXPECT_EQ ( layer.mTracks [ 1 ].mOwner == nullptr, moves ) << priority;
 		const KGEAttrVec3D& loc = tracker.GetLoc ();
 		EXPECT_FLOAT_EQ ( loc.mX, moves ? 4.0f : 10.0f ) << priority;
 		EXPECT_FLOAT_EQ ( loc.mY, moves ? 6.0f : 20.0f ) << priority;
 		EXPECT_FLOAT_EQ ( loc.mZ, 30.0f ) << priority;
-		EXPECT_FLOAT_EQ ( controller.GetJoint ( 0 )->mLoc.mX, moves ? 0.0f : 4.0f ) << priority;
+		EXPECT_FLOAT_EQ ( controller.GetSkeleton ().GetJoint ( 0 )->mLoc.mX, moves ? 0.0f : 4.0f ) << priority;
 
-		controller.SetTracker ( nullptr );
+		controller.GetSkeleton ().SetTracker ( nullptr );
 		EXPECT_FLOAT_EQ ( tracker.GetLoc ().mX, 10.0f ) << "put back";
 	}
 }
@@ -338,8 +338,8 @@ TEST_F ( QNAnimControllerTest, MeshTracksSwitchVisibilityAndSurviveTheMesh ) {
 	FakeMesh* mesh = new FakeMesh ( 2 );
 	mesh->Retain ();
 	mesh->mSubsets [ 1 ] = false;
-	controller.InitRestPose ({ mesh });
-	EXPECT_EQ ( controller.GetActiveTracks ().size (), 18u + 1u + 2u );
+	controller.GetLayerStack ().InitRestPose ({ mesh });
+	EXPECT_EQ ( controller.GetLayerStack ().GetActiveTracks ().size (), 18u + 1u + 2u );
 
 	Clip clip;
 	clip.mMeshGroups.resize ( 1 );
@@ -352,25 +352,25 @@ TEST_F ( QNAnimControllerTest, MeshTracksSwitchVisibilityAndSurviveTheMesh ) {
 	group.mSubsetCurves [ 0 ].mBody.mKeys = {{ 0, 255.0f }, { 65535, 0.0f }};
 	group.mSubsetCurves [ 1 ].mSubset = 5;
 	group.mSubsetCurves [ 1 ].mBody.mKeys = {{ 0, 255.0f }};
-	u32 id = controller.AddLayer ( "blink", 3, QNAnimController::PRIORITY_NORMAL );
-	controller.SetLayerAnimData ( id, &this->MakeClip ( clip ), 0, false );
+	u32 id = controller.GetLayerStack ().AddLayer ( "blink", 3, QNAnimLayerStack::PRIORITY_NORMAL );
+	controller.GetLayerStack ().SetLayerAnimData ( id, &this->MakeClip ( clip ), 0, false );
 	EXPECT_EQ ( this->CountLines ( "WARNING: animCurve.mAttrIdSubsetIdx >= meshTarget->GetNumSubsets(): 5 >= 2" ), 1u );
-	controller.SetPlaying ( true );
+	controller.GetLayerStack ().SetPlaying ( true );
 	controller.Update ( 0.25f, false );
 	EXPECT_FALSE ( mesh->IsMeshVisible ());
 	EXPECT_TRUE ( mesh->mSubsets [ 1 ]);
 
-	EXPECT_TRUE ( controller.RemoveLayer ( id ));
+	EXPECT_TRUE ( controller.GetLayerStack ().RemoveLayer ( id ));
 	EXPECT_TRUE ( mesh->IsMeshVisible ());
 	EXPECT_FALSE ( mesh->mSubsets [ 1 ]);
 
 	mesh->Release ();
-	u32 again = controller.AddLayer ( "after", 1, QNAnimController::PRIORITY_NORMAL );
-	controller.AddTrack ( again, 0, QNAnimController::NO_CURVE, 1.0f, QNAnimController::TARGET_MESH_VISIBILITY, nullptr, 0, 0 );
+	u32 again = controller.GetLayerStack ().AddLayer ( "after", 1, QNAnimLayerStack::PRIORITY_NORMAL );
+	controller.GetLayerStack ().AddTrack ( again, 0, QNAnimLayerStack::NO_CURVE, 1.0f, QNAnimLayerStack::TARGET_MESH_VISIBILITY, nullptr, 0, 0 );
 	controller.Update ( 0.25f, false );
-	EXPECT_TRUE ( controller.RemoveLayer ( again ));
-	controller.ClearLayers ( QNAnimController::PRIORITY_MIN );
-	EXPECT_EQ ( controller.GetLayerCount (), 0u );
+	EXPECT_TRUE ( controller.GetLayerStack ().RemoveLayer ( again ));
+	controller.GetLayerStack ().ClearLayers ( QNAnimLayerStack::PRIORITY_MIN );
+	EXPECT_EQ ( controller.GetLayerStack ().GetLayerCount (), 0u );
 }
 
 //----------------------------------------------------------------//
@@ -379,7 +379,7 @@ TEST_F ( QNAnimControllerTest, MeshTracksSwitchVisibilityAndSurviveTheMesh ) {
 TEST_F ( QNAnimControllerTest, CurvesOfMeshesTheControllerLacksAreSkippedWithOneLine ) {
 
 	QNAnimController& controller = this->MakeController ();
-	controller.InitRestPose ({});
+	controller.GetLayerStack ().InitRestPose ({});
 	Clip clip;
 	clip.mMeshGroups.resize ( 2 );
 	for ( u32 i = 0; i < 2; ++i ) {
@@ -387,12 +387,12 @@ TEST_F ( QNAnimControllerTest, CurvesOfMeshesTheControllerLacksAreSkippedWithOne
 		clip.mMeshGroups [ i ].mHasVisibility = true;
 		clip.mMeshGroups [ i ].mVisibility.mKeys = {{ 0, 255.0f }};
 	}
-	u32 id = controller.AddLayer ( "blink", 2, QNAnimController::PRIORITY_NORMAL );
-	controller.SetLayerAnimData ( id, &this->MakeClip ( clip ), 0, false );
+	u32 id = controller.GetLayerStack ().AddLayer ( "blink", 2, QNAnimLayerStack::PRIORITY_NORMAL );
+	controller.GetLayerStack ().SetLayerAnimData ( id, &this->MakeClip ( clip ), 0, false );
 	EXPECT_EQ ( this->CountLines ( "QNAnimController: 2 curves of the clip " ), 1u );
 	EXPECT_EQ ( this->CountLines ( "drive meshes the controller does not have; they are skipped" ), 1u );
 	EXPECT_TRUE ( mAsserts.Expressions ().empty ());
-	controller.SetPlaying ( true );
+	controller.GetLayerStack ().SetPlaying ( true );
 	controller.Update ( 0.25f, false );
 }
 
@@ -402,23 +402,23 @@ TEST_F ( QNAnimControllerTest, CurvesOfMeshesTheControllerLacksAreSkippedWithOne
 TEST_F ( QNAnimControllerTest, OutOfRangeLayersAndTracksAreRefused ) {
 
 	QNAnimController& controller = this->MakeController ( 1 );
-	EXPECT_FALSE ( controller.ReserveLayers ( 4 ));
-	EXPECT_EQ ( controller.GetLayerCapacity (), 1u );
-	EXPECT_EQ ( controller.AddLayer ( "", 1, 100 ), 0u );
-	u32 id = controller.AddLayer ( "only", 1, 100 );
+	EXPECT_FALSE ( controller.GetLayerStack ().ReserveLayers ( 4 ));
+	EXPECT_EQ ( controller.GetLayerStack ().GetLayerCapacity (), 1u );
+	EXPECT_EQ ( controller.GetLayerStack ().AddLayer ( "", 1, 100 ), 0u );
+	u32 id = controller.GetLayerStack ().AddLayer ( "only", 1, 100 );
 	EXPECT_NE ( id, 0u );
-	EXPECT_EQ ( controller.AddLayer ( "more", 1, 100 ), 0u );
-	controller.AddTrack ( id, 1, QNAnimController::NO_CURVE, 1.0f, QNAnimController::TARGET_JOINT, nullptr, CHANNEL_X_LOC, 0 );
-	controller.AddTrack ( id, 0, QNAnimController::NO_CURVE, 1.0f, QNAnimController::TARGET_JOINT, nullptr, CHANNEL_X_LOC, 999 );
-	controller.SetPlaying ( true );
+	EXPECT_EQ ( controller.GetLayerStack ().AddLayer ( "more", 1, 100 ), 0u );
+	controller.GetLayerStack ().AddTrack ( id, 1, QNAnimLayerStack::NO_CURVE, 1.0f, QNAnimLayerStack::TARGET_JOINT, nullptr, CHANNEL_X_LOC, 0 );
+	controller.GetLayerStack ().AddTrack ( id, 0, QNAnimLayerStack::NO_CURVE, 1.0f, QNAnimLayerStack::TARGET_JOINT, nullptr, CHANNEL_X_LOC, 999 );
+	controller.GetLayerStack ().SetPlaying ( true );
 	controller.Update ( 0.1f, false );
 	controller.Update ( 0.1f, false );
 	EXPECT_EQ ( mAsserts.Expressions (), ( std::vector < std::string > {
 		"this->mLayers == 0", "0", "0", "jointIndex < this->mOwner->mOwner->mJoints.Size ()" }));
 
 	QNAnimController& big = this->Make < QNAnimController >();
-	EXPECT_FALSE ( big.ReserveLayers ( 300 ));
-	EXPECT_TRUE ( big.ReserveLayers ( 255 ));
+	EXPECT_FALSE ( big.GetLayerStack ().ReserveLayers ( 300 ));
+	EXPECT_TRUE ( big.GetLayerStack ().ReserveLayers ( 255 ));
 }
 
 //----------------------------------------------------------------//
@@ -520,10 +520,10 @@ TEST_F ( QNAnimControllerDrawTest, DebugDrawingDrawsBonesJointsAndAxes ) {
 	device->ReadContextCaps ();
 	gl.Clear ();
 
-	controller.DebugDrawJointHierarchy ( nullptr, true );
+	controller.GetSkeleton ().DebugDrawJointHierarchy ( nullptr, true );
 	EXPECT_EQ ( gl.Count ( "DrawArrays" ), 3u );
 	gl.Clear ();
-	controller.DebugDrawJointHierarchy ( nullptr, false );
+	controller.GetSkeleton ().DebugDrawJointHierarchy ( nullptr, false );
 	EXPECT_EQ ( gl.Count ( "DrawArrays" ), 2u );
 }
 
@@ -535,8 +535,8 @@ TEST_F ( QNAnimControllerTest, DeadTransformsAreLetGo ) {
 	QNAnimController& controller = this->MakeController ();
 	Clip clip;
 	clip.mJointGroups = {{ 0, {{ CHANNEL_X_LOC, {{{ 0, 1.0f }, { 65535, 2.0f }}}}}}};
-	u32 id = controller.AddLayer ( "move", 1, QNAnimController::PRIORITY_NORMAL );
-	controller.SetLayerAnimData ( id, &this->MakeClip ( clip ), 2, true );
+	u32 id = controller.GetLayerStack ().AddLayer ( "move", 1, QNAnimLayerStack::PRIORITY_NORMAL );
+	controller.GetLayerStack ().SetLayerAnimData ( id, &this->MakeClip ( clip ), 2, true );
 
 	KGETransform* transforms [ 3 ];
 	for ( KGETransform*& transform : transforms ) {
@@ -545,10 +545,10 @@ TEST_F ( QNAnimControllerTest, DeadTransformsAreLetGo ) {
 	}
 	transforms [ 0 ]->SetLoc ( 5.0f, 0.0f, 0.0f );
 	transforms [ 0 ]->BuildTransforms ();
-	controller.SetRootTransform ( transforms [ 0 ]);
-	controller.SetTracker ( transforms [ 1 ]);
-	controller.SetLinkedJointTransform ( 1, transforms [ 2 ]);
-	controller.SetPlaying ( true );
+	controller.GetSkeleton ().SetRootTransform ( transforms [ 0 ]);
+	controller.GetSkeleton ().SetTracker ( transforms [ 1 ]);
+	controller.GetSkeleton ().SetLinkedJointTransform ( 1, transforms [ 2 ]);
+	controller.GetLayerStack ().SetPlaying ( true );
 	controller.Update ( 0.1f, false );
 	for ( KGETransform* transform : transforms ) {
 		transform->Release ();
@@ -559,12 +559,12 @@ TEST_F ( QNAnimControllerTest, DeadTransformsAreLetGo ) {
 	controller.Update ( 0.1f, false );
 	controller.ScheduleLinkedJointUpdates ();
 	controller.ApplyTrackerTransform ();
-	EXPECT_EQ ( controller.GetLinkedJointTransform ( 1 ), nullptr );
+	EXPECT_EQ ( controller.GetSkeleton ().GetLinkedJointTransform ( 1 ), nullptr );
 	USAffine3D world;
-	ASSERT_TRUE ( controller.GetJointWorldTransform ( 1, world ));
+	ASSERT_TRUE ( controller.GetSkeleton ().GetJointWorldTransform ( 1, world ));
 	EXPECT_FLOAT_EQ ( world.m [ 9 ], 6.0f );
-	controller.SetTracker ( nullptr );
-	controller.SetLinkedJointTransform ( 1, nullptr );
+	controller.GetSkeleton ().SetTracker ( nullptr );
+	controller.GetSkeleton ().SetLinkedJointTransform ( 1, nullptr );
 }
 
 } // namespace

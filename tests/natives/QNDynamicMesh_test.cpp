@@ -45,7 +45,7 @@ protected:
 	// A new mesh bound to the rig through a controller of its own.
 	QNDynamicMesh& BoundMesh () {
 		QNAnimController& controller = this->Make < QNAnimController >();
-		controller.InitJointHierarchy ( *SimTestHost::GlobalObject < QNRigData >( "rig" ));
+		controller.GetSkeleton ().InitJointHierarchy ( *SimTestHost::GlobalObject < QNRigData >( "rig" ));
 		QNDynamicMesh& mesh = this->Make < QNDynamicMesh >();
 		mesh.SetAnimController ( &controller );
 		EXPECT_TRUE ( mesh.BindRig ( *SimTestHost::GlobalObject < QNRigData >( "rig" ), 0 ));
@@ -170,7 +170,7 @@ TEST_F ( QNDynamicMeshTest, AdoptionsOutliveNeitherSide ) {
 	QNDynamicMesh* adopted = new QNDynamicMesh ();
 	adopted->Retain ();
 	QNAnimController& controller = this->Make < QNAnimController >();
-	controller.InitJointHierarchy ( *SimTestHost::GlobalObject < QNRigData >( "rig" ));
+	controller.GetSkeleton ().InitJointHierarchy ( *SimTestHost::GlobalObject < QNRigData >( "rig" ));
 	adopted->SetAnimController ( &controller );
 	ASSERT_TRUE ( adopted->BindRig ( *SimTestHost::GlobalObject < QNRigData >( "rig" ), 0 ));
 	ASSERT_TRUE ( owner.AddExternalMesh ( *adopted ));

@@ -10,8 +10,6 @@
 #include "kgecore/space/KGETransform.h"
 #include "support/NodeScriptFixture.h"
 
-#include <fstream>
-#include <sstream>
 #include <vector>
 
 //================================================================//
@@ -100,14 +98,6 @@ protected:
 	// Runs one of the folder's Lua scripts, which must finish without error.
 	void ScriptFile ( const char* name ) {
 		ScriptPath ( std::string ( ANIM_SCRIPT_DIR ) + name );
-	}
-
-	void ScriptPath ( const std::string& path ) {
-		std::ifstream file ( path );
-		ASSERT_TRUE ( file.good ()) << path;
-		std::stringstream text;
-		text << file.rdbuf ();
-		Script ( text.str ());
 	}
 };
 

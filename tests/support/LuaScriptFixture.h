@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 
 // A context as start-up leaves it for scripts: the runtime with its "kge"
@@ -59,6 +61,15 @@ protected:
 	void Script ( const std::string& source ) {
 		EXPECT_EQ ( Run ( source ), 0 ) << ReportedErrors ();
 		mState.SetStackTop ( 0 );
+	}
+
+	// Runs the script file at the path, which must finish without error.
+	void ScriptPath ( const std::string& path ) {
+		std::ifstream file ( path );
+		ASSERT_TRUE ( file.good ()) << path;
+		std::stringstream text;
+		text << file.rdbuf ();
+		Script ( text.str ());
 	}
 
 	// Runs a script; answers what it and the engine wrote to standard output.

@@ -19,8 +19,7 @@ void* Handle::Get () const {
 
 //----------------------------------------------------------------//
 bool Handle::IsValid () const {
-	const HandleEntry* pEntry = this->m_pFactory ? this->m_pFactory->FindEntry ( this->m_uIndex, this->m_uSerial ) : nullptr;
-	return pEntry && pEntry->m_pObject;
+	return this->m_pFactory && this->m_pFactory->IsValid ( this->m_uIndex, this->m_uSerial );
 }
 
 //----------------------------------------------------------------//
@@ -44,37 +43,22 @@ void* HandleFactory::Iterator::GetObject () const {
 }
 
 //----------------------------------------------------------------//
+// At the end the index is the slot count and the serial kuNone.
 HandleFactory::Iterator::Iterator ( const HandleFactory* pFactory, u32 uStart ) :
 	m_pFactory ( pFactory ),
-	m_uIndex ( uStart ),
+	m_uIndex ( pFactory->m_table.FindLive ( uStart )),
 	m_uSerial ( Handle::kuNone ) {
 
-	KGE_ASSERT_TEXT ( pFactory != nullptr, "m_pFactory != NULL" );
-	this->SkipFree ();
+	if ( this->m_uIndex < pFactory->GetNumSlots ()) {
+		this->m_uSerial = pFactory->m_table.GetSlot ( this->m_uIndex ).GetGeneration ();
+	}
 }
 
 //----------------------------------------------------------------//
 HandleFactory::Iterator& HandleFactory::Iterator::operator ++ () {
-	KGE_ASSERT_TEXT ( this->m_uIndex < this->m_pFactory->m_aHandles.Num (), "m_uIndex < m_pFactory->m_aHandles.Num()" );
-	++this->m_uIndex;
-	this->SkipFree ();
+	KGE_ASSERT_TEXT ( this->m_uIndex < this->m_pFactory->GetNumSlots (), "m_uIndex < m_pFactory->m_aHandles.Num()" );
+	*this = Iterator ( this->m_pFactory, this->m_uIndex + 1 );
 	return *this;
-}
-
-//----------------------------------------------------------------//
-// At the end the index is the slot count and the serial kuNone.
-void HandleFactory::Iterator::SkipFree () {
-	const Array < HandleEntry >& aHandles = this->m_pFactory->m_aHandles;
-	u32 uCount = aHandles.Num ();
-	while ( this->m_uIndex < uCount && aHandles [ this->m_uIndex ].IsFree ()) {
-		++this->m_uIndex;
-	}
-	if ( this->m_uIndex >= uCount ) {
-		this->m_uIndex = uCount;
-		this->m_uSerial = Handle::kuNone;
-		return;
-	}
-	this->m_uSerial = aHandles [ this->m_uIndex ].GetGeneration ();
 }
 
 //================================================================//
@@ -82,38 +66,12 @@ void HandleFactory::Iterator::SkipFree () {
 //================================================================//
 
 //----------------------------------------------------------------//
-// A new slot starts at generation 0; a reused one keeps the generation its
-// last free gave it.
 Handle HandleFactory::Alloc ( void* pPointer ) {
 
 	KGE_ASSERT_TEXT ( pPointer != nullptr, "pPointer != NULL" );
-	++this->m_uNumAllocated;
-
-	if ( this->m_iFirstFree < 0 ) {
-		HandleEntry entry;
-		entry.m_pObject = pPointer;
-		entry.m_uSerial = 0;
-		return Handle ( this, this->m_aHandles.Add ( entry ), 0 );
-	}
-
-	u32 uIndex = ( u32 )this->m_iFirstFree;
-	HandleEntry& rEntry = this->m_aHandles [ uIndex ];
-	KGE_ASSERT_TEXT ( rEntry.IsFree (), "rEntry.IsFree()" );
-	rEntry.m_uSerial &= HandleEntry::kuSerialMask;
-	this->m_iFirstFree = ( s32 )rEntry.m_iNextFree;
-	rEntry.m_pObject = pPointer;
-	return Handle ( this, uIndex, rEntry.m_uSerial );
-}
-
-//----------------------------------------------------------------//
-const HandleEntry* HandleFactory::FindEntry ( u32 uIndex, u32 uSerial ) const {
-
-	if ( uIndex >= this->m_aHandles.Num ()) return nullptr;
-	const HandleEntry& rEntry = this->m_aHandles [ uIndex ];
-	if ( rEntry.GetGeneration () != uSerial ) return nullptr;
-	// a matching generation on a free slot means a forged or wrapped handle
-	KGE_ASSERT_TEXT ( !rEntry.IsFree (), "!(entry.IsFree())" );
-	return rEntry.IsFree () ? nullptr : &rEntry;
+	u32 uSerial = 0;
+	u32 uIndex = this->m_table.Alloc ( pPointer, uSerial );
+	return Handle ( this, uIndex, uSerial );
 }
 
 //----------------------------------------------------------------//
@@ -121,28 +79,7 @@ void HandleFactory::Free ( const Handle& hHandle ) {
 
 	if ( !hHandle.m_pFactory ) return;
 	KGE_ASSERT ( hHandle.m_pFactory == this );
-	KGE_ASSERT_TEXT ( hHandle.m_uIndex < this->m_aHandles.Num (), "idx < m_Used" );
-	if ( hHandle.m_pFactory != this || hHandle.m_uIndex >= this->m_aHandles.Num ()) return;
-
-	HandleEntry& rEntry = this->m_aHandles [ hHandle.m_uIndex ];
-	if ( rEntry.IsFree () || rEntry.m_uSerial != hHandle.m_uSerial ) return;
-
-	rEntry.m_uSerial = (( rEntry.m_uSerial + 1 ) & HandleEntry::kuSerialMask ) | HandleEntry::kuFreeBit;
-	rEntry.m_iNextFree = this->m_iFirstFree;
-	this->m_iFirstFree = ( s32 )hHandle.m_uIndex;
-	KGE_ASSERT_TEXT ( this->m_uNumAllocated > 0, "m_uNumAllocated > 0" );
-	--this->m_uNumAllocated;
-}
-
-//----------------------------------------------------------------//
-void* HandleFactory::Get ( u32 uIndex, u32 uSerial ) const {
-	const HandleEntry* pEntry = this->FindEntry ( uIndex, uSerial );
-	return pEntry ? pEntry->m_pObject : nullptr;
-}
-
-//----------------------------------------------------------------//
-HandleFactory::HandleFactory ( u32 uAllocTag ) :
-	m_aHandles ( uAllocTag ),
-	m_uNumAllocated ( 0 ),
-	m_iFirstFree ( -1 ) {
+	KGE_ASSERT_TEXT ( hHandle.m_uIndex < this->GetNumSlots (), "idx < m_Used" );
+	if ( hHandle.m_pFactory != this ) return;
+	this->m_table.Free ( hHandle.m_uIndex, hHandle.m_uSerial );
 }

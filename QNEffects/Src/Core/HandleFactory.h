@@ -2,6 +2,7 @@
 #define QN_EFFECTS_HANDLE_FACTORY_H
 
 #include "QNEffects/Inc/Core/Array.h"
+#include "uslscore/util/USHandleTable.h"
 
 class HandleFactory;
 
@@ -37,47 +38,36 @@ struct Handle {
 };
 
 //================================================================//
-// HandleEntry
+// HandleSlots
 //================================================================//
-// One slot: the object while live; while free, the index of the next free
-// slot (-1 ends the list) in the same word.
-struct HandleEntry {
+// The slots of a HandleFactory in the effects library's array, so the table
+// grows by its rule and carries its allocation tag.
+class HandleSlots {
+private:
 
-	static constexpr u32 kuFreeBit      = 0x80000000;
-	static constexpr u32 kuSerialMask   = 0x7FFFFFFF;
+	typedef USHandleSlot < void > Slot;
 
-	union {
-		void*       m_pObject;
-		intptr_t    m_iNextFree;
-	};
-	u32             m_uSerial;      // bits 0-30 the generation, bit 31 free
+	Array < Slot >  m_aSlots;
 
-	u32             GetGeneration   () const { return this->m_uSerial & kuSerialMask; }
-	bool            IsFree          () const { return ( this->m_uSerial & kuFreeBit ) != 0; }
+public:
+
+	u32             capacity        () const { return this->m_aSlots.Max (); }
+	void            push_back       ( const Slot& slot ) { this->m_aSlots.Add ( slot ); }
+	u32             size            () const { return this->m_aSlots.Num (); }
+	Slot&           operator []     ( u32 uIndex ) { return this->m_aSlots [ uIndex ]; }
+	const Slot&     operator []     ( u32 uIndex ) const { return this->m_aSlots [ uIndex ]; }
+
+	explicit        HandleSlots     ( u32 uAllocTag ) : m_aSlots ( uAllocTag ) {}
 };
 
 //================================================================//
 // HandleFactory
 //================================================================//
-// Maps generational handles to object pointers. Freed slots form a stack
-// through their own words and are reused most recent first; a slot's
-// generation advances at every free (wrapping after 2^31), so a handle
-// issued before a free never resolves to the slot's next object. The table
-// never holds more slots than objects were ever alive at once, and never
-// shrinks. No lock: the owner allocates and frees on one thread, and other
-// threads only look up while it does neither.
+// Maps generational handles to object pointers (USHandleTable's rules).
 class HandleFactory {
 private:
 
-	friend struct Handle;
-
-	Array < HandleEntry >   m_aHandles;
-	u32                     m_uNumAllocated;
-	s32                     m_iFirstFree;
-
-	//----------------------------------------------------------------//
-	// The slot a handle of this factory names, or null.
-	const HandleEntry*  FindEntry       ( u32 uIndex, u32 uSerial ) const;
+	USHandleTable < void, HandleSlots > m_table;
 
 public:
 
@@ -89,8 +79,6 @@ public:
 		const HandleFactory*    m_pFactory;
 		u32                     m_uIndex;
 		u32                     m_uSerial;
-
-		void                    SkipFree        ();
 
 	public:
 
@@ -109,19 +97,21 @@ public:
 	// a slot whose handle is not valid.
 	Handle          Alloc           ( void* pPointer );
 	Iterator        begin           () const { return Iterator ( this, 0 ); }
-	Iterator        end             () const { return Iterator ( this, this->m_aHandles.Num ()); }
+	Iterator        end             () const { return Iterator ( this, this->GetNumSlots ()); }
 	// Frees the handle's slot when the handle is current; a stale or null
 	// handle changes nothing, a foreign one or one beyond the table is
 	// reported and changes nothing.
 	void            Free            ( const Handle& hHandle );
 	// The object of a live slot of that generation, or null.
-	void*           Get             ( u32 uIndex, u32 uSerial ) const;
-	u32             GetNumAllocated () const { return this->m_uNumAllocated; }
-	u32             GetNumSlots     () const { return this->m_aHandles.Num (); }
-	u32             GetSlotCapacity () const { return this->m_aHandles.Max (); }
+	void*           Get             ( u32 uIndex, u32 uSerial ) const { return this->m_table.Get ( uIndex, uSerial ); }
+	u32             GetNumAllocated () const { return this->m_table.GetNumAllocated (); }
+	u32             GetNumSlots     () const { return this->m_table.GetNumSlots (); }
+	u32             GetSlotCapacity () const { return this->m_table.GetSlots ().capacity (); }
+	// Whether the indexed slot is live at that generation with an object.
+	bool            IsValid         ( u32 uIndex, u32 uSerial ) const { return this->Get ( uIndex, uSerial ) != nullptr; }
 
 	// The tag (0 to 63) marks the table's storage for the owner's accounting.
-	explicit        HandleFactory   ( u32 uAllocTag = 0 );
+	explicit        HandleFactory   ( u32 uAllocTag = 0 ) : m_table ( uAllocTag ) {}
 	                HandleFactory   ( const HandleFactory& ) = delete;
 	HandleFactory&  operator =      ( const HandleFactory& ) = delete;
 };

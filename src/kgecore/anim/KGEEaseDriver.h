@@ -35,12 +35,11 @@ private:
 		float       mCurve0 = 0.0f;
 		float       mCurve1 = 0.0f;
 
-		// The link's memo usually holds the curve at mT0 from its last step.
-		void UseType ( KGEEaseDriverLink& link ) {
+		void UseType ( const KGEEaseDriverLink& link ) {
 			if ( link.mEaseType != this->mEaseType ) {
 				this->mEaseType = link.mEaseType;
-				this->mCurve0 = link.mCurve.Curve ( link.mEaseType, this->mT0 );
-				this->mCurve1 = link.mCurve.Keep ( link.mEaseType, this->mT1 );
+				this->mCurve0 = USEase::Curve ( link.mEaseType, this->mT0 );
+				this->mCurve1 = USEase::Curve ( link.mEaseType, this->mT1 );
 			}
 		}
 	};

@@ -11,8 +11,7 @@
 // link with a source follows the source attribute as a moving goal. Nodes
 // are held weakly: a link whose target died is skipped. A target attribute
 // kept as a plain field is written through its record, the rest through the
-// target's ApplyAttr. The pointers come first and the four-byte fields after
-// them, so that the curve memo takes no more room than padding did.
+// target's ApplyAttr.
 struct KGEEaseDriverLink {
 
 	KGEWeakPtr < KGENode >  mSource;
@@ -23,7 +22,6 @@ struct KGEEaseDriverLink {
 	float                   mStartValue = 0.0f;     // plain links: 0
 	float                   mEndValue = 0.0f;       // plain links: the change; else the goal last seen
 	u32                     mEaseType = USEase::SMOOTH;
-	USEase::Memo            mCurve;                 // the curve at the end of the last step
 };
 
 #endif

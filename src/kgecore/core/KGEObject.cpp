@@ -81,6 +81,8 @@ KGEObjectHandle* KGEObject::AffirmHandle () {
 //----------------------------------------------------------------//
 // A handle nobody counts on goes with the object; otherwise it stays for its holders.
 KGEObject::~KGEObject () {
+	KGE_PIN_OFFSET ( KGEObject, mRetainCount, 20, "the retain count fills the type record's spare bytes" );
+	KGE_PIN_OFFSET ( KGEObject, mHandle, sizeof ( RTTIBase ), "the handle takes the word after the type record" );
 	if ( !this->mHandle ) return;
 	if ( this->mHandle->GetHandleCount ()) {
 		this->mHandle->mDeadRetains = this->mRetainCount;

@@ -94,4 +94,6 @@ public:
 	                    ~KGEObject      () override;
 };
 
+static_assert ( sizeof ( KGEObject ) == sizeof ( RTTIBase ) + sizeof ( KGEObjectHandle* ), "the retain count takes the type record's spare bytes, no word of its own" );
+
 #endif

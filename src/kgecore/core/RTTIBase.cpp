@@ -85,6 +85,7 @@ bool RTTITypeRecord::IsType ( RTTITypeRecord& type, void* ptr ) {
 
 //----------------------------------------------------------------//
 RTTIBase::RTTIBase () {
+	KGE_PIN_OFFSET ( RTTIBase, mObjectOffset, 16, "the offset follows the table pointer and the record" );
 	RTTITypeRecord& record = this->BeginRegistration ( this );
 	record.MarkComplete ();
 }

@@ -3,8 +3,19 @@
 
 #include "zlcore/zl_types.h"
 
+#include <cstddef>
 #include <new>
 #include <type_traits>
+
+// Pins the offset of a field, from inside a member function of its class
+// (where private fields may be named). Classes with a table pointer are no
+// standard layout, for which offsetof is conditionally supported; the
+// compilers the engine is built with support it.
+#define KGE_PIN_OFFSET(type, field, offset, why) \
+	_Pragma ( "GCC diagnostic push" ) \
+	_Pragma ( "GCC diagnostic ignored \"-Winvalid-offsetof\"" ) \
+	static_assert ( offsetof ( type, field ) == ( offset ), why ); \
+	_Pragma ( "GCC diagnostic pop" )
 
 class RTTIBase;
 class RTTITypeRecord;
@@ -143,6 +154,10 @@ public:
 	virtual                 ~RTTIBase       () {}
 	virtual const char*     TypeName        () const;
 };
+
+// The table pointer, the record and the offset: the four bytes after them
+// are left for the derived class (the counted object keeps its count there).
+static_assert ( sizeof ( RTTIBase ) == 24, "the type record's base is three words, its last four bytes spare" );
 
 //----------------------------------------------------------------//
 template < typename TYPE >

@@ -23,6 +23,8 @@ void ClearObjectHandle ( lua_State* L, int index ) {
 
 //----------------------------------------------------------------//
 KGELuaObject::KGELuaObject () {
+	KGE_PIN_OFFSET ( KGELuaObject, mRetainedMembers, sizeof ( KGEObject ), "the Lua object's fields follow the counted object's" );
+	KGE_PIN_OFFSET ( KGELuaObject, mFace, 56, "the face count ends the Lua object's fields" );
 	RTTI_BEGIN
 		RTTI_EXTEND ( RTTIBase )
 	RTTI_END

@@ -112,6 +112,10 @@ public:
 	                ~KGELuaObject           () override;
 };
 
+// A cache line: the counted object's four words, then the Lua object's own,
+// the last four bytes spare for the deriving class.
+static_assert ( sizeof ( KGELuaObject ) == 64, "a Lua object's base is one cache line" );
+
 //================================================================//
 // KGELuaSharedPtr
 //================================================================//

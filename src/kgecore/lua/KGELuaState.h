@@ -63,11 +63,6 @@ public:
 		return type == letterType || ( letterType == LUA_TUSERDATA && type == LUA_TTABLE );
 	}
 
-	static u64 TruncateToU64 ( double value ) {
-		if ( value >= 0.0 && value < 18446744073709551616.0 ) return ( u64 )value;
-		return ( u64 )USFloat::TruncateToS64 ( value );
-	}
-
 	//----------------------------------------------------------------//
 	                KGELuaState             () = default;
 	                KGELuaState             ( lua_State* state ) : mState ( state ) {}
@@ -284,7 +279,7 @@ KGE_LUA_NUMBER_READ ( u16, ( u16 )USFloat::TruncateToS64 ( value ))
 KGE_LUA_NUMBER_READ ( s32, ( s32 )( u32 )USFloat::TruncateToS64 ( value ))
 KGE_LUA_NUMBER_READ ( u32, ( u32 )USFloat::TruncateToS64 ( value ))
 KGE_LUA_NUMBER_READ ( s64, USFloat::TruncateToS64 ( value ))
-KGE_LUA_NUMBER_READ ( u64, TruncateToU64 ( value ))
+KGE_LUA_NUMBER_READ ( u64, USFloat::TruncateToU64 ( value ))
 
 #undef KGE_LUA_NUMBER_READ
 

@@ -48,13 +48,6 @@ float BitsToFloat ( u32 bits ) {
 }
 
 //----------------------------------------------------------------//
-// Truncated toward 0; what has no 32-bit value (not a number, too large) is 0.
-s32 TruncateToS32 ( float value ) {
-	if ( !(( value > -2147483649.0f ) && ( value < 2147483648.0f ))) return 0;
-	return ( s32 )value;
-}
-
-//----------------------------------------------------------------//
 // A folded back and forth between b and c. Equal bounds give b; the fold
 // is taken from floor (t) without converting it to an integer, so values
 // of any size stay defined.
@@ -210,7 +203,7 @@ public:
 		sprite.mGreen = f [ KGEParticleProgram::SPRITE_GREEN ] * opacity;
 		sprite.mBlue = f [ KGEParticleProgram::SPRITE_BLUE ] * opacity;
 		sprite.mAlpha = opacity * ( 1.0f - f [ KGEParticleProgram::SPRITE_GLOW ]);
-		sprite.mGfxID = TruncateToS32 ( f [ KGEParticleProgram::SPRITE_IDX ]);
+		sprite.mGfxID = USFloat::TruncateToS32 ( f [ KGEParticleProgram::SPRITE_IDX ]);
 		this->mPending = false;
 		this->mSink.PushSprite ( sprite );
 	}

@@ -1,15 +1,7 @@
 #include "kgecore/pathfinder/KGEPathSearchNodes.h"
 
-#include <algorithm>
 #include <cmath>
 #include <limits>
-
-namespace {
-
-// The first slot count of the known-id table, as a power of two.
-const u32 MIN_KNOWN_BITS = 6;
-
-} // namespace
 
 //================================================================//
 // KGEPathSearchNodes
@@ -20,8 +12,7 @@ void KGEPathSearchNodes::Clear () {
 
 	this->mOpenByScore.clear ();
 	this->mBestEntry = this->mOpenByScore.end ();
-	std::fill ( this->mKnownSlots.begin (), this->mKnownSlots.end (), 0 );
-	this->mKnownCount = 0;
+	this->mKnownIDs.Clear ();
 	this->mNodes.clear ();
 	this->mLowPlace = nullptr;
 	this->mHighPlace = nullptr;
@@ -60,21 +51,6 @@ KGEPathSearchNode* KGEPathSearchNodes::FindBest () {
 }
 
 //----------------------------------------------------------------//
-// The key's slot, or the free slot where it would go; the table always
-// has free slots. The low bits of a key pick its slot, so neighbouring ids
-// share cache lines; the bits above them are mixed in, so ids that differ
-// only there spread out.
-size_t KGEPathSearchNodes::FindSlot ( u64 key ) const {
-
-	size_t mask = this->mKnownSlots.size () - 1;
-	size_t slot = ( size_t )( key ^ (( key >> this->mKnownBits ) * 0x9e3779b97f4a7c15ull )) & mask;
-	while (( this->mKnownSlots [ slot ] != key ) && ( this->mKnownSlots [ slot ] != 0 )) {
-		slot = ( slot + 1 ) & mask;
-	}
-	return slot;
-}
-
-//----------------------------------------------------------------//
 bool KGEPathSearchNodes::HeadHolds ( s32 nodeID, u32 count ) const {
 
 	const KGEPathSearchNode* node = this->mHeadIsHigh ? this->mHighPlace : this->mLowPlace;
@@ -83,12 +59,6 @@ bool KGEPathSearchNodes::HeadHolds ( s32 nodeID, u32 count ) const {
 		node = this->mHeadIsHigh ? node->mPrev : node->mNext;
 	}
 	return false;
-}
-
-//----------------------------------------------------------------//
-bool KGEPathSearchNodes::IsKnown ( s32 nodeID ) const {
-	if ( this->mKnownSlots.empty ()) return false;
-	return this->mKnownSlots [ this->FindSlot ( KeyOf ( nodeID ))] != 0;
 }
 
 //----------------------------------------------------------------//
@@ -123,30 +93,8 @@ KGEPathSearchNode& KGEPathSearchNodes::Open ( s32 nodeID, float score, KGEPathSe
 	node.mParent = parent;
 	this->Link ( node );
 	this->mOpenByScore.insert ({ node.mScore, node.mPlace, &node });
-	this->Remember ( nodeID );
+	this->mKnownIDs.Insert ( nodeID );
 	return node;
-}
-
-//----------------------------------------------------------------//
-// The table doubles before it is half full.
-void KGEPathSearchNodes::Remember ( s32 nodeID ) {
-
-	if ((( u64 )this->mKnownCount + 1 ) * 2 > this->mKnownSlots.size ()) {
-		std::vector < u64 > old;
-		old.swap ( this->mKnownSlots );
-		this->mKnownBits = old.empty () ? MIN_KNOWN_BITS : this->mKnownBits + 1;
-		this->mKnownSlots.assign (( size_t )1 << this->mKnownBits, 0 );
-		for ( u64 key : old ) {
-			if ( key ) {
-				this->mKnownSlots [ this->FindSlot ( key )] = key;
-			}
-		}
-	}
-	u64& slot = this->mKnownSlots [ this->FindSlot ( KeyOf ( nodeID ))];
-	if ( !slot ) {
-		slot = KeyOf ( nodeID );
-		++this->mKnownCount;
-	}
 }
 
 //----------------------------------------------------------------//

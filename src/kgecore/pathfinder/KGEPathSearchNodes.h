@@ -1,6 +1,7 @@
 #ifndef KGE_PATH_SEARCH_NODES_H
 #define KGE_PATH_SEARCH_NODES_H
 
+#include "uslscore/util/USIdSet.h"
 #include "zlcore/zl_types.h"
 
 #include <deque>
@@ -34,9 +35,7 @@ struct KGEPathSearchNode {
 // list: the nodes lie in a chain ordered by place number (new nodes go to
 // whichever end is the head), turning round only swaps which end is the
 // head, and a score index finds the best node at either end. Known ids are
-// kept in an open-addressed hash table, so asking whether a node was seen
-// scans neither list; ids that lie close together, as a grid's neighbours
-// do, keep close together in it.
+// kept in an id set, so asking whether a node was seen scans neither list.
 class KGEPathSearchNodes {
 private:
 
@@ -57,9 +56,7 @@ private:
 	std::deque < KGEPathSearchNode >    mNodes;         // owns them all; addresses stay put
 	ScoreIndex                          mOpenByScore;
 	ScoreIndex::iterator                mBestEntry;     // of the node FindBest answered last, until it closes
-	std::vector < u64 >     mKnownSlots;        // an id's key, or 0 for a free slot
-	u32                     mKnownCount = 0;
-	u32                     mKnownBits = 0;     // the slot count's power of two
+	USIdSet                 mKnownIDs;
 	KGEPathSearchNode*      mLowPlace = nullptr;    // the open chain's ends
 	KGEPathSearchNode*      mHighPlace = nullptr;
 	s64                     mNextLowPlace = -1;
@@ -67,10 +64,7 @@ private:
 	bool                    mHeadIsHigh = false;
 
 	//----------------------------------------------------------------//
-	size_t          FindSlot                ( u64 key ) const;
-	static u64      KeyOf                   ( s32 nodeID ) { return ( u64 )( u32 )nodeID + 1; }
 	void            Link                    ( KGEPathSearchNode& node );
-	void            Remember                ( s32 nodeID );
 	void            Unlink                  ( KGEPathSearchNode& node );
 
 public:
@@ -86,7 +80,7 @@ public:
 	// Whether one of the first count open nodes from the head has the id.
 	bool            HeadHolds               ( s32 nodeID, u32 count ) const;
 	bool            HasOpenNodes            () const { return this->mLowPlace != nullptr; }
-	bool            IsKnown                 ( s32 nodeID ) const;
+	bool            IsKnown                 ( s32 nodeID ) const { return this->mKnownIDs.Contains ( nodeID ); }
 	// A new node at the head of the open list. A score that is not a number
 	// counts as the worst.
 	KGEPathSearchNode&  Open                ( s32 nodeID, float score, KGEPathSearchNode* parent );

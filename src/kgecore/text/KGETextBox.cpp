@@ -12,6 +12,7 @@
 #include "kgecore/text/KGETextDesigner.h"
 #include "kgecore/text/KGETextStyler.h"
 #include "kgecore/text/UTF8.h"
+#include "uslscore/math/USFloat.h"
 #include "uslscore/profile/USProfilerScope.h"
 
 #include <algorithm>
@@ -26,22 +27,14 @@ USProfilerZone sUpdateZone ( "KGETextBox::OnDepNodeUpdate" );
 const float EFFECT_EPSILON = 0.0001f;
 
 //----------------------------------------------------------------//
-// A script's number as a byte count or index: negative gives 0, beyond
-// 32 bits the largest.
-u32 ClampToU32 ( double value ) {
-	if ( !( value > 0.0 )) return 0;
-	return value >= 4294967295.0 ? 0xFFFFFFFF : ( u32 )value;
-}
-
-//----------------------------------------------------------------//
 // A script's 1-based index and size, at the stack index and the next, as
 // the 0-based first byte and the count of the bytes of the text they can
 // reach (a range from before the text keeps what lies inside).
 void ReadByteRange ( KGELuaState& state, int index, u32& base, u32& size ) {
 	double first = state.ValueOr < double >( index, 1.0 ) - 1.0;
 	double top = first + state.ValueOr < double >( index + 1, 0.0 );
-	base = ClampToU32 ( first );
-	size = ClampToU32 ( top ) - base;
+	base = USFloat::ClampToU32 ( first );
+	size = USFloat::ClampToU32 ( top ) - base;
 }
 
 //----------------------------------------------------------------//
@@ -509,7 +502,7 @@ void KGETextBox::SetHighlight ( u32 index, u32 size, u32 color ) {
 void KGETextBox::SetRevealed ( float count ) {
 
 	this->mSpool = count;
-	this->mReveal = ClampToU32 ( count );
+	this->mReveal = USFloat::ClampToU32 ( count );
 }
 
 //----------------------------------------------------------------//
@@ -712,7 +705,7 @@ int KGETextBox::_reserveCurves ( lua_State* L ) {
 		KGELogMgr::LogForState ( state, KGELogMgr::LOG_ERROR, "KGETextBox.reserveCurves: %g slots refused, more than %u", count, MAX_CURVE_SLOTS );
 		return 0;
 	}
-	self->ReserveCurveSlots ( ClampToU32 ( count ));
+	self->ReserveCurveSlots ( USFloat::ClampToU32 ( count ));
 	return 0;
 }
 
@@ -755,7 +748,7 @@ int KGETextBox::_setCurve ( lua_State* L ) {
 
 	double slot = state.ValueOr < double >( 2, 1.0 );
 	if ( slot >= 1.0 ) {
-		self->BindCurve ( ClampToU32 ( slot - 1.0 ), curve );
+		self->BindCurve ( USFloat::ClampToU32 ( slot - 1.0 ), curve );
 	}
 	self->RequestLayout ();
 	return 0;

@@ -3,8 +3,6 @@
 
 #include "zlcore/zl_types.h"
 
-#include <cstring>
-
 //================================================================//
 // USEase
 //================================================================//
@@ -52,36 +50,6 @@ public:
 		}
 		return a + ( curve * ( b - a ));
 	}
-
-	// Keeps the last value of Curve it worked out and answers the same type
-	// at the same time (bit for bit) again from there: a step that starts
-	// where the last one ended asks for that time again.
-	class Memo {
-	private:
-		u32     mType = TOTAL_TYPES;
-		u32     mTimeBits = 0;
-		float   mValue = 0.0f;
-
-		static u32 Bits ( float t ) {
-			u32 bits;
-			std::memcpy ( &bits, &t, sizeof ( bits ));
-			return bits;
-		}
-
-	public:
-		float Curve ( u32 type, float t ) {
-			if (( type == this->mType ) && ( Bits ( t ) == this->mTimeBits )) return this->mValue;
-			return this->Keep ( type, t );
-		}
-
-		// Works the value out and keeps it.
-		float Keep ( u32 type, float t ) {
-			this->mType = type;
-			this->mTimeBits = Bits ( t );
-			this->mValue = USEase::Curve ( type, t );
-			return this->mValue;
-		}
-	};
 };
 
 #endif

@@ -33,8 +33,18 @@ public:
 	static float    Rand01      ();
 	static int      RandInt     ( int a, int b );
 
-	// Truncates toward zero; NaN reads as 0 and numbers beyond the range
-	// saturate, where a plain conversion would be undefined.
+	//----------------------------------------------------------------//
+	// Numbers to integers, where a plain conversion of a value beyond the
+	// range (or NaN) would be undefined. Each truncates toward zero inside
+	// its range; beyond it:
+	// - TruncateToS64: NaN is 0, the rest saturates;
+	// - TruncateToU64: [0, 2^64) as it is, anything else as TruncateToS64
+	//   gives it, wrapped to 64 bits (-1 reads as the largest value, 2^64
+	//   and above as INT64_MAX, NaN as 0);
+	// - TruncateToS32: what has no 32-bit value, NaN included, is 0;
+	// - ClampToU32: NaN and values up to 0 are 0, 2^32 - 1 and above the
+	//   largest value.
+
 	static s64 TruncateToS64 ( double value ) {
 	#if US_SIMD_SSE2 && defined ( __x86_64__ )
 		// The processor's conversion answers INT64_MIN for NaN and for every
@@ -46,6 +56,21 @@ public:
 		if ( value >= 9223372036854775808.0 ) return INT64_MAX;
 		if ( value < -9223372036854775808.0 ) return INT64_MIN;
 		return ( s64 )value;
+	}
+
+	static u64 TruncateToU64 ( double value ) {
+		if ( value >= 0.0 && value < 18446744073709551616.0 ) return ( u64 )value;
+		return ( u64 )TruncateToS64 ( value );
+	}
+
+	static s32 TruncateToS32 ( float value ) {
+		if ( !(( value >= -2147483648.0f ) && ( value < 2147483648.0f ))) return 0;
+		return ( s32 )value;
+	}
+
+	static u32 ClampToU32 ( double value ) {
+		if ( !( value > 0.0 )) return 0;
+		return value >= 4294967295.0 ? 0xFFFFFFFF : ( u32 )value;
 	}
 };
 

@@ -16,8 +16,6 @@
 #include "support/TempDir.h"
 #include "uslscore/math/USRand.h"
 
-#include <fstream>
-#include <sstream>
 
 // A context with the node and action managers and the particle classes;
 // scripts of the folder's scripts/ run in it with step ( seconds ), one
@@ -134,11 +132,7 @@ protected:
 
 	// Runs one of the folder's scripts, which must finish without error.
 	void ScriptFile ( const char* name ) {
-		std::ifstream file ( std::string ( PARTICLES_SCRIPT_DIR ) + name );
-		ASSERT_TRUE ( file.good ()) << name;
-		std::stringstream text;
-		text << file.rdbuf ();
-		Script ( text.str ());
+		ScriptPath ( std::string ( PARTICLES_SCRIPT_DIR ) + name );
 	}
 };
 

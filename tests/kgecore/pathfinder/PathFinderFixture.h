@@ -6,8 +6,6 @@
 #include "kgecore/pathfinder/KGEPathTerrainDeck.h"
 #include "support/LuaScriptFixture.h"
 
-#include <fstream>
-#include <sstream>
 
 // A context with grids and the path-finding classes; scripts of the
 // folder's scripts/ run in it with logged ( text ), clearLog () and the
@@ -28,11 +26,7 @@ protected:
 
 	// Runs one of the folder's scripts, which must finish without error.
 	void ScriptFile ( const char* name ) {
-		std::ifstream file ( std::string ( PATHFINDER_SCRIPT_DIR ) + name );
-		ASSERT_TRUE ( file.good ()) << name;
-		std::stringstream text;
-		text << file.rdbuf ();
-		Script ( text.str ());
+		ScriptPath ( std::string ( PATHFINDER_SCRIPT_DIR ) + name );
 	}
 
 	// A grid of width x height cells of the given size and shape, every

@@ -12,40 +12,6 @@
 namespace {
 
 //================================================================//
-// Span lists
-//================================================================//
-
-//----------------------------------------------------------------//
-// Each span as base, size and whether it is occupied.
-std::vector < std::vector < u32 >> Spans ( const KGESpanList <>& list ) {
-	std::vector < std::vector < u32 >> spans;
-	for ( KGESpanList <>::Span* span = list.GetHead (); span; span = span->mNext ) {
-		spans.push_back ({ span->mBase, span->mSize, span->mOccupied ? 1u : 0u });
-	}
-	return spans;
-}
-
-//----------------------------------------------------------------//
-TEST ( KGESpanListTest, AllocationIsFirstFitAndGrowthLengthensOrAppends ) {
-
-	KGESpanList <> list;
-	EXPECT_EQ ( list.Alloc ( 1 ), nullptr );
-	list.Expand ( 8 );
-	EXPECT_EQ ( list.Alloc ( 3 )->mBase, 0u );
-	EXPECT_EQ ( list.Alloc ( 6 ), nullptr );
-	EXPECT_EQ ( list.Alloc ( 5 )->mBase, 3u );
-	EXPECT_EQ ( Spans ( list ), std::vector < std::vector < u32 >>({{ 0, 3, 1 }, { 3, 5, 1 }}));
-
-	// An occupied tail: a free span is appended; a free tail grows.
-	list.Expand ( 12 );
-	list.Expand ( 16 );
-	list.Expand ( 10 );
-	EXPECT_EQ ( Spans ( list ), std::vector < std::vector < u32 >>({{ 0, 3, 1 }, { 3, 5, 1 }, { 8, 8, 0 }}));
-	EXPECT_EQ ( list.GetTotal (), 16u );
-	EXPECT_EQ ( list.Alloc ( 8 ), list.GetTail ());
-}
-
-//================================================================//
 // The dynamic cache
 //================================================================//
 

@@ -10,8 +10,6 @@
 #include "support/TestFont.h"
 
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <vector>
 
 // Scripts with text boxes over the recording device. Globals: font, a
@@ -122,11 +120,7 @@ protected:
 
 	// Runs one of the folder's scripts, which must finish without error.
 	void ScriptFile ( const char* name ) {
-		std::ifstream file ( std::string ( TEXT_SCRIPT_DIR ) + name );
-		ASSERT_TRUE ( file.good ()) << name;
-		std::stringstream text;
-		text << file.rdbuf ();
-		Script ( text.str ());
+		ScriptPath ( std::string ( TEXT_SCRIPT_DIR ) + name );
 	}
 };
 

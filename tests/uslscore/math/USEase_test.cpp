@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 
 namespace {
 
@@ -99,28 +98,6 @@ TEST ( USEaseTest, InterpolationAndBlends ) {
 	EXPECT_FLOAT_EQ ( USEase::CurveBlend ( USEase::EASE_OUT, 0.5f, 0.5f ), 0.28125f );
 	EXPECT_FLOAT_EQ ( USEase::InterpolateBlend ( USEase::EASE_OUT, 0.0f, 8.0f, 0.5f, 0.5f ), 2.25f );
 	EXPECT_TRUE ( std::isnan ( USEase::Curve ( USEase::SMOOTH, NAN )));
-}
-
-//----------------------------------------------------------------//
-// Asked again, asked of another type at the same time, or of a time equal
-// but not the same (-0 against 0: LINEAR answers the sign), the memo gives
-// what the curve gives, bit for bit.
-TEST ( USEaseTest, TheMemoAnswersAsTheCurve ) {
-
-	const struct { u32 mType; float mT; } asks [] = {
-		{ USEase::SMOOTH, 0.25f }, { USEase::SMOOTH, 0.25f }, { USEase::EASE_IN, 0.25f }, { USEase::SMOOTH, 0.25f },
-		{ USEase::LINEAR, 0.0f }, { USEase::LINEAR, -0.0f }, { USEase::LINEAR, -0.0f }, { USEase::LINEAR, 0.0f },
-		{ USEase::FLAT, 1.0f }, { USEase::FLAT, 0.99999994f }, { USEase::ELASTIC_IN, NAN }, { USEase::ELASTIC_IN, NAN },
-		{ USEase::TOTAL_TYPES, 0.0f }, { USEase::BACK_EASE_OUT, 0.0f },
-	};
-	USEase::Memo memo;
-	for ( const auto& ask : asks ) {
-		float expected = USEase::Curve ( ask.mType, ask.mT );
-		float found = memo.Curve ( ask.mType, ask.mT );
-		EXPECT_EQ ( std::memcmp ( &found, &expected, sizeof ( float )), 0 ) << "type " << ask.mType << " at " << ask.mT << ": " << found;
-	}
-	EXPECT_EQ ( memo.Keep ( USEase::SOFT_SMOOTH, 0.75f ), USEase::Curve ( USEase::SOFT_SMOOTH, 0.75f ));
-	EXPECT_EQ ( memo.Curve ( USEase::SOFT_SMOOTH, 0.75f ), USEase::Curve ( USEase::SOFT_SMOOTH, 0.75f ));
 }
 
 } // namespace

@@ -1,40 +1,40 @@
-#ifndef KGE_SPAN_LIST_H
-#define KGE_SPAN_LIST_H
+#ifndef US_SPAN_LIST_H
+#define US_SPAN_LIST_H
 
 #include "zlcore/zl_types.h"
 
 //================================================================//
-// KGESpan
+// USSpan
 //================================================================//
 // One stretch [mBase, mBase + mSize) of a span list, free or occupied, with
 // the data it carries.
 template < typename TYPE >
-class KGESpan {
+class USSpan {
 public:
 
 	u32             mBase = 0;
 	u32             mSize = 0;
 	bool            mOccupied = false;
-	KGESpan*        mPrev = nullptr;
-	KGESpan*        mNext = nullptr;
+	USSpan*         mPrev = nullptr;
+	USSpan*         mNext = nullptr;
 	TYPE            mData;
 };
 
 // What the spans of a list without data of their own carry.
-struct KGESpanNoData {};
+struct USSpanNoData {};
 
 //================================================================//
-// KGESpanList
+// USSpanList
 //================================================================//
 // The range [0, total) cut into consecutive spans in ascending order, each
 // free or occupied. Allocation takes the first free span that fits, cutting
 // off what it doesn't need; growth lengthens a free tail or appends a free
 // span. Spans are never merged or freed before the list is.
-template < typename TYPE = KGESpanNoData >
-class KGESpanList {
+template < typename TYPE = USSpanNoData >
+class USSpanList {
 public:
 
-	typedef KGESpan < TYPE > Span;
+	typedef USSpan < TYPE > Span;
 
 private:
 
@@ -101,11 +101,11 @@ public:
 	u32             GetTotal            () const { return this->mTotal; }
 
 	//----------------------------------------------------------------//
-	KGESpanList () = default;
-	KGESpanList ( const KGESpanList& ) = delete;
-	KGESpanList& operator = ( const KGESpanList& ) = delete;
+	USSpanList () = default;
+	USSpanList ( const USSpanList& ) = delete;
+	USSpanList& operator = ( const USSpanList& ) = delete;
 
-	~KGESpanList () {
+	~USSpanList () {
 		Span* span = this->mHead;
 		while ( span ) {
 			Span* next = span->mNext;
