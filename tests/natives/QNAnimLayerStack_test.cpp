@@ -101,7 +101,7 @@ TEST_F ( QNAnimLayerStackTest, ApplyingWritesTheWinnersAndReportsAMissingJointOn
 		mStack.ApplyTracks ();
 	}
 	EXPECT_FLOAT_EQ ( ArmX (), 4.0f );
-	EXPECT_EQ ( asserts.Expressions (), std::vector < std::string > { "!\"jointIndex < this->mOwner->mOwner->mJoints.Size ()\"" });
+	EXPECT_EQ ( asserts.Expressions (), std::vector < std::string > { "jointIndex < this->mOwner->mOwner->mJoints.Size ()" });
 }
 
 //----------------------------------------------------------------//

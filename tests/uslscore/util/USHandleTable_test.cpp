@@ -98,7 +98,7 @@ TEST ( USHandleTable, ForgedHandlesAreReportedAndFindNothing ) {
 	AssertCapture asserts;
 	EXPECT_EQ ( table.Get ( 0, 1 ), nullptr );
 	EXPECT_FALSE ( table.Free ( 0, 1 ));
-	EXPECT_EQ ( asserts.Expressions (), std::vector < std::string > ( 2, "!slot.IsFree ()" ));
+	EXPECT_EQ ( asserts.Expressions (), std::vector < std::string > ( 2, "!(entry.IsFree())" ));
 	EXPECT_EQ ( table.Alloc ( &sObjects [ 1 ], serial ), 0u );
 	EXPECT_EQ ( serial, 1u );
 }
