@@ -199,7 +199,8 @@ extern "C" int LLVMFuzzerTestOneInput ( const uint8_t* data, size_t size ) {
 	if (( id < Data::TOTAL_PARAMS ) && ( type == Data::TYPE_ENUM )) {
 		u32 value;
 		memcpy ( &value, block + offset, sizeof ( value ));
-		FUZZ_CHECK ( value < enumCount );
+		// the emitter type picks a shape, more shapes than it has names
+		FUZZ_CHECK ( value < ( id == Data::EMITTER_TYPE ? ( u32 )Data::kTOTAL_EMITTER_SHAPES : enumCount ));
 	}
 	if (( id < Data::TOTAL_PARAMS ) && ( type == Data::TYPE_CURVE )) {
 		AttributeCurve::Rows rows;
