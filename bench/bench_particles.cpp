@@ -2,10 +2,20 @@
 // manager's update on the thread pool against the same instances stepped
 // on the main thread (particles per millisecond, and the speed-up as a
 // share of linear over the pool's workers); and the four-wide integration
-// against the particle-by-particle loop over one block.
+// against the particle-by-particle loop over one block. Then the engine's own
+// particle system at 10,000 live particles, stepped and drawn frame by frame
+// in a 256 x 256 window (a display is needed: run it under Xvfb).
 
+#include "BenchWindow.h"
 #include "QNEffects/ParticleIntegrationReference.h"
 #include "RatioReporter.h"
+
+#include "aku/AKU.h"
+#include "kgecore/lua/KGELuaState.h"
+#include "kgecore/node/KGENodeMgr.h"
+#include "kgecore/particles/KGEParticleSystem.h"
+#include "kgecore/particles/KGEParticleTimedEmitter.h"
+#include "kgecore/scene/KGERenderMgr.h"
 
 #include "QNEffects/Inc/ParticleManager.h"
 #include "QNEffects/Inc/QNParticleSystemData.h"
@@ -167,6 +177,124 @@ int Count ( const char* pSide, int iRuns ) {
 	return 0;
 }
 
+//================================================================//
+// EngineParticles
+//================================================================//
+// The engine's particle system as a game sets it up: a timed emitter
+// bursting kuEngineParticles / 120 particles every step of 1 ms, each living
+// 120 steps under gravity, one 8 x 8 sprite each whose colour a render
+// script eases over the life. A frame is one step of the emitter and the
+// system, the node update, then the render manager's frame.
+constexpr u32 kuEngineParticles = 10000;
+constexpr int kiEngineWindow = 256;
+constexpr float kfEngineStep = 0.001f;
+
+struct EngineParticleScene {
+
+	int                         mContext = AKUCreateContext ();
+	KGEParticleSystem*          mSystem = nullptr;
+	KGEParticleTimedEmitter*    mEmitter = nullptr;
+
+	EngineParticleScene () {
+		AKUDetectGfxContext ();
+		AKUSetViewSize ( kiEngineWindow, kiEngineWindow );
+		std::string script =
+			"local N, K = " + std::to_string ( kuEngineParticles ) + ", ( 1 / 60 ) / 0.001\n"
+			"local image = KGEImage.new ()\n"
+			"image:init ( 8, 8 )\n"
+			"image:fillRect ( 0, 0, 8, 8, 1, 1, 1, 1 )\n"
+			"local deck = KGEGfxQuad2D.new ()\n"
+			"deck:setTexture ( image )\n"
+			"deck:setRect ( -4, -4, 4, 4 )\n"
+			"local S = KGEParticleScript\n"
+			"local render = S.new ()\n"
+			"render:sprite ()\n"
+			"render:ease ( S.SPRITE_GREEN, S.packConst ( 0.9 ), S.packConst ( 0.2 ), KGEEaseType.LINEAR )\n"
+			"render:ease ( S.SPRITE_BLUE, S.packConst ( 0.3 ), S.packConst ( 0 ), KGEEaseType.LINEAR )\n"
+			"render:ease ( S.SPRITE_OPACITY, S.packConst ( 1 ), S.packConst ( 0 ), KGEEaseType.LINEAR )\n"
+			"local gravity = KGEParticleForce.new ()\n"
+			"gravity:initLinear ( 0, -30 * K * K )\n"
+			"gravity:setType ( KGEParticleForce.GRAVITY )\n"
+			"local state = KGEParticleState.new ()\n"
+			"state:setTerm ( 0.12 )\n"
+			"state:pushForce ( gravity )\n"
+			"state:setRenderScript ( render )\n"
+			"system = KGEParticleSystem.new ()\n"
+			"system:reserveParticles ( N + 2000, 0 )\n"
+			"system:reserveSprites ( N + 2000 )\n"
+			"system:reserveStates ( 1 )\n"
+			"system:setState ( 1, state )\n"
+			"system:setDeck ( deck )\n"
+			"emitter = KGEParticleTimedEmitter.new ()\n"
+			"emitter:setSystem ( system )\n"
+			"emitter:setFrequency ( 0.001 )\n"
+			"emitter:setEmission ( N / 120 )\n"
+			"emitter:setMagnitude ( 40 * K, 120 * K )\n"
+			"emitter:setAngle ( 0, 360 )\n"
+			"local viewport = KGEViewport.new ()\n"
+			"viewport:setSize ( 256, 256 )\n"
+			"viewport:setScale ( 256, 256 )\n"
+			"local layer = KGELayer.new ()\n"
+			"layer:setViewport ( viewport )\n"
+			"layer:insertProp ( system )\n"
+			"KGERenderMgr.setRenderTable ({ layer })\n";
+		AKURunString ( script.c_str ());
+
+		KGELuaState state ( AKUGetLuaState ());
+		lua_getglobal ( state, "system" );
+		mSystem = state.GetObjectArg < KGEParticleSystem >( -1, false );
+		lua_getglobal ( state, "emitter" );
+		mEmitter = state.GetObjectArg < KGEParticleTimedEmitter >( -1, false );
+		lua_pop ( state, 2 );
+
+		// past a particle's life, so that the live count is steady
+		for ( u32 i = 0; i < 130; ++i ) {
+			this->Frame ();
+		}
+	}
+
+	~EngineParticleScene () { AKUDeleteContext ( mContext ); }
+
+	void Frame () {
+		mEmitter->OnUpdate ( kfEngineStep );
+		mSystem->OnUpdate ( kfEngineStep );
+		KGEGlobals::Get < KGENodeMgr >()->OnUpdate ();
+		KGERenderMgr::Get ()->Render ();
+		glFinish ();
+	}
+
+	u32 CountLive () const {
+		u32 live = 0;
+		for ( const KGEParticleSystem::ParticleRecord* particle = mSystem->GetOldestParticle (); particle; particle = particle->mNext ) {
+			++live;
+		}
+		return live;
+	}
+};
+
+// The live particles the engine's frames were measured at.
+u32 sEngineLive = 0;
+
+//----------------------------------------------------------------//
+// A steady frame of the scene: the one function callgrind counts.
+__attribute__ (( noinline )) void EngineParticleFrame ( EngineParticleScene& scene ) {
+	scene.Frame ();
+}
+
+//----------------------------------------------------------------//
+void EngineParticles ( benchmark::State& state ) {
+	if ( !OpenBenchWindow ( "bench_particles", kiEngineWindow )) {
+		state.SkipWithError ( "no display" );
+		return;
+	}
+	static EngineParticleScene scene;
+	for ( auto _ : state ) {
+		EngineParticleFrame ( scene );
+	}
+	sEngineLive = scene.CountLive ();
+	state.SetItemsProcessed ( state.iterations () * sEngineLive );
+}
+
 constexpr int kiRounds = 5;
 
 //----------------------------------------------------------------//
@@ -201,6 +329,7 @@ int main ( int argc, char** argv ) {
 
 	RegisterRounds ( "SerialFrames", SerialFrames, "PoolFrames", PoolFrames, benchmark::kMillisecond );
 	RegisterRounds ( "ScalarIntegration", ScalarIntegration, "LaneIntegration", LaneIntegration, benchmark::kMicrosecond );
+	benchmark::RegisterBenchmark ( "EngineParticles", EngineParticles )->Unit ( benchmark::kMillisecond );
 
 	benchmark::Initialize ( &argc, argv );
 	RatioReporter reporter;
@@ -216,6 +345,9 @@ int main ( int argc, char** argv ) {
 	// the frames wait on the pool's workers: their wall-clock times count
 	reporter.PrintMedianRatio ( "pool speed-up over serial (target 0.60 x workers)", "SerialFrames", "PoolFrames", false );
 	reporter.PrintMedianRatio ( "lane integration speed-up over the scalar loop (target 2.00)", "ScalarIntegration", "LaneIntegration" );
+	if ( sEngineLive ) {
+		printf ( "engine particle frames at %u live particles\n", sEngineLive );
+	}
 	benchmark::Shutdown ();
 	return 0;
 }

@@ -35,7 +35,7 @@ bool KGEDeck::CheckSlotArg ( KGELuaState& state, int index, u32 size, u32& slot 
 
 //----------------------------------------------------------------//
 // Item operations a deck class has no form of draw nothing.
-void KGEDeck::WriteRunItem ( u32, float, float, KGEGfxDevice& ) const {
+void KGEDeck::WriteRunItem ( u32, float, float, u32, KGEGfxBatch& ) const {
 }
 
 //----------------------------------------------------------------//

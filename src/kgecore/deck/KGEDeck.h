@@ -131,15 +131,19 @@ public:
 	// equal draw keys drawing such decks share one loaded state.
 	virtual bool    DrawsOnlyQuads          () const { return false; }
 	// The quads of the item at index, unscaled but for the flips' signs, at
-	// no offset, in the device's final colour, with the quad vertex format
-	// and its frames bound (BindQuadDraw) and nothing else set since. Only
-	// decks that draw only quads write anything.
-	virtual void    WriteRunItem            ( u32 index, float xScale, float yScale, KGEGfxDevice& device ) const;
+	// no offset, in the colour (packed), into the device's batch with the
+	// quad vertex format and its frames bound (BindQuadDraw) and nothing else
+	// set since. Only decks that draw only quads write anything.
+	virtual void    WriteRunItem            ( u32 index, float xScale, float yScale, u32 color, KGEGfxBatch& batch ) const;
 	// The item a word shows, as WriteRunItem writes it: what Draw writes
-	// once the quad format is bound, without binding it again.
+	// once the quad format is bound, without binding it again; in the
+	// device's final colour, or in the colour given.
 	void            DrawRunItem             ( u32 word, KGEDeckRemapper* remapper, KGEGfxDevice& device ) const {
+		this->DrawRunItem ( word, remapper, device.GetFinalColor32 (), device.GetBatch ());
+	}
+	void            DrawRunItem             ( u32 word, KGEDeckRemapper* remapper, u32 color, KGEGfxBatch& batch ) const {
 		if ( !Resolve ( word, remapper )) return;
-		this->WriteRunItem ( word & TILE_CODE_MASK, FlipScale ( word, TILE_X_FLIP, 1.0f ), FlipScale ( word, TILE_Y_FLIP, 1.0f ), device );
+		this->WriteRunItem ( word & TILE_CODE_MASK, FlipScale ( word, TILE_X_FLIP, 1.0f ), FlipScale ( word, TILE_Y_FLIP, 1.0f ), color, batch );
 	}
 	// Changes with every setter of what GetGfxState answers, so that a prop
 	// can tell its draw key is out of date.

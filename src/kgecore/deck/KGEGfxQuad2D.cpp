@@ -30,10 +30,10 @@ void KGEGfxQuad2D::DrawIndex ( u32, float xOff, float yOff, float zOff, float xS
 }
 
 //----------------------------------------------------------------//
-void KGEGfxQuad2D::WriteRunItem ( u32, float xScale, float yScale, KGEGfxDevice& device ) const {
+void KGEGfxQuad2D::WriteRunItem ( u32, float xScale, float yScale, u32 color, KGEGfxBatch& batch ) const {
 	KGEGfxBatch::Quad quad = this->mQuad.QuadAt ( 0.0f, 0.0f, 0.0f, xScale, yScale );
-	quad.mColor = device.GetFinalColor32 ();
-	device.GetBatch ().WriteQuad ( quad );
+	quad.mColor = color;
+	batch.WriteQuad ( quad );
 }
 
 //----------------------------------------------------------------//

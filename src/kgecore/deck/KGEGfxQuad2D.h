@@ -30,7 +30,7 @@ public:
 	bool            DrawsOnlyQuads          () const override { return true; }
 	const KGEQuadBrush& GetBrush            () const { return this->mQuad; }
 
-	void            WriteRunItem            ( u32 index, float xScale, float yScale, KGEGfxDevice& device ) const override;
+	void            WriteRunItem            ( u32 index, float xScale, float yScale, u32 color, KGEGfxBatch& batch ) const override;
 	void            RegisterClassTable      ( KGELuaState& state ) override;
 	void            RegisterInterfaceTable  ( KGELuaState& state ) override;
 

@@ -109,12 +109,12 @@ void KGEGfxQuadListDeck2D::DrawIndex ( u32 index, float xOff, float yOff, float 
 }
 
 //----------------------------------------------------------------//
-void KGEGfxQuadListDeck2D::WriteRunItem ( u32 index, float xScale, float yScale, KGEGfxDevice& device ) const {
+void KGEGfxQuadListDeck2D::WriteRunItem ( u32 index, float xScale, float yScale, u32 color, KGEGfxBatch& batch ) const {
 	KGEGfxBatch::Quad quad;
-	quad.mColor = device.GetFinalColor32 ();
+	quad.mColor = color;
 	quad.mXScale = xScale;
 	quad.mYScale = yScale;
-	this->WriteQuads ( index, quad, device.GetBatch ());
+	this->WriteQuads ( index, quad, batch );
 }
 
 //----------------------------------------------------------------//

@@ -69,7 +69,7 @@ public:
 	void            ComputeMaxBounds        ( USBox& bounds ) override;
 	void            DrawIndex               ( u32 index, float xOff, float yOff, float zOff, float xScale, float yScale, float zScale, const u32* color ) override;
 	bool            DrawsOnlyQuads          () const override { return true; }
-	void            WriteRunItem            ( u32 index, float xScale, float yScale, KGEGfxDevice& device ) const override;
+	void            WriteRunItem            ( u32 index, float xScale, float yScale, u32 color, KGEGfxBatch& batch ) const override;
 	bool            Inside                  ( u32 word, KGEDeckRemapper* remapper, const USMetaVec2D < float >& point ) override;
 
 	void            RegisterClassTable      ( KGELuaState& state ) override;

@@ -62,14 +62,14 @@ USRect KGETileDeck2D::GetTileRectFor ( u32 index ) const {
 }
 
 //----------------------------------------------------------------//
-void KGETileDeck2D::WriteRunItem ( u32 index, float xScale, float yScale, KGEGfxDevice& device ) const {
+void KGETileDeck2D::WriteRunItem ( u32 index, float xScale, float yScale, u32 color, KGEGfxBatch& batch ) const {
 
 	USMetaVec2D < float > uvs [ 4 ];
 	if ( !this->GetTileUVs ( index, uvs )) return;
 	KGEGfxBatch::Quad quad = this->mQuad.QuadAt ( 0.0f, 0.0f, 0.0f, xScale, yScale );
 	quad.mUVs = uvs;
-	quad.mColor = device.GetFinalColor32 ();
-	device.GetBatch ().WriteQuad ( quad );
+	quad.mColor = color;
+	batch.WriteQuad ( quad );
 }
 
 //----------------------------------------------------------------//

@@ -41,7 +41,7 @@ public:
 	// place the quad in it.
 	USRect          GetTileRectFor          ( u32 index ) const;
 
-	void            WriteRunItem            ( u32 index, float xScale, float yScale, KGEGfxDevice& device ) const override;
+	void            WriteRunItem            ( u32 index, float xScale, float yScale, u32 color, KGEGfxBatch& batch ) const override;
 	void            RegisterClassTable      ( KGELuaState& state ) override;
 	void            RegisterInterfaceTable  ( KGELuaState& state ) override;
 	void            ReadSerialized          ( KGELuaState& state, KGEDeserializer& deserializer ) override;

@@ -620,18 +620,19 @@ USColorVec KGEGfxDevice::GetTintColor () const {
 }
 
 //----------------------------------------------------------------//
+USColorVec KGEGfxDevice::GetPenColorScale () const {
+
+	USColorVec scale = this->mAmbientColor;
+	scale.Modulate ( this->GetTintColor ());
+	return scale;
+}
+
+//----------------------------------------------------------------//
 // Once per colour change, not per vertex: ambient × tint × pen, packed.
 void KGEGfxDevice::RecomputeVertexColor () {
 
-	USColorVec tint = this->GetTintColor ();
-	const USColorVec& ambient = this->mAmbientColor;
-	const USColorVec& pen = this->mPenColor;
-	this->mFinalColor.Set (
-		ambient.mR * tint.mR * pen.mR,
-		ambient.mG * tint.mG * pen.mG,
-		ambient.mB * tint.mB * pen.mB,
-		ambient.mA * tint.mA * pen.mA
-	);
+	this->mFinalColor = this->GetPenColorScale ();
+	this->mFinalColor.Modulate ( this->mPenColor );
 	this->mFinalColor32 = this->mFinalColor.PackRGBA ();
 
 	if ( this->mShader ) {

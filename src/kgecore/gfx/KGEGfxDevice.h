@@ -270,6 +270,8 @@ public:
 	const USColorVec& GetFinalColor         () const { return this->mFinalColor; }
 	u32             GetFinalColor32         () const { return this->mFinalColor32; }
 	const USColorVec& GetPenColor           () const { return this->mPenColor; }
+	// What the pen colour is multiplied by into the final colour: ambient × tint.
+	USColorVec      GetPenColorScale        () const;
 	USColorVec      GetTintColor            () const;
 	void            RecomputeVertexColor    ();
 	void            SetLayerTintColor       ( const USColorVec& color );

@@ -8,6 +8,7 @@
 #include "kgecore/node/KGEAttrValue.h"
 #include "uslscore/stream/USFileStream.h"
 
+#include <algorithm>
 #include <cstdarg>
 
 namespace {
@@ -780,6 +781,14 @@ bool KGEShader::UpdateTransforms ( const USMatrix4x4& world, const USMatrix4x4& 
 		takes = this->mUniforms [ i ].ApplyTransforms ( program->LocationOf ( i ), world, view, proj ) || takes;
 	}
 	return takes;
+}
+
+//----------------------------------------------------------------//
+bool KGEShader::TakesPenColorOrWorld () const {
+	return std::any_of ( this->mUniforms.begin (), this->mUniforms.end (), []( const KGEShaderUniform& uniform ) {
+		const u32 type = uniform.GetType ();
+		return ( type == KGEShaderUniform::UNIFORM_PEN_COLOR ) || ( type == KGEShaderUniform::UNIFORM_WORLD ) || ( type == KGEShaderUniform::UNIFORM_WORLD_VIEW_PROJ );
+	});
 }
 
 //----------------------------------------------------------------//

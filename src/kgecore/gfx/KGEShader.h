@@ -198,6 +198,9 @@ public:
 	bool                SetUniformVec           ( const USHashedString& name, const float* values, u32 count, bool upload );
 	void                SetUVTransform          ( const USMatrix4x4& mtx );
 	void                SetVertexAttribute      ( u32 index, const char* name );
+	// True when a uniform takes the pen colour or the world transform: a
+	// draw that changes either from quad to quad has to tell the shader.
+	bool                TakesPenColorOrWorld    () const;
 	void                UpdatePenColor          ( float r, float g, float b, float a );
 	// False when the current program is linked and no uniform is a
 	// transform: sending transforms again, with nothing of the shader

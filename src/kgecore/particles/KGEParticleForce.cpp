@@ -11,9 +11,14 @@
 void KGEParticleForce::Apply ( const USMetaVec3D < float >& loc, float mass, USMetaVec3D < float >& acceleration, USMetaVec3D < float >& offset ) const {
 
 	USMetaVec3D < float > push { 0.0f, 0.0f, 0.0f };
-	USMetaVec3D < float > direction = this->GetLocalToWorldMtx ().GetTranslation ();
-	direction.Sub ( loc );
-	float length = direction.NormalizeSafe ();
+	USMetaVec3D < float > direction { 0.0f, 0.0f, 0.0f };
+	float length = 0.0f;
+	// a linear force pushes the same way wherever the particle is
+	if ( this->mShape != LINEAR ) {
+		direction = this->GetLocalToWorldMtx ().GetTranslation ();
+		direction.Sub ( loc );
+		length = direction.NormalizeSafe ();
+	}
 
 	switch ( this->mShape ) {
 		case ATTRACTOR: {

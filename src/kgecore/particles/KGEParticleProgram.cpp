@@ -82,27 +82,17 @@ float Wrap ( float a, float b, float c ) {
 }
 
 //================================================================//
-// Machine
+// Decoder
 //================================================================//
-// One run: the register file, the working sprite and the cursor.
-class Machine {
+// Reads a byte program instruction by instruction into steps.
+class Decoder {
 private:
 
-	static const u32 MAX_OPERANDS = 4;
+	using Program = KGEParticleProgram;
 
-	float           mRegisters [ KGEParticleProgram::TOTAL_REGISTERS ];
-	float           mSprite [ KGEParticleProgram::TOTAL_SPRITE_FIELDS ];
-	bool            mPending = false;
 	const u8*       mCursor;
 	const u8*       mEnd;
-	float           mT0;
-	float           mT1;
-	KGEParticleSpriteSink& mSink;
-
-	// the decoded operands of the current instruction, in signature order
-	float*          mDest [ MAX_OPERANDS ];
-	float           mValue [ MAX_OPERANDS ];
-	u32             mInteger = 0;
+	Program::Decoded& mDecoded;
 
 	//----------------------------------------------------------------//
 	bool Has ( size_t count ) const {
@@ -110,43 +100,55 @@ private:
 	}
 
 	//----------------------------------------------------------------//
-	// A register or sprite field; null for any other kind, or a field
+	// A register or sprite field; false for any other kind, or a field
 	// beyond the sprite.
-	float* Slot ( u8 kind, u8 index ) {
-		if ( kind == KGEParticleProgram::KIND_SPRITE ) {
-			return index < KGEParticleProgram::TOTAL_SPRITE_FIELDS ? &this->mSprite [ index ] : nullptr;
+	bool Slot ( u8 kind, u8 index, u16& slot ) {
+		if ( kind == Program::KIND_SPRITE ) {
+			slot = ( u16 )( Program::FIELD_SLOTS + index );
+			return index < Program::TOTAL_SPRITE_FIELDS;
 		}
-		if ( kind & ( KGEParticleProgram::KIND_REGISTER | KGEParticleProgram::KIND_SPRITE )) {
-			return &this->mRegisters [ index ];
+		if ( kind & ( Program::KIND_REGISTER | Program::KIND_SPRITE )) {
+			slot = index;
+			this->mDecoded.mRegisterTop = std::max < u32 >( this->mDecoded.mRegisterTop, index + 1u );
+			return true;
 		}
-		return nullptr;
+		return false;
 	}
 
 	//----------------------------------------------------------------//
-	bool DecodeOperand ( char letter, u32& dests, u32& values ) {
+	// A destination that is no slot writes nowhere (its flag cleared); a
+	// value that is none reads 0.
+	bool DecodeOperand ( char letter, Program::Step& step, u32& dests, u32& values, bool& destsFound ) {
 		switch ( letter ) {
 			case 'I':
 				if ( !this->Has ( 4 )) return false;
-				this->mInteger = ReadWord ( this->mCursor );
+				step.mInteger = ReadWord ( this->mCursor );
 				this->mCursor += 4;
 				return true;
-			case 'R':
+			case 'R': {
 				if ( !this->Has ( 2 )) return false;
-				this->mDest [ dests++ ] = this->Slot ( this->mCursor [ 0 ], this->mCursor [ 1 ]);
+				u16& dest = step.mDest [ dests++ ];
+				if ( !this->Slot ( this->mCursor [ 0 ], this->mCursor [ 1 ], dest )) {
+					dest = Program::NOWHERE_SLOT;
+					destsFound = false;
+				}
 				this->mCursor += 2;
 				return true;
+			}
 			case 'V': {
 				if ( !this->Has ( 1 )) return false;
 				u8 kind = *this->mCursor++;
-				size_t size = kind == KGEParticleProgram::KIND_CONST ? 4 : 1;
+				size_t size = kind == Program::KIND_CONST ? 4 : 1;
 				if ( !this->Has ( size )) return false;
-				if ( kind == KGEParticleProgram::KIND_CONST ) {
-					this->mValue [ values++ ] = BitsToFloat ( ReadWord ( this->mCursor ));
+				u16& source = step.mSource [ values ];
+				if ( kind == Program::KIND_CONST ) {
+					source = Program::CONSTANT_SOURCE;
+					step.mConstant [ values ] = BitsToFloat ( ReadWord ( this->mCursor ));
 				}
-				else {
-					const float* slot = this->Slot ( kind, this->mCursor [ 0 ]);
-					this->mValue [ values++ ] = slot ? *slot : 0.0f;
+				else if ( !this->Slot ( kind, this->mCursor [ 0 ], source )) {
+					source = Program::ZERO_SLOT;
 				}
+				++values;
 				this->mCursor += size;
 				return true;
 			}
@@ -155,34 +157,87 @@ private:
 	}
 
 	//----------------------------------------------------------------//
-	bool DecodeOperands ( const char* signature ) {
-		u32 dests = 0;
-		u32 values = 0;
-		for ( const char* letter = signature; *letter; ++letter ) {
-			if ( !this->DecodeOperand ( *letter, dests, values )) return false;
+	// What an instruction missing a destination does: nothing, for those
+	// that write only when they have them all.
+	static bool NeedsEveryDest ( u8 opcode ) {
+		switch ( opcode ) {
+			case Program::OP_ANGLE_VEC:
+			case Program::OP_EASE_DELTA:
+			case Program::OP_NORM:
+			case Program::OP_RAND:
+				return true;
 		}
-		return true;
+		return false;
+	}
+
+public:
+
+	//----------------------------------------------------------------//
+	// False where the bytes break.
+	bool Decode () {
+		while ( this->Has ( 1 )) {
+			Program::Step step;
+			step.mOpcode = *this->mCursor++;
+			if ( step.mOpcode == Program::OP_END ) return true;
+			const char* signature = Program::Signature ( step.mOpcode );
+			if ( !signature ) return false;
+
+			u32 dests = 0;
+			u32 values = 0;
+			bool destsFound = true;
+			for ( const char* letter = signature; *letter; ++letter ) {
+				if ( !this->DecodeOperand ( *letter, step, dests, values, destsFound )) return false;
+			}
+			for ( ; values < 3; ++values ) {
+				step.mSource [ values ] = Program::ZERO_SLOT;
+			}
+			if ( destsFound || !NeedsEveryDest ( step.mOpcode )) {
+				this->mDecoded.mSteps.push_back ( step );
+			}
+		}
+		return false;
 	}
 
 	//----------------------------------------------------------------//
-	void Store ( u32 dest, float value ) {
-		if ( this->mDest [ dest ]) {
-			*this->mDest [ dest ] = value;
-		}
+	Decoder ( const u8* program, size_t size, Program::Decoded& decoded ) :
+		mCursor ( program ),
+		mEnd ( program + size ),
+		mDecoded ( decoded ) {
+	}
+};
+
+//================================================================//
+// Machine
+//================================================================//
+// One run: the file of registers, sprite fields and the two fixed slots.
+class Machine {
+private:
+
+	using Program = KGEParticleProgram;
+
+	float           mFile [ Program::TOTAL_SLOTS ];
+	bool            mPending = false;
+	float           mT0;
+	float           mT1;
+	KGEParticleSpriteSink& mSink;
+
+	//----------------------------------------------------------------//
+	float* Field () {
+		return this->mFile + Program::FIELD_SLOTS;
 	}
 
 	//----------------------------------------------------------------//
 	void StartSprite () {
 		this->HandOverSprite ();
-		const float defaults [ KGEParticleProgram::TOTAL_SPRITE_FIELDS ] = {
-			this->mRegisters [ 0 ], this->mRegisters [ 1 ], 0.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 0.0f, 1.0f,
+		const float defaults [ Program::TOTAL_SPRITE_FIELDS ] = {
+			this->mFile [ 0 ], this->mFile [ 1 ], 0.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 0.0f, 1.0f,
 		};
-		std::copy_n ( defaults, KGEParticleProgram::TOTAL_SPRITE_FIELDS, this->mSprite );
+		std::copy_n ( defaults, Program::TOTAL_SPRITE_FIELDS, this->Field ());
 		this->mPending = true;
 	}
 
 	//----------------------------------------------------------------//
-	void Execute ( u8 opcode );
+	void Execute ( const Program::Step& step );
 
 public:
 
@@ -191,51 +246,49 @@ public:
 	// blending the sprite turns additive.
 	void HandOverSprite () {
 		if ( !this->mPending ) return;
-		const float* f = this->mSprite;
-		float opacity = f [ KGEParticleProgram::SPRITE_OPACITY ];
+		const float* f = this->Field ();
+		float opacity = f [ Program::SPRITE_OPACITY ];
 		KGEParticleSprite sprite;
-		sprite.mXLoc = f [ KGEParticleProgram::SPRITE_X_LOC ];
-		sprite.mYLoc = f [ KGEParticleProgram::SPRITE_Y_LOC ];
-		sprite.mZRot = f [ KGEParticleProgram::SPRITE_ROT ];
-		sprite.mXScl = f [ KGEParticleProgram::SPRITE_X_SCL ];
-		sprite.mYScl = f [ KGEParticleProgram::SPRITE_Y_SCL ];
-		sprite.mRed = f [ KGEParticleProgram::SPRITE_RED ] * opacity;
-		sprite.mGreen = f [ KGEParticleProgram::SPRITE_GREEN ] * opacity;
-		sprite.mBlue = f [ KGEParticleProgram::SPRITE_BLUE ] * opacity;
-		sprite.mAlpha = opacity * ( 1.0f - f [ KGEParticleProgram::SPRITE_GLOW ]);
-		sprite.mGfxID = USFloat::TruncateToS32 ( f [ KGEParticleProgram::SPRITE_IDX ]);
+		sprite.mXLoc = f [ Program::SPRITE_X_LOC ];
+		sprite.mYLoc = f [ Program::SPRITE_Y_LOC ];
+		sprite.mZRot = f [ Program::SPRITE_ROT ];
+		sprite.mXScl = f [ Program::SPRITE_X_SCL ];
+		sprite.mYScl = f [ Program::SPRITE_Y_SCL ];
+		sprite.mRed = f [ Program::SPRITE_RED ] * opacity;
+		sprite.mGreen = f [ Program::SPRITE_GREEN ] * opacity;
+		sprite.mBlue = f [ Program::SPRITE_BLUE ] * opacity;
+		sprite.mAlpha = opacity * ( 1.0f - f [ Program::SPRITE_GLOW ]);
+		sprite.mGfxID = USFloat::TruncateToS32 ( f [ Program::SPRITE_IDX ]);
 		this->mPending = false;
 		this->mSink.PushSprite ( sprite );
 	}
 
 	//----------------------------------------------------------------//
-	// False at an unknown opcode or an operand past the end.
-	bool Run () {
-		while ( this->Has ( 1 )) {
-			u8 opcode = *this->mCursor++;
-			if ( opcode == KGEParticleProgram::OP_END ) return true;
-			const char* signature = KGEParticleProgram::Signature ( opcode );
-			if ( !signature || !this->DecodeOperands ( signature )) return false;
-			this->Execute ( opcode );
+	// The registers the program reaches: the particle's, then scratch ones
+	// at 0; the sprite's fields 0 until a sprite starts.
+	void LoadRegisters ( const float* registers, u32 count, u32 top ) {
+		std::copy_n ( registers, count, this->mFile );
+		if ( top > count ) {
+			std::fill ( this->mFile + count, this->mFile + top, 0.0f );
 		}
-		return false;
+		std::fill_n ( this->Field (), Program::TOTAL_SPRITE_FIELDS, 0.0f );
+		this->mFile [ Program::ZERO_SLOT ] = 0.0f;
 	}
 
 	//----------------------------------------------------------------//
-	void LoadRegisters ( const float* registers, u32 count ) {
-		std::copy_n ( registers, count, this->mRegisters );
-		std::fill ( this->mRegisters + count, this->mRegisters + KGEParticleProgram::TOTAL_REGISTERS, 0.0f );
+	void Run ( const std::vector < Program::Step >& steps ) {
+		for ( const Program::Step& step : steps ) {
+			this->Execute ( step );
+		}
 	}
 
 	//----------------------------------------------------------------//
 	void StoreRegisters ( float* registers, u32 count ) const {
-		std::copy_n ( this->mRegisters, count, registers );
+		std::copy_n ( this->mFile, count, registers );
 	}
 
 	//----------------------------------------------------------------//
-	Machine ( const u8* program, size_t size, float t0, float t1, KGEParticleSpriteSink& sink ) :
-		mCursor ( program ),
-		mEnd ( program + size ),
+	Machine ( float t0, float t1, KGEParticleSpriteSink& sink ) :
 		mT0 ( t0 ),
 		mT1 ( t1 ),
 		mSink ( sink ) {
@@ -243,71 +296,69 @@ public:
 };
 
 //----------------------------------------------------------------//
-void Machine::Execute ( u8 opcode ) {
+// Every value is read before anything is written.
+void Machine::Execute ( const Program::Step& step ) {
 
-	const float* v = this->mValue;
-	float** dest = this->mDest;
+	float v [ 3 ];
+	for ( u32 i = 0; i < 3; ++i ) {
+		v [ i ] = step.mSource [ i ] == Program::CONSTANT_SOURCE ? step.mConstant [ i ] : this->mFile [ step.mSource [ i ]];
+	}
+	float& dest0 = this->mFile [ step.mDest [ 0 ]];
+	float& dest1 = this->mFile [ step.mDest [ 1 ]];
 
-	switch ( opcode ) {
+	switch ( step.mOpcode ) {
 
-		case KGEParticleProgram::OP_ADD:        this->Store ( 0, v [ 0 ] + v [ 1 ]); break;
-		case KGEParticleProgram::OP_SUB:        this->Store ( 0, v [ 0 ] - v [ 1 ]); break;
-		case KGEParticleProgram::OP_MUL:        this->Store ( 0, v [ 0 ] * v [ 1 ]); break;
-		case KGEParticleProgram::OP_DIV:        this->Store ( 0, v [ 0 ] / v [ 1 ]); break;
-		case KGEParticleProgram::OP_SET:        this->Store ( 0, v [ 0 ]); break;
-		case KGEParticleProgram::OP_COS:        this->Store ( 0, std::cos ( v [ 0 ])); break;
-		case KGEParticleProgram::OP_SIN:        this->Store ( 0, std::sin ( v [ 0 ])); break;
-		case KGEParticleProgram::OP_TAN:        this->Store ( 0, std::tan ( v [ 0 ])); break;
-		case KGEParticleProgram::OP_CYCLE:      this->Store ( 0, Cycle ( v [ 0 ], v [ 1 ], v [ 2 ])); break;
-		case KGEParticleProgram::OP_WRAP:       this->Store ( 0, Wrap ( v [ 0 ], v [ 1 ], v [ 2 ])); break;
-		case KGEParticleProgram::OP_TIME:       this->Store ( 0, this->mT1 ); break;
-		case KGEParticleProgram::OP_SPRITE:     this->StartSprite (); break;
+		case Program::OP_ADD:       dest0 = v [ 0 ] + v [ 1 ]; break;
+		case Program::OP_SUB:       dest0 = v [ 0 ] - v [ 1 ]; break;
+		case Program::OP_MUL:       dest0 = v [ 0 ] * v [ 1 ]; break;
+		case Program::OP_DIV:       dest0 = v [ 0 ] / v [ 1 ]; break;
+		case Program::OP_SET:       dest0 = v [ 0 ]; break;
+		case Program::OP_COS:       dest0 = std::cos ( v [ 0 ]); break;
+		case Program::OP_SIN:       dest0 = std::sin ( v [ 0 ]); break;
+		case Program::OP_TAN:       dest0 = std::tan ( v [ 0 ]); break;
+		case Program::OP_CYCLE:     dest0 = Cycle ( v [ 0 ], v [ 1 ], v [ 2 ]); break;
+		case Program::OP_WRAP:      dest0 = Wrap ( v [ 0 ], v [ 1 ], v [ 2 ]); break;
+		case Program::OP_TIME:      dest0 = this->mT1; break;
+		case Program::OP_SPRITE:    this->StartSprite (); break;
 
-		case KGEParticleProgram::OP_ANGLE_VEC:
-			if ( dest [ 0 ] && dest [ 1 ]) {
-				float theta = v [ 0 ] * DEGREES_TO_RADIANS;
-				*dest [ 0 ] = USFloat::Cos ( theta );
-				*dest [ 1 ] = USFloat::Sin ( theta );
-			}
+		case Program::OP_ANGLE_VEC: {
+			float theta = v [ 0 ] * DEGREES_TO_RADIANS;
+			dest0 = USFloat::Cos ( theta );
+			dest1 = USFloat::Sin ( theta );
+			break;
+		}
+
+		case Program::OP_EASE:
+			dest0 = USEase::Interpolate ( step.mInteger, v [ 0 ], v [ 1 ], this->mT1 );
 			break;
 
-		case KGEParticleProgram::OP_EASE:
-			this->Store ( 0, USEase::Interpolate ( this->mInteger, v [ 0 ], v [ 1 ], this->mT1 ));
+		case Program::OP_EASE_DELTA:
+			dest0 = dest0 + ( USEase::Interpolate ( step.mInteger, v [ 0 ], v [ 1 ], this->mT1 ) - USEase::Interpolate ( step.mInteger, v [ 0 ], v [ 1 ], this->mT0 ));
 			break;
 
-		case KGEParticleProgram::OP_EASE_DELTA:
-			if ( dest [ 0 ]) {
-				float delta = USEase::Interpolate ( this->mInteger, v [ 0 ], v [ 1 ], this->mT1 ) - USEase::Interpolate ( this->mInteger, v [ 0 ], v [ 1 ], this->mT0 );
-				*dest [ 0 ] = *dest [ 0 ] + delta;
-			}
+		case Program::OP_NORM: {
+			float length = USFloat::Sqrt (( v [ 0 ] * v [ 0 ]) + ( v [ 1 ] * v [ 1 ]));
+			dest0 = length == 0.0f ? 0.0f : v [ 0 ] / length;
+			dest1 = length == 0.0f ? 0.0f : v [ 1 ] / length;
 			break;
+		}
 
-		case KGEParticleProgram::OP_NORM:
-			if ( dest [ 0 ] && dest [ 1 ]) {
-				float length = USFloat::Sqrt (( v [ 0 ] * v [ 0 ]) + ( v [ 1 ] * v [ 1 ]));
-				*dest [ 0 ] = length == 0.0f ? 0.0f : v [ 0 ] / length;
-				*dest [ 1 ] = length == 0.0f ? 0.0f : v [ 1 ] / length;
-			}
-			break;
-
-		case KGEParticleProgram::OP_RAND:
-			if ( dest [ 0 ]) {
-				*dest [ 0 ] = KGEParticleProgram::RandomRange ( v [ 0 ], v [ 1 ]);
-			}
+		case Program::OP_RAND:
+			dest0 = Program::RandomRange ( v [ 0 ], v [ 1 ]);
 			break;
 
 		// both draws happen whatever the destinations
-		case KGEParticleProgram::OP_RAND_VEC: {
-			float theta = KGEParticleProgram::RandomRange ( 0.0f, 360.0f ) * DEGREES_TO_RADIANS;
-			float length = KGEParticleProgram::RandomRange ( v [ 0 ], v [ 1 ]);
-			this->Store ( 0, USFloat::Cos ( theta ) * length );
-			this->Store ( 1, -USFloat::Sin ( theta ) * length );
+		case Program::OP_RAND_VEC: {
+			float theta = Program::RandomRange ( 0.0f, 360.0f ) * DEGREES_TO_RADIANS;
+			float length = Program::RandomRange ( v [ 0 ], v [ 1 ]);
+			dest0 = USFloat::Cos ( theta ) * length;
+			dest1 = -USFloat::Sin ( theta ) * length;
 			break;
 		}
 
 		// the first value is y, the second x
-		case KGEParticleProgram::OP_VEC_ANGLE:
-			this->Store ( 0, ( float )( std::atan2 ( v [ 0 ], v [ 1 ]) * RADIANS_TO_DEGREES ));
+		case Program::OP_VEC_ANGLE:
+			dest0 = ( float )( std::atan2 ( v [ 0 ], v [ 1 ]) * RADIANS_TO_DEGREES );
 			break;
 	}
 }
@@ -351,15 +402,31 @@ float KGEParticleProgram::RandomRange ( float a, float b ) {
 }
 
 //----------------------------------------------------------------//
-bool KGEParticleProgram::Run ( const u8* program, size_t size, float* registers, u32 registerCount, float t0, float t1, KGEParticleSpriteSink& sink ) {
+void KGEParticleProgram::Decode ( const u8* program, size_t size, Decoded& decoded ) {
+
+	decoded = Decoded ();
+	decoded.mBroken = !Decoder ( program, size, decoded ).Decode ();
+}
+
+//----------------------------------------------------------------//
+bool KGEParticleProgram::Run ( const Decoded& program, float* registers, u32 registerCount, float t0, float t1, KGEParticleSpriteSink& sink ) {
 
 	u32 count = std::min ( registerCount, TOTAL_REGISTERS );
-	Machine machine ( program, size, t0, t1, sink );
-	machine.LoadRegisters ( registers, count );
-	if ( !machine.Run ()) return false;
+	Machine machine ( t0, t1, sink );
+	machine.LoadRegisters ( registers, count, program.mRegisterTop );
+	machine.Run ( program.mSteps );
+	if ( program.mBroken ) return false;
 	machine.StoreRegisters ( registers, count );
 	machine.HandOverSprite ();
 	return true;
+}
+
+//----------------------------------------------------------------//
+bool KGEParticleProgram::Run ( const u8* program, size_t size, float* registers, u32 registerCount, float t0, float t1, KGEParticleSpriteSink& sink ) {
+
+	Decoded decoded;
+	Decode ( program, size, decoded );
+	return Run ( decoded, registers, registerCount, t0, t1, sink );
 }
 
 //----------------------------------------------------------------//

@@ -37,6 +37,7 @@ const USLeanArray < u8 >& KGEParticleScript::Compile () {
 	const u8* top = this->mProgram.Data () + this->mProgram.Size ();
 	KGE_ASSERT ( cursor == top );
 
+	KGEParticleProgram::Decode ( this->mProgram.Data (), this->mProgram.Size (), this->mDecoded );
 	this->mInstructions.clear ();
 	this->mInstructions.shrink_to_fit ();
 	this->mCompiled = true;
@@ -82,7 +83,7 @@ void KGEParticleScript::Run ( KGEParticleSystem& system, float* registers, float
 	const USLeanArray < u8 >& program = this->mProgram;
 	if ( !program.Size ()) return;
 
-	if ( !KGEParticleProgram::Run ( program.Data (), program.Size (), registers, system.GetParticleSize (), t0, t1, system ) && !this->mReportedBadProgram ) {
+	if ( !KGEParticleProgram::Run ( this->mDecoded, registers, system.GetParticleSize (), t0, t1, system ) && !this->mReportedBadProgram ) {
 		KGELogMgr::Log ( KGELogMgr::LOG_ERROR, "KGEParticleScript: malformed byte program of %u bytes; its runs stop where it breaks", program.Size ());
 		this->mReportedBadProgram = true;
 	}

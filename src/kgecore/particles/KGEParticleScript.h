@@ -69,6 +69,7 @@ private:
 
 	std::vector < Instruction > mInstructions;
 	USLeanArray < u8 >  mProgram;
+	KGEParticleProgram::Decoded mDecoded;  // the program as its runs take it
 	u32                 mProgramSize = 1;   // what the list compiles to, with the end byte
 	bool                mCompiled = false;
 	bool                mReportedBadProgram = false;
@@ -105,7 +106,8 @@ public:
 	KGE_LUA_FACTORY_CLASS ( KGEParticleScript )
 
 	//----------------------------------------------------------------//
-	// The byte program, compiled from the instruction list on the first call.
+	// The byte program, compiled from the instruction list on the first call
+	// and decoded then for the runs.
 	const USLeanArray < u8 >& Compile       ();
 	u32             CountInstructions       () const { return ( u32 )this->mInstructions.size (); }
 	bool            IsCompiled              () const { return this->mCompiled; }

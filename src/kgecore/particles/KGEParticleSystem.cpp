@@ -2,6 +2,7 @@
 #include "kgecore/core/KGELogMessages.h"
 #include "kgecore/deck/KGEDeck.h"
 #include "kgecore/gfx/KGEGfxDevice.h"
+#include "kgecore/gfx/KGEShader.h"
 #include "kgecore/particles/KGEParticlePlugin.h"
 #include "kgecore/particles/KGEParticleState.h"
 #include "kgecore/particles/KGEParticleSystem.h"
@@ -63,6 +64,23 @@ void KGEParticleSystem::ClearStates () {
 }
 
 //----------------------------------------------------------------//
+// Once the ring has come round, the oldest sprite is the one the next push
+// overwrites.
+template < typename VISIT >
+void KGEParticleSystem::ForEachDrawnSprite ( VISIT visit ) const {
+
+	const u32 size = this->mSprites.Size ();
+	const u32 count = this->CountDrawnSprites ();
+	const u32 first = this->mSpriteTop > size ? this->mSpriteTop % size : 0;
+	for ( u32 i = first; i < count; ++i ) {
+		visit ( this->mSprites [ i ]);
+	}
+	for ( u32 i = 0; i < first; ++i ) {
+		visit ( this->mSprites [ i ]);
+	}
+}
+
+//----------------------------------------------------------------//
 // The sprites in the ring oldest first, so newer ones draw over older:
 // each in its own colour, placed by its matrix applied after the system's.
 void KGEParticleSystem::Draw ( s32 ) {
@@ -83,19 +101,58 @@ void KGEParticleSystem::Draw ( s32 ) {
 	}
 	this->LoadGfxState ();
 
-	u32 count = this->CountDrawnSprites ();
-	for ( u32 i = 0; i < count; ++i ) {
-		const KGEParticleSprite& sprite = this->GetDrawnSprite ( i );
-		device->SetPenColorRGBA ( sprite.mRed, sprite.mGreen, sprite.mBlue, sprite.mAlpha );
-
-		USAffine3D spriteMtx;
-		spriteMtx.SetScaleRotateTranslate ( sprite.mXScl, sprite.mYScl, 1.0f, 0.0f, 0.0f, sprite.mZRot * DEGREES_TO_RADIANS, sprite.mXLoc, sprite.mYLoc, 0.0f );
-		USAffine3D drawMtx;
-		drawMtx.Multiply ( this->GetLocalToWorldMtx (), spriteMtx );
-		device->SetWorldTransform ( drawMtx );
-
-		deck->Draw (( u32 )sprite.mGfxID + this->mIndex, this->mRemapper.Get ());
+	if ( DrawsAsOneBatch ( *deck, *device )) {
+		this->DrawBatched ( *deck, *device );
 	}
+	else {
+		this->DrawEachSprite ( *deck, *device );
+	}
+}
+
+//----------------------------------------------------------------//
+// With the quad format bound once, each sprite's quads go straight into the
+// batch with its final colour in their vertices, and its world is not
+// pushed to the shader; the device is left with the last sprite's pen
+// colour and world, as DrawEachSprite leaves it.
+void KGEParticleSystem::DrawBatched ( const KGEDeck& deck, KGEGfxDevice& device ) {
+
+	if ( !this->CountDrawnSprites () || !KGEDeck::BindQuadDraw ( false )) return;
+
+	const USColorVec scale = device.GetPenColorScale ();
+	KGEGfxBatch& batch = device.GetBatch ();
+	const KGEParticleSprite* last = nullptr;
+	this->ForEachDrawnSprite ([ & ]( const KGEParticleSprite& sprite ) {
+		device.SetWorldTransform ( this->GetSpriteWorld ( sprite ), false );
+		USColorVec color = scale;
+		color.Modulate ( USColorVec ( sprite.mRed, sprite.mGreen, sprite.mBlue, sprite.mAlpha ));
+		deck.DrawRunItem (( u32 )sprite.mGfxID + this->mIndex, this->mRemapper.Get (), color.PackRGBA (), batch );
+		last = &sprite;
+	});
+	device.SetPenColorRGBA ( last->mRed, last->mGreen, last->mBlue, last->mAlpha );
+}
+
+//----------------------------------------------------------------//
+// Each sprite drawn by the deck after its colour and world are set on the
+// device: what any deck and shader draw right.
+void KGEParticleSystem::DrawEachSprite ( KGEDeck& deck, KGEGfxDevice& device ) {
+
+	this->ForEachDrawnSprite ([ & ]( const KGEParticleSprite& sprite ) {
+		device.SetPenColorRGBA ( sprite.mRed, sprite.mGreen, sprite.mBlue, sprite.mAlpha );
+		device.SetWorldTransform ( this->GetSpriteWorld ( sprite ));
+		deck.Draw (( u32 )sprite.mGfxID + this->mIndex, this->mRemapper.Get ());
+	});
+}
+
+//----------------------------------------------------------------//
+// The one rule of when DrawBatched draws what DrawEachSprite would: the
+// deck draws only quads (its Draw is BindQuadDraw and the quads its run
+// item writes in the device's final colour), and the bound shader takes
+// neither the pen colour nor the world, so that each sprite's colour and
+// world reach the frame only through the vertices written on the CPU.
+bool KGEParticleSystem::DrawsAsOneBatch ( const KGEDeck& deck, const KGEGfxDevice& device ) {
+
+	const KGEShader* shader = device.GetShader ();
+	return deck.DrawsOnlyQuads () && !( shader && shader->TakesPenColorOrWorld ());
 }
 
 //----------------------------------------------------------------//
@@ -106,6 +163,17 @@ const KGEParticleSprite& KGEParticleSystem::GetDrawnSprite ( u32 index ) const {
 	u32 size = this->mSprites.Size ();
 	u32 first = this->mSpriteTop > size ? this->mSpriteTop % size : 0;
 	return this->mSprites [( first + index ) % size ];
+}
+
+//----------------------------------------------------------------//
+// Placed by its matrix applied after the system's.
+USAffine3D KGEParticleSystem::GetSpriteWorld ( const KGEParticleSprite& sprite ) const {
+
+	USAffine3D spriteMtx;
+	spriteMtx.SetScaleRotateTranslate ( sprite.mXScl, sprite.mYScl, 1.0f, 0.0f, 0.0f, sprite.mZRot * DEGREES_TO_RADIANS, sprite.mXLoc, sprite.mYLoc, 0.0f );
+	USAffine3D drawMtx;
+	drawMtx.Multiply ( this->GetLocalToWorldMtx (), spriteMtx );
+	return drawMtx;
 }
 
 //----------------------------------------------------------------//

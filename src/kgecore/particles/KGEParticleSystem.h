@@ -9,6 +9,8 @@
 
 #include <algorithm>
 
+class KGEDeck;
+class KGEGfxDevice;
 class KGEParticlePlugin;
 class KGEParticleState;
 
@@ -67,7 +69,16 @@ private:
 	const KGEParticlePlugin*            mRefusedPlugin = nullptr;   // the last one reported, never read through
 
 	//----------------------------------------------------------------//
+	static bool     DrawsAsOneBatch         ( const KGEDeck& deck, const KGEGfxDevice& device );
+
+	//----------------------------------------------------------------//
 	void            AppendLive              ( ParticleRecord& particle );
+	void            DrawBatched             ( const KGEDeck& deck, KGEGfxDevice& device );
+	void            DrawEachSprite          ( KGEDeck& deck, KGEGfxDevice& device );
+	// The ring's sprites oldest first, each handed to visit.
+	template < typename VISIT >
+	void            ForEachDrawnSprite      ( VISIT visit ) const;
+	USAffine3D      GetSpriteWorld          ( const KGEParticleSprite& sprite ) const;
 	KGEParticleSprite* LastSprite           ();
 	ParticleRecord* TakeParticle            ();
 

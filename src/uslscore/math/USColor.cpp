@@ -25,8 +25,13 @@ u32 Pack ( u32 r, u32 g, u32 b, u32 a ) {
 }
 
 // The low byte of the truncated value, exact for any finite float (fmod is
-// exact); values that are not finite give 0.
+// exact); values that are not finite give 0. A value an int holds is
+// truncated by the conversion, and its two's complement has the same low
+// byte as the remainder.
 u32 LowByteOf ( float value ) {
+	if (( value > -2147483648.0f ) && ( value < 2147483648.0f )) {
+		return ( u32 )( s32 )value & 0xff;
+	}
 	if ( !std::isfinite ( value )) return 0;
 	float low = std::fmod ( std::trunc ( value ), 256.0f );
 	if ( low < 0.0f ) low += 256.0f;

@@ -236,6 +236,29 @@ TEST_F ( KGEShaderTest, ClampsBonePalettes ) {
 }
 
 //----------------------------------------------------------------//
+// A draw that changes the pen colour or the world from quad to quad has to
+// tell a shader only when one of its uniforms takes them.
+TEST_F ( KGEShaderTest, TakesPenColorOrWorldOnlyThroughThoseUniforms ) {
+
+	struct Case { u32 mType; bool mTakes; };
+	const Case cases [] = {
+		{ KGEShaderUniform::UNIFORM_PEN_COLOR, true },
+		{ KGEShaderUniform::UNIFORM_WORLD, true },
+		{ KGEShaderUniform::UNIFORM_WORLD_VIEW_PROJ, true },
+		{ KGEShaderUniform::UNIFORM_VIEW_PROJ, false },
+		{ KGEShaderUniform::UNIFORM_FLOAT, false },
+	};
+	for ( const Case& c : cases ) {
+		KGEShader* shader = MakeShader ( "shader:reserveUniforms ( 2 )" );
+		shader->DeclareUniform ( 0, "f", KGEShaderUniform::UNIFORM_FLOAT );
+		shader->DeclareUniform ( 1, "u", c.mType );
+		EXPECT_EQ ( shader->TakesPenColorOrWorld (), c.mTakes ) << c.mType;
+	}
+	EXPECT_FALSE ( KGEShaderMgr::Get ()->GetShader ( KGEShaderMgr::DECK2D_SHADER )->TakesPenColorOrWorld ());
+	EXPECT_TRUE ( KGEShaderMgr::Get ()->GetShader ( KGEShaderMgr::MESH_SHADER )->TakesPenColorOrWorld ());
+}
+
+//----------------------------------------------------------------//
 TEST_F ( KGEShaderTest, TheManagerBuildsEachBuiltInOnce ) {
 
 	Script ( "font = KGEShaderMgr.getShader ( KGEShaderMgr.FONT_SHADER )" );

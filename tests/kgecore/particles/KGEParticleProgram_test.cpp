@@ -113,4 +113,24 @@ TEST ( KGEParticleProgram, ItStaysWithinItsRegistersAndFields ) {
 	EXPECT_EQ ( sink.mSprites [ 0 ].mGfxID, 0 );
 }
 
+//----------------------------------------------------------------//
+// Scratch registers (past the particle's) are 0 at the start of every run,
+// whatever an earlier run of the same program left in them.
+TEST ( KGEParticleProgram, ScratchRegistersStartAtZeroEveryRun ) {
+
+	const std::vector < u8 > bytes = {
+		1, 2, 200, 2, 200, 1, 0, 0, 0x80, 0x3f, // add r200 = r200 + 1
+		12, 2, 0, 2, 200,                       // set r0 = r200
+		0,
+	};
+	KGEParticleProgram::Decoded program;
+	KGEParticleProgram::Decode ( bytes.data (), bytes.size (), program );
+	for ( u32 run = 0; run < 2; ++run ) {
+		float registers [ 4 ] = { 7.0f, 7.0f, 7.0f, 7.0f };
+		SpriteRecorder sink;
+		ASSERT_TRUE ( KGEParticleProgram::Run ( program, registers, 4, 0.0f, 0.0f, sink ));
+		EXPECT_EQ ( registers [ 0 ], 1.0f ) << run;
+	}
+}
+
 } // namespace

@@ -4,6 +4,7 @@
 #include "uslscore/math/USColorVec.h"
 #include "uslscore/math/USPixel.h"
 
+#include <cmath>
 #include <cstddef>
 #include <cstring>
 #include <vector>
@@ -108,6 +109,25 @@ const EdgeCase kCases [] = {
 		EXPECT_EQ ( USColor::PackRGBA ( 1, 2, 3, 4 ), Bytes ( 1, 2, 3, 4 ));
 		USColorVec c ( 0, 1, 0.2f, 0.6f );
 		EXPECT_EQ ( c.PackRGBA (), Bytes ( 0, 255, 51, 153 ));
+	}},
+
+	// Either side of the values an int holds the byte is the remainder of
+	// the truncated channel by 256.
+	{ "PackFloatLowByteAtEveryMagnitude", [] {
+		const auto remainder = []( float channel ) {
+			const double low = std::fmod ( std::trunc (( double )( channel * 255.0f )), 256.0 );
+			return ( u32 )( low < 0.0 ? low + 256.0 : low );
+		};
+		const float edge = 2147483648.0f / 255.0f;
+		const float values [] = {
+			-0.0f, 0.999f, -1.0f, 3.7f, -3.7f, 1e6f, -1e6f, 3e8f / 255.0f,
+			std::nextafter ( edge, 0.0f ), edge, std::nextafter ( edge, 1e30f ),
+			-std::nextafter ( edge, 0.0f ), -edge, -std::nextafter ( edge, 1e30f ),
+			1e12f, -1e12f, 3e38f / 255.0f,
+		};
+		for ( float value : values ) {
+			EXPECT_EQ ( USColor::PackRGBAFloat ( value, 0, 0, value ), Bytes (( u8 )remainder ( value ), 0, 0, ( u8 )remainder ( value ))) << value;
+		}
 	}},
 
 	{ "UnpackAndColorVec", [] {
