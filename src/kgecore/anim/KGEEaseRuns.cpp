@@ -4,6 +4,9 @@
 
 namespace {
 
+// records ahead of the one stepped whose memory is asked for
+constexpr u32 PREFETCH_AHEAD = 4;
+
 //----------------------------------------------------------------//
 bool SameBits ( float a, float b ) {
 	return std::memcmp ( &a, &b, sizeof ( float )) == 0;
@@ -20,6 +23,7 @@ bool KGEEaseRuns::CanJoin ( KGEEaseDriver& driver ) {
 
 	if ( driver.IsNew () || driver.IsPausedFlag () || driver.IsBlocked () || driver.CountChildren ()) return false;
 	if (( driver.GetMode () != KGETimer::NORMAL ) || driver.HasCurveKeys ()) return false;
+	if ( driver.HasPullLinks () || driver.GetPushLinks ()) return false;
 	if ( !driver.HasOneTargetFields () || !driver.mLinks [ 0 ].mTarget.Peek ()) return false;
 
 	const KGEFloatAttr& first = driver.mLinks [ 0 ].mTargetField;
@@ -146,6 +150,13 @@ KGEAction* KGEEaseRuns::StepRun ( KGEAction& first, float step ) {
 
 	KGEAction* last = nullptr;
 	for ( u32 slot = first.GetRunSlot (), total = ( u32 )this->mRecords.size (); slot < total; ++slot ) {
+		if ( slot + PREFETCH_AHEAD < total ) {
+			const Record& ahead = this->mRecords [ slot + PREFETCH_AHEAD ];
+			if ( ahead.mDriver ) {
+				ahead.mDriver->PrefetchStep ();
+				__builtin_prefetch ( this->mLinks [ ahead.mFirstLink ].mField, 1 );
+			}
+		}
 		Record& record = this->mRecords [ slot ];
 		if ( !record.mDriver || !this->StepRecord ( record, step )) break;
 		last = record.mDriver;

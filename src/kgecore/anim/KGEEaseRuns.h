@@ -59,7 +59,7 @@ public:
 
 	//----------------------------------------------------------------//
 	// What a driver must be to join: running (not new, paused or blocked),
-	// without children, NORMAL without curve keys, its links batched
+	// without children or node links, NORMAL without curve keys, its links batched
 	// (KGEEaseDriver::ReviewLinks) onto a live target whose fields share
 	// one rule and one mark. Anything that changes one of these, or what a
 	// record holds, makes the driver leave (KGEAction::LeaveRun).

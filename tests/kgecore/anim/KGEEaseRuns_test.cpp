@@ -50,6 +50,7 @@ struct Scene {
 	static constexpr u32 DRIVERS = 48;
 
 	KGEAction*                      mParent = new KGEAction ();
+	KGETransform*                   mFollower = new KGETransform ();    // linked to a driver's time by a test
 	std::vector < KGEProp* >        mProps;
 	std::vector < KGEEaseDriver* >  mDrivers;
 	std::vector < ScriptedAction* > mProbes;
@@ -60,6 +61,7 @@ struct Scene {
 
 	explicit Scene ( bool walkOnly ) {
 		mParent->Retain ();
+		mFollower->Retain ();
 		if ( walkOnly ) {
 			mParent->SetChildRuns ( new WalkOnly ());
 		}
@@ -119,6 +121,11 @@ struct Scene {
 		}
 		mParent->Stop ();
 		mParent->Release ();
+		mFollower->Release ();
+	}
+
+	void FollowTime ( u32 driver ) {
+		mFollower->SetAttrLink ( TransformAttr ( KGETransform::ATTR_X_LOC ), mDrivers [ driver ], KGENode::AttrID < KGETimer >( KGETimer::ATTR_TIME ));
 	}
 
 	void AddProbe ( u32 index ) {
@@ -193,6 +200,7 @@ void ExpectSame ( Scene& runs, Scene& walk ) {
 		EXPECT_EQ ( a->IsBusy (), b->IsBusy ()) << "driver " << i;
 		EXPECT_EQ ( a->GetTimesExecuted (), b->GetTimesExecuted ()) << "driver " << i;
 	}
+	EXPECT_TRUE ( SameBits ( runs.mFollower->GetLoc ().mX, walk.mFollower->GetLoc ().mX )) << "follower";
 	ASSERT_EQ ( runs.mLog.size (), walk.mLog.size ());
 	for ( u32 i = 0; i < runs.mLog.size (); ++i ) {
 		EXPECT_TRUE ( SameBits ( runs.mLog [ i ], walk.mLog [ i ])) << "probe read " << i;
@@ -204,8 +212,8 @@ void ExpectSame ( Scene& runs, Scene& walk ) {
 // them, stepped together through every ease type, field group, throttle
 // and action type, with drivers in modes that never join among them and
 // probes between them; between frames and in the middle of frames drivers
-// are paused, stopped, retimed, given children or a loop mode, targets
-// collected, action types paused and time scales changed. After every step
+// are paused, stopped, retimed, given children, node links or a loop mode,
+// targets collected, action types paused and time scales changed. After every step
 // both agree bit for bit, and most NORMAL drivers were stepped in runs.
 TEST_F ( KGEEaseRunsTest, RunsEqualTheWalkBitForBit ) {
 
@@ -216,7 +224,7 @@ TEST_F ( KGEEaseRunsTest, RunsEqualTheWalkBitForBit ) {
 	std::map < u32, std::function < void ( Scene& )>> between = {
 		{ 3, []( Scene& s ) { s.mDrivers [ 3 ]->SetPaused ( true ); }},
 		{ 4, []( Scene& s ) { s.mDrivers [ 10 ]->Stop (); }},
-		{ 5, []( Scene& s ) { s.ReleaseProp ( 5 ); }},
+		{ 5, []( Scene& s ) { s.ReleaseProp ( 5 ); s.FollowTime ( 25 ); }},
 		{ 6, []( Scene& s ) { s.mDrivers [ 3 ]->SetPaused ( false ); s.mDrivers [ 12 ]->SetThrottle ( 2.0f ); }},
 		{ 7, []( Scene& s ) { KGEAction::SetPausedByType ( KGEAction::ACTIONTYPE_UI, true ); }},
 		{ 8, []( Scene& s ) { KGEAction::SetTimeScaleByType ( KGEAction::ACTIONTYPE_GAMEPLAY, 0.5f ); }},
