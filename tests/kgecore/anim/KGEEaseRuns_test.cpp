@@ -275,4 +275,71 @@ TEST_F ( KGEEaseRunsTest, RunsEqualTheWalkBitForBit ) {
 	EXPECT_GE ( mostJoined, 30u );
 }
 
+//----------------------------------------------------------------//
+// A driver joins its parent's runs only as the runs can step it; a change
+// the runs don't follow makes it leave at once, and it joins again after its
+// next step if it still can.
+TEST_F ( KGEEaseRunsTest, OnlyDriversTheRunsStepAsTheWalkJoin ) {
+
+	KGETransform* follower = new KGETransform ();
+	follower->Retain ();
+	TestCurve* curve = new TestCurve ();
+	curve->Retain ();
+	curve->mTimes = { 0.5f };
+	const u32 x = TransformAttr ( KGETransform::ATTR_X_LOC );
+	const u32 y = TransformAttr ( KGETransform::ATTR_Y_LOC );
+
+	struct Case {
+		const char*     mName;
+		std::function < void ( KGEEaseDriver&, KGEProp*& )> mChange;
+		bool            mJoins;
+	};
+	const Case cases [] = {
+		{ "fields of one target",   []( KGEEaseDriver&, KGEProp*& ) {}, true },
+		{ "paused",                 []( KGEEaseDriver& d, KGEProp*& ) { d.SetPaused ( true ); }, false },
+		{ "a running child",        []( KGEEaseDriver& d, KGEProp*& ) {
+			ScriptedAction* child = new ScriptedAction ();
+			child->mUpdate = []( float ) {};
+			child->Attach ( &d );
+		}, false },
+		{ "a loop mode",            []( KGEEaseDriver& d, KGEProp*& ) { d.SetMode ( KGETimer::LOOP ); }, false },
+		{ "curve keys",             [ curve ]( KGEEaseDriver& d, KGEProp*& ) { d.SetCurve ( curve ); }, false },
+		{ "a node link",            [ follower, x ]( KGEEaseDriver& d, KGEProp*& ) { follower->SetAttrLink ( x, &d, KGENode::AttrID < KGETimer >( KGETimer::ATTR_TIME )); }, false },
+		{ "fields of two marks",    []( KGEEaseDriver& d, KGEProp*& p ) { d.SetLink ( 1, p, TransformAttr ( KGETransform::ATTR_Z_ROT ), 1.0f, USEase::SMOOTH ); }, false },
+		{ "a source link",          [ follower, x ]( KGEEaseDriver& d, KGEProp*& p ) { d.SetLinkFromSource ( 1, p, x, follower, x, USEase::SMOOTH ); }, false },
+		{ "no live target",         []( KGEEaseDriver&, KGEProp*& p ) { p->Release (); p = nullptr; }, false },
+	};
+	for ( const Case& test : cases ) {
+		SCOPED_TRACE ( test.mName );
+		KGEProp* prop = new KGEProp ();
+		prop->Retain ();
+		KGEEaseDriver* driver = new KGEEaseDriver ();
+		driver->Retain ();
+		driver->ReserveLinks ( 2 );
+		driver->SetLink ( 0, prop, x, 1.0f, USEase::SMOOTH );
+		driver->SetLink ( 1, prop, y, 2.0f, USEase::SMOOTH );
+		driver->SetSpan ( 1.0f );
+		driver->Start ();
+		test.mChange ( *driver, prop );
+
+		Step ( 0.0f );
+		Step ( 0.1f );
+		EXPECT_EQ ( driver->GetRunSlot () != KGEChildRuns::NO_SLOT, test.mJoins );
+		if ( test.mJoins ) {
+			driver->SetThrottle ( 0.5f );
+			EXPECT_EQ ( driver->GetRunSlot (), KGEChildRuns::NO_SLOT );
+			Step ( 0.1f );
+			EXPECT_NE ( driver->GetRunSlot (), KGEChildRuns::NO_SLOT );
+		}
+		driver->Stop ();
+		driver->Release ();
+		if ( prop ) {
+			prop->Release ();
+		}
+	}
+	follower->SetAttrLink ( x, nullptr, KGENode::NULL_ATTR );
+	curve->Release ();
+	follower->Release ();
+}
+
 } // namespace
