@@ -1,4 +1,5 @@
 #include "kgecore/anim/KGEEaseDriver.h"
+#include "kgecore/anim/KGEEaseRuns.h"
 #include "kgecore/core/KGELogMessages.h"
 #include "kgecore/core/KGELogMgr.h"
 #include "kgecore/lua/KGENumberArgs.h"
@@ -38,16 +39,10 @@ __attribute__(( noinline )) static void AddThroughApplyAttr ( KGENode& target, u
 }
 
 //----------------------------------------------------------------//
-// A change that is 0 or no number never reaches a target.
-static inline bool IsAddable ( float delta ) {
-	return ( delta != 0.0f ) && std::isfinite ( delta );
-}
-
-//----------------------------------------------------------------//
 // Adds the change to the target's attribute.
 static inline void AddToTarget ( KGEEaseDriverLink& link, KGENode& target, float delta ) {
 
-	if ( !IsAddable ( delta )) return;
+	if ( !KGEEaseDriver::IsAddable ( delta )) return;
 
 	if ( link.mTargetField.IsValid ()) {
 		link.mTargetField.Add ( delta );
@@ -67,7 +62,7 @@ void KGEEaseDriver::ApplyOneTargetFields ( StepTimes& times ) {
 	KGENode* target = links [ 0 ].mTarget.Get ();
 	if ( !target ) return;
 
-	times.UseType ( links [ 0 ]);
+	times.UseType ( links [ 0 ].mEaseType );
 	bool moved = false;
 	for ( u32 i = 0, total = this->mLinks.Size (); i < total; ++i ) {
 		float delta = PlainDelta ( links [ i ], times );
@@ -91,20 +86,8 @@ void KGEEaseDriver::ApplyPlainLink ( KGEEaseDriverLink& link, StepTimes& times )
 	if ( !target ) return;
 	if (( link.mEndValue - link.mStartValue ) == 0.0f ) return;
 
-	times.UseType ( link );
+	times.UseType ( link.mEaseType );
 	AddToTarget ( link, *target, PlainDelta ( link, times ));
-}
-
-//----------------------------------------------------------------//
-// A plain link's change between the step's two times, given the curve of
-// its type at both (StepTimes::UseType).
-float KGEEaseDriver::PlainDelta ( const KGEEaseDriverLink& link, const StepTimes& times ) {
-
-	float start = link.mStartValue;
-	float change = link.mEndValue - start;
-	float before = start + ( change * times.mC0 ) + USEase::Mix ( link.mEaseType, 0.0f, change, times.mT0, times.mCurve0 );
-	float after = start + ( change * times.mC1 ) + USEase::Mix ( link.mEaseType, 0.0f, change, times.mT1, times.mCurve1 );
-	return after - before;
 }
 
 //----------------------------------------------------------------//
@@ -130,17 +113,25 @@ bool KGEEaseDriver::CheckEaseType ( lua_State* L, u32 easeType ) {
 }
 
 //----------------------------------------------------------------//
-// The position within the current cycle, 0 to 1.
-float KGEEaseDriver::GetCycleTime () const {
-	float t = this->GetNormalizedTime () - this->GetCycle ();
-	return std::min ( std::max ( t, 0.0f ), 1.0f );
-}
-
-//----------------------------------------------------------------//
 KGEEaseDriver::KGEEaseDriver () {
 	RTTI_BEGIN
 		RTTI_EXTEND ( KGETimer )
 	RTTI_END
+	this->JoinsRuns ();
+}
+
+//----------------------------------------------------------------//
+// The parent's runs are made by its first driver that can join them.
+void KGEEaseDriver::OfferToRuns ( KGEAction& parent ) {
+
+	if ( !KGEEaseRuns::CanJoin ( *this )) return;
+	if ( !parent.GetChildRuns ()) {
+		parent.SetChildRuns ( new KGEEaseRuns ());
+	}
+	KGEEaseRuns* runs = dynamic_cast < KGEEaseRuns* >( parent.GetChildRuns ());
+	if ( runs ) {
+		runs->Join ( *this );
+	}
 }
 
 //----------------------------------------------------------------//
@@ -217,6 +208,7 @@ int KGEEaseDriver::PushMove ( KGELuaState& state, KGENode& target, const Channel
 
 //----------------------------------------------------------------//
 void KGEEaseDriver::ReserveLinks ( u32 count ) {
+	this->LeaveRun ();
 	this->mLinks.Clear ();
 	this->mLinks.Resize ( count );
 	this->mLinksReviewed = false;
@@ -248,6 +240,7 @@ void KGEEaseDriver::SendThroughApplyAttr ( u32 index ) {
 
 	KGEEaseDriverLink* link = this->EditLink ( index );
 	if ( !link ) return;
+	this->LeaveRun ();
 	link->mTargetField = KGEFloatAttr ();
 	this->mLinksReviewed = false;
 }
@@ -257,6 +250,7 @@ void KGEEaseDriver::SetLink ( u32 index, KGENode* target, u32 attrID, float chan
 
 	KGEEaseDriverLink* link = this->EditLink ( index );
 	if ( !link ) return;
+	this->LeaveRun ();
 
 	link->mSource.Set ( nullptr );
 	link->mSourceAttrID = KGENode::NULL_ATTR;
@@ -274,6 +268,7 @@ void KGEEaseDriver::SetLinkFromSource ( u32 index, KGENode* target, u32 attrID, 
 
 	KGEEaseDriverLink* link = this->EditLink ( index );
 	if ( !link ) return;
+	this->LeaveRun ();
 
 	link->mSource.Set ( source );
 	link->mSourceAttrID = sourceAttrID;

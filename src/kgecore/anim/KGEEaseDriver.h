@@ -5,6 +5,8 @@
 #include "kgecore/anim/KGETimer.h"
 #include "uslscore/util/USLeanArray.h"
 
+#include <algorithm>
+
 //================================================================//
 // KGEEaseDriver
 //================================================================//
@@ -23,6 +25,8 @@ public:
 
 private:
 
+	friend class KGEEaseRuns;
+
 	// One update's cycle and time within the cycle before (0) and after (1)
 	// the step, and the curve at both times of the last ease type used, which
 	// the links of one type share.
@@ -35,11 +39,11 @@ private:
 		float       mCurve0 = 0.0f;
 		float       mCurve1 = 0.0f;
 
-		void UseType ( const KGEEaseDriverLink& link ) {
-			if ( link.mEaseType != this->mEaseType ) {
-				this->mEaseType = link.mEaseType;
-				this->mCurve0 = USEase::Curve ( link.mEaseType, this->mT0 );
-				this->mCurve1 = USEase::Curve ( link.mEaseType, this->mT1 );
+		void UseType ( u32 easeType ) {
+			if ( easeType != this->mEaseType ) {
+				this->mEaseType = easeType;
+				this->mCurve0 = USEase::Curve ( easeType, this->mT0 );
+				this->mCurve1 = USEase::Curve ( easeType, this->mT1 );
 			}
 		}
 	};
@@ -58,8 +62,21 @@ private:
 	static void     ApplyPlainLink          ( KGEEaseDriverLink& link, StepTimes& times );
 	__attribute__(( noinline )) void ApplySourceLink ( KGEEaseDriverLink& link, KGENode& source, StepTimes& times );
 	KGEEaseDriverLink* EditLink             ( u32 index ) { return index < this->mLinks.Size () ? &this->mLinks [ index ] : nullptr; }
-	float           GetCycleTime            () const;
-	static float    PlainDelta              ( const KGEEaseDriverLink& link, const StepTimes& times );
+	// The position within the current cycle, 0 to 1.
+	float           GetCycleTime            () const {
+		float t = this->GetNormalizedTime () - this->GetCycle ();
+		return std::min ( std::max ( t, 0.0f ), 1.0f );
+	}
+	static float    PlainDelta              ( const KGEEaseDriverLink& link, const StepTimes& times ) {
+		return PlainDelta ( link.mStartValue, link.mEndValue - link.mStartValue, link.mEaseType, times );
+	}
+	// A plain link's change between the step's two times, given the curve
+	// of its type at both (StepTimes::UseType).
+	static float    PlainDelta              ( float start, float change, u32 easeType, const StepTimes& times ) {
+		float before = start + ( change * times.mC0 ) + USEase::Mix ( easeType, 0.0f, change, times.mT0, times.mCurve0 );
+		float after = start + ( change * times.mC1 ) + USEase::Mix ( easeType, 0.0f, change, times.mT1, times.mCurve1 );
+		return after - before;
+	}
 	void            ReviewLinks             ();
 
 	//----------------------------------------------------------------//
@@ -71,12 +88,15 @@ public:
 	KGE_LUA_FACTORY_CLASS ( KGEEaseDriver )
 
 	//----------------------------------------------------------------//
+	void            OfferToRuns             ( KGEAction& parent ) override;
 	void            OnStart                 () override;
 	void            OnUpdate                ( float step ) override;
 
 	// Logs and answers false for a type outside the ease curves.
 	static bool     CheckEaseType           ( lua_State* L, u32 easeType );
 	u32             CountLinks              () const { return this->mLinks.Size (); }
+	// A change that is 0 or no number never reaches a target.
+	static bool     IsAddable               ( float delta ) { return ( delta != 0.0f ) && std::isfinite ( delta ); }
 	const KGEEaseDriverLink* GetLink        ( u32 index ) const { return index < this->mLinks.Size () ? &this->mLinks [ index ] : nullptr; }
 	bool            HasOneTargetFields      () {
 		this->ReviewLinks ();

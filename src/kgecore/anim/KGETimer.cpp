@@ -250,6 +250,8 @@ void KGETimer::ReflectPingPong ( float t0, float t1 ) {
 //----------------------------------------------------------------//
 void KGETimer::SetCurve ( KGELuaObject* curve ) {
 
+	this->LeaveRun ();
+
 	KGETimerKeys* keys = RTTITypeRecord::AsTypeOf < KGETimerKeys >( curve );
 	this->mCurve.Set ( *this, keys ? curve : nullptr );
 	this->mCurveKeys = keys;
@@ -261,6 +263,7 @@ bool KGETimer::SetMode ( u32 mode ) {
 
 	if ( mode >= TOTAL_MODES ) return false;
 
+	this->LeaveRun ();
 	this->mMode = mode;
 	bool backward = ( mode == REVERSE ) || ( mode == CONTINUE_REVERSE ) || ( mode == LOOP_REVERSE );
 	this->mDirection = backward ? -1.0f : 1.0f;
@@ -269,6 +272,7 @@ bool KGETimer::SetMode ( u32 mode ) {
 
 //----------------------------------------------------------------//
 void KGETimer::SetSpanRange ( float start, float end ) {
+	this->LeaveRun ();
 	this->mStartTime = start;
 	this->mEndTime = end;
 }
@@ -278,6 +282,7 @@ void KGETimer::SetSpanRange ( float start, float end ) {
 // 0.00001 of the time asked for becomes exactly that time.
 void KGETimer::SetTime ( float time ) {
 
+	this->LeaveRun ();
 	float start = this->mStartTime;
 	float length = std::fabs ( this->mEndTime - start );
 

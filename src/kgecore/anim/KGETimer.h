@@ -4,6 +4,8 @@
 #include "kgecore/sim/KGEAction.h"
 #include "kgecore/node/KGENode.h"
 
+#include <cmath>
+
 class KGETimerKeys;
 
 //================================================================//
@@ -99,6 +101,7 @@ public:
 	bool            IsDone                  () override;
 	bool            ApplyAttr               ( u32 attrID, KGEAttrValue& value, u32 op ) override;
 	void            OnDepNodeUpdate         () final {}
+	void            OnLinked                () override { this->LeaveRun (); }
 
 	void            DoStep                  ( float step );
 	// Tells the keys of the curve passed between the times; most timers
@@ -119,14 +122,32 @@ public:
 	}
 	float           GetSpeed                () const { return this->mSpeed; }
 	float           GetStartTime            () const { return this->mStartTime; }
+	// Asks the cache for the fields a step reads and writes.
+	void            PrefetchStep            () const { __builtin_prefetch ( &this->mTime, 1 ); }
+	// The time within the span, without the cycles of continuing modes.
+	float           GetSpanTime             () const { return this->mTime; }
 	float           GetTime                 () const;
 	float           GetTimesExecuted        () const { return this->mTimesExecuted; }
+	bool            HasCurveKeys            () const { return this->mCurveKeys != nullptr; }
 	void            SetCurve                ( KGELuaObject* curve );
 	bool            SetMode                 ( u32 mode );
 	void            SetSpan                 ( float length ) { this->SetSpanRange ( 0.0f, length ); }
 	void            SetSpanRange            ( float start, float end );
 	void            SetSpeed                ( float speed ) { this->mSpeed = speed; }
 	void            SetTime                 ( float time );
+	// A step of a NORMAL timer without curve keys or links that leaves the
+	// time within the span, taken as DoStep and the done test take it (a
+	// step of 0 is the done test alone); any other step is refused, changing
+	// nothing. A timer with links is scheduled by DoStep: it has no such step.
+	bool            StepWithinSpan          ( float step ) {
+		if (( this->mMode != NORMAL ) || this->mCurveKeys || !std::isfinite ( this->GetLength ())) return false;
+		float t1 = this->mTime + ( step * this->mSpeed * this->mDirection );
+		if ( !(( t1 >= this->mStartTime ) && ( t1 < this->mEndTime ))) return false;
+		if ( step != 0.0f ) {
+			this->mTime = t1;
+		}
+		return true;
+	}
 
 	void            RegisterClassTable      ( KGELuaState& state ) override;
 	void            RegisterInterfaceTable  ( KGELuaState& state ) override;

@@ -30,13 +30,19 @@ private:
 
 	//----------------------------------------------------------------//
 	void Store ( float result ) {
-		*this->mField = this->mRule == UNIT_RANGE ? std::min ( std::max ( result, 0.0f ), 1.0f ) : result;
+		*this->mField = Ruled ( this->mRule, result );
 		if ( this->mMark ) {
 			*this->mMark = true;
 		}
 	}
 
 public:
+
+	//----------------------------------------------------------------//
+	// What a field of the rule keeps of a result.
+	static float Ruled ( Rule rule, float result ) {
+		return rule == UNIT_RANGE ? std::min ( std::max ( result, 0.0f ), 1.0f ) : result;
+	}
 
 	//----------------------------------------------------------------//
 	// ApplyAttr's work on the attribute, for every operation.
@@ -50,6 +56,9 @@ public:
 	}
 
 	float Get () const { return *this->mField; }
+	float* GetField () const { return this->mField; }
+	bool* GetMark () const { return this->mMark; }
+	Rule GetRule () const { return this->mRule; }
 	bool IsValid () const { return this->mField != nullptr; }
 
 	KGEFloatAttr () = default;

@@ -335,6 +335,8 @@ void KGENode::SetAttrLink ( u32 attrID, KGENode* source, u32 sourceAttrID ) {
 	link->mSourceAttrID = sourceAttrID;
 	link->UpdateActive ();
 	this->ReorderAfterLink ( *source );
+	this->OnLinked ();
+	source->OnLinked ();
 }
 
 //----------------------------------------------------------------//
@@ -352,6 +354,8 @@ void KGENode::SetNodeLink ( KGENode& source ) {
 	this->mPullLinks = link;
 
 	this->ReorderAfterLink ( source );
+	this->OnLinked ();
+	source.OnLinked ();
 }
 
 //================================================================//

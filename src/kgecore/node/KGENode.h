@@ -135,6 +135,8 @@ public:
 	// A class overriding ApplyAttr for an attribute answered here overrides
 	// this too.
 	virtual KGEFloatAttr FindFloatAttr      ( u32 ) { return KGEFloatAttr (); }
+	// Told when a link from or to the node is made.
+	virtual void    OnLinked                () {}
 
 	void            Activate                ( KGENode& before );
 	bool            CheckAttrExists         ( u32 attrID );

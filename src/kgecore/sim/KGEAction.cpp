@@ -54,6 +54,7 @@ bool KGEAction::Attach ( KGEAction* parent ) {
 	}
 
 	if ( parent ) {
+		parent->LeaveRun ();
 		parent->mChildren.PushBack ( this->mLink );
 		this->mParent = parent;
 		if ( !oldParent ) {
@@ -89,6 +90,17 @@ void KGEAction::ClearChildren () {
 			child->Attach ( nullptr );
 		}
 		child->Release ();
+	}
+}
+
+//----------------------------------------------------------------//
+void KGEAction::DropRunRecord ( bool listed ) {
+
+	u32 slot = this->mRunSlot;
+	if ( slot == KGEChildRuns::NO_SLOT ) return;
+	this->mRunSlot = KGEChildRuns::NO_SLOT;
+	if ( this->mParent && this->mParent->mChildRuns ) {
+		this->mParent->mChildRuns->Leave ( slot, listed );
 	}
 }
 
@@ -142,6 +154,7 @@ KGEAction::~KGEAction () {
 		link->Item ()->LeaveParent ();
 	}
 	if ( this->mParent ) {
+		this->DropRunRecord ( false );
 		this->mParent->mChildren.Remove ( this->mLink );
 		this->mParent = nullptr;
 	}
@@ -162,7 +175,10 @@ void KGEAction::LeaveParent () {
 		}
 		this->Release ();
 	}
+	this->DropRunRecord ( false );
+	this->OfferRunsAgain ();
 	parent->mChildren.Remove ( this->mLink );
+	parent->OfferRunsAgain ();
 
 	this->UnblockSelf ();
 	this->UnblockAll ();
@@ -189,6 +205,7 @@ void KGEAction::OnStop () {
 // A released waiter runs a zero step in a later pass of the running update.
 void KGEAction::OnUnblock () {
 
+	this->LeaveRun ();
 	KGEActionMgr* actionMgr = KGEGlobals::Find < KGEActionMgr >();
 	if ( actionMgr ) {
 		this->mNew = true;
@@ -198,6 +215,34 @@ void KGEAction::OnUnblock () {
 
 //----------------------------------------------------------------//
 void KGEAction::OnUpdate ( float step ) {
+}
+
+//----------------------------------------------------------------//
+void KGEAction::OfferToRuns ( KGEAction& parent ) {
+}
+
+//----------------------------------------------------------------//
+KGEAction* KGEAction::PreviousSibling () const {
+	ChildLink* previous = this->mParent ? this->mLink.Prev () : nullptr;
+	return previous ? previous->Item () : nullptr;
+}
+
+//----------------------------------------------------------------//
+void KGEAction::SetActionType ( u8 type ) {
+	this->LeaveRun ();
+	this->mActionType = type;
+}
+
+//----------------------------------------------------------------//
+void KGEAction::SetPaused ( bool paused ) {
+	this->LeaveRun ();
+	this->mIsPaused = paused;
+}
+
+//----------------------------------------------------------------//
+void KGEAction::SetThrottle ( float throttle ) {
+	this->LeaveRun ();
+	this->mThrottle = throttle;
 }
 
 //----------------------------------------------------------------//
@@ -221,7 +266,9 @@ void KGEAction::Start () {
 	if ( actionMgr ) {
 		this->Attach ( &actionMgr->AffirmRoot ());
 	}
-	this->mIsPaused = false;
+	if ( this->mIsPaused ) {
+		this->SetPaused ( false );
+	}
 }
 
 //----------------------------------------------------------------//
@@ -313,17 +360,49 @@ void KGEAction::UpdateChildren ( KGEActionMgr* actionMgr, float step, u32 pass )
 		this->mChildIt->Item ()->Retain ();
 	}
 
+	// a joined child is never new, and its pass is 0: later passes run no
+	// update of its own, only the done test, which a zero step makes
+	float runStep = ( CHECK_PASS && ( pass != 0 )) ? 0.0f : step;
+	bool runs = this->mChildRuns && !( actionMgr && actionMgr->IsProfilingEnabled ());
+
 	while ( this->mChildIt ) {
 		KGEAction* child = this->mChildIt->Item ();
 		this->mChildIt = this->mChildIt->Next ();
 		if ( this->mChildIt ) {
 			this->mChildIt->Item ()->Retain ();
 		}
-		if ( child->mParent ) {
+		if ( child->mParent && !( runs && ( child->mRunSlot != KGEChildRuns::NO_SLOT ) && this->StepChildRun ( *child, runStep ))) {
 			child->UpdateInline ( actionMgr, step, pass, CHECK_PASS );
+			if (( child->mRunOffer == RUNS_OFFER ) && !child->mNew && ( child->mParent == this )) {
+				child->mRunOffer = RUNS_OFFERED;
+				child->OfferToRuns ( *this );
+				runs = this->mChildRuns && !( actionMgr && actionMgr->IsProfilingEnabled ());
+			}
 		}
 		child->Release ();
 	}
+	if ( this->mChildRuns ) {
+		this->mChildRuns->Tidy ();
+	}
+}
+
+//----------------------------------------------------------------//
+// The iterator held the child after the first; it moves on to the child
+// after the run's last, and holds that one.
+bool KGEAction::StepChildRun ( KGEAction& child, float step ) {
+
+	KGEAction* last = this->mChildRuns->StepRun ( child, step );
+	if ( !last ) return false;
+	if ( last != &child ) {
+		if ( this->mChildIt ) {
+			this->mChildIt->Item ()->Release ();
+		}
+		this->mChildIt = last->mLink.Next ();
+		if ( this->mChildIt ) {
+			this->mChildIt->Item ()->Retain ();
+		}
+	}
+	return true;
 }
 
 //================================================================//
@@ -427,7 +506,7 @@ int KGEAction::_isDone ( lua_State* L ) {
 // lua: action:pause ( [ paused ])
 int KGEAction::_pause ( lua_State* L ) {
 	KGE_LUA_SETUP ( KGEAction, "U" )
-	self->mIsPaused = state.ValueOr < bool >( 2, true );
+	self->SetPaused ( state.ValueOr < bool >( 2, true ));
 	return 0;
 }
 
@@ -443,7 +522,7 @@ int KGEAction::_setType ( lua_State* L ) {
 		KGELogMgr::Log ( KGELogMgr::LOG_ERROR, "KGEAction:setType: unknown action type %u", type );
 		return 0;
 	}
-	self->mActionType = ( u8 )type;
+	self->SetActionType (( u8 )type );
 	return 0;
 }
 
@@ -456,7 +535,9 @@ int KGEAction::_start ( lua_State* L ) {
 	KGEAction* parent = state.GetObjectArg < KGEAction >( 2, true );
 	if ( parent ) {
 		self->Attach ( parent );
-		self->mIsPaused = false;
+		if ( self->mIsPaused ) {
+			self->SetPaused ( false );
+		}
 	}
 	else {
 		self->Start ();
@@ -479,7 +560,7 @@ int KGEAction::_stop ( lua_State* L ) {
 int KGEAction::_throttle ( lua_State* L ) {
 	KGE_LUA_SETUP ( KGEAction, "U" )
 	if ( !KGENumberArgs::AreFinite ( state, 2, 2 )) return 0;
-	self->mThrottle = state.ValueOr < float >( 2, 1.0f );
+	self->SetThrottle ( state.ValueOr < float >( 2, 1.0f ));
 	lua_pushvalue ( L, 1 );
 	return 1;
 }

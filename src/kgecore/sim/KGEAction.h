@@ -2,11 +2,13 @@
 #define KGE_ACTION_H
 
 #include "kgecore/sim/KGEBlocker.h"
+#include "kgecore/sim/KGEChildRuns.h"
 #include "kgecore/core/KGEEventSource.h"
 #include "kgecore/lua/KGELuaClass.h"
 #include "uslscore/util/USLinkedList.h"
 
 #include <array>
+#include <memory>
 #include <string>
 
 class KGEActionMgr;
@@ -39,6 +41,15 @@ public:
 		EVENT_STOP,
 	};
 
+	// Whether the walk offers the action to its parent's runs: actions that
+	// can join are offered after an update until an offer is refused or
+	// taken, and again once anything about them changes (LeaveRun).
+	enum : u8 {
+		RUNS_NEVER,
+		RUNS_OFFER,
+		RUNS_OFFERED,
+	};
+
 	enum {
 		ACTIONTYPE_GAMEPLAY,
 		ACTIONTYPE_UI,
@@ -51,12 +62,15 @@ private:
 	bool            mNew = true;
 	bool            mIsPaused = false;
 	u8              mActionType = ACTIONTYPE_GAMEPLAY;
+	u8              mRunOffer = RUNS_NEVER;
 	u32             mPass = 0;
 	float           mThrottle = 1.0f;
+	u32             mRunSlot = KGEChildRuns::NO_SLOT;   // its record in the parent's runs
 	KGEAction*      mParent = nullptr;
 	ChildLink       mLink { this };
 	ChildList       mChildren;
 	ChildLink*      mChildIt = nullptr;     // the next child to visit while updating
+	std::unique_ptr < KGEChildRuns > mChildRuns;
 
 	// One entry for every value of mActionType, so the update reads its entry
 	// without a range test; only the first TOTAL_ACTIONTYPES ever change.
@@ -67,6 +81,15 @@ private:
 	//----------------------------------------------------------------//
 	bool            IsAncestorOrSelf        ( const KGEAction* action ) const;
 	void            LeaveParent             ();
+	void            DropRunRecord           ( bool listed );
+	void            OfferRunsAgain          () {
+		if ( this->mRunOffer == RUNS_OFFERED ) {
+			this->mRunOffer = RUNS_OFFER;
+		}
+	}
+	// Steps the run of joined children from the child on; answers whether
+	// it did, the iterator then after the run's last child.
+	bool            StepChildRun            ( KGEAction& child, float step );
 	void            ProfiledUpdate          ( float step );
 	// The pass test as a constant: a walk under a new action has none.
 	// OnUpdate and IsDone are overridden by nearly every action, so the walk
@@ -103,13 +126,17 @@ public:
 	virtual void    OnUpdate                ( float step );
 	virtual void    GetDebugInfo            ( std::string& info );
 	virtual bool    IsDone                  ();
+	// Offered to actions that can join runs (JoinsRuns) by the walk.
+	virtual void    OfferToRuns             ( KGEAction& parent );
 
 	bool            Attach                  ( KGEAction* parent );
 	void            ClearChildren           ();
 	void            Detach                  () { this->Attach ( nullptr ); }
 	u8              GetActionType           () const { return this->mActionType; }
+	KGEChildRuns*   GetChildRuns            () const { return this->mChildRuns.get (); }
 	KGEAction*      GetParent               () const { return this->mParent; }
 	u32             GetPass                 () const { return this->mPass; }
+	u32             GetRunSlot              () const { return this->mRunSlot; }
 	float           GetThrottle             () const { return this->mThrottle; }
 	bool            IsActive                () const { return this->mParent != nullptr; }
 	bool            IsBusy                  ();
@@ -118,9 +145,20 @@ public:
 	bool            IsPaused                () const { return this->mIsPaused || sPausedByType [ this->mActionType ]; }
 	bool            IsPausedFlag            () const { return this->mIsPaused; }
 	u32             CountChildren           () const { return this->mChildren.Count (); }
-	void            SetActionType           ( u8 type ) { this->mActionType = type; }
-	void            SetPaused               ( bool paused ) { this->mIsPaused = paused; }
-	void            SetThrottle             ( float throttle ) { this->mThrottle = throttle; }
+	// The record of a joined action changes as nothing else about it does:
+	// it leaves its run, and joins again after its next update if it can.
+	void            LeaveRun                () {
+		this->OfferRunsAgain ();
+		this->DropRunRecord ( true );
+	}
+	// The previous child in the parent's list, if any.
+	KGEAction*      PreviousSibling         () const;
+	void            SetActionType           ( u8 type );
+	void            SetChildRuns            ( KGEChildRuns* runs ) { this->mChildRuns.reset ( runs ); }
+	void            JoinsRuns               () { this->mRunOffer = RUNS_OFFER; }
+	void            SetPaused               ( bool paused );
+	void            SetRunSlot              ( u32 slot ) { this->mRunSlot = slot; }
+	void            SetThrottle             ( float throttle );
 	void            Start                   ();
 	void            Stop                    ();
 	// One pass over the action and its subtree, run by the context's action

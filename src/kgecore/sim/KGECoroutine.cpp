@@ -231,6 +231,7 @@ int KGECoroutine::_blockOnAction ( lua_State* L ) {
 	state.PopValues ( 1 );
 	if ( isMainThread ) return 0;
 
+	current->LeaveRun ();
 	current->SetBlocker ( blocker );
 	return lua_yield ( L, 0 );
 }

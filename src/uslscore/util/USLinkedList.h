@@ -25,6 +25,7 @@ public:
 	TYPE&                       Item        () { return this->mItem; }
 	USLinkedList < TYPE >*      GetList     () const { return this->mList; }
 	USLinkedListNode*           Next        () const { return this->mNext; }
+	USLinkedListNode*           Prev        () const { return this->mPrev; }
 
 	explicit USLinkedListNode ( const TYPE& item ) : mItem ( item ) {}
 	USLinkedListNode ( const USLinkedListNode& ) = delete;
