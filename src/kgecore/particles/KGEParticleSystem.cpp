@@ -73,15 +73,7 @@ void KGEParticleSystem::Draw ( s32 ) {
 
 	USProfilerScope scope ( sDrawZone );
 
-	if ( this->mUVTransform.Get ()) {
-		USMatrix4x4 uvMtx;
-		uvMtx.InitAffine ( this->mUVTransform.Get ()->GetLocalToWorldMtx ());
-		device->SetUVTransform ( uvMtx );
-	}
-	else {
-		device->SetUVTransformIdentity ();
-	}
-	this->LoadGfxState ();
+	this->BeginOwnDraw ( *device );
 
 	u32 count = this->CountDrawnSprites ();
 	for ( u32 i = 0; i < count; ++i ) {
