@@ -1,6 +1,7 @@
 #include "kgecore/deck/KGEDeck.h"
 #include "kgecore/deck/KGEBoundsDeck.h"
 #include "kgecore/deck/KGEDeckGfxState.h"
+#include "kgecore/deck/KGEDeckQuads.h"
 #include "kgecore/deck/KGEDeckRemapper.h"
 #include "kgecore/gfx/KGEQuadBrush.h"
 #include "kgecore/gfx/KGEGfxDevice.h"
@@ -34,21 +35,84 @@ bool KGEDeck::CheckSlotArg ( KGELuaState& state, int index, u32 size, u32& slot 
 }
 
 //----------------------------------------------------------------//
-// Item operations a deck class has no form of draw nothing.
-void KGEDeck::WriteRunItem ( u32, float, float, KGEGfxDevice& ) const {
+// A deck that does not describe quads has none.
+bool KGEDeck::DescribeQuads ( u32, u32, KGEDeckQuads& ) const {
+	return false;
 }
 
 //----------------------------------------------------------------//
-void KGEDeck::DrawIndexWithUVQuad ( u32, float, float, float, float, float, float, u32, const USMetaVec2D < float >*, const USMetaVec2D < float >*, const USMetaVec2D < float >*, const USMetaVec2D < float >* ) {
+// The z scale is not used by any item form of quads.
+void KGEDeck::DrawIndex ( u32 index, float xOff, float yOff, float zOff, float xScale, float yScale, float, const u32* color ) {
+
+	if ( this->mQuadForms < QUAD_FORMS_PLAIN ) return;
+	KGEGfxBatch::Quad look = KGEQuadBrush::PlacedQuad ( xOff, yOff, zOff, xScale, yScale );
+	this->DrawQuads ( index, look, color );
 }
 
-void KGEDeck::DrawIndexWithUVRect ( u32, float, float, float, float, float, float, const u32*, const USRect* ) {
+//----------------------------------------------------------------//
+void KGEDeck::DrawIndexWithCornerColors ( u32 index, float xOff, float yOff, float zOff, float xScale, float yScale, float, u32 c0, u32 c1, u32 c2, u32 c3 ) {
+
+	if ( this->mQuadForms < QUAD_FORMS_ALL ) return;
+	const u32 colors [ 4 ] = { c0, c1, c2, c3 };
+	KGEGfxBatch::Quad look = KGEQuadBrush::PlacedQuad ( xOff, yOff, zOff, xScale, yScale );
+	look.mCornerColors = colors;
+	this->DrawQuads ( index, look, nullptr );
 }
 
-void KGEDeck::DrawIndexWithCornerColors ( u32, float, float, float, float, float, float, u32, u32, u32, u32 ) {
+//----------------------------------------------------------------//
+// Without all four second UVs nothing is drawn.
+void KGEDeck::DrawIndexWithUVQuad ( u32 index, float xOff, float yOff, float zOff, float xScale, float yScale, float, u32 color, const USMetaVec2D < float >* uv0, const USMetaVec2D < float >* uv1, const USMetaVec2D < float >* uv2, const USMetaVec2D < float >* uv3 ) {
+
+	if (( this->mQuadForms < QUAD_FORMS_ALL ) || !( uv0 && uv1 && uv2 && uv3 )) return;
+	const USMetaVec2D < float > secondUVs [ 4 ] = { *uv0, *uv1, *uv2, *uv3 };
+	KGEGfxBatch::Quad look = KGEQuadBrush::PlacedQuad ( xOff, yOff, zOff, xScale, yScale );
+	look.mSecondUVs = secondUVs;
+	this->DrawQuads ( index, look, &color );
 }
 
-void KGEDeck::DrawIndex ( u32, float, float, float, float, float, float, const u32* ) {
+//----------------------------------------------------------------//
+// Without a rectangle nothing is drawn.
+void KGEDeck::DrawIndexWithUVRect ( u32 index, float xOff, float yOff, float zOff, float xScale, float yScale, float, const u32* color, const USRect* uvRect ) {
+
+	if (( this->mQuadForms < QUAD_FORMS_ALL ) || !uvRect ) return;
+	USMetaVec2D < float > secondUVs [ 4 ];
+	KGEQuadBrush::RectUVs ( *uvRect, secondUVs );
+	KGEGfxBatch::Quad look = KGEQuadBrush::PlacedQuad ( xOff, yOff, zOff, xScale, yScale );
+	look.mSecondUVs = secondUVs;
+	this->DrawQuads ( index, look, color );
+}
+
+//----------------------------------------------------------------//
+void KGEDeck::DrawQuads ( u32 index, KGEGfxBatch::Quad& look, const u32* color ) const {
+
+	KGEGfxDevice* device = KGEGfxDevice::Find ();
+	if ( !device ) return;
+	look.mColor = color ? *color : device->GetFinalColor32 ();
+	this->WriteQuads ( index, look, device->GetBatch (), true );
+}
+
+//----------------------------------------------------------------//
+void KGEDeck::DrawRunItem ( u32 word, KGEDeckRemapper* remapper, KGEGfxDevice& device ) const {
+
+	if ( !Resolve ( word, remapper )) return;
+	KGEGfxBatch::Quad look = KGEQuadBrush::PlacedQuad ( 0.0f, 0.0f, 0.0f, FlipScale ( word, TILE_X_FLIP, 1.0f ), FlipScale ( word, TILE_Y_FLIP, 1.0f ));
+	look.mColor = device.GetFinalColor32 ();
+	this->WriteQuads ( word & TILE_CODE_MASK, look, device.GetBatch (), false );
+}
+
+//----------------------------------------------------------------//
+// The record of a page lives until its quads are written.
+void KGEDeck::WriteQuads ( u32 index, const KGEGfxBatch::Quad& look, KGEGfxBatch& batch, bool bind ) const {
+
+	u32 first = 0;
+	do {
+		KGEDeckQuads quads ( look );
+		if ( !this->DescribeQuads ( index, first, quads )) return;
+		if ( bind && !BindQuadDraw ( look.mSecondUVs != nullptr )) return;
+		bind = false;
+		quads.WriteTo ( batch );
+		first = quads.GetResume ();
+	} while ( first );
 }
 
 //----------------------------------------------------------------//

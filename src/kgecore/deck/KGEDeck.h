@@ -10,6 +10,7 @@
 
 class KGEBoundsDeck;
 class KGEDeckGfxState;
+class KGEDeckQuads;
 class KGEDeckRemapper;
 class KGEGfxState;
 class KGEMaterial;
@@ -22,7 +23,10 @@ class USAffine3D;
 // A library of drawable items addressed by a 1-based index word. The
 // wrappers turn a word into a call of one of the item operations: the word is
 // remapped, a zero or hidden word draws nothing, the flip bits mirror the
-// item and the flags are masked off the index.
+// item and the flags are masked off the index. A deck whose items are
+// textured quads describes them (DescribeQuads) and draws nothing itself:
+// the item forms here place, colour and write what it describes, and props
+// drawing in runs write it over a state loaded once.
 class KGEDeck :
 	public virtual KGELuaObject {
 public:
@@ -38,6 +42,13 @@ public:
 	// the most entries a script may reserve in one table of a deck
 	static constexpr u32 MAX_ENTRIES        = 0x100000;
 
+	// The item forms a deck's described quads draw (mQuadForms): none; the
+	// plain item (DrawIndex, and props in runs); and also the corner-colour
+	// and second-UV forms.
+	static constexpr u32 QUAD_FORMS_NONE    = 0;
+	static constexpr u32 QUAD_FORMS_PLAIN   = 1;
+	static constexpr u32 QUAD_FORMS_ALL     = 2;
+
 protected:
 
 	KGELuaSharedPtr < KGEBoundsDeck > mBoundsDeck;
@@ -47,6 +58,8 @@ protected:
 
 	u32             mContentMask = 0xffffffff;
 	u32             mDefaultShader = 0;
+	// set by a deck class that describes quads
+	u32             mQuadForms = QUAD_FORMS_NONE;
 	bool            mDynamicBounds = false;
 
 	// A deck whose items all have one box (a single quad) keeps it once made:
@@ -104,6 +117,13 @@ private:
 	static bool     Shows                   ( u32 word ) { return word && !( word & TILE_HIDE ); }
 	static float    FlipScale               ( u32 word, u32 flip, float scale ) { return ( word & flip ) ? -scale : scale; }
 	void            GetMappedBounds         ( u32 word, KGEDeckRemapper* remapper, USBox& bounds );
+	// The item's quads in the look, in the given colour or else the device's
+	// final colour, each page into the batch; the quad format (with two UV
+	// sets for a look that has second UVs) is bound before the first.
+	void            DrawQuads               ( u32 index, KGEGfxBatch::Quad& look, const u32* color ) const;
+	// Every page of the item's quads in the look into the batch; with bind,
+	// the quad format bound first. Nothing for an index that shows nothing.
+	void            WriteQuads              ( u32 index, const KGEGfxBatch::Quad& look, KGEGfxBatch& batch, bool bind ) const;
 
 	//----------------------------------------------------------------//
 	static int      _setBoundsDeck          ( lua_State* L );
@@ -114,7 +134,8 @@ private:
 public:
 
 	//----------------------------------------------------------------//
-	// in slot order
+	// in slot order; the item forms draw the quads the deck describes, as
+	// far as its quad forms reach, and nothing for other decks
 	virtual void    ComputeMaxBounds        ( USBox& bounds ) = 0;
 	virtual void    DrawIndexWithUVQuad     ( u32 index, float xOff, float yOff, float zOff, float xScale, float yScale, float zScale, u32 color, const USMetaVec2D < float >* uv0, const USMetaVec2D < float >* uv1, const USMetaVec2D < float >* uv2, const USMetaVec2D < float >* uv3 );
 	virtual void    DrawIndexWithUVRect     ( u32 index, float xOff, float yOff, float zOff, float xScale, float yScale, float zScale, const u32* color, const USRect* uvRect );
@@ -125,22 +146,22 @@ public:
 	// The material, or else the shader (the built-in one of the default
 	// preset when none is set); the texture either way.
 	virtual void    GetGfxState             ( KGEDeckGfxState& state );
-	// True when every item is quads of the plain quad vertex format that
-	// WriteRunItem writes: no script runs and no graphics state is set but
-	// the vertex format, its frames and the world transform. Props with
-	// equal draw keys drawing such decks share one loaded state.
-	virtual bool    DrawsOnlyQuads          () const { return false; }
-	// The quads of the item at index, unscaled but for the flips' signs, at
-	// no offset, in the device's final colour, with the quad vertex format
-	// and its frames bound (BindQuadDraw) and nothing else set since. Only
-	// decks that draw only quads write anything.
-	virtual void    WriteRunItem            ( u32 index, float xScale, float yScale, KGEGfxDevice& device ) const;
-	// The item a word shows, as WriteRunItem writes it: what Draw writes
-	// once the quad format is bound, without binding it again.
-	void            DrawRunItem             ( u32 word, KGEDeckRemapper* remapper, KGEGfxDevice& device ) const {
-		if ( !Resolve ( word, remapper )) return;
-		this->WriteRunItem ( word & TILE_CODE_MASK, FlipScale ( word, TILE_X_FLIP, 1.0f ), FlipScale ( word, TILE_Y_FLIP, 1.0f ), device );
-	}
+	// The quads of the item at index, from the item's quad first on, as many
+	// as the record holds (KGEDeckQuads): their corners and UVs in item
+	// coordinates. False when the index shows nothing and nothing is to be
+	// set up for it. Only a deck that describes quads (DescribesQuads)
+	// answers anything; a deck of single quads is asked from quad 0 alone.
+	virtual bool    DescribeQuads           ( u32 index, u32 first, KGEDeckQuads& quads ) const;
+	// True when every item is the quads DescribeQuads gives, of the plain
+	// quad vertex format: no script runs and no graphics state is set but the
+	// vertex format, its frames and the world transform. Props with equal
+	// draw keys drawing such decks share one loaded state.
+	bool            DescribesQuads          () const { return this->mQuadForms != QUAD_FORMS_NONE; }
+	// The item a word shows, as Draw writes it once the quad format is bound
+	// (BindQuadDraw) and nothing else set since, without binding it again:
+	// its quads unscaled but for the flips' signs, at no offset, in the
+	// device's final colour.
+	void            DrawRunItem             ( u32 word, KGEDeckRemapper* remapper, KGEGfxDevice& device ) const;
 	// Changes with every setter of what GetGfxState answers, so that a prop
 	// can tell its draw key is out of date.
 	u32             GetGfxStateVersion      () const { return this->mGfxStateVersion; }

@@ -27,6 +27,11 @@ public:
 	static void     BindVertexFormat        ();
 	// the same with a second UV set
 	static void     BindVertexFormatTwoUV   ();
+	// A quad of no corners yet, each corner to be scaled and offset so.
+	static KGEGfxBatch::Quad PlacedQuad     ( float xOff, float yOff, float zOff, float xScale, float yScale );
+	// The rectangle as a second UV set: corner 0 (xMin, yMin), 1 (xMax, yMin),
+	// 2 (xMax, yMax), 3 (xMin, yMax).
+	static void     RectUVs                 ( const USRect& rect, USMetaVec2D < float > uvs [ 4 ]);
 
 	//----------------------------------------------------------------//
 	void            Draw                    () const;

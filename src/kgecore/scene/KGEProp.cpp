@@ -284,7 +284,7 @@ void KGEProp::RebuildDrawKey () {
 	key.mCullMode = this->mCullMode;
 	key.mDepthTest = this->mDepthTest;
 	key.mDepthMask = this->mDepthMask;
-	key.mJoinsRuns = deck && deck->DrawsOnlyQuads () && this->DrawsDeckItem ()
+	key.mJoinsRuns = deck && deck->DescribesQuads () && this->DrawsDeckItem ()
 		&& !this->mGrid.Get () && !this->mUVTransform.Get () && !this->mUseSecondaryUV;
 
 	this->mDrawKeyDeckVersion = deck ? deck->GetGfxStateVersion () : 0;
