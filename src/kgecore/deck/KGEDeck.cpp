@@ -83,36 +83,42 @@ void KGEDeck::DrawIndexWithUVRect ( u32 index, float xOff, float yOff, float zOf
 }
 
 //----------------------------------------------------------------//
+void KGEDeck::DrawRunItem ( u32 word, KGEDeckRemapper* remapper, KGEGfxDevice& device ) const {
+
+	if ( !Resolve ( word, remapper )) return;
+	KGEDeckQuads quads ( 0.0f, 0.0f, 0.0f, FlipScale ( word, TILE_X_FLIP, 1.0f ), FlipScale ( word, TILE_Y_FLIP, 1.0f ), device.GetFinalColor32 ());
+	this->WriteQuads ( word & TILE_CODE_MASK, quads, device.GetBatch (), false );
+}
+
+//----------------------------------------------------------------//
+inline void KGEDeck::WriteQuads ( u32 index, KGEDeckQuads& quads, KGEGfxBatch& batch, bool bind ) const {
+
+	if ( !this->DescribeQuads ( index, 0, quads )) return;
+	if ( bind && !BindQuadDraw ( quads.GetLook ().mSecondUVs != nullptr )) return;
+	if ( quads.WriteFirst ( batch )) {
+		this->WriteRest ( index, quads, batch );
+	}
+}
+
+//----------------------------------------------------------------//
+void KGEDeck::WriteRest ( u32 index, KGEDeckQuads& quads, KGEGfxBatch& batch ) const {
+
+	quads.WriteFrom ( 1, batch );
+	for ( u32 first = quads.GetResume (); first; first = quads.GetResume ()) {
+		quads.NextPage ();
+		this->DescribeQuads ( index, first, quads );
+		quads.WriteFrom ( 0, batch );
+	}
+}
+
+//----------------------------------------------------------------//
 void KGEDeck::DrawQuads ( u32 index, KGEGfxBatch::Quad& look, const u32* color ) const {
 
 	KGEGfxDevice* device = KGEGfxDevice::Find ();
 	if ( !device ) return;
 	look.mColor = color ? *color : device->GetFinalColor32 ();
-	this->WriteQuads ( index, look, device->GetBatch (), true );
-}
-
-//----------------------------------------------------------------//
-void KGEDeck::DrawRunItem ( u32 word, KGEDeckRemapper* remapper, KGEGfxDevice& device ) const {
-
-	if ( !Resolve ( word, remapper )) return;
-	KGEGfxBatch::Quad look = KGEQuadBrush::PlacedQuad ( 0.0f, 0.0f, 0.0f, FlipScale ( word, TILE_X_FLIP, 1.0f ), FlipScale ( word, TILE_Y_FLIP, 1.0f ));
-	look.mColor = device.GetFinalColor32 ();
-	this->WriteQuads ( word & TILE_CODE_MASK, look, device.GetBatch (), false );
-}
-
-//----------------------------------------------------------------//
-// The record of a page lives until its quads are written.
-void KGEDeck::WriteQuads ( u32 index, const KGEGfxBatch::Quad& look, KGEGfxBatch& batch, bool bind ) const {
-
-	u32 first = 0;
-	do {
-		KGEDeckQuads quads ( look );
-		if ( !this->DescribeQuads ( index, first, quads )) return;
-		if ( bind && !BindQuadDraw ( look.mSecondUVs != nullptr )) return;
-		bind = false;
-		quads.WriteTo ( batch );
-		first = quads.GetResume ();
-	} while ( first );
+	KGEDeckQuads quads ( look );
+	this->WriteQuads ( index, quads, device->GetBatch (), true );
 }
 
 //----------------------------------------------------------------//
@@ -232,12 +238,8 @@ void KGEDeck::ReadCorners ( KGELuaState& state, int first, USMetaVec2D < float >
 }
 
 //----------------------------------------------------------------//
-bool KGEDeck::Resolve ( u32& word, KGEDeckRemapper* remapper ) {
-
-	if ( remapper ) {
-		word = remapper->Remap ( word );
-	}
-	return Shows ( word );
+u32 KGEDeck::Remap ( u32 word, const KGEDeckRemapper& remapper ) {
+	return remapper.Remap ( word );
 }
 
 //----------------------------------------------------------------//

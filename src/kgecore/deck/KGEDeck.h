@@ -112,7 +112,13 @@ private:
 
 	//----------------------------------------------------------------//
 	// The word after remapping; false when it draws nothing.
-	static bool     Resolve                 ( u32& word, KGEDeckRemapper* remapper );
+	static bool     Resolve                 ( u32& word, KGEDeckRemapper* remapper ) {
+		if ( remapper ) {
+			word = Remap ( word, *remapper );
+		}
+		return Shows ( word );
+	}
+	static u32      Remap                   ( u32 word, const KGEDeckRemapper& remapper );
 	// False for a word that draws nothing: zero or hidden.
 	static bool     Shows                   ( u32 word ) { return word && !( word & TILE_HIDE ); }
 	static float    FlipScale               ( u32 word, u32 flip, float scale ) { return ( word & flip ) ? -scale : scale; }
@@ -121,9 +127,16 @@ private:
 	// final colour, each page into the batch; the quad format (with two UV
 	// sets for a look that has second UVs) is bound before the first.
 	void            DrawQuads               ( u32 index, KGEGfxBatch::Quad& look, const u32* color ) const;
-	// Every page of the item's quads in the look into the batch; with bind,
-	// the quad format bound first. Nothing for an index that shows nothing.
-	void            WriteQuads              ( u32 index, const KGEGfxBatch::Quad& look, KGEGfxBatch& batch, bool bind ) const;
+	// Every quad of the item, in the record's look, into the batch; with
+	// bind, the quad format bound first. Nothing for an index that shows
+	// nothing. The first quad is written where it is called (a prop in a run
+	// writes its sprite here), the rest of a larger item by WriteRest.
+	__attribute__ (( always_inline ))
+	inline void     WriteQuads              ( u32 index, KGEDeckQuads& quads, KGEGfxBatch& batch, bool bind ) const;
+	// The quads after the first of the page described into the record, and
+	// the pages after it. Out of line: most items are one quad.
+	__attribute__ (( noinline ))
+	void            WriteRest               ( u32 index, KGEDeckQuads& quads, KGEGfxBatch& batch ) const;
 
 	//----------------------------------------------------------------//
 	static int      _setBoundsDeck          ( lua_State* L );

@@ -3,8 +3,6 @@
 
 #include "kgecore/gfx/KGEGfxBatch.h"
 
-#include <new>
-
 //================================================================//
 // KGEDeckQuads
 //================================================================//
@@ -12,10 +10,12 @@
 // batch's writer: each is the look the record was made with (placement,
 // colour or corner colours, second UVs) with the corners and UVs of one of
 // the item's quads. An item of more quads than the record holds is
-// described a page at a time: the record keeps the number of the item's
-// quad to resume at. The quads point into the deck and into the record's
-// room for UVs a deck works out; the record lives for one draw, on the
-// stack, while the deck does not change.
+// described a page at a time into the same record: it keeps the number of
+// the item's quad to resume at. The quads point into the deck and into the
+// record's room for UVs a deck works out; the record lives for one draw, on
+// the stack, while the deck does not change. It keeps the look once and
+// each quad's corners and UVs beside it, so that a sprite's quad is made
+// once, where the batch reads it.
 class KGEDeckQuads {
 public:
 
@@ -23,15 +23,13 @@ public:
 
 private:
 
-	// A slot is made only when a quad is added to it, so that an item of one
-	// quad costs one quad.
-	union Slot {
-		KGEGfxBatch::Quad   mQuad;
-		Slot () {}
+	struct CornersAndUVs {
+		const USMetaVec2D < float >*    mCorners;
+		const USMetaVec2D < float >*    mUVs;
 	};
 
-	const KGEGfxBatch::Quad&    mLook;
-	Slot                        mSlots [ CAPACITY ];
+	KGEGfxBatch::Quad           mLook;
+	CornersAndUVs               mQuads [ CAPACITY ];
 	USMetaVec2D < float >       mUVRoom [ CAPACITY ][ 4 ];
 	u32                         mCount = 0;
 	u32                         mResume = 0;
@@ -52,19 +50,21 @@ public:
 	// resumes at number.
 	bool Add ( u32 number, const USMetaVec2D < float >* corners, const USMetaVec2D < float >* uvs ) {
 		if ( this->IsFullAt ( number )) return false;
-		KGEGfxBatch::Quad* quad = new ( &this->mSlots [ this->mCount++ ].mQuad ) KGEGfxBatch::Quad ( this->mLook );
-		quad->mCorners = corners;
-		quad->mUVs = uvs;
+		this->mQuads [ this->mCount++ ] = { corners, uvs };
 		return true;
 	}
 
-	// The same for a quad whose four UVs the deck works out: the room they go
-	// into, or null when the record is full.
-	USMetaVec2D < float >* AddWithUVRoom ( u32 number, const USMetaVec2D < float >* corners ) {
-		if ( this->IsFullAt ( number )) return nullptr;
-		USMetaVec2D < float >* room = this->mUVRoom [ this->mCount ];
-		this->Add ( number, corners, room );
-		return room;
+	// The item's one quad, into a record nothing was added to: a deck of
+	// single quads, asked from quad 0 alone, describes its item so.
+	void SetOnlyQuad ( const USMetaVec2D < float >* corners, const USMetaVec2D < float >* uvs ) {
+		this->mQuads [ 0 ] = { corners, uvs };
+		this->mCount = 1;
+	}
+
+	// The same with room for the UVs the deck works out.
+	USMetaVec2D < float >* SetOnlyQuadWithUVRoom ( const USMetaVec2D < float >* corners ) {
+		this->SetOnlyQuad ( corners, this->mUVRoom [ 0 ]);
+		return this->mUVRoom [ 0 ];
 	}
 
 	// The item's quad the next page starts at; 0 once the item is described.
@@ -72,23 +72,64 @@ public:
 		return this->mResume;
 	}
 
+	const KGEGfxBatch::Quad& GetLook () const {
+		return this->mLook;
+	}
+
+	// Empty, for the next page; the look stays.
+	void NextPage () {
+		this->mCount = 0;
+		this->mResume = 0;
+	}
+
+	// Quad i of the page.
+	KGEGfxBatch::Quad operator [] ( u32 i ) const {
+		KGEGfxBatch::Quad quad = this->mLook;
+		quad.mCorners = this->mQuads [ i ].mCorners;
+		quad.mUVs = this->mQuads [ i ].mUVs;
+		return quad;
+	}
+
 	u32 Size () const {
 		return this->mCount;
 	}
 
-	void WriteTo ( KGEGfxBatch& batch ) const {
-		for ( u32 i = 0; i < this->mCount; ++i ) {
-			batch.WriteQuad ( this->mSlots [ i ].mQuad );
+	// The page's first quad through the batch's writer; true when the item
+	// has more quads.
+	bool WriteFirst ( KGEGfxBatch& batch ) {
+		if ( this->mCount ) {
+			this->WriteQuad ( 0, batch );
+		}
+		return ( this->mCount > 1 ) || this->mResume;
+	}
+
+	// The page's quads from quad i on through the batch's writer.
+	void WriteFrom ( u32 i, KGEGfxBatch& batch ) {
+		for ( ; i < this->mCount; ++i ) {
+			this->WriteQuad ( i, batch );
 		}
 	}
 
-	const KGEGfxBatch::Quad& operator [] ( u32 i ) const {
-		return this->mSlots [ i ].mQuad;
+	// Quad i of the page through the batch's writer.
+	void WriteQuad ( u32 i, KGEGfxBatch& batch ) {
+		this->mLook.mCorners = this->mQuads [ i ].mCorners;
+		this->mLook.mUVs = this->mQuads [ i ].mUVs;
+		batch.WriteQuad ( this->mLook );
 	}
 
 	//----------------------------------------------------------------//
 	explicit KGEDeckQuads ( const KGEGfxBatch::Quad& look ) :
 		mLook ( look ) {
+	}
+
+	// The look placed so, in the colour.
+	KGEDeckQuads ( float xOff, float yOff, float zOff, float xScale, float yScale, u32 color ) {
+		this->mLook.mXOff = xOff;
+		this->mLook.mYOff = yOff;
+		this->mLook.mZOff = zOff;
+		this->mLook.mXScale = xScale;
+		this->mLook.mYScale = yScale;
+		this->mLook.mColor = color;
 	}
 
 	KGEDeckQuads ( const KGEDeckQuads& ) = delete;

@@ -23,7 +23,7 @@ void KGEGfxQuad2D::ComputeMaxBounds ( USBox& bounds ) {
 
 //----------------------------------------------------------------//
 bool KGEGfxQuad2D::DescribeQuads ( u32, u32, KGEDeckQuads& quads ) const {
-	quads.Add ( 0, this->mQuad.mVtx.mV, this->mQuad.mUV.mV );
+	quads.SetOnlyQuad ( this->mQuad.mVtx.mV, this->mQuad.mUV.mV );
 	return true;
 }
 

@@ -67,7 +67,7 @@ bool KGEGfxQuadDeck2D::DescribeQuads ( u32 index, u32, KGEDeckQuads& quads ) con
 
 	const KGEQuadBrush* brush = this->BrushFor ( index );
 	if ( brush ) {
-		quads.Add ( 0, brush->mVtx.mV, brush->mUV.mV );
+		quads.SetOnlyQuad ( brush->mVtx.mV, brush->mUV.mV );
 	}
 	return true;
 }

@@ -29,7 +29,7 @@ void KGETileDeck2D::ComputeMaxBounds ( USBox& bounds ) {
 bool KGETileDeck2D::DescribeQuads ( u32 index, u32, KGEDeckQuads& quads ) const {
 
 	if ( this->HasCells ()) {
-		this->PlaceTileUVs ( index, quads.AddWithUVRoom ( 0, this->mQuad.mVtx.mV ));
+		this->PlaceTileUVs ( index, quads.SetOnlyQuadWithUVRoom ( this->mQuad.mVtx.mV ));
 	}
 	return true;
 }

@@ -106,17 +106,6 @@ void KGEQuadBrush::GetVertsBounds ( USRect& bounds ) const {
 }
 
 //----------------------------------------------------------------//
-KGEGfxBatch::Quad KGEQuadBrush::PlacedQuad ( float xOff, float yOff, float zOff, float xScale, float yScale ) {
-	KGEGfxBatch::Quad quad;
-	quad.mXOff = xOff;
-	quad.mYOff = yOff;
-	quad.mZOff = zOff;
-	quad.mXScale = xScale;
-	quad.mYScale = yScale;
-	return quad;
-}
-
-//----------------------------------------------------------------//
 KGEGfxBatch::Quad KGEQuadBrush::QuadAt ( float xOff, float yOff, float zOff, float xScale, float yScale ) const {
 	KGEGfxBatch::Quad quad = PlacedQuad ( xOff, yOff, zOff, xScale, yScale );
 	quad.mCorners = this->mVtx.mV;
