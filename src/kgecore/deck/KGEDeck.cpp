@@ -86,7 +86,9 @@ void KGEDeck::DrawIndexWithUVRect ( u32 index, float xOff, float yOff, float zOf
 void KGEDeck::DrawRunItem ( u32 word, KGEDeckRemapper* remapper, KGEGfxDevice& device ) const {
 
 	if ( !Resolve ( word, remapper )) return;
-	KGEDeckQuads quads ( 0.0f, 0.0f, 0.0f, FlipScale ( word, TILE_X_FLIP, 1.0f ), FlipScale ( word, TILE_Y_FLIP, 1.0f ), device.GetFinalColor32 ());
+	KGEGfxBatch::Quad look = KGEQuadBrush::PlacedQuad ( 0.0f, 0.0f, 0.0f, FlipScale ( word, TILE_X_FLIP, 1.0f ), FlipScale ( word, TILE_Y_FLIP, 1.0f ));
+	look.mColor = device.GetFinalColor32 ();
+	KGEDeckQuads quads ( look );
 	this->WriteQuads ( word & TILE_CODE_MASK, quads, device.GetBatch (), false );
 }
 

@@ -122,16 +122,6 @@ public:
 		mLook ( look ) {
 	}
 
-	// The look placed so, in the colour.
-	KGEDeckQuads ( float xOff, float yOff, float zOff, float xScale, float yScale, u32 color ) {
-		this->mLook.mXOff = xOff;
-		this->mLook.mYOff = yOff;
-		this->mLook.mZOff = zOff;
-		this->mLook.mXScale = xScale;
-		this->mLook.mYScale = yScale;
-		this->mLook.mColor = color;
-	}
-
 	KGEDeckQuads ( const KGEDeckQuads& ) = delete;
 	KGEDeckQuads& operator = ( const KGEDeckQuads& ) = delete;
 };
