@@ -1,6 +1,7 @@
 #include "kgecore/deck/KGEDeck.h"
 #include "kgecore/deck/KGEBoundsDeck.h"
 #include "kgecore/deck/KGEDeckGfxState.h"
+#include "kgecore/deck/KGEDeckQuads.h"
 #include "kgecore/deck/KGEDeckRemapper.h"
 #include "kgecore/gfx/KGEQuadBrush.h"
 #include "kgecore/gfx/KGEGfxDevice.h"
@@ -34,21 +35,92 @@ bool KGEDeck::CheckSlotArg ( KGELuaState& state, int index, u32 size, u32& slot 
 }
 
 //----------------------------------------------------------------//
-// Item operations a deck class has no form of draw nothing.
-void KGEDeck::WriteRunItem ( u32, float, float, u32, KGEGfxBatch& ) const {
+// A deck that does not describe quads has none.
+bool KGEDeck::DescribeQuads ( u32, u32, KGEDeckQuads& ) const {
+	return false;
 }
 
 //----------------------------------------------------------------//
-void KGEDeck::DrawIndexWithUVQuad ( u32, float, float, float, float, float, float, u32, const USMetaVec2D < float >*, const USMetaVec2D < float >*, const USMetaVec2D < float >*, const USMetaVec2D < float >* ) {
+// The z scale is not used by any item form of quads.
+void KGEDeck::DrawIndex ( u32 index, float xOff, float yOff, float zOff, float xScale, float yScale, float, const u32* color ) {
+
+	if ( this->mQuadForms < QUAD_FORMS_PLAIN ) return;
+	KGEGfxBatch::Quad look = KGEQuadBrush::PlacedQuad ( xOff, yOff, zOff, xScale, yScale );
+	this->DrawQuads ( index, look, color );
 }
 
-void KGEDeck::DrawIndexWithUVRect ( u32, float, float, float, float, float, float, const u32*, const USRect* ) {
+//----------------------------------------------------------------//
+void KGEDeck::DrawIndexWithCornerColors ( u32 index, float xOff, float yOff, float zOff, float xScale, float yScale, float, u32 c0, u32 c1, u32 c2, u32 c3 ) {
+
+	if ( this->mQuadForms < QUAD_FORMS_ALL ) return;
+	const u32 colors [ 4 ] = { c0, c1, c2, c3 };
+	KGEGfxBatch::Quad look = KGEQuadBrush::PlacedQuad ( xOff, yOff, zOff, xScale, yScale );
+	look.mCornerColors = colors;
+	this->DrawQuads ( index, look, nullptr );
 }
 
-void KGEDeck::DrawIndexWithCornerColors ( u32, float, float, float, float, float, float, u32, u32, u32, u32 ) {
+//----------------------------------------------------------------//
+// Without all four second UVs nothing is drawn.
+void KGEDeck::DrawIndexWithUVQuad ( u32 index, float xOff, float yOff, float zOff, float xScale, float yScale, float, u32 color, const USMetaVec2D < float >* uv0, const USMetaVec2D < float >* uv1, const USMetaVec2D < float >* uv2, const USMetaVec2D < float >* uv3 ) {
+
+	if (( this->mQuadForms < QUAD_FORMS_ALL ) || !( uv0 && uv1 && uv2 && uv3 )) return;
+	const USMetaVec2D < float > secondUVs [ 4 ] = { *uv0, *uv1, *uv2, *uv3 };
+	KGEGfxBatch::Quad look = KGEQuadBrush::PlacedQuad ( xOff, yOff, zOff, xScale, yScale );
+	look.mSecondUVs = secondUVs;
+	this->DrawQuads ( index, look, &color );
 }
 
-void KGEDeck::DrawIndex ( u32, float, float, float, float, float, float, const u32* ) {
+//----------------------------------------------------------------//
+// Without a rectangle nothing is drawn.
+void KGEDeck::DrawIndexWithUVRect ( u32 index, float xOff, float yOff, float zOff, float xScale, float yScale, float, const u32* color, const USRect* uvRect ) {
+
+	if (( this->mQuadForms < QUAD_FORMS_ALL ) || !uvRect ) return;
+	USMetaVec2D < float > secondUVs [ 4 ];
+	KGEQuadBrush::RectUVs ( *uvRect, secondUVs );
+	KGEGfxBatch::Quad look = KGEQuadBrush::PlacedQuad ( xOff, yOff, zOff, xScale, yScale );
+	look.mSecondUVs = secondUVs;
+	this->DrawQuads ( index, look, color );
+}
+
+//----------------------------------------------------------------//
+void KGEDeck::DrawRunItem ( u32 word, KGEDeckRemapper* remapper, u32 color, KGEGfxBatch& batch ) const {
+
+	if ( !Resolve ( word, remapper )) return;
+	KGEGfxBatch::Quad look = KGEQuadBrush::PlacedQuad ( 0.0f, 0.0f, 0.0f, FlipScale ( word, TILE_X_FLIP, 1.0f ), FlipScale ( word, TILE_Y_FLIP, 1.0f ));
+	look.mColor = color;
+	KGEDeckQuads quads ( look );
+	this->WriteQuads ( word & TILE_CODE_MASK, quads, batch, false );
+}
+
+//----------------------------------------------------------------//
+inline void KGEDeck::WriteQuads ( u32 index, KGEDeckQuads& quads, KGEGfxBatch& batch, bool bind ) const {
+
+	if ( !this->DescribeQuads ( index, 0, quads )) return;
+	if ( bind && !BindQuadDraw ( quads.GetLook ().mSecondUVs != nullptr )) return;
+	if ( quads.WriteFirst ( batch )) {
+		this->WriteRest ( index, quads, batch );
+	}
+}
+
+//----------------------------------------------------------------//
+void KGEDeck::WriteRest ( u32 index, KGEDeckQuads& quads, KGEGfxBatch& batch ) const {
+
+	quads.WriteFrom ( 1, batch );
+	for ( u32 first = quads.GetResume (); first; first = quads.GetResume ()) {
+		quads.NextPage ();
+		this->DescribeQuads ( index, first, quads );
+		quads.WriteFrom ( 0, batch );
+	}
+}
+
+//----------------------------------------------------------------//
+void KGEDeck::DrawQuads ( u32 index, KGEGfxBatch::Quad& look, const u32* color ) const {
+
+	KGEGfxDevice* device = KGEGfxDevice::Find ();
+	if ( !device ) return;
+	look.mColor = color ? *color : device->GetFinalColor32 ();
+	KGEDeckQuads quads ( look );
+	this->WriteQuads ( index, quads, device->GetBatch (), true );
 }
 
 //----------------------------------------------------------------//
@@ -168,12 +240,8 @@ void KGEDeck::ReadCorners ( KGELuaState& state, int first, USMetaVec2D < float >
 }
 
 //----------------------------------------------------------------//
-bool KGEDeck::Resolve ( u32& word, KGEDeckRemapper* remapper ) {
-
-	if ( remapper ) {
-		word = remapper->Remap ( word );
-	}
-	return Shows ( word );
+u32 KGEDeck::Remap ( u32 word, const KGEDeckRemapper& remapper ) {
+	return remapper.Remap ( word );
 }
 
 //----------------------------------------------------------------//

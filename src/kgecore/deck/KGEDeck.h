@@ -10,6 +10,7 @@
 
 class KGEBoundsDeck;
 class KGEDeckGfxState;
+class KGEDeckQuads;
 class KGEDeckRemapper;
 class KGEGfxState;
 class KGEMaterial;
@@ -22,7 +23,10 @@ class USAffine3D;
 // A library of drawable items addressed by a 1-based index word. The
 // wrappers turn a word into a call of one of the item operations: the word is
 // remapped, a zero or hidden word draws nothing, the flip bits mirror the
-// item and the flags are masked off the index.
+// item and the flags are masked off the index. A deck whose items are
+// textured quads describes them (DescribeQuads) and draws nothing itself:
+// the item forms here place, colour and write what it describes, and props
+// drawing in runs write it over a state loaded once.
 class KGEDeck :
 	public virtual KGELuaObject {
 public:
@@ -38,6 +42,13 @@ public:
 	// the most entries a script may reserve in one table of a deck
 	static constexpr u32 MAX_ENTRIES        = 0x100000;
 
+	// The item forms a deck's described quads draw (mQuadForms): none; the
+	// plain item (DrawIndex, and props in runs); and also the corner-colour
+	// and second-UV forms.
+	static constexpr u32 QUAD_FORMS_NONE    = 0;
+	static constexpr u32 QUAD_FORMS_PLAIN   = 1;
+	static constexpr u32 QUAD_FORMS_ALL     = 2;
+
 protected:
 
 	KGELuaSharedPtr < KGEBoundsDeck > mBoundsDeck;
@@ -47,6 +58,8 @@ protected:
 
 	u32             mContentMask = 0xffffffff;
 	u32             mDefaultShader = 0;
+	// set by a deck class that describes quads
+	u32             mQuadForms = QUAD_FORMS_NONE;
 	bool            mDynamicBounds = false;
 
 	// A deck whose items all have one box (a single quad) keeps it once made:
@@ -99,11 +112,31 @@ private:
 
 	//----------------------------------------------------------------//
 	// The word after remapping; false when it draws nothing.
-	static bool     Resolve                 ( u32& word, KGEDeckRemapper* remapper );
+	static bool     Resolve                 ( u32& word, KGEDeckRemapper* remapper ) {
+		if ( remapper ) {
+			word = Remap ( word, *remapper );
+		}
+		return Shows ( word );
+	}
+	static u32      Remap                   ( u32 word, const KGEDeckRemapper& remapper );
 	// False for a word that draws nothing: zero or hidden.
 	static bool     Shows                   ( u32 word ) { return word && !( word & TILE_HIDE ); }
 	static float    FlipScale               ( u32 word, u32 flip, float scale ) { return ( word & flip ) ? -scale : scale; }
 	void            GetMappedBounds         ( u32 word, KGEDeckRemapper* remapper, USBox& bounds );
+	// The item's quads in the look, in the given colour or else the device's
+	// final colour, each page into the batch; the quad format (with two UV
+	// sets for a look that has second UVs) is bound before the first.
+	void            DrawQuads               ( u32 index, KGEGfxBatch::Quad& look, const u32* color ) const;
+	// Every quad of the item, in the record's look, into the batch; with
+	// bind, the quad format bound first. Nothing for an index that shows
+	// nothing. The first quad is written where it is called (a prop in a run
+	// writes its sprite here), the rest of a larger item by WriteRest.
+	__attribute__ (( always_inline ))
+	inline void     WriteQuads              ( u32 index, KGEDeckQuads& quads, KGEGfxBatch& batch, bool bind ) const;
+	// The quads after the first of the page described into the record, and
+	// the pages after it. Out of line: most items are one quad.
+	__attribute__ (( noinline ))
+	void            WriteRest               ( u32 index, KGEDeckQuads& quads, KGEGfxBatch& batch ) const;
 
 	//----------------------------------------------------------------//
 	static int      _setBoundsDeck          ( lua_State* L );
@@ -114,7 +147,8 @@ private:
 public:
 
 	//----------------------------------------------------------------//
-	// in slot order
+	// in slot order; the item forms draw the quads the deck describes, as
+	// far as its quad forms reach, and nothing for other decks
 	virtual void    ComputeMaxBounds        ( USBox& bounds ) = 0;
 	virtual void    DrawIndexWithUVQuad     ( u32 index, float xOff, float yOff, float zOff, float xScale, float yScale, float zScale, u32 color, const USMetaVec2D < float >* uv0, const USMetaVec2D < float >* uv1, const USMetaVec2D < float >* uv2, const USMetaVec2D < float >* uv3 );
 	virtual void    DrawIndexWithUVRect     ( u32 index, float xOff, float yOff, float zOff, float xScale, float yScale, float zScale, const u32* color, const USRect* uvRect );
@@ -125,26 +159,26 @@ public:
 	// The material, or else the shader (the built-in one of the default
 	// preset when none is set); the texture either way.
 	virtual void    GetGfxState             ( KGEDeckGfxState& state );
-	// True when every item is quads of the plain quad vertex format that
-	// WriteRunItem writes: no script runs and no graphics state is set but
-	// the vertex format, its frames and the world transform. Props with
-	// equal draw keys drawing such decks share one loaded state.
-	virtual bool    DrawsOnlyQuads          () const { return false; }
-	// The quads of the item at index, unscaled but for the flips' signs, at
-	// no offset, in the colour (packed), into the device's batch with the
-	// quad vertex format and its frames bound (BindQuadDraw) and nothing else
-	// set since. Only decks that draw only quads write anything.
-	virtual void    WriteRunItem            ( u32 index, float xScale, float yScale, u32 color, KGEGfxBatch& batch ) const;
-	// The item a word shows, as WriteRunItem writes it: what Draw writes
-	// once the quad format is bound, without binding it again; in the
-	// device's final colour, or in the colour given.
+	// The quads of the item at index, from the item's quad first on, as many
+	// as the record holds (KGEDeckQuads): their corners and UVs in item
+	// coordinates. False when the index shows nothing and nothing is to be
+	// set up for it. Only a deck that describes quads (DescribesQuads)
+	// answers anything; a deck of single quads is asked from quad 0 alone.
+	virtual bool    DescribeQuads           ( u32 index, u32 first, KGEDeckQuads& quads ) const;
+	// True when every item is the quads DescribeQuads gives, of the plain
+	// quad vertex format: no script runs and no graphics state is set but the
+	// vertex format, its frames and the world transform. Props with equal
+	// draw keys drawing such decks share one loaded state.
+	bool            DescribesQuads          () const { return this->mQuadForms != QUAD_FORMS_NONE; }
+	// The item a word shows, as Draw writes it once the quad format is bound
+	// (BindQuadDraw) and nothing else set since, without binding it again:
+	// its quads unscaled but for the flips' signs, at no offset, in the
+	// device's final colour.
 	void            DrawRunItem             ( u32 word, KGEDeckRemapper* remapper, KGEGfxDevice& device ) const {
 		this->DrawRunItem ( word, remapper, device.GetFinalColor32 (), device.GetBatch ());
 	}
-	void            DrawRunItem             ( u32 word, KGEDeckRemapper* remapper, u32 color, KGEGfxBatch& batch ) const {
-		if ( !Resolve ( word, remapper )) return;
-		this->WriteRunItem ( word & TILE_CODE_MASK, FlipScale ( word, TILE_X_FLIP, 1.0f ), FlipScale ( word, TILE_Y_FLIP, 1.0f ), color, batch );
-	}
+	// The same in the colour given (packed), into the batch given.
+	void            DrawRunItem             ( u32 word, KGEDeckRemapper* remapper, u32 color, KGEGfxBatch& batch ) const;
 	// Changes with every setter of what GetGfxState answers, so that a prop
 	// can tell its draw key is out of date.
 	u32             GetGfxStateVersion      () const { return this->mGfxStateVersion; }

@@ -1,4 +1,5 @@
 #include "kgecore/deck/KGEGfxQuad2D.h"
+#include "kgecore/deck/KGEDeckQuads.h"
 
 //================================================================//
 // KGEGfxQuad2D
@@ -21,19 +22,9 @@ void KGEGfxQuad2D::ComputeMaxBounds ( USBox& bounds ) {
 }
 
 //----------------------------------------------------------------//
-// The world, view and projection and the UV transform are applied on the
-// CPU as the vertices are written.
-void KGEGfxQuad2D::DrawIndex ( u32, float xOff, float yOff, float zOff, float xScale, float yScale, float, const u32* color ) {
-
-	if ( !BindQuadDraw ( false )) return;
-	this->mQuad.DrawScaled ( xOff, yOff, zOff, xScale, yScale, color );
-}
-
-//----------------------------------------------------------------//
-void KGEGfxQuad2D::WriteRunItem ( u32, float xScale, float yScale, u32 color, KGEGfxBatch& batch ) const {
-	KGEGfxBatch::Quad quad = this->mQuad.QuadAt ( 0.0f, 0.0f, 0.0f, xScale, yScale );
-	quad.mColor = color;
-	batch.WriteQuad ( quad );
+bool KGEGfxQuad2D::DescribeQuads ( u32, u32, KGEDeckQuads& quads ) const {
+	quads.SetOnlyQuad ( this->mQuad.mVtx.mV, this->mQuad.mUV.mV );
+	return true;
 }
 
 //----------------------------------------------------------------//
@@ -43,6 +34,7 @@ KGEGfxQuad2D::KGEGfxQuad2D () {
 	RTTI_END
 
 	this->mContentMask = 1;
+	this->mQuadForms = QUAD_FORMS_PLAIN;
 	this->mQuad.SetVerts ( -0.5f, -0.5f, 0.5f, 0.5f );
 	this->mQuad.SetUVs ( 0.0f, 1.0f, 1.0f, 0.0f );
 }

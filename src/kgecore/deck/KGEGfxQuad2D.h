@@ -25,12 +25,10 @@ public:
 	//----------------------------------------------------------------//
 	void            ComputeBounds           ( USBox& bounds, u32 index ) override;
 	void            ComputeMaxBounds        ( USBox& bounds ) override;
-	// Every index draws the one quad; the z scale is not used.
-	void            DrawIndex               ( u32 index, float xOff, float yOff, float zOff, float xScale, float yScale, float zScale, const u32* color ) override;
-	bool            DrawsOnlyQuads          () const override { return true; }
+	// Every index is the one quad.
+	bool            DescribeQuads           ( u32 index, u32 first, KGEDeckQuads& quads ) const override;
 	const KGEQuadBrush& GetBrush            () const { return this->mQuad; }
 
-	void            WriteRunItem            ( u32 index, float xScale, float yScale, u32 color, KGEGfxBatch& batch ) const override;
 	void            RegisterClassTable      ( KGELuaState& state ) override;
 	void            RegisterInterfaceTable  ( KGELuaState& state ) override;
 

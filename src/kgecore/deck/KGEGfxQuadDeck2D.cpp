@@ -1,4 +1,5 @@
 #include "kgecore/deck/KGEGfxQuadDeck2D.h"
+#include "kgecore/deck/KGEDeckQuads.h"
 
 namespace {
 
@@ -61,46 +62,14 @@ void KGEGfxQuadDeck2D::ComputeMaxBounds ( USBox& bounds ) {
 }
 
 //----------------------------------------------------------------//
-// Each draw sets the device up even when the table is empty; the z scale is
-// not used.
-void KGEGfxQuadDeck2D::DrawIndex ( u32 index, float xOff, float yOff, float zOff, float xScale, float yScale, float, const u32* color ) {
+// Every draw sets the device up, even with an empty table.
+bool KGEGfxQuadDeck2D::DescribeQuads ( u32 index, u32, KGEDeckQuads& quads ) const {
 
-	if ( !BindQuadDraw ( false )) return;
 	const KGEQuadBrush* brush = this->BrushFor ( index );
 	if ( brush ) {
-		brush->DrawScaled ( xOff, yOff, zOff, xScale, yScale, color );
+		quads.SetOnlyQuad ( brush->mVtx.mV, brush->mUV.mV );
 	}
-}
-
-//----------------------------------------------------------------//
-void KGEGfxQuadDeck2D::DrawIndexWithCornerColors ( u32 index, float xOff, float yOff, float zOff, float xScale, float yScale, float, u32 c0, u32 c1, u32 c2, u32 c3 ) {
-
-	if ( !BindQuadDraw ( false )) return;
-	const KGEQuadBrush* brush = this->BrushFor ( index );
-	if ( brush ) {
-		const u32 colors [ 4 ] = { c0, c1, c2, c3 };
-		brush->DrawScaledCornerColors ( xOff, yOff, zOff, xScale, yScale, colors );
-	}
-}
-
-//----------------------------------------------------------------//
-void KGEGfxQuadDeck2D::DrawIndexWithUVQuad ( u32 index, float xOff, float yOff, float zOff, float xScale, float yScale, float, u32 color, const USMetaVec2D < float >* uv0, const USMetaVec2D < float >* uv1, const USMetaVec2D < float >* uv2, const USMetaVec2D < float >* uv3 ) {
-
-	if ( !BindQuadDraw ( true )) return;
-	const KGEQuadBrush* brush = this->BrushFor ( index );
-	if ( brush && uv0 && uv1 && uv2 && uv3 ) {
-		brush->DrawScaledTwoUV ( xOff, yOff, zOff, xScale, yScale, color, uv0, uv1, uv2, uv3 );
-	}
-}
-
-//----------------------------------------------------------------//
-void KGEGfxQuadDeck2D::DrawIndexWithUVRect ( u32 index, float xOff, float yOff, float zOff, float xScale, float yScale, float, const u32* color, const USRect* uvRect ) {
-
-	if ( !BindQuadDraw ( true )) return;
-	const KGEQuadBrush* brush = this->BrushFor ( index );
-	if ( brush && uvRect ) {
-		brush->DrawScaledWithRect ( xOff, yOff, zOff, xScale, yScale, color, uvRect );
-	}
+	return true;
 }
 
 //----------------------------------------------------------------//
@@ -110,6 +79,7 @@ KGEGfxQuadDeck2D::KGEGfxQuadDeck2D () {
 	RTTI_END
 
 	this->mContentMask = 1;
+	this->mQuadForms = QUAD_FORMS_ALL;
 }
 
 //----------------------------------------------------------------//

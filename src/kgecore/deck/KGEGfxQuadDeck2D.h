@@ -34,10 +34,8 @@ public:
 	//----------------------------------------------------------------//
 	void            ComputeBounds           ( USBox& bounds, u32 index ) override;
 	void            ComputeMaxBounds        ( USBox& bounds ) override;
-	void            DrawIndex               ( u32 index, float xOff, float yOff, float zOff, float xScale, float yScale, float zScale, const u32* color ) override;
-	void            DrawIndexWithCornerColors ( u32 index, float xOff, float yOff, float zOff, float xScale, float yScale, float zScale, u32 c0, u32 c1, u32 c2, u32 c3 ) override;
-	void            DrawIndexWithUVQuad     ( u32 index, float xOff, float yOff, float zOff, float xScale, float yScale, float zScale, u32 color, const USMetaVec2D < float >* uv0, const USMetaVec2D < float >* uv1, const USMetaVec2D < float >* uv2, const USMetaVec2D < float >* uv3 ) override;
-	void            DrawIndexWithUVRect     ( u32 index, float xOff, float yOff, float zOff, float xScale, float yScale, float zScale, const u32* color, const USRect* uvRect ) override;
+	// The index's brush; none, though the index shows, for an empty table.
+	bool            DescribeQuads           ( u32 index, u32 first, KGEDeckQuads& quads ) const override;
 	u32             Size                    () const { return this->mQuads.Size (); }
 
 	void            RegisterClassTable      ( KGELuaState& state ) override;

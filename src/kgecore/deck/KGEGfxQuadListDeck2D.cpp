@@ -1,4 +1,5 @@
 #include "kgecore/deck/KGEGfxQuadListDeck2D.h"
+#include "kgecore/deck/KGEDeckQuads.h"
 #include "kgecore/deck/KGEDeckRemapper.h"
 
 namespace {
@@ -77,44 +78,18 @@ void KGEGfxQuadListDeck2D::ComputeMaxBounds ( USBox& bounds ) {
 //----------------------------------------------------------------//
 // The run wraps round the pair table; a pair whose quads a later reserve
 // took away is passed over.
-void KGEGfxQuadListDeck2D::WriteQuads ( u32 index, KGEGfxBatch::Quad quad, KGEGfxBatch& batch ) const {
+bool KGEGfxQuadListDeck2D::DescribeQuads ( u32 index, u32 first, KGEDeckQuads& quads ) const {
 
 	const KGEQuadList* list = this->ListFor ( index );
 	u32 pairCount = this->mPairs.Size ();
-	if ( !( list && pairCount )) return;
+	if ( !( list && pairCount )) return false;
 
-	for ( u32 i = 0; i < list->mTotalPairs; ++i ) {
+	for ( u32 i = first; i < list->mTotalPairs; ++i ) {
 		const KGEQuadPair& pair = this->mPairs [( u32 )((( u64 )list->mBasePair + i ) % pairCount )];
 		if (( pair.mUVQuadID >= this->mUVQuads.Size ()) || ( pair.mQuadID >= this->mQuads.Size ())) continue;
-		quad.mCorners = this->mQuads [ pair.mQuadID ].mV;
-		quad.mUVs = this->mUVQuads [ pair.mUVQuadID ].mV;
-		batch.WriteQuad ( quad );
+		if ( !quads.Add ( i, this->mQuads [ pair.mQuadID ].mV, this->mUVQuads [ pair.mUVQuadID ].mV )) break;
 	}
-}
-
-//----------------------------------------------------------------//
-void KGEGfxQuadListDeck2D::DrawIndex ( u32 index, float xOff, float yOff, float zOff, float xScale, float yScale, float, const u32* color ) {
-
-	// nothing is bound for an index that draws no list
-	if ( !this->ListFor ( index ) || !this->mPairs.Size () || !BindQuadDraw ( false )) return;
-	KGEGfxDevice& device = *KGEGfxDevice::Find ();
-	KGEGfxBatch::Quad quad;
-	quad.mColor = color ? *color : device.GetFinalColor32 ();
-	quad.mXOff = xOff;
-	quad.mYOff = yOff;
-	quad.mZOff = zOff;
-	quad.mXScale = xScale;
-	quad.mYScale = yScale;
-	this->WriteQuads ( index, quad, device.GetBatch ());
-}
-
-//----------------------------------------------------------------//
-void KGEGfxQuadListDeck2D::WriteRunItem ( u32 index, float xScale, float yScale, u32 color, KGEGfxBatch& batch ) const {
-	KGEGfxBatch::Quad quad;
-	quad.mColor = color;
-	quad.mXScale = xScale;
-	quad.mYScale = yScale;
-	this->WriteQuads ( index, quad, batch );
+	return true;
 }
 
 //----------------------------------------------------------------//
@@ -142,6 +117,7 @@ KGEGfxQuadListDeck2D::KGEGfxQuadListDeck2D () {
 	RTTI_END
 
 	this->mContentMask = 1;
+	this->mQuadForms = QUAD_FORMS_PLAIN;
 }
 
 //----------------------------------------------------------------//

@@ -48,9 +48,6 @@ private:
 	// The quad of the list's i-th pair, taken as stored; null when the pair or
 	// its quad lies beyond the tables.
 	const USQuad*   ListQuad                ( const KGEQuadList& list, u32 i ) const;
-	// Every pair the list of an index draws, as the quad with the pair's
-	// vertex and UV corners.
-	void            WriteQuads              ( u32 index, KGEGfxBatch::Quad quad, KGEGfxBatch& batch ) const;
 
 	//----------------------------------------------------------------//
 	static int      _reserveLists           ( lua_State* L );
@@ -67,9 +64,9 @@ public:
 	//----------------------------------------------------------------//
 	void            ComputeBounds           ( USBox& bounds, u32 index ) override;
 	void            ComputeMaxBounds        ( USBox& bounds ) override;
-	void            DrawIndex               ( u32 index, float xOff, float yOff, float zOff, float xScale, float yScale, float zScale, const u32* color ) override;
-	bool            DrawsOnlyQuads          () const override { return true; }
-	void            WriteRunItem            ( u32 index, float xScale, float yScale, u32 color, KGEGfxBatch& batch ) const override;
+	// A quad for each pair of the index's list, the pairs numbered from the
+	// list's first; an index shows nothing without lists or pairs.
+	bool            DescribeQuads           ( u32 index, u32 first, KGEDeckQuads& quads ) const override;
 	bool            Inside                  ( u32 word, KGEDeckRemapper* remapper, const USMetaVec2D < float >& point ) override;
 
 	void            RegisterClassTable      ( KGELuaState& state ) override;

@@ -1,4 +1,5 @@
 #include "kgecore/deck/KGETileDeck2D.h"
+#include "kgecore/deck/KGEDeckQuads.h"
 #include "kgecore/gfx/KGETextureBase.h"
 #include "kgecore/serial/KGEDeserializer.h"
 #include "kgecore/serial/KGESerializer.h"
@@ -24,24 +25,19 @@ void KGETileDeck2D::ComputeMaxBounds ( USBox& bounds ) {
 }
 
 //----------------------------------------------------------------//
-void KGETileDeck2D::DrawIndex ( u32 index, float xOff, float yOff, float zOff, float xScale, float yScale, float, const u32* color ) {
+// Without a size there are no tiles to show.
+bool KGETileDeck2D::DescribeQuads ( u32 index, u32, KGEDeckQuads& quads ) const {
 
-	USMetaVec2D < float > uvs [ 4 ];
-	if ( !BindQuadDraw ( false ) || !this->GetTileUVs ( index, uvs )) return;
-	KGEGfxDevice& device = *KGEGfxDevice::Find ();
-	KGEGfxBatch::Quad quad = this->mQuad.QuadAt ( xOff, yOff, zOff, xScale, yScale );
-	quad.mUVs = uvs;
-	quad.mColor = color ? *color : device.GetFinalColor32 ();
-	device.GetBatch ().WriteQuad ( quad );
+	if ( this->HasCells ()) {
+		this->PlaceTileUVs ( index, quads.SetOnlyQuadWithUVRoom ( this->mQuad.mVtx.mV ));
+	}
+	return true;
 }
 
 //----------------------------------------------------------------//
 // The brush's tile-relative UVs are placed on the tile: centred, one unit
-// the tile's size, v turned over. Without a size there are no tiles to
-// show, and nothing is drawn.
-bool KGETileDeck2D::GetTileUVs ( u32 index, USMetaVec2D < float > uvs [ 4 ]) const {
-
-	if ( !this->HasCells ()) return false;
+// the tile's size, v turned over.
+void KGETileDeck2D::PlaceTileUVs ( u32 index, USMetaVec2D < float > uvs [ 4 ]) const {
 
 	USRect tile = this->GetTileRectFor ( index );
 	float width = tile.mXMax - tile.mXMin;
@@ -51,7 +47,6 @@ bool KGETileDeck2D::GetTileUVs ( u32 index, USMetaVec2D < float > uvs [ 4 ]) con
 	for ( u32 i = 0; i < 4; ++i ) {
 		uvs [ i ].Init ( this->mQuad.mUV.mV [ i ].mX * width + uOff, this->mQuad.mUV.mV [ i ].mY * -height + vOff );
 	}
-	return true;
 }
 
 //----------------------------------------------------------------//
@@ -62,17 +57,6 @@ USRect KGETileDeck2D::GetTileRectFor ( u32 index ) const {
 }
 
 //----------------------------------------------------------------//
-void KGETileDeck2D::WriteRunItem ( u32 index, float xScale, float yScale, u32 color, KGEGfxBatch& batch ) const {
-
-	USMetaVec2D < float > uvs [ 4 ];
-	if ( !this->GetTileUVs ( index, uvs )) return;
-	KGEGfxBatch::Quad quad = this->mQuad.QuadAt ( 0.0f, 0.0f, 0.0f, xScale, yScale );
-	quad.mUVs = uvs;
-	quad.mColor = color;
-	batch.WriteQuad ( quad );
-}
-
-//----------------------------------------------------------------//
 KGETileDeck2D::KGETileDeck2D () {
 	RTTI_BEGIN
 		RTTI_EXTEND ( KGEDeck )
@@ -80,6 +64,7 @@ KGETileDeck2D::KGETileDeck2D () {
 	RTTI_END
 
 	this->mContentMask = 1;
+	this->mQuadForms = QUAD_FORMS_PLAIN;
 	this->mQuad.SetVerts ( -0.5f, -0.5f, 0.5f, 0.5f );
 	this->mQuad.SetUVs ( -0.5f, -0.5f, 0.5f, 0.5f );
 }

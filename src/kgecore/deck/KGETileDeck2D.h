@@ -22,8 +22,8 @@ private:
 	KGEQuadBrush    mQuad;
 
 	//----------------------------------------------------------------//
-	// The brush's UVs placed on the tile of an index; false without tiles.
-	bool            GetTileUVs              ( u32 index, USMetaVec2D < float > uvs [ 4 ]) const;
+	// The brush's UVs placed on the tile of an index.
+	void            PlaceTileUVs            ( u32 index, USMetaVec2D < float > uvs [ 4 ]) const;
 
 	//----------------------------------------------------------------//
 	static int      _setSize                ( lua_State* L );
@@ -35,13 +35,13 @@ public:
 	//----------------------------------------------------------------//
 	void            ComputeBounds           ( USBox& bounds, u32 index ) override;
 	void            ComputeMaxBounds        ( USBox& bounds ) override;
-	void            DrawIndex               ( u32 index, float xOff, float yOff, float zOff, float xScale, float yScale, float zScale, const u32* color ) override;
-	bool            DrawsOnlyQuads          () const override { return true; }
+	// Every index is the one quad, on the index's tile; no quad, though the
+	// index shows, without tiles.
+	bool            DescribeQuads           ( u32 index, u32 first, KGEDeckQuads& quads ) const override;
 	// The texture rectangle an index shows, before the brush's UV corners
 	// place the quad in it.
 	USRect          GetTileRectFor          ( u32 index ) const;
 
-	void            WriteRunItem            ( u32 index, float xScale, float yScale, u32 color, KGEGfxBatch& batch ) const override;
 	void            RegisterClassTable      ( KGELuaState& state ) override;
 	void            RegisterInterfaceTable  ( KGELuaState& state ) override;
 	void            ReadSerialized          ( KGELuaState& state, KGEDeserializer& deserializer ) override;

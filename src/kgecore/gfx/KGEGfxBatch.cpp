@@ -244,18 +244,24 @@ void KGEGfxBatch::WriteQuadPrims ( const Quad& quad ) {
 bool KGEGfxBatch::WriteQuadTriangles ( const Quad& quad ) {
 
 	const u32 top = this->mTop;
-	if (( this->mPrimCount >= this->mQuadPrimLimit ) || ( top > this->mQuadTopMax )) return false;
+	const u32 primCount = this->mPrimCount;
+	if (( primCount >= this->mQuadPrimLimit ) || ( top > this->mQuadTopMax )) return false;
 	if ( quad.mSecondUVs || quad.mCornerColors || this->mTransforms.IsCPUUVTransformOn ()) return false;
 
 	USFloat4 points [ 4 ];
 	this->QuadPoints ( quad, points );
+	// read once: the byte stores below may alias anything, the quad and the
+	// batch too
+	const USMetaVec2D < float >* uvs = quad.mUVs;
+	const u32 color = quad.mColor;
+	const u32 maxPrims = this->mQuadMaxPrims;
 	u8* out = this->mBuffer.get () + top;
 	for ( const u32* triangle : QUAD_TRIANGLES ) {
 		for ( u32 k = 0; k < 3; ++k ) {
 			const u32 corner = triangle [ k ];
 			points [ corner ].Store ( out + offsetof ( QuadVertex, mPoint ));
-			memcpy ( out + offsetof ( QuadVertex, mUV ), &quad.mUVs [ corner ], sizeof ( quad.mUVs [ corner ]));
-			memcpy ( out + offsetof ( QuadVertex, mColor ), &quad.mColor, sizeof ( u32 ));
+			memcpy ( out + offsetof ( QuadVertex, mUV ), &uvs [ corner ], sizeof ( uvs [ corner ]));
+			memcpy ( out + offsetof ( QuadVertex, mColor ), &color, sizeof ( u32 ));
 			out += QUAD_VERTEX_BYTES;
 		}
 	}
@@ -264,9 +270,9 @@ bool KGEGfxBatch::WriteQuadTriangles ( const Quad& quad ) {
 	this->mTop = top + 2 * QUAD_TRIANGLE_BYTES;
 	this->mPrimTop = this->mTop;
 	this->mPrimOverflow = false;
-	this->mMaxPrims = this->mQuadMaxPrims;
-	this->mPrimCount += 2;
-	if ( this->mPrimCount >= this->mQuadMaxPrims ) {
+	this->mMaxPrims = maxPrims;
+	this->mPrimCount = primCount + 2;
+	if ( primCount + 2 >= maxPrims ) {
 		this->Flush ();
 	}
 	return true;

@@ -81,15 +81,11 @@ void KGEQuadBrush::DrawScaledTwoUV ( float xOff, float yOff, float zOff, float x
 }
 
 //----------------------------------------------------------------//
-// Corner 0 (xMin, yMin), 1 (xMax, yMin), 2 (xMax, yMax), 3 (xMin, yMax).
 void KGEQuadBrush::DrawScaledWithRect ( float xOff, float yOff, float zOff, float xScale, float yScale, const u32* color, const USRect* rect ) const {
 	KGEGfxDevice* device = KGEGfxDevice::Find ();
 	if ( !device || !rect ) return;
 	USMetaVec2D < float > uvs2 [ 4 ];
-	uvs2 [ 0 ].Init ( rect->mXMin, rect->mYMin );
-	uvs2 [ 1 ].Init ( rect->mXMax, rect->mYMin );
-	uvs2 [ 2 ].Init ( rect->mXMax, rect->mYMax );
-	uvs2 [ 3 ].Init ( rect->mXMin, rect->mYMax );
+	RectUVs ( *rect, uvs2 );
 	KGEGfxBatch::Quad quad = this->QuadAt ( xOff, yOff, zOff, xScale, yScale );
 	quad.mColor = ColorOr ( *device, color );
 	quad.mSecondUVs = uvs2;
@@ -111,15 +107,18 @@ void KGEQuadBrush::GetVertsBounds ( USRect& bounds ) const {
 
 //----------------------------------------------------------------//
 KGEGfxBatch::Quad KGEQuadBrush::QuadAt ( float xOff, float yOff, float zOff, float xScale, float yScale ) const {
-	KGEGfxBatch::Quad quad;
+	KGEGfxBatch::Quad quad = PlacedQuad ( xOff, yOff, zOff, xScale, yScale );
 	quad.mCorners = this->mVtx.mV;
 	quad.mUVs = this->mUV.mV;
-	quad.mXOff = xOff;
-	quad.mYOff = yOff;
-	quad.mZOff = zOff;
-	quad.mXScale = xScale;
-	quad.mYScale = yScale;
 	return quad;
+}
+
+//----------------------------------------------------------------//
+void KGEQuadBrush::RectUVs ( const USRect& rect, USMetaVec2D < float > uvs [ 4 ]) {
+	uvs [ 0 ].Init ( rect.mXMin, rect.mYMin );
+	uvs [ 1 ].Init ( rect.mXMax, rect.mYMin );
+	uvs [ 2 ].Init ( rect.mXMax, rect.mYMax );
+	uvs [ 3 ].Init ( rect.mXMin, rect.mYMax );
 }
 
 //----------------------------------------------------------------//

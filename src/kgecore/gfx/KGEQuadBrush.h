@@ -27,6 +27,19 @@ public:
 	static void     BindVertexFormat        ();
 	// the same with a second UV set
 	static void     BindVertexFormatTwoUV   ();
+	// A quad of no corners yet, each corner to be scaled and offset so.
+	static KGEGfxBatch::Quad PlacedQuad     ( float xOff, float yOff, float zOff, float xScale, float yScale ) {
+		KGEGfxBatch::Quad quad;
+		quad.mXOff = xOff;
+		quad.mYOff = yOff;
+		quad.mZOff = zOff;
+		quad.mXScale = xScale;
+		quad.mYScale = yScale;
+		return quad;
+	}
+	// The rectangle as a second UV set: corner 0 (xMin, yMin), 1 (xMax, yMin),
+	// 2 (xMax, yMax), 3 (xMin, yMax).
+	static void     RectUVs                 ( const USRect& rect, USMetaVec2D < float > uvs [ 4 ]);
 
 	//----------------------------------------------------------------//
 	void            Draw                    () const;

@@ -91,15 +91,7 @@ void KGEParticleSystem::Draw ( s32 ) {
 
 	USProfilerScope scope ( sDrawZone );
 
-	if ( this->mUVTransform.Get ()) {
-		USMatrix4x4 uvMtx;
-		uvMtx.InitAffine ( this->mUVTransform.Get ()->GetLocalToWorldMtx ());
-		device->SetUVTransform ( uvMtx );
-	}
-	else {
-		device->SetUVTransformIdentity ();
-	}
-	this->LoadGfxState ();
+	this->BeginOwnDraw ( *device );
 
 	if ( DrawsAsOneBatch ( *deck, *device )) {
 		this->DrawBatched ( *deck, *device );
@@ -145,14 +137,14 @@ void KGEParticleSystem::DrawEachSprite ( KGEDeck& deck, KGEGfxDevice& device ) {
 
 //----------------------------------------------------------------//
 // The one rule of when DrawBatched draws what DrawEachSprite would: the
-// deck draws only quads (its Draw is BindQuadDraw and the quads its run
+// deck describes quads (its Draw is BindQuadDraw and the quads its run
 // item writes in the device's final colour), and the bound shader takes
 // neither the pen colour nor the world, so that each sprite's colour and
 // world reach the frame only through the vertices written on the CPU.
 bool KGEParticleSystem::DrawsAsOneBatch ( const KGEDeck& deck, const KGEGfxDevice& device ) {
 
 	const KGEShader* shader = device.GetShader ();
-	return deck.DrawsOnlyQuads () && !( shader && shader->TakesPenColorOrWorld ());
+	return deck.DescribesQuads () && !( shader && shader->TakesPenColorOrWorld ());
 }
 
 //----------------------------------------------------------------//

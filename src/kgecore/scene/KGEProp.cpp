@@ -189,17 +189,15 @@ void KGEProp::Draw ( s32 subPrimID ) {
 }
 
 //----------------------------------------------------------------//
+void KGEProp::BeginOwnDraw ( KGEGfxDevice& device ) {
+	this->LoadUVTransform ( device );
+	this->LoadGfxState ();
+}
+
+//----------------------------------------------------------------//
 void KGEProp::DrawLoaded ( KGEGfxDevice& device, s32 subPrimID ) {
 
-	if ( this->mUVTransform.Get ()) {
-		USMatrix4x4 uvMtx;
-		uvMtx.InitAffine ( this->mUVTransform.Get ()->GetLocalToWorldMtx ());
-		device.SetUVTransform ( uvMtx );
-	}
-	else {
-		device.SetUVTransformIdentity ();
-	}
-
+	this->LoadUVTransform ( device );
 	if ( this->mGrid.Get ()) {
 		this->DrawGrid ( subPrimID );
 	}
@@ -286,7 +284,7 @@ void KGEProp::RebuildDrawKey () {
 	key.mCullMode = this->mCullMode;
 	key.mDepthTest = this->mDepthTest;
 	key.mDepthMask = this->mDepthMask;
-	key.mJoinsRuns = deck && deck->DrawsOnlyQuads () && this->DrawsDeckItem ()
+	key.mJoinsRuns = deck && deck->DescribesQuads () && this->DrawsDeckItem ()
 		&& !this->mGrid.Get () && !this->mUVTransform.Get () && !this->mUseSecondaryUV;
 
 	this->mDrawKeyDeckVersion = deck ? deck->GetGfxStateVersion () : 0;
@@ -605,6 +603,19 @@ void KGEProp::LoadScissorRect () {
 	}
 	else {
 		device->DisableScissor ();
+	}
+}
+
+//----------------------------------------------------------------//
+void KGEProp::LoadUVTransform ( KGEGfxDevice& device ) const {
+
+	if ( this->mUVTransform.Get ()) {
+		USMatrix4x4 uvMtx;
+		uvMtx.InitAffine ( this->mUVTransform.Get ()->GetLocalToWorldMtx ());
+		device.SetUVTransform ( uvMtx );
+	}
+	else {
+		device.SetUVTransformIdentity ();
 	}
 }
 

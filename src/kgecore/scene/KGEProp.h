@@ -120,6 +120,11 @@ protected:
 	bool                    mDepthMask = true;
 	bool                    mUseSecondaryUV = false;
 
+	//----------------------------------------------------------------//
+	// What a class whose Draw is its own does first: the UV transform (the
+	// prop's, else identity), then the prop's graphics state (LoadGfxState).
+	void            BeginOwnDraw            ( KGEGfxDevice& device );
+
 private:
 
 	//----------------------------------------------------------------//
@@ -131,6 +136,8 @@ private:
 	void            DrawLoaded              ( KGEGfxDevice& device, s32 subPrimID );
 	// The prop's world and deck item over the state of its run.
 	void            DrawRunItem             ( KGEGfxDevice& device, bool pushTransforms ) const;
+	// The prop's UV transform, or identity without one.
+	void            LoadUVTransform         ( KGEGfxDevice& device ) const;
 	// The key, built again when an input changed since it was built.
 	const KGEDrawKey& GetDrawKey            ();
 	void            MarkDrawKeyDirty        () { this->mDrawKeyDirty = true; }

@@ -150,15 +150,7 @@ void KGETextBox::Draw ( s32 ) {
 
 	USProfilerScope scope ( sDrawZone );
 
-	if ( this->mUVTransform.Get ()) {
-		USMatrix4x4 uvMtx;
-		uvMtx.InitAffine ( this->mUVTransform.Get ()->GetLocalToWorldMtx ());
-		device->SetUVTransform ( uvMtx );
-	}
-	else {
-		device->SetUVTransformIdentity ();
-	}
-	this->LoadGfxState ();
+	this->BeginOwnDraw ( *device );
 	if ( !this->mShader.Get ()) {
 		device->UseBuiltInShader ( KGEShaderMgr::FONT_SHADER );
 	}

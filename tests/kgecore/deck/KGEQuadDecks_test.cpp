@@ -1,19 +1,37 @@
+#include "kgecore/deck/KGEDeckQuads.h"
+#include "kgecore/deck/KGEGfxQuad2D.h"
 #include "kgecore/deck/KGEGfxQuadDeck2D.h"
 #include "kgecore/deck/KGEGfxQuadListDeck2D.h"
+#include "kgecore/deck/KGETileDeck2D.h"
 #include "kgecore/space/KGETransform.h"
 #include "DeckFixture.h"
+
+#include <string>
 
 namespace {
 
 const u32 X_FLIP = KGEDeck::TILE_X_FLIP;
+
+// A script making the global name a quad list of one quad, one UV quad and
+// one pair, list 1 of lists running over the pair; nothing set.
+std::string OnePairList ( const std::string& name, u32 lists ) {
+	return name + " = KGEGfxQuadListDeck2D.new ()\n"
+		+ name + ":reserveQuads ( 1 )\n"
+		+ name + ":reserveUVQuads ( 1 )\n"
+		+ name + ":reservePairs ( 1 )\n"
+		+ name + ":reserveLists ( " + std::to_string ( lists ) + " )\n"
+		+ name + ":setList ( 1, 1, 1 )\n";
+}
 
 class KGEQuadDecksTest : public DeckFixture {
 protected:
 
 	void SetUp () override {
 		DeckFixture::SetUp ();
+		RegisterClass < KGEGfxQuad2D >();
 		RegisterClass < KGEGfxQuadDeck2D >();
 		RegisterClass < KGEGfxQuadListDeck2D >();
+		RegisterClass < KGETileDeck2D >();
 		RegisterClass < KGETransform >();
 	}
 };
@@ -296,14 +314,7 @@ TEST_F ( KGEQuadDecksTest, QuadListPassesOverEntriesItNoLongerHas ) {
 // quads and give zero bounds, never leftovers.
 TEST_F ( KGEQuadDecksTest, QuadListReservedEntriesAreZero ) {
 
-	Script ( R"(
-		deck = KGEGfxQuadListDeck2D.new ()
-		deck:reserveQuads ( 1 )
-		deck:reserveUVQuads ( 1 )
-		deck:reservePairs ( 1 )
-		deck:reserveLists ( 2 )
-		deck:setList ( 1, 1, 1 )
-	)" );
+	Script ( OnePairList ( "deck", 2 ));
 	KGEGfxQuadListDeck2D* deck = Global < KGEGfxQuadListDeck2D >( "deck" );
 
 	std::vector < Quad > quads = QuadsOf ( *deck, 1 );
@@ -312,6 +323,95 @@ TEST_F ( KGEQuadDecksTest, QuadListReservedEntriesAreZero ) {
 	EXPECT_TRUE ( QuadsOf ( *deck, 2 ).empty ()) << "an unset list is an empty run";
 
 	EXPECT_BOX_XY ( MaxBoundsOf ( *deck ), 0.0f, 0.0f, 0.0f, 0.0f );
+}
+
+//----------------------------------------------------------------//
+// A list of more pairs than a record holds is described a page at a time,
+// each page resuming at the pair after the last it took, past a pair whose
+// quad is gone; drawn, the item is every page in order.
+TEST_F ( KGEQuadDecksTest, QuadListsLongerThanARecordComeInPages ) {
+
+	const u32 CAPACITY = KGEDeckQuads::CAPACITY;
+	const u32 PAIRS = 2 * CAPACITY + 3;
+	const u32 GONE = CAPACITY;  // the pair that would begin the second page
+	Script ( "PAIRS, GONE = " + std::to_string ( PAIRS ) + ", " + std::to_string ( GONE ) + R"(
+		deck = KGEGfxQuadListDeck2D.new ()
+		deck:reserveUVQuads ( 1 )
+		deck:reserveQuads ( PAIRS + 1 )
+		deck:reservePairs ( PAIRS )
+		for i = 1, PAIRS do
+			deck:setRect ( i, i, 0, i + 1, 1 )
+			deck:setPair ( i, 1, i )
+		end
+		deck:setPair ( GONE + 1, 1, PAIRS + 1 )
+		deck:reserveQuads ( PAIRS )
+		for i = 1, PAIRS do
+			deck:setRect ( i, i, 0, i + 1, 1 )
+		end
+		deck:reserveLists ( 1 )
+		deck:setList ( 1, 1, PAIRS )
+	)" );
+	KGEGfxQuadListDeck2D* deck = Global < KGEGfxQuadListDeck2D >( "deck" );
+
+	std::vector < float > wanted;
+	for ( u32 pair = 0; pair < PAIRS; ++pair ) {
+		if ( pair != GONE ) {
+			wanted.push_back (( float )( pair + 1 ));
+		}
+	}
+
+	const KGEGfxBatch::Quad look;
+	std::vector < u32 > sizes;
+	std::vector < float > described;
+	u32 first = 0;
+	do {
+		KGEDeckQuads quads ( look );
+		ASSERT_TRUE ( deck->DescribeQuads ( 1, first, quads ));
+		sizes.push_back ( quads.Size ());
+		for ( u32 i = 0; i < quads.Size (); ++i ) {
+			described.push_back ( quads [ i ].mCorners [ 0 ].mX );
+		}
+		first = quads.GetResume ();
+	} while ( first && ( sizes.size () < 4 ));
+	EXPECT_EQ ( sizes, ( std::vector < u32 > { CAPACITY, CAPACITY, 2 }));
+	EXPECT_EQ ( described, wanted );
+
+	std::vector < float > drawn;
+	for ( const Quad& quad : QuadsOf ( *deck, 1 )) {
+		drawn.push_back ( quad.mXMin );
+	}
+	EXPECT_EQ ( drawn, wanted );
+}
+
+//----------------------------------------------------------------//
+// Of the item forms, the single-quad, tile and quad-list decks draw the
+// plain one alone: the corner-colour and second-UV forms draw nothing.
+TEST_F ( KGEQuadDecksTest, OnlyTheQuadDeckDrawsCornerColorsAndSecondUVs ) {
+
+	Script ( OnePairList ( "list", 1 ) + R"(
+		quad = KGEGfxQuad2D.new ()
+		tiles = KGETileDeck2D.new ()
+		tiles:setSize ( 2, 2 )
+		brushes = KGEGfxQuadDeck2D.new ()
+		brushes:reserve ( 1 )
+	)" );
+	const USRect rect = { 0.0f, 1.0f, 0.0f, 1.0f };
+	const USMetaVec2D < float > uv [ 4 ] = {{ 0, 0 }, { 1, 0 }, { 1, 1 }, { 0, 1 }};
+
+	for ( const char* name : { "quad", "tiles", "list", "brushes" }) {
+		KGEDeck* deck = Global < KGEDeck >( name );
+		ASSERT_TRUE ( deck ) << name;
+		const bool everyForm = std::string ( name ) == "brushes";
+		EXPECT_EQ ( QuadsOf ( *deck, 1 ).size (), 1u ) << name;
+
+		deck->DrawOffsetWithCornerColors ( 1, nullptr, 0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f, 1, 2, 3, 4 );
+		EXPECT_EQ ( Drawn ().size (), everyForm ? 6u : 0u ) << name;
+		deck->DrawWithSecondaryUV ( 1, nullptr, &rect );
+		deck->DrawOffsetWithUVQuad ( 1, nullptr, 0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f, 0xffffffff, &uv [ 0 ], &uv [ 1 ], &uv [ 2 ], &uv [ 3 ]);
+		mDevice->Flush ();
+		EXPECT_EQ ( mGL->mDrawn.size (), everyForm ? 2u * 6u * 36u : 0u ) << name;
+		mGL->mDrawn.clear ();
+	}
 }
 
 } // namespace
