@@ -261,7 +261,7 @@ bool KGEProp::DrawStartingRun ( s32 subPrimID, KGEDrawKey& run ) {
 const KGEDrawKey& KGEProp::GetDrawKey () {
 
 	const KGEDeck* deck = this->mDeck.Get ();
-	if ( this->mDrawKeyDirty || ( deck && ( deck->GetGfxStateVersion () != this->mDrawKeyDeckVersion ))) {
+	if ( this->mDrawKey.mDirty || ( deck && ( deck->GetGfxStateVersion () != this->mDrawKey.mDeckVersion ))) {
 		this->RebuildDrawKey ();
 	}
 	return this->mDrawKey;
@@ -287,8 +287,8 @@ void KGEProp::RebuildDrawKey () {
 	key.mJoinsRuns = deck && deck->DescribesQuads () && this->DrawsDeckItem ()
 		&& !this->mGrid.Get () && !this->mUVTransform.Get () && !this->mUseSecondaryUV;
 
-	this->mDrawKeyDeckVersion = deck ? deck->GetGfxStateVersion () : 0;
-	this->mDrawKeyDirty = false;
+	this->mDrawKey.mDeckVersion = deck ? deck->GetGfxStateVersion () : 0;
+	this->mDrawKey.mDirty = false;
 }
 
 //----------------------------------------------------------------//
@@ -647,6 +647,15 @@ void KGEProp::LoadBillboardTransform ( KGEGfxDevice& device, bool pushToShader )
 
 //----------------------------------------------------------------//
 KGEProp::KGEProp () {
+	KGE_PIN_OFFSET ( KGEPropHotFields::DrawKeyState, mDirty, offsetof ( KGEDrawKey, mJoinsRuns ) + sizeof ( bool ), "the key's stamp takes its spare tail bytes" );
+	static_assert ( sizeof ( KGEPropHotFields::DrawKeyState ) == 64, "the key and its stamp are one cache line" );
+	KGE_PIN_OFFSET ( KGEProp, mColor, 280, "the final colour ends the colour base, which starts the fifth line" );
+	KGE_PIN_OFFSET ( KGEProp, mDeck, 296, "the deck item follows the colour on its line" );
+	KGE_PIN_OFFSET ( KGEProp, mIndex, 316, "the index ends the colour's line" );
+	KGE_PIN_OFFSET ( KGEProp, mDrawKey, 320, "the key and its stamp fill the sixth line" );
+	KGE_PIN_OFFSET ( KGEProp, mFiling, 448, "the filing takes the eighth line" );
+	KGE_PIN_OFFSET ( KGEProp, mGrid, 592, "the grid ends the prop's own fields, on the line the node's links start" );
+	static_assert ( sizeof ( KGEProp ) == 768, "a prop is twelve cache lines" );
 	RTTI_BEGIN
 		RTTI_EXTEND ( KGETransform )
 		RTTI_EXTEND ( KGEColor )

@@ -8,6 +8,7 @@
 #include "kgecore/space/KGEGridSpace.h"
 #include "kgecore/scene/KGEPartitionFiling.h"
 #include "kgecore/scene/KGEPartitionResultBuffer.h"
+#include "kgecore/scene/KGEPropHotFields.h"
 #include "kgecore/scene/KGERenderable.h"
 #include "kgecore/space/KGETransform.h"
 #include "uslscore/math/USBox.h"
@@ -41,6 +42,7 @@ class KGESurfaceSampler2D;
 class alignas ( 64 ) KGEProp :
 	public KGETransform,
 	public KGEColor,
+	public KGEPropHotFields,
 	public KGERenderable {
 public:
 
@@ -61,32 +63,16 @@ public:
 		BOUNDS_OK,
 	};
 
-	static constexpr u32 FLAGS_OVERRIDE_BOUNDS  = 0x1;
-	static constexpr u32 FLAGS_VISIBLE          = 0x2;
-	static constexpr u32 FLAGS_EXPAND_FOR_SORT  = 0x4;
-	static constexpr u32 FLAGS_BILLBOARD        = 0x8;
-
 	static constexpr s32 UNASSIGNED_PRIORITY    = KGEPartitionFiling::UNASSIGNED_PRIORITY;
 
-	// The members are ordered by when a frame reads them, and the prop is
-	// aligned to a cache line, so that a moving prop touches few lines:
-	// the first members share the colour's line; the draw key fills the
-	// next; the graphics state follows, then the rarely set members; the
-	// partition's filing, which a gather reads, takes a line of its own; the
-	// layer link, read when the draw key is built or a scissor rect sought,
-	// follows it.
-
-protected:
-
-	u32                     mFlags = FLAGS_VISIBLE;
-	u32                     mIndex = 1;
-	KGELuaSharedPtr < KGEDeck >             mDeck;
-
-private:
-
-	bool                    mDrawKeyDirty = true;
-	u32                     mDrawKeyDeckVersion = 0;    // the deck's, when the key was built
-	KGEDrawKey              mDrawKey;
+	// The walks of a frame read eight of the prop's twelve cache lines (the
+	// constructor pins them): the matrix and the transform's inputs (the
+	// first three); the colour with the deck item and flags (the fifth) and
+	// the draw key (the sixth), from the bases; the partition's filing (the
+	// eighth), which a gather reads; the grid beside the node's list links
+	// and the retain count (the tenth and eleventh). A layer's draw reads
+	// three of them: the matrix, the colour's line and the key's. The rarely
+	// set members fill the lines between.
 
 protected:
 
@@ -99,11 +85,6 @@ protected:
 	s32                     mDepthTest = 0;
 	KGEBlendFactors         mBlendMode;
 
-	KGELuaSharedPtr < KGEGrid >             mColorGrid;
-	float                                   mGridScale [ 2 ] = { 1.0f, 1.0f };
-	USRect                  mSecondaryUVRect { 0.0f, 1.0f, 0.0f, 1.0f };
-	USBox                   mBoundsOverride;
-
 private:
 
 	KGEPartitionFiling      mFiling;
@@ -114,11 +95,13 @@ private:
 
 protected:
 
-	KGELuaSharedPtr < KGEDeckRemapper >     mRemapper;
-	KGELuaSharedPtr < KGEGrid >             mGrid;
-
+	KGELuaSharedPtr < KGEGrid >             mColorGrid;
+	float                                   mGridScale [ 2 ] = { 1.0f, 1.0f };
+	USRect                  mSecondaryUVRect { 0.0f, 1.0f, 0.0f, 1.0f };
+	USBox                   mBoundsOverride;
 	bool                    mDepthMask = true;
 	bool                    mUseSecondaryUV = false;
+	KGELuaSharedPtr < KGEGrid >             mGrid;
 
 	//----------------------------------------------------------------//
 	// What a class whose Draw is its own does first: the UV transform (the
@@ -140,7 +123,7 @@ private:
 	void            LoadUVTransform         ( KGEGfxDevice& device ) const;
 	// The key, built again when an input changed since it was built.
 	const KGEDrawKey& GetDrawKey            ();
-	void            MarkDrawKeyDirty        () { this->mDrawKeyDirty = true; }
+	void            MarkDrawKeyDirty        () { this->mDrawKey.mDirty = true; }
 	void            RebuildDrawKey          ();
 	// The deck's material, shader and texture with the prop's over them.
 	void            ResolveGfxState         ( KGEDeckGfxState& state ) const;

@@ -289,6 +289,8 @@ void KGETransform::GetBillboardMtx ( USAffine3D& out, const USAffine3D& billboar
 
 //----------------------------------------------------------------//
 KGETransform::KGETransform () {
+	KGE_PIN_OFFSET ( KGETransform, mLoc, 92, "the location is read with the pivot, on the second line" );
+	KGE_PIN_OFFSET ( KGETransform, mScale, 168, "what an update reads ends with the linear part, inside the first three lines" );
 	RTTI_BEGIN
 		RTTI_EXTEND ( KGETransformBase )
 	RTTI_END

@@ -70,6 +70,7 @@ const USAffine3D& KGETransformBase::GetWorldToLocalMtx () const {
 
 //----------------------------------------------------------------//
 KGETransformBase::KGETransformBase () {
+	KGE_PIN_OFFSET ( KGETransformBase, mLocalToWorldMtx, 8, "the matrix follows the table pointer on the first line" );
 	RTTI_BEGIN
 		RTTI_EXTEND ( KGENode )
 	RTTI_END
