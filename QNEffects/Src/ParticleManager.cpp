@@ -197,7 +197,7 @@ void ParticleManager::PublishChainBounds ( ParticleSystemInstance& head ) {
 //----------------------------------------------------------------//
 void ParticleManager::PushJob ( ParticleUpdateJob* pJob ) {
 	this->m_lastJobSizes.Add (( u16 )pJob->m_instances.Num ());
-	this->m_pThreadPool->PushTask ( RunJob, pJob );
+	this->m_jobs.Push ( *this->m_pThreadPool, RunJob, pJob );
 }
 
 //----------------------------------------------------------------//
@@ -214,9 +214,7 @@ void ParticleManager::RunJob ( USThreadPool&, void* pUserData ) {
 		pInstance->StepParticles ( pInstance->m_systemData, pJob->m_fDt, pJob->m_ring, pJob->m_pManager->m_noise );
 	}
 
-	ParticleManager* pManager = pJob->m_pManager;
 	delete pJob;
-	pManager->m_jobsDone.Signal ( 1 );
 }
 
 //----------------------------------------------------------------//
@@ -266,7 +264,6 @@ void ParticleManager::UpdateInstances ( float fDt ) {
 	}
 
 	u32 uBatch = kuFirstBatch;
-	u32 uJobs = 1;
 	ParticleUpdateJob* pJob = new ParticleUpdateJob ( *this, fDt );
 	for ( u32 i = 0; i < uCount; ++i ) {
 		if ( i + 3 < uCount ) {
@@ -278,14 +275,8 @@ void ParticleManager::UpdateInstances ( float fDt ) {
 			uBatch = std::min ( uBatch + kuBatchGrowth, kuLargestBatch );
 			this->PushJob ( pJob );
 			pJob = new ParticleUpdateJob ( *this, fDt );
-			++uJobs;
 		}
 	}
 	this->PushJob ( pJob );
-
-	// Each job signals under the semaphore's lock after its last write, so
-	// the waits see every write of the jobs.
-	for ( u32 i = 0; i < uJobs; ++i ) {
-		this->m_jobsDone.Wait ( USSemaphore::INFINITE_WAIT );
-	}
+	this->m_jobs.Wait ();
 }
