@@ -54,6 +54,8 @@ private:
 	RandomRing                          m_serialRing;
 	// The sizes of the jobs the last threaded update pushed.
 	Array < u16 >                       m_lastJobSizes;
+	// The jobs of the frame, pushed together once the pre-updates are done.
+	Array < void* >                     m_frameJobs;
 
 	//----------------------------------------------------------------//
 	void            BuildRandomTable    ( u32 uTableSize );
@@ -61,7 +63,7 @@ private:
 	void            LockList            ();
 	void            PostPass            ();
 	void            PublishChainBounds  ( ParticleSystemInstance& head );
-	void            PushJob             ( ParticleUpdateJob* pJob );
+	void            AddJob              ( ParticleUpdateJob* pJob );
 	static void     RunJob              ( USThreadPool& pool, void* pUserData );
 	void            UnlinkSort          ( ParticleSystemInstance& instance );
 	void            UnlockList          ();

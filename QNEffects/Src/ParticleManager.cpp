@@ -4,6 +4,7 @@
 #include "uslscore/system/USClock.h"
 #include "uslscore/thread/USThreadPool.h"
 
+#include <algorithm>
 #include <new>
 
 ParticleManager* g_pParticleManager = nullptr;
@@ -13,8 +14,10 @@ bool g_bThreadedParticleUpdate = true;
 // ParticleUpdateJob
 //================================================================//
 // A batch of instances stepped by one pool worker, made by the main thread
-// and freed by the worker that runs it.
-struct ParticleUpdateJob {
+// and freed by the worker that runs it. Each job has its cache lines to
+// itself: the ring's cursor, which the step writes on every draw, shares
+// none with another job's instance list, read on every instance.
+struct alignas ( 64 ) ParticleUpdateJob {
 
 	static constexpr u32 kuInlineInstances = 32;
 
@@ -195,9 +198,9 @@ void ParticleManager::PublishChainBounds ( ParticleSystemInstance& head ) {
 }
 
 //----------------------------------------------------------------//
-void ParticleManager::PushJob ( ParticleUpdateJob* pJob ) {
+void ParticleManager::AddJob ( ParticleUpdateJob* pJob ) {
 	this->m_lastJobSizes.Add (( u16 )pJob->m_instances.Num ());
-	this->m_jobs.Push ( *this->m_pThreadPool, RunJob, pJob );
+	this->m_frameJobs.Add ( pJob );
 }
 
 //----------------------------------------------------------------//
@@ -246,13 +249,18 @@ void ParticleManager::Update ( float fDt ) {
 //----------------------------------------------------------------//
 // Batches grow from 4 to 20 instances, so the first jobs reach the workers
 // quickly and later ones amortise the job overhead; the last job is pushed
-// even when empty.
+// even when empty. The pre-updates take microseconds, so the frame's jobs
+// are pushed at once when they are done, the largest first: the pushing
+// thread wakes one worker (who wakes the others) instead of one a job, and
+// the jobs that decide the frame's end start first, on this thread, which
+// runs queued jobs while it waits, and on the first worker to wake.
 void ParticleManager::UpdateInstances ( float fDt ) {
 
 	ParticleUpdateContext context = {{ this->m_vCameraPoint.mX, this->m_vCameraPoint.mY, this->m_vCameraPoint.mZ }};
 	u32 uCount = this->m_instances.Num ();
 	ParticleSystemInstance** ppInstances = this->m_instances.GetData ();
 	this->m_lastJobSizes.SetNum ( 0, false );
+	this->m_frameJobs.SetNum ( 0, false );
 
 	if ( !g_bThreadedParticleUpdate || uCount < kuMinThreadedInstances ) {
 		for ( u32 i = 0; i < uCount; ++i ) {
@@ -273,10 +281,16 @@ void ParticleManager::UpdateInstances ( float fDt ) {
 		pJob->m_instances.Add ( ppInstances [ i ]);
 		if ( pJob->m_instances.Num () == uBatch ) {
 			uBatch = std::min ( uBatch + kuBatchGrowth, kuLargestBatch );
-			this->PushJob ( pJob );
+			this->AddJob ( pJob );
 			pJob = new ParticleUpdateJob ( *this, fDt );
 		}
 	}
-	this->PushJob ( pJob );
+	this->AddJob ( pJob );
+
+	void** ppJobs = this->m_frameJobs.GetData ();
+	std::stable_sort ( ppJobs, ppJobs + this->m_frameJobs.Num (), []( void* a, void* b ) {
+		return static_cast < ParticleUpdateJob* >( a )->m_instances.Num () > static_cast < ParticleUpdateJob* >( b )->m_instances.Num ();
+	});
+	this->m_jobs.Push ( *this->m_pThreadPool, RunJob, ppJobs, this->m_frameJobs.Num ());
 	this->m_jobs.Wait ();
 }

@@ -12,17 +12,13 @@
 //================================================================//
 
 //----------------------------------------------------------------//
-// Under the pool's lock: queues the job and picks the parked worker to
-// wake, if any, which the caller wakes once it has let go of the lock.
+// Under the pool's lock: queues the job and picks a parked worker to wake
+// when none is on its way, which the caller wakes once it has let go of
+// the lock.
 USThreadPool::Worker* USThreadPool::Enqueue ( Job& job ) {
 
 	this->mJobs.PushBack ( job.mLink );
-	Worker* parked = this->mParked;
-	if ( parked ) {
-		this->mParked = parked->mNextParked;
-		parked->mWoken = true;
-	}
-	return parked;
+	return this->mWaking ? nullptr : this->PickParked ();
 }
 
 //----------------------------------------------------------------//
@@ -44,15 +40,35 @@ u32 USThreadPool::GetWorkerCount ( u32 processorCount ) {
 
 //----------------------------------------------------------------//
 // Under the pool's lock: parks the worker until a push picks it (and takes
-// it off the stack) or the pool stops. The predicate is read under the lock
+// it off the line) or the pool stops. The predicate is read under the lock
 // that every push and the stop write under, so no wake-up is lost, whenever
 // the worker got here.
 void USThreadPool::Park ( Worker& worker, std::unique_lock < std::mutex >& lock ) {
 
 	worker.mWoken = false;
-	worker.mNextParked = this->mParked;
-	this->mParked = &worker;
+	worker.mNextParked = nullptr;
+	( this->mParked ? this->mLastParked->mNextParked : this->mParked ) = &worker;
+	this->mLastParked = &worker;
 	worker.mWake.wait ( lock, [ & ] { return worker.mWoken || this->mStopping; });
+	if ( worker.mWoken ) {
+		--this->mWaking;
+	}
+}
+
+//----------------------------------------------------------------//
+// Under the pool's lock: the worker parked longest, taken off the line and
+// counted on its way; null when none is parked. The one parked longest is
+// the least likely to have last run where the waking thread runs now, which
+// a scheduler short of idle processors would put it, to wait its turn.
+USThreadPool::Worker* USThreadPool::PickParked () {
+
+	Worker* parked = this->mParked;
+	if ( parked ) {
+		this->mParked = parked->mNextParked;
+		parked->mWoken = true;
+		++this->mWaking;
+	}
+	return parked;
 }
 
 //----------------------------------------------------------------//
@@ -135,7 +151,17 @@ void USThreadPool::ThreadMain ( void* param, USThread& ) {
 		while ( !self.mStopping ) {
 			Job* job = self.TakeJob ();
 			if ( !job ) break;
+			Worker* handOn [ MAX_WORKERS ];
+			u32 count = 0;
+			while (( count < MAX_WORKERS ) && ( self.mJobs.Count () > self.mWaking )) {
+				handOn [ count ] = self.PickParked ();
+				if ( !handOn [ count ]) break;
+				++count;
+			}
 			lock.unlock ();
+			for ( u32 i = 0; i < count; ++i ) {
+				Wake ( handOn [ i ]);
+			}
 			self.RunTakenJob ( *job );
 			lock.lock ();
 		}
@@ -229,23 +255,34 @@ u32 USThreadPool::Group::CountOutstanding () {
 
 //----------------------------------------------------------------//
 void USThreadPool::Group::Push ( USThreadPool& pool, Callback callback, void* userData ) {
+	this->Push ( pool, callback, &userData, 1 );
+}
+
+//----------------------------------------------------------------//
+// One lock and at most one wake-up for the lot: the pushing thread is not
+// held up by the workers it wakes while it still has jobs to queue.
+void USThreadPool::Group::Push ( USThreadPool& pool, Callback callback, void* const* userData, u32 count ) {
 
 	KGE_ASSERT ( callback );
 	KGE_ASSERT ( !this->mPool || ( this->mPool == &pool ));
 	if ( !callback || ( this->mPool && ( this->mPool != &pool ))) return;
 	this->mPool = &pool;
 
-	Worker* worker;
+	Worker* worker = nullptr;
 	{
 		std::lock_guard < std::mutex > lock ( pool.mMutex );
-		USLinkedListNode < Job* >* spare = this->mSpare.PopFront ();
-		Job* job = spare ? spare->Item () : new Job;
-		job->mCallback = callback;
-		job->mUserData = userData;
-		job->mGroup = this;
-		this->mQueued.PushBack ( job->mGroupLink );
-		++this->mOutstanding;
-		worker = pool.Enqueue ( *job );
+		for ( u32 i = 0; i < count; ++i ) {
+			USLinkedListNode < Job* >* spare = this->mSpare.PopFront ();
+			Job* job = spare ? spare->Item () : new Job;
+			job->mCallback = callback;
+			job->mUserData = userData [ i ];
+			job->mGroup = this;
+			this->mQueued.PushBack ( job->mGroupLink );
+			++this->mOutstanding;
+			if ( Worker* picked = pool.Enqueue ( *job )) {
+				worker = picked;
+			}
+		}
 	}
 	Wake ( worker );
 }

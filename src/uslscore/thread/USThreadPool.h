@@ -40,7 +40,10 @@ private:
 	};
 
 	// A worker parks on a wake-up of its own: a push wakes exactly the
-	// worker it picks, and every wake-up is a broadcast to one waiter.
+	// worker it picks, and every wake-up is a broadcast to one waiter. A
+	// push wakes a worker only when none is on its way; a worker that takes
+	// a job wakes one for each job still queued beyond those on their way,
+	// so the pushing thread makes one wake-up a burst of jobs, not one each.
 	struct Worker {
 		USThreadPool*                   mPool = nullptr;
 		USThread                        mThread;
@@ -54,12 +57,15 @@ private:
 	Worker*                     mWorkers;
 	u32                         mThreadCount;
 	USLinkedList < Job* >       mJobs;
-	Worker*                     mParked = nullptr;  // a stack: the last parked first
+	Worker*                     mParked = nullptr;      // in the order they parked, the first first
+	Worker*                     mLastParked = nullptr;
+	u32                         mWaking = 0;        // woken workers that have not looked at the queue yet
 	std::mutex                  mMutex;         // guards the queue, the parked workers and every group's counts
 
 	Worker*             Enqueue             ( Job& job );
 	void                FinishGroupJob      ( Job& job );
 	void                Park                ( Worker& worker, std::unique_lock < std::mutex >& lock );
+	Worker*             PickParked          ();
 	void                RunTakenJob         ( Job& job );
 	Job*                TakeJob             ();
 	static void         ThreadMain          ( void* param, USThread& thread );
@@ -89,6 +95,8 @@ public:
 
 		u32         CountOutstanding    ();
 		void        Push                ( USThreadPool& pool, Callback callback, void* userData );
+		// A job for each of the user data, queued at once.
+		void        Push                ( USThreadPool& pool, Callback callback, void* const* userData, u32 count );
 		void        Wait                ();
 
 		            Group               () = default;

@@ -356,6 +356,40 @@ TEST ( USThreadPool, AnOwnersDestructorWaitsForItsJob ) {
 	EXPECT_EQ ( seen, 7 );
 }
 
+// Jobs pushed in one go reach every worker, though the push wakes one: a
+// worker that takes a job wakes others for the jobs still queued. Each job
+// holds its worker until all have started, so the burst ends only when
+// every worker runs one at once.
+TEST ( USThreadPool, ABurstOfJobsReachesEveryWorker ) {
+	struct Meeting {
+		USSemaphore             mArrived;
+		USSemaphore             mOpen;
+		std::atomic < bool >    mMet { true };
+		static void Run ( USThreadPool&, void* userData ) {
+			Meeting& meeting = *static_cast < Meeting* >( userData );
+			meeting.mArrived.Signal ( 1 );
+			if ( !meeting.mOpen.Wait ( 10000 )) {
+				meeting.mMet = false;
+			}
+		}
+	};
+	for ( u32 workers : { 2u, 5u, USThreadPool::MAX_WORKERS }) {
+		USThreadPool pool ( workers, nullptr, false );
+		for ( int round = 0; round < 20; ++round ) {
+			Meeting meeting;
+			std::vector < void* > all ( workers, &meeting );
+			USThreadPool::Group group;
+			group.Push ( pool, Meeting::Run, all.data (), workers );
+			for ( u32 i = 0; i < workers; ++i ) {
+				ASSERT_TRUE ( meeting.mArrived.Wait ( 10000 )) << workers << " workers, round " << round;
+			}
+			meeting.mOpen.Signal ( workers );
+			group.Wait ();
+			EXPECT_TRUE ( meeting.mMet );
+		}
+	}
+}
+
 // Pools made and destroyed over and over: at once, while their workers may
 // not have parked yet; right after a push, with jobs queued or running;
 // and once every worker has parked after the jobs waited for. Each pool
