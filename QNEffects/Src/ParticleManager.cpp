@@ -250,10 +250,10 @@ void ParticleManager::Update ( float fDt ) {
 // Batches grow from 4 to 20 instances, so the first jobs reach the workers
 // quickly and later ones amortise the job overhead; the last job is pushed
 // even when empty. The pre-updates take microseconds, so the frame's jobs
-// are pushed at once when they are done, the largest first: the pushing
-// thread wakes one worker (who wakes the others) instead of one a job, and
-// the jobs that decide the frame's end start first, on this thread, which
-// runs queued jobs while it waits, and on the first worker to wake.
+// are pushed at once when they are done, the largest first: no worker woken
+// holds up the pushes, and the jobs that decide the frame's end start
+// first, on this thread, which runs queued jobs while it waits, and on the
+// first worker to wake.
 void ParticleManager::UpdateInstances ( float fDt ) {
 
 	ParticleUpdateContext context = {{ this->m_vCameraPoint.mX, this->m_vCameraPoint.mY, this->m_vCameraPoint.mZ }};

@@ -12,13 +12,16 @@
 //================================================================//
 
 //----------------------------------------------------------------//
-// Under the pool's lock: queues the job and picks a parked worker to wake
-// when none is on its way, which the caller wakes once it has let go of
-// the lock.
-USThreadPool::Worker* USThreadPool::Enqueue ( Job& job ) {
+// Under the pool's lock: a parked worker for every queued job beyond those
+// a worker is on its way for, as many as the wake-ups hold; the caller
+// sends them once it has let go of the lock.
+void USThreadPool::PickForQueued ( Wakes& wakes ) {
 
-	this->mJobs.PushBack ( job.mLink );
-	return this->mWaking ? nullptr : this->PickParked ();
+	while (( wakes.mCount < MAX_WORKERS ) && ( this->mJobs.Count () > this->mWaking )) {
+		Worker* parked = this->PickParked ();
+		if ( !parked ) return;
+		wakes.mWorkers [ wakes.mCount++ ] = parked;
+	}
 }
 
 //----------------------------------------------------------------//
@@ -80,12 +83,13 @@ void USThreadPool::PushTask ( Callback callback, void* userData ) {
 	Job* job = new Job;
 	job->mCallback = callback;
 	job->mUserData = userData;
-	Worker* worker;
+	Wakes wakes;
 	{
 		std::lock_guard < std::mutex > lock ( this->mMutex );
-		worker = this->Enqueue ( *job );
+		this->mJobs.PushBack ( job->mLink );
+		this->PickForQueued ( wakes );
 	}
-	Wake ( worker );
+	wakes.Send ();
 }
 
 //----------------------------------------------------------------//
@@ -151,17 +155,10 @@ void USThreadPool::ThreadMain ( void* param, USThread& ) {
 		while ( !self.mStopping ) {
 			Job* job = self.TakeJob ();
 			if ( !job ) break;
-			Worker* handOn [ MAX_WORKERS ];
-			u32 count = 0;
-			while (( count < MAX_WORKERS ) && ( self.mJobs.Count () > self.mWaking )) {
-				handOn [ count ] = self.PickParked ();
-				if ( !handOn [ count ]) break;
-				++count;
-			}
+			Wakes wakes;
+			self.PickForQueued ( wakes );
 			lock.unlock ();
-			for ( u32 i = 0; i < count; ++i ) {
-				Wake ( handOn [ i ]);
-			}
+			wakes.Send ();
 			self.RunTakenJob ( *job );
 			lock.lock ();
 		}
@@ -174,11 +171,15 @@ void USThreadPool::ThreadMain ( void* param, USThread& ) {
 	}
 }
 
+//================================================================//
+// USThreadPool::Wakes
+//================================================================//
+
 //----------------------------------------------------------------//
 // Outside the pool's lock; the workers live as long as the pool.
-void USThreadPool::Wake ( Worker* worker ) {
-	if ( worker ) {
-		worker->mWake.notify_all ();
+void USThreadPool::Wakes::Send () {
+	for ( u32 i = 0; i < this->mCount; ++i ) {
+		this->mWorkers [ i ]->mWake.notify_all ();
 	}
 }
 
@@ -259,8 +260,9 @@ void USThreadPool::Group::Push ( USThreadPool& pool, Callback callback, void* us
 }
 
 //----------------------------------------------------------------//
-// One lock and at most one wake-up for the lot: the pushing thread is not
-// held up by the workers it wakes while it still has jobs to queue.
+// One lock for the lot, and the wake-ups once every job is queued: the
+// pushing thread is not held up by the workers it wakes while it still has
+// jobs to queue.
 void USThreadPool::Group::Push ( USThreadPool& pool, Callback callback, void* const* userData, u32 count ) {
 
 	KGE_ASSERT ( callback );
@@ -268,7 +270,7 @@ void USThreadPool::Group::Push ( USThreadPool& pool, Callback callback, void* co
 	if ( !callback || ( this->mPool && ( this->mPool != &pool ))) return;
 	this->mPool = &pool;
 
-	Worker* worker = nullptr;
+	Wakes wakes;
 	{
 		std::lock_guard < std::mutex > lock ( pool.mMutex );
 		for ( u32 i = 0; i < count; ++i ) {
@@ -279,12 +281,11 @@ void USThreadPool::Group::Push ( USThreadPool& pool, Callback callback, void* co
 			job->mGroup = this;
 			this->mQueued.PushBack ( job->mGroupLink );
 			++this->mOutstanding;
-			if ( Worker* picked = pool.Enqueue ( *job )) {
-				worker = picked;
-			}
+			pool.mJobs.PushBack ( job->mLink );
 		}
+		pool.PickForQueued ( wakes );
 	}
-	Wake ( worker );
+	wakes.Send ();
 }
 
 //----------------------------------------------------------------//
@@ -380,15 +381,16 @@ void USThreadPool::Ticket::Push ( USThreadPool& pool, Callback callback, void* u
 
 	this->mJob.mCallback = callback;
 	this->mJob.mUserData = userData;
-	Worker* worker;
+	Wakes wakes;
 	{
 		std::lock_guard < std::mutex > poolLock ( pool.mMutex );
 		std::lock_guard < std::mutex > lock ( this->mMutex );
 		this->mState = OPEN;
 		this->mQueuedIn = &pool;
-		worker = pool.Enqueue ( this->mJob );
+		pool.mJobs.PushBack ( this->mJob.mLink );
+		pool.PickForQueued ( wakes );
 	}
-	Wake ( worker );
+	wakes.Send ();
 }
 
 //----------------------------------------------------------------//

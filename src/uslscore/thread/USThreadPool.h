@@ -39,11 +39,20 @@ private:
 		USLinkedListNode < Job* >       mGroupLink { this };    // in its group's queued or spare jobs
 	};
 
+	struct Worker;
+
+	// The wake-ups picked under the pool's lock, sent after it.
+	struct Wakes {
+		Worker*     mWorkers [ MAX_WORKERS ];
+		u32         mCount = 0;
+
+		void        Send                ();
+	};
+
 	// A worker parks on a wake-up of its own: a push wakes exactly the
-	// worker it picks, and every wake-up is a broadcast to one waiter. A
-	// push wakes a worker only when none is on its way; a worker that takes
-	// a job wakes one for each job still queued beyond those on their way,
-	// so the pushing thread makes one wake-up a burst of jobs, not one each.
+	// workers it picks, and every wake-up is a broadcast to one waiter. A
+	// push, and a worker that takes a job, wake a parked worker for each job
+	// queued beyond those a worker is on its way for.
 	struct Worker {
 		USThreadPool*                   mPool = nullptr;
 		USThread                        mThread;
@@ -62,14 +71,13 @@ private:
 	u32                         mWaking = 0;        // woken workers that have not looked at the queue yet
 	std::mutex                  mMutex;         // guards the queue, the parked workers and every group's counts
 
-	Worker*             Enqueue             ( Job& job );
 	void                FinishGroupJob      ( Job& job );
 	void                Park                ( Worker& worker, std::unique_lock < std::mutex >& lock );
 	Worker*             PickParked          ();
+	void                PickForQueued       ( Wakes& wakes );
 	void                RunTakenJob         ( Job& job );
 	Job*                TakeJob             ();
 	static void         ThreadMain          ( void* param, USThread& thread );
-	static void         Wake                ( Worker* worker );
 
 public:
 
