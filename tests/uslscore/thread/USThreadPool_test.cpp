@@ -356,10 +356,9 @@ TEST ( USThreadPool, AnOwnersDestructorWaitsForItsJob ) {
 	EXPECT_EQ ( seen, 7 );
 }
 
-// Jobs pushed in one go reach every worker, though the push wakes one: a
-// worker that takes a job wakes others for the jobs still queued. Each job
-// holds its worker until all have started, so the burst ends only when
-// every worker runs one at once.
+// Jobs pushed in one go reach every worker: each job holds its worker until
+// all have started, so the burst ends only when every worker runs one at
+// once, whichever worker was parked or awake when they were pushed.
 TEST ( USThreadPool, ABurstOfJobsReachesEveryWorker ) {
 	struct Meeting {
 		USSemaphore             mArrived;
