@@ -5,8 +5,8 @@
 #include "QNEffects/Src/Core/HandleFactory.h"
 #include "uslscore/math/USMetaVec3D.h"
 #include "uslscore/thread/USSemaphore.h"
+#include "uslscore/thread/USThreadPool.h"
 
-class USThreadPool;
 struct ParticleUpdateJob;
 
 //================================================================//
@@ -17,8 +17,8 @@ struct ParticleUpdateJob;
 // its factory, so an instance can die while a holder still has its handle.
 // Once per frame the effects singleton hands it the camera point and runs
 // Update on the main thread: every instance's pre-update, the steps fanned
-// out to the simulation's thread pool in batches of growing size and joined
-// on a semaphore, then a post-pass that publishes, deletes the dead and
+// out to the simulation's thread pool in batches of growing size as one job
+// group and waited for, then a post-pass that publishes, deletes the dead and
 // keeps the instance order.
 class ParticleManager {
 public:
@@ -45,8 +45,8 @@ private:
 	// The turbulence lattice, read by every job.
 	NoiseTable                          m_noise;
 	USThreadPool*                       m_pThreadPool;
-	// Signalled once by every finished update job.
-	USSemaphore                         m_jobsDone;
+	// The update jobs of a frame.
+	USThreadPool::Group                 m_jobs;
 	// A mutex around every pass over the instances: one count at rest.
 	USSemaphore                         m_listLock;
 	// The serial path's view of the random table; its cursor runs on from
@@ -54,6 +54,8 @@ private:
 	RandomRing                          m_serialRing;
 	// The sizes of the jobs the last threaded update pushed.
 	Array < u16 >                       m_lastJobSizes;
+	// The jobs of the frame, pushed together once the pre-updates are done.
+	Array < void* >                     m_frameJobs;
 
 	//----------------------------------------------------------------//
 	void            BuildRandomTable    ( u32 uTableSize );
@@ -61,7 +63,7 @@ private:
 	void            LockList            ();
 	void            PostPass            ();
 	void            PublishChainBounds  ( ParticleSystemInstance& head );
-	void            PushJob             ( ParticleUpdateJob* pJob );
+	void            AddJob              ( ParticleUpdateJob* pJob );
 	static void     RunJob              ( USThreadPool& pool, void* pUserData );
 	void            UnlinkSort          ( ParticleSystemInstance& instance );
 	void            UnlockList          ();

@@ -4,6 +4,7 @@
 #include "uslscore/system/USClock.h"
 #include "uslscore/thread/USThreadPool.h"
 
+#include <algorithm>
 #include <new>
 
 ParticleManager* g_pParticleManager = nullptr;
@@ -13,8 +14,10 @@ bool g_bThreadedParticleUpdate = true;
 // ParticleUpdateJob
 //================================================================//
 // A batch of instances stepped by one pool worker, made by the main thread
-// and freed by the worker that runs it.
-struct ParticleUpdateJob {
+// and freed by the worker that runs it. Each job has its cache lines to
+// itself: the ring's cursor, which the step writes on every draw, shares
+// none with another job's instance list, read on every instance.
+struct alignas ( 64 ) ParticleUpdateJob {
 
 	static constexpr u32 kuInlineInstances = 32;
 
@@ -195,9 +198,9 @@ void ParticleManager::PublishChainBounds ( ParticleSystemInstance& head ) {
 }
 
 //----------------------------------------------------------------//
-void ParticleManager::PushJob ( ParticleUpdateJob* pJob ) {
+void ParticleManager::AddJob ( ParticleUpdateJob* pJob ) {
 	this->m_lastJobSizes.Add (( u16 )pJob->m_instances.Num ());
-	this->m_pThreadPool->PushTask ( RunJob, pJob );
+	this->m_frameJobs.Add ( pJob );
 }
 
 //----------------------------------------------------------------//
@@ -214,9 +217,7 @@ void ParticleManager::RunJob ( USThreadPool&, void* pUserData ) {
 		pInstance->StepParticles ( pInstance->m_systemData, pJob->m_fDt, pJob->m_ring, pJob->m_pManager->m_noise );
 	}
 
-	ParticleManager* pManager = pJob->m_pManager;
 	delete pJob;
-	pManager->m_jobsDone.Signal ( 1 );
 }
 
 //----------------------------------------------------------------//
@@ -248,13 +249,18 @@ void ParticleManager::Update ( float fDt ) {
 //----------------------------------------------------------------//
 // Batches grow from 4 to 20 instances, so the first jobs reach the workers
 // quickly and later ones amortise the job overhead; the last job is pushed
-// even when empty.
+// even when empty. The pre-updates take microseconds, so the frame's jobs
+// are pushed at once when they are done, the largest first: no worker woken
+// holds up the pushes, and the jobs that decide the frame's end start
+// first, on this thread, which runs queued jobs while it waits, and on the
+// first worker to wake.
 void ParticleManager::UpdateInstances ( float fDt ) {
 
 	ParticleUpdateContext context = {{ this->m_vCameraPoint.mX, this->m_vCameraPoint.mY, this->m_vCameraPoint.mZ }};
 	u32 uCount = this->m_instances.Num ();
 	ParticleSystemInstance** ppInstances = this->m_instances.GetData ();
 	this->m_lastJobSizes.SetNum ( 0, false );
+	this->m_frameJobs.SetNum ( 0, false );
 
 	if ( !g_bThreadedParticleUpdate || uCount < kuMinThreadedInstances ) {
 		for ( u32 i = 0; i < uCount; ++i ) {
@@ -266,7 +272,6 @@ void ParticleManager::UpdateInstances ( float fDt ) {
 	}
 
 	u32 uBatch = kuFirstBatch;
-	u32 uJobs = 1;
 	ParticleUpdateJob* pJob = new ParticleUpdateJob ( *this, fDt );
 	for ( u32 i = 0; i < uCount; ++i ) {
 		if ( i + 3 < uCount ) {
@@ -276,16 +281,16 @@ void ParticleManager::UpdateInstances ( float fDt ) {
 		pJob->m_instances.Add ( ppInstances [ i ]);
 		if ( pJob->m_instances.Num () == uBatch ) {
 			uBatch = std::min ( uBatch + kuBatchGrowth, kuLargestBatch );
-			this->PushJob ( pJob );
+			this->AddJob ( pJob );
 			pJob = new ParticleUpdateJob ( *this, fDt );
-			++uJobs;
 		}
 	}
-	this->PushJob ( pJob );
+	this->AddJob ( pJob );
 
-	// Each job signals under the semaphore's lock after its last write, so
-	// the waits see every write of the jobs.
-	for ( u32 i = 0; i < uJobs; ++i ) {
-		this->m_jobsDone.Wait ( USSemaphore::INFINITE_WAIT );
-	}
+	void** ppJobs = this->m_frameJobs.GetData ();
+	std::stable_sort ( ppJobs, ppJobs + this->m_frameJobs.Num (), []( void* a, void* b ) {
+		return static_cast < ParticleUpdateJob* >( a )->m_instances.Num () > static_cast < ParticleUpdateJob* >( b )->m_instances.Num ();
+	});
+	this->m_jobs.Push ( *this->m_pThreadPool, RunJob, ppJobs, this->m_frameJobs.Num ());
+	this->m_jobs.Wait ();
 }

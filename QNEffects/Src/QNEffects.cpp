@@ -29,13 +29,9 @@ void QNEffects::AddParticleSystem ( QNParticleSystemBase& system ) {
 
 //----------------------------------------------------------------//
 // Runs on a pool worker; the system and this singleton outlive the job,
-// since both wait for it before they go.
+// since both settle it before they go.
 void QNEffects::BufferUpdateJob ( USThreadPool&, void* userData ) {
-
-	QNParticleSystemBase* system = static_cast < QNParticleSystemBase* >( userData );
-	QNEffects* effects = system->mEffects;
-	system->AsyncBufferUpdate ();
-	effects->mBufferUpdatesDone.Signal ( 1 );
+	static_cast < QNParticleSystemBase* >( userData )->AsyncBufferUpdate ();
 }
 
 //----------------------------------------------------------------//
@@ -173,8 +169,6 @@ void QNEffects::SetCamera ( KGECamera* camera ) {
 // Scripts run while fills are out (draw callbacks, finalizers, the steps
 // before the next update), and the jobs may not have started yet.
 void QNEffects::SettleBufferUpdates () {
-
-	if ( !this->mPendingBufferUpdates ) return;
 	this->ForEachParticleSystem ([]( QNParticleSystemBase& system ) { system.SettleBufferUpdate (); });
 }
 
@@ -239,16 +233,18 @@ void QNEffects::UpdateBuffers () {
 
 	USThreadPool& pool = sim->GetTaskPool ();
 	this->ForEachParticleSystem ([ & ]( QNParticleSystemBase& system ) {
-		++this->mPendingBufferUpdates;
-		pool.PushTask ( BufferUpdateJob, &system );
+		system.mFillTicket.Push ( pool, BufferUpdateJob, &system );
 	});
 }
 
 //----------------------------------------------------------------//
 void QNEffects::WaitForBufferUpdates () {
-	for ( ; this->mPendingBufferUpdates > 0; --this->mPendingBufferUpdates ) {
-		this->mBufferUpdatesDone.Wait ( USSemaphore::INFINITE_WAIT );
-	}
+	this->ForEachParticleSystem ([]( QNParticleSystemBase& system ) {
+		if ( system.mFillTicket.Claim ()) {
+			system.AsyncBufferUpdate ();
+			system.mFillTicket.Finish ();
+		}
+	});
 }
 
 //================================================================//

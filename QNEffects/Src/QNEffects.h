@@ -8,7 +8,6 @@
 #include "kgecore/gfx/KGEVertexFormat.h"
 #include "kgecore/lua/KGELuaClass.h"
 #include "uslscore/math/USMetaVec3D.h"
-#include "uslscore/thread/USSemaphore.h"
 
 #include <vector>
 
@@ -29,8 +28,8 @@ class USThreadPool;
 //
 // A fill job that nobody draws has nobody waiting for it: the next update,
 // the next round of fills, the end of a particle system and the end of the
-// context each wait for every fill still out, so no job outlives what it
-// reads.
+// context each run every fill still out that no worker has begun and wait
+// for the others, so no job outlives what it reads.
 class QNEffects :
 	public KGEGlobalsFinalizer,
 	public KGEGlobalClass < QNEffects, KGEGlobalEventSource > {
@@ -48,8 +47,6 @@ private:
 	USLinkedList < QNParticleSystemBase* >  mParticleSystems;      // in creation order
 	KGELuaSharedPtr < KGECamera >           mCamera;
 	bool                                    mOwnsParticleManager = false;
-	u32                                     mPendingBufferUpdates = 0;
-	USSemaphore                             mBufferUpdatesDone;
 	std::vector < HeldSet >                 mHeldSets;
 	KGEVertexFormat                         mParticleVertexFormat;
 
@@ -60,6 +57,7 @@ private:
 	// Releases the sets whose instances are gone (all of them: every one).
 	void            ReleaseHeldSets         ( bool every );
 	void            TellSystems             ( const GroupIntensity& intensity );
+	// Runs here every fill no worker has begun, and waits for the others.
 	void            WaitForBufferUpdates    ();
 
 	//----------------------------------------------------------------//

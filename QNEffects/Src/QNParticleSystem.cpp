@@ -13,7 +13,6 @@
 #include "kgecore/scene/KGECamera.h"
 #include "kgecore/scene/KGELayer.h"
 #include "uslscore/profile/USProfilerScope.h"
-#include "uslscore/thread/USThread.h"
 
 #include <algorithm>
 #include <cmath>
@@ -163,16 +162,13 @@ bool QNParticleSystem::ApplyState () {
 }
 
 //----------------------------------------------------------------//
-// Runs on a pool worker; the job that finds the fill claimed by the draw
-// leaves the block to it.
+// Runs on a pool worker, or where the fill was waited for.
 void QNParticleSystem::AsyncBufferUpdate () {
 
 	USProfilerScope scope ( sFillZone );
-	if ( !this->ClaimFill ()) return;
 	if ( this->CanFill ()) {
 		this->FillVertices ();
 	}
-	this->SetFlags ( FLAG_FILL_DONE );
 }
 
 //----------------------------------------------------------------//
@@ -261,9 +257,8 @@ void QNParticleSystem::Draw ( s32 ) {
 	USProfilerScope scope ( sDrawZone );
 	KGEGpuZoneScope gpuZone ( Names ().mGpuCategory, this->GetDebugName ());
 
-	this->SettleFill ();
+	this->SettleBufferUpdate ();
 	this->FillVertices ();
-	this->SetFlags ( FLAG_FILL_DONE );
 	this->EnsureIndexBuffer ();
 	this->DrawParticles ( *device, *instance );
 }
@@ -374,11 +369,10 @@ void QNParticleSystem::ForgetGPUHandle () {
 //----------------------------------------------------------------//
 void QNParticleSystem::FreeVertices () {
 
-	this->SettleFill ();
+	this->SettleBufferUpdate ();
 	AlignedFree ( this->mVertices );
 	this->mVertices = nullptr;
 	this->ClearFlags ( FLAG_VERTICES_FILLED );
-	this->SetFlags ( FLAG_FILL_DONE );
 }
 
 //----------------------------------------------------------------//
@@ -504,13 +498,6 @@ void QNParticleSystem::SetPropMaterial ( KGEMaterial* material ) {
 }
 
 //----------------------------------------------------------------//
-// The job that finds the fill claimed leaves the block to the draw.
-void QNParticleSystem::SettleBufferUpdate () {
-	this->SettleFill ();
-	this->SetFlags ( FLAG_FILL_DONE );
-}
-
-//----------------------------------------------------------------//
 // A set given again makes a new instance as well; the old one is killed.
 // The fills still out read the manager's handle table, which a new
 // instance may grow, and this system's handle: they are settled first.
@@ -552,16 +539,6 @@ void QNParticleSystem::SetSystemData ( QNParticleSystemData* data ) {
 	KGEMaterial* material = this->mMaterial.Get ();
 	if ( texture && material ) {
 		material->SetTexture ( texture );
-	}
-}
-
-//----------------------------------------------------------------//
-// Yields while the job that holds this frame's fill is still at it.
-void QNParticleSystem::SettleFill () {
-
-	if ( this->ClaimFill ()) return;
-	while ( !( this->GetSystemFlags () & FLAG_FILL_DONE )) {
-		USThread::Sleep ( false );
 	}
 }
 
@@ -645,7 +622,7 @@ void QNParticleSystem::Update ( float ) {
 		}
 	}
 	this->mIntensity = this->mGroupIntensity * fade;
-	this->ClearFlags ( FLAG_VERTICES_FILLED | FLAG_FILL_RUNNING | FLAG_FILL_DONE );
+	this->ClearFlags ( FLAG_VERTICES_FILLED );
 }
 
 //----------------------------------------------------------------//

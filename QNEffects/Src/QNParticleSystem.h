@@ -33,11 +33,11 @@ class QNParticleSystemData;
 // own end) posts a kill for it and leaves the set with QNEffects until the
 // manager has deleted it.
 //
-// The fill job and the draw claim the fill with one atomic test-and-set of
-// FLAG_FILL_RUNNING; the side that finds it taken waits for
-// FLAG_FILL_DONE (the draw) or leaves the block alone (the job). Binding a
-// set while fills are out claims every system's fill first, since a new
-// instance may grow the handle table the jobs look instances up in.
+// The draw settles the frame's fill ticket before it fills: a fill still
+// queued is taken back and the draw fills, one running is waited for.
+// Binding a set while fills are out settles every system's fill first,
+// since a new instance may grow the handle table the jobs look instances
+// up in.
 class QNParticleSystem :
 	public KGEProp,
 	public KGEDrawTimeResource,
@@ -58,8 +58,6 @@ public:
 		FLAG_STOP_IMMEDIATE     = 0x020,
 		FLAG_INDICES_BUILT      = 0x080,    // the element buffer fits mMaxParticleCount
 		FLAG_VERTICES_FILLED    = 0x100,    // the block holds this frame's particles
-		FLAG_FILL_RUNNING       = 0x200,    // this frame's fill is claimed
-		FLAG_FILL_DONE          = 0x400,    // and finished
 	};
 
 private:
@@ -83,8 +81,6 @@ private:
 
 	//----------------------------------------------------------------//
 	void            ClearFlags              ( u32 flags ) { this->mSystemFlags.fetch_and ( ~flags, std::memory_order_acq_rel ); }
-	// True when this caller holds the frame's fill; false once another has it.
-	bool            ClaimFill               () { return !( this->mSystemFlags.fetch_or ( FLAG_FILL_RUNNING, std::memory_order_acq_rel ) & FLAG_FILL_RUNNING ); }
 	float           ComputeFade             ( const ParticleSystemParams& params, const USMetaVec3D < float >& point ) const;
 	bool            CanFill                 ();
 	void            DrawParticles           ( KGEGfxDevice& device, ParticleSystemInstance& instance );
@@ -97,9 +93,6 @@ private:
 	void            ReportDeck              ();
 	void            SetFlags                ( u32 flags ) { this->mSystemFlags.fetch_or ( flags, std::memory_order_acq_rel ); }
 	void            SetPropMaterial         ( KGEMaterial* material );
-	// Waits until no fill job of this frame touches the block: claims the
-	// fill, or waits for the one that holds it to finish.
-	void            SettleFill              ();
 	void            UpdateInstance          ( ParticleSystemInstance& instance, USMetaVec3D < float >& point );
 	static KGEVertexFormat* VertexFormat    ();
 
@@ -158,7 +151,6 @@ public:
 
 	bool            ApplyState              () override;
 	void            AsyncBufferUpdate       () override;
-	void            SettleBufferUpdate      () override;
 	void            Draw                    ( s32 subPrimID ) override;
 	bool            DrawsDeckItem           () const override { return false; }
 	const char*     GetDebugName            () const override;

@@ -1,6 +1,7 @@
 #ifndef QN_PARTICLE_SYSTEM_BASE_H
 #define QN_PARTICLE_SYSTEM_BASE_H
 
+#include "uslscore/thread/USThreadPool.h"
 #include "uslscore/util/USHashedString.h"
 #include "uslscore/util/USLinkedList.h"
 
@@ -15,6 +16,8 @@ class QNEffects;
 // constructor joins the list (QNEffects::AddParticleSystem) and its
 // destructor leaves it first thing (QNEffects::RemoveParticleSystem), which
 // waits for the system's pending vertex fill before anything is torn down.
+// The fill is the ticket's job: the draw takes it back while it is queued
+// and fills itself, or waits for the worker that has it.
 class QNParticleSystemBase {
 private:
 
@@ -22,6 +25,7 @@ private:
 
 	USLinkedListNode < QNParticleSystemBase* > mEffectsLink { this };
 	QNEffects*          mEffects = nullptr;     // while listed
+	USThreadPool::Ticket mFillTicket;           // the frame's vertex fill
 
 protected:
 
@@ -36,12 +40,12 @@ public:
 	// Once per frame on the main thread, before the particle manager steps.
 	virtual void            Update              ( float fStep ) = 0;
 	// The vertex fill, run on a pool worker between the frame's update and
-	// the system's draw.
+	// the system's draw, unless taken back first.
 	virtual void            AsyncBufferUpdate   () = 0;
-	// On the main thread, while the frame's fill job may be queued or
-	// running: afterwards the job has finished, or will leave the system
-	// alone and its draw fills. Never waits for a queued job to start.
-	virtual void            SettleBufferUpdate  () = 0;
+	// While the frame's fill job may be queued or running: afterwards the
+	// job has finished, or has been taken back unrun and the draw fills.
+	// Never waits for a queued job to start.
+	void                    SettleBufferUpdate  () { this->mFillTicket.Settle (); }
 
 	//----------------------------------------------------------------//
 	const USHashedString&   GetGroupName        () const { return this->mGroupName; }

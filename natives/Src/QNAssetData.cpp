@@ -6,7 +6,6 @@
 #include "natives/Src/QNPayloadReader.h"
 #include "uslscore/profile/USProfilerScope.h"
 #include "uslscore/system/USFileOps.h"
-#include "uslscore/thread/USThread.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -41,7 +40,7 @@ public:
 	std::string                         mPath;
 	std::unique_ptr < AsyncPublishTask > mPublish;
 
-	void    Execute     () override { this->mOwner->ReadFile ( this->mPath ); }
+	void    Execute     () override { this->mOwner->RunRead ( this->mPath ); }
 	explicit AsyncLoadTask_LoadData ( QNAssetData& owner ) : mOwner ( &owner ) {}
 };
 
@@ -101,6 +100,7 @@ void QNAssetData::LoadAsync ( const char* path ) {
 
 	this->mFilename = path;
 	this->mState = STATE_LOADING;
+	this->mRead.Open ();
 	AsyncLoadTask_LoadData* task = new AsyncLoadTask_LoadData ( *this );
 	task->mThread = &sim->GetDataIOThread ();
 	task->mPriority = USTaskBase::PRIORITY_ON_TASK_THREAD;
@@ -113,11 +113,9 @@ void QNAssetData::LoadAsync ( const char* path ) {
 }
 
 //----------------------------------------------------------------//
-// On the "IO Thread": the outcome is handed over before the publishing
+// On the "IO Thread": the outcome was handed over before the publishing
 // task is queued behind it.
 void QNAssetData::OnLoadFinished ( AsyncLoadTask_LoadData* task ) {
-
-	this->mParse.store ( this->mParseError.empty () ? PARSE_SUCCEEDED : PARSE_FAILED, std::memory_order_release );
 	task->mPublish.release ()->Start ();
 }
 
@@ -127,7 +125,6 @@ void QNAssetData::OnLoadPublished ( AsyncPublishTask* task ) {
 }
 
 //----------------------------------------------------------------//
-// On the "IO Thread".
 void QNAssetData::ReadFile ( const std::string& path ) {
 
 	static const USHashedString sZone ( "QNAssetData::ReadFile" );
@@ -140,6 +137,17 @@ void QNAssetData::ReadFile ( const std::string& path ) {
 	QNPayloadReader reader ( payload.data (), ( u32 )payload.size ());
 	this->ReadPayload ( reader );
 	this->mParseError = reader.GetError ();
+}
+
+//----------------------------------------------------------------//
+// On the "IO Thread": the outcome is handed over before the read is
+// finished, which a wait on the main thread sees.
+void QNAssetData::RunRead ( const std::string& path ) {
+
+	if ( !this->mRead.Claim ()) return;
+	this->ReadFile ( path );
+	this->mParse.store ( this->mParseError.empty () ? PARSE_SUCCEEDED : PARSE_FAILED, std::memory_order_release );
+	this->mRead.Finish ();
 }
 
 //----------------------------------------------------------------//
@@ -162,10 +170,8 @@ void QNAssetData::Settle () {
 bool QNAssetData::WaitForLoad () {
 
 	if ( this->mState == STATE_CREATED ) return false;
-	while ( !this->IsLoaded ()) {
-		USThread::Sleep ( true );
-	}
-	return this->mState == STATE_LOADED;
+	this->mRead.Wait ();
+	return this->IsLoadSucceeded ();
 }
 
 //----------------------------------------------------------------//

@@ -3,6 +3,7 @@
 
 #include "kgecore/lua/KGELuaClass.h"
 #include "uslscore/thread/USTask.h"
+#include "uslscore/thread/USThreadPool.h"
 
 #include <atomic>
 #include <string>
@@ -48,12 +49,16 @@ private:
 	std::atomic < u32 > mParse { PARSE_PENDING };   // the IO thread's hand-over
 	std::string         mParseError;                // written before mParse
 	std::string         mFilename;
+	// The read and parse, which the IO thread's task claims; a wait waits
+	// for it to finish.
+	USThreadPool::Ticket mRead;
 
 	//----------------------------------------------------------------//
 	void            Fail                    ( const char* format, ... ) __attribute__ (( format ( printf, 2, 3 )));
 	void            OnLoadFinished          ( AsyncLoadTask_LoadData* task );
 	void            OnLoadPublished         ( AsyncPublishTask* task );
 	void            ReadFile                ( const std::string& path );
+	void            RunRead                 ( const std::string& path );
 	void            Settle                  ();
 
 	//----------------------------------------------------------------//

@@ -10,7 +10,6 @@
 #include "natives/Src/QNDynamicMeshDrawContext.h"
 #include "natives/Src/QNKavo.h"
 #include "natives/Src/QNLightEnvironment.h"
-#include "uslscore/thread/USThread.h"
 
 #include <algorithm>
 #include <cmath>
@@ -761,9 +760,15 @@ void QNDynamicMesh::UpdateSkinMatrices () {
 }
 
 //----------------------------------------------------------------//
+// The frame's preparation jobs are waited for together, this thread
+// running those no worker has begun.
 void QNDynamicMesh::WaitForJob () {
-	while ( this->mJobsReading.load ( std::memory_order_acquire )) {
-		USThread::Sleep ( false );
+
+	if ( !this->mJobsReading.load ( std::memory_order_acquire )) return;
+	QNKavo* kavo = KGEGlobals::Find < QNKavo >();
+	KGE_ASSERT ( kavo );
+	if ( kavo ) {
+		kavo->WaitForDynamicMeshJobs ();
 	}
 }
 

@@ -45,9 +45,7 @@ void QNKavo::AddDynamicMesh ( QNDynamicMeshBase& mesh ) {
 void QNKavo::AnimControllerJob ( USThreadPool&, void* userData ) {
 
 	QNAnimControllerBase* controller = static_cast < QNAnimControllerBase* >( userData );
-	QNKavo* kavo = controller->mKavo;
-	controller->Update ( kavo->mUpdateStep, false );
-	kavo->mJobSemaphore.Signal ( 1 );
+	controller->Update ( controller->mKavo->mUpdateStep, false );
 }
 
 //----------------------------------------------------------------//
@@ -77,7 +75,8 @@ void QNKavo::OnPreStep ( void* userData ) {
 //----------------------------------------------------------------//
 // Every mesh is readied on the main thread before any job is queued: a
 // mesh's readying writes the meshes it adopted, which other meshes' jobs
-// read. The jobs are not waited for here: each mesh's draw waits for its own.
+// read. The jobs are not waited for here: each mesh's draw waits for those
+// that read it.
 void QNKavo::PrepareDynamicMeshes () {
 
 	KGESim* sim = KGEGlobals::Find < KGESim >();
@@ -90,7 +89,7 @@ void QNKavo::PrepareDynamicMeshes () {
 	for ( USLinkedListNode < QNDynamicMeshBase* >* node = this->mDynamicMeshes.Head (); node; node = node->Next ()) {
 		QNDynamicMeshBase* mesh = node->Item ();
 		mesh->HoldForJob ();
-		pool.PushTask ( DynamicMeshJob, mesh );
+		this->mMeshJobs.Push ( pool, DynamicMeshJob, mesh );
 	}
 }
 
@@ -112,8 +111,10 @@ QNKavo::QNKavo () {
 }
 
 //----------------------------------------------------------------//
+// The meshes' jobs end first, so none outlives the list.
 QNKavo::~QNKavo () {
 
+	this->mMeshJobs.Wait ();
 	KGESim* sim = KGEGlobals::Find < KGESim >();
 	if ( sim ) {
 		sim->RemoveUpdateCallback ( true, OnPreStep );
@@ -191,14 +192,10 @@ void QNKavo::Update ( float step ) {
 
 	this->mUpdateStep = step;
 	USThreadPool& pool = sim->GetTaskPool ();
-	u32 jobs = 0;
 	for ( USLinkedListNode < QNAnimControllerBase* >* node = this->mAnimControllers.Head (); node; node = node->Next ()) {
-		pool.PushTask ( AnimControllerJob, node->Item ());
-		++jobs;
+		this->mControllerJobs.Push ( pool, AnimControllerJob, node->Item ());
 	}
-	for ( ; jobs > 0; --jobs ) {
-		this->mJobSemaphore.Wait ( USSemaphore::INFINITE_WAIT );
-	}
+	this->mControllerJobs.Wait ();
 
 	for ( USLinkedListNode < QNAnimControllerBase* >* node = this->mAnimControllers.Head (); node; node = node->Next ()) {
 		node->Item ()->ScheduleLinkedJointUpdates ();

@@ -5,11 +5,10 @@
 #include "kgecore/lua/KGELuaClass.h"
 #include "natives/Src/QNAnimControllerBase.h"
 #include "natives/Src/QNDynamicMeshBase.h"
-#include "uslscore/thread/USSemaphore.h"
+#include "uslscore/thread/USThreadPool.h"
 
 #include <string>
 
-class USThreadPool;
 
 //================================================================//
 // QNKavo
@@ -29,7 +28,8 @@ private:
 	USLinkedList < QNDynamicMeshBase* >     mDynamicMeshes;     // in creation order
 	USLinkedList < QNAnimControllerBase* >  mAnimControllers;   // in creation order
 	float                                   mUpdateStep = 0.0f; // read by the jobs
-	USSemaphore                             mJobSemaphore;      // one count per finished job
+	USThreadPool::Group                     mControllerJobs;
+	USThreadPool::Group                     mMeshJobs;          // waited for by the meshes they read
 
 	//----------------------------------------------------------------//
 	static void     AnimControllerJob       ( USThreadPool& pool, void* userData );
@@ -68,6 +68,9 @@ public:
 	void            RemoveAnimController    ( QNAnimControllerBase& controller );
 	void            RemoveDynamicMesh       ( QNDynamicMeshBase& mesh );
 	void            Update                  ( float step );
+	// Runs here every mesh preparation no worker has begun, and waits for
+	// the others.
+	void            WaitForDynamicMeshJobs  () { this->mMeshJobs.Wait (); }
 
 	void            RegisterClassTable      ( KGELuaState& state ) override;
 

@@ -1,5 +1,7 @@
 #include "ParticleFixture.h"
+#include "QNEffects/Src/Math/Random.h"
 
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -81,6 +83,54 @@ TEST_F ( ParticleManagerTest, JobsGrowFromFourToTwentyInstances ) {
 		g_pParticleManager->Update ( kfStep );
 		EXPECT_EQ ( Sizes ( g_pParticleManager->GetLastJobSizes ()), c.sizes ) << c.uInstances << " instances";
 	}
+}
+
+//----------------------------------------------------------------//
+// Fifty instances of an effect whose draws all land on one value (ranges
+// of one value, a cone of 0 degrees), made from the same seed: stepped on
+// the pool in batches, every particle ends bit for bit as stepped on the
+// main thread.
+TEST_F ( ParticleManagerTest, ThePoolStepsBitForBitAsTheMainThread ) {
+	this->mParams.m_emitterDuration = QNParticleSystemData::kDURATION_Infinite;
+	this->mParams.m_rate = AttributeCurve ( 120.0f );
+	this->mParams.m_lifetime = AttributeCurve ( 0.4f );
+	this->mParams.m_initialSpeed = AttributeCurve ( 2.0f );
+	this->mParams.m_globalForceZ = AttributeCurve ( -1.0f );
+	this->mParams.m_globalDragX = AttributeCurve ( 0.1f );
+	this->mParams.m_size = AttributeCurve ({ 1.0f, 3.0f }, { 0.0f, 0.0f });
+	this->mParams.m_rotationSpeed = AttributeCurve ( 30.0f );
+	this->mParams.Refresh ();
+
+	auto run = [ this ]( bool bThreaded ) {
+		g_bThreadedParticleUpdate = bThreaded;
+		g_pParticleManager->DestroyAllInstances ();
+		g_rngEffects.Seed ( 77 );
+		std::vector < Handle > handles;
+		for ( u32 i = 0; i < 50; ++i ) {
+			handles.push_back ( this->Create ({( float )i, 0.5f * i, 0.0f }));
+			Instance ( handles.back ())->Start ();
+		}
+		for ( u32 frame = 0; frame < 30; ++frame ) {
+			g_pParticleManager->Update ( 1.0f / 60.0f );
+		}
+		EXPECT_EQ ( g_pParticleManager->GetLastJobSizes ().Num (), bThreaded ? 5u : 0u );
+		std::vector < float > out;
+		for ( const Handle& h : handles ) {
+			const ParticleSystemInstance& instance = *Instance ( h );
+			out.push_back (( float )instance.m_activeParticles );
+			for ( u32 i = 0; i < instance.m_activeParticles; ++i ) {
+				const ParticleState& p = instance.m_particleState [ i ];
+				out.insert ( out.end (), { p.m_vPosition.x, p.m_vPosition.y, p.m_vPosition.z, p.m_fAge, p.m_vVelocity.x, p.m_vVelocity.y, p.m_vVelocity.z, p.m_fRotation, p.m_fSize, p.m_fYScale, p.m_fInvLifetime });
+			}
+			out.insert ( out.end (), { instance.m_bounds.min.x, instance.m_bounds.min.y, instance.m_bounds.min.z, instance.m_bounds.max.x, instance.m_bounds.max.y, instance.m_bounds.max.z });
+		}
+		return out;
+	};
+	std::vector < float > serial = run ( false );
+	std::vector < float > pooled = run ( true );
+	ASSERT_EQ ( serial.size (), pooled.size ());
+	EXPECT_GT ( serial.size (), 50u * 20u );
+	EXPECT_EQ ( memcmp ( serial.data (), pooled.data (), serial.size () * sizeof ( float )), 0 );
 }
 
 //----------------------------------------------------------------//

@@ -41,8 +41,6 @@ public:
 		++sFillsDone;
 	}
 
-	void SettleBufferUpdate () override {}
-
 	explicit FakeSystem ( const char* group ) {
 		this->SetGroupName ( group );
 		QNEffects::Get ()->AddParticleSystem ( *this );

@@ -142,28 +142,6 @@ TEST_F ( QNParticleSystemTest, ASecondFillInAFrameDoesNothing ) {
 }
 
 //----------------------------------------------------------------//
-// The pool's fill and a claim of the same frame: the job fills, a later
-// job of the frame finds the fill taken; the next frame starts afresh.
-TEST_F ( QNParticleSystemTest, AFillIsClaimedOnceAFrame ) {
-	AKURunString ( "system = QNParticleSystem.new () system:initParticleSystem ( fire ) system:start ()" );
-	QNParticleSystem* system = SimTestHost::GlobalObject < QNParticleSystem >( "system" );
-	Updates ( 4 );
-
-	const u32 fillBits = QNParticleSystem::FLAG_FILL_RUNNING | QNParticleSystem::FLAG_FILL_DONE | QNParticleSystem::FLAG_VERTICES_FILLED;
-	EXPECT_EQ ( system->GetSystemFlags () & fillBits, 0u );
-	mEffects->UpdateBuffers ();
-	Updates ( 1 );
-	EXPECT_EQ ( system->GetSystemFlags () & fillBits, 0u );
-
-	system->AsyncBufferUpdate ();
-	EXPECT_EQ ( system->GetSystemFlags () & fillBits, fillBits );
-	ParticleVertexRecord* first = const_cast < ParticleVertexRecord* >( system->GetVertices ());
-	first->m_aAttributes [ 0 ][ 3 ] = -1.0f;
-	system->AsyncBufferUpdate ();
-	EXPECT_EQ ( first->m_aAttributes [ 0 ][ 3 ], -1.0f );
-}
-
-//----------------------------------------------------------------//
 // Systems collected while their fills are queued on the pool wait for
 // them (run under AddressSanitizer, a fill that outlived its system
 // would write freed memory).
@@ -235,6 +213,43 @@ public:
 		}
 	}
 };
+
+//----------------------------------------------------------------//
+// A fill the draw settles while it is queued is taken back and never runs;
+// one a worker ran is left alone by the draw of the same frame; the next
+// frame starts afresh.
+TEST_F ( QNParticleSystemTest, AFillRunsOnceAFrame ) {
+	AKURunString ( "system = QNParticleSystem.new () system:initParticleSystem ( fire ) system:start ()" );
+	QNParticleSystem* system = SimTestHost::GlobalObject < QNParticleSystem >( "system" );
+	USThreadPool& pool = KGESim::Get ()->GetTaskPool ();
+	Updates ( 4 );
+	EXPECT_FALSE ( system->GetSystemFlags () & QNParticleSystem::FLAG_VERTICES_FILLED );
+
+	{
+		HeldPool held ( pool );
+		mEffects->UpdateBuffers ();
+		system->SettleBufferUpdate ();
+	}
+	{
+		HeldPool ran ( pool );
+		EXPECT_FALSE ( system->GetSystemFlags () & QNParticleSystem::FLAG_VERTICES_FILLED );
+	}
+
+	Updates ( 1 );
+	mEffects->UpdateBuffers ();
+	{
+		HeldPool ran ( pool );
+		EXPECT_TRUE ( system->GetSystemFlags () & QNParticleSystem::FLAG_VERTICES_FILLED );
+	}
+	ParticleVertexRecord* first = const_cast < ParticleVertexRecord* >( system->GetVertices ());
+	first->m_aAttributes [ 0 ][ 3 ] = -1.0f;
+	system->SettleBufferUpdate ();
+	system->FillVertices ();
+	EXPECT_EQ ( first->m_aAttributes [ 0 ][ 3 ], -1.0f );
+
+	Updates ( 1 );
+	EXPECT_FALSE ( system->GetSystemFlags () & QNParticleSystem::FLAG_VERTICES_FILLED );
+}
 
 //----------------------------------------------------------------//
 // A script makes an effect and binds a system again while the frame's

@@ -1,7 +1,15 @@
 #include "AssetDataFixture.h"
 #include "kgecore/gfx/KGEVertexFormatMgr.h"
 #include "kgecore/lua/KGELuaRuntime.h"
+#include "kgecore/sim/KGESim.h"
+#include "natives/Src/QNRigData.h"
+#include "uslscore/thread/USSemaphore.h"
+#include "uslscore/thread/USTask.h"
 #include "uslscore/thread/USThread.h"
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -39,6 +47,56 @@ TEST_F ( QNAssetDataTest, ScriptsLoadClipsAndRigs ) {
 		USThread::Sleep ( true );
 	}
 	EXPECT_EQ ( KGEGlobals::Find < KGELuaRuntime >()->GetObjectCount (), before );
+}
+
+//================================================================//
+// BusyTask
+//================================================================//
+// Holds the task thread it runs on until opened, then tells it let go.
+class BusyTask : public USTask < BusyTask > {
+public:
+	USSemaphore             mStarted;
+	USSemaphore             mOpen;
+	std::atomic < bool >*   mLetGo;
+
+	void Execute () override {
+		this->mStarted.Signal ( 1 );
+		this->mOpen.Wait ( USSemaphore::INFINITE_WAIT );
+		*this->mLetGo = true;
+	}
+};
+
+// A wait that finds the "IO Thread" busy with other work waits for the
+// thread to read the file, after that work, and the load succeeds.
+TEST_F ( QNAssetDataTest, AWaitWaitsForTheBusyIOThreadToRead ) {
+	Rig rig;
+	rig.mMeshes = { PlainMesh ( 3 )};
+	std::string path = this->Put ( "busy.rig", Pack ( RIG_MAGIC, Write ( rig )));
+	const u8 layout [] = { 3, 3, 2, 2 };
+	KGEGlobals::GetOrCreate < KGEVertexFormatMgr >()->FindOrCreate ( 2, layout );
+
+	BusyTask* busy = new BusyTask ();
+	busy->mThread = &KGESim::Get ()->GetDataIOThread ();
+	busy->mPriority = USTaskBase::PRIORITY_ON_TASK_THREAD;
+	std::atomic < bool > letGo { false };
+	busy->mLetGo = &letGo;
+	busy->Start ();
+	busy->mStarted.Wait ( USSemaphore::INFINITE_WAIT );
+
+	QNRigData& data = this->Make < QNRigData >();
+	data.LoadAsync ( path.c_str ());
+	std::thread opener ([ busy ]{
+		std::this_thread::sleep_for ( std::chrono::milliseconds ( 50 ));
+		busy->mOpen.Signal ( 1 );
+	});
+	EXPECT_TRUE ( data.WaitForLoad ());
+	EXPECT_TRUE ( letGo );
+	opener.join ();
+	EXPECT_EQ ( data.GetState (), ( u32 )QNAssetData::STATE_LOADED );
+	for ( u32 frame = 0; frame < 3; ++frame ) {
+		mHost.Frames ( 1, 1.0 );
+	}
+	EXPECT_TRUE ( mHost.GetErrors ().empty ()) << mHost.GetErrors ().front ();
 }
 
 // A context that ends while loads are under way drops their tasks, and
