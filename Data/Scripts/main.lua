@@ -114,29 +114,16 @@ for i, color in ipairs ( colors ) do
 	end )
 end
 
+local look = dofile ( "Data/Scripts/look.lua" )
+
 -- a fire between the balls: a particle effect (QNEffects) whose sparks rise
 -- from one point, turning from yellow to red as they fade and shrink. Its
 -- particles are drawn by the shader in Data/Shaders, which spreads each
 -- particle over a soft dot of its size; distances of the effect are in
 -- particle units, a 300th of the layer's.
-local function line ( from, to )
-	local low, high = math.min ( from, to ), math.max ( from, to )
-	return {{{ from, from, from, 1 }, { to - from, to - from, to - from, 1 }, { 0, 0, 0, low }, { 0, 0, 0, high }, { 0, 0, 0, 0 }},
-		{ 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0 }}
-end
+local line = look.line
 
-local particleShader = KGEShader.new ()
-particleShader:load ( "Data/Shaders/particle.vsh", "Data/Shaders/particle.fsh", true )
-for i, name in ipairs { "a_position", "a_size", "a_velocity", "a_color", "a_curves" } do
-	particleShader:setVertexAttribute ( i, name )
-end
-particleShader:reserveUniforms ( 3 )
-particleShader:declareUniform ( 1, "transform", KGEShader.UNIFORM_WORLD_VIEW_PROJ )
-particleShader:declareUniform ( 2, "g_vParticleToWorld", KGEShader.UNIFORM_VEC3 )
-particleShader:declareUniform ( 3, "g_vScale", KGEShader.UNIFORM_VEC3 )
-local sparkMaterial = KGEMaterial.new ()
-sparkMaterial:setShader ( particleShader )
-sparkMaterial:setBlendMode ( KGEProp.GL_SRC_ALPHA, KGEProp.GL_ONE_MINUS_SRC_ALPHA )
+local sparkMaterial = look.sparkMaterial ()
 
 local P = QNParticleSystemData
 local fire = P.new ()
@@ -181,19 +168,7 @@ local textLayer = KGELayer2D.new ()
 textLayer:setViewport ( viewport )
 KGERenderMgr.pushRenderPass ( textLayer )
 
-local fontPage = KGETexture.new ()
-fontPage:load ( "Data/Fonts/pixel5x7.png" )
-fontPage:setFilter ( KGETexture.GL_NEAREST )
-local font = KGEFont.new ()
-font:loadFromBMFont ( "Data/Fonts/pixel5x7.fnt", { fontPage })
-
-local function textStyle ( points, r, g, b )
-	local style = KGETextStyle.new ()
-	style:setFont ( font )
-	style:setSize ( points )
-	style:setColor ( r, g, b, 1 )
-	return style
-end
+local textStyle = look.textStyle
 
 local textBox = KGETextBox.new ()
 textBox:setStyle ( textStyle ( 16, 1, 1, 1 ))

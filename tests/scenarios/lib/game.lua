@@ -15,6 +15,7 @@ game = {}
 game.SIZE = 128
 
 local ffi = require "ffi"
+local look = dofile ( "Data/Scripts/look.lua" )
 
 function game.fail ( what, ... )
 	print ( "FAIL: " .. string.format ( what, ... ))
@@ -141,21 +142,7 @@ end
 -- the game's own assets (Data/)
 
 -- A text style in the game's pixel font.
-local font
-function game.textStyle ( points, r, g, b )
-	if not font then
-		local page = KGETexture.new ()
-		page:load ( "Data/Fonts/pixel5x7.png" )
-		page:setFilter ( KGETexture.GL_NEAREST )
-		font = KGEFont.new ()
-		font:loadFromBMFont ( "Data/Fonts/pixel5x7.fnt", { page })
-	end
-	local style = KGETextStyle.new ()
-	style:setFont ( font )
-	style:setSize ( points )
-	style:setColor ( r, g, b, 1 )
-	return style
-end
+game.textStyle = look.textStyle
 
 -- A text box in a window layer (y up, so drawn flipped) over the world
 -- rectangle, in the default style given.
@@ -232,29 +219,9 @@ end
 
 -- The material of the game's particle shader (Data/Shaders), which draws
 -- each particle as a soft dot of its colour.
-function game.sparkMaterial ()
-	local shader = KGEShader.new ()
-	shader:load ( "Data/Shaders/particle.vsh", "Data/Shaders/particle.fsh", true )
-	for i, name in ipairs { "a_position", "a_size", "a_velocity", "a_color", "a_curves" } do
-		shader:setVertexAttribute ( i, name )
-	end
-	shader:reserveUniforms ( 3 )
-	shader:declareUniform ( 1, "transform", KGEShader.UNIFORM_WORLD_VIEW_PROJ )
-	shader:declareUniform ( 2, "g_vParticleToWorld", KGEShader.UNIFORM_VEC3 )
-	shader:declareUniform ( 3, "g_vScale", KGEShader.UNIFORM_VEC3 )
-	local material = KGEMaterial.new ()
-	material:setShader ( shader )
-	material:setBlendMode ( KGEProp.GL_SRC_ALPHA, KGEProp.GL_ONE_MINUS_SRC_ALPHA )
-	return material
-end
+game.sparkMaterial = look.sparkMaterial
 
--- A curve of an effect's parameter, from one value to another over a
--- particle's life (in the form the parameter sets take).
-local function line ( from, to )
-	local low, high = math.min ( from, to ), math.max ( from, to )
-	return {{{ from, from, from, 1 }, { to - from, to - from, to - from, 1 }, { 0, 0, 0, low }, { 0, 0, 0, high }, { 0, 0, 0, 0 }},
-		{ 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0 }}
-end
+local line = look.line
 
 -- Sparks rising from a point, in one colour (0 to 1 each), a particle
 -- effect's parameter set.
