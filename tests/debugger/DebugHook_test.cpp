@@ -210,3 +210,26 @@ TEST ( SourceNameTableTest, NamesOfOneFileShareTheirId ) {
 	EXPECT_EQ ( SourceNameTable::Hash ( "" ), 5381u );
 	EXPECT_EQ ( SourceNameTable::Hash ( "\xff" ), 5381u * 33 - 1 );
 }
+
+//----------------------------------------------------------------//
+// Names are found by their own text, full paths by the text their file id
+// holds; the hash must match too.
+TEST ( SourceNameTableTest, NamesAndFullPathsAreFoundApart ) {
+
+	char cwd [ PATH_MAX ];
+	ASSERT_NE ( getcwd ( cwd, sizeof ( cwd )), nullptr );
+	const std::string fullPath = std::string ( cwd ) + "/a/b.lua";
+	const uint32_t nameHash = SourceNameTable::Hash ( "a/b.lua" );
+	const uint32_t pathHash = SourceNameTable::Hash ( fullPath.c_str ());
+
+	SourceNameTable table;
+	EXPECT_EQ ( table.FindByName ( nameHash, "a/b.lua" ), -1 );
+	EXPECT_EQ ( table.FindByPath ( pathHash, fullPath.c_str ()), -1 );
+
+	int id = table.Intern ( "a/b.lua" );
+	EXPECT_EQ ( table.FindByName ( nameHash, "a/b.lua" ), id );
+	EXPECT_EQ ( table.FindByPath ( pathHash, fullPath.c_str ()), id );
+	EXPECT_EQ ( table.FindByName ( pathHash, fullPath.c_str ()), -1 );     // never interned as a name
+	EXPECT_EQ ( table.FindByPath ( nameHash, "a/b.lua" ), -1 );            // not a full path
+	EXPECT_EQ ( table.FindByName ( nameHash + 1, "a/b.lua" ), -1 );
+}
