@@ -183,6 +183,36 @@ TEST_F ( DebugHookTest, PauseStopsALongLoop ) {
 }
 
 //----------------------------------------------------------------//
+// A request that arrives while Lua runs reaches the hook at once: a Status
+// is answered from inside the loop, which goes on running.
+TEST_F ( DebugHookTest, RequestsReachRunningCodeWithoutPausingIt ) {
+
+	const char* script =
+		"local started = os.clock ()\n"
+		"while not stopNow and os.clock () - started < 10 do\n"
+		"end\n"
+		"done = 1\n";
+
+	Session ( "@busy.lua", script, [ & ]( DebugTestClient& client, std::function < void ()> go ) {
+		go ();
+		debug::Status status;
+		for ( int i = 0; i < 500 && status.stack_size () == 0; ++i ) {
+			ASSERT_TRUE ( client.SendEmpty ( debug::request_status ));
+			debug::DebugResponseMessage response;
+			ASSERT_TRUE ( client.ReadUntil ( debug::status, response ));
+			status = response.GetExtension ( debug::status );
+		}
+		EXPECT_EQ ( status.state (), debug::Status::RUNNING );
+		ASSERT_GE ( status.stack_size (), 1 );
+		EXPECT_EQ ( status.stack ( status.stack_size () - 1 ).source (), "@busy.lua" );
+		debug::DebugResponseMessage stopped = Evaluate ( client, "stopNow = true" );
+		EXPECT_TRUE ( stopped.HasExtension ( debug::evaluation_result ));
+	});
+	EXPECT_EQ ( GlobalNumber ( "done" ), 1 );
+	EXPECT_FALSE ( ScriptDebugger::Get ()->IsPaused ());
+}
+
+//----------------------------------------------------------------//
 TEST ( SourceNameTableTest, NamesOfOneFileShareTheirId ) {
 
 	char cwd [ PATH_MAX ];
