@@ -13,6 +13,10 @@
 #include <cerrno>
 #include <vector>
 
+struct DebugLock {
+	pthread_mutex_t mMutex;
+};
+
 struct DebugThread {
 	pthread_t       mThread;
 	void            ( *mEntry )( void* );
@@ -67,6 +71,22 @@ std::string NormalizePath ( const std::string& path ) {
 } // namespace
 
 //----------------------------------------------------------------//
+int32_t AtomicExchange ( std::atomic < int32_t >& target, int32_t value ) {
+	return target.exchange ( value );
+}
+
+//----------------------------------------------------------------//
+DebugLock* CreateLock () {
+	pthread_mutexattr_t attributes;
+	pthread_mutexattr_init ( &attributes );
+	pthread_mutexattr_settype ( &attributes, PTHREAD_MUTEX_RECURSIVE );
+	DebugLock* lock = new DebugLock;
+	pthread_mutex_init ( &lock->mMutex, &attributes );
+	pthread_mutexattr_destroy ( &attributes );
+	return lock;
+}
+
+//----------------------------------------------------------------//
 void DebugOutputLine ( const char* text ) {
 	fprintf ( stderr, "%s\n", text );
 	fflush ( stderr );
@@ -75,6 +95,12 @@ void DebugOutputLine ( const char* text ) {
 //----------------------------------------------------------------//
 bool DebugIsPumpingWindow () {
 	return sPumping;
+}
+
+//----------------------------------------------------------------//
+void DestroyLock ( DebugLock* lock ) {
+	pthread_mutex_destroy ( &lock->mMutex );
+	delete lock;
 }
 
 //----------------------------------------------------------------//
@@ -109,6 +135,11 @@ bool JoinThread ( DebugThread* thread, double seconds ) {
 }
 
 //----------------------------------------------------------------//
+void Lock ( DebugLock* lock ) {
+	pthread_mutex_lock ( &lock->mMutex );
+}
+
+//----------------------------------------------------------------//
 bool NetworkStartup () {
 	return evthread_use_pthreads () == 0;
 }
@@ -131,4 +162,9 @@ DebugThread* StartThread ( void ( *entry )( void* ), void* arg ) {
 		return nullptr;
 	}
 	return thread;
+}
+
+//----------------------------------------------------------------//
+void Unlock ( DebugLock* lock ) {
+	pthread_mutex_unlock ( &lock->mMutex );
 }

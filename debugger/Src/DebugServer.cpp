@@ -150,7 +150,7 @@ void DebugServer::CloseAll () {
 	}
 	evconnlistener_disable ( this->mListener );
 
-	std::lock_guard < std::mutex > lock ( this->mListLock );
+	ScopedLock lock ( this->mListLock );
 	for ( DebugConnection* connection : this->mConnections ) {
 		this->BeginClose ( connection );
 	}
@@ -165,7 +165,8 @@ DebugServer::DebugServer ( ScriptDebugger* owner, event_base* base, evconnlisten
 	mHasInstanceName ( instanceName != nullptr ),
 	mEventBase ( base ),
 	mListener ( listener ),
-	mBroadcastSocket ( broadcastSocket ) {
+	mBroadcastSocket ( broadcastSocket ),
+	mListLock ( CreateLock ()) {
 
 	this->mConnections.reserve ( 8 );
 	this->mStopEvent = event_new ( base, -1, 0, OnStop, this );
@@ -194,12 +195,13 @@ DebugServer::~DebugServer () {
 	evutil_closesocket ( this->mBroadcastSocket );
 	evconnlistener_free ( this->mListener );
 	event_base_free ( this->mEventBase );
+	DestroyLock ( this->mListLock );
 }
 
 //----------------------------------------------------------------//
 void DebugServer::FreeBuffer ( DebugConnection* connection ) {
 
-	std::lock_guard < std::mutex > lock ( this->mListLock );
+	ScopedLock lock ( this->mListLock );
 	connection->mClosed = true;
 	if ( connection->mBuffer ) {
 		bufferevent_free ( connection->mBuffer );
@@ -210,7 +212,7 @@ void DebugServer::FreeBuffer ( DebugConnection* connection ) {
 //----------------------------------------------------------------//
 bool DebugServer::HasConnections () {
 
-	std::lock_guard < std::mutex > lock ( this->mListLock );
+	ScopedLock lock ( this->mListLock );
 	for ( DebugConnection* connection : this->mConnections ) {
 		if ( !connection->mClosed ) return true;
 	}
@@ -237,7 +239,7 @@ void DebugServer::OnAccept ( evconnlistener* listener, evutil_socket_t socket, s
 	bufferevent_setcb ( buffer, OnConnectionRead, nullptr, OnConnectionEvent, connection );
 	bufferevent_enable ( buffer, EV_READ | EV_WRITE );
 
-	std::lock_guard < std::mutex > lock ( server->mListLock );
+	ScopedLock lock ( server->mListLock );
 	server->mConnections.push_back ( connection );
 }
 
@@ -281,7 +283,7 @@ void DebugServer::OnStop ( evutil_socket_t, short, void* arg ) {
 
 //----------------------------------------------------------------//
 void DebugServer::Prune () {
-	std::lock_guard < std::mutex > lock ( this->mListLock );
+	ScopedLock lock ( this->mListLock );
 	this->PruneLocked ();
 }
 
@@ -320,7 +322,7 @@ void DebugServer::ReadFrames ( DebugConnection* connection ) {
 			snprintf ( text, sizeof ( text ), "QN2trel: Bad message len 0x%x", length );
 			DebugOutputLine ( text );
 			evbuffer_drain ( input, available );
-			std::lock_guard < std::mutex > lock ( this->mListLock );
+			ScopedLock lock ( this->mListLock );
 			this->BeginClose ( connection );
 			return;
 		}
@@ -343,7 +345,7 @@ void DebugServer::ReadFrames ( DebugConnection* connection ) {
 		// has been joined.
 		ScriptDebugger* owner = nullptr;
 		{
-			std::lock_guard < std::mutex > lock ( this->mListLock );
+			ScopedLock lock ( this->mListLock );
 			owner = this->mOwner;
 			if ( !owner ) return;
 			++connection->mRefs;
@@ -354,7 +356,7 @@ void DebugServer::ReadFrames ( DebugConnection* connection ) {
 
 //----------------------------------------------------------------//
 void DebugServer::Release ( DebugConnection* connection ) {
-	std::lock_guard < std::mutex > lock ( this->mListLock );
+	ScopedLock lock ( this->mListLock );
 	if ( --connection->mRefs == 0 ) {
 		delete connection;
 	}
@@ -386,7 +388,7 @@ void DebugServer::Send ( DebugConnection* target, const uint8_t* frame, size_t l
 
 	if ( !frame ) return;
 
-	std::lock_guard < std::mutex > lock ( this->mListLock );
+	ScopedLock lock ( this->mListLock );
 	if ( target ) {
 		this->Append ( target, frame, length );
 		return;
@@ -401,7 +403,7 @@ void DebugServer::Send ( DebugConnection* target, const uint8_t* frame, size_t l
 void DebugServer::Stop () {
 
 	{
-		std::lock_guard < std::mutex > lock ( this->mListLock );
+		ScopedLock lock ( this->mListLock );
 		this->mOwner = nullptr;
 	}
 	if ( !this->mThread || this->mThreadStuck ) return;

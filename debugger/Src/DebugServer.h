@@ -6,12 +6,12 @@
 #include <cstddef>
 #include <atomic>
 #include <cstdint>
-#include <mutex>
 #include <string>
 #include <vector>
 
 class ScriptDebugger;
 class DebugServer;
+struct DebugLock;
 struct DebugThread;
 struct bufferevent;
 struct event;
@@ -58,7 +58,7 @@ private:
 	DebugThread*                    mThread = nullptr;
 	bool                            mThreadStuck = false;
 	std::atomic < uint16_t >        mPort { 0 };
-	std::mutex                      mListLock;
+	DebugLock*                      mListLock;
 	std::vector < DebugConnection* > mConnections;
 
 	//----------------------------------------------------------------//

@@ -187,10 +187,7 @@ int QN2trelLibrary::_sendMessage ( lua_State* L ) {
 	if ( !debugger || count == 0 || !debugger->HasDebugConnections ()) return 0;
 
 	FramedResponse response;
-	{
-		LuaValueSerializer serializer ( L, MESSAGE_DEPTH, true, false );
-		serializer.SerializeRoot ( count, *response.Message ().MutableExtension ( debug::message )->mutable_value ());
-	}
+	SerializeLuaValueRoot ( count, L, *response.Message ().MutableExtension ( debug::message )->mutable_value (), MESSAGE_DEPTH, true, false, nullptr );
 	debugger->GetServer ().Send ( nullptr, response.GetFrame (), response.GetFrameLength ());
 	return 0;
 }

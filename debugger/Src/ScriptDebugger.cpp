@@ -194,7 +194,7 @@ void ScriptDebugger::BreakOnError ( const char* message, lua_State* L, int level
 //----------------------------------------------------------------//
 void ScriptDebugger::CheckDebugRequests ( lua_State* L ) {
 	this->InstallDebugHook ();
-	this->mRequestsPending.exchange ( 0 );
+	AtomicExchange ( this->mRequestsPending, 0 );
 	event_base_loop ( this->mMainBase, EVLOOP_NONBLOCK );
 	this->ProcessDebugRequests ( L );
 }
@@ -222,7 +222,7 @@ void ScriptDebugger::DebugPausedLoop ( lua_State* L ) {
 
 //----------------------------------------------------------------//
 void ScriptDebugger::DrainQueue () {
-	std::lock_guard < std::mutex > lock ( this->mQueueLock );
+	ScopedLock lock ( this->mQueueLock );
 	for ( QueuedRequest& item : this->mQueue ) {
 		this->mServer->Release ( item.mConnection );
 	}
@@ -242,9 +242,7 @@ void ScriptDebugger::EnterPausedState () {
 void ScriptDebugger::HandleRequest ( const debug::DebugRequestMessage& request, lua_State* L, DebugConnection* connection ) {
 
 	if ( request.HasExtension ( debug::request_pause )) {
-		this->EnterPausedState ();
-		this->SendStatusIfConnected ( L );
-		this->DebugPausedLoop ( L );
+		this->PauseAndWait ( L );
 	}
 	if ( request.HasExtension ( debug::request_status )) {
 		this->SendDebugStatus ( L, connection );
@@ -289,6 +287,13 @@ void ScriptDebugger::InstallDebugHook () {
 }
 
 //----------------------------------------------------------------//
+void ScriptDebugger::PauseAndWait ( lua_State* L ) {
+	this->EnterPausedState ();
+	this->SendStatusIfConnected ( L );
+	this->DebugPausedLoop ( L );
+}
+
+//----------------------------------------------------------------//
 void ScriptDebugger::Poll () {
 	this->mServer->Prune ();
 	this->CheckDebugRequests ( this->mState );
@@ -302,7 +307,7 @@ void ScriptDebugger::ProcessDebugRequests ( lua_State* L ) {
 	for ( ;; ) {
 		QueuedRequest item;
 		{
-			std::lock_guard < std::mutex > lock ( this->mQueueLock );
+			ScopedLock lock ( this->mQueueLock );
 			if ( this->mQueue.empty ()) return;
 			item = std::move ( this->mQueue.front ());
 			this->mQueue.pop_front ();
@@ -316,10 +321,10 @@ void ScriptDebugger::ProcessDebugRequests ( lua_State* L ) {
 //----------------------------------------------------------------//
 void ScriptDebugger::QueueRequest ( DebugConnection* connection, std::unique_ptr < debug::DebugRequestMessage > request ) {
 	{
-		std::lock_guard < std::mutex > lock ( this->mQueueLock );
+		ScopedLock lock ( this->mQueueLock );
 		this->mQueue.push_back ( QueuedRequest { connection, std::move ( request )});
 	}
-	this->mRequestsPending.exchange ( 1 );
+	this->SetRequestsPending ();
 }
 
 //----------------------------------------------------------------//
@@ -335,6 +340,7 @@ void ScriptDebugger::ResumeExecution ( lua_State* L ) {
 //----------------------------------------------------------------//
 ScriptDebugger::ScriptDebugger ( lua_State* L, event_base* mainBase, event_base* networkBase, evconnlistener* listener, int broadcastSocket, const char* instanceName ) :
 	mState ( L ),
+	mQueueLock ( CreateLock ()),
 	mSourceNames ( new SourceNameTable ()),
 	mMainBase ( mainBase ) {
 
@@ -361,6 +367,7 @@ ScriptDebugger::~ScriptDebugger () {
 	this->DrainQueue ();
 	delete this->mServer;
 	event_base_free ( this->mMainBase );
+	DestroyLock ( this->mQueueLock );
 	this->RemoveAllBreakpoints ( this->mState );
 }
 
@@ -429,4 +436,9 @@ void ScriptDebugger::SendStatusIfConnected ( lua_State* L ) {
 	if ( this->HasDebugConnections ()) {
 		this->SendDebugStatus ( L, nullptr );
 	}
+}
+
+//----------------------------------------------------------------//
+void ScriptDebugger::SetRequestsPending () {
+	AtomicExchange ( this->mRequestsPending, 1 );
 }

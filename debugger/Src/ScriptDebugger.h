@@ -5,9 +5,9 @@
 
 #include <atomic>
 #include <cstdarg>
+#include <cstdint>
 #include <deque>
 #include <memory>
-#include <mutex>
 #include <vector>
 
 // The development build's remote script debugger, as the host drives it.
@@ -37,6 +37,7 @@ bool    ScriptDebuggerIsPumpingWindow   ();
 class DebugServer;
 class SourceNameTable;
 struct DebugConnection;
+struct DebugLock;
 struct event_base;
 struct evconnlistener;
 struct lua_Debug;
@@ -83,7 +84,7 @@ private:
 
 	lua_State*                      mState;
 	lua_State*                      mEvalThread = nullptr;
-	std::mutex                      mQueueLock;
+	DebugLock*                      mQueueLock;
 	std::deque < QueuedRequest >    mQueue;
 	bool                            mPaused = false;
 	int                             mStepMode = STEP_NONE;
@@ -96,7 +97,7 @@ private:
 	std::vector < Breakpoint >      mBreakpoints;
 	event_base*                     mMainBase;
 	DebugServer*                    mServer = nullptr;
-	std::atomic < int >             mRequestsPending { 0 };
+	std::atomic < int32_t >         mRequestsPending { 0 };     // written by AtomicExchange only
 
 	//----------------------------------------------------------------//
 	static void     DebugHook               ( lua_State* L, lua_Debug* ar );
@@ -116,7 +117,6 @@ private:
 	void            SendStatusIfConnected   ( lua_State* L );
 	void            StartStep               ( const debug::RequestStep& request, lua_State* L );
 	bool            StepReached             ( lua_State* L, lua_Debug* ar, bool& stop );
-	void            Stop                    ( lua_State* L );
 
 public:
 
@@ -132,6 +132,8 @@ public:
 	void            HoldAtStart             ();
 	void            InstallDebugHook        ();
 	bool            IsPaused                () const { return this->mPaused; }
+	// Holds the game in the paused loop on L until Continue or Step.
+	void            PauseAndWait            ( lua_State* L );
 	void            Poll                    ();
 	void            ProcessDebugRequests    ( lua_State* L );
 	// Network thread: hands a parsed request over.
@@ -141,6 +143,8 @@ public:
 	void            SendDebugStatus         ( lua_State* L, DebugConnection* target );
 	void            SendLogOutput           ( const char* text );
 	void            SendLogOutputFormatted  ( const char* format, va_list args );
+	// Any thread: the hook looks at the queue at its next event.
+	void            SetRequestsPending      ();
 
 	                ScriptDebugger          ( lua_State* L, event_base* mainBase, event_base* networkBase, evconnlistener* listener, int broadcastSocket, const char* instanceName );
 	                ~ScriptDebugger         ();

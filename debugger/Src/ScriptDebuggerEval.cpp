@@ -236,11 +236,9 @@ void ScriptDebugger::EvaluateRequest ( const debug::RequestEvaluate& request, lu
 	debug::EvaluationResult* result = response.Message ().MutableExtension ( debug::evaluation_result );
 	result->set_id ( request.id ());
 	int top = lua_gettop ( E );
-	{
-		LuaValueSerializer serializer ( E, request.depth (), request.expand_keys (), request.use_tostring ());
-		for ( int index = handler + 1; index <= top; ++index ) {
-			serializer.SerializeRoot ( index, *result->add_values ());
-		}
+	SerializeVisitedList visited;
+	for ( int index = handler + 1; index <= top; ++index ) {
+		SerializeLuaValueRoot ( index, E, *result->add_values (), request.depth (), request.expand_keys (), request.use_tostring (), &visited );
 	}
 	if ( response.GetFrame ()) {
 		this->mServer->Send ( connection, response.GetFrame (), response.GetFrameLength ());

@@ -117,7 +117,7 @@ void ScriptDebugger::OnHook ( lua_State* L, lua_Debug* ar ) {
 		stop = this->HitsBreakpoint ( L, ar );
 	}
 	if ( stop ) {
-		this->Stop ( L );
+		this->PauseAndWait ( L );
 	}
 	else if ( this->mRequestsPending ) {
 		this->CheckDebugRequests ( L );
@@ -235,14 +235,4 @@ bool ScriptDebugger::StepReached ( lua_State* L, lua_Debug* ar, bool& stop ) {
 		case STEP_OUT: stop = this->mCallDepth < 0; break;
 	}
 	return true;
-}
-
-//----------------------------------------------------------------//
-void ScriptDebugger::Stop ( lua_State* L ) {
-	this->mPaused = true;
-	this->mStepMode = STEP_NONE;
-	this->mCallDepth = 0;
-	this->InstallDebugHook ();
-	this->SendStatusIfConnected ( L );
-	this->DebugPausedLoop ( L );
 }

@@ -13,16 +13,26 @@ void SourceNameTable::AddEntry ( uint32_t hash, int namePosition, int fileID ) {
 }
 
 //----------------------------------------------------------------//
-// By name: entries with a name equal to the text. By path: entries whose
-// file id holds the text as full path.
-int SourceNameTable::Find ( uint32_t hash, const char* text, bool byPath ) const {
+int SourceNameTable::FindByName ( uint32_t hash, const char* name ) const {
+	return this->FindStored ( hash, name, &Entry::mNamePosition );
+}
+
+//----------------------------------------------------------------//
+// A full path is stored once, at the position its file id gives.
+int SourceNameTable::FindByPath ( uint32_t hash, const char* fullPath ) const {
+	return this->FindStored ( hash, fullPath, &Entry::mFileID );
+}
+
+//----------------------------------------------------------------//
+// Walks the hash's bucket for an entry whose stored text at the position
+// the member gives equals the text.
+int SourceNameTable::FindStored ( uint32_t hash, const char* text, int Entry::*position ) const {
 
 	int index = this->mBuckets [ hash & ( uint32_t )( this->Capacity () - 1 )];
 	for ( ; index >= 0; index = this->mEntries [ index ].mNext ) {
 		const Entry& entry = this->mEntries [ index ];
-		if ( entry.mHash != hash ) continue;
-		int position = byPath ? entry.mFileID : entry.mNamePosition;
-		if (( position >= 0 ) && ( strcmp ( &this->mStore [ position ], text ) == 0 )) {
+		int at = entry.*position;
+		if (( entry.mHash == hash ) && ( at >= 0 ) && ( strcmp ( &this->mStore [ at ], text ) == 0 )) {
 			return entry.mFileID;
 		}
 	}
@@ -52,12 +62,12 @@ uint32_t SourceNameTable::Hash ( const char* text ) {
 int SourceNameTable::Intern ( const char* name ) {
 
 	uint32_t hash = Hash ( name );
-	int fileID = this->Find ( hash, name, false );
+	int fileID = this->FindByName ( hash, name );
 	if ( fileID >= 0 ) return fileID;
 
 	std::string fullPath = GetFullPath ( name );
 	uint32_t pathHash = Hash ( fullPath.c_str ());
-	fileID = this->Find ( pathHash, fullPath.c_str (), true );
+	fileID = this->FindByPath ( pathHash, fullPath.c_str ());
 	if ( fileID < 0 ) {
 		fileID = this->Store ( fullPath.c_str ());
 		this->AddEntry ( pathHash, -1, fileID );

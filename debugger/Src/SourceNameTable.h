@@ -28,7 +28,7 @@ private:
 
 	//----------------------------------------------------------------//
 	void            AddEntry            ( uint32_t hash, int namePosition, int fileID );
-	int             Find                ( uint32_t hash, const char* text, bool byPath ) const;
+	int             FindStored          ( uint32_t hash, const char* text, int Entry::*position ) const;
 	void            Grow                ();
 	void            Link                ( int index );
 	int             Store               ( const char* text );
@@ -39,6 +39,9 @@ public:
 
 	int             Capacity            () const { return ( int )this->mBuckets.size (); }
 	int             Count               () const { return ( int )this->mEntries.size (); }
+	// The file id of an entry for the name, or of one for the full path; -1 when there is none.
+	int             FindByName          ( uint32_t hash, const char* name ) const;
+	int             FindByPath          ( uint32_t hash, const char* fullPath ) const;
 	int             Intern              ( const char* name );
 
 	                SourceNameTable     ();

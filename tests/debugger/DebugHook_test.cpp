@@ -183,6 +183,36 @@ TEST_F ( DebugHookTest, PauseStopsALongLoop ) {
 }
 
 //----------------------------------------------------------------//
+// A request that arrives while Lua runs reaches the hook at once: a Status
+// is answered from inside the loop, which goes on running.
+TEST_F ( DebugHookTest, RequestsReachRunningCodeWithoutPausingIt ) {
+
+	const char* script =
+		"local started = os.clock ()\n"
+		"while not stopNow and os.clock () - started < 10 do\n"
+		"end\n"
+		"done = 1\n";
+
+	Session ( "@busy.lua", script, [ & ]( DebugTestClient& client, std::function < void ()> go ) {
+		go ();
+		debug::Status status;
+		for ( int i = 0; i < 500 && status.stack_size () == 0; ++i ) {
+			ASSERT_TRUE ( client.SendEmpty ( debug::request_status ));
+			debug::DebugResponseMessage response;
+			ASSERT_TRUE ( client.ReadUntil ( debug::status, response ));
+			status = response.GetExtension ( debug::status );
+		}
+		EXPECT_EQ ( status.state (), debug::Status::RUNNING );
+		ASSERT_GE ( status.stack_size (), 1 );
+		EXPECT_EQ ( status.stack ( status.stack_size () - 1 ).source (), "@busy.lua" );
+		debug::DebugResponseMessage stopped = Evaluate ( client, "stopNow = true" );
+		EXPECT_TRUE ( stopped.HasExtension ( debug::evaluation_result ));
+	});
+	EXPECT_EQ ( GlobalNumber ( "done" ), 1 );
+	EXPECT_FALSE ( ScriptDebugger::Get ()->IsPaused ());
+}
+
+//----------------------------------------------------------------//
 TEST ( SourceNameTableTest, NamesOfOneFileShareTheirId ) {
 
 	char cwd [ PATH_MAX ];
@@ -209,4 +239,27 @@ TEST ( SourceNameTableTest, NamesOfOneFileShareTheirId ) {
 	EXPECT_EQ ( table.Intern ( "a/b.lua" ), id );
 	EXPECT_EQ ( SourceNameTable::Hash ( "" ), 5381u );
 	EXPECT_EQ ( SourceNameTable::Hash ( "\xff" ), 5381u * 33 - 1 );
+}
+
+//----------------------------------------------------------------//
+// Names are found by their own text, full paths by the text their file id
+// holds; the hash must match too.
+TEST ( SourceNameTableTest, NamesAndFullPathsAreFoundApart ) {
+
+	char cwd [ PATH_MAX ];
+	ASSERT_NE ( getcwd ( cwd, sizeof ( cwd )), nullptr );
+	const std::string fullPath = std::string ( cwd ) + "/a/b.lua";
+	const uint32_t nameHash = SourceNameTable::Hash ( "a/b.lua" );
+	const uint32_t pathHash = SourceNameTable::Hash ( fullPath.c_str ());
+
+	SourceNameTable table;
+	EXPECT_EQ ( table.FindByName ( nameHash, "a/b.lua" ), -1 );
+	EXPECT_EQ ( table.FindByPath ( pathHash, fullPath.c_str ()), -1 );
+
+	int id = table.Intern ( "a/b.lua" );
+	EXPECT_EQ ( table.FindByName ( nameHash, "a/b.lua" ), id );
+	EXPECT_EQ ( table.FindByPath ( pathHash, fullPath.c_str ()), id );
+	EXPECT_EQ ( table.FindByName ( pathHash, fullPath.c_str ()), -1 );     // never interned as a name
+	EXPECT_EQ ( table.FindByPath ( nameHash, "a/b.lua" ), -1 );            // not a full path
+	EXPECT_EQ ( table.FindByName ( nameHash + 1, "a/b.lua" ), -1 );
 }

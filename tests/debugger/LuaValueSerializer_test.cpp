@@ -16,10 +16,7 @@ protected:
 		int top = lua_gettop ( L );
 		EXPECT_EQ ( luaL_dostring ( L, code ), 0 ) << lua_tostring ( L, -1 );
 		debug::LuaObject object;
-		{
-			LuaValueSerializer serializer ( L, depth, expandKeys, useToString );
-			serializer.SerializeRoot ( top + 1, object );
-		}
+		SerializeLuaValueRoot ( top + 1, L, object, depth, expandKeys, useToString, nullptr );
 		EXPECT_EQ ( lua_gettop ( L ), top + 1 );
 		lua_settop ( L, top );
 		return object;
@@ -87,7 +84,7 @@ TEST_F ( LuaValueSerializerTest, DepthLimitsAreKeptAndClamped ) {
 		{ 0, 5 },
 		{ 1, 0 },
 		{ 3, 2 },
-		{ 0xffffffffu, ( int )LuaValueSerializer::MAX_DEPTH - 1 },
+		{ 0xffffffffu, ( int )SerializeOptions::MAX_DEPTH - 1 },
 	};
 	for ( const Case& c : cases ) {
 		EXPECT_EQ ( ExpandedLevels ( Serialize ( chain, c.depth )), c.levels ) << c.depth;
@@ -97,6 +94,53 @@ TEST_F ( LuaValueSerializerTest, DepthLimitsAreKeptAndClamped ) {
 	const char* keyed = "return { [ { 1 } ] = true }";
 	EXPECT_FALSE ( Serialize ( keyed ).children ().keys ( 0 ).has_children ());
 	EXPECT_TRUE ( Serialize ( keyed, 0, true ).children ().keys ( 0 ).has_children ());
+}
+
+//----------------------------------------------------------------//
+// Values given one visited list are one answer: what the first expanded,
+// the second only names; each value alone is expanded in full.
+TEST_F ( LuaValueSerializerTest, ACallersVisitedListIsShared ) {
+
+	ASSERT_EQ ( luaL_dostring ( L, "local inner = { 1 }; return { inner }, inner" ), 0 );
+	for ( bool shared : { true, false }) {
+		SerializeVisitedList visited;
+		debug::LuaObject outer;
+		debug::LuaObject inner;
+		SerializeLuaValueRoot ( -2, L, outer, 0, false, false, shared ? &visited : nullptr );
+		SerializeLuaValueRoot ( -1, L, inner, 0, false, false, shared ? &visited : nullptr );
+		EXPECT_EQ ( lua_gettop ( L ), 2 );
+		EXPECT_EQ ( inner.pointer_id (), outer.children ().values ( 0 ).pointer_id ());
+		EXPECT_EQ ( inner.has_children (), !shared ) << shared;
+		EXPECT_EQ ( visited.mAddresses.size (), shared ? 2u : 0u );
+	}
+	lua_settop ( L, 0 );
+}
+
+//----------------------------------------------------------------//
+// The recursive step follows the options it is given: without a pointer
+// table nothing is recorded, and an object already in the visited list is
+// only named.
+TEST_F ( LuaValueSerializerTest, TheRecursiveStepFollowsItsOptions ) {
+
+	ASSERT_EQ ( luaL_dostring ( L, "return { 1 }" ), 0 );
+	SerializeVisitedList visited;
+	SerializeOptions options { L, &visited, SerializeOptions::DEFAULT_DEPTH, 0, false, false };
+
+	debug::LuaObject first;
+	SerializeLuaValue ( options, 1, first, 1 );
+	EXPECT_EQ ( first.children ().values_size (), 1 );
+	EXPECT_FALSE ( MarkVisited ( visited, lua_topointer ( L, 1 )));
+
+	debug::LuaObject again;
+	SerializeLuaValue ( options, 1, again, 1 );
+	EXPECT_EQ ( again.pointer_id (), first.pointer_id ());
+	EXPECT_FALSE ( again.has_children ());
+
+	char script [ 128 ];
+	snprintf ( script, sizeof ( script ), "return ( QN2trel._table ( '%llx' ))", ( unsigned long long )first.pointer_id ());
+	ASSERT_EQ ( luaL_dostring ( L, script ), 0 );
+	EXPECT_TRUE ( lua_isnil ( L, -1 ));
+	lua_settop ( L, 0 );
 }
 
 //----------------------------------------------------------------//
@@ -128,10 +172,7 @@ TEST_F ( LuaValueSerializerTest, ObjectsAreFoundAgainByTheirAddressText ) {
 
 	ASSERT_EQ ( luaL_dostring ( L, "kept = { 1 }; return kept" ), 0 );
 	debug::LuaObject object;
-	{
-		LuaValueSerializer serializer ( L, 0, false, false );
-		serializer.SerializeRoot ( -1, object );
-	}
+	SerializeLuaValueRoot ( -1, L, object, 0, false, false, nullptr );
 	lua_pop ( L, 1 );
 
 	char script [ 512 ];

@@ -102,6 +102,41 @@ TEST_F ( ScriptDebuggerTest, PauseAndContinueInOneMessagePauses ) {
 }
 
 //----------------------------------------------------------------//
+// A Pause while paused holds the game in a second paused loop inside the
+// first; one Continue ends both, and the frames run again.
+TEST_F ( ScriptDebuggerTest, ASecondPauseNestsAndOneContinueEndsBoth ) {
+
+	StartDebugger ();
+	std::atomic < bool > continued { false };
+	std::atomic < bool > framesRun { false };
+	WithClient ([ & ] {
+		DebugTestClient client;
+		Connect ( client );
+		debug::DebugResponseMessage response;
+		for ( int pause = 0; pause < 2; ++pause ) {
+			ASSERT_TRUE ( client.SendEmpty ( debug::request_pause ));
+			ASSERT_TRUE ( client.ReadUntil ( debug::status, response ));
+			EXPECT_EQ ( response.GetExtension ( debug::status ).state (), debug::Status::PAUSED );
+		}
+		ASSERT_TRUE ( client.SendEmpty ( debug::request_continue ));
+		ASSERT_TRUE ( client.ReadUntil ( debug::status, response ));
+		EXPECT_EQ ( response.GetExtension ( debug::status ).state (), debug::Status::RUNNING );
+		continued = true;
+		for ( int i = 0; i < 100 && !framesRun; ++i ) {
+			std::this_thread::sleep_for ( std::chrono::milliseconds ( 10 ));
+		}
+		EXPECT_TRUE ( framesRun );
+	}, [ & ] {
+		while ( !continued ) {
+			ScriptDebuggerPoll ();
+			std::this_thread::sleep_for ( std::chrono::milliseconds ( 2 ));
+		}
+		framesRun = true;
+	});
+	EXPECT_FALSE ( ScriptDebugger::Get ()->IsPaused ());
+}
+
+//----------------------------------------------------------------//
 // A named start holds the next script at its first line until Continue.
 TEST_F ( ScriptDebuggerTest, NamedStartHoldsTheFirstLineUntilContinue ) {
 

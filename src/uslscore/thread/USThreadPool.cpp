@@ -249,8 +249,9 @@ USThreadPool::~USThreadPool () {
 //----------------------------------------------------------------//
 u32 USThreadPool::Group::CountOutstanding () {
 
-	if ( !this->mPool ) return 0;
-	std::lock_guard < std::mutex > lock ( this->mPool->mMutex );
+	USThreadPool* pool = this->mPool;
+	if ( !pool ) return 0;
+	std::lock_guard < std::mutex > lock ( pool->mMutex );
 	return this->mOutstanding;
 }
 
@@ -262,13 +263,17 @@ void USThreadPool::Group::Push ( USThreadPool& pool, Callback callback, void* us
 //----------------------------------------------------------------//
 // One lock for the lot, and the wake-ups once every job is queued: the
 // pushing thread is not held up by the workers it wakes while it still has
-// jobs to queue.
+// jobs to queue. The pool is set only while none of the group's jobs is
+// out: a job pushing into its own group finds it set and leaves it be.
 void USThreadPool::Group::Push ( USThreadPool& pool, Callback callback, void* const* userData, u32 count ) {
 
 	KGE_ASSERT ( callback );
-	KGE_ASSERT ( !this->mPool || ( this->mPool == &pool ));
-	if ( !callback || ( this->mPool && ( this->mPool != &pool ))) return;
-	this->mPool = &pool;
+	if ( !callback ) return;
+	USThreadPool* current = nullptr;
+	if ( !this->mPool.compare_exchange_strong ( current, &pool )) {
+		KGE_ASSERT ( current == &pool );
+		if ( current != &pool ) return;
+	}
 
 	Wakes wakes;
 	{

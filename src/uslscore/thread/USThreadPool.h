@@ -4,6 +4,7 @@
 #include "uslscore/util/USLinkedList.h"
 #include "uslscore/thread/USThread.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 
@@ -93,7 +94,8 @@ public:
 
 		friend class USThreadPool;
 
-		USThreadPool*           mPool = nullptr;    // of the jobs out; the owner's
+		// Of the jobs out; set while none is, read by its jobs pushing more.
+		std::atomic < USThreadPool* > mPool { nullptr };
 		u32                     mOutstanding = 0;   // pushed, not finished (the pool's lock)
 		USLinkedList < Job* >   mQueued;            // the pool's lock
 		USLinkedList < Job* >   mSpare;             // finished jobs kept for the next pushes

@@ -220,6 +220,63 @@ TEST ( USThreadPool, AJobWaitsForAGroupOfItsOwn ) {
 	EXPECT_EQ ( outer.mInner, 12 );
 }
 
+// Jobs that push more jobs into their own group, on several workers at
+// once, while the owner asks what is outstanding or waits: nothing is
+// outstanding, and the wait ends, only once the whole tree has run.
+TEST ( USThreadPool, JobsPushIntoTheirOwnGroup ) {
+	struct Tree {
+		USThreadPool::Group     mGroup;
+		std::atomic < int >     mRuns { 0 };
+		struct Node {
+			Tree*   mTree;
+			int     mDepth;
+		} mNodes [ 1 << 6 ];
+
+		static void Run ( USThreadPool& pool, void* userData ) {
+			Node& node = *static_cast < Node* >( userData );
+			Tree& tree = *node.mTree;
+			int index = ( int )( &node - tree.mNodes );
+			++tree.mRuns;
+			if ( node.mDepth == 0 ) return;
+			for ( int child = 2 * index; child < 2 * index + 2; ++child ) {
+				tree.mNodes [ child ] = { &tree, node.mDepth - 1 };
+				tree.mGroup.Push ( pool, Run, &tree.mNodes [ child ]);
+			}
+		}
+	};
+	USThreadPool pool ( 4, nullptr, false );
+	for ( int round = 0; round < 50; ++round ) {
+		Tree tree;
+		tree.mNodes [ 1 ] = { &tree, 5 };
+		tree.mGroup.Push ( pool, Tree::Run, &tree.mNodes [ 1 ]);
+		while (( round % 2 ) && tree.mGroup.CountOutstanding ()) std::this_thread::yield ();
+		tree.mGroup.Wait ();
+		ASSERT_EQ ( tree.mRuns, ( 1 << 6 ) - 1 ) << "round " << round;
+		EXPECT_EQ ( tree.mGroup.CountOutstanding (), 0u );
+	}
+}
+
+// A group whose jobs are out in one pool takes no jobs for another; once
+// waited for, it may go to any pool.
+TEST ( USThreadPool, AGroupKeepsToOnePoolWhileItsJobsAreOut ) {
+	USThreadPool first ( 1, nullptr, false );
+	USThreadPool second ( 1, nullptr, false );
+	std::atomic < int > runs { 0 };
+	USThreadPool::Group group;
+	{
+		HeldWorkers held ( first );
+		group.Push ( first, Count, &runs );
+		AssertCapture asserts;
+		group.Push ( second, Count, &runs );
+		EXPECT_EQ ( asserts.Expressions (), std::vector < std::string > { "current == &pool" });
+		EXPECT_EQ ( group.CountOutstanding (), 1u );
+	}
+	group.Wait ();
+	group.Push ( second, Count, &runs );
+	group.Wait ();
+	EXPECT_EQ ( runs, 2 );
+}
+
 // Eight threads, each with its own groups, fork and join on one pool at once.
 TEST ( USThreadPool, ManyGroupsAtOnce ) {
 	USThreadPool pool ( 4, nullptr, false );
