@@ -100,9 +100,10 @@ public:
 	// new static cache; the font has no reader afterwards. A file that
 	// cannot be opened leaves the font as it was.
 	void                InitWithBMFont      ( const char* filename, u32 textureCount, KGETexture** textures );
-	// The description read from text that ends at its length or first NUL.
-	// Answers whether the text held any line of a description.
-	bool                InitWithBMFontText  ( const char* text, size_t length, u32 textureCount, KGETexture** textures );
+	// The description read from text that ends at its length or first NUL;
+	// what is wrong with it is logged under the name. Answers whether the
+	// text held any line of a description.
+	bool                InitWithBMFontText  ( const char* name, const char* text, size_t length, u32 textureCount, KGETexture** textures );
 	// Renders every pending glyph through the reader, in one pass; nothing
 	// without a reader. Glyphs are pending when asked for through the font
 	// (AffirmGlyphs) or read back unplaced from a serialized set.
