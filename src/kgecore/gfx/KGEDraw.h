@@ -22,9 +22,9 @@ class USRect;
 // lines, rectangles, ellipses, fans, outlines, rays and axis lines, each
 // vertex a position (x, y, z, 1) and the device's final colour; simple
 // text through the text layer's drawer. Callers call Bind first and set the
-// pen on the device. A loop, strip or fan longer than
-// the batch holds continues in further primitives joined where the last one
-// ended, so long point lists and large step counts still draw whole.
+// pen on the device. A loop, strip or fan longer than the batch holds
+// continues in further primitives joined where the last one ended, so long
+// point lists and large step counts still draw whole.
 class KGEDraw :
 	public KGEGlobalClass < KGEDraw, KGELuaObject > {
 public:
