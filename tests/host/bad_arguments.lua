@@ -58,6 +58,7 @@ end
 local READS_AS = {
 	{ "KGETextStyle", "setSize", { 12 }, { "x" }, "getSize", 0 },
 	{ "KGETextStyle", "setSize", { 12 }, { 24, "y" }, "getSize", 24 },
+	{ "KGEFont", "setDefaultSize", { 12 }, { {} }, "getDefaultSize", 0 },
 }
 
 KGELogMgr.setTypeCheckLuaParams ( false )
