@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput ( const uint8_t* data, size_t size ) {
 
 	KGEFont* font = new KGEFont ();
 	font->Retain ();
-	font->InitWithBMFontText ( text.data (), text.size (), textureCount, textures.data ());
+	font->InitWithBMFontText ( "fuzz.fnt", text.data (), text.size (), textureCount, textures.data ());
 
 	KGEStaticGlyphCache* cache = dynamic_cast < KGEStaticGlyphCache* >( font->GetCache ());
 	FUZZ_CHECK ( cache && ( cache->CountTextures () <= KGEFont::MAX_BMFONT_PAGES ));

@@ -872,6 +872,9 @@ def bmfont_seeds():
         "page-ids": b"info size=8\ncommon pages=1\npage id=5 file=x\npage id=-1 file=x\npage id=0 file=page.png\n",
         "huge-pages": b"info size=8\ncommon pages=2147483647\ncommon pages=-3\n",
         "nul": b"info size=8\nchar id=1 xadvance=2\0char id=2\n",
+        "cut-in-a-line": whole[:whole.index(b"xadvance=17")],
+        "cut-at-a-line": whole[:whole.index(b"char id=86")],
+        "cut-kernings": whole[:whole.index(b"kerning first=86")],
         "binary": bytes(range(256)),
         "empty": b"",
     }

@@ -22,9 +22,10 @@ local WRONG = "plain text, not the format asked for\n"
 KGEFmodEventMgr.init {}
 
 -- loader, the name's extension, the cause a missing file and a bad file give,
--- and a truncated real file (nil: no truncated case)
+-- a truncated real file (nil: no truncated case) and the cause it gives when
+-- that is not the bad file's
 local loaders = {
-	{ "bmfont", function ( f ) KGEFont.new ():loadFromBMFont ( f ) end, "fnt", "cannot open", "no BMFont text description" },
+	{ "bmfont", function ( f ) KGEFont.new ():loadFromBMFont ( f ) end, "fnt", "cannot open", "no BMFont text description", "Fonts/pixel5x7.fnt", "cut short" },
 	{ "font", function ( f ) KGEFont.new ():load ( f ) end, "ttf", "was not found" },
 	{ "page", function ( f ) KGEBitmapFontReader.new ():loadPage ( f, "AB", 12 ) end, "png", "cannot open", "could not be read as an image", "Textures/ball.png" },
 	{ "texture", function ( f ) KGETexture.new ():load ( f ) end, "png", "was not found", "could not be read as an image", "Textures/ball.png" },
@@ -40,7 +41,7 @@ local loaders = {
 }
 
 for _, loader in ipairs ( loaders ) do
-	local name, load, extension, missing, bad, real = unpack ( loader )
+	local name, load, extension, missing, bad, real, cut = unpack ( loader )
 	local cases = {{ "missing", missing }}
 	if bad then
 		write ( "empty_" .. name .. "." .. extension, "" )
@@ -51,7 +52,7 @@ for _, loader in ipairs ( loaders ) do
 	if real then
 		local whole = head ( real, 1e9 )
 		write ( "truncated_" .. name .. "." .. extension, whole:sub ( 1, math.floor ( #whole / 2 )))
-		cases [ #cases + 1 ] = { "truncated", bad }
+		cases [ #cases + 1 ] = { "truncated", cut or bad }
 	end
 	for _, case in ipairs ( cases ) do
 		local file = case [ 1 ] .. "_" .. name .. "." .. extension

@@ -1,6 +1,7 @@
 -- Calls every function of every engine and game class, on an instance and on the class,
 -- with argument lists of the wrong kinds. Each call may refuse or raise a Lua
--- error; none may crash the program.
+-- error; none may crash the program. Then the wrong arguments whose reading a
+-- class states must read so.
 
 local SKIP = {
 	exit = true, crash = true,                                  -- end the process on purpose
@@ -50,6 +51,26 @@ for _, name in ipairs ( classNames ) do
 		end
 	end
 end
+
+-- Where a class says what a wrong argument reads as, it reads so with type
+-- checks off (with them on, the type letters refuse the call): class, setter,
+-- arguments that set a first value, wrong arguments, getter, value wanted.
+local READS_AS = {
+	{ "KGETextStyle", "setSize", { 12 }, { "x" }, "getSize", 0 },
+	{ "KGETextStyle", "setSize", { 12 }, { 24, "y" }, "getSize", 24 },
+	{ "KGEFont", "setDefaultSize", { 12 }, { {} }, "getDefaultSize", 0 },
+}
+
+KGELogMgr.setTypeCheckLuaParams ( false )
+for _, case in ipairs ( READS_AS ) do
+	local class, setter, first, wrong, getter, wanted = unpack ( case )
+	local object = _G [ class ].new ()
+	object [ setter ]( object, unpack ( first ))
+	object [ setter ]( object, unpack ( wrong ))
+	local got = object [ getter ]( object )
+	assert ( got == wanted, string.format ( "%s:%s with wrong arguments gives %s, wanted %s", class, setter, tostring ( got ), tostring ( wanted )))
+end
+KGELogMgr.setTypeCheckLuaParams ( true )
 
 collectgarbage ()
 print ( string.format ( "bad arguments: %d calls over %d classes, no crash", calls, #classNames ))

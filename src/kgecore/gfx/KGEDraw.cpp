@@ -113,7 +113,7 @@ u32 RunOverlap ( u32 primType ) {
 // KGEDraw
 //================================================================//
 
-KGEDraw::TextDrawer KGEDraw::sTextDrawer = nullptr;
+const KGEDraw::TextDrawer* KGEDraw::sTextDrawer = nullptr;
 
 //----------------------------------------------------------------//
 void KGEDraw::Bind () {
@@ -123,6 +123,13 @@ void KGEDraw::Bind () {
 	device->UnbindAllTextures ();
 	device->UseBuiltInShader ( KGEShaderMgr::LINE_SHADER );
 	device->UseVertexFormatPreset ( KGEVertexFormatMgr::XYZWC );
+}
+
+//----------------------------------------------------------------//
+void KGEDraw::BeginDrawString ( float scale, KGEFont& font, float size, float shadowX, float shadowY ) {
+	if ( sTextDrawer ) {
+		sTextDrawer->mBeginDrawString ( scale, font, size, shadowX, shadowY );
+	}
 }
 
 //----------------------------------------------------------------//
@@ -440,6 +447,20 @@ void KGEDraw::DrawRectOutline ( const USRect& rect ) {
 }
 
 //----------------------------------------------------------------//
+void KGEDraw::DrawString ( const char* text, float x, float y, float width, float height ) {
+	if ( sTextDrawer ) {
+		sTextDrawer->mDrawString ( text, x, y, width, height );
+	}
+}
+
+//----------------------------------------------------------------//
+void KGEDraw::DrawText ( const char* text, float x, float y, float scale, KGEFont& font, float size, float shadowX, float shadowY, float width, float height ) {
+	if ( sTextDrawer ) {
+		sTextDrawer->mDrawText ( text, x, y, scale, font, size, shadowX, shadowY, width, height );
+	}
+}
+
+//----------------------------------------------------------------//
 void KGEDraw::DrawVertexArray ( const Vec2* points, u32 count, u32 color, u32 primType ) {
 
 	std::vector < Vec3 > lifted ( count );
@@ -467,6 +488,13 @@ void KGEDraw::DrawVertexArray3D ( const Vec3* points, u32 count, u32 color, u32 
 			WriteVertex ( *device, points [ v ]);
 		}
 		device->EndPrim ();
+	}
+}
+
+//----------------------------------------------------------------//
+void KGEDraw::EndDrawString () {
+	if ( sTextDrawer ) {
+		sTextDrawer->mEndDrawString ();
 	}
 }
 
@@ -675,7 +703,7 @@ int KGEDraw::_drawText ( lua_State* L ) {
 	KGE_LUA_SETUP_SINGLETON ( KGEDraw, "" )
 	ReportOutsideDrawPass ( L, "drawText" );
 	if ( sTextDrawer ) {
-		sTextDrawer ( state );
+		sTextDrawer->mDrawLuaText ( state );
 	}
 	return 0;
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+class KGEFont;
 class KGEGfxState;
 class USBox;
 class USQuad;
@@ -20,9 +21,10 @@ class USRect;
 // Immediate drawing straight into the graphics device's batch: points,
 // lines, rectangles, ellipses, fans, outlines, rays and axis lines, each
 // vertex a position (x, y, z, 1) and the device's final colour; simple
-// text through the text layer's drawer. Callers call Bind first and set the pen on the device. A loop, strip or fan longer than
-// the batch holds continues in further primitives joined where the last one
-// ended, so long point lists and large step counts still draw whole.
+// text through the text layer's drawer. Callers call Bind first and set the
+// pen on the device. A loop, strip or fan longer than the batch holds
+// continues in further primitives joined where the last one ended, so long
+// point lists and large step counts still draw whole.
 class KGEDraw :
 	public KGEGlobalClass < KGEDraw, KGELuaObject > {
 public:
@@ -30,10 +32,17 @@ public:
 	typedef USMetaVec2D < float > Vec2;
 	typedef USMetaVec3D < float > Vec3;
 
-	// How KGEDraw.drawText draws, given by the text layer (KGETextDraw):
-	// reads the font, size, text, position, scale and shadow offset from
-	// the arguments and draws the string, or logs why not.
-	typedef void ( *TextDrawer )( KGELuaState& state );
+	// How strings are drawn, given by the text layer (KGETextDraw): the
+	// string operations below forward to it, and KGEDraw.drawText's
+	// arguments (font, size, text, position, scale, shadow offset) are read
+	// by it, which draws the string or logs why not.
+	struct TextDrawer {
+		void    ( *mBeginDrawString )   ( float scale, KGEFont& font, float size, float shadowX, float shadowY );
+		void    ( *mDrawString )        ( const char* text, float x, float y, float width, float height );
+		void    ( *mEndDrawString )     ();
+		void    ( *mDrawText )          ( const char* text, float x, float y, float scale, KGEFont& font, float size, float shadowX, float shadowY, float width, float height );
+		void    ( *mDrawLuaText )       ( KGELuaState& state );
+	};
 
 	// Above this many ellipse steps or curve samples a draw is refused: more
 	// cannot show and would only stall the frame.
@@ -53,7 +62,7 @@ public:
 
 private:
 
-	static TextDrawer               sTextDrawer;
+	static const TextDrawer*        sTextDrawer;    // null until the text layer sets it
 
 	u32                             mDrawPasses = 0;
 	// Per Lua function, the render count of the frame its last call outside
@@ -89,6 +98,12 @@ public:
 
 	//----------------------------------------------------------------//
 	static void     Bind                    ();
+	// Text in one font, drawn by the text layer (nothing before it has set
+	// its drawer): a string is opened, its glyphs queued by DrawString at
+	// pen positions (x, y through the world transform) and drawn by
+	// EndDrawString, shadow first; one string is open at a time. DrawText
+	// does all three.
+	static void     BeginDrawString         ( float scale, KGEFont& font, float size, float shadowX, float shadowY );
 	static void     DrawAxisLines           ( float x, float y, float axisX, float axisY, float spacing );
 	static void     DrawBoxOutline          ( const USBox& box );
 	static void     DrawEllipseFill         ( float x, float y, float xRad, float yRad, u32 steps );
@@ -113,14 +128,17 @@ public:
 	static void     DrawRectGrid            ( const USRect& rect, u32 xCells, u32 yCells );
 	static void     DrawRectOutline         ( float x0, float y0, float x1, float y1 );
 	static void     DrawRectOutline         ( const USRect& rect );
+	static void     DrawString              ( const char* text, float x, float y, float width, float height );
+	static void     DrawText                ( const char* text, float x, float y, float scale, KGEFont& font, float size, float shadowX, float shadowY, float width, float height );
 	// The whole texture stretched over the rectangle, opaque, in white; the
 	// Bind state follows and blending is left off.
 	static void     DrawTexture             ( float x0, float y0, float x1, float y1, KGEGfxState* texture );
 	static void     DrawVertexArray         ( const Vec2* points, u32 count, u32 color, u32 primType );
 	static void     DrawVertexArray3D       ( const Vec3* points, u32 count, u32 color, u32 primType );
+	static void     EndDrawString           ();
 
 	void            RegisterClassTable      ( KGELuaState& state ) override;
-	static void     SetTextDrawer           ( TextDrawer drawer ) { sTextDrawer = drawer; }
+	static void     SetTextDrawer           ( const TextDrawer& drawer ) { sTextDrawer = &drawer; }
 
 	                KGEDraw                 ();
 	                ~KGEDraw                () override;

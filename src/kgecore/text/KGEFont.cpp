@@ -154,16 +154,35 @@ KGETextureBase* KGEFont::GetGlyphTexture ( const KGEGlyph& glyph ) {
 }
 
 //----------------------------------------------------------------//
+// With type checks off a value of another type reads as missing, as the
+// type letters would have let it through; numbers that are not finite are
+// refused either way.
+bool KGEFont::ReadPointSizeArg ( KGELuaState& state, int index, float fallback, float& value ) {
+
+	KGELogMgr* logMgr = KGEGlobals::Find < KGELogMgr >();
+	bool checked = !logMgr || logMgr->IsTypeCheckLuaParams ();
+	if ( !checked && !state.IsOfType ( index, LUA_TNUMBER )) {
+		value = fallback;
+		return true;
+	}
+	if ( !KGENumberArgs::AreFinite ( state, index, index )) return false;
+	value = state.ValueOr < float >( index, fallback );
+	return true;
+}
+
+//----------------------------------------------------------------//
 // A size too large for a float is no size either.
 bool KGEFont::ReadPointSize ( KGELuaState& state, int index, float& size ) {
 
-	if ( !KGENumberArgs::AreFinite ( state, index, index + 1 )) return false;
-	float scaled = state.ValueOr < float >( index, 0.0f ) * state.ValueOr < float >( index + 1, 72.0f ) / 72.0f;
+	float points = 0.0f;
+	float dpi = 72.0f;
+	if ( !ReadPointSizeArg ( state, index, 0.0f, points ) || !ReadPointSizeArg ( state, index + 1, 72.0f, dpi )) return false;
+	float scaled = points * dpi / 72.0f;
 	if ( std::isfinite ( scaled )) {
 		size = scaled;
 		return true;
 	}
-	KGELogMgr::LogForState ( state, KGELogMgr::LOG_ERROR, "A size of %g points at %g dpi is not a finite size", state.ValueOr < double >( index, 0.0 ), state.ValueOr < double >( index + 1, 72.0 ));
+	KGELogMgr::LogForState ( state, KGELogMgr::LOG_ERROR, "A size of %g points at %g dpi is not a finite size", points, dpi );
 	return false;
 }
 

@@ -49,6 +49,7 @@ private:
 	KGEGlyphSet*        FindGlyphSet        ( float size );
 	void                RebuildKerning      ( KGEFontReader& reader, KGEGlyphSet& glyphSet );
 	void                RenderPending       ( KGEFontReader& reader, KGEGlyphSet& glyphSet, KGEGlyph* pending );
+	static bool         ReadPointSizeArg    ( KGELuaState& state, int index, float fallback, float& value );
 
 	//----------------------------------------------------------------//
 	static int          _getDefaultSize         ( lua_State* L );
@@ -77,8 +78,9 @@ public:
 	// default size takes this one.
 	KGEGlyphSet&        AffirmGlyphSet      ( float size );
 	// The size of a script's points [, dpi] at the index: points * dpi / 72,
-	// points 0 and dpi 72 when missing. False (logged, the size untouched)
-	// for arguments that are no finite numbers or a size that is not finite.
+	// points 0 and dpi 72 when missing, or of another type while type checks
+	// are off. False (logged, the size untouched) for arguments that are no
+	// finite numbers or a size that is not finite.
 	static bool         ReadPointSize       ( KGELuaState& state, int index, float& size );
 	// The pairs new glyphs make with the rendered ones and each other, at
 	// most MAX_KERN_TABLE_SIZE per glyph and pass; old glyphs keep their
@@ -100,9 +102,10 @@ public:
 	// new static cache; the font has no reader afterwards. A file that
 	// cannot be opened leaves the font as it was.
 	void                InitWithBMFont      ( const char* filename, u32 textureCount, KGETexture** textures );
-	// The description read from text that ends at its length or first NUL.
-	// Answers whether the text held any line of a description.
-	bool                InitWithBMFontText  ( const char* text, size_t length, u32 textureCount, KGETexture** textures );
+	// The description read from text that ends at its length or first NUL;
+	// what is wrong with it is logged under the name. Answers whether the
+	// text held any line of a description.
+	bool                InitWithBMFontText  ( const char* name, const char* text, size_t length, u32 textureCount, KGETexture** textures );
 	// Renders every pending glyph through the reader, in one pass; nothing
 	// without a reader. Glyphs are pending when asked for through the font
 	// (AffirmGlyphs) or read back unplaced from a serialized set.

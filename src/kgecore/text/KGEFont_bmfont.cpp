@@ -7,10 +7,12 @@
 #include "kgecore/text/KGEStaticGlyphCache.h"
 #include "uslscore/stream/USFileStream.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cfloat>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -128,11 +130,14 @@ private:
 //================================================================//
 // One description being read into a font: the current glyph set, the
 // kerning gathered per glyph (appended when the text ends, so that a long
-// run of pairs for one glyph does not copy its table again and again).
+// run of pairs for one glyph does not copy its table again and again), and
+// the lines counted against what the chars and kernings lines announce.
+// Problems are logged under the description's name.
 class BMFontLoad {
 public:
 
-	BMFontLoad ( KGEFont& font, KGEStaticGlyphCache& cache, u32 textureCount, KGETexture** textures ) :
+	BMFontLoad ( const char* name, KGEFont& font, KGEStaticGlyphCache& cache, u32 textureCount, KGETexture** textures ) :
+		mName ( name ? name : "" ),
 		mFont ( font ),
 		mCache ( cache ),
 		mTextureCount ( textures ? textureCount : 0 ),
@@ -151,15 +156,19 @@ public:
 			if ( tag.mKey == "info" ) this->ReadLine ( tokens, &BMFontLoad::Info );
 			else if ( tag.mKey == "common" ) this->ReadLine ( tokens, &BMFontLoad::Common );
 			else if ( tag.mKey == "page" ) this->ReadLine ( tokens, &BMFontLoad::Page );
-			else if ( tag.mKey == "char" ) this->ReadLine ( tokens, &BMFontLoad::Char );
-			else if ( tag.mKey == "kerning" ) this->ReadLine ( tokens, &BMFontLoad::Kerning );
-			else if (( tag.mKey == "chars" ) || ( tag.mKey == "kernings" )) this->ReadLine ( tokens, nullptr );
+			else if ( tag.mKey == "char" ) this->ReadCountedLine ( tokens, &BMFontLoad::Char, this->mCharLines );
+			else if ( tag.mKey == "kerning" ) this->ReadCountedLine ( tokens, &BMFontLoad::Kerning, this->mKerningLines );
+			else if ( tag.mKey == "chars" ) this->ReadLine ( tokens, &BMFontLoad::Chars );
+			else if ( tag.mKey == "kernings" ) this->ReadLine ( tokens, &BMFontLoad::Kernings );
 			else line = false;
 			described = described || line;
 		}
 		this->AppendKerning ();
 		if ( this->mNonFiniteLines ) {
-			KGELogMgr::Log ( KGELogMgr::LOG_ERROR, "KGEFont: '%s' has %u lines with numbers that are not finite; they are skipped", this->mFont.GetFilename (), this->mNonFiniteLines );
+			KGELogMgr::Log ( KGELogMgr::LOG_ERROR, "KGEFont: '%s' has %u lines with numbers that are not finite; they are skipped", this->mName.c_str (), this->mNonFiniteLines );
+		}
+		if ( described ) {
+			this->ReportCutShort ( text );
 		}
 		return described;
 	}
@@ -185,6 +194,7 @@ private:
 		s32         mFirst = 0;
 		s32         mSecond = 0;
 		float       mAmount = 0.0f;
+		s32         mCount = 0;
 
 		//----------------------------------------------------------------//
 		bool AreFinite () const {
@@ -197,6 +207,7 @@ private:
 
 	typedef void ( BMFontLoad::*LineHandler )( const Values& values );
 
+	std::string             mName;
 	KGEFont&                mFont;
 	KGEStaticGlyphCache&    mCache;
 	u32                     mTextureCount;
@@ -204,6 +215,10 @@ private:
 	KGEGlyphSet*            mGlyphSet = nullptr;
 	bool                    mReportedNoSet = false;
 	u32                     mNonFiniteLines = 0;
+	u64                     mCharLines = 0;
+	u64                     mCharsCounted = 0;      // by the chars lines
+	u64                     mKerningLines = 0;
+	u64                     mKerningsCounted = 0;   // by the kernings lines
 	std::map < KGEGlyph*, std::vector < KGEGlyphKern >> mKerning;
 
 	//----------------------------------------------------------------//
@@ -216,6 +231,16 @@ private:
 				table [ kept + ( u32 )i ] = entry.second [ i ];
 			}
 		}
+	}
+
+	//----------------------------------------------------------------//
+	// Lines missing from what a count line announced, said in words.
+	static void AddShortfall ( std::string& problems, const char* tag, u64 lines, u64 counted ) {
+		if ( lines >= counted ) return;
+		char said [ 128 ];
+		snprintf ( said, sizeof ( said ), "it has %llu of the %llu %s lines its %ss line counts",
+			( unsigned long long )lines, ( unsigned long long )counted, tag, tag );
+		problems += ( problems.empty () ? "" : "; " ) + std::string ( said );
 	}
 
 	//----------------------------------------------------------------//
@@ -233,6 +258,12 @@ private:
 	}
 
 	//----------------------------------------------------------------//
+	// A negative count announces nothing.
+	void Chars ( const Values& values ) {
+		this->mCharsCounted += ( u64 )std::max ( values.mCount, 0 );
+	}
+
+	//----------------------------------------------------------------//
 	// The page count is bounded: each page is a slot of the static cache.
 	void Common ( const Values& values ) {
 		if ( this->HasGlyphSet ( "common" )) {
@@ -241,7 +272,7 @@ private:
 		}
 		s32 pages = values.mPages;
 		if (( pages < 0 ) || (( u32 )pages > KGEFont::MAX_BMFONT_PAGES )) {
-			KGELogMgr::Log ( KGELogMgr::LOG_ERROR, "KGEFont: '%s' gives %d pages; a font has 0 to %u, so none are kept", this->mFont.GetFilename (), pages, KGEFont::MAX_BMFONT_PAGES );
+			KGELogMgr::Log ( KGELogMgr::LOG_ERROR, "KGEFont: '%s' gives %d pages; a font has 0 to %u, so none are kept", this->mName.c_str (), pages, KGEFont::MAX_BMFONT_PAGES );
 			pages = 0;
 		}
 		this->mCache.ReserveTextures (( u32 )pages );
@@ -252,7 +283,7 @@ private:
 	bool HasGlyphSet ( const char* tag ) {
 		if ( this->mGlyphSet ) return true;
 		if ( !this->mReportedNoSet ) {
-			KGELogMgr::Log ( KGELogMgr::LOG_ERROR, "KGEFont: '%s' has a %s line before an info line with a size; lines that need the size are skipped until one comes", this->mFont.GetFilename (), tag );
+			KGELogMgr::Log ( KGELogMgr::LOG_ERROR, "KGEFont: '%s' has a %s line before an info line with a size; lines that need the size are skipped until one comes", this->mName.c_str (), tag );
 			this->mReportedNoSet = true;
 		}
 		return false;
@@ -275,13 +306,18 @@ private:
 	}
 
 	//----------------------------------------------------------------//
+	void Kernings ( const Values& values ) {
+		this->mKerningsCounted += ( u64 )std::max ( values.mCount, 0 );
+	}
+
+	//----------------------------------------------------------------//
 	// A given texture list names the texture of the page; a page it lacks
 	// is reported and loaded from its file. Pages beyond the reserved count
 	// are reported and skipped.
 	void Page ( const Values& values ) {
 
 		if (( values.mID < 0 ) || (( u32 )values.mID >= this->mCache.CountTextures ())) {
-			KGELogMgr::Log ( KGELogMgr::LOG_ERROR, "KGEFont: '%s' names page %d of %u pages; the page is skipped", this->mFont.GetFilename (), values.mID, this->mCache.CountTextures ());
+			KGELogMgr::Log ( KGELogMgr::LOG_ERROR, "KGEFont: '%s' names page %d of %u pages; the page is skipped", this->mName.c_str (), values.mID, this->mCache.CountTextures ());
 			return;
 		}
 		u32 id = ( u32 )values.mID;
@@ -295,6 +331,22 @@ private:
 		KGETexture* texture = new KGETexture ();
 		texture->InitFromFile ( values.mFile.c_str (), KGEImage::TRUECOLOR, nullptr );
 		this->mCache.SetTexture ( id, texture );
+	}
+
+	//----------------------------------------------------------------//
+	// A description cut short loses the glyphs of its missing lines without
+	// a trace: it is named once, with what shows the cut.
+	void ReportCutShort ( const char* text ) {
+		std::string problems;
+		size_t length = strlen ( text );
+		if ( length && !IsLineEnd ( text [ length - 1 ])) {
+			problems = "its last line ends without a line break";
+		}
+		AddShortfall ( problems, "char", this->mCharLines, this->mCharsCounted );
+		AddShortfall ( problems, "kerning", this->mKerningLines, this->mKerningsCounted );
+		if ( !problems.empty ()) {
+			KGELogMgr::Log ( KGELogMgr::LOG_ERROR, "KGEFont: '%s' is cut short: %s", this->mName.c_str (), problems.c_str ());
+		}
 	}
 
 	//----------------------------------------------------------------//
@@ -322,6 +374,12 @@ private:
 	}
 
 	//----------------------------------------------------------------//
+	void ReadCountedLine ( BMFontTokenizer& tokens, LineHandler handler, u64& count ) {
+		++count;
+		this->ReadLine ( tokens, handler );
+	}
+
+	//----------------------------------------------------------------//
 	static void ReadValue ( const BMFontToken& token, bool caseSensitive, Values& values ) {
 
 		const struct { const char* mKey; float Values::*mField; } reals [] = {
@@ -332,6 +390,7 @@ private:
 		const struct { const char* mKey; s32 Values::*mField; } integers [] = {
 			{ "pages", &Values::mPages }, { "id", &Values::mID }, { "x", &Values::mX }, { "y", &Values::mY },
 			{ "page", &Values::mPage }, { "first", &Values::mFirst }, { "second", &Values::mSecond },
+			{ "count", &Values::mCount },
 		};
 		for ( const auto& real : reals ) {
 			if ( token.Is ( real.mKey, caseSensitive )) values.*real.mField = token.Real ();
@@ -361,19 +420,19 @@ void KGEFont::InitWithBMFont ( const char* filename, u32 textureCount, KGETextur
 	std::vector < char > text (( size_t )file.GetLength () + 1, 0 );
 	u32 read = file.ReadBytes ( text.data (), file.GetLength ());
 	file.Close ();
-	if ( !this->InitWithBMFontText ( text.data (), read, textureCount, textures )) {
+	if ( !this->InitWithBMFontText ( filename, text.data (), read, textureCount, textures )) {
 		KGELogMgr::Log ( KGELogMgr::LOG_ERROR, "KGEFont: '%s' is no BMFont text description: it has no info, common, page or char line", filename );
 	}
 }
 
 //----------------------------------------------------------------//
 // The font's cache becomes a new static cache and it keeps no reader.
-bool KGEFont::InitWithBMFontText ( const char* text, size_t length, u32 textureCount, KGETexture** textures ) {
+bool KGEFont::InitWithBMFontText ( const char* name, const char* text, size_t length, u32 textureCount, KGETexture** textures ) {
 
 	KGEStaticGlyphCache* cache = new KGEStaticGlyphCache ();
 	this->SetCache ( cache );
 	this->SetReader ( nullptr );
 
 	std::string copy ( text, length );
-	return BMFontLoad ( *this, *cache, textureCount, textures ).Read ( copy.c_str ());
+	return BMFontLoad ( name, *this, *cache, textureCount, textures ).Read ( copy.c_str ());
 }

@@ -1,7 +1,7 @@
 #ifndef KGE_GLYPH_CACHE_PAGE_H
 #define KGE_GLYPH_CACHE_PAGE_H
 
-#include "uslscore/util/USSpanList.h"
+#include "kgecore/text/KGESpanList.h"
 
 class KGEFont;
 class KGEGlyph;
@@ -24,8 +24,8 @@ public:
 	// The pixels left empty right of and below each glyph.
 	static constexpr u32 PADDING = 2;
 
-	typedef USSpanList <> ColumnList;
-	typedef USSpanList < ColumnList > RowList;
+	typedef KGESpanList <> ColumnList;
+	typedef KGESpanList < ColumnList > RowList;
 
 	RowList             mRows;
 	KGEImageTexture*    mImageTexture = nullptr;    // retained

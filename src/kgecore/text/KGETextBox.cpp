@@ -819,6 +819,8 @@ int KGETextBox::_setOutline ( lua_State* L ) {
 
 //----------------------------------------------------------------//
 // lua: textBox:setRect ( left, top, right, bottom )
+// Given the other way round on either axis, the text is laid out in the
+// rectangle it covers, as getRect answers it.
 int KGETextBox::_setRect ( lua_State* L ) {
 	KGE_LUA_SETUP ( KGETextBox, "UNNNN" )
 	if ( !KGENumberArgs::AreFinite ( state, 2, 5 )) return 0;

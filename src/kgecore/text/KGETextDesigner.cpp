@@ -134,7 +134,7 @@ void KGETextDesigner::PlaceGlyph ( const KGEGlyph& glyph, float scale ) {
 void KGETextDesigner::PlaceLines () {
 
 	KGETextLayout& layout = *this->mLayout;
-	const USRect& frame = layout.mFrame;
+	const USRect& frame = this->mFrame;
 	const std::vector < KGEAnimCurve* >& curves = layout.mCurves;
 	std::vector < KGETextSpriteRecord >& sprites = layout.mSprites;
 	std::vector < KGETextLineRecord >& lines = layout.mLines;
@@ -246,8 +246,12 @@ void KGETextDesigner::Start ( KGETextLayout& layout ) {
 	this->mStyle = nullptr;
 	this->mGlyphSet = nullptr;
 	this->mSetScale = 1.0f;
-	this->mWidth = std::fabs ( layout.mFrame.mXMax - layout.mFrame.mXMin );
-	this->mHeight = std::fabs ( layout.mFrame.mYMax - layout.mFrame.mYMin );
+	// A frame given right to left or bottom up is laid out in the rectangle
+	// it covers.
+	this->mFrame = layout.mFrame;
+	this->mFrame.Bless ();
+	this->mWidth = this->mFrame.mXMax - this->mFrame.mXMin;
+	this->mHeight = this->mFrame.mYMax - this->mFrame.mYMin;
 	this->mLine = Stretch ();
 	this->mLine.mStartIndex = this->mIndex;
 	this->mToken = this->mLine;

@@ -55,6 +55,7 @@ private:
 	float               mSetScale = 1.0f;
 	s32                 mIndex = 0;
 	s32                 mPrevIndex = 0;
+	USRect              mFrame = { 0.0f, 0.0f, 0.0f, 0.0f };     // the record's, ordered
 	float               mWidth = 0.0f;
 	float               mHeight = 0.0f;
 	Stretch             mLine;

@@ -53,8 +53,15 @@ void DrawQueuedGlyphs ( const TextDrawContext& context, float xOffset, float yOf
 }
 
 //----------------------------------------------------------------//
-// KGEDraw.drawText ( font, size, text, x, y [, scale, shadowX, shadowY ]).
-[[ maybe_unused ]] const bool sTextDrawerSet = ( KGEDraw::SetTextDrawer ( &KGETextDraw::DrawLuaText ), true );
+// KGEDraw's string operations and KGEDraw.drawText draw here.
+const KGEDraw::TextDrawer sTextDrawer = {
+	&KGETextDraw::BeginDrawString,
+	&KGETextDraw::DrawString,
+	&KGETextDraw::EndDrawString,
+	&KGETextDraw::DrawText,
+	&KGETextDraw::DrawLuaText,
+};
+[[ maybe_unused ]] const bool sTextDrawerSet = ( KGEDraw::SetTextDrawer ( sTextDrawer ), true );
 
 } // namespace
 

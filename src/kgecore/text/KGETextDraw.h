@@ -11,7 +11,8 @@ class KGELuaState;
 // KGEDraw's shapes: a string is opened with its font, size, scale and shadow
 // offset, its glyphs queued at pen positions by DrawString, and drawn by
 // EndDrawString in one pass (two with a shadow). One string is open at a
-// time in the process. KGEDraw.drawText draws through DrawLuaText.
+// time in the process. KGEDraw's string operations forward here, and
+// KGEDraw.drawText draws through DrawLuaText.
 class KGETextDraw {
 public:
 

@@ -145,7 +145,8 @@ int KGETextStyle::_setScale ( lua_State* L ) {
 
 //----------------------------------------------------------------//
 // lua: style:setSize ([ points [, dpi ]])
-// The size is points * dpi / 72; missing points read as 0.
+// The size is points * dpi / 72; missing points read as 0, and so do points
+// of another type while type checks are off (a dpi as 72).
 int KGETextStyle::_setSize ( lua_State* L ) {
 	KGE_LUA_SETUP ( KGETextStyle, "U" )
 	float size = 0.0f;

@@ -192,4 +192,44 @@ TEST_F ( KGEFontBMFontTest, DamagedDescriptionsLoadWhatTheyCan ) {
 	EXPECT_EQ ( untouched.GetCache (), nullptr );
 }
 
+//----------------------------------------------------------------//
+// A description cut short is named in one log line saying what shows the
+// cut: a last line without its line break, fewer char or kerning lines
+// than the count lines announce. What it holds is still loaded.
+TEST_F ( KGEFontBMFontTest, ADescriptionCutShortIsNamedOnce ) {
+
+	const std::string head = "info size=32\ncommon lineHeight=36 base=29 pages=0\nchars count=2\n"
+		"char id=65 x=0 y=0 width=4 height=4 xoffset=0 yoffset=0 xadvance=5 page=0\n";
+	const std::string pairs = "kernings count=2\nkerning first=65 second=66 amount=-1\n";
+	const struct {
+		std::string     mText;
+		const char*     mSaid;      // after "is cut short: ", or null when whole
+	} cases [] = {
+		{ head + "char id=66 xadvance=5\n", nullptr },
+		{ head + "char id=66 xadvance=5\r\n" + pairs + "kerning first=66 second=65 amount=-1\n", nullptr },
+		{ head + "char id=66 x=0 y=0 wid", "its last line ends without a line break" },
+		{ head, "it has 1 of the 2 char lines its chars line counts" },
+		{ head + "char id=66 xadvance=5\n" + pairs, "it has 1 of the 2 kerning lines its kernings line counts" },
+		{ head + "char id=66 xadvance=5\nchars count=3\nchar id=67 xadvance=5\n", "it has 3 of the 5 char lines its chars line counts" },
+		{ head + "kernings count=2\nkern",
+			"its last line ends without a line break; it has 1 of the 2 char lines its chars line counts; it has 0 of the 2 kerning lines its kernings line counts" },
+		{ std::string ( "info size=32\nchar id=65 xadvance=5" ) + '\0' + "\nchar id=66\n", "its last line ends without a line break" },
+	};
+	for ( const auto& test : cases ) {
+		LuaReports::Lines ().clear ();
+		Load ( test.mText );
+		std::vector < std::string > cut;
+		for ( const std::string& line : LuaReports::Lines ()) {
+			if ( line.find ( "cut short" ) != std::string::npos ) cut.push_back ( line );
+		}
+		if ( !test.mSaid ) {
+			EXPECT_TRUE ( cut.empty ()) << test.mText << cut.front ();
+			continue;
+		}
+		ASSERT_EQ ( cut.size (), 1u ) << test.mText;
+		EXPECT_NE ( cut [ 0 ].find ( "'" + Path ( "font.fnt" ) + "' is cut short: " + test.mSaid ), std::string::npos ) << cut [ 0 ];
+		EXPECT_EQ ( Glyph ( 65 ).mAdvanceX, 5.0f ) << test.mText;
+	}
+}
+
 } // namespace

@@ -189,8 +189,9 @@ TEST_F ( KGETextDesignerTest, PagesEndWhereALineNoLongerFits ) {
 		{ "ab\ncd\nef", { 0.0f, 100.0f, 0.0f, 20.0f }, 0, "0,9 7,9", true, 3 },
 		{ "ab\ncd\nef", { 0.0f, 100.0f, 0.0f, 20.0f }, 3, "0,9 7,9", true, 6 },
 		{ "ab\ncd\nef", { 0.0f, 100.0f, 0.0f, 20.0f }, 6, "0,9 7,9", false, 0 },
-		// the height is the frame's, whichever way round it is set
-		{ "ab\ncd\nef", { 0.0f, 100.0f, 20.0f, 0.0f }, 0, "0,29 7,29", true, 3 },
+		// the page lies inside the frame, whichever way round it is set
+		{ "ab\ncd\nef", { 0.0f, 100.0f, 20.0f, 0.0f }, 0, "0,9 7,9", true, 3 },
+		{ "ab\ncd\nef", { 100.0f, 0.0f, 20.0f, 0.0f }, 0, "0,9 7,9", true, 3 },
 		{ "ab\ncd", { 0.0f, 100.0f, 0.0f, 30.0f }, 0, "0,9 7,9 / 0,24 7,24", false, 0 },
 		{ "ab\ncd", { 0.0f, 100.0f, 0.0f, 29.0f }, 0, "0,9 7,9", true, 3 },
 		// a word that moves down to a line the page has no room for

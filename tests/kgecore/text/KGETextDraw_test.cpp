@@ -104,6 +104,27 @@ TEST_F ( KGETextDrawTest, GlyphsFollowThePenWithKerning ) {
 }
 
 //----------------------------------------------------------------//
+// KGEDraw's string operations draw what the text layer's draw, string by
+// string or the three steps at once.
+TEST_F ( KGETextDrawTest, KGEDrawsStringOperationsDrawThroughTheTextLayer ) {
+
+	mDevice->SetPenColorRGBA ( 1.0f, 0.0f, 0.0f, 1.0f );
+	std::vector < Quad > direct = Draw ( "AV\nb", *mFont, 10.0f, 20.0f, 0.0f, 0.0f, 2.0f, 2.0f );
+	ASSERT_EQ ( direct.size (), 6u );
+
+	Quads ().clear ();
+	KGEDraw::BeginDrawString ( 1.0f, *mFont, 8.0f, 2.0f, 2.0f );
+	KGEDraw::DrawString ( "AV", 10.0f, 20.0f, 0.0f, 0.0f );
+	KGEDraw::DrawString ( "b", 10.0f, 30.0f, 0.0f, 0.0f );
+	KGEDraw::EndDrawString ();
+	EXPECT_EQ ( Quads (), direct );
+
+	Quads ().clear ();
+	KGEDraw::DrawText ( "AV\nb", 10.0f, 20.0f, 1.0f, *mFont, 8.0f, 2.0f, 2.0f, 0.0f, 0.0f );
+	EXPECT_EQ ( Quads (), direct );
+}
+
+//----------------------------------------------------------------//
 TEST_F ( KGETextDrawTest, LimitsSkipCharactersPastTheWidthAndEndTheStringPastTheHeight ) {
 
 	// "b" and "c" start past the width; the next line starts at the left again.

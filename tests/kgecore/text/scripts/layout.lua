@@ -55,6 +55,12 @@ local centred = makeBox ( 'ab' )
 centred:setAlignment ( KGETextBox.CENTER_JUSTIFY, KGETextBox.RIGHT_JUSTIFY )
 step ( 0 )
 expectEqual ( rect ( centred:getStringBounds ( 1, 2 )), '44 30 57 42', 'centred, at the bottom' )
+centred:setRect ( 100, 45, 0, 0 )
+step ( 0 )
+expectEqual ( rect ( centred:getStringBounds ( 1, 2 )), '44 30 57 42', 'the same frame given the other way round' )
+centred:setAlignment ( KGETextBox.RIGHT_JUSTIFY, KGETextBox.LEFT_JUSTIFY )
+step ( 0 )
+expectEqual ( rect ( centred:getStringBounds ( 1, 2 )), '87 0 100 12', 'at its right edge and top' )
 
 -- word break by character
 local broken = makeBox ( 'abcdefghijklmnopqrstuvwxyz', 50, 100 )

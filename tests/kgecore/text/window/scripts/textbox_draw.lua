@@ -49,3 +49,28 @@ frames ( 2 )
 image = grab ()
 expectColor ( image, 5, 5, 0, 0, 255, 'the first glyph revealed' )
 expectColor ( image, 15, 5, 0, 0, 0, 'the second not yet' )
+
+-- a frame given right to left and bottom up is the rectangle getRect
+-- answers, and the text is laid out inside it, at its top left and then at
+-- its bottom right
+layer:removeProp ( box )
+local reversed = KGETextBox.new ()
+reversed:setStyle ( style )
+reversed:setRect ( 30, 30, -30, -30 )
+reversed:setYFlip ( true )
+reversed:setString ( 'AB' )
+layer:insertProp ( reversed )
+frames ( 1 )
+local xMin, yMin, xMax, yMax = reversed:getRect ()
+assert ( xMin == -30 and yMin == -30 and xMax == 30 and yMax == 30, 'the frame answered in order' )
+image = grab ()
+expectColor ( image, 5, 5, 255, 255, 255, 'A at the top left' )
+expectColor ( image, 15, 5, 255, 255, 255, 'B beside it' )
+expectColor ( image, 48, 56, 0, 0, 0, 'nothing at the bottom right' )
+
+reversed:setAlignment ( KGETextBox.RIGHT_JUSTIFY, KGETextBox.RIGHT_JUSTIFY )
+frames ( 1 )
+image = grab ()
+expectColor ( image, 48, 56, 255, 255, 255, 'A at the bottom right' )
+expectColor ( image, 58, 56, 255, 255, 255, 'B beside it' )
+expectColor ( image, 5, 5, 0, 0, 0, 'nothing at the top left' )

@@ -1,40 +1,40 @@
-#ifndef US_SPAN_LIST_H
-#define US_SPAN_LIST_H
+#ifndef KGE_SPAN_LIST_H
+#define KGE_SPAN_LIST_H
 
 #include "zlcore/zl_types.h"
 
 //================================================================//
-// USSpan
+// KGESpan
 //================================================================//
 // One stretch [mBase, mBase + mSize) of a span list, free or occupied, with
 // the data it carries.
 template < typename TYPE >
-class USSpan {
+class KGESpan {
 public:
 
 	u32             mBase = 0;
 	u32             mSize = 0;
 	bool            mOccupied = false;
-	USSpan*         mPrev = nullptr;
-	USSpan*         mNext = nullptr;
+	KGESpan*        mPrev = nullptr;
+	KGESpan*        mNext = nullptr;
 	TYPE            mData;
 };
 
 // What the spans of a list without data of their own carry.
-struct USSpanNoData {};
+struct KGESpanNoData {};
 
 //================================================================//
-// USSpanList
+// KGESpanList
 //================================================================//
 // The range [0, total) cut into consecutive spans in ascending order, each
 // free or occupied. Allocation takes the first free span that fits, cutting
 // off what it doesn't need; growth lengthens a free tail or appends a free
 // span. Spans are never merged or freed before the list is.
-template < typename TYPE = USSpanNoData >
-class USSpanList {
+template < typename TYPE = KGESpanNoData >
+class KGESpanList {
 public:
 
-	typedef USSpan < TYPE > Span;
+	typedef KGESpan < TYPE > Span;
 
 private:
 
@@ -101,11 +101,11 @@ public:
 	u32             GetTotal            () const { return this->mTotal; }
 
 	//----------------------------------------------------------------//
-	USSpanList () = default;
-	USSpanList ( const USSpanList& ) = delete;
-	USSpanList& operator = ( const USSpanList& ) = delete;
+	KGESpanList () = default;
+	KGESpanList ( const KGESpanList& ) = delete;
+	KGESpanList& operator = ( const KGESpanList& ) = delete;
 
-	~USSpanList () {
+	~KGESpanList () {
 		Span* span = this->mHead;
 		while ( span ) {
 			Span* next = span->mNext;

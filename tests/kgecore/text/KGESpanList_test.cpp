@@ -1,4 +1,4 @@
-#include "uslscore/util/USSpanList.h"
+#include "kgecore/text/KGESpanList.h"
 
 #include <gtest/gtest.h>
 
@@ -8,18 +8,18 @@ namespace {
 
 //----------------------------------------------------------------//
 // Each span as base, size and whether it is occupied.
-std::vector < std::vector < u32 >> Spans ( const USSpanList <>& list ) {
+std::vector < std::vector < u32 >> Spans ( const KGESpanList <>& list ) {
 	std::vector < std::vector < u32 >> spans;
-	for ( USSpanList <>::Span* span = list.GetHead (); span; span = span->mNext ) {
+	for ( KGESpanList <>::Span* span = list.GetHead (); span; span = span->mNext ) {
 		spans.push_back ({ span->mBase, span->mSize, span->mOccupied ? 1u : 0u });
 	}
 	return spans;
 }
 
 //----------------------------------------------------------------//
-TEST ( USSpanListTest, AllocationIsFirstFitAndGrowthLengthensOrAppends ) {
+TEST ( KGESpanListTest, AllocationIsFirstFitAndGrowthLengthensOrAppends ) {
 
-	USSpanList <> list;
+	KGESpanList <> list;
 	EXPECT_EQ ( list.Alloc ( 1 ), nullptr );
 	list.Expand ( 8 );
 	EXPECT_EQ ( list.Alloc ( 3 )->mBase, 0u );
@@ -39,7 +39,7 @@ TEST ( USSpanListTest, AllocationIsFirstFitAndGrowthLengthensOrAppends ) {
 //----------------------------------------------------------------//
 // Allocations in a list of 10, one table row each: the base each gets, or
 // none (-1) where no free span is long enough; cut spans are not merged.
-TEST ( USSpanListTest, FirstFitTakesTheLowestFreeSpanThatFits ) {
+TEST ( KGESpanListTest, FirstFitTakesTheLowestFreeSpanThatFits ) {
 
 	const struct {
 		std::vector < u32 >     mSizes;
@@ -53,10 +53,10 @@ TEST ( USSpanListTest, FirstFitTakesTheLowestFreeSpanThatFits ) {
 		{{ 3, 7, 1 },       { 0, 3, -1 }},
 	};
 	for ( const auto& row : rows ) {
-		USSpanList <> list;
+		KGESpanList <> list;
 		list.Expand ( 10 );
 		for ( size_t i = 0; i < row.mSizes.size (); ++i ) {
-			USSpanList <>::Span* span = list.Alloc ( row.mSizes [ i ]);
+			KGESpanList <>::Span* span = list.Alloc ( row.mSizes [ i ]);
 			EXPECT_EQ ( span ? ( int )span->mBase : -1, row.mBases [ i ]) << "allocation " << i << " of " << row.mSizes [ i ];
 		}
 	}
