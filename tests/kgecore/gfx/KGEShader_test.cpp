@@ -4,6 +4,7 @@
 #include "support/TempDir.h"
 
 #include <algorithm>
+#include <functional>
 #include <fstream>
 
 namespace {
@@ -88,6 +89,46 @@ TEST_F ( KGEShaderTest, TheDeviceFeedsTheCurrentShader ) {
 	mGL->Clear ();
 	mDevice->SetVertexTransform ( KGEGfxDevice::VTX_WORLD, world );
 	EXPECT_TRUE ( Uploads ().empty ());
+}
+
+//----------------------------------------------------------------//
+// The pen colour and the world change from one batched primitive to the
+// next: a new value first draws the primitives written under the old one,
+// an unchanged value leaves them in the batch.
+TEST_F ( KGEShaderTest, ANewPenColourOrWorldDrawsTheBatchFirst ) {
+
+	mDevice->UseVertexFormatPreset ( KGEVertexFormatMgr::XYZWC );
+	mDevice->SetShader ( KGEShaderMgr::Get ()->GetShader ( KGEShaderMgr::MESH_SHADER ), true );
+	USMatrix4x4 moved;
+	moved.InitTranslate ( 2.0f, 0.0f, 0.0f );
+	struct Case { const char* mName; std::function < void ()> mChange; const char* mUpload; };
+	const Case cases [] = {
+		{ "pen colour", [ this ]{ mDevice->SetPenColorRGBA ( 1.0f, 0.0f, 0.0f, 1.0f ); }, "Uniform4fv" },
+		{ "world", [ this, &moved ]{ mDevice->SetVertexTransform ( KGEGfxDevice::VTX_WORLD, moved ); }, "UniformMatrix4fv" },
+	};
+	auto triangleThen = [ this ]( const std::function < void ()>& change ) {
+		mDevice->BeginPrim ( GL_TRIANGLES );
+		for ( u32 i = 0; i < 3; ++i ) {
+			mDevice->WriteVertex (( float )i, 0.0f, 0.0f );
+			mDevice->WriteFinalColor4b ();
+		}
+		mDevice->EndPrim ();
+		mGL->Clear ();
+		change ();
+		Calls names;
+		for ( const std::string& call : mGL->Issued ()) {
+			names.push_back ( call.substr ( 0, call.find ( '(' )));
+		}
+		return names;
+	};
+	for ( const Case& c : cases ) {
+		Calls issued = triangleThen ( c.mChange );
+		Calls::iterator draw = std::find ( issued.begin (), issued.end (), "DrawArrays" );
+		EXPECT_LT ( draw, std::find ( issued.begin (), issued.end (), c.mUpload )) << c.mName;
+		EXPECT_EQ ( issued.back (), c.mUpload ) << c.mName;
+		EXPECT_TRUE ( triangleThen ( c.mChange ).empty ()) << c.mName;
+		mDevice->Flush ();
+	}
 }
 
 //----------------------------------------------------------------//
