@@ -296,8 +296,21 @@ void KGEShaderUniform::SetValueMatrix ( const USMatrix4x4& mtx ) {
 }
 
 //----------------------------------------------------------------//
-void KGEShaderUniform::SetValueVec ( const float* values, u32 count ) {
-	this->SetRawValue ( values, count * sizeof ( float ), 0 );
+void KGEShaderUniform::SetValueVec2 ( const USMetaVec2D < float >& value ) {
+	const float values [ 2 ] = { value.mX, value.mY };
+	this->SetRawValue ( values, sizeof ( values ), 0 );
+}
+
+//----------------------------------------------------------------//
+void KGEShaderUniform::SetValueVec3 ( const USMetaVec3D < float >& value ) {
+	const float values [ 3 ] = { value.mX, value.mY, value.mZ };
+	this->SetRawValue ( values, sizeof ( values ), 0 );
+}
+
+//----------------------------------------------------------------//
+void KGEShaderUniform::SetValueVec4 ( const USMetaVec4D < float >& value ) {
+	const float values [ 4 ] = { value.mX, value.mY, value.mZ, value.mW };
+	this->SetRawValue ( values, sizeof ( values ), 0 );
 }
 
 //----------------------------------------------------------------//
