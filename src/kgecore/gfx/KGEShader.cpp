@@ -913,7 +913,6 @@ bool KGEShader::SetPermutationProgram ( u32 program, u32 vertexStage, u32 fragme
 }
 
 //----------------------------------------------------------------//
-// A stage that already compiled keeps its source.
 bool KGEShader::SetPermutationShaderFile ( u32 stage, const char* filename ) {
 	return this->SetPermutationStage ( stage, filename, KGEShaderStage::SRCTYPE_FILE );
 }
