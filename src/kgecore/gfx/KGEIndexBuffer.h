@@ -61,6 +61,7 @@ public:
 	const u16*      GetIndices              () const { return this->mIndices.Data (); }
 	// New indices are 0 until set.
 	bool            Reserve                 ( u32 count );
+	bool            ReserveIndices          ( u32 count ) { return this->Reserve ( count ); }
 	void            SetIndex                ( u32 index, u16 value );
 
 	void            RegisterClassTable      ( KGELuaState& state ) override;

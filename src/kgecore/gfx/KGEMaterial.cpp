@@ -9,23 +9,31 @@
 
 #include <algorithm>
 
+namespace {
+
+// a shader value's chain of modifiers and its uniform, by the value's type
+float ApplyModifiers ( KGEMaterialModifierBase* chain, float value ) { return KGEMaterialModifier::ApplyFloat ( chain, value ); }
+USMetaVec2D < float > ApplyModifiers ( KGEMaterialModifierBase* chain, const USMetaVec2D < float >& value ) { return KGEMaterialModifier::ApplyVec2 ( chain, value ); }
+USMetaVec3D < float > ApplyModifiers ( KGEMaterialModifierBase* chain, const USMetaVec3D < float >& value ) { return KGEMaterialModifier::ApplyVec3 ( chain, value ); }
+USMetaVec4D < float > ApplyModifiers ( KGEMaterialModifierBase* chain, const USMetaVec4D < float >& value ) { return KGEMaterialModifier::ApplyVec4 ( chain, value ); }
+
+// no upload now: the shader uploads what changed when it binds
+void WriteUniform ( KGEShader& shader, const USHashedString& name, float value ) { shader.SetUniformFloat ( name, value, false ); }
+void WriteUniform ( KGEShader& shader, const USHashedString& name, const USMetaVec2D < float >& value ) { shader.SetUniformVec2 ( name, value, false ); }
+void WriteUniform ( KGEShader& shader, const USHashedString& name, const USMetaVec3D < float >& value ) { shader.SetUniformVec3 ( name, value, false ); }
+void WriteUniform ( KGEShader& shader, const USHashedString& name, const USMetaVec4D < float >& value ) { shader.SetUniformVec4 ( name, value, false ); }
+
+} // namespace
+
 //================================================================//
 // KGEMaterial::Value, KGEMaterial::TextureValue
 //================================================================//
 
 //----------------------------------------------------------------//
-template < u32 COUNT >
-void KGEMaterial::Value < COUNT >::Apply ( KGEShader& shader ) {
-
-	float values [ COUNT ];
-	std::copy ( this->mValue, this->mValue + COUNT, values );
-	if ( COUNT == 1 ) {
-		values [ 0 ] = KGEMaterialModifier::ApplyFloat ( this->mModifiers, values [ 0 ]);
-		shader.SetUniformFloat ( this->mName, values [ 0 ], false );
-		return;
-	}
-	KGEMaterialModifier::ApplyVec ( this->mModifiers, values, COUNT );
-	shader.SetUniformVec ( this->mName, values, COUNT, false );
+// The value after its modifiers goes to the uniform of its name, by type.
+template < typename TYPE >
+void KGEMaterial::Value < TYPE >::Apply ( KGEShader& shader ) {
+	WriteUniform ( shader, this->mName, this->mModifiers ? ApplyModifiers ( this->mModifiers, this->mValue ) : this->mValue );
 }
 
 //----------------------------------------------------------------//
@@ -81,11 +89,11 @@ void KGEMaterial::ApplyDynamicValues ( KGEShader& shader ) {
 
 		if (( id >= DYNAMICVALUE_CAMERA_POS ) && ( id <= DYNAMICVALUE_CAMERA_VIEW )) {
 			static const u32 first [] = { 12, 0, 4, 8 };
-			const float* m = device->GetInverseViewMatrix ().m;
-			shader.SetUniformVec ( name, m + first [ id - DYNAMICVALUE_CAMERA_POS ], 3, false );
+			const float* m = device->GetInverseViewMatrix ().m + first [ id - DYNAMICVALUE_CAMERA_POS ];
+			shader.SetUniformVec3 ( name, { m [ 0 ], m [ 1 ], m [ 2 ]}, false );
 			continue;
 		}
-		float pair [ 2 ] = { 1.0f / w, 1.0f / h };
+		const float pair [ 2 ] = { 1.0f / w, 1.0f / h };
 		switch ( id ) {
 			case DYNAMICVALUE_TIME: {
 				shader.SetUniformFloat ( name, GetRenderClock (), false );
@@ -106,7 +114,7 @@ void KGEMaterial::ApplyDynamicValues ( KGEShader& shader ) {
 				shader.SetUniformFloat ( name, pair [ 1 ], false );
 				break;
 			case DYNAMICVALUE_ONE_OVER_FRAMEBUFFER_SIZE:
-				shader.SetUniformVec ( name, pair, 2, false );
+				shader.SetUniformVec2 ( name, { pair [ 0 ], pair [ 1 ]}, false );
 				break;
 			case DYNAMICVALUE_FRAMEBUFFER_ASPECT_RATIO:
 				shader.SetUniformFloat ( name, w / h, false );
@@ -437,6 +445,11 @@ void KGEMaterial::SetShader ( KGEShader* shader ) {
 }
 
 //----------------------------------------------------------------//
+void KGEMaterial::SetShaderValueFloat ( const USHashedString& name, float value ) {
+	this->SetNumericValue ( name, VALUETYPE_FLOAT, value );
+}
+
+//----------------------------------------------------------------//
 void KGEMaterial::SetShaderValueTexture ( const USHashedString& name, KGEGfxState* texture ) {
 
 	this->mValuesChanged = true;
@@ -454,14 +467,29 @@ void KGEMaterial::SetShaderValueTexture ( const USHashedString& name, KGEGfxStat
 }
 
 //----------------------------------------------------------------//
-void KGEMaterial::SetShaderValueVec ( const USHashedString& name, const float* values, u32 count ) {
+void KGEMaterial::SetShaderValueVec ( const USHashedString& name, const float* values, u32 type ) {
 
-	switch ( count ) {
-		case 1: this->SetVectorValue < 1 >( name, values ); break;
-		case 2: this->SetVectorValue < 2 >( name, values ); break;
-		case 3: this->SetVectorValue < 3 >( name, values ); break;
-		case 4: this->SetVectorValue < 4 >( name, values ); break;
+	switch ( type ) {
+		case VALUETYPE_FLOAT: this->SetShaderValueFloat ( name, values [ 0 ]); break;
+		case VALUETYPE_VEC2: this->SetShaderValueVec2 ( name, { values [ 0 ], values [ 1 ]}); break;
+		case VALUETYPE_VEC3: this->SetShaderValueVec3 ( name, { values [ 0 ], values [ 1 ], values [ 2 ]}); break;
+		case VALUETYPE_VEC4: this->SetShaderValueVec4 ( name, { values [ 0 ], values [ 1 ], values [ 2 ], values [ 3 ]}); break;
 	}
+}
+
+//----------------------------------------------------------------//
+void KGEMaterial::SetShaderValueVec2 ( const USHashedString& name, const USMetaVec2D < float >& value ) {
+	this->SetNumericValue ( name, VALUETYPE_VEC2, value );
+}
+
+//----------------------------------------------------------------//
+void KGEMaterial::SetShaderValueVec3 ( const USHashedString& name, const USMetaVec3D < float >& value ) {
+	this->SetNumericValue ( name, VALUETYPE_VEC3, value );
+}
+
+//----------------------------------------------------------------//
+void KGEMaterial::SetShaderValueVec4 ( const USHashedString& name, const USMetaVec4D < float >& value ) {
+	this->SetNumericValue ( name, VALUETYPE_VEC4, value );
 }
 
 //----------------------------------------------------------------//
@@ -528,17 +556,19 @@ void KGEMaterial::SetValueModifier ( const USHashedString& setName, const USHash
 }
 
 //----------------------------------------------------------------//
-template < u32 COUNT >
-void KGEMaterial::SetVectorValue ( const USHashedString& name, const float* values ) {
+// The value of that name and type is overwritten, or made with an empty
+// chain that the next modifier update fills.
+template < typename TYPE >
+void KGEMaterial::SetNumericValue ( const USHashedString& name, u32 type, const TYPE& value ) {
 
 	this->mValuesChanged = true;
-	Value < COUNT >* value = static_cast < Value < COUNT >* >( this->FindShaderValue ( name, COUNT ));
-	if ( !value ) {
-		value = new Value < COUNT >( name );
-		this->mShaderValues [ name.GetHash ()] = value;
+	Value < TYPE >* stored = static_cast < Value < TYPE >* >( this->FindShaderValue ( name, type ));
+	if ( !stored ) {
+		stored = new Value < TYPE >( name, type );
+		this->mShaderValues [ name.GetHash ()] = stored;
 		this->mModifiersDirty = true;
 	}
-	std::copy ( values, values + COUNT, value->mValue );
+	stored->mValue = value;
 }
 
 //----------------------------------------------------------------//

@@ -6,6 +6,9 @@
 #include "kgecore/gfx/KGEMaterialModifierSet.h"
 #include "kgecore/lua/KGELuaClass.h"
 #include "uslscore/math/USColorVec.h"
+#include "uslscore/math/USMetaVec2D.h"
+#include "uslscore/math/USMetaVec3D.h"
+#include "uslscore/math/USMetaVec4D.h"
 
 #include <map>
 
@@ -63,21 +66,21 @@ public:
 		virtual         ~ValueBase      () = default;
 	};
 
-	// COUNT floats; the value type is the count.
-	template < u32 COUNT >
+	// A float or a 2- to 4-vector of floats.
+	template < typename TYPE >
 	class Value :
 		public ValueBase {
 	public:
-		float           mValue [ COUNT ] = {};
+		TYPE            mValue {};
 
 		void            Apply           ( KGEShader& shader ) override;
-		                Value           ( const USHashedString& name ) : ValueBase ( name, COUNT ) {}
+		                Value           ( const USHashedString& name, u32 type ) : ValueBase ( name, type ) {}
 	};
 
-	typedef Value < VALUETYPE_FLOAT > floatValue;
-	typedef Value < VALUETYPE_VEC2 > USVec2DValue;
-	typedef Value < VALUETYPE_VEC3 > USVec3DValue;
-	typedef Value < VALUETYPE_VEC4 > USVec4DValue;
+	using floatValue = Value < float >;
+	using USVec2DValue = Value < USMetaVec2D < float >>;
+	using USVec3DValue = Value < USMetaVec3D < float >>;
+	using USVec4DValue = Value < USMetaVec4D < float >>;
 
 	class TextureValue :
 		public ValueBase {
@@ -139,8 +142,8 @@ private:
 	//----------------------------------------------------------------//
 	void            ApplyDynamicValues      ( KGEShader& shader );
 	void            ComputePermutationKey   ( KGEShader& shader );
-	template < u32 COUNT >
-	void            SetVectorValue          ( const USHashedString& name, const float* values );
+	template < typename TYPE >
+	void            SetNumericValue         ( const USHashedString& name, u32 type, const TYPE& value );
 	void            DeleteModifierSet       ( u32 index );
 	static void     SetSwitch               ( KGEPermutations& permutations, SwitchEntry& entry );
 
@@ -211,8 +214,14 @@ public:
 	bool            SetPermutationSwitch    ( const USHashedString& name, const USHashedString& option );
 	void            SetPermutationSwitchModifier ( const USHashedString& setName, const USHashedString& name, const USHashedString& option );
 	void            SetShader               ( KGEShader* shader );
+	void            SetShaderValueFloat     ( const USHashedString& name, float value );
 	void            SetShaderValueTexture   ( const USHashedString& name, KGEGfxState* texture );
-	void            SetShaderValueVec       ( const USHashedString& name, const float* values, u32 count );
+	// For values held as floats with their type (scripts, the game's meshes
+	// and effects): one float for VALUETYPE_FLOAT, else the vector's size.
+	void            SetShaderValueVec       ( const USHashedString& name, const float* values, u32 type );
+	void            SetShaderValueVec2      ( const USHashedString& name, const USMetaVec2D < float >& value );
+	void            SetShaderValueVec3      ( const USHashedString& name, const USMetaVec3D < float >& value );
+	void            SetShaderValueVec4      ( const USHashedString& name, const USMetaVec4D < float >& value );
 	void            SetTexture              ( KGETexture* texture );
 	void            SetTextureModifier      ( const USHashedString& setName, const USHashedString& valueName, KGETexture* texture );
 	void            SetValueModifier        ( const USHashedString& setName, const USHashedString& valueName, const float* value, float fadeIn, float fadeOut, u32 mode, float frequency, float amplitude );

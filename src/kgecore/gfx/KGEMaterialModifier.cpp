@@ -71,6 +71,27 @@ void KGEMaterialModifier::ApplyVec ( KGEMaterialModifierBase* chain, float* valu
 }
 
 //----------------------------------------------------------------//
+USMetaVec2D < float > KGEMaterialModifier::ApplyVec2 ( KGEMaterialModifierBase* chain, const USMetaVec2D < float >& value ) {
+	float values [ 2 ] = { value.mX, value.mY };
+	ApplyVec ( chain, values, 2 );
+	return { values [ 0 ], values [ 1 ]};
+}
+
+//----------------------------------------------------------------//
+USMetaVec3D < float > KGEMaterialModifier::ApplyVec3 ( KGEMaterialModifierBase* chain, const USMetaVec3D < float >& value ) {
+	float values [ 3 ] = { value.mX, value.mY, value.mZ };
+	ApplyVec ( chain, values, 3 );
+	return { values [ 0 ], values [ 1 ], values [ 2 ]};
+}
+
+//----------------------------------------------------------------//
+USMetaVec4D < float > KGEMaterialModifier::ApplyVec4 ( KGEMaterialModifierBase* chain, const USMetaVec4D < float >& value ) {
+	float values [ 4 ] = { value.mX, value.mY, value.mZ, value.mW };
+	ApplyVec ( chain, values, 4 );
+	return { values [ 0 ], values [ 1 ], values [ 2 ], values [ 3 ]};
+}
+
+//----------------------------------------------------------------//
 void KGEMaterialModifier::Disable () {
 	this->mEnabled = false;
 	this->mFinishedReported = false;

@@ -3,6 +3,9 @@
 
 #include "kgecore/lua/KGELuaObject.h"
 #include "uslscore/math/USColorVec.h"
+#include "uslscore/math/USMetaVec2D.h"
+#include "uslscore/math/USMetaVec3D.h"
+#include "uslscore/math/USMetaVec4D.h"
 #include "uslscore/util/USHashedString.h"
 
 class KGEMaterialModifier;
@@ -62,12 +65,21 @@ public:
 	float       mAnimAmplitude = 0.0f;
 	bool        mFinishedReported = false;
 
+private:
+
+	//----------------------------------------------------------------//
+	static void         ApplyVec            ( KGEMaterialModifierBase* chain, float* values, u32 count );
+
+public:
+
 	//----------------------------------------------------------------//
 	// Each runs the chain from its first modifier: finished ones are passed
 	// over, the others blend the value towards theirs by their weight.
 	static float        ApplyFloat          ( KGEMaterialModifierBase* chain, float value );
 	static USColorVec   ApplyColor          ( KGEMaterialModifierBase* chain, const USColorVec& color );
-	static void         ApplyVec            ( KGEMaterialModifierBase* chain, float* values, u32 count );
+	static USMetaVec2D < float > ApplyVec2  ( KGEMaterialModifierBase* chain, const USMetaVec2D < float >& value );
+	static USMetaVec3D < float > ApplyVec3  ( KGEMaterialModifierBase* chain, const USMetaVec3D < float >& value );
+	static USMetaVec4D < float > ApplyVec4  ( KGEMaterialModifierBase* chain, const USMetaVec4D < float >& value );
 
 	KGEMaterialModifier*    AsValueModifier () override { return this; }
 	void                    Disable         () override;

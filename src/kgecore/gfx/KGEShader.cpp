@@ -708,8 +708,8 @@ void KGEShader::SetSourceFiles ( const char* vertex, const char* fragment ) {
 }
 
 //----------------------------------------------------------------//
-void KGEShader::SetUniformFloat ( const USHashedString& name, float value, bool upload ) {
-	this->SetUniformVec ( name, &value, 1, upload );
+bool KGEShader::SetUniformFloat ( const USHashedString& name, float value, bool upload ) {
+	return this->SetUniformValue ( name, upload, [ value ]( KGEShaderUniform& uniform ) { uniform.SetValueFloat ( value ); });
 }
 
 //----------------------------------------------------------------//
@@ -728,23 +728,46 @@ bool KGEShader::SetUniformTexture ( const USHashedString& name, KGEGfxResource* 
 }
 
 //----------------------------------------------------------------//
-// One float goes to a float uniform, two to four to a vector.
-bool KGEShader::SetUniformVec ( const USHashedString& name, const float* values, u32 count, bool upload ) {
+// The uniform of that name, not a sampler, in the current program.
+template < typename STORE >
+bool KGEShader::SetUniformValue ( const USHashedString& name, bool upload, STORE store ) {
 
 	KGEShaderPermutationProgram* program = this->GetCurrentProgram ();
 	KGEShaderUniform* uniform = program ? this->FindUniform ( name, false ) : nullptr;
 	if ( !uniform ) return false;
 
-	if ( count == 1 ) {
-		uniform->SetValueFloat ( values [ 0 ]);
-	}
-	else {
-		uniform->SetValueVec ( values, count );
-	}
+	store ( *uniform );
 	if ( upload ) {
 		uniform->Apply ( program->LocationOf (( u32 )( uniform - this->mUniforms.data ())), false );
 	}
 	return true;
+}
+
+//----------------------------------------------------------------//
+bool KGEShader::SetUniformVec ( const USHashedString& name, const float* values, u32 count, bool upload ) {
+
+	switch ( count ) {
+		case 1: return this->SetUniformFloat ( name, values [ 0 ], upload );
+		case 2: return this->SetUniformVec2 ( name, { values [ 0 ], values [ 1 ]}, upload );
+		case 3: return this->SetUniformVec3 ( name, { values [ 0 ], values [ 1 ], values [ 2 ]}, upload );
+		case 4: return this->SetUniformVec4 ( name, { values [ 0 ], values [ 1 ], values [ 2 ], values [ 3 ]}, upload );
+	}
+	return false;
+}
+
+//----------------------------------------------------------------//
+bool KGEShader::SetUniformVec2 ( const USHashedString& name, const USMetaVec2D < float >& value, bool upload ) {
+	return this->SetUniformValue ( name, upload, [ &value ]( KGEShaderUniform& uniform ) { uniform.SetValueVec2 ( value ); });
+}
+
+//----------------------------------------------------------------//
+bool KGEShader::SetUniformVec3 ( const USHashedString& name, const USMetaVec3D < float >& value, bool upload ) {
+	return this->SetUniformValue ( name, upload, [ &value ]( KGEShaderUniform& uniform ) { uniform.SetValueVec3 ( value ); });
+}
+
+//----------------------------------------------------------------//
+bool KGEShader::SetUniformVec4 ( const USHashedString& name, const USMetaVec4D < float >& value, bool upload ) {
+	return this->SetUniformValue ( name, upload, [ &value ]( KGEShaderUniform& uniform ) { uniform.SetValueVec4 ( value ); });
 }
 
 //----------------------------------------------------------------//
@@ -890,13 +913,24 @@ bool KGEShader::SetPermutationProgram ( u32 program, u32 vertexStage, u32 fragme
 }
 
 //----------------------------------------------------------------//
-// A stage that already compiled keeps its source.
-bool KGEShader::SetPermutationShaderSource ( u32 stage, const char* source, bool isFile ) {
+bool KGEShader::SetPermutationShaderFile ( u32 stage, const char* filename ) {
+	return this->SetPermutationStage ( stage, filename, KGEShaderStage::SRCTYPE_FILE );
+}
+
+//----------------------------------------------------------------//
+bool KGEShader::SetPermutationShaderSource ( u32 stage, const char* text ) {
+	return this->SetPermutationStage ( stage, text, KGEShaderStage::SRCTYPE_TEXT );
+}
+
+//----------------------------------------------------------------//
+// A stage that has compiled keeps its source; a new source is tried again
+// by the programs that use the stage.
+bool KGEShader::SetPermutationStage ( u32 stage, const char* source, u8 sourceType ) {
 
 	if (( stage >= this->mShaders.size ()) || this->mShaders [ stage ].mHandle ) return false;
 	KGEShaderStage& entry = this->mShaders [ stage ];
 	entry.mSourceOrFilename = source ? source : "";
-	entry.mSourceType = isFile ? KGEShaderStage::SRCTYPE_FILE : KGEShaderStage::SRCTYPE_TEXT;
+	entry.mSourceType = sourceType;
 	entry.mFailed = false;
 	for ( KGEShaderPermutationProgram& program : this->mPrograms ) {
 		program.mFailed = program.mFailed && ( program.mVertexStage != stage ) && ( program.mFragmentStage != stage );
@@ -1211,7 +1245,9 @@ int KGEShader::_setPermutationFlag ( lua_State* L ) {
 int KGEShader::_setPermutationShaderSource ( lua_State* L ) {
 	KGE_LUA_SETUP ( KGEShader, "UNS" )
 	u32 stage = state.ValueOr < u32 >( 2, 0 );
-	if ( !self->SetPermutationShaderSource ( stage - 1, state.ValueOr < const char* >( 3, "" ), state.ValueOr < bool >( 4, false ))) {
+	const char* source = state.ValueOr < const char* >( 3, "" );
+	bool taken = state.ValueOr < bool >( 4, false ) ? self->SetPermutationShaderFile ( stage - 1, source ) : self->SetPermutationShaderSource ( stage - 1, source );
+	if ( !taken ) {
 		return Refuse ( L, "KGEShader:setPermutationShaderSource: no stage %u to take a source", stage );
 	}
 	return 0;
@@ -1270,16 +1306,16 @@ int KGEShader::_setUniformValue ( lua_State* L ) {
 	switch ( uniform.GetType ()) {
 		case KGEShaderUniform::UNIFORM_COLOR:
 		case KGEShaderUniform::UNIFORM_VEC4:
-			uniform.SetValueVec ( values, 4 );
+			uniform.SetValueVec4 ({ values [ 0 ], values [ 1 ], values [ 2 ], values [ 3 ]});
 			break;
 		case KGEShaderUniform::UNIFORM_FLOAT:
 			uniform.SetValueFloat ( values [ 0 ]);
 			break;
 		case KGEShaderUniform::UNIFORM_VEC2:
-			uniform.SetValueVec ( values, 2 );
+			uniform.SetValueVec2 ({ values [ 0 ], values [ 1 ]});
 			break;
 		case KGEShaderUniform::UNIFORM_VEC3:
-			uniform.SetValueVec ( values, 3 );
+			uniform.SetValueVec3 ({ values [ 0 ], values [ 1 ], values [ 2 ]});
 			break;
 		case KGEShaderUniform::UNIFORM_MATRIX: {
 			USMatrix4x4 mtx;

@@ -125,10 +125,13 @@ private:
 	void                ApplyUniformsTo         ( KGEShaderPermutationProgram& program, bool forced );
 	KGEShaderStage*     GetStage                ( u16 index, bool vertex );
 	KGEShaderUniform*   FindUniform             ( const USHashedString& name, bool sampler );
+	template < typename STORE >
+	bool                SetUniformValue         ( const USHashedString& name, bool upload, STORE store );
 	void                ForEachUniform          ( u32 type, void ( *apply )( KGEShaderUniform&, s32, void* ), void* data );
 	void                DestroyPermutations     ();
 	void                DeleteGPUObjects        ( bool queued );
 	bool                PrepareProgram          ( KGEShaderPermutationProgram& program );
+	bool                SetPermutationStage     ( u32 stage, const char* source, u8 sourceType );
 
 	//----------------------------------------------------------------//
 	static int          _addPermutationFeature  ( lua_State* L );
@@ -193,8 +196,15 @@ public:
 	void                SetRootFolder           ( const char* folder ) { this->mRootFolder = folder ? folder : ""; }
 	void                SetSource               ( const char* vertex, const char* fragment );
 	void                SetSourceFiles          ( const char* vertex, const char* fragment );
-	void                SetUniformFloat         ( const USHashedString& name, float value, bool upload );
+	// False without a current program or a uniform of that name (a sampler
+	// takes textures only); else stores the value and, asked to, uploads it.
+	bool                SetUniformFloat         ( const USHashedString& name, float value, bool upload );
 	bool                SetUniformTexture       ( const USHashedString& name, KGEGfxResource* texture, bool upload );
+	bool                SetUniformVec2          ( const USHashedString& name, const USMetaVec2D < float >& value, bool upload );
+	bool                SetUniformVec3          ( const USHashedString& name, const USMetaVec3D < float >& value, bool upload );
+	bool                SetUniformVec4          ( const USHashedString& name, const USMetaVec4D < float >& value, bool upload );
+	// For values held as floats: one goes to SetUniformFloat, two to four
+	// to the vector of that size; another count answers false.
 	bool                SetUniformVec           ( const USHashedString& name, const float* values, u32 count, bool upload );
 	void                SetUVTransform          ( const USMatrix4x4& mtx );
 	void                SetVertexAttribute      ( u32 index, const char* name );
@@ -222,7 +232,8 @@ public:
 	void                ResetPermutationState   ();
 	bool                SetPermutationFlag      ( const USHashedString& name, bool on );
 	bool                SetPermutationProgram   ( u32 program, u32 vertexStage, u32 fragmentStage );
-	bool                SetPermutationShaderSource ( u32 stage, const char* source, bool isFile );
+	bool                SetPermutationShaderFile ( u32 stage, const char* filename );
+	bool                SetPermutationShaderSource ( u32 stage, const char* text );
 	bool                SetPermutationState     ( u32 position, u32 state );
 	bool                SetPermutationSwitch    ( const USHashedString& name, u32 option );
 	bool                SetPermutationSwitchByOption ( const USHashedString& name, const USHashedString& option );

@@ -1,4 +1,5 @@
 #include "kgecore/gfx/KGEShaderUniform.h"
+#include "kgecore/gfx/KGEGfxDevice.h"
 #include "kgecore/gfx/KGEGLFuncs.h"
 #include "kgecore/gfx/KGEGpuZoneScope.h"
 #include "kgecore/gfx/KGERenderState.h"
@@ -26,6 +27,16 @@ void ExpandAffine ( const USAffine3D& mtx, float* out ) {
 }
 
 //----------------------------------------------------------------//
+// The vertices in the device's batch were written under the uniform values
+// GL holds now: they are drawn before any of those changes.
+void DrawBatchedVertices () {
+	KGEGfxDevice* device = KGEGfxDevice::Find ();
+	if ( device ) {
+		device->Flush ();
+	}
+}
+
+//----------------------------------------------------------------//
 // Element 4i + j is element 4j + i of the matrix.
 void Transpose ( const USMatrix4x4& mtx, float* out ) {
 	for ( u32 i = 0; i < 4; ++i ) {
@@ -43,12 +54,16 @@ void Transpose ( const USMatrix4x4& mtx, float* out ) {
 
 //----------------------------------------------------------------//
 // Nothing without a location, with the mask 0, or when clean and not forced.
-// A kind whose mask bit is off stays dirty until it may upload.
+// A kind whose mask bit is off stays dirty until it may upload. The pen
+// colour and the world change from one batched primitive to the next, so
+// an upload first draws what the batch holds; an unchanged value draws
+// nothing early.
 void KGEShaderUniform::Apply ( s32 location, bool forced ) {
 
 	if (( location == NO_LOCATION ) || !g_shaderUniformMask || !( this->mIsDirty || forced )) return;
 	if ( !this->CanUpload ()) return;
 
+	DrawBatchedVertices ();
 	KGERenderState::ApplyProgram ();
 	this->Upload ( location );
 	if ( zl_gpu_is_capturing ()) {
@@ -281,8 +296,21 @@ void KGEShaderUniform::SetValueMatrix ( const USMatrix4x4& mtx ) {
 }
 
 //----------------------------------------------------------------//
-void KGEShaderUniform::SetValueVec ( const float* values, u32 count ) {
-	this->SetRawValue ( values, count * sizeof ( float ), 0 );
+void KGEShaderUniform::SetValueVec2 ( const USMetaVec2D < float >& value ) {
+	const float values [ 2 ] = { value.mX, value.mY };
+	this->SetRawValue ( values, sizeof ( values ), 0 );
+}
+
+//----------------------------------------------------------------//
+void KGEShaderUniform::SetValueVec3 ( const USMetaVec3D < float >& value ) {
+	const float values [ 3 ] = { value.mX, value.mY, value.mZ };
+	this->SetRawValue ( values, sizeof ( values ), 0 );
+}
+
+//----------------------------------------------------------------//
+void KGEShaderUniform::SetValueVec4 ( const USMetaVec4D < float >& value ) {
+	const float values [ 4 ] = { value.mX, value.mY, value.mZ, value.mW };
+	this->SetRawValue ( values, sizeof ( values ), 0 );
 }
 
 //----------------------------------------------------------------//

@@ -4,6 +4,9 @@
 #include "uslscore/math/USAffine3D.h"
 #include "uslscore/math/USColorVec.h"
 #include "uslscore/math/USMatrix4x4.h"
+#include "uslscore/math/USMetaVec2D.h"
+#include "uslscore/math/USMetaVec3D.h"
+#include "uslscore/math/USMetaVec4D.h"
 #include "zlcore/zl_types.h"
 
 #include <string>
@@ -97,7 +100,9 @@ public:
 	void            SetValueFloat           ( float value );
 	void            SetValueInt             ( s32 value );
 	void            SetValueMatrix          ( const USMatrix4x4& mtx );
-	void            SetValueVec             ( const float* values, u32 count );
+	void            SetValueVec2            ( const USMetaVec2D < float >& value );
+	void            SetValueVec3            ( const USMetaVec3D < float >& value );
+	void            SetValueVec4            ( const USMetaVec4D < float >& value );
 
 	static const char* GetTypeName          ( u32 type );
 

@@ -173,7 +173,8 @@ void KGETextureBase::BindOnGPU () {
 
 	if ( this->mGLTexID ) {
 		if ( zl_gpu_is_capturing ()) {
-			this->ReportBindToProfiler ();
+			// written at once rather than with the capture: the texture may be gone by then
+			zl_gpu_record_eventf ( KGEGpuEventSink::EVENT_BIND_TEXTURE, "%s", this->FormatProfilerEvent ().c_str ());
 		}
 		this->mParamsDirty = this->ApplyTexParams ( this->mGLTexID );
 	}
@@ -194,15 +195,16 @@ const char* KGETextureBase::GetFormatLabel ( u32 glFormat ) {
 }
 
 //----------------------------------------------------------------//
-// The details are written at once rather than at the frame end: the
-// texture may be gone by then.
-void KGETextureBase::ReportBindToProfiler () {
+// The profiler name is interned from the debug name the first time.
+USStringEx KGETextureBase::FormatProfilerEvent () {
 
 	if ( this->mProfilerName == g_emptyHashedString ) {
 		this->mProfilerName = USHashedString ( this->mDebugName.c_str ());
 	}
-	zl_gpu_record_eventf ( KGEGpuEventSink::EVENT_BIND_TEXTURE, "Handle: %i||Name: %s||Type: %s||Width: %i||Height: %i||Num Mips: %i",
+	USStringEx details;
+	details.AppendFormat ( "Handle: %i||Name: %s||Type: %s||Width: %i||Height: %i||Num Mips: %i",
 		( int )this->mGLTexID, this->mProfilerName.GetText (), GetFormatLabel ( this->mGLFormat ), ( int )this->mWidth, ( int )this->mHeight, ( int )this->mMaxMipLevel );
+	return details;
 }
 
 //----------------------------------------------------------------//

@@ -6,6 +6,7 @@
 #include "kgecore/image/KGEImage.h"
 #include "kgecore/image/KGETextureFormat.h"
 #include "uslscore/util/USHashedString.h"
+#include "uslscore/util/USStringEx.h"
 
 #include <string>
 
@@ -43,7 +44,6 @@ private:
 	void            FinishUpload            ( u32 uploaded );
 	bool            GenTexture              ();
 	static const char* GetFormatLabel       ( u32 glFormat );
-	void            ReportBindToProfiler    ();
 	static u32      GetSkippedLevels        ( u32 levelCount );
 	s32             UploadLevels            ( const u8* data, const KGETextureLevels& levels, u32 skip, const LevelUpload& upload );
 
@@ -90,6 +90,9 @@ public:
 	void            CreateTextureFromDDS    ( const void* data, u32 size );
 	void            CreateTextureFromImage  ( const KGEImage& image );
 	void            CreateTextureFromTEX    ( const void* data, u32 size );
+	// The details of the GPU capture's bind event: name, label of the GL
+	// format, size and highest mip level.
+	USStringEx      FormatProfilerEvent     ();
 	const std::string& GetDebugName         () const { return this->mDebugName; }
 	u32             GetGLTexID              () const { return this->mGLTexID; }
 	u32             GetHeight               () const { return this->mHeight; }
@@ -104,9 +107,13 @@ public:
 
 	static s32      GetDebugBaseMipLevel    () { return sDebugBaseMipLevel; }
 	static u32      GetTextureLod           () { return sTextureLod; }
+	static bool     IsDebugFilteringEnabled () { return IsFilteringEnabled (); }
+	static bool     IsDebugMipMappingEnabled () { return IsMipMappingEnabled (); }
 	static bool     IsFilteringEnabled      () { return sFilteringEnabled; }
 	static bool     IsMipMappingEnabled     () { return sMipMappingEnabled; }
 	static void     SetDebugBaseMipLevel    ( s32 level ) { sDebugBaseMipLevel = level > 0 ? level : 0; }
+	static void     SetDebugFilteringEnabled ( bool enabled ) { SetFilteringEnabled ( enabled ); }
+	static void     SetDebugMipMappingEnabled ( bool enabled ) { SetMipMappingEnabled ( enabled ); }
 	static void     SetFilteringEnabled     ( bool enabled ) { sFilteringEnabled = enabled; }
 	static void     SetMipMappingEnabled    ( bool enabled ) { sMipMappingEnabled = enabled; }
 	static void     SetTextureLod           ( u32 lod ) { sTextureLod = lod; }

@@ -87,6 +87,8 @@ public:
 	u32             GetVertexCount          ();
 	bool            IsClientSide            () const { return this->mClientSide; }
 	bool            IsDrawable              ();
+	// As IsDrawable: a format is set and bytes were written.
+	bool            IsStreamValid           () { return this->IsDrawable (); }
 	bool            Reserve                 ( u32 size );
 	// Rewinds the writes; the bytes stay.
 	void            Reset                   ();

@@ -3,6 +3,7 @@
 #include "kgecore/gfx/KGERenderState.h"
 #include "kgecore/core/KGELogMgr.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -162,17 +163,25 @@ u32 KGEVertexFormat::GetComponentSize ( u32 type ) {
 }
 
 //----------------------------------------------------------------//
+// The use table is compared whole with the one the pairs declare: as in
+// DeclareAttribute, the last attribute of a repeated use (a skinned mesh's
+// UV, joints and weights) holds its entry, and a use beyond the table
+// leaves none, so such layouts are found again rather than made anew.
 bool KGEVertexFormat::IsCompatible ( u8 totalPairs, const u8* pairs ) const {
 
 	if ( this->mTotalAttributes != totalPairs ) return false;
+	u32 declared [ TOTAL_ARRAY_TYPES ];
+	std::fill_n ( declared, TOTAL_ARRAY_TYPES, NO_ATTRIBUTE );
 	for ( u32 i = 0; i < totalPairs; ++i ) {
 		u32 use = pairs [ i * 2 ];
 		u32 components = pairs [ i * 2 + 1 ];
 		const KGEVertexFormatAttribute& attr = this->mAttributes [ i ];
-		if ( this->GetAttributeForUse ( use ) != i ) return false;
 		if (( attr.mSize != components ) || ( attr.mType != GL_FLOAT ) || attr.mNormalized ) return false;
+		if ( use < TOTAL_ARRAY_TYPES ) {
+			declared [ use ] = i;
+		}
 	}
-	return true;
+	return std::equal ( declared, declared + TOTAL_ARRAY_TYPES, this->mAttributeUseTable );
 }
 
 //----------------------------------------------------------------//

@@ -245,6 +245,41 @@ TEST_F ( KGEMaterialTest, ValuesReachTheUniformsOfTheirNames ) {
 }
 
 //----------------------------------------------------------------//
+// Each numeric value type, set natively, reaches the uniform of its name
+// through its modifiers: half faded in, a modifier moves every component
+// half way to its own.
+TEST_F ( KGEMaterialTest, EachValueTypeReachesItsUniformThroughItsModifiers ) {
+
+	MakeShader (
+		"shader:load ( 'vertex', 'fragment' )\n"
+		"shader:reserveUniforms ( 4 )\n"
+		"shader:declareUniform ( 1, 'f', KGEShader.UNIFORM_FLOAT )\n"
+		"shader:declareUniform ( 2, 'v2', KGEShader.UNIFORM_VEC2 )\n"
+		"shader:declareUniform ( 3, 'v3', KGEShader.UNIFORM_VEC3 )\n"
+		"shader:declareUniform ( 4, 'v4', KGEShader.UNIFORM_VEC4 )\n"
+	);
+	const USHashedString names [] = { USHashedString ( "f" ), USHashedString ( "v2" ), USHashedString ( "v3" ), USHashedString ( "v4" )};
+	mMaterial->SetShaderValueFloat ( names [ 0 ], 2.0f );
+	mMaterial->SetShaderValueVec2 ( names [ 1 ], { 2.0f, 4.0f });
+	mMaterial->SetShaderValueVec3 ( names [ 2 ], { 2.0f, 4.0f, 6.0f });
+	mMaterial->SetShaderValueVec4 ( names [ 3 ], { 2.0f, 4.0f, 6.0f, 8.0f });
+	EXPECT_TRUE ( mMaterial->HaveValuesChanged ());
+
+	Clock ( 10.0 );
+	const float zeros [ 4 ] = { 0.0f, 0.0f, 0.0f, 0.0f };
+	for ( const USHashedString& name : names ) {
+		mMaterial->SetValueModifier ( USHashedString ( "set" ), name, zeros, 2.0f, 0.0f, KGEMaterialModifier::ANIMMODE_NONE, 1.0f, 1.0f );
+	}
+	Clock ( 11.0 );
+	EXPECT_TRUE ( mMaterial->ApplyState ());
+
+	EXPECT_FLOAT_EQ ( Uniform ( 0 ).GetFloat (), 1.0f );
+	EXPECT_EQ ( Uniform ( 1 ).GetValue (), ( std::vector < float > { 1.0f, 2.0f }));
+	EXPECT_EQ ( Uniform ( 2 ).GetValue (), ( std::vector < float > { 1.0f, 2.0f, 3.0f }));
+	EXPECT_EQ ( Uniform ( 3 ).GetValue (), ( std::vector < float > { 1.0f, 2.0f, 3.0f, 4.0f }));
+}
+
+//----------------------------------------------------------------//
 // Bad input is refused with a log line, never an assertion, and leaves the
 // material as it was.
 TEST_F ( KGEMaterialTest, BadInputIsReportedAndChangesNothing ) {
@@ -268,8 +303,8 @@ TEST_F ( KGEMaterialTest, BadInputIsReportedAndChangesNothing ) {
 	Script ( "material:setShaderValue ( 'x', KGEMaterial.VALUETYPE_VEC2, { 'one', 2 })" );
 	auto* value = static_cast < KGEMaterial::USVec2DValue* >( mMaterial->FindShaderValue ( USHashedString ( "x" ), 2 ));
 	ASSERT_NE ( value, nullptr );
-	EXPECT_FLOAT_EQ ( value->mValue [ 0 ], 0.0f );
-	EXPECT_FLOAT_EQ ( value->mValue [ 1 ], 2.0f );
+	EXPECT_FLOAT_EQ ( value->mValue.mX, 0.0f );
+	EXPECT_FLOAT_EQ ( value->mValue.mY, 2.0f );
 	EXPECT_TRUE ( logged ( "lua_isnumber ( state, -1 )" ));
 
 	Script ( "material:setShaderValue ( 'x', KGEMaterial.VALUETYPE_FLOAT, 3 )" );

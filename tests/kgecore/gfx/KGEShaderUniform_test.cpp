@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 typedef GLRecorder::Calls Calls;
@@ -67,6 +69,36 @@ TEST_F ( KGEShaderUniformTest, OnlyChangedValuesNeedAnUpload ) {
 	matrix.SetValueMatrix ( mtx );
 	const std::vector < float > transposed = { 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15, 4, 8, 12, 16 };
 	EXPECT_EQ ( matrix.GetValue (), transposed );
+}
+
+//----------------------------------------------------------------//
+// A vector stores its components and uploads them with the call of its
+// size; the same components again leave it clean.
+TEST_F ( KGEShaderUniformTest, VectorsStoreAndUploadTheirComponents ) {
+
+	struct Case {
+		u32                             mType;
+		std::function < void ( KGEShaderUniform& )> mSet;
+		std::vector < float >           mStored;
+		const char*                     mUpload;
+	};
+	const Case cases [] = {
+		{ KGEShaderUniform::UNIFORM_VEC2, []( KGEShaderUniform& u ) { u.SetValueVec2 ({ 1.0f, 2.0f }); }, { 1, 2 }, "Uniform2fv" },
+		{ KGEShaderUniform::UNIFORM_VEC3, []( KGEShaderUniform& u ) { u.SetValueVec3 ({ 1.0f, 2.0f, 3.0f }); }, { 1, 2, 3 }, "Uniform3fv" },
+		{ KGEShaderUniform::UNIFORM_VEC4, []( KGEShaderUniform& u ) { u.SetValueVec4 ({ 1.0f, 2.0f, 3.0f, 4.0f }); }, { 1, 2, 3, 4 }, "Uniform4fv" },
+	};
+	for ( const Case& c : cases ) {
+		KGEShaderUniform uniform;
+		uniform.Init ( c.mType );
+		uniform.Apply ( 3, false );
+		c.mSet ( uniform );
+		EXPECT_EQ ( uniform.GetValue (), c.mStored ) << c.mUpload;
+		mGL.Clear ();
+		uniform.Apply ( 3, false );
+		EXPECT_EQ ( mGL.Count ( c.mUpload ), 1u );
+		c.mSet ( uniform );
+		EXPECT_FALSE ( uniform.IsDirty ()) << c.mUpload;
+	}
 }
 
 //----------------------------------------------------------------//

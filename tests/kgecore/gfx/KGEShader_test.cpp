@@ -4,6 +4,7 @@
 #include "support/TempDir.h"
 
 #include <algorithm>
+#include <functional>
 #include <fstream>
 
 namespace {
@@ -91,6 +92,101 @@ TEST_F ( KGEShaderTest, TheDeviceFeedsTheCurrentShader ) {
 }
 
 //----------------------------------------------------------------//
+// The value setters answer whether the current program has a uniform of
+// that name to take the value; a sampler takes only textures. Asked to,
+// they upload at once.
+TEST_F ( KGEShaderTest, ValueSettersAnswerWhetherAUniformTookTheValue ) {
+
+	KGEShader* shader = MakeShader (
+		"shader:load ( '" + std::string ( VERTEX ) + "', '" + FRAGMENT + "' )\n"
+		"shader:reserveUniforms ( 5 )\n"
+		"shader:declareUniform ( 1, 'f', KGEShader.UNIFORM_FLOAT )\n"
+		"shader:declareUniform ( 2, 'v2', KGEShader.UNIFORM_VEC2 )\n"
+		"shader:declareUniform ( 3, 'v3', KGEShader.UNIFORM_VEC3 )\n"
+		"shader:declareUniform ( 4, 'v4', KGEShader.UNIFORM_VEC4 )\n"
+		"shader:declareUniformSampler ( 5, 's' )\n"
+	);
+	struct Case {
+		const char*     mName;
+		std::function < bool ( const USHashedString&, bool )> mSet;
+		std::vector < float > mStored;      // empty: the float
+		const char*     mUpload;
+	};
+	const Case cases [] = {
+		{ "f", [ shader ]( const USHashedString& n, bool up ) { return shader->SetUniformFloat ( n, 2.0f, up ); }, {}, "Uniform1f" },
+		{ "v2", [ shader ]( const USHashedString& n, bool up ) { return shader->SetUniformVec2 ( n, { 1.0f, 2.0f }, up ); }, { 1, 2 }, "Uniform2fv" },
+		{ "v3", [ shader ]( const USHashedString& n, bool up ) { return shader->SetUniformVec3 ( n, { 1.0f, 2.0f, 3.0f }, up ); }, { 1, 2, 3 }, "Uniform3fv" },
+		{ "v4", [ shader ]( const USHashedString& n, bool up ) { return shader->SetUniformVec4 ( n, { 1.0f, 2.0f, 3.0f, 4.0f }, up ); }, { 1, 2, 3, 4 }, "Uniform4fv" },
+	};
+	for ( const Case& c : cases ) {
+		EXPECT_FALSE ( c.mSet ( USHashedString ( c.mName ), false )) << c.mName << ": no program before the first bind";
+	}
+	ASSERT_TRUE ( shader->Bind ());
+	for ( u32 i = 0; i < 4; ++i ) {
+		const Case& c = cases [ i ];
+		mGL->Clear ();
+		EXPECT_TRUE ( c.mSet ( USHashedString ( c.mName ), false )) << c.mName;
+		EXPECT_EQ ( mGL->Count ( c.mUpload ), 0u ) << c.mName << ": stored only";
+		const KGEShaderUniform& uniform = *shader->GetUniform ( i );
+		if ( c.mStored.empty ()) {
+			EXPECT_EQ ( uniform.GetFloat (), 2.0f );
+		}
+		else {
+			EXPECT_EQ ( uniform.GetValue (), c.mStored ) << c.mName;
+		}
+		EXPECT_TRUE ( uniform.IsDirty ()) << c.mName;
+		EXPECT_TRUE ( c.mSet ( USHashedString ( c.mName ), true )) << c.mName;
+		EXPECT_EQ ( mGL->Count ( c.mUpload ), 1u ) << c.mName << ": uploaded when asked";
+		EXPECT_FALSE ( c.mSet ( USHashedString ( "missing" ), true )) << c.mName;
+		EXPECT_FALSE ( c.mSet ( USHashedString ( "s" ), true )) << c.mName << ": a sampler";
+	}
+	const float pair [ 2 ] = { 5.0f, 6.0f };
+	EXPECT_TRUE ( shader->SetUniformVec ( USHashedString ( "v2" ), pair, 2, false ));
+	EXPECT_EQ ( shader->GetUniform ( 1 )->GetValue (), std::vector < float >({ 5, 6 }));
+	EXPECT_FALSE ( shader->SetUniformVec ( USHashedString ( "v2" ), pair, 5, false )) << "no vector of five";
+}
+
+//----------------------------------------------------------------//
+// The pen colour and the world change from one batched primitive to the
+// next: a new value first draws the primitives written under the old one,
+// an unchanged value leaves them in the batch.
+TEST_F ( KGEShaderTest, ANewPenColourOrWorldDrawsTheBatchFirst ) {
+
+	mDevice->UseVertexFormatPreset ( KGEVertexFormatMgr::XYZWC );
+	mDevice->SetShader ( KGEShaderMgr::Get ()->GetShader ( KGEShaderMgr::MESH_SHADER ), true );
+	USMatrix4x4 moved;
+	moved.InitTranslate ( 2.0f, 0.0f, 0.0f );
+	struct Case { const char* mName; std::function < void ()> mChange; const char* mUpload; };
+	const Case cases [] = {
+		{ "pen colour", [ this ]{ mDevice->SetPenColorRGBA ( 1.0f, 0.0f, 0.0f, 1.0f ); }, "Uniform4fv" },
+		{ "world", [ this, &moved ]{ mDevice->SetVertexTransform ( KGEGfxDevice::VTX_WORLD, moved ); }, "UniformMatrix4fv" },
+	};
+	auto triangleThen = [ this ]( const std::function < void ()>& change ) {
+		mDevice->BeginPrim ( GL_TRIANGLES );
+		for ( u32 i = 0; i < 3; ++i ) {
+			mDevice->WriteVertex (( float )i, 0.0f, 0.0f );
+			mDevice->WriteFinalColor4b ();
+		}
+		mDevice->EndPrim ();
+		mGL->Clear ();
+		change ();
+		Calls names;
+		for ( const std::string& call : mGL->Issued ()) {
+			names.push_back ( call.substr ( 0, call.find ( '(' )));
+		}
+		return names;
+	};
+	for ( const Case& c : cases ) {
+		Calls issued = triangleThen ( c.mChange );
+		Calls::iterator draw = std::find ( issued.begin (), issued.end (), "DrawArrays" );
+		EXPECT_LT ( draw, std::find ( issued.begin (), issued.end (), c.mUpload )) << c.mName;
+		EXPECT_EQ ( issued.back (), c.mUpload ) << c.mName;
+		EXPECT_TRUE ( triangleThen ( c.mChange ).empty ()) << c.mName;
+		mDevice->Flush ();
+	}
+}
+
+//----------------------------------------------------------------//
 // Bad input: GLSL that does not compile or link is reported with the GL
 // log, the shader stays unbound, and binding it again does no harm.
 TEST_F ( KGEShaderTest, ReportsCompileAndLinkErrors ) {
@@ -170,6 +266,30 @@ TEST_F ( KGEShaderTest, AFailedLinkIsTriedOnce ) {
 	shader->Bind ();
 	EXPECT_EQ ( mGL->Count ( "LinkProgram" ), 2u );
 	EXPECT_NE ( shader->GetCurrentProgram ()->mHandle, 0u );
+}
+
+//----------------------------------------------------------------//
+// A permutation stage takes a text or a file under the root folder, from
+// scripts or natively; a file that cannot be read is reported at the bind.
+TEST_F ( KGEShaderTest, PermutationStagesTakeTextsOrFiles ) {
+
+	TempDir folder;
+	std::ofstream ( folder.Path ( "shader.vsh" )) << VERTEX;
+	const std::string program = "shader:bindPermutationShaders ({{{ 1, 2 }, {}}})";
+
+	KGEShader* shader = MakeShader ( "shader:setRootFolder ( '" + folder.Path () + "' ) shader:initPermutations ( 2, 1 )\n"
+		"shader:setPermutationShaderSource ( 1, 'shader.vsh', true )\n" + program );
+	EXPECT_TRUE ( shader->SetPermutationShaderSource ( 1, FRAGMENT ));
+	EXPECT_FALSE ( shader->SetPermutationShaderFile ( 2, "shader.fsh" )) << "no third stage";
+	EXPECT_TRUE ( shader->Bind ());
+
+	shader = MakeShader ( "shader:setRootFolder ( '" + folder.Path () + "' ) shader:initPermutations ( 2, 1 )\n"
+		"shader:setPermutationShaderSource ( 2, '" + FRAGMENT + "' )\n" + program );
+	EXPECT_TRUE ( shader->SetPermutationShaderFile ( 0, "missing.vsh" ));
+	LuaReports::Lines ().clear ();
+	EXPECT_FALSE ( shader->Bind ());
+	ASSERT_FALSE ( LuaReports::Lines ().empty ());
+	EXPECT_EQ ( LuaReports::Lines ()[ 0 ], "Unable to open shader file: missing.vsh" );
 }
 
 //----------------------------------------------------------------//

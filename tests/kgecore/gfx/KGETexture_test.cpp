@@ -255,6 +255,33 @@ TEST_F ( KGETextureTest, ImagesUploadInTheirColourFormat ) {
 }
 
 //----------------------------------------------------------------//
+// A bind event of the GPU capture names the texture by its debug name.
+TEST_F ( KGETextureTest, TheProfilerEventDescribesTheTexture ) {
+
+	KGEImage image;
+	ASSERT_TRUE ( image.Init ( 8, 4, USColor::RGBA_8888, USPixel::TRUECOLOR ));
+	KGETexture texture;
+	texture.InitFromImage ( image, "captured" );
+	ASSERT_TRUE ( texture.AffirmGPU ());
+	EXPECT_EQ ( texture.FormatProfilerEvent (), "Handle: " + std::to_string ( texture.GetGLTexID ()) + "||Name: captured||Type: GL_RGBA||Width: 8||Height: 4||Num Mips: 0" );
+}
+
+//----------------------------------------------------------------//
+// The debug switches, by either name: mipmapping and filtering (the last
+// round leaves mipmapping on, and the fixture puts filtering back on).
+TEST_F ( KGETextureTest, TheDebugSwitchesGoByEitherName ) {
+
+	for ( bool on : { false, true }) {
+		KGETextureBase::SetDebugMipMappingEnabled ( on );
+		KGETextureBase::SetDebugFilteringEnabled ( !on );
+		EXPECT_EQ ( KGETextureBase::IsMipMappingEnabled (), on );
+		EXPECT_EQ ( KGETextureBase::IsDebugMipMappingEnabled (), on );
+		EXPECT_EQ ( KGETextureBase::IsFilteringEnabled (), !on );
+		EXPECT_EQ ( KGETextureBase::IsDebugFilteringEnabled (), !on );
+	}
+}
+
+//----------------------------------------------------------------//
 TEST_F ( KGETextureTest, ANonPowerOfTwoImageUploadsAsItIsWithAWarning ) {
 
 	KGEImage image;

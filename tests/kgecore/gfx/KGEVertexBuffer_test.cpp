@@ -58,6 +58,13 @@ TEST_F ( KGEVertexBufferTest, IndicesAreStoredFromZero ) {
 	EXPECT_EQ ( indices->GetIndices () [ 2 ], 2u );
 	EXPECT_EQ ( indices->GetState (), KGEGfxResource::STATE_PRECREATE );
 	EXPECT_TRUE ( LuaReports::Lines ().empty ());
+
+	// natively, as the game's meshes reserve theirs: zeros, to be uploaded
+	ASSERT_TRUE ( indices->Bind ());
+	EXPECT_TRUE ( indices->ReserveIndices ( 2 ));
+	ASSERT_EQ ( indices->GetIndexCount (), 2u );
+	EXPECT_EQ ( indices->GetIndices () [ 1 ], 0u );
+	EXPECT_EQ ( indices->GetState (), KGEGfxResource::STATE_PRECREATE );
 }
 
 //----------------------------------------------------------------//
@@ -102,10 +109,12 @@ TEST_F ( KGEVertexBufferTest, VerticesAreCountedInWholeVertices ) {
 	EXPECT_EQ ( buffer->GetStream ().GetLength (), 28u );
 	EXPECT_EQ ( buffer->GetVertexCount (), 1u );
 	EXPECT_TRUE ( buffer->IsDrawable ());
+	EXPECT_TRUE ( buffer->IsStreamValid ());
 
 	Script ( "b:reset ()" );
 	EXPECT_EQ ( buffer->GetVertexCount (), 0u );
 	EXPECT_FALSE ( buffer->IsDrawable ());
+	EXPECT_FALSE ( buffer->IsStreamValid ());
 	float first = 0.0f;
 	memcpy ( &first, buffer->GetBytes (), 4 );
 	EXPECT_EQ ( first, 1.0f ) << "the bytes stay";

@@ -1,7 +1,9 @@
 #include "kgecore/gfx/KGERenderState.h"
 #include "support/GfxDeviceFixture.h"
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -126,6 +128,37 @@ TEST_F ( KGEVertexFormatTest, FloatLayoutsAreFoundOrMadeOnce ) {
 
 	const u8 xyzw [] = { KGEVertexFormat::ARRAY_VERTEX, 4 };
 	EXPECT_NE ( mFormats->FindOrCreate ( 1, xyzw ), &mFormats->GetPreset ( KGEVertexFormatMgr::XYZWC ));
+}
+
+//----------------------------------------------------------------//
+// A layout whose uses repeat (a skinned mesh's UV, joints and weights) or
+// lie beyond the use table is found again as well: asking for it at every
+// load must not leave a format behind each time. Layouts that differ in a
+// component count or in which attribute plays a use stay apart.
+TEST_F ( KGEVertexFormatTest, EveryFloatLayoutIsMadeOnce ) {
+
+	const u32 COORD = KGEVertexFormat::ARRAY_VERTEX;
+	const u32 UV = KGEVertexFormat::ARRAY_TEX_COORD;
+	const u32 NORMAL = KGEVertexFormat::ARRAY_NORMAL;
+	struct Case {
+		const char*             mName;
+		std::vector < u8 >      mPairs;
+	};
+	const Case cases [] = {
+		{ "skinned: UV, joints and weights share a use", { COORD, 3, UV, 2, UV, 2, UV, 2 }},
+		{ "the same with one joint", { COORD, 3, UV, 2, UV, 1, UV, 2 }},
+		{ "a use beyond the table", { COORD, 3, 9, 4 }},
+		{ "coordinates, then normals", { COORD, 3, NORMAL, 3 }},
+		{ "normals, then coordinates", { NORMAL, 3, COORD, 3 }},
+	};
+	std::vector < KGEVertexFormat* > made;
+	for ( const Case& c : cases ) {
+		const u8 count = ( u8 )( c.mPairs.size () / 2 );
+		KGEVertexFormat* format = mFormats->FindOrCreate ( count, c.mPairs.data ());
+		EXPECT_EQ ( mFormats->FindOrCreate ( count, c.mPairs.data ()), format ) << c.mName;
+		EXPECT_EQ ( std::count ( made.begin (), made.end (), format ), 0 ) << c.mName;
+		made.push_back ( format );
+	}
 }
 
 //----------------------------------------------------------------//

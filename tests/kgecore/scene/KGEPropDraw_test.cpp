@@ -384,14 +384,15 @@ TEST_F ( KGEPropDrawUnitTest, DecksFallBackOnTheirBuiltInShader ) {
 
 //----------------------------------------------------------------//
 // In a run of sprites, each prop's world goes to a shader that takes it as
-// a uniform; a shader that takes none is sent nothing.
+// a uniform, after the props before it are drawn under their own; a shader
+// that takes none is sent nothing and keeps the whole run in the batch.
 TEST_F ( KGEPropDrawUnitTest, ARunSendsEveryWorldToAShaderThatTakesIt ) {
 
 	KGEGlobals::GetOrCreate < KGEShaderMgr >();
 	RegisterClass < KGEShaderMgr >();
-	const struct { const char* mShader; u32 mUploads; } cases [] = {
-		{ "MESH_SHADER", 3 },
-		{ "DECK2D_SHADER", 0 },
+	const struct { const char* mShader; u32 mUploads; u32 mBatched; } cases [] = {
+		{ "MESH_SHADER", 3, 1 },
+		{ "DECK2D_SHADER", 0, 4 },
 	};
 	for ( const auto& c : cases ) {
 		Script ( std::string ( "shader = KGEShaderMgr.getShader ( KGEShaderMgr." ) + c.mShader + " )\n"
@@ -419,7 +420,8 @@ TEST_F ( KGEPropDrawUnitTest, ARunSendsEveryWorldToAShaderThatTakesIt ) {
 			EXPECT_TRUE ( prop->DrawInRun ( run, *mDevice, pushTransforms )) << c.mShader << " " << i;
 		}
 		EXPECT_EQ ( mGL->Count ( "UniformMatrix4fv" ), c.mUploads ) << c.mShader;
-		EXPECT_EQ ( mDevice->GetVertexTop (), 4u * 6u * 28u ) << c.mShader;
+		EXPECT_EQ ( mGL->Count ( "DrawArrays" ), 4u - c.mBatched ) << c.mShader;
+		EXPECT_EQ ( mDevice->GetVertexTop (), c.mBatched * 6u * 28u ) << c.mShader;
 		mDevice->Flush ();
 	}
 }

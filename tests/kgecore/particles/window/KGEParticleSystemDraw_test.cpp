@@ -15,6 +15,7 @@ const DrawCase DRAW_CASES [] = {
 	// the sprites written straight into the batch against the same sprites
 	// drawn one by one through a deck's own draw, pixel for pixel
 	{ "BatchDrawsWhatEachSpriteDraws", "particles_batch.lua" },
+	{ "EachSpriteKeepsItsPenColour", "particles_pen_shader.lua" },
 };
 
 class KGEParticleSystemDraw : public testing::TestWithParam < DrawCase > {};

@@ -1,7 +1,9 @@
 -- A particle system whose deck draws only quads writes its sprites straight
--- into the batch; one whose deck draws each quad through the deck's own
--- draw sets every sprite's colour and world on the device first. Given the
--- same quad, both draw the same pixels, exactly: sprites turned, scaled,
+-- into the batch; one whose shader takes the pen colour draws each sprite
+-- through the deck's own draw, its colour and world set on the device
+-- first. Given the same quad, and a shader that takes the pen colour but
+-- colours by the vertices as the default one does, both draw the same
+-- pixels, exactly: sprites turned, scaled,
 -- mirrored by a negative scale and by a flipped index, hidden by index 0,
 -- coloured by the script (opacity, glow) under a tinted layer, placed by
 -- the system's own transform, seen through a turned camera, with and
@@ -17,10 +19,28 @@ halves:init ( 4, 4 )
 halves:fillRect ( 0, 0, 2, 4, 1, 0, 0, 1 )
 halves:fillRect ( 2, 0, 4, 4, 0, 1, 0, 1 )
 
--- the same quad: a single-quad deck (quads only) and a deck of brushes
+-- the default deck shader with a pen colour it does not use: it draws what
+-- the default one draws, but sprite by sprite
+local penTaker = KGEShader.new ()
+penTaker:load (
+	'attribute vec4 position; attribute vec2 uv; attribute vec4 color;\n' ..
+	'varying vec4 colorVarying; varying vec2 uvVarying;\n' ..
+	'void main () { gl_Position = position; uvVarying = uv; colorVarying = color; }\n',
+	'varying vec4 colorVarying; varying vec2 uvVarying; uniform sampler2D sampler;\n' ..
+	'void main () { gl_FragColor = texture2D ( sampler, uvVarying ) * colorVarying; }\n'
+)
+penTaker:setVertexAttribute ( 1, 'position' )
+penTaker:setVertexAttribute ( 2, 'uv' )
+penTaker:setVertexAttribute ( 3, 'color' )
+penTaker:reserveUniforms ( 1 )
+penTaker:declareUniform ( 1, 'pen', KGEShader.UNIFORM_PEN_COLOR )
+
+-- the same quad: a deck of brushes in one batch, a single-quad deck with
+-- that shader sprite by sprite
 local quad = KGEGfxQuad2D.new ()
 quad:setTexture ( halves )
 quad:setRect ( -3, -2, 3, 2 )
+quad:setShader ( penTaker )
 
 local brushes = KGEGfxQuadDeck2D.new ()
 brushes:setTexture ( halves )
@@ -107,5 +127,5 @@ local function expectSameFrames ( want, got, what )
 	end
 end
 
-expectSameFrames ( drawParticles ( brushes ), drawParticles ( quad ), 'no UV transform' )
-expectSameFrames ( drawParticles ( brushes, uvShift ), drawParticles ( quad, uvShift ), 'UV transform' )
+expectSameFrames ( drawParticles ( quad ), drawParticles ( brushes ), 'no UV transform' )
+expectSameFrames ( drawParticles ( quad, uvShift ), drawParticles ( brushes, uvShift ), 'UV transform' )
