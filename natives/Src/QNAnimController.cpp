@@ -24,6 +24,15 @@ void QNAnimController::ApplyTrackerTransform () {
 }
 
 //----------------------------------------------------------------//
+void QNAnimController::InitJointHierarchy ( QNRigData& rig ) {
+
+	this->mRigFailed = rig.IsLoadFailed ();
+	if ( rig.IsLoadSucceeded ()) {
+		this->mSkeleton.InitJointHierarchy ( rig );
+	}
+}
+
+//----------------------------------------------------------------//
 void QNAnimController::ScheduleLinkedJointUpdates () {
 	this->mSkeleton.ScheduleLinkedJointUpdates ();
 }
@@ -184,10 +193,12 @@ bool QNAnimController::CheckFreeSlot ( KGELuaState& state, const char* function 
 }
 
 //----------------------------------------------------------------//
-// A joint number from 1 to the joint count, as the 0-based index.
+// A joint number from 1 to the joint count, as the 0-based index. Over a
+// rig that failed to load there is none, and nothing more to say.
 bool QNAnimController::JointArg ( KGELuaState& state, int index, u32& joint ) {
 
 	QNAnimController* self = state.GetObjectArg < QNAnimController >( 1, false );
+	if ( self->mRigFailed ) return false;
 	s64 number = 0;
 	if ( !state.RangedIntegerArg ( index, 1, self->mSkeleton.GetNumJoints (), 0, number ) || !number ) return false;
 	joint = ( u32 )( number - 1 );
@@ -272,12 +283,13 @@ int QNAnimController::SetJointTrackVector ( lua_State* L, u32 vector ) {
 // lua: id = controller:addLayerAndTracks ( description )
 // The description is an array: the header { name, animData, loopMode,
 // extraTracks, priority, rootMotion }, then one entry per extra track. A
-// malformed header adds nothing; a malformed track entry is left out.
+// malformed header adds nothing; a malformed track entry is left out. Over
+// a rig that failed to load nothing is added.
 int QNAnimController::_addLayerAndTracks ( lua_State* L ) {
 	KGE_LUA_SETUP ( QNAnimController, "U" )
 
 	LayerHeader header;
-	if ( !state.IsOfType ( 2, LUA_TTABLE ) || !ReadHeader ( state, PushEntry ( state, 2, 1 ), header ) || !CheckFreeSlot ( state, "addLayerAndTracks" )) {
+	if ( self->mRigFailed || !state.IsOfType ( 2, LUA_TTABLE ) || !ReadHeader ( state, PushEntry ( state, 2, 1 ), header ) || !CheckFreeSlot ( state, "addLayerAndTracks" )) {
 		state.PushU32 ( 0 );
 		return 1;
 	}
@@ -416,26 +428,28 @@ int QNAnimController::_getWorldBounds ( lua_State* L ) {
 
 //----------------------------------------------------------------//
 // lua: controller:initJointHierarchy ( rig )
-// A rig that has not loaded leaves the joints as they are.
+// A rig that has not loaded leaves the joints as they are; one still to
+// load (or never asked to) is logged, one whose load failed was already.
 int QNAnimController::_initJointHierarchy ( lua_State* L ) {
 	KGE_LUA_SETUP ( QNAnimController, "UU" )
 	QNRigData* rig = state.GetObjectArg < QNRigData >( 2, true );
 	if ( !rig ) return 0;
-	if ( !rig->IsLoadSucceeded ()) {
+	if ( !rig->IsLoaded ()) {
 		KGELogMgr::LogForState ( state, KGELogMgr::LOG_ERROR, "QNAnimController:initJointHierarchy: the rig has not loaded" );
 		return 0;
 	}
-	self->mSkeleton.InitJointHierarchy ( *rig );
+	self->InitJointHierarchy ( *rig );
 	return 0;
 }
 
 //----------------------------------------------------------------//
 // lua: controller:initRestPose ( count, mesh1, ... )
-// An argument that is no dynamic mesh counts as a mesh that has died.
+// An argument that is no dynamic mesh counts as a mesh that has died. Over
+// a rig that failed to load there is no pose to rest in.
 int QNAnimController::_initRestPose ( lua_State* L ) {
 	KGE_LUA_SETUP ( QNAnimController, "UN" )
 	s64 count = 0;
-	if ( !state.RangedIntegerArg ( 2, 0, lua_gettop ( state ) - 2, 0, count ) || !CheckFreeSlot ( state, "initRestPose" )) return 0;
+	if ( self->mRigFailed || !state.RangedIntegerArg ( 2, 0, lua_gettop ( state ) - 2, 0, count ) || !CheckFreeSlot ( state, "initRestPose" )) return 0;
 
 	std::vector < QNDynamicMeshBase* > meshes (( size_t )count, nullptr );
 	for ( int i = 0; i < ( int )count; ++i ) {

@@ -7,6 +7,8 @@
 #include "natives/Src/QNSkeleton.h"
 #include "uslscore/util/USHashedString.h"
 
+class QNRigData;
+
 //================================================================//
 // QNAnimController
 //================================================================//
@@ -35,6 +37,9 @@ private:
 	QNSkeleton                      mSkeleton;
 	QNAnimLayerStack                mLayerStack { *this, mSkeleton };   // after the skeleton it drives
 	USHashedString                  mDebugName;
+	// The last rig given failed to load, which its load named: the layers
+	// and joints asked of the controller are refused without more lines.
+	bool                            mRigFailed = false;
 
 	//----------------------------------------------------------------//
 	static bool     CheckFreeSlot           ( KGELuaState& state, const char* function );
@@ -79,6 +84,9 @@ public:
 	void            ApplyTrackerTransform   () override;
 	QNAnimLayerStack& GetLayerStack         () { return this->mLayerStack; }
 	QNSkeleton&     GetSkeleton             () { return this->mSkeleton; }
+	bool            HasFailedRig            () const { return this->mRigFailed; }
+	// The joints of a loaded rig; any other leaves them as they are.
+	void            InitJointHierarchy      ( QNRigData& rig );
 	void            ScheduleLinkedJointUpdates () override;
 	void            Update                  ( float step, bool scheduleLinked ) override;
 

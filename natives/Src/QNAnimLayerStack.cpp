@@ -410,6 +410,10 @@ void QNAnimLayerStack::SetLayerAnimData ( u32 layerID, QNAnimData* animData, s32
 				this->mRootMotionCurves [ channel - QNSkeleton::CHANNEL_X_LOC ] = ( s32 )j;
 				continue;
 			}
+			if ( curve.mTargetIndex >= this->mSkeleton.GetNumJoints ()) {
+				++skipped;
+				continue;
+			}
 			this->AddTrack ( layerID, j, curveIndex, curve.mConstantValue, TARGET_JOINT, nullptr, KGENode::AttrID < QNAnimController >( channel ), curve.mTargetIndex );
 			continue;
 		}
@@ -429,9 +433,10 @@ void QNAnimLayerStack::SetLayerAnimData ( u32 layerID, QNAnimData* animData, s32
 			KGELogMgr::Print ( "WARNING: animCurve.mAttrIdSubsetIdx >= meshTarget->GetNumSubsets(): %d >= %d\n", ( int )curve.mAttrIdSubsetIdx, ( int )mesh->GetSubsetCount ());
 		}
 	}
-	// Data a script chose, so a log line, once per clip, not the assertion report.
+	// A clip made for another rig, or meshes a script did not give: a log
+	// line, once per clip, not the assertion report.
 	if ( skipped ) {
-		KGELogMgr::Log ( KGELogMgr::LOG_WARNING, "QNAnimController: %u curves of the clip %s drive meshes the controller does not have; they are skipped",
+		KGELogMgr::Log ( KGELogMgr::LOG_WARNING, "QNAnimController: %u curves of the clip %s drive joints or meshes the controller does not have; they are skipped",
 			skipped, animData->GetFilename ().c_str ());
 	}
 	layer->mAnimInstance->Start ();
@@ -563,18 +568,13 @@ void QNAnimLayerStack::UpdateTargetKeys () {
 }
 
 //----------------------------------------------------------------//
-// False for a joint the skeleton does not have, which is reported once.
-bool QNAnimLayerStack::WriteJointValue ( Track& track, float value ) {
+// A joint the skeleton does not have (it was built anew from a smaller
+// rig) is passed over.
+void QNAnimLayerStack::WriteJointValue ( Track& track, float value ) {
 
-	if ( track.mAnimLinkID >= this->mSkeleton.GetNumJoints ()) {
-		if ( !track.mReported ) {
-			track.mReported = true;
-			KGE_ASSERT_TEXT ( false, "jointIndex < this->mOwner->mOwner->mJoints.Size ()" );
-		}
-		return false;
+	if ( track.mAnimLinkID < this->mSkeleton.GetNumJoints ()) {
+		this->mSkeleton.SetJointChannel ( track.mAnimLinkID, track.mAttrIdSubsetIdx, value );
 	}
-	this->mSkeleton.SetJointChannel ( track.mAnimLinkID, track.mAttrIdSubsetIdx, value );
-	return true;
 }
 
 //----------------------------------------------------------------//

@@ -82,7 +82,7 @@ public:
 		KGEWeakPtr < QNDynamicMeshBase > mMeshTarget;
 		TargetKey       mTargetKey;
 		bool            mIsApplied = false;
-		bool            mReported = false;  // a bad value or joint is reported once
+		bool            mReported = false;  // a bad value is reported once
 	};
 
 	//================================================================//
@@ -128,7 +128,7 @@ private:
 	void            UnseatTrack             ( Track& track );
 	void            UpdateTargetKey         ( Track& track );
 	void            UpdateTargetKeys        ();
-	bool            WriteJointValue         ( Track& track, float value );
+	void            WriteJointValue         ( Track& track, float value );
 
 	template < typename FUNC >
 	void            ForEachInstance         ( s32 priority, FUNC func );

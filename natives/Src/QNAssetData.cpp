@@ -74,6 +74,11 @@ bool QNAssetData::IsLoaded () {
 }
 
 //----------------------------------------------------------------//
+bool QNAssetData::IsLoadFailed () {
+	return this->GetState () == STATE_FAILED;
+}
+
+//----------------------------------------------------------------//
 bool QNAssetData::IsLoadSucceeded () {
 	return this->GetState () == STATE_LOADED;
 }

@@ -87,6 +87,9 @@ public:
 	const std::string&  GetFilename         () const { return this->mFilename; }
 	u32             GetState                ();
 	bool            IsLoaded                ();
+	// The failure was named in its log line: what is asked of the object
+	// afterwards is refused without a line of its own.
+	bool            IsLoadFailed            ();
 	bool            IsLoadSucceeded         ();
 	// Starts the load; an object loads once, so a later request is refused.
 	void            LoadAsync               ( const char* path );

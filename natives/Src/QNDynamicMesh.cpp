@@ -176,11 +176,14 @@ void QNDynamicMesh::BindInverseBindMatrices () {
 }
 
 //----------------------------------------------------------------//
+// A rig whose load failed was named by its load's log line: it is refused
+// without another.
 bool QNDynamicMesh::BindRig ( QNRigData& rig, u32 meshIndex ) {
 
 	const char* refusal = nullptr;
 	QNRigData::MeshDef* def = nullptr;
 	QNAnimController* controller = this->mAnimController.Get ();
+	if ( rig.IsLoadFailed ()) return false;
 	if ( !rig.IsLoadSucceeded ()) {
 		refusal = "the rig has not loaded";
 	}
@@ -223,6 +226,7 @@ bool QNDynamicMesh::BindRig ( QNRigData& rig, u32 meshIndex ) {
 	if ( !def->mHasSkinJoints ) return true;
 
 	u32 numJoints = controller->GetSkeleton ().GetNumJoints ();
+	u32 unmatched = 0;
 	this->mSkinJoints.Init ( def->mNumSkinJoints );
 	this->mSkinMatrices.Clear ();
 	for ( u32 i = 0; i < this->mSkinJoints.Size (); ++i ) {
@@ -230,9 +234,13 @@ bool QNDynamicMesh::BindRig ( QNRigData& rig, u32 meshIndex ) {
 		SkinJoint& skinJoint = this->mSkinJoints [ i ];
 		skinJoint.mInvBindMatrix.Ident ();
 		skinJoint.mJointIndex = jointIndex < numJoints ? ( s32 )jointIndex : -1;
-		if ( jointIndex >= numJoints ) {
-			KGELogMgr::Log ( KGELogMgr::LOG_ERROR, "QNDynamicMesh:setRigData: skin joint %u names joint %u; the controller has %u: it follows none", i + 1, jointIndex + 1, numJoints );
-		}
+		unmatched += jointIndex >= numJoints ? 1 : 0;
+	}
+	// A controller over a rig that failed to load has no joints, and the
+	// failure was named already.
+	if ( unmatched && !controller->HasFailedRig ()) {
+		KGELogMgr::Log ( KGELogMgr::LOG_ERROR, "QNDynamicMesh:setRigData: %u of the %u skin joints name joints the controller does not have (it has %u): they follow none",
+			unmatched, this->mSkinJoints.Size (), numJoints );
 	}
 	this->BindInverseBindMatrices ();
 	return true;

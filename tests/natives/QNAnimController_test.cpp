@@ -374,31 +374,35 @@ TEST_F ( QNAnimControllerTest, MeshTracksSwitchVisibilityAndSurviveTheMesh ) {
 }
 
 //----------------------------------------------------------------//
-// Curves of meshes the controller was not given are skipped, said once for
-// the clip in the log, not in the assertion report.
-TEST_F ( QNAnimControllerTest, CurvesOfMeshesTheControllerLacksAreSkippedWithOneLine ) {
+// Curves of meshes the controller was not given, and of joints its rig
+// lacks (a clip made for another rig), are skipped, said once for the clip
+// in the log, not in the assertion report; the joints it has still move.
+TEST_F ( QNAnimControllerTest, CurvesOfJointsAndMeshesTheControllerLacksAreSkippedWithOneLine ) {
 
 	QNAnimController& controller = this->MakeController ();
 	controller.GetLayerStack ().InitRestPose ({});
 	Clip clip;
+	clip.mJointGroups = {{ 1, {{ CHANNEL_X_LOC, {{{ 0, 7.0f }, { 65535, 7.0f }}}}}}, { 5, {{ CHANNEL_X_LOC, {{{ 0, 1.0f }, { 65535, 2.0f }}}}}}};
 	clip.mMeshGroups.resize ( 2 );
 	for ( u32 i = 0; i < 2; ++i ) {
 		clip.mMeshGroups [ i ].mMesh = ( u8 )( 3 + i );
 		clip.mMeshGroups [ i ].mHasVisibility = true;
 		clip.mMeshGroups [ i ].mVisibility.mKeys = {{ 0, 255.0f }};
 	}
-	u32 id = controller.GetLayerStack ().AddLayer ( "blink", 2, QNAnimLayerStack::PRIORITY_NORMAL );
+	u32 id = controller.GetLayerStack ().AddLayer ( "blink", 4, QNAnimLayerStack::PRIORITY_NORMAL );
 	controller.GetLayerStack ().SetLayerAnimData ( id, &this->MakeClip ( clip ), 0, false );
-	EXPECT_EQ ( this->CountLines ( "QNAnimController: 2 curves of the clip " ), 1u );
-	EXPECT_EQ ( this->CountLines ( "drive meshes the controller does not have; they are skipped" ), 1u );
-	EXPECT_TRUE ( mAsserts.Expressions ().empty ());
+	EXPECT_EQ ( this->CountLines ( "QNAnimController: 3 curves of the clip " ), 1u );
+	EXPECT_EQ ( this->CountLines ( "drive joints or meshes the controller does not have; they are skipped" ), 1u );
 	controller.GetLayerStack ().SetPlaying ( true );
 	controller.Update ( 0.25f, false );
+	EXPECT_FLOAT_EQ ( ArmLoc ( controller ).mX, 7.0f );
+	EXPECT_TRUE ( mAsserts.Expressions ().empty ());
 }
 
 //----------------------------------------------------------------//
-// Layers past the reserved slots, a second reservation, tracks out of
-// range and clips for joints the skeleton lacks are reported and refused.
+// Layers past the reserved slots, a second reservation and tracks out of
+// range, which no script can ask for, are reported and refused; a track of
+// a joint the skeleton lacks writes nothing.
 TEST_F ( QNAnimControllerTest, OutOfRangeLayersAndTracksAreRefused ) {
 
 	QNAnimController& controller = this->MakeController ( 1 );
@@ -413,8 +417,7 @@ TEST_F ( QNAnimControllerTest, OutOfRangeLayersAndTracksAreRefused ) {
 	controller.GetLayerStack ().SetPlaying ( true );
 	controller.Update ( 0.1f, false );
 	controller.Update ( 0.1f, false );
-	EXPECT_EQ ( mAsserts.Expressions (), ( std::vector < std::string > {
-		"this->mLayers == 0", "0", "0", "jointIndex < this->mOwner->mOwner->mJoints.Size ()" }));
+	EXPECT_EQ ( mAsserts.Expressions (), ( std::vector < std::string > { "this->mLayers == 0", "0", "0" }));
 
 	QNAnimController& big = this->Make < QNAnimController >();
 	EXPECT_FALSE ( big.GetLayerStack ().ReserveLayers ( 300 ));
@@ -423,7 +426,8 @@ TEST_F ( QNAnimControllerTest, OutOfRangeLayersAndTracksAreRefused ) {
 
 //----------------------------------------------------------------//
 // A skeleton a script builds from a rig: bounds and centre of mass at rest
-// and under a root transform, and a transform linked to a joint.
+// and under a root transform, and a transform linked to a joint. The rig
+// that failed to load first is named by its load's line alone.
 TEST_F ( QNAnimControllerTest, ScriptsPlaceTheSkeleton ) {
 
 	Rig rig;
@@ -437,8 +441,8 @@ TEST_F ( QNAnimControllerTest, ScriptsPlaceTheSkeleton ) {
 		"MISSING_PATH = '" + mTemp.Path ( "missing" ) + "'";
 	AKURunString ( globals.c_str ());
 	EXPECT_EQ ( mHost.Run ( std::string ( NATIVES_SCRIPTS ) + "anim_skeleton.lua" ), "" );
-	ASSERT_EQ ( mHost.GetErrors ().size (), 1u );
-	EXPECT_NE ( mHost.GetErrors ().front ().find ( "the rig has not loaded" ), std::string::npos );
+	EXPECT_TRUE ( mHost.GetErrors ().empty ());
+	EXPECT_EQ ( this->CountLines ( mTemp.Path ( "missing" )), 1u );
 }
 
 //----------------------------------------------------------------//
@@ -453,7 +457,6 @@ TEST_F ( QNAnimControllerTest, BadScriptArgumentsAreLoggedNeverRaised ) {
 	};
 	std::string setup =
 		"rig = QNRigData.new () rig:load ( '" + this->Put ( "two.rig", Pack ( RIG_MAGIC, Write ( rig ))) + "' ) "
-		"failed = QNRigData.new () failed:load ( '" + mTemp.Path ( "missing" ) + "' ) "
 		"function fresh () local c = QNAnimController.new () c:initJointHierarchy ( rig ) c:reserveLayers ( 2 ) return c end "
 		"function header ( name, mode ) return { name, nil, mode or 0, 1, 100, false } end";
 	AKURunString ( setup.c_str ());
@@ -480,7 +483,7 @@ TEST_F ( QNAnimControllerTest, BadScriptArgumentsAreLoggedNeverRaised ) {
 		{ "local c = fresh () for _, n in ipairs { 'a', 'b', 'c' } do c:addLayerAndTracks { header ( n )} end", "all 2 layer slots are in use" },
 		{ "fresh ():initRestPose ( 3, KGETransform.new ())",                    "outside 0 to 1" },
 		{ "fresh ():initRestPose ( 1, KGETransform.new ())",                    "argument 3 is no dynamic mesh" },
-		{ "fresh ():initJointHierarchy ( failed )",                             "the rig has not loaded" },
+		{ "fresh ():initJointHierarchy ( QNRigData.new ())",                    "the rig has not loaded" },
 	};
 	for ( const auto& test : cases ) {
 		size_t before = mHost.GetErrors ().size ();
