@@ -48,7 +48,7 @@ void QNAnimController::Update ( float step, bool scheduleLinked ) {
 	this->mLayerStack.Advance ( dt );
 	this->mLayerStack.ApplyTracks ();
 	if ( !scheduleLinked || this->mSkeleton.HasLinkedTransforms ()) {
-		this->mSkeleton.UpdateJointHierarchy ( scheduleLinked );
+		this->UpdateJointHierarchy ( scheduleLinked );
 	}
 }
 
@@ -200,7 +200,7 @@ bool QNAnimController::JointArg ( KGELuaState& state, int index, u32& joint ) {
 	QNAnimController* self = state.GetObjectArg < QNAnimController >( 1, false );
 	if ( self->mRigFailed ) return false;
 	s64 number = 0;
-	if ( !state.RangedIntegerArg ( index, 1, self->mSkeleton.GetNumJoints (), 0, number ) || !number ) return false;
+	if ( !state.RangedIntegerArg ( index, 1, self->GetNumJoints (), 0, number ) || !number ) return false;
 	joint = ( u32 )( number - 1 );
 	return true;
 }
@@ -275,7 +275,7 @@ int QNAnimController::SetJointTrackVector ( lua_State* L, u32 vector ) {
 	USMetaVec3D < float > value = ReadJointVector ( state, 0.0f );
 	const char* name = state.ValueOr < const char* >( 2, nullptr );
 	u32 layerID = name ? USHashedString::Hash ( name, strlen ( name )) : 0;
-	self->mLayerStack.SetJointTrackValues ( layerID, joint, vector == 0 ? &value : nullptr, vector == 1 ? &value : nullptr, nullptr );
+	self->SetJointTrackValues ( layerID, joint, vector == 0 ? &value : nullptr, vector == 1 ? &value : nullptr, nullptr );
 	return 0;
 }
 
@@ -296,20 +296,20 @@ int QNAnimController::_addLayerAndTracks ( lua_State* L ) {
 
 	QNAnimData::AnimClip* clip = header.mAnimData ? header.mAnimData->GetClip () : nullptr;
 	u32 curves = clip ? clip->mNumCurves : 0;
-	u32 layerID = self->mLayerStack.AddLayer ( header.mName.c_str (), curves + ( u32 )header.mExtraTracks, ( s32 )header.mPriority );
+	u32 layerID = self->AddLayer ( header.mName.c_str (), curves + ( u32 )header.mExtraTracks, ( s32 )header.mPriority );
 	if ( !layerID ) {
 		KGELogMgr::LogForState ( state, KGELogMgr::LOG_ERROR, "QNAnimController:addLayerAndTracks: \"%s\" is no layer name", header.mName.c_str ());
 		state.PushU32 ( 0 );
 		return 1;
 	}
-	self->mLayerStack.SetLayerAnimData ( layerID, header.mAnimData, ( s32 )header.mLoopMode, header.mRootMotion );
+	self->SetLayerAnimData ( layerID, header.mAnimData, ( s32 )header.mLoopMode, header.mRootMotion );
 
 	int entries = ( int )lua_objlen ( state, 2 );
 	for ( int k = 1; k < entries; ++k ) {
 		KGELuaStateGuard guard ( state );
 		ExtraTrack track;
-		if ( !ReadExtraTrack ( state, PushEntry ( state, 2, k + 1 ), k + 1, self->mSkeleton.GetNumJoints (), track )) continue;
-		self->mLayerStack.AddTrack ( layerID, curves + k - 1, QNAnimLayerStack::NO_CURVE, track.mValue, ( u32 )track.mTargetType, track.mMesh, ( u32 )track.mIndex, ( u32 )track.mLink );
+		if ( !ReadExtraTrack ( state, PushEntry ( state, 2, k + 1 ), k + 1, self->GetNumJoints (), track )) continue;
+		self->AddTrack ( layerID, curves + k - 1, QNAnimLayerStack::NO_CURVE, track.mValue, ( u32 )track.mTargetType, track.mMesh, ( u32 )track.mIndex, ( u32 )track.mLink );
 	}
 	state.PushU32 ( layerID );
 	return 1;
@@ -330,7 +330,7 @@ int QNAnimController::_clearLayers ( lua_State* L ) {
 // Bones, joints and their x and y axes, through the layer's window matrix.
 int QNAnimController::_debugDrawJointHierarchy ( lua_State* L ) {
 	KGE_LUA_SETUP ( QNAnimController, "U" )
-	self->mSkeleton.DebugDrawJointHierarchy ( state.GetObjectArg < KGELayer >( 2, false ), true );
+	self->DebugDrawJointHierarchy ( state.GetObjectArg < KGELayer >( 2, false ), true );
 	return 0;
 }
 
@@ -369,7 +369,7 @@ int QNAnimController::_getAnimTime ( lua_State* L ) {
 int QNAnimController::_getCenterOfMass ( lua_State* L ) {
 	KGE_LUA_SETUP ( QNAnimController, "U" )
 	USMetaVec3D < float > center;
-	self->mSkeleton.GetCenterOfMass ( state.ValueOr < bool >( 2, true ), center );
+	self->GetCenterOfMass ( state.ValueOr < bool >( 2, true ), center );
 	return state.PushVec3 ( center );
 }
 
@@ -420,7 +420,7 @@ int QNAnimController::_getNumAnimsPlaying ( lua_State* L ) {
 int QNAnimController::_getWorldBounds ( lua_State* L ) {
 	KGE_LUA_SETUP ( QNAnimController, "U" )
 	USBox bounds;
-	self->mSkeleton.GetWorldBounds ( state.ValueOr < bool >( 2, true ), bounds );
+	self->GetWorldBounds ( state.ValueOr < bool >( 2, true ), bounds );
 	state.PushVec3 ( bounds.mMin );
 	state.PushVec3 ( bounds.mMax );
 	return 6;
@@ -458,7 +458,7 @@ int QNAnimController::_initRestPose ( lua_State* L ) {
 			KGELogMgr::LogForState ( state, KGELogMgr::LOG_ERROR, "QNAnimController:initRestPose: argument %d is no dynamic mesh", 3 + i );
 		}
 	}
-	self->mLayerStack.InitRestPose ( meshes );
+	self->InitRestPose ( meshes );
 	return 0;
 }
 
@@ -467,7 +467,7 @@ int QNAnimController::_initRestPose ( lua_State* L ) {
 int QNAnimController::_removeLayer ( lua_State* L ) {
 	KGE_LUA_SETUP ( QNAnimController, "US" )
 	const char* name = state.ValueOr < const char* >( 2, "" );
-	state.PushBool ( self->mLayerStack.RemoveLayer ( USHashedString::Hash ( name, strlen ( name ))));
+	state.PushBool ( self->RemoveLayer ( USHashedString::Hash ( name, strlen ( name ))));
 	return 1;
 }
 
@@ -482,7 +482,7 @@ int QNAnimController::_reserveLayers ( lua_State* L ) {
 		KGELogMgr::LogForState ( state, KGELogMgr::LOG_ERROR, "QNAnimController:reserveLayers: the layers were reserved already" );
 		return 0;
 	}
-	self->mLayerStack.ReserveLayers (( u32 )count );
+	self->ReserveLayers (( u32 )count );
 	return 0;
 }
 
@@ -549,7 +549,7 @@ int QNAnimController::_setLinkedJointTransform ( lua_State* L ) {
 	KGE_LUA_SETUP ( QNAnimController, "UN" )
 	u32 joint;
 	if ( !JointArg ( state, 2, joint )) return 0;
-	self->mSkeleton.SetLinkedJointTransform ( joint, state.GetObjectArg < KGETransform >( 3, false ));
+	self->SetLinkedJointTransform ( joint, state.GetObjectArg < KGETransform >( 3, false ));
 	return 0;
 }
 
@@ -565,7 +565,7 @@ int QNAnimController::_setRootTransform ( lua_State* L ) {
 // lua: controller:setTrackerTransform ( [ transform ])
 int QNAnimController::_setTrackerTransform ( lua_State* L ) {
 	KGE_LUA_SETUP ( QNAnimController, "U" )
-	self->mSkeleton.SetTracker ( state.GetObjectArg < KGETransform >( 2, true ));
+	self->SetTracker ( state.GetObjectArg < KGETransform >( 2, true ));
 	return 0;
 }
 
@@ -573,7 +573,7 @@ int QNAnimController::_setTrackerTransform ( lua_State* L ) {
 // lua: controller:start ()
 int QNAnimController::_start ( lua_State* L ) {
 	KGE_LUA_SETUP ( QNAnimController, "U" )
-	self->mLayerStack.SetPlaying ( true );
+	self->SetPlaying ( true );
 	return 0;
 }
 
@@ -581,7 +581,7 @@ int QNAnimController::_start ( lua_State* L ) {
 // lua: controller:stop ()
 int QNAnimController::_stop ( lua_State* L ) {
 	KGE_LUA_SETUP ( QNAnimController, "U" )
-	self->mLayerStack.SetPlaying ( false );
+	self->SetPlaying ( false );
 	return 0;
 }
 

@@ -269,7 +269,7 @@ u32 QNAnimData::GetFileMagic () const {
 }
 
 //----------------------------------------------------------------//
-void QNAnimData::MakeEngineObjects () {
+void QNAnimData::OnLoadFinished () {
 	this->mClip->MakeCurves ();
 }
 

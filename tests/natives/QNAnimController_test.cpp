@@ -1,6 +1,7 @@
 #include "AssetDataFixture.h"
 #include "kgecore/gfx/KGEGfxDevice.h"
 #include "support/GLRecorder.h"
+#include "kgecore/node/KGENode.h"
 #include "kgecore/space/KGETransform.h"
 #include "natives/Src/QNAnimController.h"
 #include "natives/Src/QNAnimData.h"
@@ -533,6 +534,50 @@ TEST_F ( QNAnimControllerDrawTest, DebugDrawingDrawsBonesJointsAndAxes ) {
 //----------------------------------------------------------------//
 // A root transform, tracker and linked transform that die are let go of:
 // the joints keep the last root placement, nothing moves, nothing is read.
+//----------------------------------------------------------------//
+// The skeleton's and the layers' steps that the controller's own work does
+// not call, under the controller's names: a joint set anew and one channel
+// of it, the root transform copied once a frame, the layers sorted by
+// priority and the winner of a property found.
+TEST_F ( QNAnimControllerTest, TheControllerOffersTheSkeletonsAndTheLayersSteps ) {
+
+	QNAnimController& controller = this->MakeController ();
+	controller.SetJoint ( 1, { 4, 0, 0 }, { 0, 0, 0 }, { 1, 1, 1 }, 0 );
+	controller.SetJointChannel ( 1, KGENode::AttrID < QNAnimController >( CHANNEL_X_LOC + 1 ), 5.0f );
+	USAffine3D world;
+	ASSERT_TRUE ( controller.GetJointWorldTransform ( 1, world ));
+	EXPECT_FLOAT_EQ ( world.m [ 9 ], 4.0f );
+	EXPECT_FLOAT_EQ ( world.m [ 10 ], 5.0f );
+
+	KGETransform& root = this->Make < KGETransform >();
+	root.SetLoc ( 10.0f, 0.0f, 0.0f );
+	root.BuildTransforms ();
+	controller.GetSkeleton ().SetRootTransform ( &root );
+	controller.CacheRootTransform ();
+	root.SetLoc ( 20.0f, 0.0f, 0.0f );
+	root.BuildTransforms ();
+	USAffine3D localToWorld;
+	controller.CacheRootTransform ();
+	EXPECT_TRUE ( controller.GetRootTransform ( &localToWorld, nullptr ));
+	EXPECT_FLOAT_EQ ( localToWorld.m [ 9 ], 10.0f ) << "once a frame";
+	controller.GetSkeleton ().Invalidate ();
+	controller.CacheRootTransform ();
+	controller.GetRootTransform ( &localToWorld, nullptr );
+	EXPECT_FLOAT_EQ ( localToWorld.m [ 9 ], 20.0f ) << "the next frame";
+
+	u32 low = controller.AddLayer ( "low", 1, 50 );
+	u32 high = controller.AddLayer ( "high", 1, 200 );
+	controller.AddTrack ( low, 0, QNAnimLayerStack::NO_CURVE, 1.0f, QNAnimLayerStack::TARGET_JOINT, nullptr, CHANNEL_X_LOC, 1 );
+	controller.AddTrack ( high, 0, QNAnimLayerStack::NO_CURVE, 2.0f, QNAnimLayerStack::TARGET_JOINT, nullptr, CHANNEL_X_LOC, 1 );
+	QNAnimController::Layer& lowLayer = const_cast < QNAnimController::Layer& >( *controller.GetLayerStack ().GetLayer ( low ));
+	const QNAnimController::Track& lowTrack = lowLayer.mTracks [ 0 ];
+	EXPECT_EQ ( controller.FindWinningTrack ( lowTrack.mTargetKey, nullptr ), &controller.GetLayerStack ().GetLayer ( high )->mTracks [ 0 ]);
+	lowLayer.mPriority = 300;
+	controller.SortActiveLayers ();
+	EXPECT_EQ ( controller.FindWinningTrack ( lowTrack.mTargetKey, nullptr ), &lowTrack );
+	EXPECT_EQ ( controller.FindWinningTrack ( lowTrack.mTargetKey, &lowTrack ), &controller.GetLayerStack ().GetLayer ( high )->mTracks [ 0 ]);
+}
+
 TEST_F ( QNAnimControllerTest, DeadTransformsAreLetGo ) {
 
 	QNAnimController& controller = this->MakeController ();
