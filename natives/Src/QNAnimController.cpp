@@ -111,6 +111,15 @@ bool PriorityArg ( KGELuaState& state, int index, s32 fallback, s32& priority ) 
 }
 
 //----------------------------------------------------------------//
+// Modes 1 and 3 are kept, but nothing wraps their time: a script that asks
+// for one is told, once, rather than each frame.
+void WarnIfUnwrapped ( KGELuaState& state, const char* function, s64 mode ) {
+	if ( QNAnimData::AnimInstance::RunsPastEnd (( s32 )mode )) {
+		KGELogMgr::LogForState ( state, KGELogMgr::LOG_WARNING, "QNAnimController:%s: loop mode %lld does not wrap: the clip's time runs on past its end", function, ( long long )mode );
+	}
+}
+
+//----------------------------------------------------------------//
 // Pushes entry key of the table at the index; a guard restores the stack.
 int PushEntry ( KGELuaState& state, int table, int key ) {
 	state.PushFieldAt ( table, key );
@@ -137,9 +146,11 @@ bool ReadHeader ( KGELuaState& state, int entry, LayerHeader& header ) {
 	header.mName = state.ValueOr < std::string >( name, "" );
 	header.mAnimData = state.GetObjectArg < QNAnimData >( PushEntry ( state, entry, 2 ), false );
 	header.mRootMotion = state.ValueOr < bool >( PushEntry ( state, entry, 6 ), false );
-	return state.RangedIntegerArg ( PushEntry ( state, entry, 3 ), 0, HIGHEST_LOOP_MODE, header.mLoopMode, header.mLoopMode )
-		&& state.RangedIntegerArg ( PushEntry ( state, entry, 4 ), 0, QNAnimController::MAX_EXTRA_TRACKS, 0, header.mExtraTracks )
-		&& state.RangedIntegerArg ( PushEntry ( state, entry, 5 ), INT32_MIN, INT32_MAX, header.mPriority, header.mPriority );
+	if ( !state.RangedIntegerArg ( PushEntry ( state, entry, 3 ), 0, HIGHEST_LOOP_MODE, header.mLoopMode, header.mLoopMode )
+		|| !state.RangedIntegerArg ( PushEntry ( state, entry, 4 ), 0, QNAnimController::MAX_EXTRA_TRACKS, 0, header.mExtraTracks )
+		|| !state.RangedIntegerArg ( PushEntry ( state, entry, 5 ), INT32_MIN, INT32_MAX, header.mPriority, header.mPriority )) return false;
+	WarnIfUnwrapped ( state, "addLayerAndTracks", header.mLoopMode );
+	return true;
 }
 
 //----------------------------------------------------------------//
@@ -488,12 +499,14 @@ int QNAnimController::_reserveLayers ( lua_State* L ) {
 
 //----------------------------------------------------------------//
 // lua: controller:setAnimLoopMode ( [ priority, mode ])
-// Modes 0 (once), 1, 2 and 4 (loop), 3; others are refused.
+// Modes 0 (once), 2 and 4 (loop); 1 and 3, whose time runs on past the end,
+// are kept with a log line; others are refused.
 int QNAnimController::_setAnimLoopMode ( lua_State* L ) {
 	KGE_LUA_SETUP ( QNAnimController, "U" )
 	s32 priority;
 	s64 mode;
 	if ( !PriorityArg ( state, 2, 0, priority ) || !state.RangedIntegerArg ( 3, 0, HIGHEST_LOOP_MODE, 0, mode )) return 0;
+	WarnIfUnwrapped ( state, "setAnimLoopMode", mode );
 	self->mLayerStack.SetAnimLoopMode ( priority, ( s32 )mode );
 	return 0;
 }

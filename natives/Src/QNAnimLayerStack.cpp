@@ -3,7 +3,6 @@
 #include "kgecore/core/KGELogMgr.h"
 #include "kgecore/node/KGENode.h"
 
-#include <cmath>
 #include <cstring>
 #include <limits>
 
@@ -47,10 +46,7 @@ void QNAnimLayerStack::Track::Apply () {
 
 	switch ( this->mTargetType ) {
 		case TARGET_JOINT:
-			if ( isCurve && !std::isfinite ( value ) && !this->mReported ) {
-				this->mReported = true;
-				KGE_ASSERT_TEXT ( false, "animValue == animValue && fabsf(animValue) != std::numeric_limits<float>::infinity()" );
-			}
+			// a value that is no finite number was told of when its clip loaded
 			this->mOwner->mOwner->WriteJointValue ( *this, value );
 			break;
 		case TARGET_MESH_VISIBILITY:
@@ -410,7 +406,6 @@ bool QNAnimLayerStack::ReserveLayers ( u32 count ) {
 void QNAnimLayerStack::SetAnimLoopMode ( s32 priority, s32 mode ) {
 	this->ForEachInstance ( priority, [ mode ]( QNAnimData::AnimInstance& instance ) {
 		instance.mLoopMode = mode;
-		instance.mReportedMode = false;
 	});
 }
 

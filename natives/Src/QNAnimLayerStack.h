@@ -82,7 +82,6 @@ public:
 		KGEWeakPtr < QNDynamicMeshBase > mMeshTarget;
 		TargetKey       mTargetKey;
 		bool            mIsApplied = false;
-		bool            mReported = false;  // a bad value is reported once
 
 		//----------------------------------------------------------------//
 		// The winner of its property writes the value at its clip's time.

@@ -141,10 +141,13 @@ TEST_F ( QNAnimControllerTest, OnlyANonUniformParentScaleIsUnsheared ) {
 
 //----------------------------------------------------------------//
 // Playback of a one-second clip from 0: looping wraps and counts, play-once
-// holds at the end; times that no loop of one length a turn would finish
+// holds at the end, modes 1 and 3 run on past it (1 is then finished), and
+// none is reported; times that no loop of one length a turn would finish
 // (an infinite step, a length below the time's precision, a huge time)
 // settle at once.
 TEST ( QNAnimInstance, AdvancesByLoopMode ) {
+
+	AssertCapture asserts;
 
 	const float inf = std::numeric_limits < float >::infinity ();
 	const struct {
@@ -162,6 +165,8 @@ TEST ( QNAnimInstance, AdvancesByLoopMode ) {
 		{ 1.0f,     4,  1.0f,   2.25f,  1,  0.25f,  2,          true },
 		{ 1.0f,     0,  1.0f,   0.75f,  1,  0.75f,  0,          true },
 		{ 1.0f,     0,  1.0f,   0.75f,  2,  1.0f,   0,          false },
+		{ 1.0f,     1,  1.0f,   0.75f,  2,  1.5f,   0,          false },
+		{ 1.0f,     3,  1.0f,   0.75f,  2,  1.5f,   0,          true },
 		{ 1.0f,     2,  1.0f,   inf,    1,  0.0f,   0,          true },
 		{ 1.0f,     0,  -inf,   0.5f,   1,  0.0f,   0,          true },
 		{ 1.0f,     2,  1.0f,   3e38f,  1,  -1.0f,  INT_MAX,    true },
@@ -186,6 +191,7 @@ TEST ( QNAnimInstance, AdvancesByLoopMode ) {
 		EXPECT_EQ ( instance.mLoopCount, test.mLoops ) << what;
 		EXPECT_EQ ( instance.IsPlaying (), test.mPlaying ) << what;
 	}
+	EXPECT_TRUE ( asserts.Expressions ().empty ());
 }
 
 //----------------------------------------------------------------//
@@ -401,6 +407,30 @@ TEST_F ( QNAnimControllerTest, CurvesOfJointsAndMeshesTheControllerLacksAreSkipp
 }
 
 //----------------------------------------------------------------//
+// Joint values of a clip that are no finite numbers are said once, when the
+// clip loads, and written as they are, with no assertion report.
+TEST_F ( QNAnimControllerTest, NonFiniteJointValuesAreToldOnceAtLoad ) {
+
+	const float inf = std::numeric_limits < float >::infinity ();
+	QNAnimController& controller = this->MakeController ();
+	Clip clip;
+	clip.mJointGroups = {{ 1, {
+		{ CHANNEL_X_LOC, {{{ 0, std::nanf ( "" )}, { 65535, 1.0f }}}},
+		{ CHANNEL_X_LOC + 1, {{{ 0, inf }}}},
+	}}};
+	QNAnimData& data = this->MakeClip ( clip );
+	EXPECT_EQ ( this->CountLines ( "holds 2 joint values that are no finite numbers" ), 1u );
+	u32 id = controller.AddLayer ( "bad", 2, QNAnimLayerStack::PRIORITY_NORMAL );
+	controller.SetLayerAnimData ( id, &data, 0, false );
+	controller.SetPlaying ( true );
+	controller.Update ( 0.1f, false );
+	controller.Update ( 0.1f, false );
+	EXPECT_TRUE ( std::isnan ( ArmLoc ( controller ).mX ));
+	EXPECT_EQ ( ArmLoc ( controller ).mY, inf );
+	EXPECT_TRUE ( mAsserts.Expressions ().empty ());
+}
+
+//----------------------------------------------------------------//
 // Layers past the reserved slots, a second reservation and tracks out of
 // range, which no script can ask for, are reported and refused; a track of
 // a joint the skeleton lacks writes nothing.
@@ -473,6 +503,8 @@ TEST_F ( QNAnimControllerTest, BadScriptArgumentsAreLoggedNeverRaised ) {
 		{ "fresh ():reserveLayers ( 2 )",                                       "reserved already" },
 		{ "QNAnimController.new ():reserveLayers ( 300 )",                      "outside 0 to 255" },
 		{ "fresh ():setAnimLoopMode ( 0, 9 )",                                  "outside 0 to 4" },
+		{ "fresh ():setAnimLoopMode ( 0, 3 )",                                  "loop mode 3 does not wrap" },
+		{ "fresh ():addLayerAndTracks { header ( 'a', 1 )}",                    "loop mode 1 does not wrap" },
 		{ "fresh ():addLayerAndTracks { header ( 'a', 7 )}",                    "outside 0 to 4" },
 		{ "fresh ():addLayerAndTracks { 'a' }",                                 "no layer header" },
 		{ "fresh ():addLayerAndTracks {{ 1, nil, 0, 0, 100, false }}",          "names no layer" },
