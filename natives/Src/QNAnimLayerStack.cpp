@@ -209,14 +209,17 @@ void QNAnimLayerStack::AddTrack ( u32 layerID, u32 trackIndex, s32 curveIndex, f
 		return;
 	}
 
-	for ( size_t i = 0; i < this->mActiveTracks.size (); ++i ) {
-		if ( this->mActiveTracks [ i ]) continue;
-		KGE_ASSERT ( i == trackIndex );
-		this->mActiveTracks [ i ] = &track;
+	// A property no layer drives yet takes the first empty entry; when every
+	// entry holds a winner (a layer drives what the rest pose does not) it
+	// gets one of its own rather than going undriven.
+	for ( Track*& entry : this->mActiveTracks ) {
+		if ( entry ) continue;
+		entry = &track;
 		track.SetApplied ( true );
 		return;
 	}
-	KGE_ASSERT_TEXT ( false, "bAdded" );
+	this->mActiveTracks.push_back ( &track );
+	track.SetApplied ( true );
 }
 
 //----------------------------------------------------------------//

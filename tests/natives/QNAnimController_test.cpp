@@ -407,6 +407,34 @@ TEST_F ( QNAnimControllerTest, CurvesOfJointsAndMeshesTheControllerLacksAreSkipp
 }
 
 //----------------------------------------------------------------//
+// A layer that drives what the rest pose does not (a mesh of its own, a
+// joint's channel beyond a smaller layer's table) drives it, whatever
+// the table of winners held before, and nothing is reported.
+TEST_F ( QNAnimControllerTest, ALayerDrivesWhatTheRestPoseDoesNot ) {
+
+	QNAnimController& controller = this->MakeController ();
+	controller.InitRestPose ({});
+	FakeMesh* mesh = new FakeMesh ( 0 );
+	mesh->Retain ();
+	u32 id = controller.AddLayer ( "hide", 1, QNAnimLayerStack::PRIORITY_NORMAL );
+	controller.AddTrack ( id, 0, QNAnimLayerStack::NO_CURVE, 0.0f, QNAnimLayerStack::TARGET_MESH_VISIBILITY, mesh, 0, 0 );
+	EXPECT_FALSE ( mesh->IsMeshVisible ());
+
+	QNAnimController& bare = this->MakeController ();
+	u32 small = bare.AddLayer ( "small", 1, QNAnimLayerStack::PRIORITY_NORMAL );
+	bare.AddTrack ( small, 0, QNAnimLayerStack::NO_CURVE, 3.0f, QNAnimLayerStack::TARGET_JOINT, nullptr, CHANNEL_X_LOC, 1 );
+	u32 more = bare.AddLayer ( "more", 1, QNAnimLayerStack::PRIORITY_NORMAL );
+	bare.AddTrack ( more, 0, QNAnimLayerStack::NO_CURVE, 4.0f, QNAnimLayerStack::TARGET_JOINT, nullptr, CHANNEL_X_LOC + 1, 1 );
+	bare.SetPlaying ( true );
+	bare.Update ( 0.1f, false );
+	EXPECT_FLOAT_EQ ( ArmLoc ( bare ).mX, 3.0f );
+	EXPECT_FLOAT_EQ ( ArmLoc ( bare ).mY, 4.0f );
+	EXPECT_TRUE ( bare.RemoveLayer ( more ));
+	EXPECT_TRUE ( mAsserts.Expressions ().empty ());
+	mesh->Release ();
+}
+
+//----------------------------------------------------------------//
 // Joint values of a clip that are no finite numbers are said once, when the
 // clip loads, and written as they are, with no assertion report.
 TEST_F ( QNAnimControllerTest, NonFiniteJointValuesAreToldOnceAtLoad ) {
