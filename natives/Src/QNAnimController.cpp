@@ -24,6 +24,15 @@ void QNAnimController::ApplyTrackerTransform () {
 }
 
 //----------------------------------------------------------------//
+void QNAnimController::InitJointHierarchy ( QNRigData& rig ) {
+
+	this->mRigFailed = rig.IsLoadFailed ();
+	if ( rig.IsLoadSucceeded ()) {
+		this->mSkeleton.InitJointHierarchy ( rig );
+	}
+}
+
+//----------------------------------------------------------------//
 void QNAnimController::ScheduleLinkedJointUpdates () {
 	this->mSkeleton.ScheduleLinkedJointUpdates ();
 }
@@ -39,7 +48,7 @@ void QNAnimController::Update ( float step, bool scheduleLinked ) {
 	this->mLayerStack.Advance ( dt );
 	this->mLayerStack.ApplyTracks ();
 	if ( !scheduleLinked || this->mSkeleton.HasLinkedTransforms ()) {
-		this->mSkeleton.UpdateJointHierarchy ( scheduleLinked );
+		this->UpdateJointHierarchy ( scheduleLinked );
 	}
 }
 
@@ -102,6 +111,15 @@ bool PriorityArg ( KGELuaState& state, int index, s32 fallback, s32& priority ) 
 }
 
 //----------------------------------------------------------------//
+// Modes 1 and 3 are kept, but nothing wraps their time: a script that asks
+// for one is told, once, rather than each frame.
+void WarnIfUnwrapped ( KGELuaState& state, const char* function, s64 mode ) {
+	if ( QNAnimData::AnimInstance::RunsPastEnd (( s32 )mode )) {
+		KGELogMgr::LogForState ( state, KGELogMgr::LOG_WARNING, "QNAnimController:%s: loop mode %lld does not wrap: the clip's time runs on past its end", function, ( long long )mode );
+	}
+}
+
+//----------------------------------------------------------------//
 // Pushes entry key of the table at the index; a guard restores the stack.
 int PushEntry ( KGELuaState& state, int table, int key ) {
 	state.PushFieldAt ( table, key );
@@ -128,9 +146,11 @@ bool ReadHeader ( KGELuaState& state, int entry, LayerHeader& header ) {
 	header.mName = state.ValueOr < std::string >( name, "" );
 	header.mAnimData = state.GetObjectArg < QNAnimData >( PushEntry ( state, entry, 2 ), false );
 	header.mRootMotion = state.ValueOr < bool >( PushEntry ( state, entry, 6 ), false );
-	return state.RangedIntegerArg ( PushEntry ( state, entry, 3 ), 0, HIGHEST_LOOP_MODE, header.mLoopMode, header.mLoopMode )
-		&& state.RangedIntegerArg ( PushEntry ( state, entry, 4 ), 0, QNAnimController::MAX_EXTRA_TRACKS, 0, header.mExtraTracks )
-		&& state.RangedIntegerArg ( PushEntry ( state, entry, 5 ), INT32_MIN, INT32_MAX, header.mPriority, header.mPriority );
+	if ( !state.RangedIntegerArg ( PushEntry ( state, entry, 3 ), 0, HIGHEST_LOOP_MODE, header.mLoopMode, header.mLoopMode )
+		|| !state.RangedIntegerArg ( PushEntry ( state, entry, 4 ), 0, QNAnimController::MAX_EXTRA_TRACKS, 0, header.mExtraTracks )
+		|| !state.RangedIntegerArg ( PushEntry ( state, entry, 5 ), INT32_MIN, INT32_MAX, header.mPriority, header.mPriority )) return false;
+	WarnIfUnwrapped ( state, "addLayerAndTracks", header.mLoopMode );
+	return true;
 }
 
 //----------------------------------------------------------------//
@@ -184,12 +204,14 @@ bool QNAnimController::CheckFreeSlot ( KGELuaState& state, const char* function 
 }
 
 //----------------------------------------------------------------//
-// A joint number from 1 to the joint count, as the 0-based index.
+// A joint number from 1 to the joint count, as the 0-based index. Over a
+// rig that failed to load there is none, and nothing more to say.
 bool QNAnimController::JointArg ( KGELuaState& state, int index, u32& joint ) {
 
 	QNAnimController* self = state.GetObjectArg < QNAnimController >( 1, false );
+	if ( self->mRigFailed ) return false;
 	s64 number = 0;
-	if ( !state.RangedIntegerArg ( index, 1, self->mSkeleton.GetNumJoints (), 0, number ) || !number ) return false;
+	if ( !state.RangedIntegerArg ( index, 1, self->GetNumJoints (), 0, number ) || !number ) return false;
 	joint = ( u32 )( number - 1 );
 	return true;
 }
@@ -264,7 +286,7 @@ int QNAnimController::SetJointTrackVector ( lua_State* L, u32 vector ) {
 	USMetaVec3D < float > value = ReadJointVector ( state, 0.0f );
 	const char* name = state.ValueOr < const char* >( 2, nullptr );
 	u32 layerID = name ? USHashedString::Hash ( name, strlen ( name )) : 0;
-	self->mLayerStack.SetJointTrackValues ( layerID, joint, vector == 0 ? &value : nullptr, vector == 1 ? &value : nullptr, nullptr );
+	self->SetJointTrackValues ( layerID, joint, vector == 0 ? &value : nullptr, vector == 1 ? &value : nullptr, nullptr );
 	return 0;
 }
 
@@ -272,32 +294,33 @@ int QNAnimController::SetJointTrackVector ( lua_State* L, u32 vector ) {
 // lua: id = controller:addLayerAndTracks ( description )
 // The description is an array: the header { name, animData, loopMode,
 // extraTracks, priority, rootMotion }, then one entry per extra track. A
-// malformed header adds nothing; a malformed track entry is left out.
+// malformed header adds nothing; a malformed track entry is left out. Over
+// a rig that failed to load nothing is added.
 int QNAnimController::_addLayerAndTracks ( lua_State* L ) {
 	KGE_LUA_SETUP ( QNAnimController, "U" )
 
 	LayerHeader header;
-	if ( !state.IsOfType ( 2, LUA_TTABLE ) || !ReadHeader ( state, PushEntry ( state, 2, 1 ), header ) || !CheckFreeSlot ( state, "addLayerAndTracks" )) {
+	if ( self->mRigFailed || !state.IsOfType ( 2, LUA_TTABLE ) || !ReadHeader ( state, PushEntry ( state, 2, 1 ), header ) || !CheckFreeSlot ( state, "addLayerAndTracks" )) {
 		state.PushU32 ( 0 );
 		return 1;
 	}
 
 	QNAnimData::AnimClip* clip = header.mAnimData ? header.mAnimData->GetClip () : nullptr;
 	u32 curves = clip ? clip->mNumCurves : 0;
-	u32 layerID = self->mLayerStack.AddLayer ( header.mName.c_str (), curves + ( u32 )header.mExtraTracks, ( s32 )header.mPriority );
+	u32 layerID = self->AddLayer ( header.mName.c_str (), curves + ( u32 )header.mExtraTracks, ( s32 )header.mPriority );
 	if ( !layerID ) {
 		KGELogMgr::LogForState ( state, KGELogMgr::LOG_ERROR, "QNAnimController:addLayerAndTracks: \"%s\" is no layer name", header.mName.c_str ());
 		state.PushU32 ( 0 );
 		return 1;
 	}
-	self->mLayerStack.SetLayerAnimData ( layerID, header.mAnimData, ( s32 )header.mLoopMode, header.mRootMotion );
+	self->SetLayerAnimData ( layerID, header.mAnimData, ( s32 )header.mLoopMode, header.mRootMotion );
 
 	int entries = ( int )lua_objlen ( state, 2 );
 	for ( int k = 1; k < entries; ++k ) {
 		KGELuaStateGuard guard ( state );
 		ExtraTrack track;
-		if ( !ReadExtraTrack ( state, PushEntry ( state, 2, k + 1 ), k + 1, self->mSkeleton.GetNumJoints (), track )) continue;
-		self->mLayerStack.AddTrack ( layerID, curves + k - 1, QNAnimLayerStack::NO_CURVE, track.mValue, ( u32 )track.mTargetType, track.mMesh, ( u32 )track.mIndex, ( u32 )track.mLink );
+		if ( !ReadExtraTrack ( state, PushEntry ( state, 2, k + 1 ), k + 1, self->GetNumJoints (), track )) continue;
+		self->AddTrack ( layerID, curves + k - 1, QNAnimLayerStack::NO_CURVE, track.mValue, ( u32 )track.mTargetType, track.mMesh, ( u32 )track.mIndex, ( u32 )track.mLink );
 	}
 	state.PushU32 ( layerID );
 	return 1;
@@ -318,7 +341,7 @@ int QNAnimController::_clearLayers ( lua_State* L ) {
 // Bones, joints and their x and y axes, through the layer's window matrix.
 int QNAnimController::_debugDrawJointHierarchy ( lua_State* L ) {
 	KGE_LUA_SETUP ( QNAnimController, "U" )
-	self->mSkeleton.DebugDrawJointHierarchy ( state.GetObjectArg < KGELayer >( 2, false ), true );
+	self->DebugDrawJointHierarchy ( state.GetObjectArg < KGELayer >( 2, false ), true );
 	return 0;
 }
 
@@ -357,7 +380,7 @@ int QNAnimController::_getAnimTime ( lua_State* L ) {
 int QNAnimController::_getCenterOfMass ( lua_State* L ) {
 	KGE_LUA_SETUP ( QNAnimController, "U" )
 	USMetaVec3D < float > center;
-	self->mSkeleton.GetCenterOfMass ( state.ValueOr < bool >( 2, true ), center );
+	self->GetCenterOfMass ( state.ValueOr < bool >( 2, true ), center );
 	return state.PushVec3 ( center );
 }
 
@@ -408,7 +431,7 @@ int QNAnimController::_getNumAnimsPlaying ( lua_State* L ) {
 int QNAnimController::_getWorldBounds ( lua_State* L ) {
 	KGE_LUA_SETUP ( QNAnimController, "U" )
 	USBox bounds;
-	self->mSkeleton.GetWorldBounds ( state.ValueOr < bool >( 2, true ), bounds );
+	self->GetWorldBounds ( state.ValueOr < bool >( 2, true ), bounds );
 	state.PushVec3 ( bounds.mMin );
 	state.PushVec3 ( bounds.mMax );
 	return 6;
@@ -416,26 +439,28 @@ int QNAnimController::_getWorldBounds ( lua_State* L ) {
 
 //----------------------------------------------------------------//
 // lua: controller:initJointHierarchy ( rig )
-// A rig that has not loaded leaves the joints as they are.
+// A rig that has not loaded leaves the joints as they are; one still to
+// load (or never asked to) is logged, one whose load failed was already.
 int QNAnimController::_initJointHierarchy ( lua_State* L ) {
 	KGE_LUA_SETUP ( QNAnimController, "UU" )
 	QNRigData* rig = state.GetObjectArg < QNRigData >( 2, true );
 	if ( !rig ) return 0;
-	if ( !rig->IsLoadSucceeded ()) {
+	if ( !rig->IsLoaded ()) {
 		KGELogMgr::LogForState ( state, KGELogMgr::LOG_ERROR, "QNAnimController:initJointHierarchy: the rig has not loaded" );
 		return 0;
 	}
-	self->mSkeleton.InitJointHierarchy ( *rig );
+	self->InitJointHierarchy ( *rig );
 	return 0;
 }
 
 //----------------------------------------------------------------//
 // lua: controller:initRestPose ( count, mesh1, ... )
-// An argument that is no dynamic mesh counts as a mesh that has died.
+// An argument that is no dynamic mesh counts as a mesh that has died. Over
+// a rig that failed to load there is no pose to rest in.
 int QNAnimController::_initRestPose ( lua_State* L ) {
 	KGE_LUA_SETUP ( QNAnimController, "UN" )
 	s64 count = 0;
-	if ( !state.RangedIntegerArg ( 2, 0, lua_gettop ( state ) - 2, 0, count ) || !CheckFreeSlot ( state, "initRestPose" )) return 0;
+	if ( self->mRigFailed || !state.RangedIntegerArg ( 2, 0, lua_gettop ( state ) - 2, 0, count ) || !CheckFreeSlot ( state, "initRestPose" )) return 0;
 
 	std::vector < QNDynamicMeshBase* > meshes (( size_t )count, nullptr );
 	for ( int i = 0; i < ( int )count; ++i ) {
@@ -444,7 +469,7 @@ int QNAnimController::_initRestPose ( lua_State* L ) {
 			KGELogMgr::LogForState ( state, KGELogMgr::LOG_ERROR, "QNAnimController:initRestPose: argument %d is no dynamic mesh", 3 + i );
 		}
 	}
-	self->mLayerStack.InitRestPose ( meshes );
+	self->InitRestPose ( meshes );
 	return 0;
 }
 
@@ -453,7 +478,7 @@ int QNAnimController::_initRestPose ( lua_State* L ) {
 int QNAnimController::_removeLayer ( lua_State* L ) {
 	KGE_LUA_SETUP ( QNAnimController, "US" )
 	const char* name = state.ValueOr < const char* >( 2, "" );
-	state.PushBool ( self->mLayerStack.RemoveLayer ( USHashedString::Hash ( name, strlen ( name ))));
+	state.PushBool ( self->RemoveLayer ( USHashedString::Hash ( name, strlen ( name ))));
 	return 1;
 }
 
@@ -468,18 +493,20 @@ int QNAnimController::_reserveLayers ( lua_State* L ) {
 		KGELogMgr::LogForState ( state, KGELogMgr::LOG_ERROR, "QNAnimController:reserveLayers: the layers were reserved already" );
 		return 0;
 	}
-	self->mLayerStack.ReserveLayers (( u32 )count );
+	self->ReserveLayers (( u32 )count );
 	return 0;
 }
 
 //----------------------------------------------------------------//
 // lua: controller:setAnimLoopMode ( [ priority, mode ])
-// Modes 0 (once), 1, 2 and 4 (loop), 3; others are refused.
+// Modes 0 (once), 2 and 4 (loop); 1 and 3, whose time runs on past the end,
+// are kept with a log line; others are refused.
 int QNAnimController::_setAnimLoopMode ( lua_State* L ) {
 	KGE_LUA_SETUP ( QNAnimController, "U" )
 	s32 priority;
 	s64 mode;
 	if ( !PriorityArg ( state, 2, 0, priority ) || !state.RangedIntegerArg ( 3, 0, HIGHEST_LOOP_MODE, 0, mode )) return 0;
+	WarnIfUnwrapped ( state, "setAnimLoopMode", mode );
 	self->mLayerStack.SetAnimLoopMode ( priority, ( s32 )mode );
 	return 0;
 }
@@ -535,7 +562,7 @@ int QNAnimController::_setLinkedJointTransform ( lua_State* L ) {
 	KGE_LUA_SETUP ( QNAnimController, "UN" )
 	u32 joint;
 	if ( !JointArg ( state, 2, joint )) return 0;
-	self->mSkeleton.SetLinkedJointTransform ( joint, state.GetObjectArg < KGETransform >( 3, false ));
+	self->SetLinkedJointTransform ( joint, state.GetObjectArg < KGETransform >( 3, false ));
 	return 0;
 }
 
@@ -551,7 +578,7 @@ int QNAnimController::_setRootTransform ( lua_State* L ) {
 // lua: controller:setTrackerTransform ( [ transform ])
 int QNAnimController::_setTrackerTransform ( lua_State* L ) {
 	KGE_LUA_SETUP ( QNAnimController, "U" )
-	self->mSkeleton.SetTracker ( state.GetObjectArg < KGETransform >( 2, true ));
+	self->SetTracker ( state.GetObjectArg < KGETransform >( 2, true ));
 	return 0;
 }
 
@@ -559,7 +586,7 @@ int QNAnimController::_setTrackerTransform ( lua_State* L ) {
 // lua: controller:start ()
 int QNAnimController::_start ( lua_State* L ) {
 	KGE_LUA_SETUP ( QNAnimController, "U" )
-	self->mLayerStack.SetPlaying ( true );
+	self->SetPlaying ( true );
 	return 0;
 }
 
@@ -567,7 +594,7 @@ int QNAnimController::_start ( lua_State* L ) {
 // lua: controller:stop ()
 int QNAnimController::_stop ( lua_State* L ) {
 	KGE_LUA_SETUP ( QNAnimController, "U" )
-	self->mLayerStack.SetPlaying ( false );
+	self->SetPlaying ( false );
 	return 0;
 }
 

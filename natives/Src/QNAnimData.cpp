@@ -1,5 +1,6 @@
 #include "natives/Src/QNAnimData.h"
 #include "kgecore/anim/KGEAnimCurve.h"
+#include "kgecore/core/KGELogMgr.h"
 #include "natives/Src/QNAssetFile.h"
 #include "natives/Src/QNPayloadReader.h"
 #include "uslscore/math/USEase.h"
@@ -97,6 +98,21 @@ bool QNAnimData::AnimClip::AddCurve ( QNPayloadReader& reader, u32 type, u16 tar
 	if ( reader.HasFailed ()) return false;
 	this->mCurves.push_back ( std::move ( curve ));
 	return true;
+}
+
+//----------------------------------------------------------------//
+// Before the engine curves are made of the keys.
+u32 QNAnimData::AnimClip::CountNonFiniteJointValues () const {
+
+	u32 count = 0;
+	for ( const AnimCurve& curve : this->mCurves ) {
+		if ( curve.mTargetType != TARGET_JOINT ) continue;
+		count += ( curve.mIsConstant && !std::isfinite ( curve.mConstantValue )) ? 1 : 0;
+		for ( const AnimKey& key : curve.mKeys ) {
+			count += std::isfinite ( key.mValue ) ? 0 : 1;
+		}
+	}
+	return count;
 }
 
 //----------------------------------------------------------------//
@@ -206,11 +222,7 @@ void QNAnimData::AnimInstance::Advance ( float step ) {
 			this->Wrap ( length );
 			break;
 		default:
-			if ( !this->mReportedMode ) {
-				this->mReportedMode = true;
-				KGE_ASSERT ( 0 );
-			}
-			break;
+			break;      // the script that set the mode was told it does not wrap
 	}
 }
 
@@ -269,7 +281,15 @@ u32 QNAnimData::GetFileMagic () const {
 }
 
 //----------------------------------------------------------------//
-void QNAnimData::MakeEngineObjects () {
+// Joint values that are no finite numbers are written to the joints as
+// they are, which a file should not ask for: said once, for the file.
+void QNAnimData::OnLoadFinished () {
+
+	u32 nonFinite = this->mClip->CountNonFiniteJointValues ();
+	if ( nonFinite ) {
+		KGELogMgr::Log ( KGELogMgr::LOG_WARNING, "QNAnimData: %s holds %u joint values that are no finite numbers; the joints take them as they are",
+			this->GetFilename ().c_str (), nonFinite );
+	}
 	this->mClip->MakeCurves ();
 }
 

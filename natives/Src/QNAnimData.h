@@ -82,6 +82,7 @@ public:
 		QNAnimData*                 mOwner;
 
 		//----------------------------------------------------------------//
+		u32         CountNonFiniteJointValues () const;
 		void        MakeCurves      ();
 		void        Read            ( QNPayloadReader& reader );
 
@@ -100,8 +101,8 @@ public:
 	// AnimInstance
 	//================================================================//
 	// One playback of a clip: its time, speed, loop mode and the loops
-	// completed. Other modes than LOOP_ONCE, LOOP and LOOP_ALT are kept and
-	// reported; their time runs on past the end.
+	// completed. Other modes than LOOP_ONCE, LOOP and LOOP_ALT are kept;
+	// their time runs on past the end.
 	class AnimInstance {
 	public:
 
@@ -118,9 +119,11 @@ public:
 		float               mSpeed = 1.0f;
 		s32                 mLoopMode = LOOP_ONCE;
 		bool                mPlaying = false;
-		bool                mReportedMode = false;  // an unhandled mode is reported once
 
 		//----------------------------------------------------------------//
+		// Neither held at the end nor wrapped.
+		static bool RunsPastEnd     ( s32 mode ) { return ( mode != LOOP_ONCE ) && ( mode != LOOP ) && ( mode != LOOP_ALT ); }
+
 		void        Advance         ( float step );
 		bool        IsFinished      () const;
 		bool        IsPlaying       () const { return this->mPlaying && !this->IsFinished (); }
@@ -142,7 +145,7 @@ protected:
 	//----------------------------------------------------------------//
 	u32             GetFileMagic            () const override;
 	u32             GetMaxPayloadSize       () const override { return MAX_PAYLOAD_SIZE; }
-	void            MakeEngineObjects       () override;
+	void            OnLoadFinished          () override;
 	void            ReadPayload             ( QNPayloadReader& reader ) override;
 
 public:

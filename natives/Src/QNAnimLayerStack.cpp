@@ -3,7 +3,6 @@
 #include "kgecore/core/KGELogMgr.h"
 #include "kgecore/node/KGENode.h"
 
-#include <cmath>
 #include <cstring>
 #include <limits>
 
@@ -14,6 +13,132 @@ namespace {
 const char* const REST_POSE_NAME = "<Rest Pose>";
 
 } // namespace
+
+//================================================================//
+// QNAnimLayerStack::Layer
+//================================================================//
+
+//----------------------------------------------------------------//
+// The slot is free again; only a layer no longer active is cleared.
+void QNAnimLayerStack::Layer::Clear () {
+
+	KGE_ASSERT_TEXT ( !this->mIsActive, "!this->mIsActive" );
+	this->mAnimInstance.reset ();      // before the clip it plays goes
+	this->mAnimData.Set ( this->mOwner->mHolder, nullptr );
+	this->mLayerID = 0;
+	this->mName = USHashedString ();
+	this->mPriority = PRIORITY_NORMAL;
+	this->mTracks.clear ();
+	this->mOwner = nullptr;
+}
+
+//================================================================//
+// QNAnimLayerStack::Track
+//================================================================//
+
+//----------------------------------------------------------------//
+// A property whose mesh or joint is gone is passed over.
+void QNAnimLayerStack::Track::Apply () {
+
+	const QNAnimData::AnimInstance* instance = this->mOwner->mAnimInstance.get ();
+	bool isCurve = this->mKind == TRACK_CURVE;
+	float value = isCurve ? this->CurveValue ( instance ? instance->mTime : 0.0f ) : this->mConstantValue;
+
+	switch ( this->mTargetType ) {
+		case TARGET_JOINT:
+			// a value that is no finite number was told of when its clip loaded
+			this->mOwner->mOwner->WriteJointValue ( *this, value );
+			break;
+		case TARGET_MESH_VISIBILITY:
+			if ( isCurve ) {
+				this->SetMeshVisibility ( value, false );
+			}
+			break;
+		case TARGET_SUBSET_VISIBILITY:
+			if ( isCurve || ( this->mAnimLinkID != NO_SUBSET_LINK )) {
+				this->SetMeshVisibility ( value, !isCurve );
+			}
+			break;
+	}
+}
+
+//----------------------------------------------------------------//
+const QNAnimData::AnimCurve* QNAnimLayerStack::Track::ClipCurve () const {
+
+	const QNAnimData::AnimInstance* instance = this->mOwner ? this->mOwner->mAnimInstance.get () : nullptr;
+	if ( !instance || ( this->mCurveIndex < 0 ) || (( u32 )this->mCurveIndex >= instance->mClip.mCurves.size ())) return nullptr;
+	return &instance->mClip.mCurves [ this->mCurveIndex ];
+}
+
+//----------------------------------------------------------------//
+// A curve track's value at the time: the clip curve's, or its constant.
+float QNAnimLayerStack::Track::CurveValue ( float time ) const {
+
+	const QNAnimData::AnimCurve* curve = this->ClipCurve ();
+	if ( !curve ) return this->mConstantValue;
+	return curve->mCurve ? curve->mCurve->GetValue ( time ) : curve->mConstantValue;
+}
+
+//----------------------------------------------------------------//
+// Applying writes the track's value once, curves at clip time 0.
+void QNAnimLayerStack::Track::SetApplied ( bool applied ) {
+
+	this->mIsApplied = applied;
+	if ( !applied ) return;
+
+	bool isCurve = this->mKind == TRACK_CURVE;
+	const QNAnimData::AnimCurve* curve = isCurve ? this->ClipCurve () : nullptr;
+	if ( isCurve && ( !curve || !curve->mCurve )) {
+		KGE_ASSERT_TEXT ( false, "curve" );
+		return;
+	}
+	float value = isCurve ? curve->mCurve->GetValue ( 0.0f ) : this->mConstantValue;
+
+	switch ( this->mTargetType ) {
+		case TARGET_JOINT:
+			this->mOwner->mOwner->WriteJointValue ( *this, value );
+			break;
+		case TARGET_MESH_VISIBILITY:
+			this->SetMeshVisibility ( value, false );
+			break;
+		case TARGET_SUBSET_VISIBILITY:
+			this->SetMeshVisibility ( value, this->mAnimLinkID != NO_SUBSET_LINK );
+			break;
+	}
+}
+
+//----------------------------------------------------------------//
+// A subset track with a link copies the linked subset's visibility.
+void QNAnimLayerStack::Track::SetMeshVisibility ( float value, bool link ) {
+
+	QNDynamicMeshBase* mesh = this->mMeshTarget.Peek ();
+	if ( !mesh ) return;
+	if ( this->mTargetType == TARGET_MESH_VISIBILITY ) {
+		mesh->SetMeshVisible ( value > 0.5f );
+		return;
+	}
+	mesh->SetSubsetVisible ( this->mAttrIdSubsetIdx, link ? mesh->IsSubsetVisible ( this->mAnimLinkID ) : ( value > 0.5f ));
+}
+
+//----------------------------------------------------------------//
+// A mesh or subset track whose mesh has died takes the stack's identity.
+void QNAnimLayerStack::Track::UpdateTargetKey () {
+
+	TargetKey& key = this->mTargetKey;
+	key.mType = this->mTargetType;
+	if ( this->mTargetType == TARGET_JOINT ) {
+		// A channel a joint does not have drives nothing, and competes with
+		// no channel it does have.
+		u32 channel = this->mAttrIdSubsetIdx & 0xFFFF;
+		bool known = QNSkeleton::IsChannel ( channel );
+		key.mIdentity = known ? 0 : 1;
+		key.mProperty = known ? ( this->mAnimLinkID * QNSkeleton::CHANNELS_PER_JOINT ) + ( channel - QNSkeleton::CHANNEL_X_LOC ) : channel;
+		return;
+	}
+	QNDynamicMeshBase* mesh = this->mMeshTarget.Get ();
+	key.mIdentity = mesh ? ( uintptr_t )mesh : ( uintptr_t )this->mOwner->mOwner;
+	key.mProperty = this->mTargetType == TARGET_SUBSET_VISIBILITY ? this->mAttrIdSubsetIdx + 1 : 0;
+}
 
 //================================================================//
 // QNAnimLayerStack
@@ -72,26 +197,29 @@ void QNAnimLayerStack::AddTrack ( u32 layerID, u32 trackIndex, s32 curveIndex, f
 		track.mMeshTarget.Set ( mesh );
 	}
 	track.mAttrIdSubsetIdx = index;
-	this->UpdateTargetKey ( track );
+	track.UpdateTargetKey ();
 
 	for ( Track*& entry : this->mActiveTracks ) {
 		if ( !entry || !( entry->mTargetKey == track.mTargetKey )) continue;
 		KGE_ASSERT_TEXT ( entry->mOwner, "activeTrack->mOwner" );
 		if ( entry->mOwner && ( layer->mPriority < entry->mOwner->mPriority )) return;
-		this->SetTrackApplied ( *entry, false );
+		entry->SetApplied ( false );
 		entry = &track;
-		this->SetTrackApplied ( track, true );
+		track.SetApplied ( true );
 		return;
 	}
 
-	for ( size_t i = 0; i < this->mActiveTracks.size (); ++i ) {
-		if ( this->mActiveTracks [ i ]) continue;
-		KGE_ASSERT ( i == trackIndex );
-		this->mActiveTracks [ i ] = &track;
-		this->SetTrackApplied ( track, true );
+	// A property no layer drives yet takes the first empty entry; when every
+	// entry holds a winner (a layer drives what the rest pose does not) it
+	// gets one of its own rather than going undriven.
+	for ( Track*& entry : this->mActiveTracks ) {
+		if ( entry ) continue;
+		entry = &track;
+		track.SetApplied ( true );
 		return;
 	}
-	KGE_ASSERT_TEXT ( false, "bAdded" );
+	this->mActiveTracks.push_back ( &track );
+	track.SetApplied ( true );
 }
 
 //----------------------------------------------------------------//
@@ -106,56 +234,13 @@ void QNAnimLayerStack::Advance ( float step ) {
 }
 
 //----------------------------------------------------------------//
-// A track applies where it has an owner; a property whose mesh or joint is
-// gone is passed over.
-void QNAnimLayerStack::ApplyTrack ( Track& track ) {
-
-	const QNAnimData::AnimInstance* instance = track.mOwner->mAnimInstance.get ();
-	bool isCurve = track.mKind == TRACK_CURVE;
-	float value = isCurve ? this->CurveValue ( track, instance ? instance->mTime : 0.0f ) : track.mConstantValue;
-
-	switch ( track.mTargetType ) {
-		case TARGET_JOINT:
-			if ( isCurve && !std::isfinite ( value ) && !track.mReported ) {
-				track.mReported = true;
-				KGE_ASSERT_TEXT ( false, "animValue == animValue && fabsf(animValue) != std::numeric_limits<float>::infinity()" );
-			}
-			this->WriteJointValue ( track, value );
-			break;
-		case TARGET_MESH_VISIBILITY:
-			if ( isCurve ) {
-				this->SetTrackMeshVisibility ( track, value, false );
-			}
-			break;
-		case TARGET_SUBSET_VISIBILITY:
-			if ( isCurve || ( track.mAnimLinkID != NO_SUBSET_LINK )) {
-				this->SetTrackMeshVisibility ( track, value, !isCurve );
-			}
-			break;
-	}
-}
-
-//----------------------------------------------------------------//
 void QNAnimLayerStack::ApplyTracks () {
 
 	for ( Track* track : this->mActiveTracks ) {
 		if ( track && track->mOwner ) {
-			this->ApplyTrack ( *track );
+			track->Apply ();
 		}
 	}
-}
-
-//----------------------------------------------------------------//
-void QNAnimLayerStack::ClearLayer ( Layer& layer ) {
-
-	KGE_ASSERT_TEXT ( !layer.mIsActive, "!this->mIsActive" );
-	layer.mAnimInstance.reset ();      // before the clip it plays goes
-	layer.mAnimData.Set ( this->mHolder, nullptr );
-	layer.mLayerID = 0;
-	layer.mName = USHashedString ();
-	layer.mPriority = PRIORITY_NORMAL;
-	layer.mTracks.clear ();
-	layer.mOwner = nullptr;
 }
 
 //----------------------------------------------------------------//
@@ -172,14 +257,6 @@ void QNAnimLayerStack::ClearLayers ( s32 minPriority ) {
 			}
 		}
 	}
-}
-
-//----------------------------------------------------------------//
-const QNAnimData::AnimCurve* QNAnimLayerStack::ClipCurve ( const Track& track ) const {
-
-	const QNAnimData::AnimInstance* instance = track.mOwner ? track.mOwner->mAnimInstance.get () : nullptr;
-	if ( !instance || ( track.mCurveIndex < 0 ) || (( u32 )track.mCurveIndex >= instance->mClip.mCurves.size ())) return nullptr;
-	return &instance->mClip.mCurves [ track.mCurveIndex ];
 }
 
 //----------------------------------------------------------------//
@@ -200,15 +277,6 @@ u32 QNAnimLayerStack::CountAnimsPlaying ( s32 priority ) {
 		count += instance.IsPlaying () ? 1 : 0;
 	});
 	return count;
-}
-
-//----------------------------------------------------------------//
-// A curve track's value at the time: the clip curve's, or its constant.
-float QNAnimLayerStack::CurveValue ( const Track& track, float time ) const {
-
-	const QNAnimData::AnimCurve* curve = this->ClipCurve ( track );
-	if ( !curve ) return track.mConstantValue;
-	return curve->mCurve ? curve->mCurve->GetValue ( time ) : curve->mConstantValue;
 }
 
 //----------------------------------------------------------------//
@@ -322,7 +390,7 @@ bool QNAnimLayerStack::RemoveLayer ( u32 layerID ) {
 	for ( Track& track : layer->mTracks ) {
 		this->UnseatTrack ( track );
 	}
-	this->ClearLayer ( *layer );
+	layer->Clear ();
 	return true;
 }
 
@@ -341,7 +409,6 @@ bool QNAnimLayerStack::ReserveLayers ( u32 count ) {
 void QNAnimLayerStack::SetAnimLoopMode ( s32 priority, s32 mode ) {
 	this->ForEachInstance ( priority, [ mode ]( QNAnimData::AnimInstance& instance ) {
 		instance.mLoopMode = mode;
-		instance.mReportedMode = false;
 	});
 }
 
@@ -410,6 +477,10 @@ void QNAnimLayerStack::SetLayerAnimData ( u32 layerID, QNAnimData* animData, s32
 				this->mRootMotionCurves [ channel - QNSkeleton::CHANNEL_X_LOC ] = ( s32 )j;
 				continue;
 			}
+			if ( curve.mTargetIndex >= this->mSkeleton.GetNumJoints ()) {
+				++skipped;
+				continue;
+			}
 			this->AddTrack ( layerID, j, curveIndex, curve.mConstantValue, TARGET_JOINT, nullptr, KGENode::AttrID < QNAnimController >( channel ), curve.mTargetIndex );
 			continue;
 		}
@@ -429,9 +500,10 @@ void QNAnimLayerStack::SetLayerAnimData ( u32 layerID, QNAnimData* animData, s32
 			KGELogMgr::Print ( "WARNING: animCurve.mAttrIdSubsetIdx >= meshTarget->GetNumSubsets(): %d >= %d\n", ( int )curve.mAttrIdSubsetIdx, ( int )mesh->GetSubsetCount ());
 		}
 	}
-	// Data a script chose, so a log line, once per clip, not the assertion report.
+	// A clip made for another rig, or meshes a script did not give: a log
+	// line, once per clip, not the assertion report.
 	if ( skipped ) {
-		KGELogMgr::Log ( KGELogMgr::LOG_WARNING, "QNAnimController: %u curves of the clip %s drive meshes the controller does not have; they are skipped",
+		KGELogMgr::Log ( KGELogMgr::LOG_WARNING, "QNAnimController: %u curves of the clip %s drive joints or meshes the controller does not have; they are skipped",
 			skipped, animData->GetFilename ().c_str ());
 	}
 	layer->mAnimInstance->Start ();
@@ -447,47 +519,6 @@ void QNAnimLayerStack::SetPlaying ( bool playing ) {
 			layer.mAnimInstance->mPlaying = playing;
 		}
 	}
-}
-
-//----------------------------------------------------------------//
-// Applying writes the track's value once, curves at clip time 0.
-void QNAnimLayerStack::SetTrackApplied ( Track& track, bool applied ) {
-
-	track.mIsApplied = applied;
-	if ( !applied ) return;
-
-	bool isCurve = track.mKind == TRACK_CURVE;
-	const QNAnimData::AnimCurve* curve = isCurve ? this->ClipCurve ( track ) : nullptr;
-	if ( isCurve && ( !curve || !curve->mCurve )) {
-		KGE_ASSERT_TEXT ( false, "curve" );
-		return;
-	}
-	float value = isCurve ? curve->mCurve->GetValue ( 0.0f ) : track.mConstantValue;
-
-	switch ( track.mTargetType ) {
-		case TARGET_JOINT:
-			this->WriteJointValue ( track, value );
-			break;
-		case TARGET_MESH_VISIBILITY:
-			this->SetTrackMeshVisibility ( track, value, false );
-			break;
-		case TARGET_SUBSET_VISIBILITY:
-			this->SetTrackMeshVisibility ( track, value, track.mAnimLinkID != NO_SUBSET_LINK );
-			break;
-	}
-}
-
-//----------------------------------------------------------------//
-// A subset track with a link copies the linked subset's visibility.
-void QNAnimLayerStack::SetTrackMeshVisibility ( Track& track, float value, bool link ) {
-
-	QNDynamicMeshBase* mesh = track.mMeshTarget.Peek ();
-	if ( !mesh ) return;
-	if ( track.mTargetType == TARGET_MESH_VISIBILITY ) {
-		mesh->SetMeshVisible ( value > 0.5f );
-		return;
-	}
-	mesh->SetSubsetVisible ( track.mAttrIdSubsetIdx, link ? mesh->IsSubsetVisible ( track.mAnimLinkID ) : ( value > 0.5f ));
 }
 
 //----------------------------------------------------------------//
@@ -522,32 +553,13 @@ void QNAnimLayerStack::UnseatTrack ( Track& track ) {
 
 	for ( Track*& entry : this->mActiveTracks ) {
 		if ( entry != &track ) continue;
-		this->SetTrackApplied ( track, false );
+		track.SetApplied ( false );
 		entry = this->FindWinningTrack ( track.mTargetKey, &track );
 		if ( entry ) {
-			this->SetTrackApplied ( *entry, true );
+			entry->SetApplied ( true );
 		}
 		return;
 	}
-}
-
-//----------------------------------------------------------------//
-void QNAnimLayerStack::UpdateTargetKey ( Track& track ) {
-
-	TargetKey& key = track.mTargetKey;
-	key.mType = track.mTargetType;
-	if ( track.mTargetType == TARGET_JOINT ) {
-		// A channel a joint does not have drives nothing, and competes with
-		// no channel it does have.
-		u32 channel = track.mAttrIdSubsetIdx & 0xFFFF;
-		bool known = QNSkeleton::IsChannel ( channel );
-		key.mIdentity = known ? 0 : 1;
-		key.mProperty = known ? ( track.mAnimLinkID * QNSkeleton::CHANNELS_PER_JOINT ) + ( channel - QNSkeleton::CHANNEL_X_LOC ) : channel;
-		return;
-	}
-	QNDynamicMeshBase* mesh = track.mMeshTarget.Get ();
-	key.mIdentity = mesh ? ( uintptr_t )mesh : ( uintptr_t )this;
-	key.mProperty = track.mTargetType == TARGET_SUBSET_VISIBILITY ? track.mAttrIdSubsetIdx + 1 : 0;
 }
 
 //----------------------------------------------------------------//
@@ -556,25 +568,20 @@ void QNAnimLayerStack::UpdateTargetKeys () {
 	for ( u32 i = 0; i < this->mLayerCapacity; ++i ) {
 		for ( Track& track : this->mLayers [ i ].mTracks ) {
 			if ( track.mOwner ) {
-				this->UpdateTargetKey ( track );
+				track.UpdateTargetKey ();
 			}
 		}
 	}
 }
 
 //----------------------------------------------------------------//
-// False for a joint the skeleton does not have, which is reported once.
-bool QNAnimLayerStack::WriteJointValue ( Track& track, float value ) {
+// A joint the skeleton does not have (it was built anew from a smaller
+// rig) is passed over.
+void QNAnimLayerStack::WriteJointValue ( Track& track, float value ) {
 
-	if ( track.mAnimLinkID >= this->mSkeleton.GetNumJoints ()) {
-		if ( !track.mReported ) {
-			track.mReported = true;
-			KGE_ASSERT_TEXT ( false, "jointIndex < this->mOwner->mOwner->mJoints.Size ()" );
-		}
-		return false;
+	if ( track.mAnimLinkID < this->mSkeleton.GetNumJoints ()) {
+		this->mSkeleton.SetJointChannel ( track.mAnimLinkID, track.mAttrIdSubsetIdx, value );
 	}
-	this->mSkeleton.SetJointChannel ( track.mAnimLinkID, track.mAttrIdSubsetIdx, value );
-	return true;
 }
 
 //----------------------------------------------------------------//

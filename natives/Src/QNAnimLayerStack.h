@@ -82,7 +82,16 @@ public:
 		KGEWeakPtr < QNDynamicMeshBase > mMeshTarget;
 		TargetKey       mTargetKey;
 		bool            mIsApplied = false;
-		bool            mReported = false;  // a bad value or joint is reported once
+
+		//----------------------------------------------------------------//
+		// The winner of its property writes the value at its clip's time.
+		void            Apply               ();
+		const QNAnimData::AnimCurve* ClipCurve () const;
+		float           CurveValue          ( float time ) const;
+		// Becoming the winner writes the value once, curves at clip time 0.
+		void            SetApplied          ( bool applied );
+		void            SetMeshVisibility   ( float value, bool link );
+		void            UpdateTargetKey     ();
 	};
 
 	//================================================================//
@@ -99,6 +108,9 @@ public:
 		std::unique_ptr < QNAnimData::AnimInstance > mAnimInstance;
 		std::vector < Track > mTracks;          // fixed in number when added
 		bool                mIsActive = false;
+
+		//----------------------------------------------------------------//
+		void                Clear           ();
 	};
 
 private:
@@ -116,19 +128,10 @@ private:
 	bool                            mIsPlaying = false;
 
 	//----------------------------------------------------------------//
-	void            ApplyTrack              ( Track& track );
-	void            ClearLayer              ( Layer& layer );
-	const QNAnimData::AnimCurve* ClipCurve  ( const Track& track ) const;
-	float           CurveValue              ( const Track& track, float time ) const;
 	Layer*          FindLayer               ( u32 layerID );
-	Track*          FindWinningTrack        ( const TargetKey& key, const Track* except );
-	void            SetTrackApplied         ( Track& track, bool applied );
-	void            SetTrackMeshVisibility  ( Track& track, float value, bool link );
-	void            SortActiveLayers        ();
 	void            UnseatTrack             ( Track& track );
-	void            UpdateTargetKey         ( Track& track );
 	void            UpdateTargetKeys        ();
-	bool            WriteJointValue         ( Track& track, float value );
+	void            WriteJointValue         ( Track& track, float value );
 
 	template < typename FUNC >
 	void            ForEachInstance         ( s32 priority, FUNC func );
@@ -148,6 +151,9 @@ public:
 	// The instance of the first slot in use that has one, of that priority
 	// unless it is 0.
 	QNAnimData::AnimInstance* FindInstance  ( s32 priority );
+	// The first track with the key but the one excepted, from the
+	// highest-priority layer down and each layer's tracks in order.
+	Track*          FindWinningTrack        ( const TargetKey& key, const Track* except );
 	const std::vector < Track* >& GetActiveTracks () const { return this->mActiveTracks; }
 	// Null for the id 0, which marks a free slot.
 	const Layer*    GetLayer                ( u32 layerID ) { return layerID ? this->FindLayer ( layerID ) : nullptr; }
@@ -170,6 +176,9 @@ public:
 	void            SetJointTrackValues     ( u32 layerID, u32 joint, const USMetaVec3D < float >* loc, const USMetaVec3D < float >* rot, const USMetaVec3D < float >* scl );
 	void            SetLayerAnimData        ( u32 layerID, QNAnimData* animData, s32 loopMode, bool rootMotion );
 	void            SetPlaying              ( bool playing );
+	// The active layers, highest priority first; of equal priorities the
+	// earlier slot.
+	void            SortActiveLayers        ();
 
 	                    QNAnimLayerStack    ( KGELuaObject& holder, QNSkeleton& skeleton );
 	                    QNAnimLayerStack    ( const QNAnimLayerStack& ) = delete;

@@ -74,6 +74,11 @@ bool QNAssetData::IsLoaded () {
 }
 
 //----------------------------------------------------------------//
+bool QNAssetData::IsLoadFailed () {
+	return this->GetState () == STATE_FAILED;
+}
+
+//----------------------------------------------------------------//
 bool QNAssetData::IsLoadSucceeded () {
 	return this->GetState () == STATE_LOADED;
 }
@@ -104,7 +109,7 @@ void QNAssetData::LoadAsync ( const char* path ) {
 	AsyncLoadTask_LoadData* task = new AsyncLoadTask_LoadData ( *this );
 	task->mThread = &sim->GetDataIOThread ();
 	task->mPriority = USTaskBase::PRIORITY_ON_TASK_THREAD;
-	task->SetCallback ( this, &QNAssetData::OnLoadFinished );
+	task->SetCallback ( this, &QNAssetData::OnReadFinished );
 	task->mPath = USFileOps::GetAbsoluteFilePath ( path, true );
 	task->mPublish.reset ( new AsyncPublishTask ( *this ));
 	task->mPublish->mThread = task->mThread;
@@ -115,7 +120,7 @@ void QNAssetData::LoadAsync ( const char* path ) {
 //----------------------------------------------------------------//
 // On the "IO Thread": the outcome was handed over before the publishing
 // task is queued behind it.
-void QNAssetData::OnLoadFinished ( AsyncLoadTask_LoadData* task ) {
+void QNAssetData::OnReadFinished ( AsyncLoadTask_LoadData* task ) {
 	task->mPublish.release ()->Start ();
 }
 
@@ -162,7 +167,7 @@ void QNAssetData::Settle () {
 		this->Fail ( "%s could not be loaded: %s", this->mFilename.c_str (), this->mParseError.c_str ());
 		return;
 	}
-	this->MakeEngineObjects ();
+	this->OnLoadFinished ();
 	this->mState = STATE_LOADED;
 }
 

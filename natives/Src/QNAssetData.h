@@ -13,16 +13,18 @@ class QNPayloadReader;
 //================================================================//
 // QNAssetData
 //================================================================//
-// What the animation and rig data share: one load of one file on the
-// simulation's "IO Thread", the load state and the five Lua methods. The
-// IO thread reads, inflates and parses the file into plain data and hands
-// the outcome over through one flag. The engine objects made of that data
-// (curves, vertex formats and buffers) are made on the main thread, which
-// settles the load the first time it looks at it after the parse (a Lua
-// method, a native accessor, a wait, or the next frame's publishing at the
-// latest): making them registers them with the Lua runtime and the graphics
-// device, which only the main thread touches. The hold that keeps the object
-// alive during the load is given back on the main thread too.
+// What the animation and rig data (QNAnimData, QNRigData) share: one load
+// of one file on the simulation's "IO Thread", the load state, the native
+// load operations and the five Lua methods. The IO thread reads, inflates
+// and parses the file into plain data and hands the outcome over through
+// one flag. The engine objects made of that data (curves, vertex formats
+// and buffers) are made on the main thread, by each class's OnLoadFinished,
+// when the main thread settles the load: the first time it looks at it
+// after the parse (a Lua method, a native accessor, a wait, or the next
+// frame's publishing at the latest). Making them registers them with the
+// Lua runtime and the graphics device, which only the main thread touches.
+// The hold that keeps the object alive during the load is given back on the
+// main thread too.
 class QNAssetData :
 	public virtual KGELuaObject {
 public:
@@ -55,7 +57,7 @@ private:
 
 	//----------------------------------------------------------------//
 	void            Fail                    ( const char* format, ... ) __attribute__ (( format ( printf, 2, 3 )));
-	void            OnLoadFinished          ( AsyncLoadTask_LoadData* task );
+	void            OnReadFinished          ( AsyncLoadTask_LoadData* task );
 	void            OnLoadPublished         ( AsyncPublishTask* task );
 	void            ReadFile                ( const std::string& path );
 	void            RunRead                 ( const std::string& path );
@@ -74,8 +76,10 @@ protected:
 	// The file's magic and the most its payload may inflate to.
 	virtual u32     GetFileMagic            () const = 0;
 	virtual u32     GetMaxPayloadSize       () const = 0;
-	// On the main thread, once, after a successful parse.
-	virtual void    MakeEngineObjects       () = 0;
+	// The completion of a successful load, on the main thread, once: the
+	// engine objects made of the parsed data. The object counts as loaded
+	// from its return on.
+	virtual void    OnLoadFinished          () = 0;
 	// On the IO thread: parses the payload into the object's plain data,
 	// leaving it untouched when the reader fails.
 	virtual void    ReadPayload             ( QNPayloadReader& reader ) = 0;
@@ -87,6 +91,9 @@ public:
 	const std::string&  GetFilename         () const { return this->mFilename; }
 	u32             GetState                ();
 	bool            IsLoaded                ();
+	// The failure was named in its log line: what is asked of the object
+	// afterwards is refused without a line of its own.
+	bool            IsLoadFailed            ();
 	bool            IsLoadSucceeded         ();
 	// Starts the load; an object loads once, so a later request is refused.
 	void            LoadAsync               ( const char* path );

@@ -168,7 +168,7 @@ void QNDynamicMesh::BindInverseBindMatrices () {
 		SkinJoint& skinJoint = this->mSkinJoints [ i ];
 		skinJoint.mInvBindMatrix.Ident ();
 		USAffine3D world;
-		if (( skinJoint.mJointIndex < 0 ) || !controller->GetSkeleton ().GetJointWorldTransform (( u32 )skinJoint.mJointIndex, world )) continue;
+		if (( skinJoint.mJointIndex < 0 ) || !controller->GetJointWorldTransform (( u32 )skinJoint.mJointIndex, world )) continue;
 		if ( !skinJoint.mInvBindMatrix.Inverse ( world )) {
 			KGELogMgr::Log ( KGELogMgr::LOG_ERROR, "QNDynamicMesh:setRigData: the bind pose of joint %d cannot be inverted", skinJoint.mJointIndex + 1 );
 		}
@@ -176,11 +176,14 @@ void QNDynamicMesh::BindInverseBindMatrices () {
 }
 
 //----------------------------------------------------------------//
+// A rig whose load failed was named by its load's log line: it is refused
+// without another.
 bool QNDynamicMesh::BindRig ( QNRigData& rig, u32 meshIndex ) {
 
 	const char* refusal = nullptr;
 	QNRigData::MeshDef* def = nullptr;
 	QNAnimController* controller = this->mAnimController.Get ();
+	if ( rig.IsLoadFailed ()) return false;
 	if ( !rig.IsLoadSucceeded ()) {
 		refusal = "the rig has not loaded";
 	}
@@ -222,7 +225,8 @@ bool QNDynamicMesh::BindRig ( QNRigData& rig, u32 meshIndex ) {
 
 	if ( !def->mHasSkinJoints ) return true;
 
-	u32 numJoints = controller->GetSkeleton ().GetNumJoints ();
+	u32 numJoints = controller->GetNumJoints ();
+	u32 unmatched = 0;
 	this->mSkinJoints.Init ( def->mNumSkinJoints );
 	this->mSkinMatrices.Clear ();
 	for ( u32 i = 0; i < this->mSkinJoints.Size (); ++i ) {
@@ -230,9 +234,13 @@ bool QNDynamicMesh::BindRig ( QNRigData& rig, u32 meshIndex ) {
 		SkinJoint& skinJoint = this->mSkinJoints [ i ];
 		skinJoint.mInvBindMatrix.Ident ();
 		skinJoint.mJointIndex = jointIndex < numJoints ? ( s32 )jointIndex : -1;
-		if ( jointIndex >= numJoints ) {
-			KGELogMgr::Log ( KGELogMgr::LOG_ERROR, "QNDynamicMesh:setRigData: skin joint %u names joint %u; the controller has %u: it follows none", i + 1, jointIndex + 1, numJoints );
-		}
+		unmatched += jointIndex >= numJoints ? 1 : 0;
+	}
+	// A controller over a rig that failed to load has no joints, and the
+	// failure was named already.
+	if ( unmatched && !controller->HasFailedRig ()) {
+		KGELogMgr::Log ( KGELogMgr::LOG_ERROR, "QNDynamicMesh:setRigData: %u of the %u skin joints name joints the controller does not have (it has %u): they follow none",
+			unmatched, this->mSkinJoints.Size (), numJoints );
 	}
 	this->BindInverseBindMatrices ();
 	return true;
@@ -299,7 +307,7 @@ void QNDynamicMesh::ComputeShading () {
 	USMetaVec3D < float > direction { rim.mX, rim.mY, 0.0f };
 	if ( QNAnimController* controller = this->mAnimController.Get ()) {
 		USAffine3D worldToLocal;
-		controller->GetSkeleton ().GetRootTransform ( nullptr, &worldToLocal );
+		controller->GetRootTransform ( nullptr, &worldToLocal );
 		worldToLocal.TransformVec ( direction );
 	}
 	float length = std::sqrt ( direction.mX * direction.mX + direction.mY * direction.mY + direction.mZ * direction.mZ );
@@ -356,7 +364,7 @@ bool QNDynamicMesh::FindCarryingJoint ( const Subset& subset, USAffine3D& world 
 		world = carrier->mWorldMtx;
 	}
 	else {
-		controller->GetSkeleton ().GetRootTransform ( &world, nullptr );
+		controller->GetRootTransform ( &world, nullptr );
 	}
 	return true;
 }
@@ -380,7 +388,7 @@ u32 QNDynamicMesh::GatherOwnSubsets ( std::vector < Subset* >& list, bool& first
 	if ( !controller || !this->IsMeshVisible () || !this->GetPartition ()) return 0;
 
 	// linked transforms are scheduled by the controller's own step
-	controller->GetSkeleton ().UpdateJointHierarchy ( false );
+	controller->UpdateJointHierarchy ( false );
 	for ( u32 i = 0; i < this->mSubsets.Size (); ++i ) {
 		Subset& subset = this->mSubsets [ i ];
 		if ( !subset.mVisible ) continue;
@@ -747,7 +755,7 @@ void QNDynamicMesh::UpdateSkinMatrices () {
 
 	QNAnimController* controller = this->mAnimController.Get ();
 	if ( controller ) {
-		controller->GetSkeleton ().UpdateJointHierarchy ( false );
+		controller->UpdateJointHierarchy ( false );
 		u32 count = std::min ( this->mSkinMatrices.Size (), this->mSkinJoints.Size ());
 		for ( u32 i = 0; i < count; ++i ) {
 			const SkinJoint& skinJoint = this->mSkinJoints [ i ];
@@ -928,7 +936,7 @@ int QNDynamicMesh::_getWorldBounds ( lua_State* L ) {
 	if ( !state.ValueOr < bool >( 2, true ) && self->mRigData.Get () && self->mVertexBuffer ) {
 		if ( controller ) {
 			USAffine3D root;
-			controller->GetSkeleton ().GetRootTransform ( &root, nullptr );
+			controller->GetRootTransform ( &root, nullptr );
 			bounds = self->mVertexBuffer->GetBounds ();
 			bounds.Transform ( root );
 		}

@@ -224,7 +224,8 @@ public:
 	bool            ApplyShaderFlags        ( KGEMaterial& material, bool skinned, bool reflection );
 	void            ApplyShaderUniforms     ( KGEShader& shader );
 	// False, with a log line, when the rig has not loaded, has no such mesh,
-	// or a skinned mesh has no controller to bind its joints against.
+	// or a skinned mesh has no controller to bind its joints against; false
+	// without one when its load failed, which that load named.
 	bool            BindRig                 ( QNRigData& rig, u32 meshIndex );
 	const USBox&    GetCachedBounds         () const { return this->mBounds; }
 	DrawContext&    GetDrawContext          () { return *this->mDrawContext; }

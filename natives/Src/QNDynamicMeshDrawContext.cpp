@@ -217,7 +217,7 @@ void QNDynamicMesh::DrawContext::ComputeModel ( Walk& walk, const Subset& subset
 	base.Ident ();
 	if ( controller ) {
 		if ( subset.mSkinned ) {
-			controller->GetSkeleton ().GetRootTransform ( &base, nullptr );
+			controller->GetRootTransform ( &base, nullptr );
 		}
 		else if ( const QNSkeleton::Joint* joint = controller->GetSkeleton ().GetJoint ( subset.mDef->mDominantJointIndex )) {
 			base = joint->mWorldMtx;

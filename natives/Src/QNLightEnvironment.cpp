@@ -84,10 +84,11 @@ void QNLightEnvironment::Layer::UpdateAmbientState ( float step ) {
 //================================================================//
 
 //----------------------------------------------------------------//
+// With all named layers in use a new name finds none: a script can ask for
+// that, so the refusal is the caller's log line, not an assertion report.
 bool QNLightEnvironment::AddLightProbe ( QNLightProbe& probe ) {
 
 	Layer* layer = this->FindLayer ( probe.GetLayerName (), true );
-	KGE_ASSERT_TEXT ( layer, "0" );
 	if ( !layer ) return false;
 
 	layer->ListOf ( probe ).push_back ( &probe );
@@ -172,8 +173,8 @@ QNLightEnvironment::~QNLightEnvironment () {
 }
 
 //----------------------------------------------------------------//
-// A probe that is not in its layer's list (the layers were cleared under
-// it) is reported and left alone.
+// A probe that is not in its layer's list is left alone: a script's
+// clearLightProbes let go of it without telling it.
 void QNLightEnvironment::RemoveLightProbe ( QNLightProbe& probe ) {
 
 	Layer* layer = this->FindLayer ( probe.GetLayerName (), false );
@@ -181,7 +182,6 @@ void QNLightEnvironment::RemoveLightProbe ( QNLightProbe& probe ) {
 
 	std::vector < QNLightProbe* >& probes = layer->ListOf ( probe );
 	auto found = std::find ( probes.begin (), probes.end (), &probe );
-	KGE_ASSERT_TEXT ( found != probes.end (), "itLightProbe != lightProbes.end()" );
 	if ( found != probes.end ()) {
 		probes.erase ( found );
 	}

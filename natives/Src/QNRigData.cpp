@@ -97,7 +97,7 @@ u16 QNRigData::GetNumMeshes () {
 }
 
 //----------------------------------------------------------------//
-void QNRigData::MakeEngineObjects () {
+void QNRigData::OnLoadFinished () {
 	MakeVertexBuffers ( this->mMeshDefs );
 }
 

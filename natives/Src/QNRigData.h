@@ -100,7 +100,7 @@ protected:
 	//----------------------------------------------------------------//
 	u32             GetFileMagic            () const override;
 	u32             GetMaxPayloadSize       () const override { return MAX_PAYLOAD_SIZE; }
-	void            MakeEngineObjects       () override;
+	void            OnLoadFinished          () override;
 	void            ReadPayload             ( QNPayloadReader& reader ) override;
 
 public:

@@ -68,7 +68,6 @@ private:
 	USMetaVec3D < float >           mTrackerRestLoc { 0.0f, 0.0f, 0.0f };
 
 	//----------------------------------------------------------------//
-	void            CacheRootTransform      ();
 	bool            IsIncluded              ( u32 joint, bool includeRoot ) const { return includeRoot || ( joint != 0 ); }
 	void            MakeModelMtx            ( u32 index );
 	void            UnlinkAllTransforms     ();
@@ -78,6 +77,8 @@ public:
 	//----------------------------------------------------------------//
 	static bool     IsChannel               ( u32 channel ) { return ( channel >= CHANNEL_X_LOC ) && ( channel < CHANNEL_END ); }
 
+	// Once a frame: the root transform's matrices, while it lives.
+	void            CacheRootTransform      ();
 	void            DebugDrawJointHierarchy ( KGELayer* layer, bool drawAxes );
 	// False, with ( 0, 0, 0 ) bounds, when no joint is included.
 	bool            GetCenterOfMass         ( bool includeRoot, USMetaVec3D < float >& center );

@@ -4,6 +4,7 @@
 -- follows names the file, and that it gives the cause. SAMPLE names the
 -- sample game's folder, whose real assets are cut short for the truncated
 -- cases. The script runs on to the end: nothing of a failed file is used.
+-- Then what a game does next with some kinds of failed file.
 local function write ( name, bytes )
 	local file = assert ( io.open ( name, "wb" ))
 	file:write ( bytes )
@@ -58,6 +59,124 @@ for _, loader in ipairs ( loaders ) do
 		local file = case [ 1 ] .. "_" .. name .. "." .. extension
 		print ( "@@case " .. file .. "|" .. case [ 2 ])
 		load ( file )
+	end
+end
+-- What a game goes on to do with a file that failed to load: each kind is
+-- given a missing and a wrong file. "@@only" cases must print nothing but
+-- the load's one line; the sound events of a failed project may say, each,
+-- that they are not found, as playing an unknown event does.
+local figure = QNRigData.new ()
+figure:load ( SAMPLE .. "Meshes/figure.rig" )
+local wave = QNAnimData.new ()
+wave:load ( SAMPLE .. "Meshes/wave.anm" )
+
+local function controllerOver ( rig )
+	local controller = QNAnimController.new ()
+	controller:initJointHierarchy ( rig )
+	controller:reserveLayers ( 2 )
+	controller:initRestPose ( 0 )
+	return controller
+end
+
+local function failedRig ( file )
+	local rig = QNRigData.new ()
+	rig:load ( file )
+	return rig
+end
+
+local function styledBox ( font )
+	local style = KGETextStyle.new ()
+	style:setFont ( font )
+	style:setSize ( 9 )
+	local box = KGETextBox.new ()
+	box:setRect ( 0, 0, 100, 100 )
+	box:setStyle ( style )
+	box:setString ( "ABC <c:f00>DEF</> ghi" )
+	box:getNumLines ()
+	box:getStringBounds ( 1, 3 )
+	box:revealAll ()
+	box:spool ()
+	box:nextPage ()
+	box:setFont ( font )
+	box:setTextSize ( 12 )
+	box:getNumLines ()
+end
+
+-- kind, extension, the cause a missing file and a wrong file give, the
+-- marker, and the steps after the load
+local nextSteps = {
+	{ "controller", "rig", "was not found", "could not be loaded", "only", function ( f )
+		local controller = controllerOver ( failedRig ( f ))
+		controller:addLayerAndTracks {{ "wave", wave, 2, 1, 100, true }, { 1, 1, 3, 0 }}
+		controller:start ()
+		controller:setJointLoc ( nil, 1, 5 )
+		controller:setJointRot ( "wave", 2, 1 )
+		controller:setJointScl ( nil, 1, 2 )
+		controller:setLinkedJointTransform ( 1, KGETransform.new ())
+		controller:getLinkedJointTransform ( 1 )
+		controller:getWorldBounds ()
+		controller:getCenterOfMass ()
+	end },
+	{ "mesh", "rig", "was not found", "could not be loaded", "only", function ( f )
+		local rig = failedRig ( f )
+		local controller = controllerOver ( rig )
+		local mesh = QNDynamicMesh.new ()
+		mesh:setAnimController ( controller )
+		mesh:setRigData ( rig )
+		mesh:setSubsetAppearance {{ KGETexture.new (), KGEMaterial.new ()}}
+		mesh:showSubset ( 1 )
+		mesh:isSubsetVisible ( 1 )
+		mesh:getBounds ()
+		mesh:getWorldBounds ( false )
+		mesh:start ()
+		-- a mesh of a loaded rig skinned against the controller of the failed one
+		local skinned = QNDynamicMesh.new ()
+		skinned:setAnimController ( controller )
+		skinned:setRigData ( figure )
+		skinned:start ()
+	end },
+	{ "clip", "anm", "was not found", "could not be loaded", "only", function ( f )
+		local clip = QNAnimData.new ()
+		clip:load ( f )
+		local controller = controllerOver ( figure )
+		controller:addLayerAndTracks {{ "clip", clip, 2, 1, 100, true }, { 1, 1, 3, 0 }}
+		controller:start ()
+		controller:setAnimSpeed ( 0, 2 )
+		controller:getAnimTime ()
+		controller:getNumAnimsPlaying ()
+		controller:removeLayer ( "clip" )
+	end },
+	{ "fontstyle", "fnt", "cannot open", "no BMFont text description", "only", function ( f )
+		local font = KGEFont.new ()
+		font:loadFromBMFont ( f )
+		styledBox ( font )
+	end },
+	{ "pagestyle", "png", "cannot open", "could not be read as an image", "only", function ( f )
+		local reader = KGEBitmapFontReader.new ()
+		reader:loadPage ( f, "ABCDEFGHI ", 9 )
+		local font = KGEFont.new ()
+		font:setReader ( reader )
+		font:setCache ( KGEGlyphCache.new ())
+		font:preloadGlyphs ( "ABC", 9 )
+		styledBox ( font )
+	end },
+	{ "events", "json", "failed to load", "garbage", "case", function ( f )
+		KGEFmodEventMgr.loadProject ( f )
+		local event = f:match ( "^(.*)%.json$" ) .. "/ui/chime"
+		KGEFmodEventMgr.playEvent2D ( event )
+		KGEFmodEventMgr.playEvent3D ( event, 1, 2, 3 )
+		KGEFmodEventMgr.getEventDuration ( event )
+		KGEFmodEventMgr.loadGroup ( event:match ( "^(.*)/chime$" ))
+	end },
+}
+
+for _, kind in ipairs ( nextSteps ) do
+	local name, extension, missing, wrong, marker, steps = unpack ( kind )
+	write ( "wrong_" .. name .. "." .. extension, WRONG )
+	for _, case in ipairs {{ "missing", missing }, { "wrong", wrong }} do
+		local file = case [ 1 ] .. "_" .. name .. "." .. extension
+		print ( "@@" .. marker .. " " .. file .. "|" .. case [ 2 ])
+		steps ( file )
 	end
 end
 print ( "@@end" )

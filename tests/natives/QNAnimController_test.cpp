@@ -1,6 +1,7 @@
 #include "AssetDataFixture.h"
 #include "kgecore/gfx/KGEGfxDevice.h"
 #include "support/GLRecorder.h"
+#include "kgecore/node/KGENode.h"
 #include "kgecore/space/KGETransform.h"
 #include "natives/Src/QNAnimController.h"
 #include "natives/Src/QNAnimData.h"
@@ -140,10 +141,13 @@ TEST_F ( QNAnimControllerTest, OnlyANonUniformParentScaleIsUnsheared ) {
 
 //----------------------------------------------------------------//
 // Playback of a one-second clip from 0: looping wraps and counts, play-once
-// holds at the end; times that no loop of one length a turn would finish
+// holds at the end, modes 1 and 3 run on past it (1 is then finished), and
+// none is reported; times that no loop of one length a turn would finish
 // (an infinite step, a length below the time's precision, a huge time)
 // settle at once.
 TEST ( QNAnimInstance, AdvancesByLoopMode ) {
+
+	AssertCapture asserts;
 
 	const float inf = std::numeric_limits < float >::infinity ();
 	const struct {
@@ -161,6 +165,8 @@ TEST ( QNAnimInstance, AdvancesByLoopMode ) {
 		{ 1.0f,     4,  1.0f,   2.25f,  1,  0.25f,  2,          true },
 		{ 1.0f,     0,  1.0f,   0.75f,  1,  0.75f,  0,          true },
 		{ 1.0f,     0,  1.0f,   0.75f,  2,  1.0f,   0,          false },
+		{ 1.0f,     1,  1.0f,   0.75f,  2,  1.5f,   0,          false },
+		{ 1.0f,     3,  1.0f,   0.75f,  2,  1.5f,   0,          true },
 		{ 1.0f,     2,  1.0f,   inf,    1,  0.0f,   0,          true },
 		{ 1.0f,     0,  -inf,   0.5f,   1,  0.0f,   0,          true },
 		{ 1.0f,     2,  1.0f,   3e38f,  1,  -1.0f,  INT_MAX,    true },
@@ -185,6 +191,7 @@ TEST ( QNAnimInstance, AdvancesByLoopMode ) {
 		EXPECT_EQ ( instance.mLoopCount, test.mLoops ) << what;
 		EXPECT_EQ ( instance.IsPlaying (), test.mPlaying ) << what;
 	}
+	EXPECT_TRUE ( asserts.Expressions ().empty ());
 }
 
 //----------------------------------------------------------------//
@@ -374,31 +381,87 @@ TEST_F ( QNAnimControllerTest, MeshTracksSwitchVisibilityAndSurviveTheMesh ) {
 }
 
 //----------------------------------------------------------------//
-// Curves of meshes the controller was not given are skipped, said once for
-// the clip in the log, not in the assertion report.
-TEST_F ( QNAnimControllerTest, CurvesOfMeshesTheControllerLacksAreSkippedWithOneLine ) {
+// Curves of meshes the controller was not given, and of joints its rig
+// lacks (a clip made for another rig), are skipped, said once for the clip
+// in the log, not in the assertion report; the joints it has still move.
+TEST_F ( QNAnimControllerTest, CurvesOfJointsAndMeshesTheControllerLacksAreSkippedWithOneLine ) {
 
 	QNAnimController& controller = this->MakeController ();
 	controller.GetLayerStack ().InitRestPose ({});
 	Clip clip;
+	clip.mJointGroups = {{ 1, {{ CHANNEL_X_LOC, {{{ 0, 7.0f }, { 65535, 7.0f }}}}}}, { 5, {{ CHANNEL_X_LOC, {{{ 0, 1.0f }, { 65535, 2.0f }}}}}}};
 	clip.mMeshGroups.resize ( 2 );
 	for ( u32 i = 0; i < 2; ++i ) {
 		clip.mMeshGroups [ i ].mMesh = ( u8 )( 3 + i );
 		clip.mMeshGroups [ i ].mHasVisibility = true;
 		clip.mMeshGroups [ i ].mVisibility.mKeys = {{ 0, 255.0f }};
 	}
-	u32 id = controller.GetLayerStack ().AddLayer ( "blink", 2, QNAnimLayerStack::PRIORITY_NORMAL );
+	u32 id = controller.GetLayerStack ().AddLayer ( "blink", 4, QNAnimLayerStack::PRIORITY_NORMAL );
 	controller.GetLayerStack ().SetLayerAnimData ( id, &this->MakeClip ( clip ), 0, false );
-	EXPECT_EQ ( this->CountLines ( "QNAnimController: 2 curves of the clip " ), 1u );
-	EXPECT_EQ ( this->CountLines ( "drive meshes the controller does not have; they are skipped" ), 1u );
-	EXPECT_TRUE ( mAsserts.Expressions ().empty ());
+	EXPECT_EQ ( this->CountLines ( "QNAnimController: 3 curves of the clip " ), 1u );
+	EXPECT_EQ ( this->CountLines ( "drive joints or meshes the controller does not have; they are skipped" ), 1u );
 	controller.GetLayerStack ().SetPlaying ( true );
 	controller.Update ( 0.25f, false );
+	EXPECT_FLOAT_EQ ( ArmLoc ( controller ).mX, 7.0f );
+	EXPECT_TRUE ( mAsserts.Expressions ().empty ());
 }
 
 //----------------------------------------------------------------//
-// Layers past the reserved slots, a second reservation, tracks out of
-// range and clips for joints the skeleton lacks are reported and refused.
+// A layer that drives what the rest pose does not (a mesh of its own, a
+// joint's channel beyond a smaller layer's table) drives it, whatever
+// the table of winners held before, and nothing is reported.
+TEST_F ( QNAnimControllerTest, ALayerDrivesWhatTheRestPoseDoesNot ) {
+
+	QNAnimController& controller = this->MakeController ();
+	controller.InitRestPose ({});
+	FakeMesh* mesh = new FakeMesh ( 0 );
+	mesh->Retain ();
+	u32 id = controller.AddLayer ( "hide", 1, QNAnimLayerStack::PRIORITY_NORMAL );
+	controller.AddTrack ( id, 0, QNAnimLayerStack::NO_CURVE, 0.0f, QNAnimLayerStack::TARGET_MESH_VISIBILITY, mesh, 0, 0 );
+	EXPECT_FALSE ( mesh->IsMeshVisible ());
+
+	QNAnimController& bare = this->MakeController ();
+	u32 small = bare.AddLayer ( "small", 1, QNAnimLayerStack::PRIORITY_NORMAL );
+	bare.AddTrack ( small, 0, QNAnimLayerStack::NO_CURVE, 3.0f, QNAnimLayerStack::TARGET_JOINT, nullptr, CHANNEL_X_LOC, 1 );
+	u32 more = bare.AddLayer ( "more", 1, QNAnimLayerStack::PRIORITY_NORMAL );
+	bare.AddTrack ( more, 0, QNAnimLayerStack::NO_CURVE, 4.0f, QNAnimLayerStack::TARGET_JOINT, nullptr, CHANNEL_X_LOC + 1, 1 );
+	bare.SetPlaying ( true );
+	bare.Update ( 0.1f, false );
+	EXPECT_FLOAT_EQ ( ArmLoc ( bare ).mX, 3.0f );
+	EXPECT_FLOAT_EQ ( ArmLoc ( bare ).mY, 4.0f );
+	EXPECT_TRUE ( bare.RemoveLayer ( more ));
+	EXPECT_TRUE ( mAsserts.Expressions ().empty ());
+	mesh->Release ();
+}
+
+//----------------------------------------------------------------//
+// Joint values of a clip that are no finite numbers are said once, when the
+// clip loads, and written as they are, with no assertion report.
+TEST_F ( QNAnimControllerTest, NonFiniteJointValuesAreToldOnceAtLoad ) {
+
+	const float inf = std::numeric_limits < float >::infinity ();
+	QNAnimController& controller = this->MakeController ();
+	Clip clip;
+	clip.mJointGroups = {{ 1, {
+		{ CHANNEL_X_LOC, {{{ 0, std::nanf ( "" )}, { 65535, 1.0f }}}},
+		{ CHANNEL_X_LOC + 1, {{{ 0, inf }}}},
+	}}};
+	QNAnimData& data = this->MakeClip ( clip );
+	EXPECT_EQ ( this->CountLines ( "holds 2 joint values that are no finite numbers" ), 1u );
+	u32 id = controller.AddLayer ( "bad", 2, QNAnimLayerStack::PRIORITY_NORMAL );
+	controller.SetLayerAnimData ( id, &data, 0, false );
+	controller.SetPlaying ( true );
+	controller.Update ( 0.1f, false );
+	controller.Update ( 0.1f, false );
+	EXPECT_TRUE ( std::isnan ( ArmLoc ( controller ).mX ));
+	EXPECT_EQ ( ArmLoc ( controller ).mY, inf );
+	EXPECT_TRUE ( mAsserts.Expressions ().empty ());
+}
+
+//----------------------------------------------------------------//
+// Layers past the reserved slots, a second reservation and tracks out of
+// range, which no script can ask for, are reported and refused; a track of
+// a joint the skeleton lacks writes nothing.
 TEST_F ( QNAnimControllerTest, OutOfRangeLayersAndTracksAreRefused ) {
 
 	QNAnimController& controller = this->MakeController ( 1 );
@@ -413,8 +476,7 @@ TEST_F ( QNAnimControllerTest, OutOfRangeLayersAndTracksAreRefused ) {
 	controller.GetLayerStack ().SetPlaying ( true );
 	controller.Update ( 0.1f, false );
 	controller.Update ( 0.1f, false );
-	EXPECT_EQ ( mAsserts.Expressions (), ( std::vector < std::string > {
-		"this->mLayers == 0", "0", "0", "jointIndex < this->mOwner->mOwner->mJoints.Size ()" }));
+	EXPECT_EQ ( mAsserts.Expressions (), ( std::vector < std::string > { "this->mLayers == 0", "0", "0" }));
 
 	QNAnimController& big = this->Make < QNAnimController >();
 	EXPECT_FALSE ( big.GetLayerStack ().ReserveLayers ( 300 ));
@@ -423,7 +485,8 @@ TEST_F ( QNAnimControllerTest, OutOfRangeLayersAndTracksAreRefused ) {
 
 //----------------------------------------------------------------//
 // A skeleton a script builds from a rig: bounds and centre of mass at rest
-// and under a root transform, and a transform linked to a joint.
+// and under a root transform, and a transform linked to a joint. The rig
+// that failed to load first is named by its load's line alone.
 TEST_F ( QNAnimControllerTest, ScriptsPlaceTheSkeleton ) {
 
 	Rig rig;
@@ -437,8 +500,8 @@ TEST_F ( QNAnimControllerTest, ScriptsPlaceTheSkeleton ) {
 		"MISSING_PATH = '" + mTemp.Path ( "missing" ) + "'";
 	AKURunString ( globals.c_str ());
 	EXPECT_EQ ( mHost.Run ( std::string ( NATIVES_SCRIPTS ) + "anim_skeleton.lua" ), "" );
-	ASSERT_EQ ( mHost.GetErrors ().size (), 1u );
-	EXPECT_NE ( mHost.GetErrors ().front ().find ( "the rig has not loaded" ), std::string::npos );
+	EXPECT_TRUE ( mHost.GetErrors ().empty ());
+	EXPECT_EQ ( this->CountLines ( mTemp.Path ( "missing" )), 1u );
 }
 
 //----------------------------------------------------------------//
@@ -453,7 +516,6 @@ TEST_F ( QNAnimControllerTest, BadScriptArgumentsAreLoggedNeverRaised ) {
 	};
 	std::string setup =
 		"rig = QNRigData.new () rig:load ( '" + this->Put ( "two.rig", Pack ( RIG_MAGIC, Write ( rig ))) + "' ) "
-		"failed = QNRigData.new () failed:load ( '" + mTemp.Path ( "missing" ) + "' ) "
 		"function fresh () local c = QNAnimController.new () c:initJointHierarchy ( rig ) c:reserveLayers ( 2 ) return c end "
 		"function header ( name, mode ) return { name, nil, mode or 0, 1, 100, false } end";
 	AKURunString ( setup.c_str ());
@@ -469,6 +531,8 @@ TEST_F ( QNAnimControllerTest, BadScriptArgumentsAreLoggedNeverRaised ) {
 		{ "fresh ():reserveLayers ( 2 )",                                       "reserved already" },
 		{ "QNAnimController.new ():reserveLayers ( 300 )",                      "outside 0 to 255" },
 		{ "fresh ():setAnimLoopMode ( 0, 9 )",                                  "outside 0 to 4" },
+		{ "fresh ():setAnimLoopMode ( 0, 3 )",                                  "loop mode 3 does not wrap" },
+		{ "fresh ():addLayerAndTracks { header ( 'a', 1 )}",                    "loop mode 1 does not wrap" },
 		{ "fresh ():addLayerAndTracks { header ( 'a', 7 )}",                    "outside 0 to 4" },
 		{ "fresh ():addLayerAndTracks { 'a' }",                                 "no layer header" },
 		{ "fresh ():addLayerAndTracks {{ 1, nil, 0, 0, 100, false }}",          "names no layer" },
@@ -480,7 +544,7 @@ TEST_F ( QNAnimControllerTest, BadScriptArgumentsAreLoggedNeverRaised ) {
 		{ "local c = fresh () for _, n in ipairs { 'a', 'b', 'c' } do c:addLayerAndTracks { header ( n )} end", "all 2 layer slots are in use" },
 		{ "fresh ():initRestPose ( 3, KGETransform.new ())",                    "outside 0 to 1" },
 		{ "fresh ():initRestPose ( 1, KGETransform.new ())",                    "argument 3 is no dynamic mesh" },
-		{ "fresh ():initJointHierarchy ( failed )",                             "the rig has not loaded" },
+		{ "fresh ():initJointHierarchy ( QNRigData.new ())",                    "the rig has not loaded" },
 	};
 	for ( const auto& test : cases ) {
 		size_t before = mHost.GetErrors ().size ();
@@ -530,6 +594,50 @@ TEST_F ( QNAnimControllerDrawTest, DebugDrawingDrawsBonesJointsAndAxes ) {
 //----------------------------------------------------------------//
 // A root transform, tracker and linked transform that die are let go of:
 // the joints keep the last root placement, nothing moves, nothing is read.
+//----------------------------------------------------------------//
+// The skeleton's and the layers' steps that the controller's own work does
+// not call, under the controller's names: a joint set anew and one channel
+// of it, the root transform copied once a frame, the layers sorted by
+// priority and the winner of a property found.
+TEST_F ( QNAnimControllerTest, TheControllerOffersTheSkeletonsAndTheLayersSteps ) {
+
+	QNAnimController& controller = this->MakeController ();
+	controller.SetJoint ( 1, { 4, 0, 0 }, { 0, 0, 0 }, { 1, 1, 1 }, 0 );
+	controller.SetJointChannel ( 1, KGENode::AttrID < QNAnimController >( CHANNEL_X_LOC + 1 ), 5.0f );
+	USAffine3D world;
+	ASSERT_TRUE ( controller.GetJointWorldTransform ( 1, world ));
+	EXPECT_FLOAT_EQ ( world.m [ 9 ], 4.0f );
+	EXPECT_FLOAT_EQ ( world.m [ 10 ], 5.0f );
+
+	KGETransform& root = this->Make < KGETransform >();
+	root.SetLoc ( 10.0f, 0.0f, 0.0f );
+	root.BuildTransforms ();
+	controller.GetSkeleton ().SetRootTransform ( &root );
+	controller.CacheRootTransform ();
+	root.SetLoc ( 20.0f, 0.0f, 0.0f );
+	root.BuildTransforms ();
+	USAffine3D localToWorld;
+	controller.CacheRootTransform ();
+	EXPECT_TRUE ( controller.GetRootTransform ( &localToWorld, nullptr ));
+	EXPECT_FLOAT_EQ ( localToWorld.m [ 9 ], 10.0f ) << "once a frame";
+	controller.GetSkeleton ().Invalidate ();
+	controller.CacheRootTransform ();
+	controller.GetRootTransform ( &localToWorld, nullptr );
+	EXPECT_FLOAT_EQ ( localToWorld.m [ 9 ], 20.0f ) << "the next frame";
+
+	u32 low = controller.AddLayer ( "low", 1, 50 );
+	u32 high = controller.AddLayer ( "high", 1, 200 );
+	controller.AddTrack ( low, 0, QNAnimLayerStack::NO_CURVE, 1.0f, QNAnimLayerStack::TARGET_JOINT, nullptr, CHANNEL_X_LOC, 1 );
+	controller.AddTrack ( high, 0, QNAnimLayerStack::NO_CURVE, 2.0f, QNAnimLayerStack::TARGET_JOINT, nullptr, CHANNEL_X_LOC, 1 );
+	QNAnimController::Layer& lowLayer = const_cast < QNAnimController::Layer& >( *controller.GetLayerStack ().GetLayer ( low ));
+	const QNAnimController::Track& lowTrack = lowLayer.mTracks [ 0 ];
+	EXPECT_EQ ( controller.FindWinningTrack ( lowTrack.mTargetKey, nullptr ), &controller.GetLayerStack ().GetLayer ( high )->mTracks [ 0 ]);
+	lowLayer.mPriority = 300;
+	controller.SortActiveLayers ();
+	EXPECT_EQ ( controller.FindWinningTrack ( lowTrack.mTargetKey, nullptr ), &lowTrack );
+	EXPECT_EQ ( controller.FindWinningTrack ( lowTrack.mTargetKey, &lowTrack ), &controller.GetLayerStack ().GetLayer ( high )->mTracks [ 0 ]);
+}
+
 TEST_F ( QNAnimControllerTest, DeadTransformsAreLetGo ) {
 
 	QNAnimController& controller = this->MakeController ();

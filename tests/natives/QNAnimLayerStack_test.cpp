@@ -88,9 +88,9 @@ TEST_F ( QNAnimLayerStackTest, TheWinnerOfAPropertyFollowsPriority ) {
 
 //----------------------------------------------------------------//
 // Applying the winners writes each constant again over what was written
-// since; a track for a joint the skeleton lacks is reported once, however
-// often it applies.
-TEST_F ( QNAnimLayerStackTest, ApplyingWritesTheWinnersAndReportsAMissingJointOnce ) {
+// since; a track for a joint the skeleton lacks (it was rebuilt from a
+// smaller rig) is passed over, and no assertion is reported.
+TEST_F ( QNAnimLayerStackTest, ApplyingWritesTheWinnersAndPassesOverAMissingJoint ) {
 
 	u32 id = mStack.AddLayer ( "pose", 2, Stack::PRIORITY_NORMAL );
 	mStack.AddTrack ( id, 0, Stack::NO_CURVE, 4.0f, Stack::TARGET_JOINT, nullptr, ARM_X, 1 );
@@ -101,7 +101,7 @@ TEST_F ( QNAnimLayerStackTest, ApplyingWritesTheWinnersAndReportsAMissingJointOn
 		mStack.ApplyTracks ();
 	}
 	EXPECT_FLOAT_EQ ( ArmX (), 4.0f );
-	EXPECT_EQ ( asserts.Expressions (), std::vector < std::string > { "jointIndex < this->mOwner->mOwner->mJoints.Size ()" });
+	EXPECT_TRUE ( asserts.Expressions ().empty ());
 }
 
 //----------------------------------------------------------------//

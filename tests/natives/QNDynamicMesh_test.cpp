@@ -162,6 +162,30 @@ TEST_F ( QNDynamicMeshTest, BadInputIsLoggedNeverRaised ) {
 }
 
 //----------------------------------------------------------------//
+// A rig that failed to load is named once, by its load: the controller,
+// the meshes and the clip's layer over it refuse without a line of their
+// own, through frames too. The same skinned mesh over a controller that
+// was given no rig at all is a script's mistake, said in one line.
+TEST_F ( QNDynamicMeshTest, AFailedRigIsNamedOnceAndWhatFollowsIsRefusedQuietly ) {
+
+	AnimRigFiles::Clip clip;
+	clip.mJointGroups = {{ 1, {{ QNSkeleton::CHANNEL_X_LOC, {{{ 0, 1.0f }, { 65535, 2.0f }}}}}}};
+	std::string missing = mTemp.Path ( "missing.rig" );
+	std::string clipPath = this->Put ( "wave.anm", AnimRigFiles::Pack ( AnimRigFiles::ANIM_MAGIC, AnimRigFiles::Write ( clip )));
+	AKURunString (( "MISSING = '" + missing + "' CLIP = '" + clipPath + "'" ).c_str ());
+	size_t before = this->CountReports ();
+
+	EXPECT_EQ ( mHost.Run ( std::string ( NATIVES_SCRIPTS ) + "failed_rig.lua" ), "" );
+	EXPECT_EQ ( this->CountReports (), before + 1 );
+	EXPECT_EQ ( this->Reported ( missing + " was not found" ), 1u );
+	EXPECT_TRUE ( mAsserts.Expressions ().empty ());
+
+	AKURunString ( "other = QNDynamicMesh.new () other:setAnimController ( QNAnimController.new ()) other:setRigData ( rig )" );
+	EXPECT_EQ ( this->CountReports (), before + 2 );
+	EXPECT_EQ ( this->Reported ( "2 of the 2 skin joints name joints the controller does not have (it has 0)" ), 1u );
+}
+
+//----------------------------------------------------------------//
 // An adopted mesh that dies leaves its owner drawing the rest; an owner
 // that dies gives its adopted meshes back; draw lists that held the
 // subsets of a rebound or dead mesh are dropped.

@@ -159,7 +159,8 @@ TEST_F ( QNLightEnvironmentTest, AmbientProbesMakeTheBase ) {
 }
 
 // 15 named layers at most; a layer is freed in the update after its last
-// probe left, and the slot serves a new name.
+// probe left, and the slot serves a new name. The refusal is the caller's
+// to log: the environment reports no assertion.
 TEST_F ( QNLightEnvironmentTest, TheSixteenthNamedLayerIsRefused ) {
 	std::vector < QNLightProbe* > probes;
 	for ( int i = 1; i <= 15; ++i ) {
@@ -169,7 +170,7 @@ TEST_F ( QNLightEnvironmentTest, TheSixteenthNamedLayerIsRefused ) {
 	QNLightProbe extra;
 	AssertCapture asserts;
 	EXPECT_FALSE ( extra.AddToEnvironment ( "layer16", false ));
-	EXPECT_EQ ( asserts.Expressions (), std::vector < std::string > { "0" });
+	EXPECT_TRUE ( asserts.Expressions ().empty ());
 	EXPECT_TRUE ( extra.IsInEnvironment ());
 	EXPECT_EQ ( mEnvironment->FindLayer ( "layer16", false ), nullptr );
 	EXPECT_TRUE ( extra.AddToEnvironment ( "layer3", false ));
@@ -207,8 +208,9 @@ TEST_F ( QNLightEnvironmentTest, ProbesMoveLeaveAndSurviveClearing ) {
 	AssertCapture asserts;
 	ambient.RemoveFromEnvironment ();
 	probe.RemoveFromEnvironment ();
-	// the base layer is still there without the probe; the named one is gone
-	EXPECT_EQ ( asserts.Expressions (), std::vector < std::string > { "itLightProbe != lightProbes.end()" });
+	// the base layer is still there without the probe, the named one is
+	// gone: neither leaving is reported, the clearing let go of both
+	EXPECT_TRUE ( asserts.Expressions ().empty ());
 	EXPECT_FALSE ( ambient.IsInEnvironment ());
 	EXPECT_TRUE ( ambient.AddToEnvironment ( nullptr, false ));
 	EXPECT_EQ ( mEnvironment->GetLayer ( 0 ).mAmbientLightProbes.size (), 1u );

@@ -2,6 +2,7 @@
 #include "natives/Src/QNLightEnvironment.h"
 #include "natives/Src/QNLightProbe.h"
 #include "sim_host/SimTestHost.h"
+#include "support/AssertCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -100,11 +101,16 @@ TEST ( QNLightLua, BadArgumentsAreLoggedNeverRaised ) {
 	EXPECT_EQ ( probe->GetGroupName ().GetHash (), 0u );
 	AKURunString ( "KGELogMgr.setTypeCheckLuaParams ( true )" );
 
-	// The sixteenth name finds no layer.
+	// The sixteenth name finds no layer: one log line each time, no
+	// assertion report. Probes let go of by clearLightProbes leave quietly.
+	AssertCapture asserts;
 	size_t before = host.GetErrors ().size ();
-	AKURunString ( "keep = {} for i = 1, 16 do keep [ i ] = QNLightProbe.new () keep [ i ]:addToEnvironment ( 'n' .. i ) end" );
-	ASSERT_EQ ( host.GetErrors ().size (), before + 1 );
-	EXPECT_NE ( host.GetErrors ().back ().find ( "no light layer is free for \"n16\"" ), std::string::npos );
+	AKURunString ( "keep = {} for i = 1, 17 do keep [ i ] = QNLightProbe.new () keep [ i ]:addToEnvironment ( 'n' .. i ) end" );
+	ASSERT_EQ ( host.GetErrors ().size (), before + 2 );
+	EXPECT_NE ( host.GetErrors ().back ().find ( "no light layer is free for \"n17\"" ), std::string::npos );
+	AKURunString ( "QNLightEnvironment.clearLightProbes () keep [ 1 ]:removeFromEnvironment () probe:addToEnvironment ( 'n1' )" );
+	EXPECT_EQ ( host.GetErrors ().size (), before + 2 );
+	EXPECT_TRUE ( asserts.Expressions ().empty ());
 }
 
 } // namespace

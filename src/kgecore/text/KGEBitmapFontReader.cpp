@@ -65,13 +65,17 @@ KGEBitmapFontPage& KGEBitmapFontReader::LoadPage ( const char* filename, const c
 
 //----------------------------------------------------------------//
 // Blank characters advance by their cell and have no pixels to place. The
-// pixels are copied only between images of the same formats.
+// pixels are copied only between images of the same formats. A page whose
+// image could not be read has no cells, which the image reader's line
+// said already.
 void KGEBitmapFontReader::RenderGlyph ( KGEFont& font, KGEGlyph& glyph ) {
 
 	if ( !this->mCurrentPage ) return;
 	auto found = this->mCurrentPage->mGlyphs.find ( glyph.mCode );
 	if ( found == this->mCurrentPage->mGlyphs.end ()) {
-		KGELogMgr::Log ( KGELogMgr::LOG_WARNING, "KGEBitmapFontReader: the page of size %g has no cell for character %u", this->mCurrentSize, glyph.mCode );
+		if ( this->mCurrentPage->mImage.IsOK ()) {
+			KGELogMgr::Log ( KGELogMgr::LOG_WARNING, "KGEBitmapFontReader: the page of size %g has no cell for character %u", this->mCurrentSize, glyph.mCode );
+		}
 		return;
 	}
 

@@ -236,4 +236,29 @@ TEST_F ( KGEBitmapFontReaderTest, SizesWithoutAPageAndPagesLoadedAgain ) {
 	EXPECT_TRUE ( page.mGlyphs [ 'A' ].mBlank );
 }
 
+//----------------------------------------------------------------//
+// A character a page lacks is said once a pass; a page whose image could
+// not be read, which the image reader named, lacks them all and adds no
+// line of its own.
+TEST_F ( KGEBitmapFontReaderTest, APageThatCouldNotBeReadAddsNoLines ) {
+
+	mReader->LoadPage (( mTemp.Path () + "/missing.png" ).c_str (), "AB", 16.0f );
+	const struct {
+		float   mSize;
+		size_t  mLines;
+	} cases [] = {
+		{ 12.0f, 1 },   // the page read has no C
+		{ 16.0f, 0 },
+	};
+	for ( const auto& test : cases ) {
+		LuaReports::Lines ().clear ();
+		for ( u32 code : { 'A', 'B', 'C' }) {
+			mFont.AffirmGlyphs ( test.mSize, code );
+		}
+		mFont.ProcessGlyphs ();
+		EXPECT_EQ ( LuaReports::Lines ().size (), test.mLines ) << test.mSize;
+		EXPECT_EQ ( mFont.GetGlyphSet ( test.mSize )->GetGlyph ( 'A' ).mPageID != KGEGlyph::NO_PAGE, test.mSize == 12.0f );
+	}
+}
+
 } // namespace
