@@ -716,6 +716,8 @@ int KGESim::_setCpuBudget ( lua_State* L ) {
 
 //----------------------------------------------------------------//
 // lua: KGESim.setGcConstantDuration ( [ microseconds ])
+// The collection at the end of each update works this long, a unit of work
+// at least (0: no collection there).
 int KGESim::_setGcConstantDuration ( lua_State* L ) {
 	KGE_LUA_SETUP_SINGLETON ( KGESim, "" )
 	if ( !KGENumberArgs::AreFinite ( state, 1, 1 )) return 0;
@@ -725,8 +727,9 @@ int KGESim::_setGcConstantDuration ( lua_State* L ) {
 
 //----------------------------------------------------------------//
 // lua: KGESim.setGcFrameMaxDuration ( [ microseconds ])
-// From the next frame on, the collector's steps during a frame stop once they
-// have taken this long in the frame (0: no limit).
+// From the next update on, a collector step that an allocation starts during
+// an update stops once the update's steps have taken this long; steps that
+// begin after that are ordinary ones (0: no limit).
 int KGESim::_setGcFrameMaxDuration ( lua_State* L ) {
 	KGE_LUA_SETUP_SINGLETON ( KGESim, "" )
 	if ( !KGENumberArgs::AreFinite ( state, 1, 1 )) return 0;

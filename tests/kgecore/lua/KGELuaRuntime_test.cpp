@@ -254,19 +254,27 @@ TEST_F ( KGELuaRuntimeGCTest, FinalizerErrorsAreLoggedInEngineCollections ) {
 
 //----------------------------------------------------------------//
 // Finalizers that fail, stored raw past every guard: each error is logged
-// once with its text, and the collection runs every one of them.
+// once with its text, and the collection runs every one of them, in an
+// engine collection as in a script's, whose protected call's handler does
+// not hear of them.
 TEST_F ( KGELuaRuntimeGCTest, EveryFailingFinalizerIsLoggedOnceAndTheCollectionGoesOn ) {
 
-	ASSERT_EQ ( Run ( "collectgarbage ( 'stop' ) ran = 0 for i = 1, 3 do rawset ( getmetatable ( newproxy ( true )), '__gc', function () ran = ran + 1 error ( 'boom ' .. i, 0 ) end ) end" ), 0 );
-	LuaReports::Lines ().clear ();
-	EXPECT_TRUE ( mRuntime->RunCollection ( LUA_GCCOLLECT ));
+	const char* leave = "collectgarbage ( 'stop' ) ran = ran or 0 for i = 1, 3 do rawset ( getmetatable ( newproxy ( true )), '__gc', function () ran = ran + 1 error ( 'boom ' .. i, 0 ) end ) end";
 	std::vector < std::string > expected;
 	for ( int i = 3; i >= 1; --i ) {
 		expected.push_back ( "KGELuaRuntime: error in a finalizer: boom " + std::to_string ( i ));
 	}
+
+	ASSERT_EQ ( Run ( leave ), 0 );
+	LuaReports::Lines ().clear ();
+	EXPECT_TRUE ( mRuntime->RunCollection ( LUA_GCCOLLECT ));
 	EXPECT_EQ ( LuaReports::Lines (), expected );
+
+	ASSERT_EQ ( Run ( leave ), 0 );
+	LuaReports::Lines ().clear ();
 	ASSERT_EQ ( Eval ( "collectgarbage () return ran" ), 0 );
-	EXPECT_EQ ( mState.ValueOr < u32 >( -1, 0 ), 3u );
+	EXPECT_EQ ( mState.ValueOr < u32 >( -1, 0 ), 6u );
+	EXPECT_EQ ( LuaReports::Lines (), expected );
 	EXPECT_TRUE ( LuaReports::Errors ().empty ());
 }
 
