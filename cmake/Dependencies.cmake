@@ -13,7 +13,6 @@ find_package(OpenSSL REQUIRED)
 find_package(SQLite3 REQUIRED)
 find_package(Protobuf REQUIRED)
 
-pkg_check_modules(LUAJIT REQUIRED IMPORTED_TARGET luajit)
 pkg_check_modules(JANSSON REQUIRED IMPORTED_TARGET jansson)
 pkg_check_modules(TINYXML REQUIRED IMPORTED_TARGET tinyxml)
 pkg_check_modules(CARES REQUIRED IMPORTED_TARGET libcares)
@@ -23,9 +22,8 @@ pkg_check_modules(LIBEVENT REQUIRED IMPORTED_TARGET libevent_pthreads)
 pkg_check_modules(SNDFILE REQUIRED IMPORTED_TARGET sndfile)
 pkg_check_modules(ALSA REQUIRED IMPORTED_TARGET alsa)
 
-add_library(kge::luajit ALIAS PkgConfig::LUAJIT)
-# LuaJIT's own compiler: the engine's start-up chunk is built into its bytecode.
-find_program(LUAJIT luajit REQUIRED)
+# LuaJIT is built here from Debian's source (kge::luajit, KGE_LUAJIT_PROGRAM).
+include(${CMAKE_CURRENT_LIST_DIR}/LuaJIT.cmake)
 add_library(kge::jansson ALIAS PkgConfig::JANSSON)
 add_library(kge::tinyxml ALIAS PkgConfig::TINYXML)
 add_library(kge::cares ALIAS PkgConfig::CARES)
@@ -43,11 +41,25 @@ kge_find_lua_module(KGE_LUA_LFS_LIB lua5.1-filesystem)
 kge_find_lua_module(KGE_LUA_SQLITE_LIB lua5.1-sql-sqlite3)
 kge_find_lua_module(KGE_LUA_CURL_LIB lua5.1-curl)
 
+# LuaSQL brings its own luaL_setfuncs for Lua 5.1, which LuaJIT has too: a
+# copy of its archive with that one weakened, so that LuaJIT's is linked.
+set(KGE_LUA_SQLITE_LINKED ${CMAKE_BINARY_DIR}/lua-modules/liblua5.1-sql-sqlite3.a)
+add_custom_command(
+  OUTPUT ${KGE_LUA_SQLITE_LINKED}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/lua-modules
+  COMMAND ${CMAKE_OBJCOPY} --weaken-symbol=luaL_setfuncs ${KGE_LUA_SQLITE_LIB} ${KGE_LUA_SQLITE_LINKED}
+  DEPENDS ${KGE_LUA_SQLITE_LIB}
+  VERBATIM)
+add_custom_target(lua_sqlite_archive DEPENDS ${KGE_LUA_SQLITE_LINKED})
+add_library(kge_lua_sqlite STATIC IMPORTED GLOBAL)
+set_target_properties(kge_lua_sqlite PROPERTIES IMPORTED_LOCATION ${KGE_LUA_SQLITE_LINKED})
+add_dependencies(kge_lua_sqlite lua_sqlite_archive)
+
 add_library(kge_lua_modules INTERFACE)
 add_library(kge::lua_modules ALIAS kge_lua_modules)
 target_link_libraries(kge_lua_modules INTERFACE
   ${KGE_LUA_SOCKET_LIB} ${KGE_LUA_MIME_LIB} ${KGE_LUA_LFS_LIB}
-  ${KGE_LUA_SQLITE_LIB} ${KGE_LUA_CURL_LIB}
+  kge_lua_sqlite ${KGE_LUA_CURL_LIB}
   SQLite::SQLite3 uslscore kge::luajit)
 
 # The folder holding LuaSocket's Lua-side modules, embedded at build time.

@@ -64,7 +64,6 @@ LIBRARIES = {
     "lfs": "lfs (LuaFileSystem)",
     "crypto": "crypto",
     "object": "crypto digest and HMAC objects",
-    "jit": "jit (LuaJIT's compiler, kept off)",
     "newproxy": "global functions",
     "debug": "debug (finalizers)",
     "ffi": "ffi (finalizers)",

@@ -8,6 +8,7 @@
 #include "kgecore/lua/KGELuaObject.h"
 #include "uslscore/system/USClock.h"
 #include "uslscore/profile/USProfilerScope.h"
+#include "uslscore/profile/USProfilerZone.h"
 #include "zlcore/zl_mem.h"
 
 #include <cctype>
@@ -66,9 +67,51 @@ u64 Now () {
 
 //----------------------------------------------------------------//
 // Limits are compared as unsigned 32-bit microseconds.
+u32 Microseconds ( u64 ticks ) {
+	return ( u32 )USClock::TicksToMicrosecondsInt ( ticks );
+}
+
+//----------------------------------------------------------------//
 u32 MicrosecondsSince ( u64 start ) {
 	u64 now = Now ();
-	return ( u32 )USClock::TicksToMicroseconds ( now > start ? now - start : 0 );
+	return Microseconds ( now > start ? now - start : 0 );
+}
+
+//----------------------------------------------------------------//
+// The collector's timing, the process's: the time-limited steps of a frame and
+// the explicit collection at its end.
+struct GCTiming {
+
+	u64     mStepTimeUsed = 0;      // ticks in time-limited steps since the limit was set
+	u64     mLastStamp = 0;         // when a time-limited step began or was last tested
+	u32     mStepTimeLimit = 0;     // microseconds
+	u64     mCollectionStart = 0;
+	u32     mCollectionBudget = 0;  // microseconds
+
+	//----------------------------------------------------------------//
+	void AddStepTime () {
+		u64 now = Now ();
+		this->mStepTimeUsed += now > this->mLastStamp ? now - this->mLastStamp : 0;
+		this->mLastStamp = now;
+	}
+
+	//----------------------------------------------------------------//
+	int StepTimeLeft () const {
+		return Microseconds ( this->mStepTimeUsed ) < this->mStepTimeLimit;
+	}
+};
+
+GCTiming sGCTiming;
+
+// The explicit step at the end of a frame asks for 10 KB of work; the budget
+// hook decides how much is done.
+constexpr int GC_EXPLICIT_STEP_KB = 10;
+
+//----------------------------------------------------------------//
+// Made before the profile hooks are set: the hooks must not allocate.
+const USHashedString& LuaCStepName () {
+	static const USHashedString sName ( "luaC_step" );
+	return sName;
 }
 
 } // namespace
@@ -113,6 +156,8 @@ void KGELuaRuntime::CloseVM () {
 	this->mTracebackHandler.Clear ();
 	this->mTracebackFunc.Clear ();
 	this->mWeakRefTable.Clear ( this->mMainState );
+	// The finalizers lua_close runs report to no one: the engine is going.
+	*luaJIT_gchooks ( this->mMainState ) = luaJIT_GCHooks ();
 	lua_close ( this->mMainState );
 	this->mMainState = KGELuaState ();
 }
@@ -154,6 +199,7 @@ KGELuaStateGuard KGELuaRuntime::Open () {
 
 	this->mMainState = KGELuaState ( state );
 	lua_atpanic ( state, KGELuaRuntime::Panic );
+	luaJIT_gchooks ( state )->finalizer_error = KGELuaRuntime::ReportFinalizerError;
 	this->mWeakRefTable.InitWeak ( state );
 	this->mStrongRefTable.InitStrong ( state );
 	return KGELuaStateGuard ( this->mMainState );
@@ -421,56 +467,111 @@ void KGELuaRuntime::ReportTracebacks ( FILE* file ) {
 //================================================================//
 
 //----------------------------------------------------------------//
-// The VM's collector can't call back into the engine here, so the engine drives
-// the incremental steps itself: at least one, then more while the budget lasts.
+// Spends at least one unit of collection work and more while the budget
+// lasts: the budget hook holds the collector's explicit step to it.
 void KGELuaRuntime::CollectGarbage ( s32 budget ) {
 
 	if ( budget <= 0 || !this->IsOpen ()) return;
 
-	static const USHashedString sZone ( "KGELuaRuntime::CollectGarbage" );
-	static const USHashedString sStepZone ( "luaC_step" );
+	static const USProfilerZone sZone ( "KGELuaRuntime::CollectGarbage" );
 	USProfilerScope scope ( sZone );
 
-	// The collector can't call back into the engine, so each step the engine
-	// takes is its own "luaC_step" zone.
-	u64 start = Now ();
-	do {
-		USProfilerScope stepScope ( sStepZone );
-		this->RunCollection ( LUA_GCSTEP );
-	} while ( MicrosecondsSince ( start ) < ( u32 )budget );
+	sGCTiming.mCollectionStart = Now ();
+	sGCTiming.mCollectionBudget = ( u32 )budget;
+	luaJIT_GCHooks* hooks = luaJIT_gchooks ( this->mMainState );
+	hooks->budget = KGELuaRuntime::GCBudgetCheck;
+	this->RunCollection ( LUA_GCSTEP, GC_EXPLICIT_STEP_KB );
+	hooks->budget = nullptr;
 }
 
 //----------------------------------------------------------------//
-// Scripts can give userdata finalizers that fail; only the collections a
-// script starts are protected by its own call. A failed finalizer is logged
-// and the collection goes on: steps follow until the cycle ends, so no
-// pending finalizer is left for an allocation outside any protected call.
-bool KGELuaRuntime::RunCollection ( int what ) {
+int KGELuaRuntime::GCBudgetCheck () {
+	return MicrosecondsSince ( sGCTiming.mCollectionStart ) < sGCTiming.mCollectionBudget;
+}
+
+//----------------------------------------------------------------//
+void KGELuaRuntime::GCProfileEnter () {
+	USProfiler::Get ().EnterScope ( LuaCStepName ());
+}
+
+//----------------------------------------------------------------//
+void KGELuaRuntime::GCProfileLeave () {
+	USProfiler::Get ().LeaveScope ( LuaCStepName ());
+}
+
+//----------------------------------------------------------------//
+int KGELuaRuntime::GCTimeLimitBegin () {
+	sGCTiming.mLastStamp = Now ();
+	return sGCTiming.StepTimeLeft ();
+}
+
+//----------------------------------------------------------------//
+int KGELuaRuntime::GCTimeLimitCheck () {
+	sGCTiming.AddStepTime ();
+	return sGCTiming.StepTimeLeft ();
+}
+
+//----------------------------------------------------------------//
+void KGELuaRuntime::GCTimeLimitEnd () {
+	sGCTiming.AddStepTime ();
+}
+
+//----------------------------------------------------------------//
+// Reads the error only when it is a string: turning a number into one would
+// allocate, and the collector is between its steps here.
+void KGELuaRuntime::ReportFinalizerError ( lua_State* L ) {
+	const char* message = lua_type ( L, -1 ) == LUA_TSTRING ? lua_tostring ( L, -1 ) : "(not a string)";
+	KGELogMgr::Log ( KGELogMgr::LOG_ERROR, "KGELuaRuntime: error in a finalizer: %s", message );
+}
+
+//----------------------------------------------------------------//
+bool KGELuaRuntime::RunCollection ( int what, int data ) {
 
 	if ( !this->IsOpen ()) return false;
 
 	struct Collection {
 		int     mWhat;
-		int     mCycleEnded;
-	} collection = { what, 0 };
+		int     mData;
+	} collection = { what, data };
 
 	lua_State* L = this->mMainState;
-	for ( u32 errors = 0; ; ) {
-		int status = lua_cpcall ( L, []( lua_State* protectedState ) {
-			Collection* run = static_cast < Collection* >( lua_touserdata ( protectedState, 1 ));
-			run->mCycleEnded = lua_gc ( protectedState, run->mWhat, 0 );
-			return 0;
-		}, &collection );
+	int status = lua_cpcall ( L, []( lua_State* protectedState ) {
+		const Collection* run = static_cast < const Collection* >( lua_touserdata ( protectedState, 1 ));
+		lua_gc ( protectedState, run->mWhat, run->mData );
+		return 0;
+	}, &collection );
 
-		if ( status == 0 ) {
-			if ( !errors || collection.mCycleEnded ) return errors == 0;
-			continue;
-		}
-		const char* message = lua_tostring ( L, -1 );
-		KGELogMgr::Log ( KGELogMgr::LOG_ERROR, "KGELuaRuntime: error in a finalizer during collection: %s", message ? message : "(not a string)" );
-		lua_pop ( L, 1 );
-		if ( ++errors == MAX_FINALIZER_ERRORS ) return false;
-		collection.mWhat = LUA_GCSTEP;
+	if ( status == 0 ) return true;
+	const char* message = lua_tostring ( L, -1 );
+	KGELogMgr::Log ( KGELogMgr::LOG_ERROR, "KGELuaRuntime: the collection failed: %s", message ? message : "(not a string)" );
+	lua_pop ( L, 1 );
+	return false;
+}
+
+//----------------------------------------------------------------//
+void KGELuaRuntime::SetGCProfilingEnabled ( bool enabled ) {
+
+	if ( !this->IsOpen ()) return;
+
+	LuaCStepName ();
+	luaJIT_GCHooks* hooks = luaJIT_gchooks ( this->mMainState );
+	hooks->profile_enter = enabled ? KGELuaRuntime::GCProfileEnter : nullptr;
+	hooks->profile_leave = enabled ? KGELuaRuntime::GCProfileLeave : nullptr;
+}
+
+//----------------------------------------------------------------//
+void KGELuaRuntime::SetGCStepTimeLimit ( u32 microseconds ) {
+
+	if ( !this->IsOpen ()) return;
+
+	luaJIT_GCHooks* hooks = luaJIT_gchooks ( this->mMainState );
+	bool limited = microseconds != 0;
+	hooks->time_begin = limited ? KGELuaRuntime::GCTimeLimitBegin : nullptr;
+	hooks->time_check = limited ? KGELuaRuntime::GCTimeLimitCheck : nullptr;
+	hooks->time_end = limited ? KGELuaRuntime::GCTimeLimitEnd : nullptr;
+	if ( limited ) {
+		sGCTiming.mStepTimeUsed = 0;
+		sGCTiming.mStepTimeLimit = microseconds;
 	}
 }
 

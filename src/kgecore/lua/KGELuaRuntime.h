@@ -105,13 +105,25 @@ public:
 	// tables can't exhaust the native stack.
 	static constexpr u32 MAX_REF_PATH_DEPTH = 200;
 
-	// garbage collection within a budget of microseconds
+	// Garbage collection held to time. The collector's incremental steps call
+	// the hooks below (LuaJIT as the engine builds it); full collections do
+	// not. The timing state they keep is the process's, one set for all
+	// contexts, as only one context collects at a time.
 	void            CollectGarbage          ( s32 budget );
-	// One lua_gc the engine starts itself, under protected calls: a finalizer's
-	// error is logged and the collection goes on to the end of the cycle, up
-	// to MAX_FINALIZER_ERRORS errors. False after an error.
-	bool            RunCollection           ( int what );
-	static constexpr u32 MAX_FINALIZER_ERRORS = 100000;
+	void            SetGCProfilingEnabled   ( bool enabled );
+	void            SetGCStepTimeLimit      ( u32 microseconds );
+	static int      GCBudgetCheck           ();
+	static void     GCProfileEnter          ();
+	static void     GCProfileLeave          ();
+	static int      GCTimeLimitBegin        ();
+	static int      GCTimeLimitCheck        ();
+	static void     GCTimeLimitEnd          ();
+	// A script's finalizer that failed: one log line with its error; the
+	// collection goes on.
+	static void     ReportFinalizerError    ( lua_State* L );
+	// One lua_gc the engine starts itself, in a protected call: an error (out
+	// of memory) is logged. False after an error.
+	bool            RunCollection           ( int what, int data = 0 );
 
 	                KGELuaRuntime           ();
 	                ~KGELuaRuntime          () override;

@@ -97,15 +97,6 @@ const char* CodecInput ( lua_State* L, int index, u32& length ) {
 	return text;
 }
 
-//----------------------------------------------------------------//
-// lua: jit.on ( ... )
-// Refused with a log line: scripts run in the interpreter, where an error a
-// finalizer raises reaches the innermost protected call.
-int RefuseJitOn ( lua_State* L ) {
-	KGELogMgr::LogForState ( L, KGELogMgr::LOG_ERROR, "jit.on: refused, scripts run in the interpreter" );
-	return 0;
-}
-
 } // namespace
 
 //================================================================//
@@ -125,22 +116,8 @@ void KGELuaState::MoveToTop ( int index ) {
 }
 
 //----------------------------------------------------------------//
-// Scripts run in LuaJIT's interpreter. The collector runs finalizers when a
-// compiled trace exits, and an error one of them raises there is unwound
-// through the exit handler's frame, which the unwinder can't cross: the
-// process died in _Unwind_RaiseException. Scripts can set finalizers that
-// fail in ways no wrapper sees (raw writes to any metatable they reach), so
-// the compiler stays off and "jit.on" is refused.
 void KGELuaState::OpenStandardLibs () {
-
 	luaL_openlibs ( this->mState );
-	luaJIT_setmode ( this->mState, 0, LUAJIT_MODE_ENGINE | LUAJIT_MODE_OFF );
-
-	KGELuaStateGuard guard ( *this );
-	lua_getglobal ( this->mState, "jit" );
-	if ( !lua_istable ( this->mState, -1 )) return;
-	lua_pushcfunction ( this->mState, RefuseJitOn );
-	lua_setfield ( this->mState, -2, "on" );
 }
 
 //----------------------------------------------------------------//

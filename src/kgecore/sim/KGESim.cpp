@@ -186,7 +186,12 @@ void KGESim::StepWithinBudget ( double& budget, double& gap ) {
 //----------------------------------------------------------------//
 void KGESim::Update () {
 
+	// The collector's steps during the frame are held to the frame's limit.
 	KGELuaRuntime* runtime = KGELuaRuntime::FindOpen ();
+	if ( runtime ) {
+		runtime->SetGCProfilingEnabled ( true );
+		runtime->SetGCStepTimeLimit ( this->mGCFrameMaxDuration );
+	}
 
 	double start = USClock::GetSeconds ();
 	double delta = this->MeasureFrameDelta ();
@@ -204,7 +209,12 @@ void KGESim::Update () {
 
 	this->mRealTime += this->SnapToSteps ( delta );
 
-	if ( this->mLoopState == LOOP_STATE_PAUSED ) return;
+	if ( this->mLoopState == LOOP_STATE_PAUSED ) {
+		if ( runtime ) {
+			runtime->SetGCStepTimeLimit ( 0 );
+		}
+		return;
+	}
 
 	if ( this->mLoopFlags & SIM_LOOP_RESET_CLOCK ) {
 		this->mLoopFlags &= ~SIM_LOOP_RESET_CLOCK;
@@ -265,6 +275,7 @@ void KGESim::Update () {
 
 	if ( runtime ) {
 		runtime->CollectGarbage (( s32 )std::min < u32 >( this->mGCConstantDuration, 0x7fffffff ));
+		runtime->SetGCStepTimeLimit ( 0 );
 	}
 }
 
@@ -705,6 +716,8 @@ int KGESim::_setCpuBudget ( lua_State* L ) {
 
 //----------------------------------------------------------------//
 // lua: KGESim.setGcConstantDuration ( [ microseconds ])
+// The collection at the end of each update works this long, a unit of work
+// at least (0: no collection there).
 int KGESim::_setGcConstantDuration ( lua_State* L ) {
 	KGE_LUA_SETUP_SINGLETON ( KGESim, "" )
 	if ( !KGENumberArgs::AreFinite ( state, 1, 1 )) return 0;
@@ -714,8 +727,9 @@ int KGESim::_setGcConstantDuration ( lua_State* L ) {
 
 //----------------------------------------------------------------//
 // lua: KGESim.setGcFrameMaxDuration ( [ microseconds ])
-// Accepted and kept, without effect: a time budget for the collector needs
-// hooks that the system's prebuilt LuaJIT does not offer.
+// From the next update on, a collector step that an allocation starts during
+// an update stops once the update's steps have taken this long; steps that
+// begin after that are ordinary ones (0: no limit).
 int KGESim::_setGcFrameMaxDuration ( lua_State* L ) {
 	KGE_LUA_SETUP_SINGLETON ( KGESim, "" )
 	if ( !KGENumberArgs::AreFinite ( state, 1, 1 )) return 0;

@@ -84,10 +84,8 @@ private:
 	u32                     mStepMultiplier = DEFAULT_STEP_MULTIPLIER;
 	double                  mTimerError = 0.0;
 	double                  mLastFrameTime = 1.0 / DEFAULT_STEPS_PER_SECOND;
-	// Set by scripts but read by nothing: it would cut short the collector
-	// steps that allocations start during an update, and Debian's prebuilt
-	// LuaJIT offers no hook inside those steps. The engine's own collection
-	// at the end of the update has its own bound, mGCConstantDuration.
+	// The time the collector's steps may take during an update (0: no limit);
+	// the collection at the end of the update has its own, mGCConstantDuration.
 	u32                     mGCFrameMaxDuration = 0;
 	u32                     mGCConstantDuration = 0;
 

@@ -99,57 +99,104 @@ protected:
 	}
 };
 
-TEST_F ( KGELuaRuntimeGCTest, BudgetedCollectionStopsWithinOneStepOfTheBudget ) {
+// The explicit step asks for 10 KB of work: once the budget is used, the
+// step calls that settle that debt take one unit (and one check) each.
+constexpr u64 SETTLING_CHECKS = 10;
+
+TEST_F ( KGELuaRuntimeGCTest, BudgetedCollectionWorksUntilItsBudgetIsUsed ) {
 
 	struct Case {
 		s32     mBudget;
 		u64     mPerStep;
 	};
 	const Case cases [] = {
-		{ 1000, 300 },      // four steps: 300, 600, 900, 1200
-		{ 1000, 1000 },     // one step uses the whole budget
-		{ 1, 5000 },        // at least one step, however short the budget
+		{ 1000, 300 },      // four checks: 300, 600, 900, 1200
+		{ 1000, 1000 },     // one unit uses the whole budget
+		{ 1, 5000 },        // at least one unit, however short the budget
 		{ 2000, 7 },
 	};
 	for ( const Case& c : cases ) {
 		SCOPED_TRACE ( c.mBudget );
+		ASSERT_EQ ( Run ( "junk = {} for i = 1, 20000 do junk [ i ] = { i } end junk = nil" ), 0 );
 		u64 took = TimeCollection ( c.mBudget, c.mPerStep );
 		EXPECT_GE ( took, ( u64 )c.mBudget );
 		EXPECT_GE ( took, c.mPerStep );
-		EXPECT_LE ( took, ( u64 )c.mBudget + c.mPerStep );
+		EXPECT_LE ( took, ( u64 )c.mBudget + c.mPerStep * ( 1 + SETTLING_CHECKS ));
 	}
 
 	EXPECT_EQ ( TimeCollection ( 0, 100 ), 0u ) << "a budget of 0 does nothing";
 	EXPECT_EQ ( TimeCollection ( -5, 100 ), 0u ) << "nor does a negative one";
+	EXPECT_EQ ( luaJIT_gchooks ( mState )->budget, nullptr ) << "the budget hook lives only in the collection";
 }
 
-// The collection is one zone, and each step the engine drives is a zone inside it.
+//----------------------------------------------------------------//
+// The time-limit hooks' arithmetic by the stepping clock: the time the
+// limited steps take adds up from the limit's installation, and a step that
+// begins with it used up is told so.
+TEST_F ( KGELuaRuntimeGCTest, TheStepTimeLimitAddsUpTheStepsTime ) {
+
+	TestClock::TicksPerRead () = 300 * TestClock::TICKS_PER_MICROSECOND;
+	mRuntime->SetGCStepTimeLimit ( 1000 );
+	const luaJIT_GCHooks* hooks = luaJIT_gchooks ( mState );
+	ASSERT_TRUE ( hooks->time_begin && hooks->time_check && hooks->time_end );
+
+	EXPECT_EQ ( KGELuaRuntime::GCTimeLimitBegin (), 1 );       // used 0
+	EXPECT_EQ ( KGELuaRuntime::GCTimeLimitCheck (), 1 );       // 300
+	EXPECT_EQ ( KGELuaRuntime::GCTimeLimitCheck (), 1 );       // 600
+	KGELuaRuntime::GCTimeLimitEnd ();                           // 900
+	EXPECT_EQ ( KGELuaRuntime::GCTimeLimitBegin (), 1 );       // 900: the time between steps does not count
+	EXPECT_EQ ( KGELuaRuntime::GCTimeLimitCheck (), 0 );       // 1200
+	KGELuaRuntime::GCTimeLimitEnd ();
+	EXPECT_EQ ( KGELuaRuntime::GCTimeLimitBegin (), 0 ) << "used up: an ordinary step follows";
+
+	mRuntime->SetGCStepTimeLimit ( 1000 );
+	EXPECT_EQ ( KGELuaRuntime::GCTimeLimitBegin (), 1 ) << "a new limit starts from nothing used";
+
+	mRuntime->SetGCStepTimeLimit ( 0 );
+	EXPECT_FALSE ( hooks->time_begin || hooks->time_check || hooks->time_end );
+}
+
+//----------------------------------------------------------------//
+// With profiling on, the explicit collection is one zone and the steps
+// inside it, and every step an allocation starts, are "luaC_step" zones.
 TEST_F ( KGELuaRuntimeGCTest, CollectionAndItsStepsAreProfilerZones ) {
 
+	// The zones entered in the frame.
 	struct Lister {
 		static u32 Visit ( USProfileEntryBase& base, void* userData ) {
 			USProfileEntry& entry = static_cast < USProfileEntry& >( base );
-			static_cast < std::vector < std::string >* >( userData )->push_back (
-				std::to_string ( entry.mDepth ) + ":" + entry.mName.GetText ());
+			if ( entry.mCalls ) {
+				static_cast < std::vector < std::string >* >( userData )->push_back (
+					std::to_string ( entry.mDepth ) + ":" + entry.mName.GetText ());
+			}
 			return USProfileReportBase::VISIT_CONTINUE;
 		}
 	};
+	auto zonesOf = [ this ]( const char* script, s32 budget ) {
+		USProfiler& profiler = USProfiler::Get ();
+		profiler.EnableProfiling ( true );
+		profiler.BeginFrame ();
+		EXPECT_EQ ( Run ( script ), 0 );
+		TimeCollection ( budget, 300 );
+		profiler.BeginFrame ();
+		std::vector < std::string > zones;
+		USProfileReport* report = profiler.LockProfileReport ( 0 );
+		EXPECT_NE ( report, nullptr );
+		if ( report ) report->VisitEntries ( Lister::Visit, &zones );
+		profiler.UnlockProfileReport ( 0 );
+		profiler.EndFrame ();
+		profiler.EnableProfiling ( false );
+		return zones;
+	};
 
-	USProfiler& profiler = USProfiler::Get ();
-	profiler.EnableProfiling ( true );
-	profiler.BeginFrame ();
-	TimeCollection ( 1000, 300 );
-	profiler.BeginFrame ();
+	mRuntime->SetGCProfilingEnabled ( true );
+	EXPECT_EQ ( zonesOf ( "", 1000 ), ( std::vector < std::string > { "1:KGELuaRuntime::CollectGarbage", "2:luaC_step" }));
+	std::vector < std::string > allocating = zonesOf ( "for i = 1, 100000 do local t = { i } end", 0 );
+	EXPECT_EQ ( allocating, ( std::vector < std::string > { "1:luaC_step" }));
 
-	std::vector < std::string > zones;
-	USProfileReport* report = profiler.LockProfileReport ( 0 );
-	ASSERT_NE ( report, nullptr );
-	report->VisitEntries ( Lister::Visit, &zones );
-	profiler.UnlockProfileReport ( 0 );
-	profiler.EndFrame ();
-	profiler.EnableProfiling ( false );
-
-	EXPECT_EQ ( zones, ( std::vector < std::string > { "1:KGELuaRuntime::CollectGarbage", "2:luaC_step" }));
+	mRuntime->SetGCProfilingEnabled ( false );
+	EXPECT_EQ ( zonesOf ( "for i = 1, 100000 do local t = { i } end", 1000 ),
+				( std::vector < std::string > { "1:KGELuaRuntime::CollectGarbage" }));
 }
 
 TEST_F ( KGELuaRuntimeGCTest, BudgetedStepsReclaimGarbage ) {
@@ -206,30 +253,39 @@ TEST_F ( KGELuaRuntimeGCTest, FinalizerErrorsAreLoggedInEngineCollections ) {
 }
 
 //----------------------------------------------------------------//
-// One engine collection runs every pending finalizer, however many fail:
-// none is left for a later allocation, which may be native code's outside
-// any protected call.
-TEST_F ( KGELuaRuntimeGCTest, EngineCollectionsRunEveryFailingFinalizer ) {
+// Finalizers that fail, stored raw past every guard: each error is logged
+// once with its text, and the collection runs every one of them, in an
+// engine collection as in a script's, whose protected call's handler does
+// not hear of them.
+TEST_F ( KGELuaRuntimeGCTest, EveryFailingFinalizerIsLoggedOnceAndTheCollectionGoesOn ) {
 
-	ASSERT_EQ ( Run ( "collectgarbage ( 'stop' ) for i = 1, 3 do rawset ( getmetatable ( newproxy ( true )), '__gc', function () error ( 'boom ' .. i ) end ) end" ), 0 );
-	LuaReports::Lines ().clear ();
-	EXPECT_FALSE ( mRuntime->RunCollection ( LUA_GCCOLLECT ));
-	ASSERT_EQ ( LuaReports::Lines ().size (), 3u );
-	for ( const std::string& line : LuaReports::Lines ()) {
-		EXPECT_NE ( line.find ( "error in a finalizer during collection" ), std::string::npos ) << line;
+	const char* leave = "collectgarbage ( 'stop' ) ran = ran or 0 for i = 1, 3 do rawset ( getmetatable ( newproxy ( true )), '__gc', function () ran = ran + 1 error ( 'boom ' .. i, 0 ) end ) end";
+	std::vector < std::string > expected;
+	for ( int i = 3; i >= 1; --i ) {
+		expected.push_back ( "KGELuaRuntime: error in a finalizer: boom " + std::to_string ( i ));
 	}
-	ASSERT_EQ ( Run ( "collectgarbage ()" ), 0 );
-	EXPECT_TRUE ( LuaReports::Errors ().empty ());
+
+	ASSERT_EQ ( Run ( leave ), 0 );
+	LuaReports::Lines ().clear ();
 	EXPECT_TRUE ( mRuntime->RunCollection ( LUA_GCCOLLECT ));
+	EXPECT_EQ ( LuaReports::Lines (), expected );
+
+	ASSERT_EQ ( Run ( leave ), 0 );
+	LuaReports::Lines ().clear ();
+	ASSERT_EQ ( Eval ( "collectgarbage () return ran" ), 0 );
+	EXPECT_EQ ( mState.ValueOr < u32 >( -1, 0 ), 6u );
+	EXPECT_EQ ( LuaReports::Lines (), expected );
+	EXPECT_TRUE ( LuaReports::Errors ().empty ());
 }
 
 //----------------------------------------------------------------//
-// Finalizers that fail, stored raw past every guard and left to the
-// collector's own steps, then hot loops that allocate: each error reaches the protected call around its loop, and the
-// process goes on (the collector once ran them where a compiled trace exits,
-// and the unwinder died there).
-TEST_F ( KGELuaRuntimeTest, FailingFinalizersInterruptHotLoopsWithTheirErrors ) {
+// Failing finalizers left to the collector's own steps, which hot compiled
+// loops start where no protected call could take an error (a trace's exit):
+// each is logged, and nothing reaches the loops; a script's pcall no longer
+// sees a finalizer's error.
+TEST_F ( KGELuaRuntimeTest, FailingFinalizersDoNotInterruptHotLoops ) {
 
+	LuaReports::Lines ().clear ();
 	ASSERT_EQ ( Eval (
 		"local function churn () local t for i = 1, 1000 do t = { i, tostring ( i )} end end\n"
 		"collectgarbage ( 'stop' )\n"
@@ -237,9 +293,13 @@ TEST_F ( KGELuaRuntimeTest, FailingFinalizersInterruptHotLoopsWithTheirErrors ) 
 		"collectgarbage ( 'restart' )\n"
 		"local caught = 0\n"
 		"for round = 1, 3000 do if not pcall ( churn ) then caught = caught + 1 end end\n"
-		"while not pcall ( collectgarbage ) do caught = caught + 1 end\n"
+		"if not pcall ( collectgarbage ) then caught = caught + 1 end\n"
 		"return caught\n" ), 0 );
-	EXPECT_EQ ( mState.ValueOr < u32 >( -1, 0 ), 2000u );
+	EXPECT_EQ ( mState.ValueOr < u32 >( -1, 1 ), 0u );
+	ASSERT_EQ ( LuaReports::Lines ().size (), 2000u );
+	for ( const std::string& line : LuaReports::Lines ()) {
+		ASSERT_NE ( line.find ( "error in a finalizer: [string" ), std::string::npos ) << line;
+	}
 }
 
 //----------------------------------------------------------------//
@@ -266,12 +326,14 @@ TEST_F ( KGELuaRuntimeTest, ScriptFinalizersRunProtected ) {
 }
 
 //----------------------------------------------------------------//
-TEST_F ( KGELuaRuntimeTest, ScriptsCannotTurnTheCompilerOn ) {
+// Scripts run compiled; the jit library turns the compiler off and on.
+TEST_F ( KGELuaRuntimeTest, ScriptsRunCompiledAndControlTheCompiler ) {
 
-	ASSERT_EQ ( Eval ( "jit.on () require ( 'jit' ).on () return jit.status ()" ), 0 );
-	EXPECT_FALSE ( lua_toboolean ( mState, -1 ));
-	ASSERT_EQ ( LuaReports::Errors ().size (), 2u );
-	EXPECT_EQ ( LuaReports::Errors ()[ 0 ].mMessage, "jit.on: refused, scripts run in the interpreter" );
+	ASSERT_EQ ( Eval ( "local s = 0 for i = 1, 100000 do s = s + i end "
+					   "local on = jit.status () jit.off () local off = jit.status () require ( 'jit' ).on () "
+					   "return tostring ( on ) .. tostring ( off ) .. tostring ( jit.status ()) .. tostring ( require ( 'jit.util' ).traceinfo ( 1 ) ~= nil )" ), 0 );
+	EXPECT_STREQ ( lua_tostring ( mState, -1 ), "truefalsetruetrue" );
+	EXPECT_TRUE ( LuaReports::Errors ().empty ());
 }
 
 //----------------------------------------------------------------//

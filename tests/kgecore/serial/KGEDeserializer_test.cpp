@@ -78,7 +78,7 @@ TEST_F ( KGEDeserializerTest, AFailingFinalizerInAFileIsLogged ) {
 	LuaReports::Lines ().clear ();
 	EXPECT_EQ ( mDeserializer->LoadFile ( "gc.lua" ), KGEDeserializer::LOAD_OK );
 	ASSERT_EQ ( LuaReports::Lines ().size (), 1u );
-	EXPECT_NE ( LuaReports::Lines ()[ 0 ].find ( "error in a finalizer during collection" ), std::string::npos );
+	EXPECT_NE ( LuaReports::Lines ()[ 0 ].find ( "error in a finalizer: gc.lua:2: boom" ), std::string::npos );
 }
 
 //----------------------------------------------------------------//

@@ -155,6 +155,32 @@ TEST_F ( KGESimTest, PausingDropsThePausedTime ) {
 }
 
 //----------------------------------------------------------------//
+// The limit on the collector's steps holds from the start of an update to
+// its end, paused or not; the steps stay profiled.
+const luaJIT_GCHooks* sHooks = nullptr;
+bool sLimitedInFrame = false;
+void SeeTheLimit ( void* ) { sLimitedInFrame = sHooks->time_begin != nullptr; }
+
+TEST_F ( KGESimTest, TheCollectorsFrameLimitHoldsDuringTheUpdate ) {
+	sHooks = luaJIT_gchooks ( mState );
+	mSim->AddUpdateCallback ( true, SeeTheLimit, nullptr );
+	Script ( "KGESim.setGcFrameMaxDuration ( 500 )" );
+	for ( bool paused : { false, true }) {
+		SCOPED_TRACE ( paused );
+		mSim->Pause ( paused );
+		sLimitedInFrame = false;
+		Frame ( 1.0 );
+		EXPECT_TRUE ( sLimitedInFrame );
+		EXPECT_EQ ( sHooks->time_begin, nullptr ) << "removed at the end of the update";
+		EXPECT_TRUE ( sHooks->profile_enter && sHooks->profile_leave );
+	}
+	mSim->Pause ( false );
+	Script ( "KGESim.setGcFrameMaxDuration ( 0 )" );
+	Frame ( 1.0 );
+	EXPECT_FALSE ( sLimitedInFrame );
+}
+
+//----------------------------------------------------------------//
 TEST_F ( KGESimTest, TheResetFlagIsTakenOnceWhenNotPaused ) {
 	Frame ( 0.0 );
 	Frame ( 2.5 );

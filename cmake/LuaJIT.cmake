@@ -1,0 +1,49 @@
+# LuaJIT, built into this build folder from Debian's source package (fetched
+# into build-deps/luajit/ by cmake/install-deps.sh) with the project's patch,
+# cmake/luajit.diff: the collector's hooks and finalizer errors reported
+# instead of rethrown. LuaJIT's own Makefile builds it as one static library
+# (the amalgamated build) and its luajit program. PREFIX and MULTILIB are
+# Debian's, so package.path and package.cpath name Debian's Lua folders.
+#
+# Gives kge::luajit (headers and library), KGE_LUAJIT_PROGRAM (the built
+# luajit program) and KGE_LUAJIT_MODULES (the LUA_PATH of LuaJIT's own Lua
+# modules, which "luajit -b" needs).
+
+set(KGE_LUAJIT_SOURCE_DIR ${PROJECT_SOURCE_DIR}/build-deps/luajit CACHE PATH
+    "Debian's LuaJIT source tree, as cmake/install-deps.sh unpacks it")
+set(luajit_stamp ${KGE_LUAJIT_SOURCE_DIR}/.debian-version)
+if(NOT EXISTS ${luajit_stamp})
+  message(FATAL_ERROR "LuaJIT's source is not in ${KGE_LUAJIT_SOURCE_DIR}: run cmake/install-deps.sh")
+endif()
+
+set(luajit_patch ${PROJECT_SOURCE_DIR}/cmake/luajit.diff)
+set(luajit_dir ${CMAKE_BINARY_DIR}/luajit)
+set(luajit_library ${luajit_dir}/src/libluajit.a)
+set(KGE_LUAJIT_PROGRAM ${luajit_dir}/src/luajit)
+set(KGE_LUAJIT_MODULES "${luajit_dir}/src/?.lua")
+cmake_host_system_information(RESULT luajit_jobs QUERY NUMBER_OF_LOGICAL_CORES)
+
+find_program(KGE_MAKE make REQUIRED)
+find_program(KGE_PATCH patch REQUIRED)
+add_custom_command(
+  OUTPUT ${luajit_library} ${KGE_LUAJIT_PROGRAM}
+  COMMAND ${CMAKE_COMMAND} -E rm -rf ${luajit_dir}
+  COMMAND ${CMAKE_COMMAND} -E copy_directory ${KGE_LUAJIT_SOURCE_DIR} ${luajit_dir}
+  COMMAND ${KGE_PATCH} -p1 --force -s -d ${luajit_dir} -i ${luajit_patch}
+  COMMAND ${KGE_MAKE} -s -C ${luajit_dir} -j${luajit_jobs} amalg BUILDMODE=static
+          PREFIX=/usr MULTILIB=lib/${CMAKE_LIBRARY_ARCHITECTURE} CC=${CMAKE_C_COMPILER} Q= E=@:
+  DEPENDS ${luajit_stamp} ${luajit_patch}
+  COMMENT "Building LuaJIT from Debian's source with cmake/luajit.diff"
+  VERBATIM)
+add_custom_target(luajit_build DEPENDS ${luajit_library} ${KGE_LUAJIT_PROGRAM})
+
+# The headers are those of the patched tree; the folder exists before the
+# build so that the imported target can name it.
+file(MAKE_DIRECTORY ${luajit_dir}/src)
+add_library(kge_luajit STATIC IMPORTED GLOBAL)
+set_target_properties(kge_luajit PROPERTIES
+  IMPORTED_LOCATION ${luajit_library}
+  INTERFACE_INCLUDE_DIRECTORIES ${luajit_dir}/src
+  INTERFACE_LINK_LIBRARIES "m;dl")
+add_dependencies(kge_luajit luajit_build)
+add_library(kge::luajit ALIAS kge_luajit)

@@ -1,0 +1,312 @@
+// The collector hooks of the LuaJIT the engine builds (cmake/luajit.diff),
+// on a bare VM: which hooks each kind of step calls, and what it then does.
+#include <gtest/gtest.h>
+
+#include <lua.hpp>
+
+#include <algorithm>
+#include <string>
+
+namespace {
+
+//----------------------------------------------------------------//
+// What the hooks saw; their answers are set by each test.
+struct HookLog {
+	int     mTimeBegin = 0;
+	int     mTimeCheck = 0;
+	int     mTimeEnd = 0;
+	int     mBudget = 0;
+	int     mEnter = 0;
+	int     mLeave = 0;
+	int     mDepth = 0;         // profile scopes open
+	int     mMaxDepth = 0;
+	int     mBeginAnswer = 1;
+	int     mCheckAnswers = 1000000;    // time checks answered 1 before the first 0
+	int     mBudgetAnswers = 0;         // budget checks answered 1 before the first 0
+	luaJIT_GCHooks* mSetDuringBudget = nullptr;     // gets the profile hooks at the first budget check
+	std::string mFinalizerErrors;
+};
+
+HookLog sLog;
+
+int TimeBegin () { ++sLog.mTimeBegin; return sLog.mBeginAnswer; }
+int TimeCheck () { return ++sLog.mTimeCheck <= sLog.mCheckAnswers; }
+void TimeEnd () { ++sLog.mTimeEnd; }
+void Enter () { ++sLog.mEnter; sLog.mMaxDepth = std::max ( sLog.mMaxDepth, ++sLog.mDepth ); }
+void Leave () { ++sLog.mLeave; --sLog.mDepth; }
+
+int Budget () {
+	if ( sLog.mSetDuringBudget && sLog.mBudget == 0 ) {
+		sLog.mSetDuringBudget->profile_enter = Enter;
+		sLog.mSetDuringBudget->profile_leave = Leave;
+	}
+	return ++sLog.mBudget <= sLog.mBudgetAnswers;
+}
+
+void FinalizerError ( lua_State* L ) {
+	sLog.mFinalizerErrors += lua_tostring ( L, -1 );
+	sLog.mFinalizerErrors += ";";
+}
+
+//----------------------------------------------------------------//
+class LuaJITCollectorHooksTest : public ::testing::Test {
+protected:
+
+	lua_State*          mL = nullptr;
+	luaJIT_GCHooks*     mHooks = nullptr;
+
+	void SetUp () override {
+		sLog = HookLog ();
+		mL = luaL_newstate ();
+		luaL_openlibs ( mL );
+		mHooks = luaJIT_gchooks ( mL );
+	}
+
+	void TearDown () override {
+		lua_close ( mL );
+	}
+
+	void Run ( const char* source ) {
+		ASSERT_EQ ( luaL_dostring ( mL, source ), 0 ) << lua_tostring ( mL, -1 );
+	}
+
+	// A heap with plenty to collect: a cycle takes many steps.
+	void MakeGarbage () {
+		Run ( "collectgarbage ( 'stop' ) local keep = {} for i = 1, 20000 do keep [ i ] = { i } end "
+			  "garbage = keep keep = nil garbage = nil collectgarbage ( 'restart' )" );
+	}
+
+	void SetTimeHooks () {
+		mHooks->time_begin = TimeBegin;
+		mHooks->time_check = TimeCheck;
+		mHooks->time_end = TimeEnd;
+	}
+
+	void SetProfileHooks () {
+		mHooks->profile_enter = Enter;
+		mHooks->profile_leave = Leave;
+	}
+
+	// A fresh VM with the same garbage and no hooks: the steps its cycle takes.
+	int OrdinaryStepsOnAFreshVM () {
+		TearDown ();
+		SetUp ();
+		MakeGarbage ();
+		return StepsToFinishACycle ( 1000000 );
+	}
+
+	// Explicit steps until one reports a finished cycle: how many it took.
+	int StepsToFinishACycle ( int most ) {
+		for ( int steps = 1; steps <= most; ++steps ) {
+			if ( lua_gc ( mL, LUA_GCSTEP, 0 )) return steps;
+		}
+		return most + 1;
+	}
+};
+
+//----------------------------------------------------------------//
+TEST_F ( LuaJITCollectorHooksTest, TheSlotsStartEmpty ) {
+
+	const luaJIT_GCHooks* hooks = mHooks;
+	EXPECT_FALSE ( hooks->time_begin || hooks->time_check || hooks->time_end || hooks->budget ||
+				   hooks->profile_enter || hooks->profile_leave || hooks->finalizer_error );
+}
+
+//----------------------------------------------------------------//
+TEST_F ( LuaJITCollectorHooksTest, FullCollectionsCallNoHook ) {
+
+	MakeGarbage ();
+	SetTimeHooks ();
+	SetProfileHooks ();
+	mHooks->budget = Budget;
+	lua_gc ( mL, LUA_GCCOLLECT, 0 );
+	Run ( "collectgarbage ()" );
+
+	EXPECT_EQ ( sLog.mTimeBegin + sLog.mTimeCheck + sLog.mTimeEnd + sLog.mBudget + sLog.mEnter + sLog.mLeave, 0 );
+}
+
+//----------------------------------------------------------------//
+// A time check that answers 0 at once: one unit of work, then the time-end
+// hook, and the cycle goes on at the next step.
+TEST_F ( LuaJITCollectorHooksTest, ATimeLimitedStepStopsWhenItsTimeIsUsed ) {
+
+	MakeGarbage ();
+	SetTimeHooks ();
+	sLog.mCheckAnswers = 0;
+
+	EXPECT_EQ ( lua_gc ( mL, LUA_GCSTEP, 0 ), 0 ) << "no cycle finished";
+	EXPECT_EQ ( sLog.mTimeBegin, 1 );
+	EXPECT_EQ ( sLog.mTimeCheck, 1 ) << "one unit of work";
+	EXPECT_EQ ( sLog.mTimeEnd, 1 );
+
+	// Each such step does one unit and ends with the time-end hook, but the
+	// one that finishes the cycle: a cycle takes many more steps than
+	// ordinary ones.
+	int limited = StepsToFinishACycle ( 1000000 );
+	EXPECT_EQ ( sLog.mTimeCheck, limited );
+	EXPECT_EQ ( sLog.mTimeEnd, limited );
+	EXPECT_GT ( limited, OrdinaryStepsOnAFreshVM () * 4 );
+}
+
+//----------------------------------------------------------------//
+// Time left all along: the step ends at the cycle's end, reports it and
+// calls no time-end hook.
+TEST_F ( LuaJITCollectorHooksTest, ATimeLimitedStepThatFinishesTheCycleSkipsTimeEnd ) {
+
+	MakeGarbage ();
+	Run ( "collectgarbage ( 'setstepmul', 0 )" );      // no ordinary work limit
+	SetTimeHooks ();
+
+	EXPECT_EQ ( lua_gc ( mL, LUA_GCSTEP, 0 ), 1 );
+	EXPECT_EQ ( sLog.mTimeBegin, 1 );
+	EXPECT_GT ( sLog.mTimeCheck, 10 );
+	EXPECT_EQ ( sLog.mTimeEnd, 0 );
+}
+
+//----------------------------------------------------------------//
+// A step that begins with the time used up is an ordinary one: it does the
+// work of a step without hooks (a fresh VM's heap differs by a step or so).
+TEST_F ( LuaJITCollectorHooksTest, AStepBegunWithTheTimeUsedUpIsOrdinary ) {
+
+	MakeGarbage ();
+	SetTimeHooks ();
+	sLog.mBeginAnswer = 0;
+	int hooked = StepsToFinishACycle ( 1000000 );
+
+	EXPECT_EQ ( sLog.mTimeBegin, hooked );
+	EXPECT_EQ ( sLog.mTimeCheck, 0 );
+	EXPECT_EQ ( sLog.mTimeEnd, 0 );
+
+	EXPECT_NEAR ( OrdinaryStepsOnAFreshVM (), hooked, 2 );
+}
+
+//----------------------------------------------------------------//
+// The time hooks act only together: one missing leaves ordinary steps.
+TEST_F ( LuaJITCollectorHooksTest, TimeHooksActOnlyAllThreeTogether ) {
+
+	MakeGarbage ();
+	mHooks->time_begin = TimeBegin;
+	mHooks->time_check = TimeCheck;
+	StepsToFinishACycle ( 1000000 );
+	EXPECT_EQ ( sLog.mTimeBegin + sLog.mTimeCheck + sLog.mTimeEnd, 0 );
+}
+
+//----------------------------------------------------------------//
+// Budget mode: at least one unit whatever the budget says, and never a
+// finished cycle, though the cycles go round.
+TEST_F ( LuaJITCollectorHooksTest, BudgetModeWorksAtLeastOneUnitAndReportsNoCycle ) {
+
+	MakeGarbage ();
+	SetTimeHooks ();
+	mHooks->budget = Budget;
+	int finished = 0;
+	for ( int step = 0; step < 200000; ++step ) {
+		finished += lua_gc ( mL, LUA_GCSTEP, 0 );
+	}
+	EXPECT_EQ ( finished, 0 );
+	EXPECT_GE ( sLog.mBudget, 200000 ) << "a unit and a check at each step at least";
+	EXPECT_EQ ( sLog.mTimeBegin, 0 ) << "the budget decides alone";
+
+	// The work was done: the garbage is gone.
+	EXPECT_LT ( lua_gc ( mL, LUA_GCCOUNT, 0 ), 500 );
+}
+
+//----------------------------------------------------------------//
+// The budget allowing n more units: one check after each unit.
+TEST_F ( LuaJITCollectorHooksTest, BudgetModeWorksWhileTheBudgetLasts ) {
+
+	MakeGarbage ();
+	mHooks->budget = Budget;
+	sLog.mBudgetAnswers = 25;
+	lua_gc ( mL, LUA_GCSTEP, 0 );
+	EXPECT_GE ( sLog.mBudget, 26 );
+}
+
+//----------------------------------------------------------------//
+// The profile hooks pair up on every way out of a step: a finished cycle,
+// a time-limited stop, budget mode, and steps from compiled code.
+TEST_F ( LuaJITCollectorHooksTest, ProfileHooksPairOnEveryExit ) {
+
+	MakeGarbage ();
+	SetProfileHooks ();
+
+	StepsToFinishACycle ( 1000000 );
+	SetTimeHooks ();
+	sLog.mCheckAnswers = 2;
+	lua_gc ( mL, LUA_GCSTEP, 0 );
+	mHooks->budget = Budget;
+	lua_gc ( mL, LUA_GCSTEP, 0 );
+	mHooks->budget = nullptr;
+	*mHooks = luaJIT_GCHooks ();
+	SetProfileHooks ();
+	int explicitSteps = sLog.mEnter;
+
+	// A hot loop, compiled, whose allocations start the steps.
+	Run ( "local t for i = 1, 3000000 do t = { i } end "
+		  "assert ( jit.status (), 'the compiler is on' ) "
+		  "assert ( require ( 'jit.util' ).traceinfo ( 1 ), 'the loop was compiled' )" );
+
+	EXPECT_GT ( explicitSteps, 2 );
+	EXPECT_GT ( sLog.mEnter, explicitSteps + 100 );
+	EXPECT_EQ ( sLog.mEnter, sLog.mLeave );
+	EXPECT_EQ ( sLog.mDepth, 0 );
+	EXPECT_EQ ( sLog.mMaxDepth, 1 );
+}
+
+//----------------------------------------------------------------//
+TEST_F ( LuaJITCollectorHooksTest, OneProfileHookAloneIsNotCalled ) {
+
+	MakeGarbage ();
+	mHooks->profile_enter = Enter;
+	StepsToFinishACycle ( 1000000 );
+	EXPECT_EQ ( sLog.mEnter, 0 );
+}
+
+//----------------------------------------------------------------//
+// A slot set while a step runs counts from the next step: the step that
+// was under way leaves without the profile-leave hook it never entered.
+TEST_F ( LuaJITCollectorHooksTest, ASlotSetDuringAStepCountsFromTheNextStep ) {
+
+	MakeGarbage ();
+	mHooks->budget = Budget;
+	sLog.mSetDuringBudget = mHooks;
+	lua_gc ( mL, LUA_GCSTEP, 0 );
+	EXPECT_EQ ( sLog.mEnter, sLog.mLeave );
+	lua_gc ( mL, LUA_GCSTEP, 0 );
+	EXPECT_GT ( sLog.mEnter, 0 );
+	EXPECT_EQ ( sLog.mEnter, sLog.mLeave );
+}
+
+//----------------------------------------------------------------//
+// A failing finalizer is reported with its error and dropped: the
+// collection goes on, every finalizer runs, the stack is as it was.
+TEST_F ( LuaJITCollectorHooksTest, FinalizerErrorsAreReportedNotRaised ) {
+
+	mHooks->finalizer_error = FinalizerError;
+	Run ( "ran = 0 for i = 1, 3 do getmetatable ( newproxy ( true )).__gc = function () ran = ran + 1 error ( 'boom' .. i, 0 ) end end" );
+	int top = lua_gettop ( mL );
+	EXPECT_EQ ( lua_gc ( mL, LUA_GCCOLLECT, 0 ), 0 );
+	EXPECT_EQ ( lua_gettop ( mL ), top );
+	EXPECT_EQ ( sLog.mFinalizerErrors, "boom3;boom2;boom1;" );
+	Run ( "assert ( ran == 3 )" );
+
+	// Without a reporter they are dropped all the same.
+	mHooks->finalizer_error = nullptr;
+	Run ( "getmetatable ( newproxy ( true )).__gc = function () ran = ran + 1 error ( 'unheard' ) end" );
+	EXPECT_EQ ( luaL_dostring ( mL, "collectgarbage () return ran" ), 0 );
+	EXPECT_EQ ( lua_tointeger ( mL, -1 ), 4 );
+}
+
+//----------------------------------------------------------------//
+// The form that crashed the prebuilt LuaJIT: failing finalizers collected in
+// the steps of a hot compiled loop, whose trace exits run the collector.
+TEST_F ( LuaJITCollectorHooksTest, FailingFinalizersInAHotCompiledLoop ) {
+
+	mHooks->finalizer_error = FinalizerError;
+	Run ( "local function fail () error ( 'x', 0 ) end local n = 0 "
+		  "for i = 1, 300000 do local u = newproxy ( true ) getmetatable ( u ).__gc = fail n = n + i % 7 end "
+		  "collectgarbage () result = n" );
+	EXPECT_EQ ( sLog.mFinalizerErrors.size (), 2u * 300000 );
+}
+
+} // namespace
