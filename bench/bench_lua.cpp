@@ -1,7 +1,7 @@
 // What running scripts in LuaJIT's interpreter costs against its compiler:
 // each loop, compiled to bytecode once, runs in the engine's runtime as it
-// runs every script (the compiler off) and in the same runtime with the
-// compiler turned on from native code. Arithmetic and table loops are what
+// runs every script (the compiler on) and in the same runtime with the
+// compiler turned off from native code. Arithmetic and table loops are what
 // the compiler speeds up most; calls of engine methods, which it can't
 // compile, are most of what game scripts do.
 //
@@ -59,9 +59,7 @@ public:
 		KGERegisterLuaClass < KGEFoo >();
 
 		lua_State* L = this->mRuntime->GetMainState ();
-		if ( compiler ) {
-			luaJIT_setmode ( L, 0, LUAJIT_MODE_ENGINE | LUAJIT_MODE_ON );
-		}
+		luaJIT_setmode ( L, 0, LUAJIT_MODE_ENGINE | ( compiler ? LUAJIT_MODE_ON : LUAJIT_MODE_OFF ));
 		const char* setup = "foo = KGEFoo.new ()";
 		KGELuaState ( L ).RunString ( setup, strlen ( setup ), 0, 0 );
 		if ( luaL_loadstring ( L, loop.mSource ) == 0 ) {
