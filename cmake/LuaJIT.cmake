@@ -25,25 +25,38 @@ cmake_host_system_information(RESULT luajit_jobs QUERY NUMBER_OF_LOGICAL_CORES)
 
 find_program(KGE_MAKE make REQUIRED)
 find_program(KGE_PATCH patch REQUIRED)
+
+# The patched tree comes first: the engine's sources compile against its
+# headers while LuaJIT builds, and only the links wait for the library.
+set(luajit_patched ${luajit_dir}/.patched)
 add_custom_command(
-  OUTPUT ${luajit_library} ${KGE_LUAJIT_PROGRAM}
+  OUTPUT ${luajit_patched}
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${luajit_dir}
   COMMAND ${CMAKE_COMMAND} -E copy_directory ${KGE_LUAJIT_SOURCE_DIR} ${luajit_dir}
   COMMAND ${KGE_PATCH} -p1 --force -s -d ${luajit_dir} -i ${luajit_patch}
+  COMMAND ${CMAKE_COMMAND} -E touch ${luajit_patched}
+  DEPENDS ${luajit_stamp} ${luajit_patch}
+  COMMENT "Patching Debian's LuaJIT source with cmake/luajit.diff"
+  VERBATIM)
+add_custom_target(luajit_source DEPENDS ${luajit_patched})
+
+add_custom_command(
+  OUTPUT ${luajit_library} ${KGE_LUAJIT_PROGRAM}
   COMMAND ${KGE_MAKE} -s -C ${luajit_dir} -j${luajit_jobs} amalg BUILDMODE=static
           PREFIX=/usr MULTILIB=lib/${CMAKE_LIBRARY_ARCHITECTURE} CC=${CMAKE_C_COMPILER} Q= E=@:
-  DEPENDS ${luajit_stamp} ${luajit_patch}
-  COMMENT "Building LuaJIT from Debian's source with cmake/luajit.diff"
+  DEPENDS ${luajit_patched}
+  COMMENT "Building LuaJIT"
   VERBATIM)
 add_custom_target(luajit_build DEPENDS ${luajit_library} ${KGE_LUAJIT_PROGRAM})
 
 # The headers are those of the patched tree; the folder exists before the
-# build so that the imported target can name it.
+# build so that the imported target can name it. A link names the library's
+# file, which makes the build.
 file(MAKE_DIRECTORY ${luajit_dir}/src)
 add_library(kge_luajit STATIC IMPORTED GLOBAL)
 set_target_properties(kge_luajit PROPERTIES
   IMPORTED_LOCATION ${luajit_library}
   INTERFACE_INCLUDE_DIRECTORIES ${luajit_dir}/src
   INTERFACE_LINK_LIBRARIES "m;dl")
-add_dependencies(kge_luajit luajit_build)
+add_dependencies(kge_luajit luajit_source)
 add_library(kge::luajit ALIAS kge_luajit)
