@@ -64,14 +64,11 @@ void KGEParticleSystem::ClearStates () {
 }
 
 //----------------------------------------------------------------//
-// Once the ring has come round, the oldest sprite is the one the next push
-// overwrites.
 template < typename VISIT >
 void KGEParticleSystem::ForEachDrawnSprite ( VISIT visit ) const {
 
-	const u32 size = this->mSprites.Size ();
 	const u32 count = this->CountDrawnSprites ();
-	const u32 first = this->mSpriteTop > size ? this->mSpriteTop % size : 0;
+	const u32 first = this->OldestSpriteSlot ();
 	for ( u32 i = first; i < count; ++i ) {
 		visit ( this->mSprites [ i ]);
 	}
@@ -148,13 +145,8 @@ bool KGEParticleSystem::DrawsAsOneBatch ( const KGEDeck& deck, const KGEGfxDevic
 }
 
 //----------------------------------------------------------------//
-// Once the ring has come round, the oldest sprite is the one the next push
-// overwrites.
 const KGEParticleSprite& KGEParticleSystem::GetDrawnSprite ( u32 index ) const {
-
-	u32 size = this->mSprites.Size ();
-	u32 first = this->mSpriteTop > size ? this->mSpriteTop % size : 0;
-	return this->mSprites [( first + index ) % size ];
+	return this->mSprites [( this->OldestSpriteSlot () + index ) % this->mSprites.Size ()];
 }
 
 //----------------------------------------------------------------//
@@ -206,6 +198,16 @@ KGEParticleSprite* KGEParticleSystem::LastSprite () {
 	u32 size = this->mSprites.Size ();
 	if ( !size || !this->mSpriteTop ) return nullptr;
 	return &this->mSprites [( this->mSpriteTop - 1 ) % size ];
+}
+
+//----------------------------------------------------------------//
+// Once the ring has come round, the oldest sprite is the one the next push
+// overwrites. The count of pushes outlives a reserve, so it may pass a ring
+// reserved smaller since, or one of no slots at all.
+u32 KGEParticleSystem::OldestSpriteSlot () const {
+
+	u32 size = this->mSprites.Size ();
+	return ( size && ( this->mSpriteTop > size )) ? this->mSpriteTop % size : 0;
 }
 
 //----------------------------------------------------------------//
