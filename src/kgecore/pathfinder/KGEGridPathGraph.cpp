@@ -66,11 +66,13 @@ NeighborTable NeighborsOf ( u32 shape ) {
 	}
 }
 
-// The tile word of a cell inside the grid by its address, as the grid's
-// GetTile reads it, without wrapping the coordinates again.
-u32 TileAt ( const KGEGrid& grid, s32 address ) {
+// The tile word of a cell, 0 outside the grid, as the grid's GetTile reads
+// it without wrapping the coordinates.
+u32 TileOf ( const KGEGrid& grid, CellCoord cell ) {
+	if ( !grid.IsValidCoord ( cell.mX, cell.mY )) return 0;
 	const USLeanArray < u32 >& tiles = grid.GetTiles ();
-	return ( u32 )address < tiles.Size () ? tiles [( u32 )address ] : 0;
+	u32 address = ( u32 )( cell.mX + ( cell.mY * grid.GetWidth ()));
+	return address < tiles.Size () ? tiles [ address ] : 0;
 }
 
 // The centre of a cell as the Euclidean heuristic measures it: the grid's
@@ -164,13 +166,15 @@ bool KGEGridPathGraph::GetStepCosts ( u32 shape, float cellWidth, float cellHeig
 }
 
 //----------------------------------------------------------------//
-// Every id from 0 up names a cell: one beyond the cells is the cell
-// ( n mod width, ( n div width ) mod height ). A grid without cells has no
-// nodes.
-bool KGEGridPathGraph::IsNode ( s32 nodeID ) const {
+// Every id names the cell ( n mod width, ( n div width ) mod height ) in
+// signed arithmetic: one beyond the cells wraps onto them, one below 0
+// names a cell off the grid's edge, which a search may start from (it
+// steps onto the grid from there) but never reaches. A grid without cells
+// has no nodes.
+bool KGEGridPathGraph::IsNode ( s32 ) const {
 
 	const KGEGrid* grid = this->mGrid.Get ();
-	return grid && grid->HasCells () && ( nodeID >= 0 );
+	return grid && grid->HasCells ();
 }
 
 //----------------------------------------------------------------//
@@ -196,7 +200,7 @@ void KGEGridPathGraph::PushNeighbor ( const Expansion& expansion, CellCoord cell
 
 	KGEPathFinder& finder = expansion.mFinder;
 	s32 nodeID = cell.mX + ( cell.mY * grid.GetWidth ());
-	u32 toTile = TileAt ( grid, nodeID );
+	u32 toTile = TileOf ( grid, cell );
 
 	bool isStop = ( expansion.mFlags & STOP_AT_NEIGHBOR ) && ( nodeID == expansion.mTargetNodeID );
 	if ( !isStop && ( restricted || !finder.IsTilePassable ( toTile ))) return;
@@ -231,7 +235,7 @@ void KGEGridPathGraph::PushNeighbors ( KGEPathFinder& finder, s32 nodeID ) {
 	if ( !GetStepCosts ( grid->GetShape (), grid->GetCellWidth (), grid->GetCellHeight (), expansion.mCosts )) return;
 
 	CellCoord cell = grid->GetCellCoord ( nodeID );
-	expansion.mFromTile = TileAt ( *grid, nodeID );
+	expansion.mFromTile = TileOf ( *grid, cell );
 
 	bool noDiagonals = ( expansion.mFlags & NO_DIAGONALS ) != 0;
 	bool skipRestricted = noDiagonals && ( expansion.mFlags & NO_DIAGONAL_STOP_AT_NEIGHBOR );
