@@ -16,8 +16,6 @@
 // the change.
 static int StartNodeEase ( KGELuaState& state, KGENode& node, u32 attrID, float delta, float span, u32 easeType ) {
 
-	if ( !KGEEaseDriver::CheckEaseType ( state, easeType )) return 0;
-
 	KGEEaseDriver* driver = new KGEEaseDriver ();
 	driver->ReserveLinks ( 1 );
 	driver->SetLink ( 0, &node, attrID, delta, easeType );
@@ -79,11 +77,13 @@ void KGEEaseDriver::ApplyOneTargetFields ( StepTimes& times ) {
 //----------------------------------------------------------------//
 // Plain links add the eased change between the two times, plus one whole
 // change per cycle, so CONTINUE modes keep moving. So do links whose
-// source died (its handle stays until the link is set again).
+// source died (its handle stays until the link is set again). A type
+// beyond the ease curves has a curve of 0: its link never moves its
+// target, not even by the whole change a span's end would add.
 void KGEEaseDriver::ApplyPlainLink ( KGEEaseDriverLink& link, StepTimes& times ) {
 
 	KGENode* target = link.mTarget.Get ();
-	if ( !target ) return;
+	if ( !target || !USEase::IsValidType ( link.mEaseType )) return;
 	if (( link.mEndValue - link.mStartValue ) == 0.0f ) return;
 
 	times.UseType ( link.mEaseType );
@@ -102,14 +102,6 @@ void KGEEaseDriver::ApplySourceLink ( KGEEaseDriverLink& link, KGENode& source, 
 	link.mEndValue = source.GetAttrFloat ( link.mSourceAttrID, link.mEndValue );
 	float after = USEase::Interpolate ( link.mEaseType, start, link.mEndValue, times.mC1 >= 1.0f ? 1.0f : times.mT1 );
 	AddToTarget ( link, *target, after - before );
-}
-
-//----------------------------------------------------------------//
-bool KGEEaseDriver::CheckEaseType ( lua_State* L, u32 easeType ) {
-
-	if ( USEase::IsValidType ( easeType )) return true;
-	KGELogMgr::LogForState ( L, KGELogMgr::LOG_ERROR, "Unknown ease type %u", easeType );
-	return false;
 }
 
 //----------------------------------------------------------------//
@@ -180,7 +172,6 @@ int KGEEaseDriver::PushMove ( KGELuaState& state, KGENode& target, const Channel
 
 	float length = state.ValueOr < float >( lengthIndex, 0.0f );
 	u32 easeType = state.ValueOr < u32 >( lengthIndex + 1, USEase::SMOOTH );
-	if (( length > 0.0f ) && !CheckEaseType ( state, easeType )) return 0;
 
 	float changes [ MAX_CHANNELS ];
 	for ( u32 i = 0; i < count; ++i ) {
@@ -222,9 +213,10 @@ void KGEEaseDriver::ReviewLinks () {
 	this->mOneTargetFields = false;
 	if ( !this->mLinks.Size ()) return;
 
+	// links of a type beyond the curves move nothing: ApplyPlainLink passes them by
 	const KGEEaseDriverLink& first = this->mLinks [ 0 ];
 	KGENode* target = first.mTarget.Peek ();
-	if ( !target ) return;
+	if ( !target || !USEase::IsValidType ( first.mEaseType )) return;
 
 	for ( u32 i = 0; i < this->mLinks.Size (); ++i ) {
 		const KGEEaseDriverLink& link = this->mLinks [ i ];
@@ -350,7 +342,6 @@ int KGEEaseDriver::_setLink ( lua_State* L ) {
 
 	u32 attrID = state.ValueOr < u32 >( 4, 0 );
 	u32 easeType = state.ValueOr < u32 >( source ? 7 : 6, USEase::SMOOTH );
-	if ( !CheckEaseType ( L, easeType )) return 0;
 
 	if ( source ) {
 		self->SetLinkFromSource ( index, target, attrID, source, state.ValueOr < u32 >( 6, KGENode::NULL_ATTR ), easeType );

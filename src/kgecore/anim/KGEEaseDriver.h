@@ -92,8 +92,6 @@ public:
 	void            OnStart                 () override;
 	void            OnUpdate                ( float step ) override;
 
-	// Logs and answers false for a type outside the ease curves.
-	static bool     CheckEaseType           ( lua_State* L, u32 easeType );
 	u32             CountLinks              () const { return this->mLinks.Size (); }
 	// A change that is 0 or no number never reaches a target.
 	static bool     IsAddable               ( float delta ) { return ( delta != 0.0f ) && std::isfinite ( delta ); }
