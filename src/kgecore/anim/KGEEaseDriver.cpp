@@ -173,23 +173,24 @@ int KGEEaseDriver::PushMove ( KGELuaState& state, KGENode& target, const Channel
 	float length = state.ValueOr < float >( lengthIndex, 0.0f );
 	u32 easeType = state.ValueOr < u32 >( lengthIndex + 1, USEase::SMOOTH );
 
-	float changes [ MAX_CHANNELS ];
+	// the changes of a move, the goals of a seek
+	float values [ MAX_CHANNELS ];
 	for ( u32 i = 0; i < count; ++i ) {
-		const Channel& channel = channels [ i ];
-		float arg = state.ValueOr < float >(( int )i + 2, seek ? channel.mDefaultGoal : 0.0f );
-		changes [ i ] = seek ? arg - *channel.mField : arg;
-		if ( length <= 0.0f ) {
-			*channel.mField = seek ? arg : *channel.mField + arg;
-		}
+		values [ i ] = state.ValueOr < float >(( int )i + 2, seek ? channels [ i ].mDefaultGoal : 0.0f );
 	}
 
 	if ( length <= 0.0f ) {
+		for ( u32 i = 0; i < count; ++i ) {
+			float* field = channels [ i ].mField;
+			*field = seek ? values [ i ] : *field + values [ i ];
+		}
 		target.ScheduleUpdate ();
 		return 0;
 	}
 
 	KGEEaseDriver* driver = new KGEEaseDriver ();
-	if ( driver->SetMoveLinks ( target, channels, changes, count, easeType )) {
+	u32 links = seek ? driver->SetSeekLinks ( target, channels, values, count, easeType ) : driver->SetMoveLinks ( target, channels, values, count, easeType );
+	if ( links ) {
 		driver->SetSpan ( length );
 		driver->Start ();
 	}
@@ -287,6 +288,17 @@ u32 KGEEaseDriver::SetMoveLinks ( KGENode& target, const Channel* channels, cons
 		}
 	}
 	return total;
+}
+
+//----------------------------------------------------------------//
+u32 KGEEaseDriver::SetSeekLinks ( KGENode& target, const Channel* channels, const float* goals, u32 count, u32 easeType ) {
+
+	count = std::min ( count, MAX_CHANNELS );
+	float changes [ MAX_CHANNELS ];
+	for ( u32 i = 0; i < count; ++i ) {
+		changes [ i ] = goals [ i ] - *channels [ i ].mField;
+	}
+	return this->SetMoveLinks ( target, channels, changes, count, easeType );
 }
 
 //================================================================//
