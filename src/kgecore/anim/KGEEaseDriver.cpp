@@ -336,6 +336,7 @@ int KGEEaseDriver::_reserveLinks ( lua_State* L ) {
 //----------------------------------------------------------------//
 // lua: driver:setLink ( index, target, attrID, [ change, [ easeType ]])
 // lua: driver:setLink ( index, target, attrID, source, [ sourceAttrID, [ easeType ]])
+// An ease type beyond the curves is kept: such a link never moves its target.
 int KGEEaseDriver::_setLink ( lua_State* L ) {
 	KGE_LUA_SETUP ( KGEEaseDriver, "UNUN" )
 

@@ -485,6 +485,8 @@ int KGETimer::_setCurve ( lua_State* L ) {
 
 //----------------------------------------------------------------//
 // lua: timer:setMode ( [ mode ])
+// A mode beyond the seven is kept: the time runs on without boundaries or
+// events.
 int KGETimer::_setMode ( lua_State* L ) {
 	KGE_LUA_SETUP ( KGETimer, "U" )
 	if ( !KGENumberArgs::AreFinite ( state, 2, 2 )) return 0;

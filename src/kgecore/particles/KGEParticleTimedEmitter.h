@@ -11,9 +11,10 @@
 // next from the frequency range. At most one burst a step, however short
 // the interval.
 //
-// Its first update comes before the node updates of its step, so the first
-// burst builds the emitter's matrix (and a pending parent's) itself rather
-// than taking the identity of a matrix never built.
+// The first burst comes before the node updates of its step, so it brings
+// the emitter's matrix, and a parent's change not yet applied, up to date
+// first: it comes out where the emitter stands, not at the origin of a
+// matrix never built.
 class KGEParticleTimedEmitter :
 	public KGEParticleEmitter {
 private:
