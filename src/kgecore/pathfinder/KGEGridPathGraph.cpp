@@ -66,13 +66,16 @@ NeighborTable NeighborsOf ( u32 shape ) {
 	}
 }
 
-// The tile word of a cell, 0 outside the grid, as the grid's GetTile reads
-// it without wrapping the coordinates.
-u32 TileOf ( const KGEGrid& grid, CellCoord cell ) {
-	if ( !grid.IsValidCoord ( cell.mX, cell.mY )) return 0;
+// The tile word of a cell inside the grid by its address, as the grid's
+// GetTile reads it, without wrapping the coordinates again.
+u32 TileAt ( const KGEGrid& grid, s32 address ) {
 	const USLeanArray < u32 >& tiles = grid.GetTiles ();
-	u32 address = ( u32 )( cell.mX + ( cell.mY * grid.GetWidth ()));
-	return address < tiles.Size () ? tiles [ address ] : 0;
+	return ( u32 )address < tiles.Size () ? tiles [( u32 )address ] : 0;
+}
+
+// The tile word of any cell: 0 off the grid.
+u32 TileOf ( const KGEGrid& grid, CellCoord cell ) {
+	return grid.IsValidCoord ( cell.mX, cell.mY ) ? TileAt ( grid, cell.mX + ( cell.mY * grid.GetWidth ())) : 0;
 }
 
 // The centre of a cell as the Euclidean heuristic measures it: the grid's
@@ -200,7 +203,7 @@ void KGEGridPathGraph::PushNeighbor ( const Expansion& expansion, CellCoord cell
 
 	KGEPathFinder& finder = expansion.mFinder;
 	s32 nodeID = cell.mX + ( cell.mY * grid.GetWidth ());
-	u32 toTile = TileOf ( grid, cell );
+	u32 toTile = TileAt ( grid, nodeID );
 
 	bool isStop = ( expansion.mFlags & STOP_AT_NEIGHBOR ) && ( nodeID == expansion.mTargetNodeID );
 	if ( !isStop && ( restricted || !finder.IsTilePassable ( toTile ))) return;
