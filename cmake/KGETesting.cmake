@@ -31,3 +31,11 @@ function(kge_add_test_folders)
     endif()
   endforeach()
 endfunction()
+
+# kge_count_allocations(<target>): the test program counts its heap
+# allocations with tests/support/AllocationCounter, its calls of malloc,
+# calloc and realloc routed through the counter by the linker.
+function(kge_count_allocations target)
+  target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/AllocationCounter.cpp)
+  target_link_options(${target} PRIVATE -Wl,--wrap=malloc,--wrap=calloc,--wrap=realloc)
+endfunction()

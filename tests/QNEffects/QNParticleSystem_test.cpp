@@ -293,6 +293,31 @@ TEST_F ( QNParticleSystemTest, FillsQueuedWhenTheHandleTableGrowsDoNotReadIt ) {
 }
 
 //----------------------------------------------------------------//
+// A system takes the group intensity told for its own group's name, by the
+// name's hash, whether told directly or through the effects' Lua table, and
+// passes over every other group's; a new name keeps the intensity it had.
+TEST_F ( QNParticleSystemTest, TakesTheGroupIntensityOfItsOwnGroupOnly ) {
+	AKURunString ( "system = QNParticleSystem.new () system:setGroupName ( 'fire' )" );
+	QNParticleSystem* system = SimTestHost::GlobalObject < QNParticleSystem >( "system" );
+	ASSERT_NE ( system, nullptr );
+
+	system->SetGroupIntensity ( "smoke", 0.5f );
+	EXPECT_EQ ( system->GetGroupIntensity (), 1.0f );
+	system->SetGroupIntensity ( "fire", 0.25f );
+	EXPECT_EQ ( system->GetGroupIntensity (), 0.25f );
+
+	AKURunString ( "QNEffects.setGroupIntensity ( 'fire', 0.75 ) QNEffects.setGroupIntensity ( 'smoke', 0.125 )" );
+	EXPECT_EQ ( system->GetGroupIntensity (), 0.75f );
+
+	AKURunString ( "system:setGroupName ( 'smoke' )" );
+	EXPECT_EQ ( system->GetGroupIntensity (), 0.75f );
+	AKURunString ( "QNEffects.seekGroupIntensity ( 'smoke', 0.375, 0 )" );
+	EXPECT_EQ ( system->GetGroupIntensity (), 0.75f );
+	AKURunString ( "QNEffects.setGroupIntensity ( 'smoke', 0.375 )" );
+	EXPECT_EQ ( system->GetGroupIntensity (), 0.375f );
+}
+
+//----------------------------------------------------------------//
 // Arguments that are not what the functions take are logged and change
 // nothing, but numbers that are no finite numbers, which read as their
 // defaults; an enumeration value beyond its names sets no switch.

@@ -16,8 +16,6 @@
 // the change.
 static int StartNodeEase ( KGELuaState& state, KGENode& node, u32 attrID, float delta, float span, u32 easeType ) {
 
-	if ( !KGEEaseDriver::CheckEaseType ( state, easeType )) return 0;
-
 	KGEEaseDriver* driver = new KGEEaseDriver ();
 	driver->ReserveLinks ( 1 );
 	driver->SetLink ( 0, &node, attrID, delta, easeType );
@@ -79,11 +77,13 @@ void KGEEaseDriver::ApplyOneTargetFields ( StepTimes& times ) {
 //----------------------------------------------------------------//
 // Plain links add the eased change between the two times, plus one whole
 // change per cycle, so CONTINUE modes keep moving. So do links whose
-// source died (its handle stays until the link is set again).
+// source died (its handle stays until the link is set again). A type
+// beyond the ease curves has a curve of 0: its link never moves its
+// target, not even by the whole change a span's end would add.
 void KGEEaseDriver::ApplyPlainLink ( KGEEaseDriverLink& link, StepTimes& times ) {
 
 	KGENode* target = link.mTarget.Get ();
-	if ( !target ) return;
+	if ( !target || !USEase::IsValidType ( link.mEaseType )) return;
 	if (( link.mEndValue - link.mStartValue ) == 0.0f ) return;
 
 	times.UseType ( link.mEaseType );
@@ -102,14 +102,6 @@ void KGEEaseDriver::ApplySourceLink ( KGEEaseDriverLink& link, KGENode& source, 
 	link.mEndValue = source.GetAttrFloat ( link.mSourceAttrID, link.mEndValue );
 	float after = USEase::Interpolate ( link.mEaseType, start, link.mEndValue, times.mC1 >= 1.0f ? 1.0f : times.mT1 );
 	AddToTarget ( link, *target, after - before );
-}
-
-//----------------------------------------------------------------//
-bool KGEEaseDriver::CheckEaseType ( lua_State* L, u32 easeType ) {
-
-	if ( USEase::IsValidType ( easeType )) return true;
-	KGELogMgr::LogForState ( L, KGELogMgr::LOG_ERROR, "Unknown ease type %u", easeType );
-	return false;
 }
 
 //----------------------------------------------------------------//
@@ -180,25 +172,25 @@ int KGEEaseDriver::PushMove ( KGELuaState& state, KGENode& target, const Channel
 
 	float length = state.ValueOr < float >( lengthIndex, 0.0f );
 	u32 easeType = state.ValueOr < u32 >( lengthIndex + 1, USEase::SMOOTH );
-	if (( length > 0.0f ) && !CheckEaseType ( state, easeType )) return 0;
 
-	float changes [ MAX_CHANNELS ];
+	// the changes of a move, the goals of a seek
+	float values [ MAX_CHANNELS ];
 	for ( u32 i = 0; i < count; ++i ) {
-		const Channel& channel = channels [ i ];
-		float arg = state.ValueOr < float >(( int )i + 2, seek ? channel.mDefaultGoal : 0.0f );
-		changes [ i ] = seek ? arg - *channel.mField : arg;
-		if ( length <= 0.0f ) {
-			*channel.mField = seek ? arg : *channel.mField + arg;
-		}
+		values [ i ] = state.ValueOr < float >(( int )i + 2, seek ? channels [ i ].mDefaultGoal : 0.0f );
 	}
 
 	if ( length <= 0.0f ) {
+		for ( u32 i = 0; i < count; ++i ) {
+			float* field = channels [ i ].mField;
+			*field = seek ? values [ i ] : *field + values [ i ];
+		}
 		target.ScheduleUpdate ();
 		return 0;
 	}
 
 	KGEEaseDriver* driver = new KGEEaseDriver ();
-	if ( driver->SetMoveLinks ( target, channels, changes, count, easeType )) {
+	u32 links = seek ? driver->SetSeekLinks ( target, channels, values, count, easeType ) : driver->SetMoveLinks ( target, channels, values, count, easeType );
+	if ( links ) {
 		driver->SetSpan ( length );
 		driver->Start ();
 	}
@@ -222,9 +214,10 @@ void KGEEaseDriver::ReviewLinks () {
 	this->mOneTargetFields = false;
 	if ( !this->mLinks.Size ()) return;
 
+	// links of a type beyond the curves move nothing: ApplyPlainLink passes them by
 	const KGEEaseDriverLink& first = this->mLinks [ 0 ];
 	KGENode* target = first.mTarget.Peek ();
-	if ( !target ) return;
+	if ( !target || !USEase::IsValidType ( first.mEaseType )) return;
 
 	for ( u32 i = 0; i < this->mLinks.Size (); ++i ) {
 		const KGEEaseDriverLink& link = this->mLinks [ i ];
@@ -297,6 +290,17 @@ u32 KGEEaseDriver::SetMoveLinks ( KGENode& target, const Channel* channels, cons
 	return total;
 }
 
+//----------------------------------------------------------------//
+u32 KGEEaseDriver::SetSeekLinks ( KGENode& target, const Channel* channels, const float* goals, u32 count, u32 easeType ) {
+
+	count = std::min ( count, MAX_CHANNELS );
+	float changes [ MAX_CHANNELS ];
+	for ( u32 i = 0; i < count; ++i ) {
+		changes [ i ] = goals [ i ] - *channels [ i ].mField;
+	}
+	return this->SetMoveLinks ( target, channels, changes, count, easeType );
+}
+
 //================================================================//
 // KGEEaseDriver: Lua
 //================================================================//
@@ -332,6 +336,7 @@ int KGEEaseDriver::_reserveLinks ( lua_State* L ) {
 //----------------------------------------------------------------//
 // lua: driver:setLink ( index, target, attrID, [ change, [ easeType ]])
 // lua: driver:setLink ( index, target, attrID, source, [ sourceAttrID, [ easeType ]])
+// An ease type beyond the curves is kept: such a link never moves its target.
 int KGEEaseDriver::_setLink ( lua_State* L ) {
 	KGE_LUA_SETUP ( KGEEaseDriver, "UNUN" )
 
@@ -350,7 +355,6 @@ int KGEEaseDriver::_setLink ( lua_State* L ) {
 
 	u32 attrID = state.ValueOr < u32 >( 4, 0 );
 	u32 easeType = state.ValueOr < u32 >( source ? 7 : 6, USEase::SMOOTH );
-	if ( !CheckEaseType ( L, easeType )) return 0;
 
 	if ( source ) {
 		self->SetLinkFromSource ( index, target, attrID, source, state.ValueOr < u32 >( 6, KGENode::NULL_ATTR ), easeType );

@@ -92,8 +92,6 @@ public:
 	void            OnStart                 () override;
 	void            OnUpdate                ( float step ) override;
 
-	// Logs and answers false for a type outside the ease curves.
-	static bool     CheckEaseType           ( lua_State* L, u32 easeType );
 	u32             CountLinks              () const { return this->mLinks.Size (); }
 	// A change that is 0 or no number never reaches a target.
 	static bool     IsAddable               ( float delta ) { return ( delta != 0.0f ) && std::isfinite ( delta ); }
@@ -115,7 +113,11 @@ public:
 	void            SetLink                 ( u32 index, KGENode* target, u32 attrID, float change, u32 easeType );
 	void            SetLinkFromSource       ( u32 index, KGENode* target, u32 attrID, KGENode* source, u32 sourceAttrID, u32 easeType );
 	// One link per change that is not 0; none leaves the links as they were.
+	// Answers the number of links.
 	u32             SetMoveLinks            ( KGENode& target, const Channel* channels, const float* changes, u32 count, u32 easeType );
+	// SetMoveLinks with each channel's change the goal less its field's
+	// value now; at most MAX_CHANNELS.
+	u32             SetSeekLinks            ( KGENode& target, const Channel* channels, const float* goals, u32 count, u32 easeType );
 
 	void            RegisterInterfaceTable  ( KGELuaState& state ) override;
 

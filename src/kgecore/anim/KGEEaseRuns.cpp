@@ -1,5 +1,6 @@
 #include "kgecore/anim/KGEEaseRuns.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -166,32 +167,38 @@ KGEAction* KGEEaseRuns::StepRun ( KGEAction& first, float step ) {
 }
 
 //----------------------------------------------------------------//
-// Once half the records are left behind, the rest close up. A record that
+// Once half the records are left behind, the rest close up, in place: the
+// storage stays as large as the runs have needed, so the joins to come
+// find room and a steady scene's steps allocate nothing. A record that
 // closes up on the one before a left record continues its run when the
 // left driver left the list between two drivers that followed each other.
 void KGEEaseRuns::Tidy () {
 
 	if ( !this->mLeft || ( this->mLeft * 2 < this->mRecords.size ())) return;
 
-	std::vector < Record > records;
-	std::vector < Link > links;
-	records.reserve ( this->mRecords.size () - this->mLeft );
-	links.reserve ( this->mLinks.size ());
-
-	for ( Record& record : this->mRecords ) {
+	size_t kept = 0;
+	size_t links = 0;
+	for ( size_t slot = 0; slot < this->mRecords.size (); ++slot ) {
+		Record& record = this->mRecords [ slot ];
 		if ( !record.mDriver ) {
-			if ( !records.empty ()) {
-				records.back ().mJoinsNext = records.back ().mJoinsNext && record.mJoinsNext && !record.mListed;
+			if ( kept ) {
+				Record& previous = this->mRecords [ kept - 1 ];
+				previous.mJoinsNext = previous.mJoinsNext && record.mJoinsNext && !record.mListed;
 			}
 			continue;
 		}
-		u32 firstLink = ( u32 )links.size ();
-		links.insert ( links.end (), this->mLinks.begin () + record.mFirstLink, this->mLinks.begin () + record.mFirstLink + record.mTotalLinks );
-		record.mFirstLink = firstLink;
-		record.mDriver->SetRunSlot (( u32 )records.size ());
-		records.push_back ( record );
+		// records and links only ever move down
+		auto first = this->mLinks.begin () + record.mFirstLink;
+		std::copy ( first, first + record.mTotalLinks, this->mLinks.begin () + links );
+		record.mFirstLink = ( u32 )links;
+		links += record.mTotalLinks;
+		record.mDriver->SetRunSlot (( u32 )kept );
+		if ( kept != slot ) {
+			this->mRecords [ kept ] = std::move ( record );
+		}
+		++kept;
 	}
-	this->mRecords.swap ( records );
-	this->mLinks.swap ( links );
+	this->mRecords.erase ( this->mRecords.begin () + kept, this->mRecords.end ());
+	this->mLinks.erase ( this->mLinks.begin () + links, this->mLinks.end ());
 	this->mLeft = 0;
 }

@@ -258,16 +258,14 @@ void KGETimer::SetCurve ( KGELuaObject* curve ) {
 }
 
 //----------------------------------------------------------------//
-// The direction follows the mode; the time stays. Unknown modes are refused.
-bool KGETimer::SetMode ( u32 mode ) {
-
-	if ( mode >= TOTAL_MODES ) return false;
+// The direction follows the mode; the time stays. A mode beyond the seven
+// is kept too: its time runs on forward without boundaries or events.
+void KGETimer::SetMode ( u32 mode ) {
 
 	this->LeaveRun ();
 	this->mMode = mode;
 	bool backward = ( mode == REVERSE ) || ( mode == CONTINUE_REVERSE ) || ( mode == LOOP_REVERSE );
 	this->mDirection = backward ? -1.0f : 1.0f;
-	return true;
 }
 
 //----------------------------------------------------------------//
@@ -278,22 +276,24 @@ void KGETimer::SetSpanRange ( float start, float end ) {
 }
 
 //----------------------------------------------------------------//
-// Places the time by the mode's rule without events. A result within
-// 0.00001 of the time asked for becomes exactly that time.
+// Places the time by the mode's rule without events; a mode beyond the
+// seven has none, and keeps its time. A result within 0.00001 of the time
+// asked for becomes exactly that time.
 void KGETimer::SetTime ( float time ) {
 
 	this->LeaveRun ();
 	float start = this->mStartTime;
 	float length = std::fabs ( this->mEndTime - start );
 
+	bool wraps = ( this->mMode > REVERSE ) && ( this->mMode < TOTAL_MODES );
 	if (( this->mMode == NORMAL ) || ( this->mMode == REVERSE )) {
 		this->mTime = std::min ( std::max ( time, start ), this->mEndTime );
 	}
-	else if ( length == 0.0f ) {
+	else if ( wraps && ( length == 0.0f )) {
 		this->mTime = start;
 		this->mCycle = 0.0f;
 	}
-	else {
+	else if ( wraps ) {
 		float u = ( time - start ) / length;
 		float whole = std::floor ( u );
 		this->mTime = start + ( length * ( u - whole ));
@@ -485,14 +485,13 @@ int KGETimer::_setCurve ( lua_State* L ) {
 
 //----------------------------------------------------------------//
 // lua: timer:setMode ( [ mode ])
+// A mode beyond the seven is kept: the time runs on without boundaries or
+// events.
 int KGETimer::_setMode ( lua_State* L ) {
 	KGE_LUA_SETUP ( KGETimer, "U" )
 	if ( !KGENumberArgs::AreFinite ( state, 2, 2 )) return 0;
 
-	u32 mode = state.ValueOr < u32 >( 2, NORMAL );
-	if ( !self->SetMode ( mode )) {
-		KGELogMgr::LogForState ( L, KGELogMgr::LOG_ERROR, "KGETimer:setMode: unknown mode %u", mode );
-	}
+	self->SetMode ( state.ValueOr < u32 >( 2, NORMAL ));
 	return 0;
 }
 

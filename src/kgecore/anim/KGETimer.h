@@ -12,7 +12,8 @@ class KGETimerKeys;
 // KGETimer
 //================================================================//
 // An action that moves a time through the span [start, end] at a speed, in
-// one of seven play modes. It tells its listeners when a span begins, ends or
+// one of seven play modes (any other mode runs the time on without
+// boundaries or events). It tells its listeners when a span begins, ends or
 // loops and when the time passes a key of its curve, and publishes the time
 // as the read-only node attribute ATTR_TIME.
 class KGETimer :
@@ -130,7 +131,7 @@ public:
 	float           GetTimesExecuted        () const { return this->mTimesExecuted; }
 	bool            HasCurveKeys            () const { return this->mCurveKeys != nullptr; }
 	void            SetCurve                ( KGELuaObject* curve );
-	bool            SetMode                 ( u32 mode );
+	void            SetMode                 ( u32 mode );
 	void            SetSpan                 ( float length ) { this->SetSpanRange ( 0.0f, length ); }
 	void            SetSpanRange            ( float start, float end );
 	void            SetSpeed                ( float speed ) { this->mSpeed = speed; }

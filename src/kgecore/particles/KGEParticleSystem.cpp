@@ -3,12 +3,14 @@
 #include "kgecore/deck/KGEDeck.h"
 #include "kgecore/gfx/KGEGfxDevice.h"
 #include "kgecore/gfx/KGEShader.h"
+#include "kgecore/lua/KGEDefaultArgs.h"
 #include "kgecore/particles/KGEParticlePlugin.h"
 #include "kgecore/particles/KGEParticleState.h"
 #include "kgecore/particles/KGEParticleSystem.h"
 #include "uslscore/profile/USProfilerScope.h"
 
 #include <algorithm>
+#include <array>
 
 namespace {
 
@@ -18,6 +20,19 @@ USProfilerZone sUpdateZone ( "KGEParticleSystem::OnUpdate" );
 const float DEGREES_TO_RADIANS = 0.017453292f;
 // A sprite's bounds grown to hold every rotation of it.
 const float ROTATION_MARGIN = 1.4f;
+
+// x, y, dx and dy of a particle pushed from Lua
+typedef std::array < float, 4 > ParticleArgs;
+
+// The four from argument first on, each that is no finite number read as 0:
+// wrong values stand for the default here, and nothing is logged.
+ParticleArgs ReadParticleArgs ( const KGELuaState& state, int first ) {
+	ParticleArgs args;
+	for ( u32 i = 0; i < args.size (); ++i ) {
+		args [ i ] = KGEDefaultArgs::Number < float >( state, first + ( int )i, 0.0f );
+	}
+	return args;
+}
 
 } // namespace
 
@@ -64,14 +79,11 @@ void KGEParticleSystem::ClearStates () {
 }
 
 //----------------------------------------------------------------//
-// Once the ring has come round, the oldest sprite is the one the next push
-// overwrites.
 template < typename VISIT >
 void KGEParticleSystem::ForEachDrawnSprite ( VISIT visit ) const {
 
-	const u32 size = this->mSprites.Size ();
 	const u32 count = this->CountDrawnSprites ();
-	const u32 first = this->mSpriteTop > size ? this->mSpriteTop % size : 0;
+	const u32 first = this->OldestSpriteSlot ();
 	for ( u32 i = first; i < count; ++i ) {
 		visit ( this->mSprites [ i ]);
 	}
@@ -148,13 +160,8 @@ bool KGEParticleSystem::DrawsAsOneBatch ( const KGEDeck& deck, const KGEGfxDevic
 }
 
 //----------------------------------------------------------------//
-// Once the ring has come round, the oldest sprite is the one the next push
-// overwrites.
 const KGEParticleSprite& KGEParticleSystem::GetDrawnSprite ( u32 index ) const {
-
-	u32 size = this->mSprites.Size ();
-	u32 first = this->mSpriteTop > size ? this->mSpriteTop % size : 0;
-	return this->mSprites [( first + index ) % size ];
+	return this->mSprites [( this->OldestSpriteSlot () + index ) % this->mSprites.Size ()];
 }
 
 //----------------------------------------------------------------//
@@ -206,6 +213,16 @@ KGEParticleSprite* KGEParticleSystem::LastSprite () {
 	u32 size = this->mSprites.Size ();
 	if ( !size || !this->mSpriteTop ) return nullptr;
 	return &this->mSprites [( this->mSpriteTop - 1 ) % size ];
+}
+
+//----------------------------------------------------------------//
+// Once the ring has come round, the oldest sprite is the one the next push
+// overwrites. The count of pushes outlives a reserve, so it may pass a ring
+// reserved smaller since, or one of no slots at all.
+u32 KGEParticleSystem::OldestSpriteSlot () const {
+
+	u32 size = this->mSprites.Size ();
+	return ( size && ( this->mSpriteTop > size )) ? this->mSpriteTop % size : 0;
 }
 
 //----------------------------------------------------------------//
@@ -447,32 +464,28 @@ int KGEParticleSystem::_isIdle ( lua_State* L ) {
 
 //----------------------------------------------------------------//
 // lua: pushed = system:pushParticle ( [ x, y, dx, dy ])
+// Each value that is no finite number reads as 0, silently.
 int KGEParticleSystem::_pushParticle ( lua_State* L ) {
 	KGE_LUA_SETUP ( KGEParticleSystem, "U" )
-	if ( !KGENumberArgs::AreFinite ( state, 2, 5 )) return 0;
 
-	state.PushBool ( self->PushParticle (
-		state.ValueOr < float >( 2, 0.0f ),
-		state.ValueOr < float >( 3, 0.0f ),
-		state.ValueOr < float >( 4, 0.0f ),
-		state.ValueOr < float >( 5, 0.0f )
-	));
+	ParticleArgs args = ReadParticleArgs ( state, 2 );
+	state.PushBool ( self->PushParticle ( args [ 0 ], args [ 1 ], args [ 2 ], args [ 3 ]));
 	return 1;
 }
 
 //----------------------------------------------------------------//
 // lua: pushed = system:pushSprite ( x, y, [ rot, xScl, yScl ])
-// A white, opaque sprite of deck index 1.
+// A white, opaque sprite of deck index 1. Each value that is no finite
+// number reads as its default, silently.
 int KGEParticleSystem::_pushSprite ( lua_State* L ) {
 	KGE_LUA_SETUP ( KGEParticleSystem, "UNN" )
-	if ( !KGENumberArgs::AreFinite ( state, 2, 6 )) return 0;
 
 	KGEParticleSprite sprite = {
-		state.ValueOr < float >( 2, 0.0f ),
-		state.ValueOr < float >( 3, 0.0f ),
-		state.ValueOr < float >( 4, 0.0f ),
-		state.ValueOr < float >( 5, 1.0f ),
-		state.ValueOr < float >( 6, 1.0f ),
+		KGEDefaultArgs::Number < float >( state, 2, 0.0f ),
+		KGEDefaultArgs::Number < float >( state, 3, 0.0f ),
+		KGEDefaultArgs::Number < float >( state, 4, 0.0f ),
+		KGEDefaultArgs::Number < float >( state, 5, 1.0f ),
+		KGEDefaultArgs::Number < float >( state, 6, 1.0f ),
 		1.0f, 1.0f, 1.0f, 1.0f, 1,
 	};
 	bool pushed = self->PushSprite ( sprite );
@@ -576,22 +589,20 @@ int KGEParticleSystem::_setState ( lua_State* L ) {
 
 //----------------------------------------------------------------//
 // lua: system:surge ( [ total, x, y, dx, dy ])
-// Totals beyond the most particles a system holds are refused.
+// Totals beyond the most particles a system holds are refused; the place
+// and velocity read as pushParticle reads them.
 int KGEParticleSystem::_surge ( lua_State* L ) {
 	KGE_LUA_SETUP ( KGEParticleSystem, "UN" )
-	if ( !KGENumberArgs::AreFinite ( state, 2, 6 )) return 0;
+	if ( !KGENumberArgs::AreFinite ( state, 2, 2 )) return 0;
 
 	double total = state.ValueOr < double >( 2, 1.0 );
 	if ( !(( total >= 0.0 ) && ( total <= MAX_PARTICLES ))) {
 		KGELogMgr::LogForState ( L, KGELogMgr::LOG_ERROR, "KGEParticleSystem:surge: count %g is out of range [0, %u]; nothing pushed", total, MAX_PARTICLES );
 		return 0;
 	}
-	float x = state.ValueOr < float >( 3, 0.0f );
-	float y = state.ValueOr < float >( 4, 0.0f );
-	float dx = state.ValueOr < float >( 5, 0.0f );
-	float dy = state.ValueOr < float >( 6, 0.0f );
+	ParticleArgs args = ReadParticleArgs ( state, 3 );
 	for ( u32 i = 0; i < ( u32 )total; ++i ) {
-		self->PushParticle ( x, y, dx, dy );
+		self->PushParticle ( args [ 0 ], args [ 1 ], args [ 2 ], args [ 3 ]);
 	}
 	return 0;
 }

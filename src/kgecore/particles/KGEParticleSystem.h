@@ -80,6 +80,7 @@ private:
 	void            ForEachDrawnSprite      ( VISIT visit ) const;
 	USAffine3D      GetSpriteWorld          ( const KGEParticleSprite& sprite ) const;
 	KGEParticleSprite* LastSprite           ();
+	u32             OldestSpriteSlot        () const;
 	ParticleRecord* TakeParticle            ();
 
 	//----------------------------------------------------------------//

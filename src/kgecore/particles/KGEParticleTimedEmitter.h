@@ -10,6 +10,11 @@
 // first update with a system bursts, and each burst draws the time to the
 // next from the frequency range. At most one burst a step, however short
 // the interval.
+//
+// The first burst comes before the node updates of its step, so it brings
+// the emitter's matrix, and a parent's change not yet applied, up to date
+// first: it comes out where the emitter stands, not at the origin of a
+// matrix never built.
 class KGEParticleTimedEmitter :
 	public KGEParticleEmitter {
 private:
@@ -17,6 +22,7 @@ private:
 	float           mTime = 0.0f;           // accumulated over the updates
 	float           mEmitTime = 0.0f;       // of the next burst
 	float           mFrequencyRange [ 2 ] = { 1.0f, 1.0f };
+	bool            mHasBurst = false;
 
 	//----------------------------------------------------------------//
 	static int      _setFrequency           ( lua_State* L );

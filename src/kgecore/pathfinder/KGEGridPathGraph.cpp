@@ -73,6 +73,11 @@ u32 TileAt ( const KGEGrid& grid, s32 address ) {
 	return ( u32 )address < tiles.Size () ? tiles [( u32 )address ] : 0;
 }
 
+// The tile word of any cell: 0 off the grid.
+u32 TileOf ( const KGEGrid& grid, CellCoord cell ) {
+	return grid.IsValidCoord ( cell.mX, cell.mY ) ? TileAt ( grid, cell.mX + ( cell.mY * grid.GetWidth ())) : 0;
+}
+
 // The centre of a cell as the Euclidean heuristic measures it: the grid's
 // offset is left out.
 USMetaVec2D < float > CellCenter ( const KGEGrid& grid, CellCoord cell ) {
@@ -164,13 +169,15 @@ bool KGEGridPathGraph::GetStepCosts ( u32 shape, float cellWidth, float cellHeig
 }
 
 //----------------------------------------------------------------//
-// Every id from 0 up names a cell: one beyond the cells is the cell
-// ( n mod width, ( n div width ) mod height ). A grid without cells has no
-// nodes.
-bool KGEGridPathGraph::IsNode ( s32 nodeID ) const {
+// Every id names the cell ( n mod width, ( n div width ) mod height ) in
+// signed arithmetic: one beyond the cells wraps onto them, one below 0
+// names a cell off the grid's edge, which a search may start from (it
+// steps onto the grid from there) but never reaches. A grid without cells
+// has no nodes.
+bool KGEGridPathGraph::IsNode ( s32 ) const {
 
 	const KGEGrid* grid = this->mGrid.Get ();
-	return grid && grid->HasCells () && ( nodeID >= 0 );
+	return grid && grid->HasCells ();
 }
 
 //----------------------------------------------------------------//
@@ -231,7 +238,7 @@ void KGEGridPathGraph::PushNeighbors ( KGEPathFinder& finder, s32 nodeID ) {
 	if ( !GetStepCosts ( grid->GetShape (), grid->GetCellWidth (), grid->GetCellHeight (), expansion.mCosts )) return;
 
 	CellCoord cell = grid->GetCellCoord ( nodeID );
-	expansion.mFromTile = TileAt ( *grid, nodeID );
+	expansion.mFromTile = TileOf ( *grid, cell );
 
 	bool noDiagonals = ( expansion.mFlags & NO_DIAGONALS ) != 0;
 	bool skipRestricted = noDiagonals && ( expansion.mFlags & NO_DIAGONAL_STOP_AT_NEIGHBOR );

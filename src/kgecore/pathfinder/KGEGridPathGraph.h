@@ -8,10 +8,11 @@
 // KGEGridPathGraph
 //================================================================//
 // A path graph over a grid: every cell is a node whose id is its cell
-// address (from 1 in scripts, as the grid's), a cell may be entered when
-// the finder passes its tile word, and the grid's shape decides which cells
-// neighbour each other and what each step costs. It never steps across the
-// grid's edges, whether or not the grid repeats.
+// address (from 1 in scripts, as the grid's), and every other id names a
+// cell as well (IsNode), off the grid's edge for ids below 0. A cell may be
+// entered when the finder passes its tile word, and the grid's shape
+// decides which cells neighbour each other and what each step costs. It
+// never steps across the grid's edges, whether or not the grid repeats.
 class KGEGridPathGraph :
 	public KGEPathGraph {
 public:

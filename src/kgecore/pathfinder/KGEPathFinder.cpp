@@ -294,6 +294,8 @@ int KGEPathFinder::_getPathSize ( lua_State* L ) {
 
 //----------------------------------------------------------------//
 // lua: finder:init ( start, target )
+// Every id names a node of a grid graph: those below 1 name cells off the
+// grid's edge.
 int KGEPathFinder::_init ( lua_State* L ) {
 	KGE_LUA_SETUP ( KGEPathFinder, "UNN" )
 

@@ -40,6 +40,43 @@ TEST_F ( KGEEaseDriverTest, LinksAddTheirEasedDifferences ) {
 }
 
 //----------------------------------------------------------------//
+// A seek links each channel with the change from the channel's value now to
+// its goal: channels at their goals get no link, and a seek with nothing
+// to change leaves the links as they were.
+TEST_F ( KGEEaseDriverTest, SeekLinksChangeEachChannelByItsGoalLessItsValue ) {
+
+	KGETransform* target = new KGETransform ();
+	target->Retain ();
+	KGEEaseDriver* driver = new KGEEaseDriver ();
+	driver->Retain ();
+
+	const u32 x = KGENode::AttrID < KGETransform >( KGETransform::ATTR_X_LOC );
+	const u32 y = KGENode::AttrID < KGETransform >( KGETransform::ATTR_Y_LOC );
+	const u32 z = KGENode::AttrID < KGETransform >( KGETransform::ATTR_Z_LOC );
+	float values [ 3 ] = { 1.0f, 2.0f, 3.0f };
+	const KGEEaseDriver::Channel channels [ 3 ] = {{ x, &values [ 0 ], 0.0f }, { y, &values [ 1 ], 0.0f }, { z, &values [ 2 ], 0.0f }};
+
+	const float goals [ 3 ] = { 4.0f, 2.0f, -1.0f };
+	EXPECT_EQ ( driver->SetSeekLinks ( *target, channels, goals, 3, USEase::LINEAR ), 2u );
+	ASSERT_EQ ( driver->CountLinks (), 2u );
+	const u32 attrs [] = { x, z };
+	const float changes [] = { 3.0f, -4.0f };
+	for ( u32 i = 0; i < 2; ++i ) {
+		const KGEEaseDriverLink* link = driver->GetLink ( i );
+		EXPECT_EQ ( link->mTargetAttrID, attrs [ i ]);
+		EXPECT_EQ ( link->mEndValue - link->mStartValue, changes [ i ]);
+		EXPECT_EQ ( link->mEaseType, ( u32 )USEase::LINEAR );
+	}
+
+	EXPECT_EQ ( driver->SetSeekLinks ( *target, channels, values, 3, USEase::SMOOTH ), 0u );
+	EXPECT_EQ ( driver->CountLinks (), 2u );
+	EXPECT_EQ ( driver->GetLink ( 0 )->mEaseType, ( u32 )USEase::LINEAR );
+
+	driver->Release ();
+	target->Release ();
+}
+
+//----------------------------------------------------------------//
 // Two props moved alike, one driver writing the fields it found, the other
 // sent through ApplyAttr: for every float attribute of the transform and
 // the colour, every ease type, plain and source links, the values and the

@@ -1,4 +1,5 @@
 #include "support/AnimFixture.h"
+#include "support/AllocationCounter.h"
 #include "kgecore/anim/KGEEaseRuns.h"
 #include "kgecore/scene/KGEProp.h"
 
@@ -340,6 +341,90 @@ TEST_F ( KGEEaseRunsTest, OnlyDriversTheRunsStepAsTheWalkJoin ) {
 	follower->SetAttrLink ( x, nullptr, KGENode::NULL_ATTR );
 	curve->Release ();
 	follower->Release ();
+}
+
+//----------------------------------------------------------------//
+// A steady eased scene: drivers that end are started again at once, and
+// one a frame has its throttle changed, so drivers leave their runs, join
+// them again and the left records are tidied away all the time. Once the
+// runs' storage has grown to what the scene needs, a frame of it, changes
+// and step, allocates nothing.
+TEST_F ( KGEEaseRunsTest, ASteadyEasedSceneAllocatesNothing ) {
+
+	if ( !AllocationCounter::Works ()) {
+		GTEST_SKIP () << "this build's allocations pass the counter by";
+	}
+
+	const u32 TARGETS = 16;
+	const u32 DRIVERS = 64;
+	const u32 WARM_UP = 120;
+	const u32 FRAMES = 1200;
+	const u32 x = KGENode::AttrID < KGETransform >( KGETransform::ATTR_X_LOC );
+	const u32 y = KGENode::AttrID < KGETransform >( KGETransform::ATTR_Y_LOC );
+
+	KGEAction* parent = new KGEAction ();
+	parent->Retain ();
+	parent->Start ();
+	std::vector < KGETransform* > targets;
+	for ( u32 i = 0; i < TARGETS; ++i ) {
+		targets.push_back ( new KGETransform ());
+		targets.back ()->Retain ();
+	}
+	std::vector < KGEEaseDriver* > drivers;
+	for ( u32 i = 0; i < DRIVERS; ++i ) {
+		KGEEaseDriver* driver = new KGEEaseDriver ();
+		driver->Retain ();
+		driver->ReserveLinks ( 1 + i % 2 );
+		driver->SetLink ( 0, targets [ i % TARGETS ], x, 1.0f, i % USEase::TOTAL_TYPES );
+		driver->SetLink ( 1, targets [ i % TARGETS ], y, -1.0f, i % USEase::TOTAL_TYPES );
+		driver->SetSpan ( 0.3f + 0.05f * ( float )( i % 13 ));
+		driver->Attach ( parent );
+		drivers.push_back ( driver );
+	}
+
+	u32 frame = 0;
+	auto runFrame = [ & ]() {
+		for ( KGEEaseDriver* driver : drivers ) {
+			if ( !driver->IsActive ()) {
+				driver->Attach ( parent );
+			}
+		}
+		drivers [( frame * 7 ) % DRIVERS ]->SetThrottle ( frame % 2 ? 1.0f : 0.5f );
+		Step ( 1.0f / 60.0f );
+		++frame;
+	};
+
+	for ( u32 i = 0; i < WARM_UP; ++i ) {
+		runFrame ();
+	}
+	const KGEEaseRuns* runs = dynamic_cast < const KGEEaseRuns* >( parent->GetChildRuns ());
+	ASSERT_NE ( runs, nullptr );
+
+	std::vector < u64 > allocations ( FRAMES, 0 );
+	u32 tidied = 0;
+	for ( u32 i = 0; i < FRAMES; ++i ) {
+		u32 records = runs->CountRecords ();
+		AllocationCounter counter;
+		runFrame ();
+		allocations [ i ] = counter.Count ();
+		tidied += runs->CountRecords () < records ? 1 : 0;
+	}
+
+	EXPECT_GT ( tidied, 10u ) << "the scene tidies its runs";
+	for ( u32 i = 0; i < FRAMES; ++i ) {
+		EXPECT_EQ ( allocations [ i ], 0u ) << "frame " << WARM_UP + i;
+		if ( allocations [ i ]) break;
+	}
+
+	for ( KGEEaseDriver* driver : drivers ) {
+		driver->Stop ();
+		driver->Release ();
+	}
+	for ( KGETransform* target : targets ) {
+		target->Release ();
+	}
+	parent->Stop ();
+	parent->Release ();
 }
 
 } // namespace

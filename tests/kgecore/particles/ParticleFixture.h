@@ -12,6 +12,7 @@
 #include "kgecore/particles/KGEParticleState.h"
 #include "kgecore/particles/KGEParticleSystem.h"
 #include "kgecore/particles/KGEParticleTimedEmitter.h"
+#include "kgecore/space/KGETransform.h"
 #include "support/NodeScriptFixture.h"
 #include "support/TempDir.h"
 #include "uslscore/math/USRand.h"
@@ -26,7 +27,7 @@
 // text ), which writes a file into a folder of the test's own and answers
 // its path; logged ( text ) and clearLog (); and the functions of
 // helpers.lua. The emitters' base class is published too, which start-up
-// leaves out.
+// leaves out, and plain transforms to parent emitters to.
 class ParticleFixture : public NodeScriptFixture {
 protected:
 
@@ -121,6 +122,7 @@ protected:
 		RegisterClass < KGEParticleState >();
 		RegisterClass < KGEParticleSystem >();
 		RegisterClass < KGEParticleTimedEmitter >();
+		RegisterClass < KGETransform >();
 		RegisterLogFunctions ();
 		lua_register ( mState, "particles", _particles );
 		lua_register ( mState, "sprites", _sprites );

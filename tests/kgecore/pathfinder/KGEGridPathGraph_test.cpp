@@ -59,19 +59,17 @@ TEST_F ( KGEGridPathGraphTest, HeuristicsMeasureFromCellToCell ) {
 }
 
 //----------------------------------------------------------------//
-// Every id from 0 up names a cell of a grid with cells, those beyond the
-// cells by wrapping onto them.
-TEST_F ( KGEGridPathGraphTest, IdsFromZeroUpAreNodes ) {
+// Every id names a cell of a grid with cells: those beyond the cells by
+// wrapping onto them, those below 0 cells off the grid.
+TEST_F ( KGEGridPathGraphTest, EveryIdIsANodeOfAGridWithCells ) {
 
 	KGEGridPathGraph* graph = Make < KGEGridPathGraph >();
 	EXPECT_FALSE ( graph->IsNode ( 0 ));
 
 	graph->SetGrid ( MakeGrid ( 3, 2, 1.0f, 1.0f, KGEGridSpace::RECT_SHAPE ));
-	EXPECT_TRUE ( graph->IsNode ( 0 ));
-	EXPECT_TRUE ( graph->IsNode ( 5 ));
-	EXPECT_TRUE ( graph->IsNode ( 6 ));
-	EXPECT_TRUE ( graph->IsNode ( INT32_MAX ));
-	EXPECT_FALSE ( graph->IsNode ( -1 ));
+	for ( s32 id : { 0, 5, 6, INT32_MAX, -1, INT32_MIN }) {
+		EXPECT_TRUE ( graph->IsNode ( id )) << id;
+	}
 
 	graph->SetGrid ( MakeGrid ( 0, 2, 1.0f, 1.0f, KGEGridSpace::RECT_SHAPE ));
 	EXPECT_FALSE ( graph->IsNode ( 0 ));

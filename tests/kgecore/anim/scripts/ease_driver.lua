@@ -34,6 +34,52 @@ for easeType = 0, 15 do
 	assert ( near ( total, 10, 1e-4 ), easeType .. ': ' .. total )
 end
 
+-- a type beyond the curves is taken silently, and never moves its target,
+-- however the driver is made, through the span's end and in every mode
+local continuing = KGEEaseDriver.new ()
+for _, case in ipairs {
+	{ 'moveLoc', function ( t ) return t:moveLoc ( 10, 0, 0, 1, 16 ) end },
+	{ 'seekLoc', function ( t ) return t:seekLoc ( 10, 0, 0, 1, 99 ) end },
+	{ 'moveAttr', function ( t ) return t:moveAttr ( X, 10, 1, -1 ) end },
+	{ 'setLink', function ( t )
+		local driver = KGEEaseDriver.new ()
+		driver:reserveLinks ( 1 )
+		driver:setLink ( 1, t, X, 10, 99 )
+		driver:setSpan ( 1 )
+		driver:start ()
+		return driver
+	end },
+	{ 'setLink from a source', function ( t )
+		local goal = KGETransform.new ()
+		goal:setLoc ( 10, 0 )
+		goal:forceUpdate ()
+		local driver = KGEEaseDriver.new ()
+		driver:reserveLinks ( 1 )
+		driver:setLink ( 1, t, X, goal, X, 99 )
+		driver:setSpan ( 1 )
+		driver:start ()
+		return driver
+	end },
+	{ 'CONTINUE', function ( t )
+		continuing:reserveLinks ( 1 )
+		continuing:setLink ( 1, t, X, 10, 99 )
+		continuing:setSpan ( 0.5 )
+		continuing:setMode ( KGETimer.CONTINUE )
+		continuing:start ()
+		return continuing
+	end },
+} do
+	local name, make = unpack ( case )
+	local transform = KGETransform.new ()
+	clearLog ()
+	local driver = make ( transform )
+	assert ( driver and driver:isActive () and not logged ( 'ease' ), name )
+	step ( 0 )
+	for i = 1, 5 do step ( 0.25 ) end
+	assert ( x ( transform ) == 0, name .. ': ' .. x ( transform ))
+	driver:stop ()
+end
+
 -- a seek lands on its goal; drivers of opposite moves cancel
 local transform = KGETransform.new ()
 transform:setLoc ( 3, 4, 0 )
@@ -135,9 +181,6 @@ assert ( driver and not driver:isActive ())
 
 -- bad arguments are reported and change nothing
 clearLog ()
-assert ( transform:moveLoc ( 1, 0, 0, 1, 16 ) == nil )
-assert ( logged ( 'Unknown ease type 16' ))
-clearLog ()
 assert ( transform:moveAttr ( KGEColor.ATTR_R_COL, 1, 1 ) == nil )
 assert ( logged ( 'No such attribute' ))
 driver = KGEEaseDriver.new ()
@@ -148,9 +191,6 @@ driver:reserveLinks ( 1 )
 clearLog ()
 driver:setLink ( 0, transform, X, 1 )
 assert ( logged ( 'Index 0 is out of acceptable range [1, 1]' ))
-clearLog ()
-driver:setLink ( 1, transform, X, 1, 99 )
-assert ( logged ( 'Unknown ease type 99' ))
 clearLog ()
 driver:setLink ( 1, transform, X, 0 / 0 )
 assert ( logged ( 'not a finite number' ))

@@ -61,15 +61,25 @@ timer:setAttr ( KGETimer.ATTR_TIME, 9 )
 assert ( timer:getTime () == 1.5 )
 timer:stop ()
 
+-- a mode beyond the seven is taken as it is, silently: the time runs on
+-- forward, past the span's end, without events and never done, and setTime
+-- leaves it where it is
+for _, mode in ipairs { 7, 9, -1 } do
+	timer = startTimer ( KGETimer.REVERSE, 0, 1, {})
+	events ()
+	clearLog ()
+	timer:setMode ( mode )
+	assert ( not logged ( 'mode' ), mode )
+	for i = 1, 3 do step ( 0.5 ) end
+	timer:setTime ( 0.25 )
+	assert ( timer:getTime () == 2.5 and timer:isActive () and events () == '', mode .. ': ' .. timer:getTime ())
+	timer:stop ()
+	events ()
+end
+
 -- bad arguments change nothing and are reported
 timer = startTimer ( KGETimer.NORMAL, 0, 1, {})
-step ( 0.25 )
-clearLog ()
-timer:setMode ( 7 )
-assert ( logged ( 'unknown mode 7' ))
-timer:setMode ( -1 )
-step ( 0.25 )
-assert ( timer:getTime () == 0.5 )          -- still NORMAL
+step ( 0.5 )
 for _, bad in ipairs {
 	function () timer:setTime ( 0 / 0 ) end,
 	function () timer:setSpeed ( 1 / 0 ) end,

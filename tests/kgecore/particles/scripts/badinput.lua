@@ -102,3 +102,17 @@ expectLogged ( "unexpected 'KGEParticleState'", function ()
 end )
 
 clearLog ()
+
+-- a pushed particle's or sprite's values that are no finite number read as
+-- their defaults, silently: the place 0, the scale 1 (a sprite's place must
+-- be numbers, by its type letters)
+system = makeSystem ( 4, 0, 4, makeState ( 10 ))
+clearLog ()
+assert ( system:pushParticle ( 'x', 2, 0 / 0, {} ) == true )
+system:surge ( 1, 1 / 0, 'y', 3, true )
+assert ( system:pushSprite ( 0 / 0, 5, 'r', 0 / 0, -1 / 0 ) == true )
+assert ( not logged ( 'finite' ) and not logged ( "expected a 'number'" ))
+local pushedParticles = {}
+for i, p in ipairs ( particles ( system )) do pushedParticles [ i ] = table.concat ( p.registers, ' ' ) end
+assert ( table.concat ( pushedParticles, ', ' ) == '0 2 0 0, 0 0 3 0', table.concat ( pushedParticles, ', ' ))
+assert ( table.concat ( sprites ( system ) [ 1 ], ' ', 1, 5 ) == '0 5 0 1 1', table.concat ( sprites ( system ) [ 1 ], ' ', 1, 5 ))

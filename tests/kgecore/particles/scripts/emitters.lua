@@ -125,6 +125,32 @@ end
 assert ( table.concat ( counts, ' ' ) == '3 4 5', table.concat ( counts, ' ' ))
 emitter:stop ()
 
+-- timed, under a parent: the first burst already comes out where the
+-- parent puts the emitter, the parent placed in the same step or built
+-- before and the emitter placed or not
+for _, case in ipairs {
+	-- parent built a step ahead, emitter's own place, burst's place
+	{ false, { 1, 2 }, { 11, 22 }},
+	{ true, nil, { 10, 20 }},
+	{ true, { -3, 4 }, { 7, 24 }},
+} do
+	local built, own, want = unpack ( case )
+	local parent = KGETransform.new ()
+	parent:setLoc ( 10, 20 )
+	if built then step ( 0 ) end
+	emitter = KGEParticleTimedEmitter.new ()
+	emitter:setParent ( parent )
+	if own then emitter:setLoc ( unpack ( own )) end
+	system = collector ()
+	emitter:setSystem ( system )
+	emitter:start ()
+	step ( 0 )
+	p = pushed ( system ) [ 1 ]
+	local what = string.format ( 'parent built before: %s, burst', tostring ( built ))
+	expectNear ( p [ 1 ], want [ 1 ], what .. ' x' ) expectNear ( p [ 2 ], want [ 2 ], what .. ' y' )
+	emitter:stop ()
+end
+
 -- A started distance emitter at the origin with the distance range, fed
 -- into a collector; its first update has anchored it.
 local function distanceEmitter ( ... )

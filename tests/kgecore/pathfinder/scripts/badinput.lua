@@ -28,28 +28,33 @@ expectLogged ( 'start node 1 is not a node of the graph', function ()
 end )
 assert ( logged ( 'target node 2 is not a node of the graph' ))
 
--- start or target below the first cell are no nodes; ids beyond the cells
--- wrap onto them, so such a start is searched from and such a target,
--- unless it is the start, is never reached
+-- every id names a cell, silently: ids beyond the cells wrap onto them, so
+-- such a start is searched from and such a target, unless it is the start,
+-- is never reached; ids below the first cell name cells off the grid's left
+-- edge (node 0 the cell left of node 1), from which a search steps onto the
+-- grid when they touch it, and which it never reaches
 finder:setGraph ( grid )
+local function path ()
+	local entries = {}
+	for i = 1, finder:getPathSize () do entries [ i ] = finder:getPathEntry ( i ) end
+	return table.concat ( entries, ' ' )
+end
 local outside = {
-	-- start, target, what is logged (or nothing), path size
-	{ 0, 1, 'start node 0 is not', 0 },
-	{ -3, 2, 'start node -3 is not', 0 },
-	{ 1, -1, 'target node -1 is not', 0 },
-	{ 11, 1, nil, 3 },
-	{ 1, 11, nil, 0 },
-	{ 12, 12, nil, 1 },
+	-- start, target, path
+	{ 0, 5, '0 1 2 3 4 5' },
+	{ 0, 1, '0 1' },
+	{ -3, 2, '' },
+	{ 1, -1, '' },
+	{ 0, 0, '0' },
+	{ 11, 1, '11 6 1' },
+	{ 1, 11, '' },
+	{ 12, 12, '12' },
 }
 for _, case in ipairs ( outside ) do
 	finder:init ( case [ 1 ], case [ 2 ])
 	clearLog ()
-	assert ( finder:findPath () == false and finder:getPathSize () == case [ 4 ], case [ 1 ] .. ' to ' .. case [ 2 ])
-	if case [ 3 ] then
-		assert ( logged ( case [ 3 ]), 'not logged: ' .. case [ 3 ])
-	else
-		assert ( not logged ( 'not a node' ), case [ 1 ] .. ' to ' .. case [ 2 ] .. ' logged' )
-	end
+	assert ( finder:findPath () == false and path () == case [ 3 ], case [ 1 ] .. ' to ' .. case [ 2 ] .. ': ' .. path ())
+	assert ( not logged ( 'not a node' ), case [ 1 ] .. ' to ' .. case [ 2 ] .. ' logged' )
 end
 
 -- node ids beyond 32 bits are refused, not wrapped onto a cell

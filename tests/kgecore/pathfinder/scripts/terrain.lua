@@ -85,3 +85,24 @@ finder:setTerrainDeck ( terrain )
 assert ( search ( finder, unknown, 1, 1, 3, 1 ) == false and finder:getPathSize () == 0 )
 finder:setTerrainDeck ()
 assert ( search ( finder, unknown, 1, 1, 3, 1 ) == false and finder:getPathSize () == 3 )
+
+-- a start id beyond the cells steps from the terrain of the cell it wraps
+-- onto: from code 2 (5.5) the step back to code 1 (5) costs less than the
+-- target's, so the search expands it before it ends, in four expansions
+local strip = makeGrid { '1233' }
+local slopes = KGEPathTerrainDeck.new ()
+slopes:reserve ( 3, 1 )
+slopes:setTerrainVec ( 1, 5 )
+slopes:setTerrainVec ( 2, 5.5 )
+finder = KGEPathFinder.new ()
+finder:setGraph ( strip )
+finder:setTerrainDeck ( slopes )
+finder:reserveTerrainWeights ( 1 )
+finder:setTerrainScale ( 1, 1, 0 )
+finder:setWeight ( 1, 0 )
+finder:init ( strip:getCellAddr ( 2, 1 ) + 4, strip:getCellAddr ( 4, 1 ))
+local expansions = 1
+while finder:findPath ( 1 ) do expansions = expansions + 1 end
+local entries = {}
+for i = 1, finder:getPathSize () do entries [ i ] = finder:getPathEntry ( i ) end
+assert ( expansions == 4 and table.concat ( entries, ' ' ) == '6 3 4', expansions .. ': ' .. table.concat ( entries, ' ' ))
