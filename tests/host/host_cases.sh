@@ -161,7 +161,7 @@ default_bad_archive)
 default_nothing)
 	run
 	expect_out
-	expect_err
+	expect_err "No data.pck, Data/ or ../../Data/ in $work/: nothing to run"$'\n'
 	;;
 
 failing_script_goes_on)
