@@ -14,7 +14,7 @@
 
 #ifdef KGE_DEV_BUILD
 	#include "debugger/Src/ScriptDebugger.h"
-	#include "kgecore/core/KGEHostCallbacks.h"
+	#include "kgecore/core/KGELogMgr.h"
 	#include "kgecore/sim/KGECoroutine.h"
 #endif
 
@@ -119,7 +119,7 @@ void OnScriptError ( const char* message, lua_State* L, int level ) {
 //----------------------------------------------------------------//
 void StartDebugger ( const char* instanceName ) {
 	ScriptDebuggerInit ( AKUGetLuaState (), instanceName );
-	KGEHostCallbacks::Get ().mLogLine = ScriptDebuggerLog;
+	KGELogMgr::SetLogHook ( ScriptDebuggerLog );
 	KGECoroutine::SetThreadCreatedHook ( ScriptDebuggerRegisterThread );
 }
 #endif

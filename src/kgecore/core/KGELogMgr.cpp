@@ -130,6 +130,13 @@ void KGELogMgr::Print ( const char* format, ... ) {
 }
 
 //----------------------------------------------------------------//
+KGELogMgr::LogHook KGELogMgr::SetLogHook ( LogHook hook ) {
+	LogHook previous = KGEHostCallbacks::Get ().mLogLine;
+	KGEHostCallbacks::Get ().mLogLine = hook;
+	return previous;
+}
+
+//----------------------------------------------------------------//
 void KGELogMgr::PrintIfLevelV ( u32 level, const char* format, va_list args ) {
 	if ( level <= this->mLevel ) {
 		this->PrintV ( format, args );
