@@ -175,6 +175,16 @@ public:
 	// A field of the table or userdata at the index, read as ValueOr reads.
 	template < typename TYPE >
 	TYPE            FieldValueOr            ( int index, const char* name, TYPE fallback );
+	// One named number field of a table, written or read back with a
+	// fallback: the game natives' serialized fields.
+	template < typename TYPE >
+	TYPE GetField ( int index, const char* name, TYPE fallback ) {
+		return this->FieldValueOr < TYPE >( index, name, fallback );
+	}
+	template < typename TYPE >
+	void SetField ( int index, const char* name, TYPE value ) {
+		this->SetConstant ( index, name, value );
+	}
 
 	// records read from consecutive numbers; a missing number takes its fallback
 	USBox           ReadBox                 ( int index ) const;
