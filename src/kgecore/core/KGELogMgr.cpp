@@ -272,7 +272,7 @@ int KGELogMgr::_openFile ( lua_State* L ) {
 	KGE_LUA_SETUP_SINGLETON ( KGELogMgr, "" )
 
 	if ( !state.CheckArgTypes ( 1, "S", true )) return 0;
-	self->OpenFile ( state.ValueOr < const char* >( 1, "" ));
+	self->OpenFile ( state.FileNameOr ( 1, "" ));
 	return 0;
 }
 

@@ -172,6 +172,10 @@ public:
 	// the floats at index, index + 1 and index + 2, each read as ValueOr
 	// with the fallback's component
 	USMetaVec3D < float > Vec3Or            ( int index, const USMetaVec3D < float >& fallback ) const;
+	// A file name: the string at the index, else the fallback. A Lua string
+	// may hold a NUL byte, where the name a file function sees would end; such
+	// a name is reported and reads as the fallback, so no other file is used.
+	const char*     FileNameOr              ( int index, const char* fallback ) const;
 	// A field of the table or userdata at the index, read as ValueOr reads.
 	template < typename TYPE >
 	TYPE            FieldValueOr            ( int index, const char* name, TYPE fallback );

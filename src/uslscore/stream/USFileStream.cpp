@@ -77,7 +77,7 @@ bool USFileStream::Open ( const char* filename, u32 mode ) {
 	}
 
 	// An existing file must be one the stream can measure and seek: a regular
-	// file of at most 4 GiB.
+	// file below 4 GiB.
 	this->mFile = creates ? zl_fopen ( filename, cmode ) : zl_fopen_regular ( filename, cmode );
 	if ( !this->mFile ) return false;
 	this->mCaps = openMode.mCaps;

@@ -379,6 +379,22 @@ TEST_F ( KGELuaStateTest, FieldsAreReadOnlyFromIndexableValues ) {
 }
 
 //----------------------------------------------------------------//
+// A name a NUL byte would cut short names no file: it reads as the fallback.
+TEST_F ( KGELuaStateTest, FileNamesHoldingANulByteAreRefused ) {
+	lua_pushstring ( mState, "plain.txt" );
+	lua_pushlstring ( mState, "kept.txt\0gone", 13 );
+	mState.PushInt ( 3 );
+
+	EXPECT_STREQ ( mState.FileNameOr ( 1, "" ), "plain.txt" );
+	EXPECT_STREQ ( mState.FileNameOr ( 3, "fallback" ), "fallback" );
+	EXPECT_TRUE ( LuaReports::Errors ().empty ());
+	EXPECT_EQ ( mState.FileNameOr ( -2, nullptr ), nullptr );
+	ASSERT_EQ ( LuaReports::Errors ().size (), 1u );
+	EXPECT_EQ ( LuaReports::Errors ()[ 0 ].mMessage, "Bad file name at position 2: a NUL byte follows 'kept.txt'" );
+	EXPECT_EQ ( mState.StackTop (), 3 );
+}
+
+//----------------------------------------------------------------//
 TEST_F ( KGELuaStateTest, NumberFieldsAreWrittenAndReadBack ) {
 
 	lua_newtable ( mState );
