@@ -197,13 +197,17 @@ public:
 
 	void OnDone ( USDataIOTask* ) { this->mDone.Signal ( 1 ); }
 
-	// The task thread and the statics it touches are made before the pool
-	// is installed, so nothing made from the pool outlives it.
-	void LoadOnTaskThread ( const char* filename, USDataBuffer& buffer ) {
+	// Made before the pool is installed: the task thread deletes it after it
+	// has said it is done, maybe once the pool is gone.
+	USDataIOTask* NewTask () {
 		USDataIOTask* task = new USDataIOTask ();
 		task->mThread = &this->mThread;
 		task->mPriority = USTaskBase::PRIORITY_ON_TASK_THREAD;
 		task->SetCallback ( this, &USDataBufferTooLarge::OnDone );
+		return task;
+	}
+
+	void LoadOnTaskThread ( USDataIOTask* task, const char* filename, USDataBuffer& buffer ) {
 		task->LoadData ( filename, buffer );
 		this->mDone.Wait ( USSemaphore::INFINITE_WAIT );
 	}
@@ -225,15 +229,18 @@ public:
 TEST_F ( USDataBufferTooLarge, IsRefusedOnAnyThread ) {
 	ASSERT_TRUE ( mTemp.Write ( "small.bin", "small" ));
 	ASSERT_TRUE ( this->MakeSparse ( "big.bin", 2 * POOL_SIZE ));
+	// The task thread and the statics a load touches are made before any
+	// pool is installed, so nothing made from the pool outlives it.
 	USDataBuffer buffer;
-	this->LoadOnTaskThread ( "small.bin", buffer );
+	this->LoadOnTaskThread ( this->NewTask (), "small.bin", buffer );
 	ASSERT_EQ ( Contents ( buffer ), "small" );
 
 	const std::string refusal = "USDataBuffer: cannot hold 'big.bin': its 2097152 bytes do not fit in memory\n";
 	bool loaded = true;
 	EXPECT_EQ ( this->WithSmallPool ([ & ]() { loaded = buffer.Load ( "big.bin" ); }), refusal );
 	EXPECT_FALSE ( loaded );
-	EXPECT_EQ ( this->WithSmallPool ([ & ]() { this->LoadOnTaskThread ( "big.bin", buffer ); }), refusal );
+	USDataIOTask* task = this->NewTask ();
+	EXPECT_EQ ( this->WithSmallPool ([ & ]() { this->LoadOnTaskThread ( task, "big.bin", buffer ); }), refusal );
 	EXPECT_EQ ( Contents ( buffer ), "small" );
 }
 
