@@ -9,11 +9,12 @@
 #include "kgecore/lua/KGEStartupScript.h"
 #include "kgeext-fmod-designer/AKU-fmod-designer.h"
 #include "natives/Src/AKUQNKavo.h"
+#include "zlcore/ZLFileSystem.h"
 #include "zlcore/zl_file.h"
 
 #ifdef KGE_DEV_BUILD
 	#include "debugger/Src/ScriptDebugger.h"
-	#include "kgecore/core/KGEHostCallbacks.h"
+	#include "kgecore/core/KGELogMgr.h"
 	#include "kgecore/sim/KGECoroutine.h"
 #endif
 
@@ -46,6 +47,13 @@ bool PathIs ( const char* path, bool directory ) {
 }
 
 //----------------------------------------------------------------//
+// A program started where it finds no game would otherwise end without a word.
+void ReportNoGameData () {
+	zl_fprintf ( zl_stderr, "No %s, %s/ or %s/ in %s: nothing to run\n", DATA_ARCHIVE, DATA_FOLDER, DATA_FOLDER_UP,
+		ZLFileSystem::Get ().GetWorkingPath ().c_str ());
+}
+
+//----------------------------------------------------------------//
 // With no arguments, the game's data decides what runs. A packed game is
 // mounted where the default scripts look for it.
 void ChooseDefaultArguments ( int& argc, char**& argv ) {
@@ -71,11 +79,13 @@ void ChooseDefaultArguments ( int& argc, char**& argv ) {
 		AKUSetWorkingDirectory ( "../.." );
 		found = true;
 	}
-	if ( found ) {
-		withFolder [ 0 ] = argv [ 0 ];
-		argc = 3;
-		argv = withFolder;
+	if ( !found ) {
+		ReportNoGameData ();
+		return;
 	}
+	withFolder [ 0 ] = argv [ 0 ];
+	argc = 3;
+	argv = withFolder;
 }
 
 //----------------------------------------------------------------//
@@ -109,7 +119,7 @@ void OnScriptError ( const char* message, lua_State* L, int level ) {
 //----------------------------------------------------------------//
 void StartDebugger ( const char* instanceName ) {
 	ScriptDebuggerInit ( AKUGetLuaState (), instanceName );
-	KGEHostCallbacks::Get ().mLogLine = ScriptDebuggerLog;
+	KGELogMgr::SetLogHook ( ScriptDebuggerLog );
 	KGECoroutine::SetThreadCreatedHook ( ScriptDebuggerRegisterThread );
 }
 #endif

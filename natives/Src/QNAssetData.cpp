@@ -220,7 +220,7 @@ int QNAssetData::_isLoaded ( lua_State* L ) {
 // lua: data:load ( path )
 int QNAssetData::_load ( lua_State* L ) {
 	KGE_LUA_SETUP ( QNAssetData, "US" )
-	self->LoadAsync ( state.ValueOr < const char* >( 2, "" ));
+	self->LoadAsync ( state.FileNameOr ( 2, "" ));
 	self->WaitForLoad ();
 	return 0;
 }
@@ -229,7 +229,7 @@ int QNAssetData::_load ( lua_State* L ) {
 // lua: data:loadAsync ( path )
 int QNAssetData::_loadAsync ( lua_State* L ) {
 	KGE_LUA_SETUP ( QNAssetData, "US" )
-	self->LoadAsync ( state.ValueOr < const char* >( 2, "" ));
+	self->LoadAsync ( state.FileNameOr ( 2, "" ));
 	return 0;
 }
 

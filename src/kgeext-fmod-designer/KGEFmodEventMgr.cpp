@@ -291,7 +291,7 @@ int KGEFmodEventMgr::_loadGroup ( lua_State* L ) {
 // lua: loaded = KGEFmodEventMgr.loadProject ( name )
 int KGEFmodEventMgr::_loadProject ( lua_State* L ) {
 	KGE_LUA_SETUP_SINGLETON ( KGEFmodEventMgr, "" )
-	std::string name = NameArg ( state, 1 );
+	std::string name = state.FileNameOr ( 1, "" );
 	if ( name.empty ()) return 0;
 	state.PushBool ( EventManager::Get ().LoadProject ( name.c_str ()));
 	return 1;
@@ -301,7 +301,7 @@ int KGEFmodEventMgr::_loadProject ( lua_State* L ) {
 // lua: loaded = KGEFmodEventMgr.loadVoiceProject ( name [, { { lineCode, seconds }, ... } ])
 int KGEFmodEventMgr::_loadVoiceProject ( lua_State* L ) {
 	KGE_LUA_SETUP_SINGLETON ( KGEFmodEventMgr, "" )
-	std::string name = NameArg ( state, 1 );
+	std::string name = state.FileNameOr ( 1, "" );
 	if ( name.empty ()) return 0;
 	EventManager& manager = EventManager::Get ();
 	VoiceLineList list = ReadLineList ( state, 2 );

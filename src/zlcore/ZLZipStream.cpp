@@ -205,11 +205,11 @@ bool ZLZipStream::OpenEntry ( const ZLZipArchive& archive, const ZLZipFileEntry&
 	this->mBaseAddr = ( u32 )dataStart;
 	if ( fseek ( this->mFile, ( long )dataStart, SEEK_SET ) != 0 ) return Fail ( archive, entry, "the archive file cannot be read" );
 
-	if ( entry.mCompressedSize == entry.mUncompressedSize ) {
-		if ( entry.mCompression != 0 ) return Fail ( archive, entry, "compressed entry as long as its data" );
-		return true;
+	// The method decides, not the sizes: deflate can make small data exactly
+	// as long as it was.
+	if ( entry.mCompression == 0 ) {
+		return ( entry.mCompressedSize == entry.mUncompressedSize ) || Fail ( archive, entry, "stored entry whose sizes differ" );
 	}
-	if ( entry.mCompression == 0 ) return Fail ( archive, entry, "stored entry whose sizes differ" );
 
 	this->mIsDeflated = true;
 	if ( entry.mUncompressedSize <= MAX_WHOLE_SIZE ) {

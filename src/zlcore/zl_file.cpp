@@ -27,6 +27,17 @@ ZLFile* NewFile () {
 }
 
 //----------------------------------------------------------------//
+ZLFile* OpenNewFile ( const char* filename, const char* mode, bool regularOnly ) {
+
+	ZLFile* file = NewFile ();
+	if ( file && file->Open ( filename, mode, regularOnly ) != 0 ) {
+		zl_free ( file );
+		return nullptr;
+	}
+	return file;
+}
+
+//----------------------------------------------------------------//
 ZLFile* WrapFile ( FILE* stream ) {
 
 	if ( !stream ) return nullptr;
@@ -54,6 +65,25 @@ bool IsReal ( ZLFile* file ) {
 //----------------------------------------------------------------//
 ZLZipStream* ArchiveOf ( ZLFile* file ) {
 	return ( file && file->mIsArchive ) ? file->mZip : nullptr;
+}
+
+//----------------------------------------------------------------//
+// Refuses, naming the file, what a loader cannot read.
+FILE* OpenRegularFile ( const char* name, const char* path, const char* mode ) {
+
+	ZLSysStat info;
+	FILE* stream = zl_sys_fopen_existing ( path, mode, info );
+	if ( !stream ) return nullptr;
+	if ( info.mIsRegular && info.mSize <= ZL_MAX_POSITION ) return stream;
+
+	fclose ( stream );
+	if ( info.mIsRegular ) {
+		zl_printf ( "ZLFile: cannot open '%s': its %lld bytes are more than the %ld the file layer reads\n", name, ( long long )info.mSize, ZL_MAX_POSITION );
+	}
+	else {
+		zl_printf ( "ZLFile: cannot open '%s': not a regular file\n", name );
+	}
+	return nullptr;
 }
 
 //----------------------------------------------------------------//
@@ -89,7 +119,7 @@ int ZLFile::Close () {
 //----------------------------------------------------------------//
 // Paths held by a mount open only for reading, and only from the archive: a
 // real file of the same name is never used in its place.
-int ZLFile::Open ( const char* path, const char* mode ) {
+int ZLFile::Open ( const char* path, const char* mode, bool regularOnly ) {
 
 	if ( !path || !mode ) return -1;
 	ZLFileSystem& fileSystem = ZLFileSystem::Get ();
@@ -103,7 +133,7 @@ int ZLFile::Open ( const char* path, const char* mode ) {
 	ZLVirtualPath* mount = fileSystem.FindBestVirtualPath ( absolute.c_str ());
 
 	if ( !mount ) {
-		FILE* stream = fopen ( absolute.c_str (), mode );
+		FILE* stream = regularOnly ? OpenRegularFile ( path, absolute.c_str (), mode ) : fopen ( absolute.c_str (), mode );
 		if ( !stream ) return -1;
 		this->mIsArchive = false;
 		this->mFile = stream;
@@ -161,13 +191,12 @@ void zl_cleanup () {
 
 //----------------------------------------------------------------//
 ZLFile* zl_fopen ( const char* filename, const char* mode ) {
+	return OpenNewFile ( filename, mode, false );
+}
 
-	ZLFile* file = NewFile ();
-	if ( file && file->Open ( filename, mode ) != 0 ) {
-		zl_free ( file );
-		return nullptr;
-	}
-	return file;
+//----------------------------------------------------------------//
+ZLFile* zl_fopen_regular ( const char* filename, const char* mode ) {
+	return OpenNewFile ( filename, mode, true );
 }
 
 //----------------------------------------------------------------//

@@ -26,7 +26,9 @@ struct ZLFile {
 	};
 
 	//----------------------------------------------------------------//
-	int         Open            ( const char* path, const char* mode );
+	// With regularOnly, a real file opens only when it is a regular file that
+	// the layer's 32-bit positions can cover (see zl_fopen_regular).
+	int         Open            ( const char* path, const char* mode, bool regularOnly = false );
 	int         Close           ();
 	void        SetFile         ( FILE* file );
 };
@@ -48,6 +50,12 @@ void        zl_init                 ();
 void        zl_cleanup              ();
 
 ZLFile*     zl_fopen                ( const char* filename, const char* mode );
+// Opens an existing file for reading, as loaders want one: only a regular
+// file, and no larger than ZL_MAX_POSITION. A named pipe, a device or a folder
+// would block a loader or read as nonsense, and a larger file's size and
+// positions do not fit the layer; each is refused at once with a line naming
+// it. Archive entries always qualify. The mode must begin with 'r'.
+ZLFile*     zl_fopen_regular        ( const char* filename, const char* mode );
 int         zl_fopen_s              ( ZLFile** file, const char* filename, const char* mode );
 ZLFile*     zl_freopen              ( const char* filename, const char* mode, ZLFile* file );
 int         zl_fclose               ( ZLFile* file );

@@ -13,6 +13,7 @@
 
 struct ZLSysStat {
 	bool    mIsDir;
+	bool    mIsRegular;
 	s64     mTimeChanged;
 	s64     mTimeModified;
 	s64     mTimeAccessed;
@@ -27,6 +28,10 @@ int         zl_sys_mkdir            ( const char* path );
 int         zl_sys_rmdir            ( const char* path );
 int         zl_sys_stat             ( const char* path, ZLSysStat& info );
 
+// As fopen for a mode beginning with 'r', but never waiting: a named pipe
+// without a writer or a device opens at once. The status is that of what was
+// opened, so no rename can slip between the two.
+FILE*       zl_sys_fopen_existing   ( const char* path, const char* mode, ZLSysStat& info );
 // As freopen; a failure also releases the stream, whose handle is then gone.
 FILE*       zl_sys_freopen          ( const char* path, const char* mode, FILE* file );
 FILE*       zl_sys_popen            ( const char* command, const char* mode );

@@ -1,10 +1,26 @@
 #include "zlcore/zl_sys.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <limits.h>
 #include <stdlib.h>
+#include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+namespace {
+
+//----------------------------------------------------------------//
+void FillStat ( const struct stat& status, ZLSysStat& info ) {
+	info.mIsDir = S_ISDIR ( status.st_mode );
+	info.mIsRegular = S_ISREG ( status.st_mode );
+	info.mTimeChanged = ( s64 )status.st_ctime;
+	info.mTimeModified = ( s64 )status.st_mtime;
+	info.mTimeAccessed = ( s64 )status.st_atime;
+	info.mSize = ( s64 )status.st_size;
+}
+
+} // namespace
 
 //================================================================//
 // working directory, directories and status
@@ -39,13 +55,31 @@ int zl_sys_stat ( const char* path, ZLSysStat& info ) {
 
 	struct stat status;
 	if ( stat ( path, &status ) != 0 ) return -1;
-
-	info.mIsDir = S_ISDIR ( status.st_mode );
-	info.mTimeChanged = ( s64 )status.st_ctime;
-	info.mTimeModified = ( s64 )status.st_mtime;
-	info.mTimeAccessed = ( s64 )status.st_atime;
-	info.mSize = ( s64 )status.st_size;
+	FillStat ( status, info );
 	return 0;
+}
+
+//================================================================//
+// opening
+//================================================================//
+
+//----------------------------------------------------------------//
+// Opened without waiting, then made to wait again, as a stream's reads expect.
+FILE* zl_sys_fopen_existing ( const char* path, const char* mode, ZLSysStat& info ) {
+
+	if ( mode [ 0 ] != 'r' ) return nullptr;
+	int flags = ( strchr ( mode, '+' ) ? O_RDWR : O_RDONLY ) | O_NONBLOCK | O_CLOEXEC;
+	int fd = open ( path, flags );
+	if ( fd < 0 ) return nullptr;
+
+	struct stat status;
+	FILE* file = nullptr;
+	if ( fstat ( fd, &status ) == 0 && fcntl ( fd, F_SETFL, fcntl ( fd, F_GETFL ) & ~O_NONBLOCK ) == 0 ) {
+		FillStat ( status, info );
+		file = fdopen ( fd, mode );
+	}
+	if ( !file ) close ( fd );
+	return file;
 }
 
 //================================================================//

@@ -4,6 +4,11 @@
 -- follows names the file, and that it gives the cause. SAMPLE names the
 -- sample game's folder, whose real assets are cut short for the truncated
 -- cases. The script runs on to the end: nothing of a failed file is used.
+-- Then every loader that reads its file is given one no loader can read: a
+-- named pipe and a file of more than 4 GiB (sparse) are refused
+-- at once by the file layer, whose line gives the cause beside the loader's
+-- own ("+" in the marker: one line or more); a name holding a NUL byte is
+-- refused as a whole, so the file its first part names is not touched.
 -- Then what a game does next with some kinds of failed file.
 local function write ( name, bytes )
 	local file = assert ( io.open ( name, "wb" ))
@@ -61,6 +66,30 @@ for _, loader in ipairs ( loaders ) do
 		load ( file )
 	end
 end
+-- loaders that answer false and say nothing of a missing file
+local silent = {
+	{ "buffer", function ( f ) KGEDataBuffer.new ():load ( f ) end, "bin" },
+	{ "stream", function ( f ) KGEFileStream.new ():open ( f ) end, "bin" },
+}
+for _, loader in ipairs ( silent ) do
+	loaders [ #loaders + 1 ] = { loader [ 1 ], loader [ 2 ], loader [ 3 ], nil, true }
+end
+
+local unreadable = {
+	{ "pipe", "not a regular file|+", function ( file ) os.execute ( "mkfifo " .. file ) end },
+	{ "huge", "bytes are more than the 4294967295|+", function ( file ) os.execute ( "truncate -s 4294967396 " .. file ) end },
+	{ "nul", "a NUL byte follows", function ( file ) write ( file, WRONG ) return file .. "\0.tail" end },
+}
+for _, loader in ipairs ( loaders ) do
+	local name, load, extension, _, bad = unpack ( loader )
+	for _, case in ipairs ( bad and unreadable or {}) do
+		local file = case [ 1 ] .. "_" .. name .. "." .. extension
+		local given = case [ 3 ]( file )
+		print ( "@@case " .. file .. "|" .. case [ 2 ])
+		load ( given or file )
+	end
+end
+
 -- What a game goes on to do with a file that failed to load: each kind is
 -- given a missing and a wrong file. "@@only" cases must print nothing but
 -- the load's one line; the sound events of a failed project may say, each,

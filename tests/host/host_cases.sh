@@ -115,6 +115,23 @@ default_archive)
 	expect_err
 	;;
 
+default_archive_from_python)
+	# the README's packing command deflates every file, small ones too: this
+	# config.lua deflates to exactly its own size
+	mkdir -p pack/Scripts
+	printf 'print ( "config from archive xxxx" )\n' > pack/Scripts/config.lua
+	marker pack/Scripts/main.lua "main from archive"
+	( cd pack && python3 -m zipfile -c ../data.pck * ) || fail "cannot make the archive"
+	python3 -c 'import sys, zipfile
+entry = zipfile.ZipFile ( "data.pck" ).getinfo ( "Scripts/config.lua" )
+sys.exit ( entry.compress_type != zipfile.ZIP_DEFLATED or entry.compress_size != entry.file_size )' \
+		|| fail "config.lua is not deflated to its own size"
+	rm -rf pack
+	run
+	expect_out "config from archive xxxx" "main from archive"
+	expect_err
+	;;
+
 default_folder)
 	marker Data/Scripts/config.lua "config from folder"
 	marker Data/Scripts/main.lua "main from folder"
@@ -144,7 +161,7 @@ default_bad_archive)
 default_nothing)
 	run
 	expect_out
-	expect_err
+	expect_err "No data.pck, Data/ or ../../Data/ in $work/: nothing to run"$'\n'
 	;;
 
 failing_script_goes_on)

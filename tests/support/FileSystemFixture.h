@@ -8,9 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
+#include <filesystem>
 #include <string>
 
 // Each test runs with the file layer set up and the engine's working path in
@@ -44,6 +46,19 @@ protected:
 		TestArchiveWriter::Kind kind = TestArchiveWriter::ZIP ) {
 		EXPECT_TRUE ( mTemp.Write ( name, writer.Build ( kind )));
 		return mTemp.Path ( name );
+	}
+
+	// A named pipe nobody writes to: opening it for reading the plain way waits.
+	bool MakeFifo ( const std::string& name ) {
+		return mkfifo ( mTemp.Path ( name ).c_str (), 0600 ) == 0;
+	}
+
+	// A file of that many bytes that takes no room: the bytes are a hole.
+	bool MakeSparse ( const std::string& name, u64 size ) {
+		std::error_code error;
+		if ( !mTemp.Write ( name, "" )) return false;
+		std::filesystem::resize_file ( mTemp.Path ( name ), size, error );
+		return !error;
 	}
 
 	std::string WorkingPath () {

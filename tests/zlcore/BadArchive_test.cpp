@@ -66,7 +66,7 @@ const Damage sBadEntries [] = {
 	{ "wrong local signature",      []( Sound& s ) { s.mBytes [ s.mLayout.mLocalHeaders [ SMALL ] + 2 ] = 9; }},
 	{ "local header past the end",  []( Sound& s ) { TestArchiveWriter::PutU32 ( s.mBytes, s.Central ( SMALL, 42 ), 0x7ffffff0 ); }},
 	{ "data past the end",          []( Sound& s ) { TestArchiveWriter::PutU32 ( s.mBytes, s.Central ( SMALL, 20 ), 0x7fffff00 ); }},
-	{ "deflated, equal sizes",      []( Sound& s ) { TestArchiveWriter::PutU32 ( s.mBytes, s.Central ( SMALL, 24 ), s.CompressedSize ( SMALL )); }},
+	{ "deflated, equal, data longer", []( Sound& s ) { TestArchiveWriter::PutU32 ( s.mBytes, s.Central ( SMALL, 24 ), s.CompressedSize ( SMALL )); }},
 	{ "deflated, data too short",   []( Sound& s ) { TestArchiveWriter::PutU32 ( s.mBytes, s.Central ( SMALL, 24 ), 2000 ); }},
 	{ "deflated, data too long",    []( Sound& s ) { TestArchiveWriter::PutU32 ( s.mBytes, s.Central ( SMALL, 24 ), 999 ); }},
 	{ "deflated, corrupt",          []( Sound& s ) { s.mBytes.replace ( s.Data ( SMALL ), 40, 40, '\xff' ); }},

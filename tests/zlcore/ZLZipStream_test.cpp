@@ -21,6 +21,25 @@ std::string Pattern ( size_t size ) {
 	return bytes;
 }
 
+// The data grown by one byte at a time until deflate makes it exactly as long
+// as it is: small text, or noise with a run that pays for the block overhead.
+std::string DeflatesToItsOwnSize ( std::string data, char grow ) {
+	for ( size_t i = 0; i < 300; ++i, data += ( char )( grow ? grow : 'a' + i % 26 )) {
+		if ( !data.empty () && TestArchiveWriter::Deflate ( data ).size () == data.size ()) return data;
+	}
+	return std::string ();
+}
+
+std::string Noise ( size_t size ) {
+	std::string bytes ( size, '\0' );
+	u32 state = 777;
+	for ( char& byte : bytes ) {
+		state = state * 1103515245u + 12345u;
+		byte = ( char )( state >> 23 );
+	}
+	return bytes;
+}
+
 class ZLZipStreamTest : public ::testing::Test {
 protected:
 
@@ -93,6 +112,38 @@ TEST_F ( ZLZipStreamTest, StoredEntriesReadStraightFromTheFile ) {
 	EXPECT_EQ ( ByteAt ( *stream, 7 ), ( u8 )expected [ 7 ]);
 	EXPECT_EQ ( this->Open ( "nothing.bin" ), nullptr );
 	EXPECT_EQ ( ZLZipStream::Open ( nullptr, "stored.bin" ), nullptr );
+}
+
+// The method decides how an entry is read, whatever its sizes.
+TEST_F ( ZLZipStreamTest, DeflatedEntriesAsLongAsTheirDataOpen ) {
+	const struct {
+		const char*     mName;
+		std::string     mData;
+		bool            mWhole;
+	} cases [] = {
+		{ "text.txt", DeflatesToItsOwnSize ( "", 0 ), true },
+		{ "noise.bin", DeflatesToItsOwnSize ( Noise ( 9000 ), 'a' ), false },
+	};
+	TestArchiveWriter writer;
+	for ( const auto& entry : cases ) {
+		ASSERT_FALSE ( entry.mData.empty ()) << entry.mName;
+		writer.AddFile ( entry.mName, entry.mData );
+	}
+	ASSERT_TRUE ( mTemp.Write ( "equal.zip", writer.Build ()));
+	ZLZipArchive archive;
+	ASSERT_EQ ( archive.Open ( mTemp.Path ( "equal.zip" ).c_str ()), 0 );
+
+	for ( const auto& entry : cases ) {
+		std::unique_ptr < ZLZipStream > stream ( ZLZipStream::Open ( &archive, entry.mName ));
+		ASSERT_TRUE ( stream ) << entry.mName;
+		EXPECT_EQ ( stream->IsFullyLoaded (), entry.mWhole ) << entry.mName;
+		std::string read ( entry.mData.size () + 1, '\0' );
+		EXPECT_EQ ( stream->Read ( &read [ 0 ], read.size ()), entry.mData.size ()) << entry.mName;
+		EXPECT_EQ ( read.substr ( 0, entry.mData.size ()), entry.mData ) << entry.mName;
+		EXPECT_EQ ( stream->UnGetChar ( '#' ), 0 ) << "pushed back, not read again from the file";
+		EXPECT_EQ ( stream->Read ( &read [ 0 ], 1 ), 1u );
+		EXPECT_EQ ( read [ 0 ], '#' );
+	}
 }
 
 } // namespace

@@ -33,6 +33,41 @@ protected:
 
 const char* const sKinds [] = { "data/stored/", "data/deflated/" };
 
+// What a loader opens: a regular file whose size the layer's positions cover,
+// or an archive entry; everything else is refused at once, said so.
+TEST_F ( ZLFileTest, LoadersOpenOnlyRegularFilesTheLayerCanAddress ) {
+	ASSERT_TRUE ( mTemp.Write ( "plain.txt", "plain" ));
+	ASSERT_TRUE ( mTemp.Write ( "folder/inside.txt", "in" ));
+	ASSERT_TRUE ( this->MakeFifo ( "pipe" ));
+	ASSERT_TRUE ( this->MakeSparse ( "largest.bin", ZL_MAX_POSITION ));
+	ASSERT_TRUE ( this->MakeSparse ( "huge.bin", ( u64 )ZL_MAX_POSITION + 101 ));
+
+	const struct {
+		const char*     mName;
+		const char*     mMode;
+		const char*     mRefusal;       // null: it opens
+	} cases [] = {
+		{ "plain.txt", "rb", nullptr },
+		{ "plain.txt", "rb+", nullptr },
+		{ "largest.bin", "rb", nullptr },
+		{ "data/deflated/ten.bin", "rb", nullptr },
+		{ "pipe", "rb", "ZLFile: cannot open 'pipe': not a regular file\n" },
+		{ "folder", "r", "ZLFile: cannot open 'folder': not a regular file\n" },
+		{ "huge.bin", "rb", "ZLFile: cannot open 'huge.bin': its 4294967396 bytes are more than the 4294967295 the file layer reads\n" },
+		{ "missing.txt", "rb", "" },
+		{ "plain.txt", "wb", "" },
+	};
+	for ( const auto& c : cases ) {
+		::testing::internal::CaptureStdout ();
+		ZLFile* file = zl_fopen_regular ( c.mName, c.mMode );
+		std::string report = ::testing::internal::GetCapturedStdout ();
+		EXPECT_EQ ( file != nullptr, c.mRefusal == nullptr ) << c.mName << " " << c.mMode;
+		EXPECT_EQ ( report, c.mRefusal ? c.mRefusal : "" ) << c.mName;
+		zl_fclose ( file );
+	}
+	EXPECT_EQ ( ReadAll ( "plain.txt" ), "plain" );
+}
+
 TEST_F ( ZLFileTest, GetcAnswersBytesAsUnsignedAndMinusOneAtTheEnd ) {
 	for ( const char* kind : sKinds ) {
 		ZLFile* file = zl_fopen (( std::string ( kind ) + "bytes.bin" ).c_str (), "rb" );

@@ -130,6 +130,13 @@ void KGELogMgr::Print ( const char* format, ... ) {
 }
 
 //----------------------------------------------------------------//
+KGELogMgr::LogHook KGELogMgr::SetLogHook ( LogHook hook ) {
+	LogHook previous = KGEHostCallbacks::Get ().mLogLine;
+	KGEHostCallbacks::Get ().mLogLine = hook;
+	return previous;
+}
+
+//----------------------------------------------------------------//
 void KGELogMgr::PrintIfLevelV ( u32 level, const char* format, va_list args ) {
 	if ( level <= this->mLevel ) {
 		this->PrintV ( format, args );
@@ -265,7 +272,7 @@ int KGELogMgr::_openFile ( lua_State* L ) {
 	KGE_LUA_SETUP_SINGLETON ( KGELogMgr, "" )
 
 	if ( !state.CheckArgTypes ( 1, "S", true )) return 0;
-	self->OpenFile ( state.ValueOr < const char* >( 1, "" ));
+	self->OpenFile ( state.FileNameOr ( 1, "" ));
 	return 0;
 }
 

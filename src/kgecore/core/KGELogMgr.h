@@ -1,6 +1,7 @@
 #ifndef KGE_LOG_MGR_H
 #define KGE_LOG_MGR_H
 
+#include "kgecore/core/KGEHostCallbacks.h"
 #include "kgecore/core/KGELogFormat.h"
 #include "kgecore/lua/KGELuaClass.h"
 
@@ -12,8 +13,6 @@
 #include <string>
 
 struct ZLFile;
-
-// Receives every printed line, without its newline.
 
 //================================================================//
 // KGELogMgr
@@ -74,6 +73,12 @@ public:
 	static void     LogForState             ( lua_State* state, u32 level, const char* format, ... ) __attribute__ (( format ( printf, 3, 4 )));
 	static void     LogForStateV            ( lua_State* state, u32 level, const char* format, va_list args );
 	static void     Print                   ( const char* format, ... ) __attribute__ (( format ( printf, 1, 2 )));
+
+	// The process-wide hook that hears every line, without its newline, before
+	// it is printed (the development build's debugger forwards them); it lives
+	// in the host's callback record. Null removes it; answers the one replaced.
+	typedef KGEHostCallbacks::LogLineFunc LogHook;
+	static LogHook  SetLogHook              ( LogHook hook );
 
 	template < typename... ARGS >
 	static void LogMessage ( lua_State* state, u32 id, ARGS... args ) {

@@ -159,7 +159,7 @@ int KGEDataBuffer::Base64Form ( lua_State* L, const char* method, bool ( KGELuaS
 int KGEDataBuffer::StartAsync ( lua_State* L, bool save ) {
 	KGE_LUA_SETUP ( KGEDataBuffer, "US" )
 	if ( !sAsyncStarter ) return 0;
-	return sAsyncStarter ( state, *self, state.ValueOr < const char* >( 2, "" ), save );
+	return sAsyncStarter ( state, *self, state.FileNameOr ( 2, "" ), save );
 }
 
 //----------------------------------------------------------------//
@@ -232,7 +232,7 @@ int KGEDataBuffer::_load ( lua_State* L ) {
 	KGE_LUA_SETUP ( KGEDataBuffer, "US" )
 	if ( !self->CanReplaceBytes ( "load" )) return 0;
 
-	state.PushBool ( self->Load ( state.ValueOr < const char* >( 2, "" )));
+	state.PushBool ( self->Load ( state.FileNameOr ( 2, "" )));
 	return 1;
 }
 
@@ -260,7 +260,7 @@ int KGEDataBuffer::_salt ( lua_State* L ) {
 // lua: ok = buffer:save ( filename )
 int KGEDataBuffer::_save ( lua_State* L ) {
 	KGE_LUA_SETUP ( KGEDataBuffer, "US" )
-	state.PushBool ( self->Save ( state.ValueOr < const char* >( 2, "" )));
+	state.PushBool ( self->Save ( state.FileNameOr ( 2, "" )));
 	return 1;
 }
 

@@ -64,6 +64,6 @@ void KGEFileStream::RegisterInterfaceTable ( KGELuaState& state ) {
 // lua: ok = stream:open ( filename [, mode ])
 int KGEFileStream::_open ( lua_State* L ) {
 	KGE_LUA_SETUP ( KGEFileStream, "US" )
-	state.PushBool ( self->Open ( state.ValueOr < const char* >( 2, "" ), state.ValueOr < u32 >( 3, USFileStream::READ )));
+	state.PushBool ( self->Open ( state.FileNameOr ( 2, "" ), state.ValueOr < u32 >( 3, USFileStream::READ )));
 	return 1;
 }

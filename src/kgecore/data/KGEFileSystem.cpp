@@ -11,7 +11,7 @@ namespace {
 //----------------------------------------------------------------//
 // A path argument: a string, else the empty path.
 const char* PathArg ( KGELuaState& state, int index ) {
-	return state.ValueOr < const char* >( index, "" );
+	return state.FileNameOr ( index, "" );
 }
 
 //----------------------------------------------------------------//
@@ -207,7 +207,7 @@ int KGEFileSystem::_listFiles ( lua_State* L ) {
 int KGEFileSystem::_mountVirtualDirectory ( lua_State* L ) {
 	KGE_LUA_SETUP_CLASS ( "" )
 	const char* path = ChangedPathArg ( state, 1, "mountVirtualDirectory" );
-	const char* archive = state.ValueOr < const char* >( 2, nullptr );
+	const char* archive = state.FileNameOr ( 2, nullptr );
 	bool keep = state.ValueOr < bool >( 3, false );
 	return PushBoolResult ( state, path && USFileOps::MountVirtualDirectory ( path, archive, keep ));
 }
@@ -232,6 +232,6 @@ int KGEFileSystem::_setWorkingDirectory ( lua_State* L ) {
 // lua: ok = KGEFileSystem.unmountVirtualDirectory ( archive )
 int KGEFileSystem::_unmountVirtualDirectory ( lua_State* L ) {
 	KGE_LUA_SETUP_CLASS ( "" )
-	const char* archive = state.ValueOr < const char* >( 1, nullptr );
+	const char* archive = state.FileNameOr ( 1, nullptr );
 	return PushBoolResult ( state, archive && USFileOps::UnmountVirtualDirectory ( archive ));
 }

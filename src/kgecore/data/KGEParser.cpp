@@ -108,7 +108,7 @@ void KGEParser::RegisterInterfaceTable ( KGELuaState& state ) {
 int KGEParser::_loadFile ( lua_State* L ) {
 	KGE_LUA_SETUP ( KGEParser, "US" )
 
-	const char* path = state.ValueOr < const char* >( 2, "" );
+	const char* path = state.FileNameOr ( 2, "" );
 	if ( !KGELogMessages::CheckFileExists ( path, L )) return 0;
 
 	USFileStream file;
@@ -123,7 +123,7 @@ int KGEParser::_loadFile ( lua_State* L ) {
 int KGEParser::_loadRules ( lua_State* L ) {
 	KGE_LUA_SETUP ( KGEParser, "US" )
 
-	const char* path = state.ValueOr < const char* >( 2, "" );
+	const char* path = state.FileNameOr ( 2, "" );
 	if ( !KGELogMessages::CheckFileExists ( path, L )) return 0;
 	if ( !self->mTables.LoadTables ( path )) {
 		KGELogMgr::Log ( KGELogMgr::LOG_ERROR, "KGEParser:loadRules: '%s' is not a whole grammar table file; its tables may be incomplete", path );

@@ -219,7 +219,7 @@ int KGEXmlParser::_parseFile ( lua_State* L ) {
 	KGE_LUA_SETUP_CLASS ( "S" )
 	if ( !state.CheckArgTypes ( 1, "S", false )) return 0;
 
-	const char* filename = state.ValueOr < const char* >( 1, "" );
+	const char* filename = state.FileNameOr ( 1, "" );
 	if ( !KGELogMessages::CheckFileExists ( filename, L )) return 0;
 	return PushDocument ( state, LoadText ( filename ).c_str (), filename );
 }

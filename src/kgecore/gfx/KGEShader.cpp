@@ -1177,13 +1177,11 @@ int KGEShader::_load ( lua_State* L ) {
 	KGE_LUA_SETUP ( KGEShader, "USS" )
 
 	if ( self->mPermutationType == PERMTYPE_MULTIPLE ) return Refuse ( L, "KGEShader:load: a permutation shader takes its sources through setPermutationShaderSource" );
-	const char* vertex = state.ValueOr < const char* >( 2, nullptr );
-	const char* fragment = state.ValueOr < const char* >( 3, nullptr );
 	if ( state.ValueOr < bool >( 4, false )) {
-		self->SetSourceFiles ( vertex, fragment );
+		self->SetSourceFiles ( state.FileNameOr ( 2, nullptr ), state.FileNameOr ( 3, nullptr ));
 	}
 	else {
-		self->SetSource ( vertex, fragment );
+		self->SetSource ( state.ValueOr < const char* >( 2, nullptr ), state.ValueOr < const char* >( 3, nullptr ));
 	}
 	return 0;
 }
@@ -1285,7 +1283,7 @@ int KGEShader::_setPermutationSwitch ( lua_State* L ) {
 // Put in front of stage file names as it is, without a separator.
 int KGEShader::_setRootFolder ( lua_State* L ) {
 	KGE_LUA_SETUP ( KGEShader, "US" )
-	self->SetRootFolder ( state.ValueOr < const char* >( 2, "" ));
+	self->SetRootFolder ( state.FileNameOr ( 2, "" ));
 	return 0;
 }
 

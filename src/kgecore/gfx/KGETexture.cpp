@@ -253,7 +253,7 @@ bool KGETexture::InitFromLuaArgs ( KGELuaState& state, int index ) {
 	const char* debugName = state.ValueOr < const char* >( index + 2, nullptr );
 
 	if ( state.IsOfType ( index, LUA_TSTRING )) {
-		this->InitFromFile ( state.ValueOr < const char* >( index, "" ), transform, nullptr );
+		this->InitFromFile ( state.FileNameOr ( index, "" ), transform, nullptr );
 		return true;
 	}
 	if ( !state.IsTableOrUserdata ( index )) return false;
@@ -607,7 +607,7 @@ int KGETexture::_load ( lua_State* L ) {
 // lua: texture:loadAsync ( filename )
 int KGETexture::_loadAsync ( lua_State* L ) {
 	KGE_LUA_SETUP ( KGETexture, "U" )
-	self->LoadAsync ( state.ValueOr < const char* >( 2, "" ));
+	self->LoadAsync ( state.FileNameOr ( 2, "" ));
 	return 0;
 }
 

@@ -906,7 +906,7 @@ int KGEImage::_init ( lua_State* L ) {
 // lua: image:load ( filename [, transform ])
 int KGEImage::_load ( lua_State* L ) {
 	KGE_LUA_SETUP ( KGEImage, "US" )
-	self->Load ( state.ValueOr < const char* >( 2, "" ), state.ValueOr < u32 >( 3, 0 ));
+	self->Load ( state.FileNameOr ( 2, "" ), state.ValueOr < u32 >( 3, 0 ));
 	return 0;
 }
 
@@ -985,7 +985,7 @@ int KGEImage::_setRGBA ( lua_State* L ) {
 // logged.
 int KGEImage::_writePNG ( lua_State* L ) {
 	KGE_LUA_SETUP ( KGEImage, "US" )
-	const char* filename = state.ValueOr < const char* >( 2, "" );
+	const char* filename = state.FileNameOr ( 2, "" );
 	USFileStream stream;
 	if ( !stream.OpenWrite ( filename )) {
 		KGELogMgr::LogForState ( L, KGELogMgr::LOG_ERROR, "KGEImage:writePNG: cannot open '%s' for writing", filename );

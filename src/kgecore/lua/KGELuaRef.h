@@ -70,6 +70,7 @@ public:
 	void            Take            ( KGELuaRef& other );
 
 	                KGELuaRef       () = default;
+	// The taking constructor: empty, then takes the other's value as Take does.
 	                KGELuaRef       ( KGELuaRef&& other ) { this->Take ( other ); }
 	                KGELuaRef       ( const KGELuaRef& ) = delete;
 	KGELuaRef&      operator =      ( const KGELuaRef& ) = delete;

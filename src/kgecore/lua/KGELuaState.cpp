@@ -13,6 +13,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 // Only the address counts: no script can write it into a userdata.
 const char KGELuaState::sObjectTag = 0;
@@ -360,6 +361,18 @@ template <> bool KGELuaState::ValueOr < bool >( int index, bool fallback ) const
 template <> const char* KGELuaState::ValueOr < const char* >( int index, const char* fallback ) const {
 	if ( lua_type ( this->mState, index ) != LUA_TSTRING ) return fallback;
 	return lua_tostring ( this->mState, index );
+}
+
+//----------------------------------------------------------------//
+const char* KGELuaState::FileNameOr ( int index, const char* fallback ) const {
+
+	if ( lua_type ( this->mState, index ) != LUA_TSTRING ) return fallback;
+	size_t length = 0;
+	const char* name = lua_tolstring ( this->mState, index, &length );
+	if ( strlen ( name ) == length ) return name;
+
+	KGELogMgr::LogForState ( this->mState, KGELogMgr::LOG_ERROR, "Bad file name at position %d: a NUL byte follows '%s'", this->AbsoluteIndex ( index ), name );
+	return fallback;
 }
 
 //----------------------------------------------------------------//

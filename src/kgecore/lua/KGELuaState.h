@@ -172,9 +172,23 @@ public:
 	// the floats at index, index + 1 and index + 2, each read as ValueOr
 	// with the fallback's component
 	USMetaVec3D < float > Vec3Or            ( int index, const USMetaVec3D < float >& fallback ) const;
+	// A file name: the string at the index, else the fallback. A Lua string
+	// may hold a NUL byte, where the name a file function sees would end; such
+	// a name is reported and reads as the fallback, so no other file is used.
+	const char*     FileNameOr              ( int index, const char* fallback ) const;
 	// A field of the table or userdata at the index, read as ValueOr reads.
 	template < typename TYPE >
 	TYPE            FieldValueOr            ( int index, const char* name, TYPE fallback );
+	// One named number field of a table, written or read back with a
+	// fallback: the game natives' serialized fields.
+	template < typename TYPE >
+	TYPE GetField ( int index, const char* name, TYPE fallback ) {
+		return this->FieldValueOr < TYPE >( index, name, fallback );
+	}
+	template < typename TYPE >
+	void SetField ( int index, const char* name, TYPE value ) {
+		this->SetConstant ( index, name, value );
+	}
 
 	// records read from consecutive numbers; a missing number takes its fallback
 	USBox           ReadBox                 ( int index ) const;

@@ -563,7 +563,7 @@ int KGEParticlePexPlugin::_load ( lua_State* L ) {
 		KGELogMgr::LogMessage ( L, KGE_ParamTypeMismatch );
 		return 0;
 	}
-	const char* filename = state.ValueOr < const char* >( 1, "" );
+	const char* filename = state.FileNameOr ( 1, "" );
 	if ( !KGELogMessages::CheckFileExists ( filename, L )) return 0;
 
 	KGEParticlePexPlugin* plugin = new KGEParticlePexPlugin ();

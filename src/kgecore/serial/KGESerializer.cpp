@@ -762,7 +762,7 @@ int KGESerializer::_exportToFile ( lua_State* L ) {
 	KGE_LUA_SETUP ( KGESerializer, "US" )
 	if ( sRunning ) return RaiseWhileRunning ( L );
 
-	const char* filename = state.ValueOr < const char* >( 2, nullptr );
+	const char* filename = state.FileNameOr ( 2, nullptr );
 	if ( filename ) {
 		self->SerializeToFile ( filename );
 	}
@@ -802,7 +802,7 @@ int KGESerializer::_serializeToFile ( lua_State* L ) {
 
 	KGESerializer serializer;
 	serializer.Serialize ( state, 2 );
-	serializer.SerializeToFile ( state.ValueOr < const char* >( 1, "" ));
+	serializer.SerializeToFile ( state.FileNameOr ( 1, "" ));
 	return 0;
 }
 

@@ -155,7 +155,7 @@ int KGEBitmapFontReader::_loadPage ( lua_State* L ) {
 
 	float size = 0.0f;
 	if ( !KGEFont::ReadPointSize ( state, 4, size )) return 0;
-	std::string filename = state.ValueOr < std::string >( 2, "" );
+	std::string filename = state.FileNameOr ( 2, "" );
 	std::string codes = state.ValueOr < std::string >( 3, "" );
 	self->LoadPage ( filename.c_str (), codes.c_str (), size );
 	return 0;

@@ -426,7 +426,7 @@ int KGEFont::_getImage ( lua_State* L ) {
 int KGEFont::_load ( lua_State* L ) {
 	KGE_LUA_SETUP ( KGEFont, "US" )
 
-	std::string filename = state.ValueOr < std::string >( 2, "" );
+	std::string filename = state.FileNameOr ( 2, "" );
 	if ( USFileOps::CheckFileExists ( filename.c_str (), true )) {
 		self->mFilename = USFileOps::GetAbsoluteFilePath ( filename.c_str (), true );
 	}
@@ -452,7 +452,7 @@ int KGEFont::_loadFromBMFont ( lua_State* L ) {
 			state.PopValues ( 1 );
 		}
 	}
-	std::string filename = state.ValueOr < std::string >( 2, "" );
+	std::string filename = state.FileNameOr ( 2, "" );
 	self->InitWithBMFont ( filename.c_str (), ( u32 )textures.size (), textures.data ());
 	return 0;
 }

@@ -203,7 +203,7 @@ int KGETextBundle::_load ( lua_State* L ) {
 		loaded = self->LoadBuffer ( *buffer );
 	}
 	else if ( state.IsOfType ( 2, LUA_TSTRING )) {
-		loaded = self->LoadFile ( state.ValueOr < const char* >( 2, "" ));
+		loaded = self->LoadFile ( state.FileNameOr ( 2, "" ));
 	}
 	else {
 		self->Clear ();

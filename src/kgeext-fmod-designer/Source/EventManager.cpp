@@ -1248,7 +1248,7 @@ bool EventManager::LoadVoiceProject ( const char* name, const VoiceLineList* lis
 	m_aVoiceBanks.push_back ( path );
 	u16 bank = ( u16 )( m_aVoiceBanks.size () - 1 );
 
-	if ( ZLFile* file = zl_fopen ( USFileOps::GetAbsoluteFilePath ( name, true ).c_str (), "rb" )) {
+	if ( ZLFile* file = zl_fopen_regular ( USFileOps::GetAbsoluteFilePath ( name, true ).c_str (), "rb" )) {
 		char magic [ 3 ] = {};
 		size_t got = zl_fread ( magic, 1, sizeof ( magic ), file );
 		zl_fclose ( file );

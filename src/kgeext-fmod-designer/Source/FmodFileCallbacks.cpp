@@ -3,26 +3,20 @@
 #include "uslscore/system/USFileOps.h"
 #include "zlcore/zl_file.h"
 
-#include <climits>
-
 using namespace audiokit;
 
 //----------------------------------------------------------------//
 Result FmodFileOpen ( const char* name, int unicode, unsigned int* fileSize, void** handle, void** userData ) {
 	if ( !name || !fileSize || !handle || !userData ) return RESULT_INVALID_PARAM;
 	std::string path = USFileOps::GetAbsoluteFilePath ( name, true );
-	ZLFile* file = zl_fopen ( path.c_str (), "rb" );
+	// Only a regular file whose size the callbacks can carry opens: a folder,
+	// a named pipe or a larger file does not.
+	ZLFile* file = zl_fopen_regular ( path.c_str (), "rb" );
 	if ( !file ) return RESULT_FILE_NOT_FOUND;
 
 	zl_fseek ( file, 0, SEEK_END );
 	long size = zl_ftell ( file );
 	zl_fseek ( file, 0, SEEK_SET );
-	// A folder opens here and ends at the largest offset there is; it is no
-	// file, and neither is one whose size the callbacks can't carry.
-	if (( unsigned long )size > UINT_MAX ) {
-		zl_fclose ( file );
-		return RESULT_FILE_NOT_FOUND;
-	}
 	*fileSize = size > 0 ? ( unsigned int )size : 0;
 	*handle = file;
 	*userData = nullptr;

@@ -7,9 +7,11 @@
 #include "uslscore/system/USFileOps.h"
 #include "uslscore/stream/USFileStream.h"
 #include "uslscore/stream/USMemStream.h"
+#include "zlcore/zl_file.h"
 
 #include <atomic>
 #include <cstring>
+#include <new>
 #include <string>
 #include <utility>
 
@@ -31,6 +33,15 @@ bool TakeContents ( USMemStream& stream, USDataBuffer::Bytes& bytes ) {
 //================================================================//
 // USDataBuffer::Bytes
 //================================================================//
+
+//----------------------------------------------------------------//
+bool USDataBuffer::Bytes::Allocate ( u32 size ) {
+	this->Clear ();
+	if ( !size ) return true;
+	this->mData = new ( std::nothrow ) u8 [ size ];
+	this->mSize = this->mData ? size : 0;
+	return this->mData != nullptr;
+}
 
 //----------------------------------------------------------------//
 void USDataBuffer::Bytes::Forget () {
@@ -142,12 +153,15 @@ bool USDataBuffer::Load ( const char* filename ) {
 	USFileStream file;
 	if ( !file.OpenRead ( filename )) return false;
 
+	// A file larger than the memory the process can take is refused, on any
+	// thread: an exception would end the program from a task thread.
 	u32 length = file.GetLength ();
 	USDataBuffer::Bytes loaded;
-	if ( length ) {
-		loaded.Resize ( length );
-		if ( file.ReadBytes ( loaded.Data (), length ) != length ) return false;
+	if ( !loaded.Allocate ( length )) {
+		zl_printf ( "USDataBuffer: cannot hold '%s': its %u bytes do not fit in memory\n", filename, length );
+		return false;
 	}
+	if ( length && file.ReadBytes ( loaded.Data (), length ) != length ) return false;
 
 	USScopedLock lock ( this->mMutex );
 	this->mBytes.Swap ( loaded );

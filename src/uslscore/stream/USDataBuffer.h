@@ -22,6 +22,9 @@ public:
 	// The owning byte array, able to hand its storage over without copying.
 	class Bytes : public USLeanArray < u8 > {
 	public:
+		// Empties the array and takes room for size bytes; false, with the
+		// array empty, when the memory is not there (no exception is thrown).
+		bool        Allocate            ( u32 size );
 		void        Forget              ();
 		void        Swap                ( Bytes& other );
 	};

@@ -56,13 +56,14 @@ void USDeflateReader::FillSlot ( CacheSlot& slot, u32 block ) {
 	// which ends holding the block before it.
 	CacheSlot& other = &slot == &this->mSlots [ 0 ] ? this->mSlots [ 1 ] : this->mSlots [ 0 ];
 	while ( this->mNextBlock < block ) {
-		this->InflateBlock ( other, this->mNextBlock );
+		this->InflateChunk ( other, this->mNextBlock );
 	}
-	this->InflateBlock ( slot, block );
+	this->InflateChunk ( slot, block );
 }
 
 //----------------------------------------------------------------//
-void USDeflateReader::InflateBlock ( CacheSlot& slot, u32 block ) {
+// One block of decoded data into the slot; a short block marks the end.
+void USDeflateReader::InflateChunk ( CacheSlot& slot, u32 block ) {
 
 	slot.mBlock = block;
 	slot.mStart = block * BLOCK_SIZE;

@@ -40,7 +40,7 @@ private:
 
 	u32         DecodeAtCursor      ( const u8*& data ) override;
 	void        FillSlot            ( CacheSlot& slot, u32 block );
-	void        InflateBlock        ( CacheSlot& slot, u32 block );
+	void        InflateChunk        ( CacheSlot& slot, u32 block );
 	void        ResetZipStream      ();
 	void        StopWithError       ( const char* message );
 

@@ -76,7 +76,9 @@ bool USFileStream::Open ( const char* filename, u32 mode ) {
 		if ( !USFileOps::AffirmPath ( USFileOps::GetPathPart ( filename ).c_str ())) return false;
 	}
 
-	this->mFile = zl_fopen ( filename, cmode );
+	// An existing file must be one the stream can measure and seek: a regular
+	// file below 4 GiB.
+	this->mFile = creates ? zl_fopen ( filename, cmode ) : zl_fopen_regular ( filename, cmode );
 	if ( !this->mFile ) return false;
 	this->mCaps = openMode.mCaps;
 

@@ -153,6 +153,24 @@ TEST_F ( KGELogMgrTest, WithoutALogManagerLinesAreDropped ) {
 }
 
 //----------------------------------------------------------------//
+TEST_F ( KGELogMgrTest, TheLogHookHearsEveryLineUntilReplaced ) {
+
+	static std::vector < std::string > sHeard;
+	sHeard.clear ();
+	KGELogMgr::LogHook fixtureHook = KGELogMgr::SetLogHook ([]( const char* line ) { sHeard.push_back ( line ); });
+	EXPECT_EQ ( fixtureHook, &LuaReports::OnLine );
+
+	KGELogMgr::Print ( "heard %d", 1 );
+	KGELogMgr::LogMessage ( nullptr, KGE_FileNotFound_S, "a.png" );
+	EXPECT_NE ( KGELogMgr::SetLogHook ( nullptr ), nullptr );
+	KGELogMgr::Print ( "not heard" );
+	EXPECT_EQ ( KGELogMgr::SetLogHook ( fixtureHook ), nullptr );
+
+	EXPECT_EQ ( sHeard, std::vector < std::string >({ "heard 1", "File not found: a.png" }));
+	EXPECT_TRUE ( LuaReports::Lines ().empty ());
+}
+
+//----------------------------------------------------------------//
 TEST_F ( KGELogMgrTest, MessageConstantsGoIntoAClassTable ) {
 	lua_newtable ( mState );
 	KGELogMessages::RegisterConstants ( mState );

@@ -57,6 +57,31 @@ TEST_F ( KGELuaRefTest, StrongReferencesHoldAndGiveTheirIdBack ) {
 }
 
 //----------------------------------------------------------------//
+// The taking constructor (a move) starts empty and takes as Take does: the
+// source keeps reading the id but no longer gives it back.
+TEST_F ( KGELuaRefTest, TheTakingConstructorOwnsWhatTheSourceHeld ) {
+
+	lua_newtable ( mState );
+	KGELuaRef source = mState.WeakRefAt ( -1 );
+	s32 id = source.GetID ();
+
+	KGELuaRef taken ( std::move ( source ));
+	EXPECT_EQ ( taken.GetID (), id );
+	EXPECT_TRUE ( taken.IsWeak ());
+	EXPECT_EQ ( source.GetID (), id );
+	source.Clear ();
+	EXPECT_TRUE ( taken.Push ( mState )) << "the source gave back no id";
+	EXPECT_TRUE ( lua_rawequal ( mState, 1, -1 ));
+	mState.SetStackTop ( 0 );
+
+	taken.Clear ();
+	lua_newtable ( mState );
+	KGELuaRef next = mState.WeakRefAt ( -1 );
+	EXPECT_EQ ( next.GetID (), id ) << "the new owner gave the id back";
+	mState.SetStackTop ( 0 );
+}
+
+//----------------------------------------------------------------//
 TEST_F ( KGELuaRefTest, NilMakesAnEmptyReference ) {
 	mState.PushNil ();
 	KGELuaRef ref;

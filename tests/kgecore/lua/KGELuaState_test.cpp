@@ -379,6 +379,46 @@ TEST_F ( KGELuaStateTest, FieldsAreReadOnlyFromIndexableValues ) {
 }
 
 //----------------------------------------------------------------//
+// A name a NUL byte would cut short names no file: it reads as the fallback.
+TEST_F ( KGELuaStateTest, FileNamesHoldingANulByteAreRefused ) {
+	lua_pushstring ( mState, "plain.txt" );
+	lua_pushlstring ( mState, "kept.txt\0gone", 13 );
+	mState.PushInt ( 3 );
+
+	EXPECT_STREQ ( mState.FileNameOr ( 1, "" ), "plain.txt" );
+	EXPECT_STREQ ( mState.FileNameOr ( 3, "fallback" ), "fallback" );
+	EXPECT_TRUE ( LuaReports::Errors ().empty ());
+	EXPECT_EQ ( mState.FileNameOr ( -2, nullptr ), nullptr );
+	ASSERT_EQ ( LuaReports::Errors ().size (), 1u );
+	EXPECT_EQ ( LuaReports::Errors ()[ 0 ].mMessage, "Bad file name at position 2: a NUL byte follows 'kept.txt'" );
+	EXPECT_EQ ( mState.StackTop (), 3 );
+}
+
+//----------------------------------------------------------------//
+TEST_F ( KGELuaStateTest, NumberFieldsAreWrittenAndReadBack ) {
+
+	lua_newtable ( mState );
+	mState.SetField ( -1, "scale", 2.5f );
+	mState.SetField ( 1, "count", 7u );
+	mState.SetField ( -1, "offset", -3 );
+	lua_pushstring ( mState, "text" );
+	lua_setfield ( mState, 1, "name" );
+
+	EXPECT_EQ ( mState.GetField ( -1, "scale", 0.0f ), 2.5f );
+	EXPECT_EQ ( mState.GetField ( 1, "count", 0u ), 7u );
+	EXPECT_EQ ( mState.GetField ( -1, "offset", 0 ), -3 );
+	EXPECT_EQ ( mState.GetField ( -1, "missing", 9u ), 9u );
+	EXPECT_EQ ( mState.GetField ( -1, "name", 4 ), 4 ) << "a string is no number";
+	EXPECT_EQ ( mState.StackTop (), 1 );
+
+	// A value that is no table keeps nothing and reads every field as its fallback.
+	mState.PushInt ( 1 );
+	mState.SetField ( -1, "x", 1 );
+	EXPECT_EQ ( mState.GetField ( -1, "x", 6 ), 6 );
+	EXPECT_EQ ( mState.StackTop (), 2 );
+}
+
+//----------------------------------------------------------------//
 TEST_F ( KGELuaStateTest, OnlyEngineHandlesYieldObjects ) {
 	int marker = 0;
 	KGELuaObject* object = reinterpret_cast < KGELuaObject* >( &marker );

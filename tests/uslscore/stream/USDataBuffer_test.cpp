@@ -1,5 +1,8 @@
 #include "support/FileSystemFixture.h"
 #include "uslscore/stream/USDataBuffer.h"
+#include "uslscore/stream/USDataIOTask.h"
+#include "uslscore/thread/USTaskThread.h"
+#include "zlcore/zl_mem.h"
 
 #include <gtest/gtest.h>
 
@@ -167,6 +170,78 @@ TEST_F ( USDataBufferFiles, LoadOfAMissingFileKeepsTheBytes ) {
 	Set ( buffer, "kept" );
 	EXPECT_FALSE ( buffer.Load ( "missing.bin" ));
 	EXPECT_EQ ( Contents ( buffer ), "kept" );
+}
+
+// A file of more than 4 GiB is refused, never read as its size modulo 2^32.
+TEST_F ( USDataBufferFiles, AFileOverFourGigabytesIsRefused ) {
+	ASSERT_TRUE ( this->MakeSparse ( "huge.bin", 0x100000064u ));
+	USDataBuffer buffer;
+	Set ( buffer, "kept" );
+	::testing::internal::CaptureStdout ();
+	EXPECT_FALSE ( buffer.Load ( "huge.bin" ));
+	std::string report = ::testing::internal::GetCapturedStdout ();
+	EXPECT_NE ( report.find ( "'huge.bin': its 4294967396 bytes" ), std::string::npos ) << report;
+	EXPECT_EQ ( Contents ( buffer ), "kept" );
+}
+
+// Loads whose file the memory cannot take: the engine's allocations come from
+// a pool too small for the file while the load runs, on this thread or on a
+// task thread, where an escaping exception would end the program.
+class USDataBufferTooLarge : public USDataBufferFiles {
+public:
+
+	static constexpr u32 POOL_SIZE = 1 << 20;
+
+	USTaskThread        mThread { USHashedString ( "IO Thread" ), false };
+	USSemaphore         mDone;
+
+	void OnDone ( USDataIOTask* ) { this->mDone.Signal ( 1 ); }
+
+	// Made before the pool is installed: the task thread deletes it after it
+	// has said it is done, maybe once the pool is gone.
+	USDataIOTask* NewTask () {
+		USDataIOTask* task = new USDataIOTask ();
+		task->mThread = &this->mThread;
+		task->mPriority = USTaskBase::PRIORITY_ON_TASK_THREAD;
+		task->SetCallback ( this, &USDataBufferTooLarge::OnDone );
+		return task;
+	}
+
+	void LoadOnTaskThread ( USDataIOTask* task, const char* filename, USDataBuffer& buffer ) {
+		task->LoadData ( filename, buffer );
+		this->mDone.Wait ( USSemaphore::INFINITE_WAIT );
+	}
+
+	template < typename LOAD >
+	std::string WithSmallPool ( LOAD load ) {
+		ZLTlsfPool* pool = zl_tlsf_create_pool ( POOL_SIZE );
+		EXPECT_NE ( pool, nullptr );
+		::testing::internal::CaptureStdout ();
+		zl_tlsf_set_pool ( pool );
+		load ();
+		zl_tlsf_set_pool ( nullptr );
+		std::string report = ::testing::internal::GetCapturedStdout ();
+		zl_tlsf_destroy_pool ( pool );
+		return report;
+	}
+};
+
+TEST_F ( USDataBufferTooLarge, IsRefusedOnAnyThread ) {
+	ASSERT_TRUE ( mTemp.Write ( "small.bin", "small" ));
+	ASSERT_TRUE ( this->MakeSparse ( "big.bin", 2 * POOL_SIZE ));
+	// The task thread and the statics a load touches are made before any
+	// pool is installed, so nothing made from the pool outlives it.
+	USDataBuffer buffer;
+	this->LoadOnTaskThread ( this->NewTask (), "small.bin", buffer );
+	ASSERT_EQ ( Contents ( buffer ), "small" );
+
+	const std::string refusal = "USDataBuffer: cannot hold 'big.bin': its 2097152 bytes do not fit in memory\n";
+	bool loaded = true;
+	EXPECT_EQ ( this->WithSmallPool ([ & ]() { loaded = buffer.Load ( "big.bin" ); }), refusal );
+	EXPECT_FALSE ( loaded );
+	USDataIOTask* task = this->NewTask ();
+	EXPECT_EQ ( this->WithSmallPool ([ & ]() { this->LoadOnTaskThread ( task, "big.bin", buffer ); }), refusal );
+	EXPECT_EQ ( Contents ( buffer ), "small" );
 }
 
 TEST_F ( USDataBufferFiles, FailedSaveLeavesTheTargetAlone ) {

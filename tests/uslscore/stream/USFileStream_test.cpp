@@ -42,6 +42,30 @@ TEST_F ( USFileStreamTest, OpeningAMissingFile ) {
 	EXPECT_FALSE ( stream.Open ( "", USFileStream::READ_WRITE_NEW ));
 }
 
+// An existing file opens only when it is a regular file the stream's 32-bit
+// length can measure; creating modes replace whatever was there.
+TEST_F ( USFileStreamTest, ExistingFilesOpenOnlyWhenTheStreamCanMeasureThem ) {
+	ASSERT_TRUE ( this->MakeFifo ( "pipe" ));
+	ASSERT_TRUE ( this->MakeSparse ( "largest.bin", 0xffffffffu ));
+	ASSERT_TRUE ( this->MakeSparse ( "huge.bin", 0x100000064u ));
+	const struct { const char* mName; u32 mMode; bool mOpens; u32 mLength; } cases [] = {
+		{ "largest.bin", USFileStream::READ, true, 0xffffffffu },
+		{ "huge.bin", USFileStream::READ, false, 0 },
+		{ "huge.bin", USFileStream::WRITE, false, 0 },
+		{ "huge.bin", USFileStream::READ_WRITE_AFFIRM, false, 0 },
+		{ "pipe", USFileStream::READ, false, 0 },
+		{ "pipe", USFileStream::READ_WRITE, false, 0 },
+		{ "huge.bin", USFileStream::READ_WRITE_NEW, true, 0 },
+	};
+	for ( const auto& c : cases ) {
+		USFileStream stream;
+		::testing::internal::CaptureStdout ();
+		EXPECT_EQ ( stream.Open ( c.mName, c.mMode ), c.mOpens ) << c.mName << " " << c.mMode;
+		::testing::internal::GetCapturedStdout ();
+		EXPECT_EQ ( stream.GetLength (), c.mLength ) << c.mName << " " << c.mMode;
+	}
+}
+
 TEST_F ( USFileStreamTest, WriteModeKeepsTheBytesBeyondThoseWritten ) {
 	ASSERT_TRUE ( mTemp.Write ( "keep.bin", "0123456789" ));
 	{
