@@ -24,6 +24,25 @@ local function collectFunctions ( from, into )
 	end
 end
 
+-- First, with the log as the program starts it: where the API says what a
+-- wrong argument reads as, it is read so. The call raises no error, returns
+-- nothing and logs no refusal (the log file holds only the line written
+-- after the calls).
+local READ_AS_STATED = {
+	{ "KGEMesh", "setPrimType", 8 },        -- any number is the type, unvalidated
+}
+KGELogMgr.openFile ( "read_as_stated.log" )
+for _, case in ipairs ( READ_AS_STATED ) do
+	local object = _G [ case [ 1 ]].new ()
+	assert ( select ( "#", object [ case [ 2 ]]( object, unpack ( case, 3 ))) == 0, case [ 2 ])
+end
+KGELogMgr.log ( "read as stated" )
+KGELogMgr.closeFile ()
+local file = assert ( io.open ( "read_as_stated.log" ))
+local logged = file:read ( "*a" )
+file:close ()
+assert ( logged:match ( "^read as stated\n?$" ), logged )
+
 local classNames = {}
 for name in pairs ( _G ) do
 	if type ( name ) == "string" and ( name:match ( "^KGE" ) or name:match ( "^QN" )) then classNames [ #classNames + 1 ] = name end

@@ -43,7 +43,7 @@ void KGEMesh::DrawIndex ( u32 index, float, float, float, float, float, float, c
 
 	KGEVertexBuffer* vertexBuffer = this->mVertexBuffer.Get ();
 	KGEGfxDevice* device = KGEGfxDevice::Find ();
-	if ( !( vertexBuffer && vertexBuffer->IsDrawable () && device )) return;
+	if ( !( vertexBuffer && vertexBuffer->IsDrawable () && device && this->IsDrawablePrimType ())) return;
 
 	device->Flush ();
 	if ( !vertexBuffer->Bind ()) return;
@@ -109,9 +109,11 @@ void KGEMesh::OnDrawIndexed ( KGEGfxDevice& device, u32 ) {
 }
 
 //----------------------------------------------------------------//
-bool KGEMesh::SetPrimType ( u32 primType ) {
+// GL would refuse the draw of another type with an error, and the GPU
+// profiler counts no primitives of it: such a mesh is not drawn at all.
+bool KGEMesh::IsDrawablePrimType () {
 
-	switch ( primType ) {
+	switch ( this->mPrimType ) {
 		case GL_POINTS:
 		case GL_LINES:
 		case GL_LINE_LOOP:
@@ -119,10 +121,19 @@ bool KGEMesh::SetPrimType ( u32 primType ) {
 		case GL_TRIANGLES:
 		case GL_TRIANGLE_STRIP:
 		case GL_TRIANGLE_FAN:
-			this->mPrimType = primType;
 			return true;
 	}
+	if ( !this->mPrimTypeReported ) {
+		KGELogMgr::Log ( KGELogMgr::LOG_ERROR, "%s: %u is no primitive type; the mesh draws nothing\n", this->TypeName (), this->mPrimType );
+		this->mPrimTypeReported = true;
+	}
 	return false;
+}
+
+//----------------------------------------------------------------//
+void KGEMesh::SetPrimType ( u32 primType ) {
+	this->mPrimType = primType;
+	this->mPrimTypeReported = false;
 }
 
 //================================================================//
@@ -186,13 +197,10 @@ int KGEMesh::_setPointSize ( lua_State* L ) {
 
 //----------------------------------------------------------------//
 // lua: mesh:setPrimType ( primType )
-// A number that is no GL primitive type is logged and the type stays.
+// The number as an unsigned 32-bit value, as it is.
 int KGEMesh::_setPrimType ( lua_State* L ) {
 	KGE_LUA_SETUP ( KGEMesh, "UN" )
-	u32 primType = state.ValueOr < u32 >( 2, 0 );
-	if ( !self->SetPrimType ( primType )) {
-		KGELogMgr::LogForState ( state, KGELogMgr::LOG_ERROR, "KGEMesh: %u is no primitive type; the primitive type stays %u", primType, self->mPrimType );
-	}
+	self->SetPrimType ( state.ValueOr < u32 >( 2, 0 ));
 	return 0;
 }
 

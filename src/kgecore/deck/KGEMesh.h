@@ -33,11 +33,14 @@ protected:
 	float           mPenWidth = 1.0f;
 	float           mPointSize = 1.0f;
 	u32             mPrimType = 0;          // GL_POINTS
+	bool            mPrimTypeReported = false;  // a type GL does not draw, logged
 
 	//----------------------------------------------------------------//
 	// One glDrawElements of count indices from first, of a bound index
 	// buffer; refused when they reach beyond the indices or the vertices.
 	void            DrawElements            ( KGEGfxDevice& device, KGEIndexBuffer& indexBuffer, const char* name, u32 first, u32 count );
+	// Whether the type is one GL draws; once a type, one line when it is not.
+	bool            IsDrawablePrimType      ();
 
 public:
 
@@ -54,8 +57,8 @@ public:
 	float           GetPenWidth             () const { return this->mPenWidth; }
 	u32             GetPrimType             () const { return this->mPrimType; }
 	KGEVertexBuffer* GetVertexBuffer        () const { return this->mVertexBuffer.Get (); }
-	// Only the seven primitive types of GL are taken; false for others.
-	bool            SetPrimType             ( u32 primType );
+	// Any number is taken; one that is no GL primitive type draws nothing.
+	void            SetPrimType             ( u32 primType );
 
 	void            RegisterClassTable      ( KGELuaState& state ) override;
 	void            RegisterInterfaceTable  ( KGELuaState& state ) override;

@@ -57,9 +57,7 @@ void KGEMeshDeck::OnDrawIndexed ( KGEGfxDevice& device, u32 index ) {
 	KGEMeshDeckRange* range = this->RangeFor ( index );
 	if ( !range ) return;
 
-	USMatrix4x4 uvTransform;
-	uvTransform.InitAffine ( range->mUVTransform );
-	device.SetUVTransform ( uvTransform );
+	device.SetUVTransformAffine ( range->mUVTransform );
 
 	KGEIndexBuffer* indexBuffer = this->mIndexBuffer.Get ();
 	if ( !( indexBuffer && indexBuffer->Bind ())) return;

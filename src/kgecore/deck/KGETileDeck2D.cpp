@@ -44,9 +44,7 @@ void KGETileDeck2D::PlaceTileUVs ( u32 index, USMetaVec2D < float > uvs [ 4 ]) c
 	float height = tile.mYMax - tile.mYMin;
 	float uOff = tile.mXMin + ( width * 0.5f );
 	float vOff = tile.mYMin + ( height * 0.5f );
-	for ( u32 i = 0; i < 4; ++i ) {
-		uvs [ i ].Init ( this->mQuad.mUV.mV [ i ].mX * width + uOff, this->mQuad.mUV.mV [ i ].mY * -height + vOff );
-	}
+	KGEQuadBrush::ScaledUVs ( this->mQuad.mUV.mV, uOff, vOff, width, -height, uvs );
 }
 
 //----------------------------------------------------------------//

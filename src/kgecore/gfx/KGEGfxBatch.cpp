@@ -88,7 +88,7 @@ void KGEGfxBatch::EndPrim () {
 }
 
 //----------------------------------------------------------------//
-void KGEGfxBatch::Flush () {
+void KGEGfxBatch::DrawPrims () {
 
 	if (( this->mPrimType != NO_PRIM_TYPE ) && this->mVertexSize ) {
 		u32 count = this->mPrimSize ? this->mPrimCount * this->mPrimSize : this->mTop / this->mVertexSize;
@@ -96,6 +96,11 @@ void KGEGfxBatch::Flush () {
 			this->mDrawer.DrawBatch ( this->mPrimType, count );
 		}
 	}
+}
+
+//----------------------------------------------------------------//
+void KGEGfxBatch::Flush () {
+	this->DrawPrims ();
 	this->Drop ();
 }
 
@@ -175,6 +180,19 @@ void KGEGfxBatch::WriteVertex ( float x, float y, float z ) {
 //================================================================//
 
 //----------------------------------------------------------------//
+// Each point as a 4-vector through the CPU vertex matrix when it is on, as
+// USMatrix4x4::Transform takes it.
+inline void KGEGfxBatch::CornerPoints ( const USMetaVec4D < float >* corners, USFloat4 points [ 4 ]) const {
+
+	const bool transform = this->mTransforms.IsCPUVertexTransformOn ();
+	const USMatrix4x4& mtx = this->mTransforms.GetCPUVertexMatrix ();
+	for ( u32 i = 0; i < 4; ++i ) {
+		const USFloat4 point = USFloat4::Load ( &corners [ i ].mX );
+		points [ i ] = transform ? mtx.Apply ( point.Lane < 0 >(), point.Lane < 1 >(), point.Lane < 2 >(), point.Lane < 3 >()) : point;
+	}
+}
+
+//----------------------------------------------------------------//
 // The corners scaled, offset and lifted to 4-D points, through the CPU
 // vertex matrix when it is on.
 inline void KGEGfxBatch::QuadPoints ( const Quad& quad, USFloat4 points [ 4 ]) const {
@@ -205,21 +223,43 @@ inline void KGEGfxBatch::QuadPoints ( const Quad& quad, USFloat4 points [ 4 ]) c
 }
 
 //----------------------------------------------------------------//
-// Straight into the batch when both triangles fit there; else a primitive
-// at a time.
-void KGEGfxBatch::WriteQuad ( const Quad& quad ) {
-	if ( !this->WriteQuadTriangles ( quad )) {
-		this->WriteQuadPrims ( quad );
+// The quad's corners placed, or the 4-D points given in their stead.
+inline void KGEGfxBatch::Points ( const Quad& quad, const USMetaVec4D < float >* corners, USFloat4 points [ 4 ]) const {
+	if ( corners ) {
+		this->CornerPoints ( corners, points );
 	}
+	else {
+		this->QuadPoints ( quad, points );
+	}
+}
+
+//----------------------------------------------------------------//
+void KGEGfxBatch::WriteQuad ( const Quad& quad ) {
+	this->WriteQuadAt ( quad, nullptr );
+}
+
+//----------------------------------------------------------------//
+// Straight into the batch when both triangles fit there; else a primitive
+// at a time. Each works its points out where it writes them, so that they
+// stay in registers.
+inline void KGEGfxBatch::WriteQuadAt ( const Quad& quad, const USMetaVec4D < float >* corners ) {
+	if ( !this->WriteQuadTriangles ( quad, corners )) {
+		this->WriteQuadPrims ( quad, corners );
+	}
+}
+
+//----------------------------------------------------------------//
+void KGEGfxBatch::WriteQuadPoints ( const USMetaVec4D < float >* corners, const Quad& look ) {
+	this->WriteQuadAt ( look, corners );
 }
 
 //----------------------------------------------------------------//
 // Takes the second UVs and the corner colours, transforms the UVs on the CPU
 // and refuses what does not fit the current type and format.
-void KGEGfxBatch::WriteQuadPrims ( const Quad& quad ) {
+void KGEGfxBatch::WriteQuadPrims ( const Quad& quad, const USMetaVec4D < float >* corners ) {
 
 	USFloat4 points [ 4 ];
-	this->QuadPoints ( quad, points );
+	this->Points ( quad, corners, points );
 	const bool uvTransform = this->mTransforms.IsCPUUVTransformOn ();
 
 	for ( const u32* triangle : QUAD_TRIANGLES ) {
@@ -241,7 +281,7 @@ void KGEGfxBatch::WriteQuadPrims ( const Quad& quad ) {
 
 //----------------------------------------------------------------//
 // The bytes, counts and flush of the two primitives written one by one.
-bool KGEGfxBatch::WriteQuadTriangles ( const Quad& quad ) {
+inline bool KGEGfxBatch::WriteQuadTriangles ( const Quad& quad, const USMetaVec4D < float >* corners ) {
 
 	const u32 top = this->mTop;
 	const u32 primCount = this->mPrimCount;
@@ -249,7 +289,7 @@ bool KGEGfxBatch::WriteQuadTriangles ( const Quad& quad ) {
 	if ( quad.mSecondUVs || quad.mCornerColors || this->mTransforms.IsCPUUVTransformOn ()) return false;
 
 	USFloat4 points [ 4 ];
-	this->QuadPoints ( quad, points );
+	this->Points ( quad, corners, points );
 	// read once: the byte stores below may alias anything, the quad and the
 	// batch too
 	const USMetaVec2D < float >* uvs = quad.mUVs;

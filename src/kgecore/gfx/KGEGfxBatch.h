@@ -87,20 +87,31 @@ private:
 
 	//----------------------------------------------------------------//
 	bool            CheckWrite              ( u32 bytes );
-	// Inlined where the points are written, so they stay in registers.
+	// The points are inlined where they are written, so they stay in
+	// registers. Corners given as 4-D points stand in for the quad's own,
+	// placed ones, wherever corners are taken (null: the quad's).
+	__attribute__ (( always_inline ))
+	inline void     CornerPoints            ( const USMetaVec4D < float >* corners, USFloat4 points [ 4 ]) const;
+	__attribute__ (( always_inline ))
+	inline void     Points                  ( const Quad& quad, const USMetaVec4D < float >* corners, USFloat4 points [ 4 ]) const;
 	__attribute__ (( always_inline ))
 	inline void     QuadPoints              ( const Quad& quad, USFloat4 points [ 4 ]) const;
 	void            UpdateQuadRoom          ();
+	__attribute__ (( always_inline ))
+	inline void     WriteQuadAt             ( const Quad& quad, const USMetaVec4D < float >* corners );
 	// The quad's triangles a primitive at a time.
-	void            WriteQuadPrims          ( const Quad& quad );
+	void            WriteQuadPrims          ( const Quad& quad, const USMetaVec4D < float >* corners );
 	// Both triangles of a quad of one colour and no second UVs straight into
 	// the batch, when they both fit and UVs skip the CPU; false otherwise.
-	bool            WriteQuadTriangles      ( const Quad& quad );
+	__attribute__ (( always_inline ))
+	inline bool     WriteQuadTriangles      ( const Quad& quad, const USMetaVec4D < float >* corners );
 
 public:
 
 	//----------------------------------------------------------------//
 	void            BeginPrim               ( u32 primType );
+	// Drawn, and kept: nothing without a primitive type or a vertex format.
+	void            DrawPrims               ();
 	// Drawn and emptied.
 	void            Flush                   ();
 	// Emptied without drawing.
@@ -125,6 +136,10 @@ public:
 	// primitive of the current type (triangles of the quad vertex format,
 	// or of the two-UV one for a quad with second UVs).
 	void            WriteQuad               ( const Quad& quad );
+	// The same with corners given as 4-D points, taken as they are (through
+	// the CPU vertex matrix when it is on): the look's corners, offsets and
+	// scales are not read.
+	void            WriteQuadPoints         ( const USMetaVec4D < float >* corners, const Quad& look );
 
 	                KGEGfxBatch             ( const KGEGfxTransforms& transforms, Drawer& drawer );
 	                KGEGfxBatch             ( const KGEGfxBatch& ) = delete;

@@ -2,6 +2,7 @@
 #include "kgecore/gfx/KGEGpuZoneScope.h"
 #include "kgecore/gfx/KGEFrameBuffer.h"
 #include "kgecore/gfx/KGEGLFuncs.h"
+#include "kgecore/gfx/KGEQuadBrush.h"
 #include "kgecore/image/KGEImage.h"
 #include "kgecore/gfx/KGERenderState.h"
 #include "kgecore/gfx/KGEShader.h"
@@ -74,6 +75,88 @@ void KGEGfxDevice::DrawBatch ( u32 primType, u32 count ) {
 	g_kgeGL.DrawArrays ( primType, 0, ( GLsizei )count );
 	zl_gpu_end_draw_call ();
 	this->EndDrawCall ();
+}
+
+//================================================================//
+// KGEGfxDevice: quads
+//================================================================//
+
+//----------------------------------------------------------------//
+void KGEGfxDevice::WriteQuad ( const USMetaVec4D < float >* corners, const USMetaVec2D < float >* uvs, const u32* color ) {
+	KGEGfxBatch::Quad look;
+	look.mUVs = uvs;
+	look.mColor = this->ColorOr ( color );
+	this->mBatch.WriteQuadPoints ( corners, look );
+}
+
+//----------------------------------------------------------------//
+void KGEGfxDevice::WriteQuadCornerColors ( const USMetaVec4D < float >* corners, const USMetaVec2D < float >* uvs, const u32* colors ) {
+	KGEGfxBatch::Quad look;
+	look.mUVs = uvs;
+	look.mCornerColors = colors;
+	this->mBatch.WriteQuadPoints ( corners, look );
+}
+
+//----------------------------------------------------------------//
+void KGEGfxDevice::WriteQuadTwoUV ( const USMetaVec4D < float >* corners, const USMetaVec2D < float >* uvs, u32 color, const USMetaVec2D < float >* secondUVs ) {
+	KGEGfxBatch::Quad look;
+	look.mUVs = uvs;
+	look.mColor = color;
+	look.mSecondUVs = secondUVs;
+	this->mBatch.WriteQuadPoints ( corners, look );
+}
+
+//----------------------------------------------------------------//
+void KGEGfxDevice::WriteQuadWithRect ( const USMetaVec4D < float >* corners, const USMetaVec2D < float >* uvs, const u32* color, const USRect& rect ) {
+	USMetaVec2D < float > secondUVs [ 4 ];
+	KGEQuadBrush::RectUVs ( rect, secondUVs );
+	this->WriteQuadTwoUV ( corners, uvs, this->ColorOr ( color ), secondUVs );
+}
+
+//----------------------------------------------------------------//
+void KGEGfxDevice::WriteQuad2D ( const USMetaVec2D < float >* corners, const USMetaVec2D < float >* uvs, const u32* color ) {
+	this->WriteQuadScaled ( corners, uvs, 0.0f, 0.0f, 0.0f, 1.0f, 1.0f, color );
+}
+
+//----------------------------------------------------------------//
+void KGEGfxDevice::WriteQuadOffset ( const USMetaVec2D < float >* corners, const USMetaVec2D < float >* uvs, float xOff, float yOff, float zOff, const u32* color ) {
+	this->WriteQuadScaled ( corners, uvs, xOff, yOff, zOff, 1.0f, 1.0f, color );
+}
+
+//----------------------------------------------------------------//
+void KGEGfxDevice::WriteQuadScaled ( const USMetaVec2D < float >* corners, const USMetaVec2D < float >* uvs, float xOff, float yOff, float zOff, float xScale, float yScale, const u32* color ) {
+	KGEGfxBatch::Quad quad = KGEQuadBrush::PlacedQuad ( corners, uvs, xOff, yOff, zOff, xScale, yScale );
+	quad.mColor = this->ColorOr ( color );
+	this->mBatch.WriteQuad ( quad );
+}
+
+//----------------------------------------------------------------//
+void KGEGfxDevice::WriteQuadScaledCornerColors ( const USMetaVec2D < float >* corners, const USMetaVec2D < float >* uvs, float xOff, float yOff, float zOff, float xScale, float yScale, const u32* colors ) {
+	KGEGfxBatch::Quad quad = KGEQuadBrush::PlacedQuad ( corners, uvs, xOff, yOff, zOff, xScale, yScale );
+	quad.mCornerColors = colors;
+	this->mBatch.WriteQuad ( quad );
+}
+
+//----------------------------------------------------------------//
+void KGEGfxDevice::WriteQuadScaledTwoUV ( const USMetaVec2D < float >* corners, const USMetaVec2D < float >* uvs, float xOff, float yOff, float zOff, float xScale, float yScale, u32 color, const USMetaVec2D < float >* secondUVs ) {
+	KGEGfxBatch::Quad quad = KGEQuadBrush::PlacedQuad ( corners, uvs, xOff, yOff, zOff, xScale, yScale );
+	quad.mColor = color;
+	quad.mSecondUVs = secondUVs;
+	this->mBatch.WriteQuad ( quad );
+}
+
+//----------------------------------------------------------------//
+void KGEGfxDevice::WriteQuadScaledWithRect ( const USMetaVec2D < float >* corners, const USMetaVec2D < float >* uvs, float xOff, float yOff, float zOff, float xScale, float yScale, const u32* color, const USRect& rect ) {
+	USMetaVec2D < float > secondUVs [ 4 ];
+	KGEQuadBrush::RectUVs ( rect, secondUVs );
+	this->WriteQuadScaledTwoUV ( corners, uvs, xOff, yOff, zOff, xScale, yScale, this->ColorOr ( color ), secondUVs );
+}
+
+//----------------------------------------------------------------//
+void KGEGfxDevice::WriteQuadScaledUV ( const USMetaVec2D < float >* corners, const USMetaVec2D < float >* uvs, float xOff, float yOff, float zOff, float xScale, float yScale, float uOff, float vOff, float uScale, float vScale, const u32* color ) {
+	USMetaVec2D < float > scaledUVs [ 4 ];
+	KGEQuadBrush::ScaledUVs ( uvs, uOff, vOff, uScale, vScale, scaledUVs );
+	this->WriteQuadScaled ( corners, scaledUVs, xOff, yOff, zOff, xScale, yScale, color );
 }
 
 //================================================================//
@@ -747,6 +830,13 @@ void KGEGfxDevice::SetUVTransform ( const USMatrix4x4& mtx ) {
 }
 
 //----------------------------------------------------------------//
+void KGEGfxDevice::SetUVTransformAffine ( const USAffine3D& mtx ) {
+	USMatrix4x4 widened;
+	widened.InitAffine ( mtx );
+	this->SetUVTransform ( widened );
+}
+
+//----------------------------------------------------------------//
 void KGEGfxDevice::SetUVTransformIdentity () {
 	this->SetUVTransform ( Identity ());
 }
@@ -772,6 +862,18 @@ void KGEGfxDevice::SetWorldTransform ( const USAffine3D& world, bool pushToShade
 	if ( this->mTransforms.SetWorldTransform ( world ) || pushToShader ) {
 		this->PushShaderTransforms ();
 	}
+}
+
+//----------------------------------------------------------------//
+// The world goes through the setter that forms only its own product.
+void KGEGfxDevice::SetVertexTransformAffine ( u32 id, const USAffine3D& mtx ) {
+	if ( id == VTX_WORLD ) {
+		this->SetWorldTransform ( mtx );
+		return;
+	}
+	USMatrix4x4 widened;
+	widened.InitAffine ( mtx );
+	this->SetVertexTransform ( id, widened );
 }
 
 //----------------------------------------------------------------//

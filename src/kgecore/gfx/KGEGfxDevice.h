@@ -156,6 +156,7 @@ private:
 	//----------------------------------------------------------------//
 	void            AffirmOverdrawTexture   ();
 	void            ApplyDebugDrawMode      ();
+	u32             ColorOr                 ( const u32* color ) const { return color ? *color : this->mFinalColor32; }
 	void            DrawBatch               ( u32 primType, u32 count ) override;
 	void            ForgetTextureUnit       ( u32 unit );
 	void            GetViewportSize         ( const USRect& pixels, s32& x, s32& y, s32& width, s32& height ) const;
@@ -184,6 +185,8 @@ public:
 	//----------------------------------------------------------------//
 	// batch
 	void            BeginPrim               ( u32 primType ) { this->mBatch.BeginPrim ( primType ); }
+	// The batch drawn with one glDrawArrays and kept; Flush empties it too.
+	void            DrawPrims               () { this->mBatch.DrawPrims (); }
 	void            EndPrim                 () { this->mBatch.EndPrim (); }
 	void            Flush                   () { this->mBatch.Flush (); }
 	KGEGfxBatch&    GetBatch                () { return this->mBatch; }
@@ -195,6 +198,28 @@ public:
 	void            Write                   ( const TYPE& value ) { this->mBatch.Write ( value ); }
 	void            WriteFinalColor4b       () { this->mBatch.Write ( this->mFinalColor32 ); }
 	void            WriteVertex             ( float x, float y, float z ) { this->mBatch.WriteVertex ( x, y, z ); }
+	// The final colour after the position just written: the vertex is done.
+	void            WriteVertexColor        () { this->WriteFinalColor4b (); }
+
+	// quads: two triangles of the quad vertex (position, UV, colour; the
+	// two-UV forms add a second UV) into the batch, which the caller has
+	// begun as GL_TRIANGLES; corners and UVs are four points each, and a
+	// null colour is the final colour. The 2-D forms place each corner at
+	// ( x * xScale + xOff, y * yScale + yOff, zOff, 1 ), scale 1 and offset 0
+	// unless given; the rectangle forms take the second UVs from the corners
+	// ( xMin, yMin ), ( xMax, yMin ), ( xMax, yMax ), ( xMin, yMax ).
+	void            WriteQuad               ( const USMetaVec4D < float >* corners, const USMetaVec2D < float >* uvs, const u32* color = nullptr );
+	void            WriteQuadCornerColors   ( const USMetaVec4D < float >* corners, const USMetaVec2D < float >* uvs, const u32* colors );
+	void            WriteQuadTwoUV          ( const USMetaVec4D < float >* corners, const USMetaVec2D < float >* uvs, u32 color, const USMetaVec2D < float >* secondUVs );
+	void            WriteQuadWithRect       ( const USMetaVec4D < float >* corners, const USMetaVec2D < float >* uvs, const u32* color, const USRect& rect );
+	void            WriteQuad2D             ( const USMetaVec2D < float >* corners, const USMetaVec2D < float >* uvs, const u32* color = nullptr );
+	void            WriteQuadOffset         ( const USMetaVec2D < float >* corners, const USMetaVec2D < float >* uvs, float xOff, float yOff, float zOff, const u32* color = nullptr );
+	void            WriteQuadScaled         ( const USMetaVec2D < float >* corners, const USMetaVec2D < float >* uvs, float xOff, float yOff, float zOff, float xScale, float yScale, const u32* color = nullptr );
+	void            WriteQuadScaledCornerColors ( const USMetaVec2D < float >* corners, const USMetaVec2D < float >* uvs, float xOff, float yOff, float zOff, float xScale, float yScale, const u32* colors );
+	void            WriteQuadScaledTwoUV    ( const USMetaVec2D < float >* corners, const USMetaVec2D < float >* uvs, float xOff, float yOff, float zOff, float xScale, float yScale, u32 color, const USMetaVec2D < float >* secondUVs );
+	void            WriteQuadScaledWithRect ( const USMetaVec2D < float >* corners, const USMetaVec2D < float >* uvs, float xOff, float yOff, float zOff, float xScale, float yScale, const u32* color, const USRect& rect );
+	// The UVs scaled and offset too: ( u * uScale + uOff, v * vScale + vOff ).
+	void            WriteQuadScaledUV       ( const USMetaVec2D < float >* corners, const USMetaVec2D < float >* uvs, float xOff, float yOff, float zOff, float xScale, float yScale, float uOff, float vOff, float uScale, float vScale, const u32* color = nullptr );
 
 	// draw state
 	void            ApplyGfxState           ( KGEGfxState* state );
@@ -306,8 +331,12 @@ public:
 	void            SetCPUUVFrames          ( u32 input, u32 output );
 	void            SetCPUVertexFrames      ( u32 input, u32 output ) { this->mTransforms.SetCPUVertexFrames ( input, output ); }
 	void            SetUVTransform          ( const USMatrix4x4& mtx );
+	// The affine with the row 0, 0, 0, 1 below it, as the matrix form.
+	void            SetUVTransformAffine    ( const USAffine3D& mtx );
 	void            SetUVTransformIdentity  ();
 	void            SetVertexTransform      ( u32 id, const USMatrix4x4& mtx );
+	// The affine with the row 0, 0, 0, 1 below it, as the matrix form.
+	void            SetVertexTransformAffine ( u32 id, const USAffine3D& mtx );
 	void            SetVertexTransformIdentity ( u32 id );
 	// SetVertexTransform ( VTX_WORLD, world ) for an affine world matrix.
 	// pushToShader false leaves the shader's transforms as they are: for a

@@ -13,11 +13,6 @@ void BindPreset ( u32 preset ) {
 }
 
 //----------------------------------------------------------------//
-u32 ColorOr ( const KGEGfxDevice& device, const u32* color ) {
-	return color ? *color : device.GetFinalColor32 ();
-}
-
-//----------------------------------------------------------------//
 void CopyCorners ( USQuad& quad, const USMetaVec2D < float >* v0, const USMetaVec2D < float >* v1, const USMetaVec2D < float >* v2, const USMetaVec2D < float >* v3 ) {
 	quad.mV [ 0 ] = *v0;
 	quad.mV [ 1 ] = *v1;
@@ -43,53 +38,53 @@ void KGEQuadBrush::BindVertexFormatTwoUV () {
 
 //----------------------------------------------------------------//
 void KGEQuadBrush::Draw () const {
-	this->DrawScaled ( 0.0f, 0.0f, 0.0f, 1.0f, 1.0f, nullptr );
+	if ( KGEGfxDevice* device = KGEGfxDevice::Find ()) {
+		device->WriteQuad2D ( this->mVtx.mV, this->mUV.mV );
+	}
 }
 
 //----------------------------------------------------------------//
 void KGEQuadBrush::DrawOffset ( float xOff, float yOff, float zOff, const u32* color ) const {
-	this->DrawScaled ( xOff, yOff, zOff, 1.0f, 1.0f, color );
+	if ( KGEGfxDevice* device = KGEGfxDevice::Find ()) {
+		device->WriteQuadOffset ( this->mVtx.mV, this->mUV.mV, xOff, yOff, zOff, color );
+	}
 }
 
 //----------------------------------------------------------------//
 void KGEQuadBrush::DrawScaled ( float xOff, float yOff, float zOff, float xScale, float yScale, const u32* color ) const {
-	KGEGfxDevice* device = KGEGfxDevice::Find ();
-	if ( !device ) return;
-	KGEGfxBatch::Quad quad = this->QuadAt ( xOff, yOff, zOff, xScale, yScale );
-	quad.mColor = ColorOr ( *device, color );
-	device->GetBatch ().WriteQuad ( quad );
+	if ( KGEGfxDevice* device = KGEGfxDevice::Find ()) {
+		device->WriteQuadScaled ( this->mVtx.mV, this->mUV.mV, xOff, yOff, zOff, xScale, yScale, color );
+	}
 }
 
 //----------------------------------------------------------------//
 void KGEQuadBrush::DrawScaledCornerColors ( float xOff, float yOff, float zOff, float xScale, float yScale, const u32* colors ) const {
-	KGEGfxDevice* device = KGEGfxDevice::Find ();
-	if ( !device ) return;
-	KGEGfxBatch::Quad quad = this->QuadAt ( xOff, yOff, zOff, xScale, yScale );
-	quad.mCornerColors = colors;
-	device->GetBatch ().WriteQuad ( quad );
+	if ( KGEGfxDevice* device = KGEGfxDevice::Find ()) {
+		device->WriteQuadScaledCornerColors ( this->mVtx.mV, this->mUV.mV, xOff, yOff, zOff, xScale, yScale, colors );
+	}
 }
 
 //----------------------------------------------------------------//
 void KGEQuadBrush::DrawScaledTwoUV ( float xOff, float yOff, float zOff, float xScale, float yScale, u32 color, const USMetaVec2D < float >* uv0, const USMetaVec2D < float >* uv1, const USMetaVec2D < float >* uv2, const USMetaVec2D < float >* uv3 ) const {
-	KGEGfxDevice* device = KGEGfxDevice::Find ();
-	if ( !device ) return;
-	const USMetaVec2D < float > uvs2 [ 4 ] = { *uv0, *uv1, *uv2, *uv3 };
-	KGEGfxBatch::Quad quad = this->QuadAt ( xOff, yOff, zOff, xScale, yScale );
-	quad.mColor = color;
-	quad.mSecondUVs = uvs2;
-	device->GetBatch ().WriteQuad ( quad );
+	if ( KGEGfxDevice* device = KGEGfxDevice::Find ()) {
+		const USMetaVec2D < float > secondUVs [ 4 ] = { *uv0, *uv1, *uv2, *uv3 };
+		device->WriteQuadScaledTwoUV ( this->mVtx.mV, this->mUV.mV, xOff, yOff, zOff, xScale, yScale, color, secondUVs );
+	}
+}
+
+//----------------------------------------------------------------//
+void KGEQuadBrush::DrawScaledUV ( float xOff, float yOff, float zOff, float xScale, float yScale, float uOff, float vOff, float uScale, float vScale, const u32* color ) const {
+	if ( KGEGfxDevice* device = KGEGfxDevice::Find ()) {
+		device->WriteQuadScaledUV ( this->mVtx.mV, this->mUV.mV, xOff, yOff, zOff, xScale, yScale, uOff, vOff, uScale, vScale, color );
+	}
 }
 
 //----------------------------------------------------------------//
 void KGEQuadBrush::DrawScaledWithRect ( float xOff, float yOff, float zOff, float xScale, float yScale, const u32* color, const USRect* rect ) const {
 	KGEGfxDevice* device = KGEGfxDevice::Find ();
-	if ( !device || !rect ) return;
-	USMetaVec2D < float > uvs2 [ 4 ];
-	RectUVs ( *rect, uvs2 );
-	KGEGfxBatch::Quad quad = this->QuadAt ( xOff, yOff, zOff, xScale, yScale );
-	quad.mColor = ColorOr ( *device, color );
-	quad.mSecondUVs = uvs2;
-	device->GetBatch ().WriteQuad ( quad );
+	if ( device && rect ) {
+		device->WriteQuadScaledWithRect ( this->mVtx.mV, this->mUV.mV, xOff, yOff, zOff, xScale, yScale, color, *rect );
+	}
 }
 
 //----------------------------------------------------------------//
@@ -106,19 +101,18 @@ void KGEQuadBrush::GetVertsBounds ( USRect& bounds ) const {
 }
 
 //----------------------------------------------------------------//
-KGEGfxBatch::Quad KGEQuadBrush::QuadAt ( float xOff, float yOff, float zOff, float xScale, float yScale ) const {
-	KGEGfxBatch::Quad quad = PlacedQuad ( xOff, yOff, zOff, xScale, yScale );
-	quad.mCorners = this->mVtx.mV;
-	quad.mUVs = this->mUV.mV;
-	return quad;
-}
-
-//----------------------------------------------------------------//
 void KGEQuadBrush::RectUVs ( const USRect& rect, USMetaVec2D < float > uvs [ 4 ]) {
 	uvs [ 0 ].Init ( rect.mXMin, rect.mYMin );
 	uvs [ 1 ].Init ( rect.mXMax, rect.mYMin );
 	uvs [ 2 ].Init ( rect.mXMax, rect.mYMax );
 	uvs [ 3 ].Init ( rect.mXMin, rect.mYMax );
+}
+
+//----------------------------------------------------------------//
+void KGEQuadBrush::ScaledUVs ( const USMetaVec2D < float >* uvs, float uOff, float vOff, float uScale, float vScale, USMetaVec2D < float > scaled [ 4 ]) {
+	for ( u32 i = 0; i < 4; ++i ) {
+		scaled [ i ].Init (( uvs [ i ].mX * uScale ) + uOff, ( uvs [ i ].mY * vScale ) + vOff );
+	}
 }
 
 //----------------------------------------------------------------//

@@ -37,9 +37,18 @@ public:
 		quad.mYScale = yScale;
 		return quad;
 	}
+	// The same with its corners and UVs.
+	static KGEGfxBatch::Quad PlacedQuad     ( const USMetaVec2D < float >* corners, const USMetaVec2D < float >* uvs, float xOff, float yOff, float zOff, float xScale, float yScale ) {
+		KGEGfxBatch::Quad quad = PlacedQuad ( xOff, yOff, zOff, xScale, yScale );
+		quad.mCorners = corners;
+		quad.mUVs = uvs;
+		return quad;
+	}
 	// The rectangle as a second UV set: corner 0 (xMin, yMin), 1 (xMax, yMin),
 	// 2 (xMax, yMax), 3 (xMin, yMax).
 	static void     RectUVs                 ( const USRect& rect, USMetaVec2D < float > uvs [ 4 ]);
+	// The four UVs scaled and offset: ( u * uScale + uOff, v * vScale + vOff ).
+	static void     ScaledUVs               ( const USMetaVec2D < float >* uvs, float uOff, float vOff, float uScale, float vScale, USMetaVec2D < float > scaled [ 4 ]);
 
 	//----------------------------------------------------------------//
 	void            Draw                    () const;
@@ -47,14 +56,14 @@ public:
 	void            DrawScaled              ( float xOff, float yOff, float zOff, float xScale, float yScale, const u32* color ) const;
 	void            DrawScaledCornerColors  ( float xOff, float yOff, float zOff, float xScale, float yScale, const u32* colors ) const;
 	void            DrawScaledTwoUV         ( float xOff, float yOff, float zOff, float xScale, float yScale, u32 color, const USMetaVec2D < float >* uv0, const USMetaVec2D < float >* uv1, const USMetaVec2D < float >* uv2, const USMetaVec2D < float >* uv3 ) const;
-	// The rectangle gives the second UV set.
+	// The UVs are scaled and offset too.
+	void            DrawScaledUV            ( float xOff, float yOff, float zOff, float xScale, float yScale, float uOff, float vOff, float uScale, float vScale, const u32* color ) const;
+	// The rectangle gives the second UV set; nothing without one.
 	void            DrawScaledWithRect      ( float xOff, float yOff, float zOff, float xScale, float yScale, const u32* color, const USRect* rect ) const;
 
 	//----------------------------------------------------------------//
 	void            GetUVQuad               ( USMetaVec2D < float >& v0, USMetaVec2D < float >& v1, USMetaVec2D < float >& v2, USMetaVec2D < float >& v3 ) const;
 	void            GetVertsBounds          ( USRect& bounds ) const;
-	// The brush's corners and UVs, scaled and offset, for the batch's writer.
-	KGEGfxBatch::Quad QuadAt                ( float xOff, float yOff, float zOff, float xScale, float yScale ) const;
 	// The UV quad or the vertex quad.
 	USQuad&         QuadOf                  ( bool uv ) { return uv ? this->mUV : this->mVtx; }
 	void            SetUVQuad               ( const USMetaVec2D < float >* v0, const USMetaVec2D < float >* v1, const USMetaVec2D < float >* v2, const USMetaVec2D < float >* v3 );

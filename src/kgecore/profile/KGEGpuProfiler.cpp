@@ -480,7 +480,7 @@ void KGEGpuProfiler::Replay ( Frame& frame ) {
 	auto leave = [ this ]( Event& event ) {
 		this->ReadTimes ( event );
 		const USHashedString& name = event.IsDrawCall () ? sDrawCallName : event.mName;
-		this->mReport.LeaveScope ( name, event.mStartTime / 1000, GetDuration ( event ));
+		this->mReport.LeaveEntry ( name, event.mStartTime / 1000, GetDuration ( event ));
 	};
 
 	Event* root = &frame.mRootEvent;
@@ -492,7 +492,7 @@ void KGEGpuProfiler::Replay ( Frame& frame ) {
 			leave ( *walk );
 		}
 		if ( event->IsZone () || event->IsDrawCall ()) {
-			this->mReport.EnterScope ( event->IsDrawCall () ? sDrawCallName : event->mName );
+			this->mReport.EnterEntry ( event->IsDrawCall () ? sDrawCallName : event->mName );
 			walk = event;
 		}
 	}

@@ -89,17 +89,14 @@ USMatrix4x4 KGECamera::GetProjMtx ( const KGEViewport& viewport ) const {
 	float f = this->mFarPlane;
 
 	USMatrix4x4 projection;
-	projection.Ident ();
 	if ( this->mOrtho ) {
 		float w = fabsf ( rect.mXMax - rect.mXMin );
 		float h = fabsf ( rect.mYMax - rect.mYMin );
-		projection.m [ 0 ] = 2.0f / w * units.mX;
-		projection.m [ 5 ] = 2.0f / h * units.mY;
-		projection.m [ 10 ] = -2.0f / ( f - n );
-		projection.m [ 14 ] = -( n + f ) / ( f - n );
+		projection.InitOrtho ( 2.0f / w * units.mX, 2.0f / h * units.mY, n, f );
 	}
 	else {
 		float c = USFloat::Cot ( this->mFieldOfView * DEGREES_TO_RADIANS * 0.5f );
+		projection.Ident ();
 		projection.m [ 0 ] = c * units.mX;
 		projection.m [ 5 ] = viewport.GetAspect () * c * units.mY;
 		projection.m [ 10 ] = ( n + f ) / ( n - f );

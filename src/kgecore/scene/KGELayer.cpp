@@ -410,7 +410,7 @@ bool KGELayer::LoadView ( bool resume ) {
 	if ( !viewport ) return false;
 	USRect rect = viewport->GetRect ();
 	if ( !this->mFrameBuffer.Get ()) {
-		Widened ( this->GetLocalToWorldMtx ()).ProjectRect ( rect );
+		Widened ( this->GetLocalToWorldMtx ()).TransformRect ( rect );
 	}
 	device.SetViewport ( rect );
 

@@ -330,23 +330,21 @@ void KGEPartition::UpdateProp ( KGEProp& prop, u32 status ) {
 
 	KGEPartitionFiling& filing = prop.GetFiling ();
 	KGEPartitionCell* cell = &this->mEmptyProps;
-	KGEPartitionLevel* level = nullptr;
 	float size;
 	KGEPartitionLevel::PlanePoint centre;
 	if (( status == KGEProp::BOUNDS_OK ) && PlaneSpan ( filing.mBounds, this->mPlane, size, centre ) && ( size > 0.0f )) {
-		level = this->ChooseLevel ( size );
-		if ( !level ) {
-			cell = &this->mOversizedProps;
+		KGEPartitionLevel* level = this->ChooseLevel ( size );
+		if ( level ) {
+			filing.mLevel = level;
+			level->PlaceProp ( prop, centre );
+			return;
 		}
-		else if ( !level->NearCellFor ( centre, cell )) {
-			cell = &level->GetCellFor ( centre.At < 0 >(), centre.At < 1 >());
-		}
+		cell = &this->mOversizedProps;
 	}
 	else if ( status == KGEProp::BOUNDS_GLOBAL ) {
 		cell = &this->mGlobalProps;
 	}
-	filing.mLevel = level;
-	// most moving props stay in their cell: they are not filed again
+	filing.mLevel = nullptr;
 	if ( __builtin_expect ( cell != filing.mCell, 0 )) {
 		cell->InsertProp ( prop );
 	}

@@ -1,4 +1,5 @@
 #include "kgecore/scene/KGEPartitionLevel.h"
+#include "kgecore/scene/KGEProp.h"
 #include "uslscore/math/USRect.h"
 
 #include <algorithm>
@@ -119,6 +120,15 @@ void KGEPartitionLevel::GatherPropsInFrustumCull ( KGEPartitionResultBuffer& buf
 	this->VisitRange ( rect, [ & ]( KGEPartitionCell& cell ) {
 		cell.GatherPropsInFrustumCull ( buffer, ignore, frustum, mask );
 	});
+}
+
+//----------------------------------------------------------------//
+// Most moving props stay in their cell: they are not filed again.
+void KGEPartitionLevel::PlaceProp ( KGEProp& prop, PlanePoint centre ) {
+	KGEPartitionCell& cell = this->GetCellFor ( centre );
+	if ( __builtin_expect ( &cell != prop.GetFiling ().GetCell (), 0 )) {
+		cell.InsertProp ( prop );
+	}
 }
 
 //----------------------------------------------------------------//

@@ -60,11 +60,20 @@ public:
 	void                GatherPropsInFrustum    ( KGEPartitionResultBuffer& buffer, const KGEProp* ignore, const USFrustum& frustum, const USMatrix4x4& viewProj, const USRect& rect, u32 mask );
 	void                GatherPropsInFrustumCull ( KGEPartitionResultBuffer& buffer, const KGEProp* ignore, const USFrustum& frustum, const USRect& rect, u32 mask );
 	KGEPartitionCell&   GetCellFor              ( float x, float y );
+	// The cell PlaceProp puts a prop of that centre in.
+	KGEPartitionCell&   GetCellFor              ( PlanePoint centre ) {
+		KGEPartitionCell* cell;
+		return this->NearCellFor ( centre, cell ) ? *cell : this->GetCellFor ( centre.At < 0 >(), centre.At < 1 >());
+	}
 	float               GetCellSize             () const { return this->mCellSize; }
 	// False, with the level left empty, for a cell count past MAX_CELLS.
 	bool                Init                    ( float cellSize, u32 width, u32 height );
 	// Set up with cells, so it may hold props.
 	bool                IsUsable                () const { return ( this->mCellSize > 0.0f ) && this->mWidth && this->mHeight; }
+	// The prop joins the cell of its bounds' centre on the partition's plane
+	// (which its partition works out to choose the level), unless it is in
+	// that cell already.
+	void                PlaceProp               ( KGEProp& prop, PlanePoint centre );
 	// The cell for the point when it is found without dividing integers or
 	// going beyond 32-bit cell coordinates, as usual; else false.
 	bool NearCellFor ( PlanePoint point, KGEPartitionCell*& cell ) {

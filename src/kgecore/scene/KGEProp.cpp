@@ -313,9 +313,7 @@ void KGEProp::DrawDebug ( s32 ) {
 
 	KGEDraw::Bind ();
 
-	USMatrix4x4 world;
-	world.InitAffine ( this->GetLocalToWorldMtx ());
-	device->SetVertexTransform ( KGEGfxDevice::VTX_WORLD, world );
+	device->SetVertexTransformAffine ( KGEGfxDevice::VTX_WORLD, this->GetLocalToWorldMtx ());
 	device->SetCPUVertexFrames ( KGEGfxDevice::VTX_FRAME_MODEL, KGEGfxDevice::VTX_FRAME_CLIP );
 
 	USBox bounds;
@@ -492,7 +490,7 @@ bool KGEProp::GetVisibleCellRange ( CellCoord& c0, CellCoord& c1 ) {
 	if ( !device || !grid || !deck ) return false;
 
 	USRect viewRect;
-	if ( !device->GetViewVolume ().GetPlaneFootprint ( this->GetWorldToLocalMtx (), viewRect )) return false;
+	if ( !device->GetViewVolume ().GetScreenRect ( this->GetWorldToLocalMtx (), viewRect )) return false;
 
 	grid->GetCellRange ( viewRect, deck->GetMaxBounds ().GetRect ( USBox::PLANE_XY ), c0, c1 );
 
@@ -610,9 +608,7 @@ void KGEProp::LoadScissorRect () {
 void KGEProp::LoadUVTransform ( KGEGfxDevice& device ) const {
 
 	if ( this->mUVTransform.Get ()) {
-		USMatrix4x4 uvMtx;
-		uvMtx.InitAffine ( this->mUVTransform.Get ()->GetLocalToWorldMtx ());
-		device.SetUVTransform ( uvMtx );
+		device.SetUVTransformAffine ( this->mUVTransform.Get ()->GetLocalToWorldMtx ());
 	}
 	else {
 		device.SetUVTransformIdentity ();

@@ -12,20 +12,6 @@ USMetaVec2D < float > Transform2D ( const USAffine3D& mtx, float x, float y ) {
 }
 
 //----------------------------------------------------------------//
-// The bounding rectangle of the rectangle's four corners transformed.
-USRect TransformRect ( const USAffine3D& mtx, const USRect& rect ) {
-	const USMetaVec2D < float > corners [ 4 ] = {
-		Transform2D ( mtx, rect.mXMin, rect.mYMin ),
-		Transform2D ( mtx, rect.mXMax, rect.mYMin ),
-		Transform2D ( mtx, rect.mXMax, rect.mYMax ),
-		Transform2D ( mtx, rect.mXMin, rect.mYMax ),
-	};
-	USRect result;
-	result.InitFromPoints ( corners, 4 );
-	return result;
-}
-
-//----------------------------------------------------------------//
 // Both ends on or beyond the same edge: the segment cannot cross the
 // rectangle. One crossing it without an end inside is kept.
 bool IsOutside ( const USRect& rect, float x0, float y0, float x1, float y1 ) {
@@ -92,5 +78,6 @@ void KGESurfaceSampler2D::SetSourcePrim ( KGETransformBase* source ) {
 		return;
 	}
 	this->mSourceToSampler.Multiply ( source->GetLocalToWorldMtx (), this->mWorldToSampler );
-	this->mLocalRect = TransformRect ( source->GetWorldToLocalMtx (), this->mWorldRect );
+	this->mLocalRect = this->mWorldRect;
+	source->GetWorldToLocalMtx ().TransformRect ( this->mLocalRect );
 }

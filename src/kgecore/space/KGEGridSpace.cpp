@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -24,6 +25,48 @@ s32 ToLuaIndex ( s32 value ) {
 //----------------------------------------------------------------//
 void ClampToSize ( s32& value, s32 size ) {
 	value = std::min ( std::max ( value, 0 ), size - 1 );
+}
+
+const char* const SAVED_GRID = "KGEGridSpace: reading a saved grid";
+
+//----------------------------------------------------------------//
+// One line for a saved value its field cannot hold, and what came of it.
+// A NaN is named without its sign.
+void LogRefused ( const char* key, double value, const char* wanted, const char* outcome ) {
+	KGELogMgr::Log ( KGELogMgr::LOG_ERROR, "%s: %s is %g, not %s; %s\n", SAVED_GRID, key, std::isnan ( value ) ? std::fabs ( value ) : value, wanted, outcome );
+}
+
+//----------------------------------------------------------------//
+// A saved float beyond a float's range (infinities and NaN too) is refused:
+// the field keeps its value, as the setters keep it for such arguments.
+float SavedFloat ( KGELuaState& state, const char* key, float current ) {
+	double value = state.FieldValueOr < double >( -1, key, current );
+	if ( std::fabs ( value ) <= std::numeric_limits < float >::max ()) return ( float )value;
+	LogRefused ( key, value, "a finite number", "it stays as it was" );
+	return current;
+}
+
+//----------------------------------------------------------------//
+// A saved whole number from 0 to max, fractions cut off; anything else is
+// refused and the field keeps its value.
+u32 SavedU32 ( KGELuaState& state, const char* key, u32 current, u32 max ) {
+	double value = state.FieldValueOr < double >( -1, key, current );
+	if (( value >= 0.0 ) && ( value < ( double )max + 1.0 )) return ( u32 )value;
+	LogRefused ( key, value, max == 0xffffffff ? "an unsigned 32-bit number" : "one of the repeat flags", "it stays as it was" );
+	return current;
+}
+
+//----------------------------------------------------------------//
+// A saved size that is no finite number is refused: false, as for a size
+// beyond the limit.
+bool SavedSize ( KGELuaState& state, const char* key, s32 current, s64& size ) {
+	double value = state.FieldValueOr < double >( -1, key, current );
+	if ( !std::isfinite ( value )) {
+		LogRefused ( key, value, "a finite number", "the grid has no cells" );
+		return false;
+	}
+	size = USFloat::TruncateToS64 ( value );
+	return true;
 }
 
 } // namespace
@@ -298,24 +341,25 @@ CellCoord KGEGridSpace::WrapCellCoord ( s32 x, s32 y ) const {
 //================================================================//
 
 //----------------------------------------------------------------//
-// Each key keeps the current value when it is missing or no number. A size
-// beyond the limit leaves a grid without cells.
+// Each key keeps the current value when it is missing or no number, and,
+// logged, when its number is one the field cannot hold. A size that is not
+// finite or beyond the limit leaves a grid without cells.
 void KGEGridSpace::ReadSerialized ( KGELuaState& state, KGEDeserializer& deserializer ) {
 
 	if ( !state.IsTableOrUserdata ( -1 )) return;
 
-	this->mXOff = state.FieldValueOr < float >( -1, "mXOff", this->mXOff );
-	this->mYOff = state.FieldValueOr < float >( -1, "mYOff", this->mYOff );
-	this->mCellWidth = state.FieldValueOr < float >( -1, "mCellWidth", this->mCellWidth );
-	this->mCellHeight = state.FieldValueOr < float >( -1, "mCellHeight", this->mCellHeight );
-	this->mTileWidth = state.FieldValueOr < float >( -1, "mTileWidth", this->mTileWidth );
-	this->mTileHeight = state.FieldValueOr < float >( -1, "mTileHeight", this->mTileHeight );
-	s64 width = state.FieldValueOr < s64 >( -1, "mWidth", this->mWidth );
-	s64 height = state.FieldValueOr < s64 >( -1, "mHeight", this->mHeight );
-	this->mShape = state.FieldValueOr < u32 >( -1, "mShape", this->mShape );
-	this->mRepeat = state.FieldValueOr < u32 >( -1, "mRepeat", this->mRepeat );
+	this->mXOff = SavedFloat ( state, "mXOff", this->mXOff );
+	this->mYOff = SavedFloat ( state, "mYOff", this->mYOff );
+	this->mCellWidth = SavedFloat ( state, "mCellWidth", this->mCellWidth );
+	this->mCellHeight = SavedFloat ( state, "mCellHeight", this->mCellHeight );
+	this->mTileWidth = SavedFloat ( state, "mTileWidth", this->mTileWidth );
+	this->mTileHeight = SavedFloat ( state, "mTileHeight", this->mTileHeight );
+	s64 width = 0;
+	s64 height = 0;
+	bool fits = SavedSize ( state, "mWidth", this->mWidth, width ) && SavedSize ( state, "mHeight", this->mHeight, height ) && CheckSize ( width, height, SAVED_GRID );
+	this->mShape = SavedU32 ( state, "mShape", this->mShape, 0xffffffff );
+	this->mRepeat = SavedU32 ( state, "mRepeat", this->mRepeat, REPEAT_X | REPEAT_Y );
 
-	bool fits = CheckSize ( width, height, "KGEGridSpace: reading a saved grid" );
 	this->mWidth = fits ? ( s32 )width : 0;
 	this->mHeight = fits ? ( s32 )height : 0;
 }

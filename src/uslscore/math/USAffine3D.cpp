@@ -1,5 +1,6 @@
 #include "uslscore/math/USAffine3D.h"
 #include "uslscore/math/USFloat.h"
+#include "uslscore/math/USRect.h"
 
 namespace {
 
@@ -46,6 +47,19 @@ void USAffine3D::TransformVec ( USMetaVec3D < float >& direction ) const {
 	direction.mX = ( m [ 0 ] * x ) + ( m [ 3 ] * y ) + ( m [ 6 ] * z );
 	direction.mY = ( m [ 1 ] * x ) + ( m [ 4 ] * y ) + ( m [ 7 ] * z );
 	direction.mZ = ( m [ 2 ] * x ) + ( m [ 5 ] * y ) + ( m [ 8 ] * z );
+}
+
+//----------------------------------------------------------------//
+void USAffine3D::TransformRect ( USRect& rect ) const {
+
+	const float corners [ 4 ][ 2 ] = {{ rect.mXMin, rect.mYMin }, { rect.mXMax, rect.mYMin }, { rect.mXMax, rect.mYMax }, { rect.mXMin, rect.mYMax }};
+	USMetaVec2D < float > points [ 4 ];
+	for ( int i = 0; i < 4; ++i ) {
+		float x = corners [ i ][ 0 ];
+		float y = corners [ i ][ 1 ];
+		points [ i ].Init (( this->m [ 0 ] * x ) + ( this->m [ 3 ] * y ) + this->m [ 9 ], ( this->m [ 1 ] * x ) + ( this->m [ 4 ] * y ) + this->m [ 10 ]);
+	}
+	rect.InitFromPoints ( points, 4 );
 }
 
 //----------------------------------------------------------------//

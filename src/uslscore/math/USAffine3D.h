@@ -3,6 +3,8 @@
 
 #include "uslscore/math/USMetaVec3D.h"
 
+class USRect;
+
 //================================================================//
 // USAffine3D
 //================================================================//
@@ -26,6 +28,9 @@ public:
 	bool                    Inverse                 ( const USAffine3D& mtx );
 	// Angles in radians; the rotation is Rz · Ry · Rx.
 	void                    SetScaleRotateTranslate ( float sx, float sy, float sz, float rx, float ry, float rz, float tx, float ty, float tz );
+	// The rect becomes the bounds of its four corners mapped through the
+	// 2-D part: x' = m0 x + m3 y + m9, y' = m1 x + m4 y + m10.
+	void                    TransformRect           ( USRect& rect ) const;
 };
 
 #endif

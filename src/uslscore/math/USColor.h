@@ -46,6 +46,9 @@ public:
 	static u32          LerpPacked          ( u32 c0, u32 c1, u8 t );
 	static u32          BilerpPacked        ( u32 c0, u32 c1, u32 c2, u32 c3, u8 tx, u8 ty );
 	static u32          PickNearest         ( u32 c0, u32 c1, u32 c2, u32 c3, u8 tx, u8 ty );
+	// The sampling filters by their names: linear and nearest.
+	static u32          Bilerp              ( u32 c0, u32 c1, u32 c2, u32 c3, u8 tx, u8 ty ) { return BilerpPacked ( c0, c1, c2, c3, tx, ty ); }
+	static u32          Nearest             ( u32 c0, u32 c1, u32 c2, u32 c3, u8 tx, u8 ty ) { return PickNearest ( c0, c1, c2, c3, tx, ty ); }
 };
 
 #endif

@@ -50,6 +50,8 @@ public:
 	// The part of the plane z = 0 of the affine's frame that the frustum covers;
 	// false when no edge crosses it.
 	bool            GetPlaneFootprint   ( const USAffine3D& mtx, USRect& footprint ) const;
+	// What of that plane shows on screen, seen from the frame: the footprint.
+	bool            GetScreenRect       ( const USAffine3D& mtx, USRect& rect ) const { return this->GetPlaneFootprint ( mtx, rect ); }
 
 	// Area of a planar quad with corners in cyclic order.
 	static float    QuadArea            ( const USMetaVec3D < float >& a, const USMetaVec3D < float >& b, const USMetaVec3D < float >& c, const USMetaVec3D < float >& d );

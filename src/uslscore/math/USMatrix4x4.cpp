@@ -16,6 +16,16 @@ void USMatrix4x4::Append ( const USMatrix4x4& other ) {
 }
 
 //----------------------------------------------------------------//
+void USMatrix4x4::InitOrtho ( float xScale, float yScale, float zNear, float zFar ) {
+	for ( int i = 0; i < 16; ++i ) this->m [ i ] = 0.0f;
+	this->m [ 0 ] = xScale;
+	this->m [ 5 ] = yScale;
+	this->m [ 10 ] = -2.0f / ( zFar - zNear );
+	this->m [ 14 ] = -( zFar + zNear ) / ( zFar - zNear );
+	this->m [ 15 ] = 1.0f;
+}
+
+//----------------------------------------------------------------//
 void USMatrix4x4::InitRotateZ ( float radians ) {
 	float c = USFloat::Cos ( radians );
 	float s = USFloat::Sin ( radians );
@@ -83,6 +93,20 @@ void USMatrix4x4::ProjectRect ( USRect& rect ) const {
 		points [ i ].Init ( corner.mX, corner.mY );
 	}
 	rect.InitFromPoints ( points, 4 );
+}
+
+//----------------------------------------------------------------//
+// The 2-D part, as an affine's.
+void USMatrix4x4::TransformRect ( USRect& rect ) const {
+	USAffine3D flat;
+	for ( float& value : flat.m ) value = 0.0f;
+	flat.m [ 0 ] = this->m [ 0 ];
+	flat.m [ 1 ] = this->m [ 1 ];
+	flat.m [ 3 ] = this->m [ 4 ];
+	flat.m [ 4 ] = this->m [ 5 ];
+	flat.m [ 9 ] = this->m [ 12 ];
+	flat.m [ 10 ] = this->m [ 13 ];
+	flat.TransformRect ( rect );
 }
 
 //----------------------------------------------------------------//

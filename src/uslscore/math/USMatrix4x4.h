@@ -23,6 +23,9 @@ public:
 	// This becomes other · this: applying it equals applying this, then other.
 	void    Append          ( const USMatrix4x4& other );
 	void    Ident           ();
+	// An orthographic projection: x and y scaled, z from -zNear .. -zFar onto
+	// -1 .. 1; every element is set.
+	void    InitOrtho       ( float xScale, float yScale, float zNear, float zFar );
 	// The affine matrix with the row 0, 0, 0, 1 below it. Inline, as drawing
 	// loads one a prop.
 	void InitAffine ( const USAffine3D& affine ) {
@@ -65,6 +68,9 @@ public:
 	void    Project         ( USMetaVec3D < float >& point ) const;
 	// The rect becomes the bounds of its four corners (at z 0) projected.
 	void    ProjectRect     ( USRect& rect ) const;
+	// The rect becomes the bounds of its four corners mapped through the
+	// 2-D part: x' = m0 x + m4 y + m12, y' = m1 x + m5 y + m13.
+	void    TransformRect   ( USRect& rect ) const;
 	// This becomes b · a: applying it equals applying a, then b. Inline, as
 	// drawing forms one product a prop.
 	void Multiply ( const USMatrix4x4& a, const USMatrix4x4& b ) {

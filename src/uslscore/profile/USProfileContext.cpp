@@ -123,7 +123,7 @@ void USProfileContext::FeedReport ( USProfileFrame& frame ) {
 
 	struct Cursor {
 		static void Leave ( USProfileReport& report, USProfileScopeRecord*& cursor ) {
-			report.LeaveScope (
+			report.LeaveEntry (
 				cursor->mName,
 				USClock::TicksToMicroseconds (( u64 )cursor->mStart ),
 				( u32 )USClock::TicksToMicrosecondsInt (( u64 )cursor->mDuration )
@@ -140,7 +140,7 @@ void USProfileContext::FeedReport ( USProfileFrame& frame ) {
 		while ( cursor && ( cursor != scope->mParent )) {
 			Cursor::Leave ( report, cursor );
 		}
-		report.EnterScope ( scope->mName );
+		report.EnterEntry ( scope->mName );
 		cursor = scope;
 	}
 	while ( cursor && ( cursor != &frame.mRootScope )) {

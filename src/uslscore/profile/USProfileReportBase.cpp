@@ -113,7 +113,7 @@ void USProfileReportBase::EndUpdate () {
 }
 
 //----------------------------------------------------------------//
-void USProfileReportBase::EnterScope ( const USHashedString& name ) {
+void USProfileReportBase::EnterEntry ( const USHashedString& name ) {
 
 	if ( !this->mCurrentEntry ) return;
 
@@ -130,7 +130,7 @@ void USProfileReportBase::EnterScope ( const USHashedString& name ) {
 
 //----------------------------------------------------------------//
 // A leave at the root has no zone to close: it is reported and ignored.
-void USProfileReportBase::LeaveScope ( const USHashedString& name, u64 startMicroseconds, u32 durationMicroseconds ) {
+void USProfileReportBase::LeaveEntry ( const USHashedString& name, u64 startMicroseconds, u32 durationMicroseconds ) {
 
 	if ( !this->mCurrentEntry ) return;
 

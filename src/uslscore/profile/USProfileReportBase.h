@@ -78,11 +78,11 @@ public:
 
 	void                    BeginUpdate         ();
 	void                    EndUpdate           ();
-	void                    EnterScope          ( const USHashedString& name );
+	void                    EnterEntry          ( const USHashedString& name );
 	u32                     GetEntryPoolSize    () const { return this->mEntryPoolSize; }
 	USHashedString          GetName             () const { return this->mName; }
 	USProfileEntryBase*     GetRootEntry        () const { return this->mRootEntry; }
-	void                    LeaveScope          ( const USHashedString& name, u64 startMicroseconds, u32 durationMicroseconds );
+	void                    LeaveEntry          ( const USHashedString& name, u64 startMicroseconds, u32 durationMicroseconds );
 	// Orders the children by their Compare, first-wanted first; equal ones
 	// keep their order. Swapped entries move their contents, not their places.
 	static void             SortChildren        ( USProfileEntryBase& parent );

@@ -82,13 +82,25 @@ TEST_F ( KGEMeshTest, LinesDrawWithThePenWidth ) {
 }
 
 //----------------------------------------------------------------//
-// Bad input: a number that is no primitive type is logged and ignored.
-TEST_F ( KGEMeshTest, APrimitiveTypeOutsideGLsIsRefused ) {
+// Bad input: any number is taken as the primitive type, unvalidated; one
+// that GL does not draw draws nothing (no GL call, no profiler count) and
+// is logged once, at its first draw.
+TEST_F ( KGEMeshTest, APrimitiveTypeOutsideGLsIsKeptAndDrawsNothing ) {
 
-	Script ( "mesh = KGEMesh.new () mesh:setVertexBuffer ( square ) mesh:setPrimType ( KGEMesh.GL_LINE_LOOP ) mesh:setPrimType ( 7 ) mesh:setPrimType ( 0x8000 )" );
-	EXPECT_EQ ( Draws ( "mesh" ), Calls ({ "DrawArrays(2,0,4)" }));
-	EXPECT_EQ ( LuaReports::Errors ().size (), 2u );
-	EXPECT_TRUE ( Logged ( "7 is no primitive type" ));
+	Script ( "mesh = KGEMesh.new () mesh:setVertexBuffer ( square ) mesh:setIndexBuffer ( six ) mesh:setPrimType ( KGEMesh.GL_LINE_LOOP ) mesh:setPrimType ( 8 )" );
+	EXPECT_TRUE ( LuaReports::Lines ().empty ());
+	EXPECT_EQ ( Global < KGEMesh >( "mesh" )->GetPrimType (), 8u );
+	EXPECT_TRUE ( Draws ( "mesh", 2 ).empty ());
+	EXPECT_EQ ( LuaReports::Lines ().size (), 1u );
+	EXPECT_TRUE ( Logged ( "KGEMesh: 8 is no primitive type" ));
+
+	Script ( "mesh:setPrimType ( -1 )" );
+	EXPECT_EQ ( Global < KGEMesh >( "mesh" )->GetPrimType (), 0xffffffffu );
+	EXPECT_TRUE ( Draws ( "mesh" ).empty ());
+	EXPECT_TRUE ( Logged ( "4294967295 is no primitive type" ));
+
+	Script ( "mesh:setPrimType ( KGEMesh.GL_LINE_LOOP )" );
+	EXPECT_EQ ( Draws ( "mesh" ), Calls ({ "DrawElements(2,6,5123,0)" }));
 }
 
 //----------------------------------------------------------------//

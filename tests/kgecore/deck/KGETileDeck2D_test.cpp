@@ -65,6 +65,34 @@ TEST_F ( KGETileDeck2DTest, UVsAreRelativeToTheTile ) {
 }
 
 //----------------------------------------------------------------//
+// An item is the brush drawn with its UVs scaled by the tile's width and
+// negated height and offset to its centre (KGEQuadBrush::DrawScaledUV), at
+// the prop's offset, scale and colour.
+TEST_F ( KGETileDeck2DTest, AnItemIsTheBrushWithItsUVsPlacedOnTheTile ) {
+
+	Script ( "deck:setSize ( 4, 2, 0.25, 0.5, 0.125, 0, 0.125, 0.25 ) deck:setRect ( -1, 0, 2, 3 ) deck:setUVRect ( -0.5, -1, 1.5, 0.25 )" );
+	KGEQuadBrush brush;
+	brush.SetVerts ( -1.0f, 0.0f, 2.0f, 3.0f );
+	brush.SetUVs ( -0.5f, -1.0f, 1.5f, 0.25f );
+	const u32 color = 0x80402010;
+
+	for ( u32 index : { 1u, 6u, 11u }) {
+		mDeck->DrawOffset ( index, nullptr, 3.0f, -2.0f, 0.5f, -1.0f, 2.0f, 1.0f, &color );
+		mDevice->Flush ();
+		const std::vector < u8 > item = mGL->mDrawn;
+
+		USRect tile = mDeck->GetTileRectFor ( index );
+		float width = tile.mXMax - tile.mXMin;
+		float height = tile.mYMax - tile.mYMin;
+		KGEQuadBrush::BindVertexFormat ();
+		brush.DrawScaledUV ( 3.0f, -2.0f, 0.5f, -1.0f, 2.0f, tile.mXMin + width * 0.5f, tile.mYMin + height * 0.5f, width, -height, &color );
+		mDevice->Flush ();
+		ASSERT_EQ ( item.size (), 6u * sizeof ( Vertex )) << index;
+		EXPECT_EQ ( mGL->mDrawn, item ) << index;
+	}
+}
+
+//----------------------------------------------------------------//
 // Without a size there are no tiles: nothing is drawn and nothing divides
 // by zero. A refused size changes nothing.
 TEST_F ( KGETileDeck2DTest, WithoutASizeNothingIsDrawn ) {

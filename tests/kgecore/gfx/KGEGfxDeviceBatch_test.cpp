@@ -1,5 +1,7 @@
 #include "support/AssertCapture.h"
 #include "support/GfxDeviceFixture.h"
+#include "kgecore/gfx/KGEShader.h"
+#include "kgecore/gfx/KGEShaderMgr.h"
 #include "kgecore/gfx/KGEVertexFormat.h"
 
 #include <algorithm>
@@ -58,34 +60,101 @@ protected:
 	}
 
 	// The quad as its two triangles written a primitive at a time, each
-	// corner scaled and offset, through the CPU vertex matrix (the general
-	// vertex transform) and the UV matrix when they are on.
+	// corner scaled and offset.
 	void WriteQuadByHand ( const KGEGfxBatch::Quad& quad ) {
+		Vec4 points [ 4 ];
+		u32 colors [ 4 ];
+		for ( u32 c = 0; c < 4; ++c ) {
+			points [ c ] = Vec4 { quad.mCorners [ c ].mX * quad.mXScale + quad.mXOff, quad.mCorners [ c ].mY * quad.mYScale + quad.mYOff, quad.mZOff, 1.0f };
+			colors [ c ] = quad.mCornerColors ? quad.mCornerColors [ c ] : quad.mColor;
+		}
+		this->WriteTrianglesByHand ( points, quad.mUVs, colors, quad.mSecondUVs );
+	}
+
+	// Triangles ( 0, 3, 2 ) and ( 0, 2, 1 ) of four corners, a primitive at a
+	// time: each vertex its point through the CPU vertex matrix as a
+	// 4-vector (the general vertex transform) and its UV through the UV
+	// matrix when they are on, its colour and, when given, its second UV.
+	void WriteTrianglesByHand ( const Vec4* points, const Vec2* uvs, const u32* colors, const Vec2* secondUVs ) {
 		const u32 triangles [ 2 ][ 3 ] = {{ 0, 3, 2 }, { 0, 2, 1 }};
 		for ( const u32* triangle : triangles ) {
 			mDevice->RestartPrimBatch ();
 			for ( u32 k = 0; k < 3; ++k ) {
 				const u32 c = triangle [ k ];
-				Vec4 point { quad.mCorners [ c ].mX * quad.mXScale + quad.mXOff, quad.mCorners [ c ].mY * quad.mYScale + quad.mYOff, quad.mZOff, 1.0f };
+				Vec4 point = points [ c ];
 				if ( mDevice->IsCPUVertexTransformOn ()) {
 					mDevice->GetCPUVertexMatrix ().Transform ( point );
 				}
-				Vec2 uv = quad.mUVs [ c ];
+				Vec2 uv = uvs [ c ];
 				if ( mDevice->IsCPUUVTransformOn ()) {
 					const float* m = mDevice->GetUVTransform ().m;
 					uv = Vec2 { m [ 0 ] * uv.mX + m [ 4 ] * uv.mY + m [ 12 ], m [ 1 ] * uv.mX + m [ 5 ] * uv.mY + m [ 13 ]};
 				}
 				mDevice->Write ( point );
 				mDevice->Write ( uv );
-				mDevice->Write ( quad.mCornerColors ? quad.mCornerColors [ c ] : quad.mColor );
-				if ( quad.mSecondUVs ) {
-					mDevice->Write ( quad.mSecondUVs [ c ]);
+				mDevice->Write ( colors [ c ]);
+				if ( secondUVs ) {
+					mDevice->Write ( secondUVs [ c ]);
 				}
 			}
 			mDevice->EndPrim ();
 		}
 	}
 };
+
+//----------------------------------------------------------------//
+// A turned, shifted matrix whose every element shows in a product.
+USMatrix4x4 Turned () {
+	USMatrix4x4 mtx;
+	for ( u32 i = 0; i < 16; ++i ) {
+		mtx.m [ i ] = (( i % 3 ) ? 1.0f / ( float )( i + 3 ) : 4096.0f + ( float )i ) * (( i % 2 ) ? -1.0f : 1.0f );
+	}
+	return mtx;
+}
+
+//----------------------------------------------------------------//
+// The vertex is the position written and the final colour after it.
+TEST_F ( KGEGfxDeviceBatchTest, AVertexIsItsPositionAndTheFinalColour ) {
+
+	mDevice->SetPenColorPacked ( 0x11223344 );
+	mDevice->UseVertexFormatPreset ( KGEVertexFormatMgr::XYZWC );
+	mDevice->BeginPrim ( GL_POINTS );
+	mDevice->WriteVertex ( 1.0f, 2.0f, 3.0f );
+	mDevice->WriteVertexColor ();
+	mDevice->EndPrim ();
+	mDevice->Flush ();
+
+	ASSERT_EQ ( mGL->mDrawn.size (), 20u );
+	std::vector < float > drawn = DrawnFloats ();
+	EXPECT_EQ ( std::vector < float >( drawn.begin (), drawn.begin () + 4 ), std::vector < float >({ 1.0f, 2.0f, 3.0f, 1.0f }));
+	u32 color = 0;
+	memcpy ( &color, &mGL->mDrawn [ 16 ], sizeof ( color ));
+	EXPECT_EQ ( color, mDevice->GetFinalColor32 ());
+}
+
+//----------------------------------------------------------------//
+// DrawPrims draws what the batch holds and keeps it; Flush draws and
+// empties it.
+TEST_F ( KGEGfxDeviceBatchTest, DrawPrimsDrawsTheBatchAndKeepsIt ) {
+
+	mDevice->UseVertexFormatPreset ( KGEVertexFormatMgr::XYZWC );
+	mDevice->BeginPrim ( GL_TRIANGLES );
+	this->WriteVertices ( 3 );
+	mDevice->EndPrim ();
+
+	mDevice->DrawPrims ();
+	mDevice->DrawPrims ();
+	EXPECT_EQ ( mGL->Count ( "DrawArrays" ), 2u );
+	EXPECT_EQ ( mDevice->GetPrimCount (), 1u );
+	EXPECT_EQ ( mDevice->GetVertexTop (), 60u );
+
+	mDevice->Flush ();
+	EXPECT_EQ ( mGL->Count ( "DrawArrays" ), 3u );
+	EXPECT_EQ ( mGL->Issued ().back (), "DrawArrays(4,0,3)" );
+	EXPECT_EQ ( mDevice->GetVertexTop (), 0u );
+	mDevice->DrawPrims ();
+	EXPECT_EQ ( mGL->Count ( "DrawArrays" ), 3u );
+}
 
 //----------------------------------------------------------------//
 // 28-byte vertices: 84 bytes a triangle, 390 triangles a batch.
@@ -514,6 +583,171 @@ TEST_F ( KGEGfxDeviceBatchTest, AQuadWritesWhatItsTrianglesWrittenOneByOneWrite 
 		EXPECT_EQ ( std::get < 1 >( general ), std::get < 1 >( quadWriter )) << index;
 		EXPECT_TRUE ( SameFloats ( std::get < 2 >( general ), std::get < 2 >( quadWriter ))) << index;
 		++index;
+	}
+}
+
+//----------------------------------------------------------------//
+// Each named quad writer writes the vertices its arguments make: the 2-D
+// forms place corner ( x, y ) at ( x * xScale + xOff, y * yScale + yOff,
+// zOff, 1 ) (scale 1 and offset 0 unless given), the UV form scales and
+// offsets the UVs before the UV matrix takes them, the rectangle forms lay
+// the rectangle's corners on the quad's as second UVs, and no colour is the
+// final colour. Through the CPU vertex and UV transforms, off and on.
+TEST_F ( KGEGfxDeviceBatchTest, EachQuadWriterWritesTheVerticesItsArgumentsMake ) {
+
+	const Vec2 corners [ 4 ] = {{ -1.0f, 2.0f }, { 3.5f, 2.0f }, { 3.5f, -0.5f }, { -1.0f, -0.5f }};
+	const Vec4 points [ 4 ] = {{ -1.0f, 2.0f, 0.5f, 1.0f }, { 3.5f, 2.0f, 0.25f, 2.0f }, { 3.5f, -0.5f, 0.0f, 1.0f }, { -1.0f, -0.5f, -3.0f, 0.5f }};
+	const Vec2 uvs [ 4 ] = {{ 0.0f, 0.0f }, { 1.0f, 0.0f }, { 1.0f, 1.0f }, { 0.0f, 1.0f }};
+	const Vec2 seconds [ 4 ] = {{ 10.0f, 11.0f }, { 12.0f, 13.0f }, { 14.0f, 15.0f }, { 16.0f, 17.0f }};
+	const u32 cornerColors [ 4 ] = { 0x01020304, 0x05060708, 0x090a0b0c, 0x0d0e0f10 };
+	const u32 color = 0xff00ff00;
+	USRect rect;
+	rect.Init ( 0.25f, 0.5f, 0.75f, 1.0f );
+	const Vec2 rectUVs [ 4 ] = {{ 0.25f, 0.5f }, { 0.75f, 0.5f }, { 0.75f, 1.0f }, { 0.25f, 1.0f }};
+	const float xOff = 2.0f, yOff = -3.0f, zOff = 0.5f, xScale = -2.0f, yScale = 4.0f;
+	const float uOff = 0.125f, vOff = 1.0f, uScale = 0.5f, vScale = -0.25f;
+
+	mDevice->SetPenColorPacked ( 0x11223344 );
+	const u32 final = mDevice->GetFinalColor32 ();
+	const u32 finals [ 4 ] = { final, final, final, final };
+	const u32 colors [ 4 ] = { color, color, color, color };
+
+	struct Placed { Vec4 mPoints [ 4 ]; };
+	auto place = [ & ]( float xs, float ys, float xo, float yo, float zo ) {
+		Placed placed;
+		for ( u32 c = 0; c < 4; ++c ) {
+			placed.mPoints [ c ] = Vec4 { corners [ c ].mX * xs + xo, corners [ c ].mY * ys + yo, zo, 1.0f };
+		}
+		return placed;
+	};
+	const Placed unplaced = place ( 1.0f, 1.0f, 0.0f, 0.0f, 0.0f );
+	const Placed offset = place ( 1.0f, 1.0f, xOff, yOff, zOff );
+	const Placed scaled = place ( xScale, yScale, xOff, yOff, zOff );
+	Vec2 scaledUVs [ 4 ];
+	for ( u32 c = 0; c < 4; ++c ) {
+		scaledUVs [ c ] = Vec2 { uvs [ c ].mX * uScale + uOff, uvs [ c ].mY * vScale + vOff };
+	}
+
+	struct Case {
+		const char*                 mName;
+		std::function < void ()>    mWrite;
+		const Vec4*                 mPoints;
+		const Vec2*                 mUVs;
+		const u32*                  mColors;
+		const Vec2*                 mSecondUVs;
+	};
+	KGEGfxDevice& device = *mDevice;
+	const Case cases [] = {
+		{ "WriteQuad", [ & ]{ device.WriteQuad ( points, uvs ); }, points, uvs, finals, nullptr },
+		{ "WriteQuad coloured", [ & ]{ device.WriteQuad ( points, uvs, &color ); }, points, uvs, colors, nullptr },
+		{ "WriteQuadCornerColors", [ & ]{ device.WriteQuadCornerColors ( points, uvs, cornerColors ); }, points, uvs, cornerColors, nullptr },
+		{ "WriteQuadTwoUV", [ & ]{ device.WriteQuadTwoUV ( points, uvs, color, seconds ); }, points, uvs, colors, seconds },
+		{ "WriteQuadWithRect", [ & ]{ device.WriteQuadWithRect ( points, uvs, nullptr, rect ); }, points, uvs, finals, rectUVs },
+		{ "WriteQuad2D", [ & ]{ device.WriteQuad2D ( corners, uvs ); }, unplaced.mPoints, uvs, finals, nullptr },
+		{ "WriteQuadOffset", [ & ]{ device.WriteQuadOffset ( corners, uvs, xOff, yOff, zOff, &color ); }, offset.mPoints, uvs, colors, nullptr },
+		{ "WriteQuadScaled", [ & ]{ device.WriteQuadScaled ( corners, uvs, xOff, yOff, zOff, xScale, yScale ); }, scaled.mPoints, uvs, finals, nullptr },
+		{ "WriteQuadScaledCornerColors", [ & ]{ device.WriteQuadScaledCornerColors ( corners, uvs, xOff, yOff, zOff, xScale, yScale, cornerColors ); }, scaled.mPoints, uvs, cornerColors, nullptr },
+		{ "WriteQuadScaledTwoUV", [ & ]{ device.WriteQuadScaledTwoUV ( corners, uvs, xOff, yOff, zOff, xScale, yScale, color, seconds ); }, scaled.mPoints, uvs, colors, seconds },
+		{ "WriteQuadScaledWithRect", [ & ]{ device.WriteQuadScaledWithRect ( corners, uvs, xOff, yOff, zOff, xScale, yScale, &color, rect ); }, scaled.mPoints, uvs, colors, rectUVs },
+		{ "WriteQuadScaledUV", [ & ]{ device.WriteQuadScaledUV ( corners, uvs, xOff, yOff, zOff, xScale, yScale, uOff, vOff, uScale, vScale ); }, scaled.mPoints, scaledUVs, finals, nullptr },
+	};
+
+	USMatrix4x4 uvShift;
+	uvShift.InitScale ( 2.0f, -1.0f, 1.0f );
+	uvShift.m [ 12 ] = 0.25f;
+	for ( bool transforms : { false, true }) {
+		for ( const Case& c : cases ) {
+			auto run = [ & ]( bool byHand ) {
+				mDevice->SetCPUVertexFrames ( KGEGfxDevice::VTX_FRAME_MODEL, KGEGfxDevice::VTX_FRAME_CLIP );
+				mDevice->SetVertexTransform ( KGEGfxDevice::VTX_WORLD, Turned ());
+				if ( !transforms ) {
+					mDevice->SetVertexTransformIdentity ( KGEGfxDevice::VTX_WORLD );
+				}
+				mDevice->SetCPUUVFrames ( 0, 1 );
+				mDevice->SetUVTransform ( uvShift );
+				if ( !transforms ) {
+					mDevice->SetUVTransformIdentity ();
+				}
+				mDevice->UseVertexFormatPreset ( c.mSecondUVs ? KGEVertexFormatMgr::XYZWUVCUV : KGEVertexFormatMgr::XYZWUVC );
+				mDevice->BeginPrim ( GL_TRIANGLES );
+				// the format is bound on the batch by the first draw, in both runs
+				this->WriteTrianglesByHand ( c.mPoints, c.mUVs, c.mColors, c.mSecondUVs );
+				mDevice->Flush ();
+				mGL->Clear ();
+				for ( u32 i = 0; i < 2; ++i ) {
+					if ( byHand ) {
+						this->WriteTrianglesByHand ( c.mPoints, c.mUVs, c.mColors, c.mSecondUVs );
+					}
+					else {
+						c.mWrite ();
+					}
+				}
+				std::vector < u32 > counts = { mDevice->GetVertexTop (), mDevice->GetPrimCount ()};
+				mDevice->Flush ();
+				return std::make_tuple ( counts, mGL->Issued (), mGL->mDrawn );
+			};
+			auto expected = run ( true );
+			auto written = run ( false );
+			EXPECT_EQ ( std::get < 0 >( written ), std::get < 0 >( expected )) << c.mName << " " << transforms;
+			EXPECT_EQ ( std::get < 1 >( written ), std::get < 1 >( expected )) << c.mName << " " << transforms;
+			EXPECT_TRUE ( SameFloats ( std::get < 2 >( written ), std::get < 2 >( expected ))) << c.mName << " " << transforms;
+			EXPECT_EQ ( std::get < 0 >( written )[ 1 ], 4u ) << c.mName << " " << transforms;
+		}
+	}
+}
+
+//----------------------------------------------------------------//
+// An affine transform sets what its matrix with the row 0, 0, 0, 1 below it
+// sets: the transform, the CPU vertex matrix, the UV matrix and the current
+// shader's uniforms.
+TEST_F ( KGEGfxDeviceBatchTest, AffineTransformsSetWhatTheirWidenedMatricesSet ) {
+
+	KGEGlobals::GetOrCreate < KGEShaderMgr >();
+	KGEShader* shader = KGEShaderMgr::Get ()->GetShader ( KGEShaderMgr::MESH_DECK_SHADER );
+	USAffine3D affine;
+	for ( u32 i = 0; i < 12; ++i ) {
+		affine.m [ i ] = ( i % 4 ) ? 0.25f * ( float )i : -( float )i;
+	}
+	USMatrix4x4 widened;
+	widened.InitAffine ( affine );
+
+	// a vertex transform id, or TOTAL_VTX_TRANSFORMS for the UV transform
+	for ( u32 id = 0; id <= KGEGfxDevice::TOTAL_VTX_TRANSFORMS; ++id ) {
+		auto run = [ & ]( bool asAffine ) {
+			for ( u32 i = 0; i < KGEGfxDevice::TOTAL_VTX_TRANSFORMS; ++i ) {
+				mDevice->SetVertexTransform ( i, Turned ());
+			}
+			mDevice->SetCPUVertexFrames ( KGEGfxDevice::VTX_FRAME_MODEL, KGEGfxDevice::VTX_FRAME_CLIP );
+			mDevice->SetCPUUVFrames ( 0, 1 );
+			mDevice->SetUVTransformIdentity ();
+			mDevice->SetShader ( shader, true );
+			if ( id == KGEGfxDevice::TOTAL_VTX_TRANSFORMS ) {
+				if ( asAffine ) mDevice->SetUVTransformAffine ( affine );
+				else mDevice->SetUVTransform ( widened );
+			}
+			else {
+				if ( asAffine ) mDevice->SetVertexTransformAffine ( id, affine );
+				else mDevice->SetVertexTransform ( id, widened );
+			}
+			std::vector < float > seen;
+			for ( u32 i = 0; i < KGEGfxDevice::TOTAL_VTX_TRANSFORMS; ++i ) {
+				seen.insert ( seen.end (), mDevice->GetVertexTransform ( i ).m, mDevice->GetVertexTransform ( i ).m + 16 );
+			}
+			seen.insert ( seen.end (), mDevice->GetCPUVertexMatrix ().m, mDevice->GetCPUVertexMatrix ().m + 16 );
+			seen.insert ( seen.end (), mDevice->GetUVTransform ().m, mDevice->GetUVTransform ().m + 16 );
+			seen.push_back ( mDevice->IsCPUVertexTransformOn () ? 1.0f : 0.0f );
+			seen.push_back ( mDevice->IsCPUUVTransformOn () ? 1.0f : 0.0f );
+			for ( u32 i = 0; shader->GetUniform ( i ); ++i ) {
+				const std::vector < float >& value = shader->GetUniform ( i )->GetValue ();
+				seen.insert ( seen.end (), value.begin (), value.end ());
+			}
+			mDevice->SetShader ( nullptr, false );
+			return seen;
+		};
+		std::vector < float > matrix = run ( false );
+		std::vector < float > affineSet = run ( true );
+		ASSERT_EQ ( matrix.size (), affineSet.size ()) << id;
+		EXPECT_EQ ( memcmp ( matrix.data (), affineSet.data (), matrix.size () * sizeof ( float )), 0 ) << id;
 	}
 }
 

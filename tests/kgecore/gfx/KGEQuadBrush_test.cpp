@@ -76,6 +76,8 @@ TEST_F ( KGEQuadBrushTest, DrawFormsWriteTheirCorners ) {
 		{ "DrawOffset", [ this ] { mBrush.DrawOffset ( 1, 2, 0.5f, nullptr ); },                                1, 1, 1, 2, 0.5f,  1, 1, 0, 0,  false, PEN },
 		{ "DrawScaled", [ this, &color ] { mBrush.DrawScaled ( 1, 2, 0, 2, 3, &color ); },                      2, 3, 1, 2, 0,  1, 1, 0, 0,  false, color },
 		{ "DrawScaledCornerColors", [ this, &corners ] { mBrush.DrawScaledCornerColors ( 0, 0, 0, 1, 1, corners ); }, 1, 1, 0, 0, 0,  1, 1, 0, 0,  true, 0 },
+		{ "DrawScaledUV", [ this, &color ] { mBrush.DrawScaledUV ( 1, 2, 0.25f, 2, 3, 0.5f, 0.75f, 4, -2, &color ); },   2, 3, 1, 2, 0.25f,  4, -2, 0.5f, 0.75f,  false, color },
+		{ "DrawScaledUV pen", [ this ] { mBrush.DrawScaledUV ( 0, 0, 0, 1, 1, 0, 0, 1, 1, nullptr ); },           1, 1, 0, 0, 0,  1, 1, 0, 0,  false, PEN },
 	};
 	for ( const Case& test : cases ) {
 		std::vector < Vertex > vertices = Written ( false, test.mDraw );

@@ -23,9 +23,9 @@ protected:
 	void Update ( const std::vector < Sample >& samples ) {
 		mReport.BeginUpdate ();
 		for ( const Sample& sample : samples ) {
-			for ( const char* name : sample.mPath ) mReport.EnterScope ( USHashedString ( name ));
+			for ( const char* name : sample.mPath ) mReport.EnterEntry ( USHashedString ( name ));
 			for ( size_t i = sample.mPath.size (); i-- > 0; ) {
-				mReport.LeaveScope ( USHashedString ( sample.mPath [ i ]), sample.mStart, i + 1 == sample.mPath.size () ? sample.mDuration : 0 );
+				mReport.LeaveEntry ( USHashedString ( sample.mPath [ i ]), sample.mStart, i + 1 == sample.mPath.size () ? sample.mDuration : 0 );
 			}
 		}
 		mReport.EndUpdate ();

@@ -420,6 +420,51 @@ TEST_F ( KGEPartitionTest, APointsCellIsTheFloorOfItsCoordinateWrapped ) {
 }
 
 //----------------------------------------------------------------//
+// A level places a prop in the cell of the centre it is given (wrapped, as
+// GetCellFor finds it); a prop placed again in the cell it is in keeps its
+// place in the cell's order.
+TEST_F ( KGEPartitionTest, ALevelPlacesAPropInTheCellOfItsCentre ) {
+
+	Script (
+		"partition = KGEPartition.new ()\n"
+		"partition:reserveLevels ( 1 )\n"
+		"partition:setLevel ( 1, 16, 4, 4 )\n"
+		"props = { KGEProp.new (), KGEProp.new ()}\n"
+		"for _, prop in ipairs ( props ) do partition:insertProp ( prop ) end\n"
+	);
+	std::vector < KGEProp* > props = ScriptProps ( 2 );
+	const float min [ 3 ] = { 0.0f, 0.0f, 0.0f };
+	const float max [ 3 ] = { 2.0f, 2.0f, 0.0f };
+	for ( KGEProp* prop : props ) {
+		prop->UpdateBounds ( BoxOf ( min, max ), KGEProp::BOUNDS_OK );
+	}
+	KGEPartitionLevel* level = props [ 0 ]->GetLevel ();
+	ASSERT_TRUE ( level );
+
+	auto gathered = [ & ]( KGEPartitionCell& cell ) {
+		KGEPartitionResultBuffer buffer;
+		buffer.Reset ();
+		cell.GatherProps ( buffer, nullptr, 0 );
+		std::vector < KGEProp* > found;
+		for ( u32 i = 0; i < buffer.GetCount (); ++i ) {
+			found.push_back ( buffer.GetResults ()[ i ].mProp );
+		}
+		return found;
+	};
+	struct Case { float mX, mY; u32 mColumn, mRow; };
+	const Case cases [] = {{ 40.0f, 8.0f, 2, 0 }, { -1.0f, -20.0f, 3, 2 }, { 1e9f, 63.9f, 0, 3 }};
+	for ( const Case& c : cases ) {
+		const KGEPartitionLevel::PlanePoint centre = USFloat4::Of ( c.mX, c.mY, 0.0f, 0.0f );
+		KGEPartitionCell& cell = level->GetCellFor ( centre );
+		EXPECT_EQ ( &cell, &level->GetCellFor ( 16.0f * c.mColumn + 1.0f, 16.0f * c.mRow + 1.0f )) << c.mX << ", " << c.mY;
+		level->PlaceProp ( *props [ 0 ], centre );
+		level->PlaceProp ( *props [ 1 ], centre );
+		level->PlaceProp ( *props [ 0 ], USFloat4::Of ( c.mX + 0.5f, c.mY, 0.0f, 0.0f ));
+		EXPECT_EQ ( gathered ( cell ), props ) << c.mX << ", " << c.mY;
+	}
+}
+
+//----------------------------------------------------------------//
 // Bounds with an infinity or NaN in any one coordinate leave a prop in the
 // empty list; finite ones file it in a level.
 TEST_F ( KGEPartitionTest, BoundsNotAllFiniteAreFiledAsEmpty ) {

@@ -58,6 +58,74 @@ TEST_F ( KGEGridTest, SavedGridScript ) {
 }
 
 //----------------------------------------------------------------//
+// Bad input: a saved grid whose geometry holds a number its field cannot
+// (no finite float, no unsigned 32-bit shape, no repeat flags) loads with
+// that field as a new grid has it and one line naming it; the rest loads.
+// A size that is no finite number leaves the grid without cells.
+TEST_F ( KGEGridTest, BadNumbersInASavedGridAreRefusedOneByOne ) {
+
+	Script (
+		"local source = KGEGrid.new ()\n"
+		"source:setSize ( 2, 1, 3, 4, 0.5, 0.25, 2, 3 )\n"
+		"source:setRepeat ( true, false )\n"
+		"source:setTile ( 2, 1, 5 )\n"
+		"text = KGESerializer.serializeToString ( source )\n"
+		"function withValue ( key, value )\n"
+		"	local changed, count = text:gsub ( '%[ \"' .. key .. '\" %] = [^,]*', '[ \"' .. key .. '\" ] = ' .. value )\n"
+		"	assert ( count == 1, key )\n"
+		"	return changed\n"
+		"end\n"
+		"-- the keys and values of saved text, whatever their order\n"
+		"function fieldsOf ( saved )\n"
+		"	local fields = {}\n"
+		"	for key, value in saved:gmatch ( '%[ \"(%w+)\" %] = ([^,]*),' ) do fields [ key ] = value end\n"
+		"	return fields\n"
+		"end\n"
+		"function savedAs ( grid, expected )\n"
+		"	local a, b = fieldsOf ( KGESerializer.serializeToString ( grid )), fieldsOf ( expected )\n"
+		"	for key, value in pairs ( a ) do if b [ key ] ~= value then return false end end\n"
+		"	for key in pairs ( b ) do if a [ key ] == nil then return false end end\n"
+		"	return next ( a ) ~= nil\n"
+		"end\n"
+	);
+	struct Case {
+		const char*     mKey;
+		const char*     mSaved;
+		const char*     mKept;      // the value saved again; null: the grid has no cells
+		const char*     mLogged;    // null: nothing
+	};
+	const Case cases [] = {
+		{ "mCellWidth", "0/0", "1", "mCellWidth is nan, not a finite number" },
+		{ "mCellHeight", "1/0", "1", "mCellHeight is inf, not a finite number" },
+		{ "mXOff", "-1/0", "0", "mXOff is -inf" },
+		{ "mYOff", "-1e39", "0", "mYOff is -1e+39" },
+		{ "mTileHeight", "1e300", "0", "mTileHeight is 1e+300" },
+		{ "mShape", "-1", "0", "mShape is -1, not an unsigned 32-bit number" },
+		{ "mShape", "2^32", "0", "mShape is 4.29497e+09" },
+		{ "mShape", "0/0", "0", "mShape is nan" },
+		{ "mRepeat", "4", "0", "mRepeat is 4, not one of the repeat flags" },
+		{ "mRepeat", "-0.5", "0", "mRepeat is -0.5" },
+		{ "mShape", "7", "7", nullptr },
+		{ "mRepeat", "3", "3", nullptr },
+		{ "mWidth", "0/0", nullptr, "mWidth is nan, not a finite number; the grid has no cells" },
+		{ "mHeight", "-1/0", nullptr, "mHeight is -inf" },
+	};
+	for ( const Case& c : cases ) {
+		const std::string load = std::string ( "copy = assert ( loadstring ( withValue ( '" ) + c.mKey + "', '" + c.mSaved + "' ))) ()\n";
+		LuaReports::Lines ().clear ();
+		Script ( load );
+		EXPECT_EQ ( Logged ( c.mLogged ? c.mLogged : "KGEGridSpace" ), c.mLogged != nullptr ) << c.mKey << " " << c.mSaved;
+		if ( c.mKept ) {
+			EXPECT_EQ ( LuaReports::Lines ().size (), c.mLogged ? 1u : 0u ) << c.mKey << " " << c.mSaved;
+			Script ( std::string ( "assert ( savedAs ( copy, withValue ( '" ) + c.mKey + "', '" + c.mKept + "' )))" );
+		}
+		else {
+			Script ( "local width, height = copy:getSize () assert ( width == 0 and height == 0 )" );
+		}
+	}
+}
+
+//----------------------------------------------------------------//
 // The cells under a rectangle widened by a margin (here none before and one
 // cell after), reaching further for the shapes whose tiles overhang, held
 // to the grid unless it repeats.

@@ -179,6 +179,17 @@ const EdgeCase kCases [] = {
 		EXPECT_EQ ( USColor::PickNearest ( 0, 1, 2, 3, 255, 255 ), 3u );
 	}},
 
+	{ "TheFiltersAreTheBlendAndThePickOfFourColours", [] {
+		const u32 c [ 4 ] = { Bytes ( 0, 10, 200, 255 ), Bytes ( 255, 20, 100, 0 ), Bytes ( 30, 40, 50, 60 ), Bytes ( 70, 80, 90, 100 )};
+		for ( u32 tx : { 0u, 127u, 128u, 255u }) {
+			for ( u32 ty : { 0u, 127u, 128u, 255u }) {
+				EXPECT_EQ ( USColor::Bilerp ( c [ 0 ], c [ 1 ], c [ 2 ], c [ 3 ], ( u8 )tx, ( u8 )ty ),
+					USColor::LerpPacked ( USColor::LerpPacked ( c [ 0 ], c [ 1 ], ( u8 )tx ), USColor::LerpPacked ( c [ 2 ], c [ 3 ], ( u8 )tx ), ( u8 )ty )) << tx << " " << ty;
+				EXPECT_EQ ( USColor::Nearest ( c [ 0 ], c [ 1 ], c [ 2 ], c [ 3 ], ( u8 )tx, ( u8 )ty ), c [( tx >= 128 ? 1 : 0 ) + ( ty >= 128 ? 2 : 0 )]) << tx << " " << ty;
+			}
+		}
+	}},
+
 	{ "PremultiplyAlpha", [] {
 		u32 pixels [ 2 ] = { Bytes ( 255, 255, 255, 255 ), Bytes ( 200, 100, 50, 128 )};
 		USColor::PremultiplyAlpha ( pixels, USColor::RGBA_8888, 2 );

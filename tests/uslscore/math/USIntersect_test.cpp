@@ -13,6 +13,8 @@
 #include "uslscore/math/USPrism.h"
 #include "uslscore/math/USRect.h"
 
+#include <cstring>
+
 namespace {
 
 USBox Box ( Vec3 min, Vec3 max ) {
@@ -278,6 +280,8 @@ const EdgeCase kCases [] = {
 		footprint.Init ( -7, -7, -7, -7 );
 		EXPECT_FALSE ( frustum.GetPlaneFootprint ( worldToLocal, footprint ));   // all at z < 0
 		EXPECT_EQ ( footprint.mXMin, -7.0f );
+		EXPECT_FALSE ( frustum.GetScreenRect ( worldToLocal, footprint ));
+		EXPECT_EQ ( footprint.mXMin, -7.0f );
 
 		worldToLocal.m [ 11 ] = 5;      // local z = 0 is world z = -5
 		ASSERT_TRUE ( frustum.GetPlaneFootprint ( worldToLocal, footprint ));
@@ -285,6 +289,9 @@ const EdgeCase kCases [] = {
 		EXPECT_NEAR ( footprint.mXMax, 5.0f, 1e-3f );
 		EXPECT_NEAR ( footprint.mYMin, -5.0f, 1e-3f );
 		EXPECT_NEAR ( footprint.mYMax, 5.0f, 1e-3f );
+		USRect screen;
+		ASSERT_TRUE ( frustum.GetScreenRect ( worldToLocal, screen ));
+		EXPECT_EQ ( memcmp ( &screen, &footprint, sizeof ( screen )), 0 );
 
 		Vec2 point;
 		EXPECT_FALSE ( USFrustum::ClipEdgeToXYPlane ( V3 ( 0, 0, 1 ), V3 ( 5, 5, 1 ), point ));

@@ -442,6 +442,36 @@ const EdgeCase kCases [] = {
 		EXPECT_EQ ( p, V3 ( 1, 1, 2 ));
 	}},
 
+	{ "RectsTakeTheBoundsOfTheirCornersThroughThe2DPart", [] {
+		// a quarter turn and a shift; the z column, the bottom row and the
+		// z row take no part
+		USMatrix4x4 mtx;
+		const float elements [ 16 ] = { 0, 1, 7, 0.5f, -1, 0, 3, 2, 9, 9, 9, 9, 5, -3, 4, 2 };
+		memcpy ( mtx.m, elements, sizeof ( elements ));
+		USRect rect;
+		rect.Init ( 0, 0, 2, 1 );
+		mtx.TransformRect ( rect );
+		ExpectRect ( rect, 4, 5, -3, -1 );
+
+		USAffine3D affine;
+		const float affineElements [ 12 ] = { 0, 1, 7, -1, 0, 3, 9, 9, 9, 5, -3, 4 };
+		memcpy ( affine.m, affineElements, sizeof ( affineElements ));
+		rect.Init ( 2, 1, 0, 0 );       // the corners are taken as they stand
+		affine.TransformRect ( rect );
+		ExpectRect ( rect, 4, 5, -3, -1 );
+	}},
+
+	{ "OrthoSetsEveryElement", [] {
+		USMatrix4x4 mtx;
+		for ( float& value : mtx.m ) value = kNaN;
+		mtx.InitOrtho ( 2, -0.5f, 0, 1 );
+		const float expected [ 16 ] = { 2, 0, 0, 0, 0, -0.5f, 0, 0, 0, 0, -2, 0, 0, 0, -1, 1 };
+		EXPECT_EQ ( memcmp ( mtx.m, expected, sizeof ( expected )), 0 );
+		mtx.InitOrtho ( 1, 1, 1, 3 );
+		EXPECT_EQ ( mtx.m [ 10 ], -1.0f );
+		EXPECT_EQ ( mtx.m [ 14 ], -2.0f );
+	}},
+
 	{ "Matrix4x4MultiplyAndInverse", [] {
 		USMatrix4x4 a, b, ab, inverse, product;
 		a.Ident ();

@@ -24,8 +24,8 @@ protected:
 	static USProfileReport* NewReport () { return new USProfileReport ( USHashedString ( "main" ), 256 ); }
 
 	void Zone ( const char* name, u32 duration ) {
-		this->mReport->EnterScope ( USHashedString ( name ));
-		this->mReport->LeaveScope ( USHashedString ( name ), 0, duration );
+		this->mReport->EnterEntry ( USHashedString ( name ));
+		this->mReport->LeaveEntry ( USHashedString ( name ), 0, duration );
 	}
 
 	void Update ( std::initializer_list < std::pair < const char*, u32 >> zones ) {
@@ -74,9 +74,9 @@ TEST_F ( USProfileReportTest, RepeatedZoneSharesOneEntry ) {
 TEST_F ( USProfileReportTest, SameNameUnderTwoParentsGivesTwoEntries ) {
 	this->mReport->BeginUpdate ();
 	for ( const char* parent : { "P", "Q" }) {
-		this->mReport->EnterScope ( USHashedString ( parent ));
+		this->mReport->EnterEntry ( USHashedString ( parent ));
 		this->Zone ( "X", 4 );
-		this->mReport->LeaveScope ( USHashedString ( parent ), 0, 6 );
+		this->mReport->LeaveEntry ( USHashedString ( parent ), 0, 6 );
 	}
 	this->mReport->EndUpdate ();
 
@@ -90,9 +90,9 @@ TEST_F ( USProfileReportTest, SameNameUnderTwoParentsGivesTwoEntries ) {
 
 TEST_F ( USProfileReportTest, UnusedPathIsPrunedAfterThirtyTwoUpdates ) {
 	this->mReport->BeginUpdate ();
-	this->mReport->EnterScope ( USHashedString ( "A" ));
+	this->mReport->EnterEntry ( USHashedString ( "A" ));
 	this->Zone ( "B", 1 );
-	this->mReport->LeaveScope ( USHashedString ( "A" ), 0, 2 );
+	this->mReport->LeaveEntry ( USHashedString ( "A" ), 0, 2 );
 	this->mReport->EndUpdate ();
 
 	for ( int i = 0; i < 31; ++i ) this->Update ({{ "keep", 1 }});
@@ -115,8 +115,8 @@ TEST ( USProfileReport, FullPoolDeletesReleasedEntries ) {
 	USProfileReport report ( USHashedString ( "worker" ), 1 );
 	report.BeginUpdate ();
 	for ( const char* name : { "A", "B", "C" }) {
-		report.EnterScope ( USHashedString ( name ));
-		report.LeaveScope ( USHashedString ( name ), 0, 1 );
+		report.EnterEntry ( USHashedString ( name ));
+		report.LeaveEntry ( USHashedString ( name ), 0, 1 );
 	}
 	report.EndUpdate ();
 	for ( int i = 0; i < 32; ++i ) {
@@ -129,10 +129,10 @@ TEST ( USProfileReport, FullPoolDeletesReleasedEntries ) {
 
 TEST_F ( USProfileReportTest, VisitorStopSkipsOnlyTheRestOfItsSiblings ) {
 	this->mReport->BeginUpdate ();
-	this->mReport->EnterScope ( USHashedString ( "A" ));
+	this->mReport->EnterEntry ( USHashedString ( "A" ));
 	this->Zone ( "A1", 1 );
 	this->Zone ( "A2", 1 );
-	this->mReport->LeaveScope ( USHashedString ( "A" ), 0, 300 );
+	this->mReport->LeaveEntry ( USHashedString ( "A" ), 0, 300 );
 	this->Zone ( "B", 200 );
 	this->Zone ( "C", 100 );
 	this->mReport->EndUpdate ();
@@ -143,9 +143,9 @@ TEST_F ( USProfileReportTest, VisitorStopSkipsOnlyTheRestOfItsSiblings ) {
 
 TEST_F ( USProfileReportTest, VisitorRemoveTakesTheSubtree ) {
 	this->mReport->BeginUpdate ();
-	this->mReport->EnterScope ( USHashedString ( "A" ));
+	this->mReport->EnterEntry ( USHashedString ( "A" ));
 	this->Zone ( "A1", 1 );
-	this->mReport->LeaveScope ( USHashedString ( "A" ), 0, 300 );
+	this->mReport->LeaveEntry ( USHashedString ( "A" ), 0, 300 );
 	this->Zone ( "B", 200 );
 	this->mReport->EndUpdate ();
 
@@ -186,9 +186,9 @@ TEST_F ( USProfileReportTest, AverageIsSmoothedOncePerReadUpdate ) {
 
 TEST_F ( USProfileReportTest, SharesOfParentAndFrame ) {
 	this->mReport->BeginUpdate ();
-	this->mReport->EnterScope ( USHashedString ( "A" ));
+	this->mReport->EnterEntry ( USHashedString ( "A" ));
 	this->Zone ( "B", 30 );
-	this->mReport->LeaveScope ( USHashedString ( "A" ), 0, 60 );
+	this->mReport->LeaveEntry ( USHashedString ( "A" ), 0, 60 );
 	this->Zone ( "C", 40 );
 	this->mReport->EndUpdate ();
 	this->Visit ();
@@ -219,9 +219,9 @@ TEST_F ( USProfileReportTest, SiblingsAreSortedByDescendingAverage ) {
 
 TEST_F ( USProfileReportTest, SwappedEntriesTakeTheirChildrenAlong ) {
 	this->mReport->BeginUpdate ();
-	this->mReport->EnterScope ( USHashedString ( "five" ));
+	this->mReport->EnterEntry ( USHashedString ( "five" ));
 	this->Zone ( "under five", 1 );
-	this->mReport->LeaveScope ( USHashedString ( "five" ), 0, 500 );
+	this->mReport->LeaveEntry ( USHashedString ( "five" ), 0, 500 );
 	this->Zone ( "nine", 900 );
 	this->Zone ( "seven", 700 );
 	this->mReport->EndUpdate ();
@@ -235,9 +235,9 @@ TEST_F ( USProfileReportTest, SwappedEntriesTakeTheirChildrenAlong ) {
 TEST_F ( USProfileReportTest, ProtocolMistakesAreReportedAndSurvived ) {
 	AssertCapture asserts;
 	this->mReport->BeginUpdate ();
-	this->mReport->EnterScope ( USHashedString ( "A" ));
-	this->mReport->LeaveScope ( USHashedString ( "B" ), 0, 5 );
-	this->mReport->EnterScope ( USHashedString ( "open" ));
+	this->mReport->EnterEntry ( USHashedString ( "A" ));
+	this->mReport->LeaveEntry ( USHashedString ( "B" ), 0, 5 );
+	this->mReport->EnterEntry ( USHashedString ( "open" ));
 	this->mReport->EndUpdate ();
 	EXPECT_EQ ( asserts.Expressions (), ( std::vector < std::string > { "mCurrentEntry->mName == name", "mCurrentEntry == mRootEntry" }));
 
