@@ -350,7 +350,7 @@ void DebugServer::ReadFrames ( DebugConnection* connection ) {
 			if ( !owner ) return;
 			++connection->mRefs;
 		}
-		owner->QueueRequest ( connection, std::move ( request ));
+		owner->QueueDebugRequest ( connection, std::move ( request ));
 	}
 }
 

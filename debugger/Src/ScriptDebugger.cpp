@@ -319,7 +319,7 @@ void ScriptDebugger::ProcessDebugRequests ( lua_State* L ) {
 }
 
 //----------------------------------------------------------------//
-void ScriptDebugger::QueueRequest ( DebugConnection* connection, std::unique_ptr < debug::DebugRequestMessage > request ) {
+void ScriptDebugger::QueueDebugRequest ( DebugConnection* connection, std::unique_ptr < debug::DebugRequestMessage > request ) {
 	{
 		ScopedLock lock ( this->mQueueLock );
 		this->mQueue.push_back ( QueuedRequest { connection, std::move ( request )});

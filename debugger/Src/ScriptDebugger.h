@@ -55,7 +55,7 @@ namespace debug {
 // ScriptDebugger
 //================================================================//
 // The one debugger of the process. Everything runs on the main thread except
-// QueueRequest, which the network thread calls.
+// QueueDebugRequest, which the network thread calls.
 class ScriptDebugger {
 public:
 
@@ -137,7 +137,7 @@ public:
 	void            Poll                    ();
 	void            ProcessDebugRequests    ( lua_State* L );
 	// Network thread: hands a parsed request over.
-	void            QueueRequest            ( DebugConnection* connection, std::unique_ptr < debug::DebugRequestMessage > request );
+	void            QueueDebugRequest       ( DebugConnection* connection, std::unique_ptr < debug::DebugRequestMessage > request );
 	void            RegisterThread          ( lua_State* L, int index );
 	void            SendDebugError          ( lua_State* L, const char* message, int level );
 	void            SendDebugStatus         ( lua_State* L, DebugConnection* target );

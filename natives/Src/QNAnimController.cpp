@@ -295,7 +295,8 @@ int QNAnimController::SetJointTrackVector ( lua_State* L, u32 vector ) {
 // The description is an array: the header { name, animData, loopMode,
 // extraTracks, priority, rootMotion }, then one entry per extra track. A
 // malformed header adds nothing; a malformed track entry is left out. Over
-// a rig that failed to load nothing is added.
+// a rig that failed to load nothing is added. A second layer of a name is
+// added but gets nothing of its description.
 int QNAnimController::_addLayerAndTracks ( lua_State* L ) {
 	KGE_LUA_SETUP ( QNAnimController, "U" )
 
@@ -307,10 +308,18 @@ int QNAnimController::_addLayerAndTracks ( lua_State* L ) {
 
 	QNAnimData::AnimClip* clip = header.mAnimData ? header.mAnimData->GetClip () : nullptr;
 	u32 curves = clip ? clip->mNumCurves : 0;
+	bool named = self->mLayerStack.GetLayer ( USHashedString::Hash ( header.mName.c_str (), strlen ( header.mName.c_str ()))) != nullptr;
 	u32 layerID = self->AddLayer ( header.mName.c_str (), curves + ( u32 )header.mExtraTracks, ( s32 )header.mPriority );
 	if ( !layerID ) {
 		KGELogMgr::LogForState ( state, KGELogMgr::LOG_ERROR, "QNAnimController:addLayerAndTracks: \"%s\" is no layer name", header.mName.c_str ());
 		state.PushU32 ( 0 );
+		return 1;
+	}
+	// Every lookup by the id finds the first layer of the name: the clip and
+	// tracks of the second would be bound over the first's.
+	if ( named ) {
+		KGELogMgr::LogForState ( state, KGELogMgr::LOG_WARNING, "QNAnimController:addLayerAndTracks: there is a layer \"%s\" already; the new one of that name plays no clip and drives nothing", header.mName.c_str ());
+		state.PushU32 ( layerID );
 		return 1;
 	}
 	self->SetLayerAnimData ( layerID, header.mAnimData, ( s32 )header.mLoopMode, header.mRootMotion );

@@ -505,6 +505,32 @@ TEST_F ( QNAnimControllerTest, ScriptsPlaceTheSkeleton ) {
 }
 
 //----------------------------------------------------------------//
+// A layer whose name a layer already has is added, but every lookup by the
+// name finds the first: what the new one asks for would land there, so it
+// gets nothing, one line says so and the first plays on untouched.
+TEST_F ( QNAnimControllerTest, ASecondLayerOfANameLeavesTheFirstAsItWas ) {
+
+	Rig rig;
+	rig.mJoints = {
+		MakeJoint ( "root", { 0, 0, 0 }, { 0, 0, 0 }, { 1, 1, 1 }, 0xFFFF ),
+		MakeJoint ( "arm", { 1, 2, 3 }, { 0, 0, 0 }, { 1, 1, 1 }, 0 ),
+	};
+	Clip first;
+	first.mJointGroups = {{ 1, {{ CHANNEL_X_LOC, {{{ 0, 10.0f }}}}, { CHANNEL_X_LOC + 1, {{{ 0, 20.0f }}}}}}};
+	Clip second;
+	second.mJointGroups = {{ 1, {{ CHANNEL_X_LOC + 2, {{{ 0, 30.0f }}}}}}};
+	std::string globals =
+		"RIG_PATH = '" + this->Put ( "two.rig", Pack ( RIG_MAGIC, Write ( rig ))) + "' " +
+		"FIRST_PATH = '" + this->Put ( "first.anm", Pack ( ANIM_MAGIC, Write ( first ))) + "' " +
+		"SECOND_PATH = '" + this->Put ( "second.anm", Pack ( ANIM_MAGIC, Write ( second ))) + "'";
+	AKURunString ( globals.c_str ());
+	EXPECT_EQ ( mHost.Run ( std::string ( NATIVES_SCRIPTS ) + "anim_duplicate_layer.lua" ), "" );
+	EXPECT_EQ ( mAsserts.Expressions (), std::vector < std::string > ());
+	ASSERT_EQ ( mHost.GetErrors ().size (), 1u );
+	EXPECT_NE ( mHost.GetErrors () [ 0 ].find ( "there is a layer \"wave\" already" ), std::string::npos ) << mHost.GetErrors () [ 0 ];
+}
+
+//----------------------------------------------------------------//
 // Wrong joint numbers, reservations, loop modes, layer descriptions, meshes
 // and rigs from scripts: each is logged and refused, none raises.
 TEST_F ( QNAnimControllerTest, BadScriptArgumentsAreLoggedNeverRaised ) {

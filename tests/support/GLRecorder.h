@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -58,6 +59,7 @@ public:
 	GLuint64                mTimestamp = 1000000;
 	GLuint64                mTimestampStep = 1000;
 	std::map < GLuint, GLuint64 > mTimestamps;
+	std::set < GLuint >     mQueryNames;        // made by GenQueries
 	bool                    mQueryResultsAvailable = true;  // false: as queries of a lost context
 
 	//----------------------------------------------------------------//
@@ -201,7 +203,10 @@ private:
 		};
 		g_kgeGL.GenQueries = []( GLsizei count, GLuint* names ) {
 			Noter { "GenQueries" }( count, names );
-			for ( GLsizei i = 0; i < count; ++i ) names [ i ] = Current ()->mNextName++;
+			for ( GLsizei i = 0; i < count; ++i ) {
+				names [ i ] = Current ()->mNextName++;
+				Current ()->mQueryNames.insert ( names [ i ]);
+			}
 		};
 		g_kgeGL.QueryCounter = []( GLuint query, GLenum target ) {
 			Noter { "QueryCounter" }( query, target );

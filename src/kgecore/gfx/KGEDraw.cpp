@@ -697,8 +697,9 @@ int KGEDraw::_drawRect ( lua_State* L ) {
 //----------------------------------------------------------------//
 // lua: KGEDraw.drawText ( font, size, text, x, y [, scale, shadowX, shadowY ])
 // A missing size is the font's default; a text that is no string or number,
-// or a font argument that is no font (reported), draws nothing. Drawn by the
-// text layer's drawer (KGETextDraw).
+// or a font argument that is no font (reported), draws nothing, and so does
+// a font without any glyph set (reported once per font). Drawn by the text
+// layer's drawer (KGETextDraw).
 int KGEDraw::_drawText ( lua_State* L ) {
 	KGE_LUA_SETUP_SINGLETON ( KGEDraw, "" )
 	ReportOutsideDrawPass ( L, "drawText" );

@@ -1071,6 +1071,7 @@ void KGEGfxDevice::ReadContextCaps () {
 
 	this->mDeleteQueue.clear ();
 	this->RebuildResourcesAfterContextLoss ();
+	if ( KGEGpuEventSink* sink = KGEGpuEventSink::Find ()) sink->DropContextObjects ();
 	this->mCaps.ReadInfo ();
 
 	sOverdrawSavedBlend.SetBlendFactors ( GL_ONE, GL_ZERO );

@@ -43,6 +43,9 @@ public:
 	static void         SetGetter           ( Getter getter ) { sGetter = getter; }
 
 	virtual void        BeginFrame          () = 0;
+	// A new GL context was set up: the GL objects the sink made belong to the
+	// old one and are forgotten, never deleted.
+	virtual void        DropContextObjects  () = 0;
 	virtual void        EndFrame            () = 0;
 	// The counts of the last frame ended.
 	virtual u32         GetDrawCallCount    () const = 0;

@@ -201,6 +201,28 @@ void KGEGpuProfiler::CountPrimitives ( u32 primType, u32 count ) {
 }
 
 //----------------------------------------------------------------//
+// Every record keeps its queries for the profiler's life, but their names are
+// the old context's: a new context would write and read names it never made.
+// Unread times of frames recorded there stay 0, as for queries that never answer.
+void KGEGpuProfiler::DropContextObjects () {
+
+	auto forget = []( Event& event ) {
+		event.mQueries [ 0 ] = 0;
+		event.mQueries [ 1 ] = 0;
+		event.mStartWritten = false;
+		event.mEndWritten = false;
+	};
+	for ( Frame& frame : this->mFrames ) {
+		for ( Event* event = &frame.mRootEvent; event; event = event->mNext ) {
+			forget ( *event );
+		}
+	}
+	for ( Event* event = this->mFreeEvents; event; event = event->mNext ) {
+		forget ( *event );
+	}
+}
+
+//----------------------------------------------------------------//
 void KGEGpuProfiler::EnableProfiling ( bool enable ) {
 
 	if ( enable ) {

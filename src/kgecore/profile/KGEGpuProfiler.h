@@ -159,6 +159,7 @@ public:
 
 	void                BeginEvent          ( const USHashedString& type, const USHashedString& name, u32 kind, u32 primType, u32 count ) override;
 	void                BeginFrame          () override;
+	void                DropContextObjects  () override;
 	void                EnableProfiling     ( bool enable );
 	void                EndEvent            () override;
 	void                EndFrame            () override;

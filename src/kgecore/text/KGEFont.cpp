@@ -294,6 +294,14 @@ void KGEFont::RenderPending ( KGEFontReader& reader, KGEGlyphSet& glyphSet, KGEG
 	}
 }
 
+//----------------------------------------------------------------//
+bool KGEFont::ReportNoGlyphSet () {
+
+	bool first = !this->mNoGlyphSetReported;
+	this->mNoGlyphSetReported = true;
+	return first;
+}
+
 //================================================================//
 // KGEFont: serialization
 //================================================================//

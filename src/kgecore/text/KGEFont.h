@@ -44,6 +44,7 @@ private:
 	// those without walking every size the font was ever asked for.
 	std::vector < float > mPendingSizes;
 	float               mDefaultSize = 0.0f;
+	bool                mNoGlyphSetReported = false;
 
 	//----------------------------------------------------------------//
 	KGEGlyphSet*        FindGlyphSet        ( float size );
@@ -114,6 +115,9 @@ public:
 	// size or for one size that has a set.
 	void                RebuildKerning      ();
 	void                RebuildKerning      ( float size );
+	// True the first time only: text drawn every frame with a font that has
+	// no glyph set tells so once, not every frame.
+	bool                ReportNoGlyphSet    ();
 	void                SetCache            ( KGEGlyphCacheBase* cache ) { this->mCache.Set ( *this, cache ); }
 	void                SetDefaultSize      ( float size ) { this->mDefaultSize = size; }
 	void                SetFilename         ( const char* filename ) { this->mFilename = filename; }

@@ -203,7 +203,8 @@ void KGETextDraw::EndDrawString () {
 
 //----------------------------------------------------------------//
 // A missing size is the font's default; a text that is no string or number,
-// or a font argument that is no font (reported), draws nothing.
+// or a font argument that is no font (reported), draws nothing, and so does
+// a font without any glyph set (reported once per font).
 void KGETextDraw::DrawLuaText ( KGELuaState& state ) {
 
 	KGEFont* font = state.GetObjectArg < KGEFont >( 1, true );
@@ -211,7 +212,10 @@ void KGETextDraw::DrawLuaText ( KGELuaState& state ) {
 	if ( !font || (( textType != LUA_TSTRING ) && ( textType != LUA_TNUMBER ))) return;
 	float size = state.ValueOr < float >( 2, font->GetDefaultSize ());
 	if ( !font->GetGlyphSet ( size )) {
-		KGELogMgr::LogForState ( state, KGELogMgr::LOG_ERROR, "KGEDraw.drawText: the font has no glyph set to draw with (nothing loaded or preloaded)" );
+		// A font whose load failed was named by its loader already.
+		if ( font->ReportNoGlyphSet ()) {
+			KGELogMgr::LogForState ( state, KGELogMgr::LOG_ERROR, "KGEDraw.drawText: the font has no glyph set to draw with (nothing loaded or preloaded)" );
+		}
 		return;
 	}
 

@@ -382,6 +382,42 @@ TEST_F ( KGEGpuProfilerTest, UniformUploadsAreRecordedOnlyWhileACaptureWantsDeta
 }
 
 //----------------------------------------------------------------//
+// Each context numbers its objects from 1, so a query name kept from the old
+// context would be another record's (or no query at all) in the new one.
+TEST_F ( KGEGpuProfilerTest, ANewContextMakesItsOwnQueriesForTheRecordsOfTheOldOne ) {
+
+	Profiler& profiler = Profiler::Get ();
+	auto captureNestedZones = [ &profiler ]() {
+		profiler.RequestCapture ( false );
+		profiler.BeginFrame ();
+		profiler.BeginEvent ( sTestZone, USHashedString ( "outer" ), Profiler::EVENT_ZONE, 0, 0 );
+		profiler.BeginEvent ( sTestZone, USHashedString ( "inner" ), Profiler::EVENT_ZONE, 0, 0 );
+		profiler.EndEvent ();
+		profiler.EndEvent ();
+		profiler.EndFrame ();
+		WriteCapturedFrames ();
+	};
+	// A capture takes four frames: three of them fill the whole ring with records.
+	for ( int i = 0; i < 3; ++i ) captureNestedZones ();
+	for ( const std::string& file : FilesIn ( mTemp.Path ())) std::filesystem::remove ( mTemp.Path ( file ));
+
+	GLRecorder next;
+	next.mTimestampStep = 1000000;
+	mDevice->ReadContextCaps ();
+	captureNestedZones ();
+
+	ASSERT_FALSE ( next.mTimestamps.empty ());
+	for ( const auto& stamp : next.mTimestamps ) {
+		EXPECT_EQ ( next.mQueryNames.count ( stamp.first ), 1u ) << "query " << stamp.first;
+	}
+	std::vector < std::string > files = FilesIn ( mTemp.Path ());
+	ASSERT_EQ ( files.size (), 1u );
+	std::string events = EventsOf ( ReadFile ( mTemp.Path ( files [ 0 ])));
+	EXPECT_NE ( events.find ( "name=\"outer\" startTime=\"1000\" duration=\"3000\"" ), std::string::npos ) << events;
+	EXPECT_NE ( events.find ( "name=\"inner\" startTime=\"2000\" duration=\"1000\"" ), std::string::npos ) << events;
+}
+
+//----------------------------------------------------------------//
 TEST_F ( KGEGpuProfilerTest, EveryFlushOfTheBatchIsADrawCall ) {
 
 	Profiler& profiler = Profiler::Get ();
