@@ -7,7 +7,7 @@
 -- game plays on to its end.
 dofile ( "tests/scenarios/lib/game.lua" )
 
-local LOG = "failing_finalizers.log"
+local LOG = os.tmpname ()
 local WHITE, RED = { 255, 255, 255 }, { 255, 0, 0 }
 local LINE = string.rep ( "<warn>RUN</> NOW ", 6 )
 local PER_FRAME = 100
