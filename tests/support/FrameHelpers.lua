@@ -72,3 +72,26 @@ function penDeck ( half, r, g, b )
 	end )
 	return deck
 end
+
+-- A shader for decks' vertices that takes the pen colour as its uniform
+-- "pen", so that what it draws goes one quad at a time: its pixels are the
+-- texture times the pen colour, or, ignoring the pen, times the vertices'
+-- colour (what the default deck shader draws).
+function penShader ( ignoringThePen )
+	local shader = KGEShader.new ()
+	shader:load (
+		'attribute vec4 position; attribute vec2 uv; attribute vec4 color;\n' ..
+		'varying vec4 colorVarying; varying vec2 uvVarying;\n' ..
+		'void main () { gl_Position = position; uvVarying = uv; colorVarying = color; }\n',
+		'varying vec4 colorVarying; varying vec2 uvVarying; uniform sampler2D sampler;\n' ..
+		( ignoringThePen and
+			'void main () { gl_FragColor = texture2D ( sampler, uvVarying ) * colorVarying; }\n' or
+			'uniform vec4 pen; void main () { gl_FragColor = texture2D ( sampler, uvVarying ) * pen; }\n' )
+	)
+	shader:setVertexAttribute ( 1, 'position' )
+	shader:setVertexAttribute ( 2, 'uv' )
+	shader:setVertexAttribute ( 3, 'color' )
+	shader:reserveUniforms ( 1 )
+	shader:declareUniform ( 1, 'pen', KGEShader.UNIFORM_PEN_COLOR )
+	return shader
+end

@@ -2,21 +2,7 @@
 -- the root at the origin). The first "wave" plays FIRST_PATH: the arm's x
 -- location 10 and y location 20. The second asks for SECOND_PATH (the arm's
 -- z location 30) and an extra track putting the arm's x location at 99.
-local failures = {}
-local function expect ( ok, what )
-	if not ok then failures [ #failures + 1 ] = what end
-end
-
-local function expectNumbers ( what, expected, ... )
-	local got = { ... }
-	local ok = #got == #expected
-	for i = 1, #expected do
-		ok = ok and math.abs (( got [ i ] or 0 / 0 ) - expected [ i ]) < 1e-4
-	end
-	local text = {}
-	for i = 1, #got do text [ i ] = string.format ( "%g", got [ i ]) end
-	expect ( ok, what .. ": " .. table.concat ( text, ", " ))
-end
+dofile ( debug.getinfo ( 1, "S" ).source:match ( "^@(.*/)" ) .. "expect.lua" )
 
 local function loaded ( class, path )
 	local data = class.new ()

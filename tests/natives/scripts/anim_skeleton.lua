@@ -1,21 +1,7 @@
 -- A skeleton from a rig the test writes to RIG_PATH: "root" at ( 1, 2, 3 ),
 -- "spine" ( 4, 0, 0 ) from the root, "head" ( 0, 5, 0 ) from the spine, all
 -- unrotated and unscaled. MISSING_PATH names no file.
-local failures = {}
-local function expect ( ok, what )
-	if not ok then failures [ #failures + 1 ] = what end
-end
-
-local function expectNumbers ( what, expected, ... )
-	local got = { ... }
-	local ok = #got == #expected
-	for i = 1, #expected do
-		ok = ok and math.abs (( got [ i ] or 0 / 0 ) - expected [ i ]) < 1e-4
-	end
-	local text = {}
-	for i = 1, #got do text [ i ] = string.format ( "%g", got [ i ]) end
-	expect ( ok, what .. ": " .. table.concat ( text, ", " ))
-end
+dofile ( debug.getinfo ( 1, "S" ).source:match ( "^@(.*/)" ) .. "expect.lua" )
 
 local rig = QNRigData.new ()
 rig:load ( RIG_PATH )

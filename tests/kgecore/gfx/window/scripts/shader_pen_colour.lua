@@ -3,18 +3,7 @@
 -- one batch or stand apart, and a pen that does not change draws them all
 -- in one call. The world spans -32 to 32 (one unit a pixel, y up).
 
-local shader = KGEShader.new ()
-shader:load (
-	'attribute vec4 position; attribute vec2 uv; attribute vec4 color; varying vec2 uvVarying;\n' ..
-	'void main () { gl_Position = position; uvVarying = uv; }\n',
-	'varying vec2 uvVarying; uniform sampler2D sampler; uniform vec4 pen;\n' ..
-	'void main () { gl_FragColor = texture2D ( sampler, uvVarying ) * pen; }\n'
-)
-shader:setVertexAttribute ( 1, 'position' )
-shader:setVertexAttribute ( 2, 'uv' )
-shader:setVertexAttribute ( 3, 'color' )
-shader:reserveUniforms ( 1 )
-shader:declareUniform ( 1, 'pen', KGEShader.UNIFORM_PEN_COLOR )
+local shader = penShader ()
 
 -- one deck, so that nothing but the colour sets the props apart
 local deck = KGEGfxQuad2D.new ()

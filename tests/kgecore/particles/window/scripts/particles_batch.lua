@@ -21,19 +21,7 @@ halves:fillRect ( 2, 0, 4, 4, 0, 1, 0, 1 )
 
 -- the default deck shader with a pen colour it does not use: it draws what
 -- the default one draws, but sprite by sprite
-local penTaker = KGEShader.new ()
-penTaker:load (
-	'attribute vec4 position; attribute vec2 uv; attribute vec4 color;\n' ..
-	'varying vec4 colorVarying; varying vec2 uvVarying;\n' ..
-	'void main () { gl_Position = position; uvVarying = uv; colorVarying = color; }\n',
-	'varying vec4 colorVarying; varying vec2 uvVarying; uniform sampler2D sampler;\n' ..
-	'void main () { gl_FragColor = texture2D ( sampler, uvVarying ) * colorVarying; }\n'
-)
-penTaker:setVertexAttribute ( 1, 'position' )
-penTaker:setVertexAttribute ( 2, 'uv' )
-penTaker:setVertexAttribute ( 3, 'color' )
-penTaker:reserveUniforms ( 1 )
-penTaker:declareUniform ( 1, 'pen', KGEShader.UNIFORM_PEN_COLOR )
+local penTaker = penShader ( true )
 
 -- the same quad: a deck of brushes in one batch, a single-quad deck with
 -- that shader sprite by sprite

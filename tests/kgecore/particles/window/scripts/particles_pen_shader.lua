@@ -5,18 +5,7 @@
 
 local layer = windowLayer ()
 
-local shader = KGEShader.new ()
-shader:load (
-	'attribute vec4 position; attribute vec2 uv; attribute vec4 color; varying vec2 uvVarying;\n' ..
-	'void main () { gl_Position = position; uvVarying = uv; }\n',
-	'varying vec2 uvVarying; uniform sampler2D sampler; uniform vec4 pen;\n' ..
-	'void main () { gl_FragColor = texture2D ( sampler, uvVarying ) * pen; }\n'
-)
-shader:setVertexAttribute ( 1, 'position' )
-shader:setVertexAttribute ( 2, 'uv' )
-shader:setVertexAttribute ( 3, 'color' )
-shader:reserveUniforms ( 1 )
-shader:declareUniform ( 1, 'pen', KGEShader.UNIFORM_PEN_COLOR )
+local shader = penShader ()
 
 local deck = KGEGfxQuad2D.new ()
 deck:setTexture ( solidImage ( 1, 1, 1 ))
