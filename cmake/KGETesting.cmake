@@ -2,13 +2,14 @@ include(GoogleTest)
 
 # kge_add_gtest(<target> LIBS <libraries...> [ENVIRONMENT <VAR=value...>]): one
 # GoogleTest program made of every .cpp in the calling folder (and what every
-# test program holds, tests/support/TestProgram.cpp), registered test by test
-# with CTest, each run with the given environment.
+# test program holds, tests/support/TestProgram.cpp, and may run, the start-up
+# chunk), registered test by test with CTest, each run with the given
+# environment.
 function(kge_add_gtest target)
   cmake_parse_arguments(ARG "" "" "LIBS;ENVIRONMENT" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_executable(${target} ${sources} ${PROJECT_SOURCE_DIR}/tests/support/TestProgram.cpp)
-  target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest_main)
+  target_link_libraries(${target} PRIVATE ${ARG_LIBS} kgecore_startup GTest::gtest_main)
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_compile_definitions(${target} PRIVATE KGE_TEST_SUPPORT_DIR="${PROJECT_SOURCE_DIR}/tests/support/")
   set(properties)
