@@ -70,6 +70,7 @@ assert ( logged ( "expected a 'number' but got a 'string'" ))
 clearLog ()
 color:setColor ( 0 / 0, 0, 0 )
 assert ( logged ( 'not a finite number' ))
-assert ( color:moveColor ( 1, 0, 0, 0, 1, 16 ) == nil )
+-- an ease type of no curve is kept, and its links never move their targets
+assert ( color:moveColor ( 1, 0, 0, 0, 1, 16 ) ~= nil )
 step ( 1 )
 assert ( same ( 1, 1, 1, 0, color:getColor ()))
