@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -62,7 +63,8 @@ TEST_F ( KGEGlobalsTest, FindBeyondTheSlotsDoesNotGrow ) {
 	EXPECT_EQ ( globals->CountSlots (), 0u );
 }
 
-// Fresh classes take consecutive indices, so one of them lands on index 40.
+// Fresh classes take consecutive indices. Indices are the process's, given
+// at first use, so which ones they take depends on the tests run before.
 template < int ID > struct Indexed : public virtual KGEObject {};
 
 struct IndexedEntry {
@@ -78,18 +80,18 @@ std::vector < IndexedEntry > MakeIndexed ( std::index_sequence < I... >) {
 		[]() { return KGEGlobals::Has < Indexed < I >>(); }}... };
 }
 
-TEST_F ( KGEGlobalsTest, IndexFortyGrowsAnEmptyArrayToSixtyFour ) {
+// An empty array grows to the smallest multiple of 32 above index + 1: index
+// 40 to 64. Of 48 fresh classes one lies as far past a multiple of 32 as 40
+// does, whatever indices they take.
+TEST_F ( KGEGlobalsTest, AnIndexGrowsAnEmptyArrayToTheChunkAboveIt ) {
 	KGEGlobals* globals = KGEGlobalsRegistry::Create ();
 	std::vector < IndexedEntry > indexed = MakeIndexed ( std::make_index_sequence < 48 >());
-	ASSERT_LE ( indexed.front ().mIndex, 40u );
+	auto like40 = std::find_if ( indexed.begin (), indexed.end (), []( const IndexedEntry& entry ) { return entry.mIndex % 32 == 40 % 32; });
+	ASSERT_NE ( like40, indexed.end ());
+	ASSERT_NE ( like40->mCreate (), nullptr );
+	EXPECT_EQ ( globals->CountSlots (), like40->mIndex - 40 + 64 );
 	for ( const IndexedEntry& entry : indexed ) {
-		if ( entry.mIndex == 40 ) {
-			ASSERT_NE ( entry.mCreate (), nullptr );
-		}
-	}
-	EXPECT_EQ ( globals->CountSlots (), 64u );
-	for ( const IndexedEntry& entry : indexed ) {
-		EXPECT_EQ ( entry.mHas (), entry.mIndex == 40 ) << entry.mIndex;
+		EXPECT_EQ ( entry.mHas (), entry.mIndex == like40->mIndex ) << entry.mIndex;
 	}
 }
 
