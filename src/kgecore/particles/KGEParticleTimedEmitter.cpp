@@ -19,10 +19,7 @@ void KGEParticleTimedEmitter::OnUpdate ( float step ) {
 	this->mTime += step;
 	if ( !this->GetSystem () || ( this->mTime < this->mEmitTime )) return;
 
-	if ( !this->mHasBurst ) {
-		this->ForceUpdate ();
-		this->mHasBurst = true;
-	}
+	this->DepNodeUpdate ();
 	this->Surge ( this->RandomEmission ());
 	this->mEmitTime = this->mTime + KGEParticleProgram::RandomRange ( this->mFrequencyRange [ 0 ], this->mFrequencyRange [ 1 ]);
 }

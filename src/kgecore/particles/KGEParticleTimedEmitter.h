@@ -11,10 +11,11 @@
 // next from the frequency range. At most one burst a step, however short
 // the interval.
 //
-// The first burst comes before the node updates of its step, so it brings
-// the emitter's matrix, and a parent's change not yet applied, up to date
-// first: it comes out where the emitter stands, not at the origin of a
-// matrix never built.
+// A burst comes before the node updates of its step, so it first applies
+// the changes still waiting there, the emitter's own and its parents': every
+// burst, the first as the others, comes out where the emitter stands in its
+// step, not where it stood a step before or at the origin of a matrix never
+// built.
 class KGEParticleTimedEmitter :
 	public KGEParticleEmitter {
 private:
@@ -22,7 +23,6 @@ private:
 	float           mTime = 0.0f;           // accumulated over the updates
 	float           mEmitTime = 0.0f;       // of the next burst
 	float           mFrequencyRange [ 2 ] = { 1.0f, 1.0f };
-	bool            mHasBurst = false;
 
 	//----------------------------------------------------------------//
 	static int      _setFrequency           ( lua_State* L );

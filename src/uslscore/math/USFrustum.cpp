@@ -184,14 +184,15 @@ float USFrustum::QuadArea ( const USMetaVec3D < float >& a, const USMetaVec3D < 
 }
 
 //----------------------------------------------------------------//
-// The point where the edge from a to b meets z = 0, counted from b: a itself
-// may be the crossing, b may not.
+// The point where the edge from a to b meets z = 0, counted from b. Either
+// end may be the crossing: a face lying on the plane crosses it only at its
+// corners, and a corner found by two edges changes no bounds.
 bool USFrustum::ClipEdgeToXYPlane ( const USMetaVec3D < float >& a, const USMetaVec3D < float >& b, USMetaVec2D < float >& point ) {
 
 	if ( a.mZ == b.mZ ) return false;
 
 	float u = b.mZ / ( b.mZ - a.mZ );
-	if ( !(( u > 0.0f ) && ( u <= 1.0f ))) return false;
+	if ( !(( u >= 0.0f ) && ( u <= 1.0f ))) return false;
 
 	point.Init ( b.mX + (( a.mX - b.mX ) * u ), b.mY + (( a.mY - b.mY ) * u ));
 	return true;

@@ -297,7 +297,25 @@ const EdgeCase kCases [] = {
 		EXPECT_FALSE ( USFrustum::ClipEdgeToXYPlane ( V3 ( 0, 0, 1 ), V3 ( 5, 5, 1 ), point ));
 		EXPECT_TRUE ( USFrustum::ClipEdgeToXYPlane ( V3 ( 2, 4, 0 ), V3 ( 0, 0, 2 ), point ));   // a may be the crossing
 		EXPECT_EQ ( point, V2 ( 2, 4 ));
-		EXPECT_FALSE ( USFrustum::ClipEdgeToXYPlane ( V3 ( 0, 0, 2 ), V3 ( 2, 4, 0 ), point ));  // b may not
+		EXPECT_TRUE ( USFrustum::ClipEdgeToXYPlane ( V3 ( 0, 0, 2 ), V3 ( 2, 4, 0 ), point ));   // and so may b
+		EXPECT_EQ ( point, V2 ( 2, 4 ));
+	}},
+
+	{ "PlaneFootprintOfAFaceOnThePlaneIsThatFace", [] {
+		// The box from -3, -1 to 5, 5 with its near face at z = -15 and its
+		// far face at z = -5: either face on the plane is the footprint.
+		USFrustum frustum = OrthoFrustum ();
+		for ( float faceZ : { -15.0f, -5.0f }) {
+			USAffine3D worldToLocal;
+			worldToLocal.Ident ();
+			worldToLocal.m [ 11 ] = -faceZ;
+			USRect footprint;
+			ASSERT_TRUE ( frustum.GetPlaneFootprint ( worldToLocal, footprint )) << "face at z " << faceZ;
+			EXPECT_EQ ( footprint.mXMin, -3.0f ) << "face at z " << faceZ;
+			EXPECT_EQ ( footprint.mXMax, 5.0f ) << "face at z " << faceZ;
+			EXPECT_EQ ( footprint.mYMin, -1.0f ) << "face at z " << faceZ;
+			EXPECT_EQ ( footprint.mYMax, 5.0f ) << "face at z " << faceZ;
+		}
 	}},
 
 	{ "SingularViewMatrixGivesNoPlaneTest", [] {

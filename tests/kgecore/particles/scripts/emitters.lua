@@ -125,29 +125,43 @@ end
 assert ( table.concat ( counts, ' ' ) == '3 4 5', table.concat ( counts, ' ' ))
 emitter:stop ()
 
--- timed, under a parent: the first burst already comes out where the
--- parent puts the emitter, the parent placed in the same step or built
--- before and the emitter placed or not
+-- timed, moved 1 unit along x every step and bursting every other step:
+-- each burst comes out where the emitter stands in its step, the first as
+-- the others, so the bursts lie 2 units apart; under a parent, the parent
+-- moves, placed in the same step as the emitter or built a step before,
+-- and the first burst already comes out where the parent puts the emitter
 for _, case in ipairs {
-	-- parent built a step ahead, emitter's own place, burst's place
-	{ false, { 1, 2 }, { 11, 22 }},
-	{ true, nil, { 10, 20 }},
-	{ true, { -3, 4 }, { 7, 24 }},
+	-- parent built a step ahead (nil: no parent), emitter's own place, first burst's place
+	{ nil, { 1, 2 }, { 2, 2 }},
+	{ false, { 1, 2 }, { 12, 22 }},
+	{ true, nil, { 11, 20 }},
+	{ true, { -3, 4 }, { 8, 24 }},
 } do
 	local built, own, want = unpack ( case )
-	local parent = KGETransform.new ()
-	parent:setLoc ( 10, 20 )
-	if built then step ( 0 ) end
 	emitter = KGEParticleTimedEmitter.new ()
-	emitter:setParent ( parent )
+	emitter:setFrequency ( 0.5 )
+	local mover, start = emitter, own
+	if built ~= nil then
+		mover, start = KGETransform.new (), { 10, 20 }
+		mover:setLoc ( unpack ( start ))
+		if built then step ( 0 ) end
+		emitter:setParent ( mover )
+	end
 	if own then emitter:setLoc ( unpack ( own )) end
 	system = collector ()
 	emitter:setSystem ( system )
 	emitter:start ()
-	step ( 0 )
-	p = pushed ( system ) [ 1 ]
+	for i = 1, 5 do
+		mover:setLoc ( start [ 1 ] + i, start [ 2 ])
+		step ( 0.25 )
+	end
+	local bursts = pushed ( system )
 	local what = string.format ( 'parent built before: %s, burst', tostring ( built ))
-	expectNear ( p [ 1 ], want [ 1 ], what .. ' x' ) expectNear ( p [ 2 ], want [ 2 ], what .. ' y' )
+	assert ( #bursts == 3, what .. 's ' .. #bursts )
+	for i, p in ipairs ( bursts ) do
+		expectNear ( p [ 1 ], want [ 1 ] + 2 * ( i - 1 ), what .. ' ' .. i .. ' x' )
+		expectNear ( p [ 2 ], want [ 2 ], what .. ' ' .. i .. ' y' )
+	end
 	emitter:stop ()
 end
 

@@ -40,3 +40,25 @@ frame = grab ()
 for _, at in ipairs {{ 1, 1 }, { 62, 1 }, { 1, 62 }, { 62, 62 }, { 16, 48 }} do
 	expectColor ( frame, at [ 1 ], at [ 2 ], 0, 255, 0, 'repeated at ' .. at [ 1 ] .. ', ' .. at [ 2 ])
 end
+
+-- an orthographic camera at z 1 with the default near plane, 1: the view's
+-- near face lies on the props' plane, where a grid draws as a sprite does
+layer:removeProp ( map )
+layer:removeProp ( under )
+local camera = KGECamera.new ()
+camera:setOrtho ( true )
+camera:setLoc ( 0, 0, 1 )
+layer:setCamera ( camera )
+grid = KGEGrid.new ()
+grid:initRectGrid ( 2, 2, 8, 8 )
+grid:fill ( 1 )
+map = KGEProp.new ()
+map:setDeck ( deck )
+map:setGrid ( grid )
+map:setLoc ( -24, -8 )
+layer:insertProp ( map )
+sprite ( layer, red, 16, 0, 16 )
+frames ( 1 )
+frame = grab ()
+expectColor ( frame, 16, 32, 0, 255, 0, 'grid on the near face' )
+expectColor ( frame, 48, 32, 255, 0, 0, 'sprite on the near face' )
