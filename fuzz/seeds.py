@@ -195,6 +195,8 @@ def archive_seeds():
         out[kind + "-sample"] = b"\x01" + archive(sample_entries(), pack)
         out[kind + "-one"] = b"\x00" + archive([(b"a", b"a" * 3000, True)], pack, b"comment")
         out[kind + "-empty"] = b"\x00" + archive([], pack)
+    # the end record as far from the end as it can lie: behind the longest comment
+    out["zip-longest-comment"] = b"\x00" + archive([(b"a", b"a", False)], False, b"c" * 0xffff)
     return out
 
 

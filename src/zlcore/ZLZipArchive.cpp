@@ -48,8 +48,9 @@ bool HasDotComponent ( const char* name ) {
 //================================================================//
 
 //----------------------------------------------------------------//
-// The record lies within the last 65 KB or so, after the archive's comment:
-// search backwards in overlapping windows, nearest the end first.
+// The record lies within the last SEARCH_SPAN bytes, before the archive's
+// comment: search them backwards in overlapping windows, nearest the end
+// first. A large file that is no archive costs no more than a small one.
 u32 ZLZipArchiveHeader::FindAndRead ( FILE* file ) {
 
 	if ( fseek ( file, 0, SEEK_END ) != 0 ) return 0;
@@ -57,10 +58,11 @@ u32 ZLZipArchiveHeader::FindAndRead ( FILE* file ) {
 	if ( fileSize < ( long )SIZE ) return 0;
 
 	u8 window [ 256 ];
+	long searchStart = fileSize > SEARCH_SPAN ? fileSize - SEARCH_SPAN : 0;
 	long windowEnd = fileSize;
 	for ( ;; ) {
 
-		long start = windowEnd > 256 ? windowEnd - 256 : 0;
+		long start = windowEnd - searchStart > 256 ? windowEnd - 256 : searchStart;
 		size_t count = ( size_t )( windowEnd - start );
 		if ( fseek ( file, start, SEEK_SET ) != 0 || !ReadBytes ( file, window, count )) return 0;
 
@@ -82,7 +84,7 @@ u32 ZLZipArchiveHeader::FindAndRead ( FILE* file ) {
 			this->mCommentLength = ReadU16 ( record + 20 );
 			return signature;
 		}
-		if ( start == 0 ) return 0;
+		if ( start == searchStart ) return 0;
 		windowEnd = start + 4;
 	}
 }
@@ -235,8 +237,9 @@ int ZLZipArchive::Open ( const char* filename ) {
 
 	this->mFilename = filename ? filename : "";
 
-	FILE* file = filename ? fopen ( filename, "rb" ) : nullptr;
-	if ( !file ) return Fail ( this->mFilename, "the file cannot be opened" );
+	std::string refusal;
+	FILE* file = zl_fopen_regular_stream ( filename, "rb", refusal );
+	if ( !file ) return Fail ( this->mFilename, refusal.empty () ? "the file cannot be opened" : refusal.c_str ());
 
 	ZLZipArchiveHeader header;
 	u32 signature = header.FindAndRead ( file );

@@ -15,6 +15,9 @@ struct ZLZipArchiveHeader {
 	static constexpr u32 SIGNATURE_ZIP  = 0x06054b50;
 	static constexpr u32 SIGNATURE_PACK = 0x4b434150;
 	static constexpr size_t SIZE        = 22;
+	// The record and the longest comment its 16-bit length can give: no end
+	// record lies further from the end of the file.
+	static constexpr long   SEARCH_SPAN = ( long )SIZE + 0xffff;
 
 	u32     mSignature;
 	u16     mDiskNumber;

@@ -188,9 +188,11 @@ bool ZLZipStream::OpenEntry ( const ZLZipArchive& archive, const ZLZipFileEntry&
 	this->mEntry = entry;
 	this->mEntry.mNext = nullptr;
 
-	// Every stream has its own handle, so streams may be read on different threads.
-	this->mFile = fopen ( archive.GetFilename ().c_str (), "rb" );
-	if ( !this->mFile ) return Fail ( archive, entry, "the archive file cannot be opened" );
+	// Every stream has its own handle, so streams may be read on different
+	// threads. The archive file may have been replaced since it was mounted.
+	std::string refusal;
+	this->mFile = zl_fopen_regular_stream ( archive.GetFilename ().c_str (), "rb", refusal );
+	if ( !this->mFile ) return Fail ( archive, entry, refusal.empty () ? "the archive file cannot be opened" : refusal.c_str ());
 
 	ZLZipEntryHeader header;
 	if ( fseek ( this->mFile, ( long )entry.mFileHeaderAddr, SEEK_SET ) != 0 || header.Read ( this->mFile ) != 0 ) {

@@ -71,19 +71,20 @@ ZLZipStream* ArchiveOf ( ZLFile* file ) {
 // Refuses, naming the file, what a loader cannot read.
 FILE* OpenRegularFile ( const char* name, const char* path, const char* mode ) {
 
-	ZLSysStat info;
-	FILE* stream = zl_sys_fopen_existing ( path, mode, info );
-	if ( !stream ) return nullptr;
-	if ( info.mIsRegular && info.mSize <= ZL_MAX_POSITION ) return stream;
+	std::string refusal;
+	FILE* stream = zl_fopen_regular_stream ( path, mode, refusal );
+	if ( !refusal.empty ()) {
+		zl_printf ( "ZLFile: cannot open '%s': %s\n", name, refusal.c_str ());
+	}
+	return stream;
+}
 
-	fclose ( stream );
-	if ( info.mIsRegular ) {
-		zl_printf ( "ZLFile: cannot open '%s': its %lld bytes are more than the %ld the file layer reads\n", name, ( long long )info.mSize, ZL_MAX_POSITION );
-	}
-	else {
-		zl_printf ( "ZLFile: cannot open '%s': not a regular file\n", name );
-	}
-	return nullptr;
+//----------------------------------------------------------------//
+std::string RefusalOf ( const ZLSysStat& info ) {
+
+	if ( !info.mIsRegular ) return "not a regular file";
+	if ( info.mSize <= ZL_MAX_POSITION ) return "";
+	return "its " + std::to_string ( info.mSize ) + " bytes are more than the " + std::to_string ( ZL_MAX_POSITION ) + " the file layer reads";
 }
 
 //----------------------------------------------------------------//
@@ -197,6 +198,20 @@ ZLFile* zl_fopen ( const char* filename, const char* mode ) {
 //----------------------------------------------------------------//
 ZLFile* zl_fopen_regular ( const char* filename, const char* mode ) {
 	return OpenNewFile ( filename, mode, true );
+}
+
+//----------------------------------------------------------------//
+FILE* zl_fopen_regular_stream ( const char* path, const char* mode, std::string& refusal ) {
+
+	ZLSysStat info;
+	refusal.clear ();
+	FILE* stream = path && mode ? zl_sys_fopen_existing ( path, mode, info ) : nullptr;
+	if ( !stream ) return nullptr;
+
+	refusal = RefusalOf ( info );
+	if ( refusal.empty ()) return stream;
+	fclose ( stream );
+	return nullptr;
 }
 
 //----------------------------------------------------------------//

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <cwchar>
+#include <string>
 
 class ZLZipStream;
 
@@ -105,5 +106,11 @@ int         zl_fprintf_or_stdout    ( ZLFile* file, const char* format, ... );
 int         zl_vfprintf_or_stdout   ( ZLFile* file, const char* format, va_list arg );
 
 }
+
+// For readers that keep a C runtime stream of their own: a real file, outside
+// the mounts and the path remap, opened as zl_fopen_regular opens one. When it
+// is there but refused, the stream is null and refusal says why (nothing is
+// printed: the reader names the file); otherwise refusal is empty.
+FILE*       zl_fopen_regular_stream ( const char* path, const char* mode, std::string& refusal );
 
 #endif

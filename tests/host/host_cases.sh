@@ -26,9 +26,10 @@ fail () {
 	failed=1
 }
 
-# run <arguments...>: standard output in out.txt, standard error in err.txt
+# run <arguments...>: standard output in out.txt, standard error in err.txt;
+# a program that has not ended within a minute is stopped (exit status 124)
 run () {
-	"$program" "$@" > "$work/out.txt" 2> "$work/err.txt"
+	timeout 60 "$program" "$@" > "$work/out.txt" 2> "$work/err.txt"
 	local status=$?
 	[ "$status" -eq 0 ] || fail "exit status $status"
 }
@@ -155,6 +156,29 @@ default_bad_archive)
 	run
 	expect_out "ZLZipArchive: cannot read '$work/data.pck': no end record" \
 		"Couldn't find script: Data/Scripts/config.lua" "Couldn't find script: Data/Scripts/main.lua"
+	expect_err
+	;;
+
+default_pipe_archive)
+	mkfifo data.pck
+	run
+	expect_out "ZLZipArchive: cannot read '$work/data.pck': not a regular file" \
+		"Couldn't find script: Data/Scripts/config.lua" "Couldn't find script: Data/Scripts/main.lua"
+	expect_err
+	;;
+
+special_files)
+	mkfifo pipe
+	cat > files.lua <<-'EOF'
+		print ( "mount pipe", KGEFileSystem.mountVirtualDirectory ( "m", "pipe" ))
+		print ( "copy pipe", KGEFileSystem.copy ( "pipe", "out/pipe" ))
+		print ( "copy zero", KGEFileSystem.copy ( "/dev/zero", "out/zero" ))
+		print ( "written", KGEFileSystem.checkPathExists ( "out" ), KGEFileSystem.checkPathExists ( "m" ))
+	EOF
+	run files.lua
+	expect_out "ZLZipArchive: cannot read '$work/pipe': not a regular file" $'mount pipe\tfalse' \
+		"ZLFile: cannot open 'pipe': not a regular file" $'copy pipe\tfalse' \
+		"ZLFile: cannot open '/dev/zero': not a regular file" $'copy zero\tfalse' $'written\tfalse\tfalse'
 	expect_err
 	;;
 

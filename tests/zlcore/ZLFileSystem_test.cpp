@@ -1,4 +1,5 @@
 #include "support/FileSystemFixture.h"
+#include "support/WithinASecond.h"
 #include "zlcore/ZLFileSystem.h"
 #include "zlcore/zl_file.h"
 
@@ -187,6 +188,50 @@ TEST_F ( ZLFileSystemTest, NewerMountAnswersAndUnmountTakesTheArchiveFile ) {
 	EXPECT_EQ ( ReadAll ( "data/only_old.txt" ), "<missing>" );
 	EXPECT_EQ ( zl_mount_virtual ( "data", nullptr ), 0 );
 	EXPECT_FALSE ( mFS.IsVirtualPath ( mTemp.Path ( "data/v.txt" ).c_str ()));
+}
+
+// What no archive reader can take is refused at once, in one line naming the
+// file and the cause, and nothing is mounted. The end record is sought near
+// the end only, so a large file that is no archive is refused as fast as a
+// small one.
+TEST_F ( ZLFileSystemTest, MountRefusesAtOnceWhatIsNoArchive ) {
+	ASSERT_TRUE ( this->MakeFifo ( "pipe" ));
+	ASSERT_TRUE ( mTemp.Write ( "folder/inside.txt", "in" ));
+	ASSERT_TRUE ( mTemp.Write ( "text.txt", "not an archive" ));
+	ASSERT_TRUE ( this->MakeSparse ( "large.bin", 3ull << 30 ));
+	ASSERT_TRUE ( this->MakeSparse ( "huge.bin", ( u64 )ZL_MAX_POSITION + 101 ));
+	const struct { const char* mName; const char* mCause; } cases [] = {
+		{ "pipe", "not a regular file" },
+		{ "folder", "not a regular file" },
+		{ "text.txt", "no end record" },
+		{ "large.bin", "no end record" },
+		{ "huge.bin", "its 4294967396 bytes are more than the 4294967295 the file layer reads" },
+		{ "missing.zip", "the file cannot be opened" },
+	};
+	for ( const auto& c : cases ) {
+		int result = 0;
+		std::string printed = PrintedWithinASecond ([ & ]() { result = mFS.MountVirtualDirectory ( "data", c.mName, false ); });
+		EXPECT_EQ ( result, -1 ) << c.mName;
+		EXPECT_EQ ( printed, "ZLZipArchive: cannot read '" + mTemp.Path ( c.mName ) + "': " + c.mCause + "\n" );
+		EXPECT_FALSE ( mFS.IsVirtualPath ( mTemp.Path ( "data/" ).c_str ())) << c.mName;
+	}
+}
+
+// An archive file replaced by a named pipe after it was mounted: its entries
+// no longer open, at once.
+TEST_F ( ZLFileSystemTest, EntriesOfAnArchiveReplacedByAPipeAreRefusedAtOnce ) {
+	TestArchiveWriter writer;
+	writer.AddFile ( "v.txt", "value" );
+	std::string path = this->WriteArchive ( "a.zip", writer );
+	ASSERT_EQ ( mFS.MountVirtualDirectory ( "data", path.c_str (), false ), 0 );
+	ASSERT_EQ ( remove ( path.c_str ()), 0 );
+	ASSERT_TRUE ( this->MakeFifo ( "a.zip" ));
+
+	ZLFile* file = nullptr;
+	std::string printed = PrintedWithinASecond ([ & ]() { file = zl_fopen ( "data/v.txt", "rb" ); });
+	EXPECT_EQ ( file, nullptr );
+	EXPECT_EQ ( printed, "ZLZipStream: cannot open 'v.txt' in '" + path + "': not a regular file\n" );
+	zl_fclose ( file );
 }
 
 TEST_F ( ZLFileSystemTest, AffirmPathCreatesEveryLevelWithinTheLimit ) {

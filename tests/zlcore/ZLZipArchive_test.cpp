@@ -40,6 +40,30 @@ TEST_F ( ZLZipArchiveTest, EndRecordIsFoundBehindALongComment ) {
 	EXPECT_FALSE ( mArchive.IsPack ());
 }
 
+// The end record lies within the last 22 + 65,535 bytes, the longest comment
+// included: it is found there, and not sought further back.
+TEST_F ( ZLZipArchiveTest, EndRecordIsSoughtWhereAnArchiveCanHoldIt ) {
+	const size_t longest = 0xffff;      // the longest comment a 16-bit length gives
+	const struct { size_t mComment; size_t mTrailing; int mResult; } cases [] = {
+		{ 0, 0, 0 },
+		{ longest, 0, 0 },
+		{ 0, longest, 0 },
+		{ 0, longest + 1, -1 },
+		{ 1000, longest - 999, -1 },
+	};
+	for ( const auto& c : cases ) {
+		TestArchiveWriter writer;
+		writer.AddFile ( "x.txt", "x" ).SetComment ( std::string ( c.mComment, 'c' ));
+		ZLZipArchive archive;
+		EXPECT_TRUE ( mTemp.Write ( "a.zip", writer.Build () + std::string ( c.mTrailing, 't' )));
+		::testing::internal::CaptureStdout ();
+		EXPECT_EQ ( archive.Open ( mTemp.Path ( "a.zip" ).c_str ()), c.mResult ) << c.mComment << " " << c.mTrailing;
+		std::string printed = ::testing::internal::GetCapturedStdout ();
+		EXPECT_EQ ( printed.find ( "no end record" ) != std::string::npos, c.mResult != 0 ) << printed;
+		EXPECT_EQ ( archive.FindFile ( "x.txt" ) != nullptr, c.mResult == 0 ) << c.mComment << " " << c.mTrailing;
+	}
+}
+
 TEST_F ( ZLZipArchiveTest, LookupsIgnoreLetterCase ) {
 	TestArchiveWriter writer;
 	writer.AddFile ( "a/b.txt", "b" ).AddFile ( "/a/c.txt", "cc" );

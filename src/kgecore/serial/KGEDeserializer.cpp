@@ -34,10 +34,10 @@ u32 KGEDeserializer::IDAt ( KGELuaState& state, int index ) {
 
 //----------------------------------------------------------------//
 // Reads the first line's opening characters through the file layer, so
-// mounted archives and the path remap apply.
+// mounted archives and the path remap apply; only a regular file is read.
 int KGEDeserializer::IsSerializedFile ( const char* filename ) {
 
-	ZLFile* file = filename ? zl_fopen ( filename, "r" ) : nullptr;
+	ZLFile* file = filename ? zl_fopen_regular ( filename, "r" ) : nullptr;
 	if ( !file ) return MAGIC_NO_FILE;
 
 	const char* magic = this->GetFileMagic ();

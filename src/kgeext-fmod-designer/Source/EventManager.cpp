@@ -139,6 +139,20 @@ void ReadUserProperty ( audiokit::SoundEvent& event, int index, const std::strin
 	}
 }
 
+//----------------------------------------------------------------//
+// Whether a voice bank's file opens; a bank without the plain bank's magic
+// is a scrambled one.
+bool ReadBankMagic ( const char* name, bool& scrambled ) {
+
+	ZLFile* file = zl_fopen_regular ( USFileOps::GetAbsoluteFilePath ( name, true ).c_str (), "rb" );
+	if ( !file ) return false;
+	char magic [ 3 ] = {};
+	size_t got = zl_fread ( magic, 1, sizeof ( magic ), file );
+	zl_fclose ( file );
+	scrambled = ( got < sizeof ( magic )) || ( memcmp ( magic, "FSB", sizeof ( magic )) != 0 );
+	return true;
+}
+
 } // namespace
 
 //================================================================//
@@ -1248,18 +1262,17 @@ bool EventManager::LoadVoiceProject ( const char* name, const VoiceLineList* lis
 	m_aVoiceBanks.push_back ( path );
 	u16 bank = ( u16 )( m_aVoiceBanks.size () - 1 );
 
-	if ( ZLFile* file = zl_fopen_regular ( USFileOps::GetAbsoluteFilePath ( name, true ).c_str (), "rb" )) {
-		char magic [ 3 ] = {};
-		size_t got = zl_fread ( magic, 1, sizeof ( magic ), file );
-		zl_fclose ( file );
-		if (( got < sizeof ( magic )) || ( memcmp ( magic, "FSB", sizeof ( magic )) != 0 )) ++m_iScrambledBanks;
-	}
+	// A file that does not open here would not open for the kit either: it is
+	// not offered to it, so a refused one is named once.
+	bool scrambled = false;
+	Result result = ReadBankMagic ( name, scrambled ) ? RESULT_OK : RESULT_FILE_NOT_FOUND;
+	if ( scrambled ) ++m_iScrambledBanks;
 
 	CreateSoundInfo info;
 	info.mEncryptionKey = this->VoiceBankKey ();
 	info.mSuggestedSoundType = SOUND_TYPE_FSB;
 	Sound* sound = nullptr;
-	Result result = system->createSound ( path.c_str (), 0xC1, &info, &sound );
+	if ( result == RESULT_OK ) result = system->createSound ( path.c_str (), 0xC1, &info, &sound );
 	int count = 0;
 	if (( result == RESULT_OK ) && (( result = sound->getNumSubSounds ( &count )) != RESULT_OK )) sound->release ();
 	if ( result != RESULT_OK ) {

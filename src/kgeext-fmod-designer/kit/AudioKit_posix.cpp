@@ -1,11 +1,11 @@
 #include "kgeext-fmod-designer/kit/AudioKitObject.h"
 
 #include "uslscore/system/USClock.h"
+#include "zlcore/zl_file.h"
 #include "zlcore/zl_mem.h"
 
 #include <algorithm>
 #include <atomic>
-#include <climits>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstdio>
@@ -240,17 +240,16 @@ std::vector < DriverDesc >& Drivers () {
 //================================================================//
 // Files of the C runtime, for a kit without callbacks
 //================================================================//
+// Only a regular file whose size the callbacks can carry opens: a folder, a
+// named pipe or a device does not.
 Result StdOpen ( const char* name, int unicode, unsigned int* fileSize, void** handle, void** userData ) {
-	FILE* file = fopen ( name, "rb" );
+	std::string refusal;
+	FILE* file = zl_fopen_regular_stream ( name, "rb", refusal );
+	if ( !refusal.empty ()) Report ( "AudioKit: cannot open '%s': %s", name, refusal.c_str ());
 	if ( !file ) return RESULT_FILE_NOT_FOUND;
 	fseek ( file, 0, SEEK_END );
 	long size = ftell ( file );
 	fseek ( file, 0, SEEK_SET );
-	// A folder opens too, and ends at the largest offset there is.
-	if (( size < 0 ) || (( unsigned long )size > UINT_MAX )) {
-		fclose ( file );
-		return RESULT_FILE_NOT_FOUND;
-	}
 	*fileSize = ( unsigned int )size;
 	*handle = file;
 	*userData = nullptr;

@@ -19,10 +19,13 @@ ZLFile* OpenNewFile ( const char* path ) {
 }
 
 //----------------------------------------------------------------//
-// Every byte must reach the destination; a short write is a failed copy.
+// Every byte must reach the destination; a short write is a failed copy. The
+// source is a regular file of bounded size: a named pipe would wait for a
+// writer and a device could fill the disk, so either is refused before the
+// destination is made.
 bool CopyFile ( const char* source, const char* destination ) {
 
-	ZLFile* in = zl_fopen ( source, "rb" );
+	ZLFile* in = zl_fopen_regular ( source, "rb" );
 	ZLFile* out = in ? OpenNewFile ( destination ) : nullptr;
 	bool result = in && out;
 

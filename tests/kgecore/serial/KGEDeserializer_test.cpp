@@ -1,4 +1,7 @@
 #include "SerialFixture.h"
+#include "support/WithinASecond.h"
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -42,6 +45,16 @@ TEST_F ( KGEDeserializerTest, SerializedFilesAreToldByTheirFirstLine ) {
 		EXPECT_EQ ( mDeserializer->IsSerializedFile ( "file.lua" ), test.mExpected ) << test.mContent;
 	}
 	EXPECT_EQ ( mDeserializer->IsSerializedFile ( "missing.lua" ), KGEDeserializer::MAGIC_NO_FILE );
+}
+
+//----------------------------------------------------------------//
+// A named pipe is no file to read a first line from: refused at once.
+TEST_F ( KGEDeserializerTest, ANamedPipeIsRefusedAtOnce ) {
+	ASSERT_EQ ( mkfifo ( mTemp.Path ( "pipe.lua" ).c_str (), 0600 ), 0 );
+	int found = KGEDeserializer::MAGIC_FOUND;
+	EXPECT_EQ ( PrintedWithinASecond ([ & ]() { found = mDeserializer->IsSerializedFile ( "pipe.lua" ); }),
+		"ZLFile: cannot open 'pipe.lua': not a regular file\n" );
+	EXPECT_EQ ( found, KGEDeserializer::MAGIC_NO_FILE );
 }
 
 //----------------------------------------------------------------//

@@ -4,9 +4,12 @@
 #include "support/AudioManagerFixture.h"
 #include "support/TestClock.h"
 #include "support/VoiceBankWriter.h"
+#include "support/WithinASecond.h"
 #include "uslscore/util/USHashedString.h"
 
 #include "kgeext-fmod-designer/Source/FmodFileCallbacks.h"
+
+#include <sys/stat.h>
 
 #include <chrono>
 #include <future>
@@ -219,6 +222,20 @@ TEST_F ( VoiceLinesTest, BadBanksFailAndKeepTheirPath ) {
 	EXPECT_NE ( Line ( "key_line" ), nullptr );
 	EXPECT_FALSE ( mManager.LoadVoiceProject ( mFolder.Path ( "missing.fsb" ).c_str (), nullptr ));
 	EXPECT_TRUE ( Logged ( "Voice project" ));
+}
+
+//----------------------------------------------------------------//
+// A named pipe as a bank is refused at once and named once, by the file
+// layer, beside the load's own warning.
+TEST_F ( VoiceLinesTest, ANamedPipeAsABankIsRefusedAtOnceAndNamedOnce ) {
+	StartWithCache ( 4, 1 );
+	const std::string pipe = mFolder.Path ( "pipe.fsb" );
+	ASSERT_EQ ( mkfifo ( pipe.c_str (), 0600 ), 0 );
+	bool loaded = true;
+	EXPECT_EQ ( PrintedWithinASecond ([ & ]() { loaded = mManager.LoadVoiceProject ( pipe.c_str (), nullptr ); }),
+		"ZLFile: cannot open '" + pipe + "': not a regular file\nVoice project " + pipe + " failed to load, 'File not found.'\n" );
+	EXPECT_FALSE ( loaded );
+	EXPECT_EQ ( mManager.GetVoiceBanks ().size (), 1u );
 }
 
 //----------------------------------------------------------------//

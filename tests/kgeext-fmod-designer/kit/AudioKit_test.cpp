@@ -1,9 +1,14 @@
 #include "kgeext-fmod-designer/kit/AudioKitEventSystem.h"
 #include "support/AudioKitTestSupport.h"
+#include "support/TempDir.h"
+#include "support/WithinASecond.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <set>
+#include <string>
 #include <vector>
 
 using namespace audiokit;
@@ -106,4 +111,32 @@ TEST ( AudioKit, EveryResultHasItsOwnErrorText ) {
 	EXPECT_EQ ( texts.size (), sizeof ( results ) / sizeof ( results [ 0 ]));
 	EXPECT_STREQ ( ErrorString ( RESULT_FILE_NOT_FOUND ), "File not found." );
 	EXPECT_STREQ ( ErrorString ( 9999 ), "Unknown error." );
+}
+
+//----------------------------------------------------------------//
+// A kit without file callbacks reads regular files only: a named pipe, a
+// device or a folder is refused at once, said once.
+TEST ( AudioKit, FilesWithoutCallbacksAreRegularFilesOnly ) {
+	static std::vector < std::string > sMessages;
+	sMessages.clear ();
+	SetMessageHandler ([]( const char* message ) { sMessages.push_back ( message ); });
+	TempDir temp;
+	ASSERT_TRUE ( temp.Write ( "sound.bin", "abc" ));
+	ASSERT_TRUE ( temp.Write ( "folder/inside.bin", "in" ));
+	ASSERT_EQ ( mkfifo ( temp.Path ( "pipe" ).c_str (), 0600 ), 0 );
+
+	const FileAccess files;
+	std::string bytes;
+	EXPECT_EQ ( files.ReadAll ( temp.Path ( "sound.bin" ), bytes ), RESULT_OK );
+	EXPECT_EQ ( bytes, "abc" );
+	EXPECT_EQ ( files.ReadAll ( temp.Path ( "missing.bin" ), bytes ), RESULT_FILE_NOT_FOUND );
+	EXPECT_TRUE ( sMessages.empty ());
+	for ( const std::string& path : { temp.Path ( "pipe" ), temp.Path ( "folder" ), std::string ( "/dev/zero" )}) {
+		sMessages.clear ();
+		Result result = RESULT_OK;
+		PrintedWithinASecond ([ & ]() { result = files.ReadAll ( path, bytes ); });
+		EXPECT_EQ ( result, RESULT_FILE_NOT_FOUND ) << path;
+		EXPECT_EQ ( sMessages, std::vector < std::string > { "AudioKit: cannot open '" + path + "': not a regular file" });
+	}
+	SetMessageHandler ( nullptr );
 }

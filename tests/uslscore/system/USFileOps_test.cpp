@@ -1,4 +1,5 @@
 #include "support/FileSystemFixture.h"
+#include "support/WithinASecond.h"
 #include "uslscore/system/USFileOps.h"
 
 #include <gtest/gtest.h>
@@ -63,6 +64,36 @@ TEST_F ( USFileOpsTest, CopyTakesATreeOutOfAnArchive ) {
 	EXPECT_EQ ( mTemp.Read ( "top-copy.txt" ), "top" );
 	EXPECT_FALSE ( USFileOps::Copy ( "missing.txt", "x.txt" ));
 	EXPECT_FALSE ( USFileOps::Copy ( "data/top.txt", "data/into-archive.txt" ));
+}
+
+// A copy's source is a regular file within the file layer's bound, or a
+// folder of such: anything else is refused at once, in one line naming it,
+// and nothing is written in its place (a pipe would wait for a writer, a
+// device would fill the disk).
+TEST_F ( USFileOpsTest, CopyRefusesAtOnceWhatIsNoRegularFile ) {
+	ASSERT_TRUE ( this->MakeFifo ( "pipe" ));
+	ASSERT_TRUE ( this->MakeSparse ( "huge.bin", ( u64 )ZL_MAX_POSITION + 101 ));
+	ASSERT_TRUE ( mTemp.Write ( "tree/one.txt", "1" ));
+	ASSERT_TRUE ( this->MakeFifo ( "tree/pipe" ));
+	const struct {
+		std::string     mSource;
+		std::string     mNamed;
+		const char*     mCause;
+		std::string     mDestination;
+		std::string     mUnwritten;
+	} cases [] = {
+		{ "pipe", "pipe", "not a regular file", "out/pipe", "out/pipe" },
+		{ "/dev/zero", "/dev/zero", "not a regular file", "out/zero", "out/zero" },
+		{ "huge.bin", "huge.bin", "its 4294967396 bytes are more than the 4294967295 the file layer reads", "out/huge.bin", "out/huge.bin" },
+		{ "tree", mTemp.Path ( "tree/pipe" ), "not a regular file", "out/tree", "out/tree/pipe" },
+	};
+	for ( const auto& c : cases ) {
+		bool copied = true;
+		std::string printed = PrintedWithinASecond ([ & ]() { copied = USFileOps::Copy ( c.mSource.c_str (), c.mDestination.c_str ()); });
+		EXPECT_FALSE ( copied ) << c.mSource;
+		EXPECT_EQ ( printed, "ZLFile: cannot open '" + c.mNamed + "': " + c.mCause + "\n" );
+		EXPECT_FALSE ( mTemp.Exists ( c.mUnwritten )) << c.mSource;
+	}
 }
 
 // Another thread may open relative paths while a folder is copied: each
