@@ -875,6 +875,11 @@ def bmfont_seeds():
         "cut-in-a-line": whole[:whole.index(b"xadvance=17")],
         "cut-at-a-line": whole[:whole.index(b"char id=86")],
         "cut-kernings": whole[:whole.index(b"kerning first=86")],
+        "cut-in-a-value": whole[:whole.index(b"amount=-1.5") + len(b"amount=")],
+        "cut-in-a-quote": whole[:whole.index(b"other page")],
+        "cut-before-chars": whole[:whole.index(b"chars count")],
+        "no-last-break": whole.rstrip(b"\n"),
+        "no-last-break-spaced": whole.rstrip(b"\n") + b" \t",
         "binary": bytes(range(256)),
         "empty": b"",
     }
