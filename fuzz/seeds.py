@@ -695,6 +695,8 @@ def audioproject_seeds():
         b'{"name":"r","groups":[{"name":"g","events":[{"name":"e","sounds":[]}]}]}',
         b'{"name":"s","groups":[{"name":"g","events":[{"name":"e","length_ms":"1"}]}]}',
         b'{"name":"t/u"}', b'[]', b'{',
+        b'{"name":"v",\n "groups":[{"name":"g","events":[{"name":"e"}]}]\n "categories":[]}',
+        b'{"name":"w","groups":[{"name":"\\u00zz' + b'x' * 300 + b'"}]}',
     ]
     return {"project%02d" % i: bytes([i * 9]) + text for i, text in enumerate(projects)}
 
