@@ -1,10 +1,13 @@
 // Sound project files from outside, loaded by the audio kit through its file
 // callbacks; every event of a project that loads is then played, stepped,
-// steered and stopped. The first byte picks how far the clock moves.
+// steered and stopped, and a file that is no JSON names the place of its
+// fault. The first byte picks how far the clock moves.
 
 #include "FuzzInput.h"
 #include "kgeext-fmod-designer/kit/AudioKitEventSystem.h"
 #include "support/AudioKitTestSupport.h"
+
+#include <cstring>
 
 using namespace audiokit;
 
@@ -54,9 +57,10 @@ extern "C" int LLVMFuzzerTestOneInput ( const uint8_t* data, size_t size ) {
 	system->getSystemObject ( &lowLevel );
 	lowLevel->setFileSystem ( MemoryFiles::OpenFile, MemoryFiles::CloseFile, MemoryFiles::ReadFile, MemoryFiles::SeekFile, 512 );
 	EventProject* project = nullptr;
-	if (( system->init ( 8, 0, nullptr, 0 ) == RESULT_OK ) && ( system->load ( "project.json", nullptr, &project ) == RESULT_OK )) {
-		PlayEverything ( *system, *project, stepMs );
-	}
+	Result result = system->init ( 8, 0, nullptr, 0 );
+	if ( result == RESULT_OK ) result = system->load ( "project.json", nullptr, &project );
+	if ( result == RESULT_OK ) PlayEverything ( *system, *project, stepMs );
+	FUZZ_CHECK (( result != RESULT_FILE_MALFORMED ) || strstr ( ErrorString ( result ), ", column " ));
 	system->release ();
 	return 0;
 }

@@ -697,6 +697,8 @@ def audioproject_seeds():
         b'{"name":"r","groups":[{"name":"g","events":[{"name":"e","sounds":[]}]}]}',
         b'{"name":"s","groups":[{"name":"g","events":[{"name":"e","length_ms":"1"}]}]}',
         b'{"name":"t/u"}', b'[]', b'{',
+        b'{"name":"v",\n "groups":[{"name":"g","events":[{"name":"e"}]}]\n "categories":[]}',
+        b'{"name":"w","groups":[{"name":"\\u00zz' + b'x' * 300 + b'"}]}',
     ]
     return {"project%02d" % i: bytes([i * 9]) + text for i, text in enumerate(projects)}
 
@@ -877,6 +879,11 @@ def bmfont_seeds():
         "cut-in-a-line": whole[:whole.index(b"xadvance=17")],
         "cut-at-a-line": whole[:whole.index(b"char id=86")],
         "cut-kernings": whole[:whole.index(b"kerning first=86")],
+        "cut-in-a-value": whole[:whole.index(b"amount=-1.5") + len(b"amount=")],
+        "cut-in-a-quote": whole[:whole.index(b"other page")],
+        "cut-before-chars": whole[:whole.index(b"chars count")],
+        "no-last-break": whole.rstrip(b"\n"),
+        "no-last-break-spaced": whole.rstrip(b"\n") + b" \t",
         "binary": bytes(range(256)),
         "empty": b"",
     }

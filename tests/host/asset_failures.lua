@@ -38,7 +38,7 @@ local loaders = {
 	{ "image", function ( f ) KGEImage.new ():load ( f ) end, "png", "cannot open", "could not be read as an image", "Textures/ball.png" },
 	{ "rig", function ( f ) QNRigData.new ():load ( f ) end, "rig", "was not found", "could not be loaded", "Meshes/figure.rig" },
 	{ "clip", function ( f ) QNAnimData.new ():load ( f ) end, "anm", "was not found", "could not be loaded", "Meshes/wave.anm" },
-	{ "project", function ( f ) KGEFmodEventMgr.loadProject ( f ) end, "json", "failed to load", "garbage", "Audio/sample.json" },
+	{ "project", function ( f ) KGEFmodEventMgr.loadProject ( f ) end, "json", "failed to load", "not well-formed JSON: line 1, column ", "Audio/sample.json", "not well-formed JSON: line " },
 	{ "voices", function ( f ) KGEFmodEventMgr.loadVoiceProject ( f ) end, "vox", "failed to load", "failed to load" },
 	{ "particles", function ( f ) KGEParticlePexPlugin.load ( f ) end, "pex", "File not found", "is no XML document" },
 	{ "bundle", function ( f ) KGETextBundle.new ():load ( f ) end, "mo", "cannot read", "is no message catalogue" },
@@ -189,7 +189,7 @@ local nextSteps = {
 		font:preloadGlyphs ( "ABC", 9 )
 		styledBox ( font )
 	end },
-	{ "events", "json", "failed to load", "garbage", "case", function ( f )
+	{ "events", "json", "failed to load", "not well-formed JSON: line 1, column 5: '[' or '{' expected near 'plain'", "case", function ( f )
 		KGEFmodEventMgr.loadProject ( f )
 		local event = f:match ( "^(.*)%.json$" ) .. "/ui/chime"
 		KGEFmodEventMgr.playEvent2D ( event )

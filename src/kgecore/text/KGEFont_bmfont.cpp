@@ -41,7 +41,9 @@ bool IsLineEnd ( char c ) {
 struct BMFontToken {
 	std::string     mKey;
 	std::string     mValue;
+	bool            mWhole = false;     // given "=" and a value, a quoted one closed
 	bool            mEndsLine = true;
+	bool            mEndsText = true;
 
 	//----------------------------------------------------------------//
 	bool Is ( const char* key, bool caseSensitive ) const {
@@ -93,9 +95,10 @@ public:
 
 		if ( *this->mCursor == '=' ) {
 			++this->mCursor;
-			this->ReadValue ( token.mValue );
+			token.mWhole = this->ReadValue ( token.mValue );
 		}
 		token.mEndsLine = IsLineEnd ( *this->mCursor );
+		token.mEndsText = !*this->mCursor;
 		return true;
 	}
 
@@ -104,24 +107,26 @@ private:
 	const char*     mCursor;
 
 	//----------------------------------------------------------------//
-	// The cursor is left on the character that ends the value.
-	void ReadValue ( std::string& value ) {
+	// The cursor is left on the character that ends the value. Answers
+	// whether the value is whole: not empty, or quoted and closed.
+	bool ReadValue ( std::string& value ) {
 
 		const char* start = this->mCursor;
 		if ( *start != '"' ) {
 			while ( *this->mCursor && !IsBlank ( *this->mCursor )) ++this->mCursor;
 			value.assign ( start, this->mCursor );
-			return;
+			return !value.empty ();
 		}
 		if (( start [ 1 ] == '"' ) && ( start [ 2 ] == '"' )) {
 			value = "\"";
 			this->mCursor = start + 3;
-			return;
+			return true;
 		}
 		const char* end = start + 1;
 		while ( !IsLineEnd ( *end ) && !(( *end == '"' ) && ( end [ -1 ] != '\\' ))) ++end;
 		value.assign ( start + 1, end );
 		this->mCursor = *end == '"' ? end + 1 : end;
+		return *end == '"';
 	}
 };
 
@@ -131,8 +136,10 @@ private:
 // One description being read into a font: the current glyph set, the
 // kerning gathered per glyph (appended when the text ends, so that a long
 // run of pairs for one glyph does not copy its table again and again), and
-// the lines counted against what the chars and kernings lines announce.
-// Problems are logged under the description's name.
+// what shows a description cut short: the lines counted against what the
+// chars and kernings lines announce, a last line without a field it is read
+// for, no line after the pages. Problems are logged under the description's
+// name.
 class BMFontLoad {
 public:
 
@@ -152,23 +159,18 @@ public:
 		BMFontToken tag;
 		bool described = false;
 		while ( tokens.Next ( tag )) {
-			bool line = true;
-			if ( tag.mKey == "info" ) this->ReadLine ( tokens, &BMFontLoad::Info );
-			else if ( tag.mKey == "common" ) this->ReadLine ( tokens, &BMFontLoad::Common );
-			else if ( tag.mKey == "page" ) this->ReadLine ( tokens, &BMFontLoad::Page );
-			else if ( tag.mKey == "char" ) this->ReadCountedLine ( tokens, &BMFontLoad::Char, this->mCharLines );
-			else if ( tag.mKey == "kerning" ) this->ReadCountedLine ( tokens, &BMFontLoad::Kerning, this->mKerningLines );
-			else if ( tag.mKey == "chars" ) this->ReadLine ( tokens, &BMFontLoad::Chars );
-			else if ( tag.mKey == "kernings" ) this->ReadLine ( tokens, &BMFontLoad::Kernings );
-			else line = false;
-			described = described || line;
+			const LineKind* kind = FindLineKind ( tag.mKey );
+			if ( kind ) {
+				this->ReadLine ( tokens, *kind );
+			}
+			described = described || kind;
 		}
 		this->AppendKerning ();
 		if ( this->mNonFiniteLines ) {
 			KGELogMgr::Log ( KGELogMgr::LOG_ERROR, "KGEFont: '%s' has %u lines with numbers that are not finite; they are skipped", this->mName.c_str (), this->mNonFiniteLines );
 		}
 		if ( described ) {
-			this->ReportCutShort ( text );
+			this->ReportCutShort ();
 		}
 		return described;
 	}
@@ -207,6 +209,17 @@ private:
 
 	typedef void ( BMFontLoad::*LineHandler )( const Values& values );
 
+	// A line of the description: its tag, what reads it, the keys it is read
+	// for, where lines of its kind are counted, and whether it is one of the
+	// glyph lines that follow the pages.
+	struct LineKind {
+		const char*                 mTag;
+		LineHandler                 mHandler;
+		std::vector < const char* > mKeys;
+		u64 BMFontLoad::*           mCounted;
+		bool                        mGlyphLine;
+	};
+
 	std::string             mName;
 	KGEFont&                mFont;
 	KGEStaticGlyphCache&    mCache;
@@ -219,6 +232,8 @@ private:
 	u64                     mCharsCounted = 0;      // by the chars lines
 	u64                     mKerningLines = 0;
 	u64                     mKerningsCounted = 0;   // by the kernings lines
+	bool                    mReachedGlyphLines = false;
+	std::string             mCutLastLine;           // what the last line lacks, said in words
 	std::map < KGEGlyph*, std::vector < KGEGlyphKern >> mKerning;
 
 	//----------------------------------------------------------------//
@@ -234,13 +249,18 @@ private:
 	}
 
 	//----------------------------------------------------------------//
+	static void AddProblem ( std::string& problems, const std::string& said ) {
+		problems += ( problems.empty () ? "" : "; " ) + said;
+	}
+
+	//----------------------------------------------------------------//
 	// Lines missing from what a count line announced, said in words.
 	static void AddShortfall ( std::string& problems, const char* tag, u64 lines, u64 counted ) {
 		if ( lines >= counted ) return;
 		char said [ 128 ];
 		snprintf ( said, sizeof ( said ), "it has %llu of the %llu %s lines its %ss line counts",
 			( unsigned long long )lines, ( unsigned long long )counted, tag, tag );
-		problems += ( problems.empty () ? "" : "; " ) + std::string ( said );
+		AddProblem ( problems, said );
 	}
 
 	//----------------------------------------------------------------//
@@ -261,6 +281,23 @@ private:
 	// A negative count announces nothing.
 	void Chars ( const Values& values ) {
 		this->mCharsCounted += ( u64 )std::max ( values.mCount, 0 );
+	}
+
+	//----------------------------------------------------------------//
+	static const LineKind* FindLineKind ( const std::string& tag ) {
+		static const LineKind kinds [] = {
+			{ "info", &BMFontLoad::Info, { "size" }, nullptr, false },
+			{ "common", &BMFontLoad::Common, { "lineHeight", "base", "pages" }, nullptr, false },
+			{ "page", &BMFontLoad::Page, { "id", "file" }, nullptr, false },
+			{ "chars", &BMFontLoad::Chars, { "count" }, nullptr, true },
+			{ "char", &BMFontLoad::Char, { "id", "x", "y", "width", "height", "xoffset", "yoffset", "xadvance", "page" }, &BMFontLoad::mCharLines, true },
+			{ "kernings", &BMFontLoad::Kernings, { "count" }, nullptr, true },
+			{ "kerning", &BMFontLoad::Kerning, { "first", "second", "amount" }, &BMFontLoad::mKerningLines, true },
+		};
+		for ( const LineKind& kind : kinds ) {
+			if ( tag == kind.mTag ) return &kind;
+		}
+		return nullptr;
 	}
 
 	//----------------------------------------------------------------//
@@ -334,16 +371,29 @@ private:
 	}
 
 	//----------------------------------------------------------------//
-	// A description cut short loses the glyphs of its missing lines without
-	// a trace: it is named once, with what shows the cut.
-	void ReportCutShort ( const char* text ) {
-		std::string problems;
-		size_t length = strlen ( text );
-		if ( length && !IsLineEnd ( text [ length - 1 ])) {
-			problems = "its last line ends without a line break";
+	// The line the text ends in, without its line break, is whole when it
+	// gives every key its kind is read for; else the cut fell in or before
+	// the first one it lacks. A field beyond those is not looked at: a cut
+	// there loses nothing.
+	void NoteLastLine ( const LineKind& kind, u32 wholeKeys ) {
+		for ( size_t i = 0; i < kind.mKeys.size (); ++i ) {
+			if ( wholeKeys & ( 1u << i )) continue;
+			this->mCutLastLine = std::string ( "its last line, a " ) + kind.mTag + " line, ends without a whole " + kind.mKeys [ i ] + " field";
+			return;
 		}
+	}
+
+	//----------------------------------------------------------------//
+	// A description cut short loses the glyphs of its missing lines without
+	// a trace: it is named once, with what shows the cut. Without the lines
+	// that follow the pages it draws nothing.
+	void ReportCutShort () {
+		std::string problems = this->mCutLastLine;
 		AddShortfall ( problems, "char", this->mCharLines, this->mCharsCounted );
 		AddShortfall ( problems, "kerning", this->mKerningLines, this->mKerningsCounted );
+		if ( !this->mReachedGlyphLines ) {
+			AddProblem ( problems, "it ends before its chars line" );
+		}
 		if ( !problems.empty ()) {
 			KGELogMgr::Log ( KGELogMgr::LOG_ERROR, "KGEFont: '%s' is cut short: %s", this->mName.c_str (), problems.c_str ());
 		}
@@ -354,29 +404,32 @@ private:
 	// Keys of page lines are matched case-sensitively. A line with a number
 	// that is not finite is skipped whole (a glyph, a pair, metrics or a
 	// size), and counted for the one report of the load.
-	void ReadLine ( BMFontTokenizer& tokens, LineHandler handler ) {
+	void ReadLine ( BMFontTokenizer& tokens, const LineKind& kind ) {
 
-		bool caseSensitive = handler == &BMFontLoad::Page;
+		bool caseSensitive = kind.mHandler == &BMFontLoad::Page;
+		if ( kind.mCounted ) ++( this->*kind.mCounted );
+		this->mReachedGlyphLines = this->mReachedGlyphLines || kind.mGlyphLine;
+
 		Values values;
+		u32 wholeKeys = 0;      // a bit per key of the kind
+		bool lineBreak = false;
 		BMFontToken token;
 		while ( tokens.Next ( token )) {
-			if ( handler ) {
-				ReadValue ( token, caseSensitive, values );
+			ReadValue ( token, caseSensitive, values );
+			wholeKeys |= WholeKeyBit ( token, kind, caseSensitive );
+			if ( token.mEndsLine ) {
+				lineBreak = !token.mEndsText;
+				break;
 			}
-			if ( token.mEndsLine ) break;
 		}
-		if ( !handler ) return;
+		if ( !lineBreak ) {
+			this->NoteLastLine ( kind, wholeKeys );
+		}
 		if ( !values.AreFinite ()) {
 			++this->mNonFiniteLines;
 			return;
 		}
-		( this->*handler )( values );
-	}
-
-	//----------------------------------------------------------------//
-	void ReadCountedLine ( BMFontTokenizer& tokens, LineHandler handler, u64& count ) {
-		++count;
-		this->ReadLine ( tokens, handler );
+		( this->*kind.mHandler )( values );
 	}
 
 	//----------------------------------------------------------------//
@@ -399,6 +452,16 @@ private:
 			if ( token.Is ( integer.mKey, caseSensitive )) values.*integer.mField = token.Int ();
 		}
 		if ( token.Is ( "file", caseSensitive )) values.mFile = token.mValue;
+	}
+
+	//----------------------------------------------------------------//
+	// The bit of the kind's key the token gives whole, if any.
+	static u32 WholeKeyBit ( const BMFontToken& token, const LineKind& kind, bool caseSensitive ) {
+		if ( !token.mWhole ) return 0;
+		for ( size_t i = 0; i < kind.mKeys.size (); ++i ) {
+			if ( token.Is ( kind.mKeys [ i ], caseSensitive )) return 1u << i;
+		}
+		return 0;
 	}
 };
 

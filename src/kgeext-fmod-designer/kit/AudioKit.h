@@ -34,8 +34,12 @@ enum : Result {
 	RESULT_EVENT_FAILED         = 70,   // the event can't be started or played
 	RESULT_INFO_ONLY            = 71,   // an information-only event can't play
 	RESULT_UNSUPPORTED          = 72,
+	RESULT_FILE_MALFORMED       = 73,   // a project file that is not well-formed JSON
 };
 
+// The text of a result. That of RESULT_FILE_MALFORMED names the line, the
+// column and the reason of the fault in the last malformed file the calling
+// thread met; it stays valid until the thread meets the next.
 const char*     ErrorString             ( Result result );
 
 //================================================================//

@@ -20,6 +20,10 @@ void            SetArenaFailureHook     ( void ( *hook )());
 // RESULT_OK unless a test asked this operation to fail. Safe on any thread.
 Result          CheckFault              ( const char* operation );
 
+// Keeps where and why the calling thread's last malformed file broke, for
+// ErrorString, and answers RESULT_FILE_MALFORMED.
+Result          MalformedJson           ( int line, int column, const char* reason );
+
 // Hands one line to the message handler.
 void            Report                  ( const char* format, ... ) __attribute__ (( format ( printf, 1, 2 )));
 

@@ -67,7 +67,9 @@ struct ProjectDesc {
 	std::vector < GroupDesc >   mGroups;
 };
 
-// RESULT_FILE_DAMAGED for text that is not JSON or not a project.
+// RESULT_FILE_MALFORMED for text that is not JSON (ErrorString names the
+// place of its first fault), RESULT_FILE_DAMAGED for JSON that is not a
+// project.
 Result          ParseProjectFile        ( const std::string& bytes, ProjectDesc& project );
 
 } // namespace audiokit

@@ -225,7 +225,8 @@ Result ParseProjectFile ( const std::string& bytes, ProjectDesc& project ) {
 
 	json_error_t error;
 	JsonRef root ( json_loadb ( bytes.data (), bytes.size (), 0, &error ), json_decref );
-	if ( !root || !json_is_object ( root.get ())) return RESULT_FILE_DAMAGED;
+	if ( !root ) return MalformedJson ( error.line, error.column, error.text );
+	if ( !json_is_object ( root.get ())) return RESULT_FILE_DAMAGED;
 
 	project = ProjectDesc ();
 	bool ok = ReadName ( root.get (), project.mName )

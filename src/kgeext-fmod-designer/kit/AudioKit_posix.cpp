@@ -24,6 +24,9 @@ u64 EngineClockMs () {
 
 ClockFunc sClock = EngineClockMs;
 
+// What ErrorString says of RESULT_FILE_MALFORMED: each thread's last one.
+thread_local char sMalformed [ 256 ] = "The file is not well-formed JSON.";
+
 //================================================================//
 // Arena
 //================================================================//
@@ -298,8 +301,15 @@ const char* ErrorString ( Result result ) {
 		case RESULT_EVENT_FAILED:       return "The event could not be played.";
 		case RESULT_INFO_ONLY:          return "The event was fetched for information only and can't be played.";
 		case RESULT_UNSUPPORTED:        return "The operation is not supported.";
+		case RESULT_FILE_MALFORMED:     return sMalformed;
 		default:                        return "Unknown error.";
 	}
+}
+
+//----------------------------------------------------------------//
+Result MalformedJson ( int line, int column, const char* reason ) {
+	snprintf ( sMalformed, sizeof ( sMalformed ), "The file is not well-formed JSON: line %d, column %d: %s.", line, column, reason );
+	return RESULT_FILE_MALFORMED;
 }
 
 //----------------------------------------------------------------//

@@ -194,26 +194,37 @@ TEST_F ( KGEFontBMFontTest, DamagedDescriptionsLoadWhatTheyCan ) {
 
 //----------------------------------------------------------------//
 // A description cut short is named in one log line saying what shows the
-// cut: a last line without its line break, fewer char or kerning lines
-// than the count lines announce. What it holds is still loaded.
+// cut: a last line, unended, without a whole field its tag is read for,
+// fewer char or kerning lines than the count lines announce, or no line
+// after the info, common and page lines. What it holds is still loaded. A
+// whole description that lacks only its last line break is not cut short.
 TEST_F ( KGEFontBMFontTest, ADescriptionCutShortIsNamedOnce ) {
 
 	const std::string head = "info size=32\ncommon lineHeight=36 base=29 pages=0\nchars count=2\n"
 		"char id=65 x=0 y=0 width=4 height=4 xoffset=0 yoffset=0 xadvance=5 page=0\n";
 	const std::string pairs = "kernings count=2\nkerning first=65 second=66 amount=-1\n";
+	const std::string last = "char id=66 x=4 y=0 width=4 height=4 xoffset=0 yoffset=0 xadvance=5 page=0";
 	const struct {
 		std::string     mText;
 		const char*     mSaid;      // after "is cut short: ", or null when whole
 	} cases [] = {
 		{ head + "char id=66 xadvance=5\n", nullptr },
 		{ head + "char id=66 xadvance=5\r\n" + pairs + "kerning first=66 second=65 amount=-1\n", nullptr },
-		{ head + "char id=66 x=0 y=0 wid", "its last line ends without a line break" },
+		{ head + last, nullptr },
+		{ head + last + " chnl=15 \t", nullptr },
+		{ head + last + "\n" + pairs + "kerning first=66 second=65 amount=-1", nullptr },
+		{ head + "char id=66 x=0 y=0 wid", "its last line, a char line, ends without a whole width field" },
+		{ head + "char id=66 x=4 y=0 width=4 height=4 xoffset=0 yoffset=0 xadvance=", "its last line, a char line, ends without a whole xadvance field" },
+		{ head + last + "\n" + pairs + "kerning first=66 second=65", "its last line, a kerning line, ends without a whole amount field" },
 		{ head, "it has 1 of the 2 char lines its chars line counts" },
 		{ head + "char id=66 xadvance=5\n" + pairs, "it has 1 of the 2 kerning lines its kernings line counts" },
 		{ head + "char id=66 xadvance=5\nchars count=3\nchar id=67 xadvance=5\n", "it has 3 of the 5 char lines its chars line counts" },
 		{ head + "kernings count=2\nkern",
-			"its last line ends without a line break; it has 1 of the 2 char lines its chars line counts; it has 0 of the 2 kerning lines its kernings line counts" },
-		{ std::string ( "info size=32\nchar id=65 xadvance=5" ) + '\0' + "\nchar id=66\n", "its last line ends without a line break" },
+			"it has 1 of the 2 char lines its chars line counts; it has 0 of the 2 kerning lines its kernings line counts" },
+		{ std::string ( "info size=32\nchar id=65 xadvance=5" ) + '\0' + "\nchar id=66\n", "its last line, a char line, ends without a whole x field" },
+		{ Info (), "it ends before its chars line" },
+		{ "info size=32\ncommon lineHeight=36 base=29 pages=1\npage id=0 file=\"page.pn",
+			"its last line, a page line, ends without a whole file field; it ends before its chars line" },
 	};
 	for ( const auto& test : cases ) {
 		LuaReports::Lines ().clear ();
@@ -230,6 +241,19 @@ TEST_F ( KGEFontBMFontTest, ADescriptionCutShortIsNamedOnce ) {
 		EXPECT_NE ( cut [ 0 ].find ( "'" + Path ( "font.fnt" ) + "' is cut short: " + test.mSaid ), std::string::npos ) << cut [ 0 ];
 		EXPECT_EQ ( Glyph ( 65 ).mAdvanceX, 5.0f ) << test.mText;
 	}
+
+	// Cut before its chars line, a font keeps its size, metrics and pages
+	// and has no glyphs: it draws nothing, as the line says.
+	KGEFont font;
+	std::ofstream ( Path ( "pages.fnt" ), std::ios::binary ) << Info ();
+	font.InitWithBMFont ( Path ( "pages.fnt" ).c_str (), 0, nullptr );
+	KGEGlyphSet* set = font.GetGlyphSet ( 32.0f );
+	ASSERT_TRUE ( set );
+	EXPECT_EQ ( set->mHeight, 36.0f );
+	EXPECT_EQ ( set->mGlyphs, nullptr );
+	auto* cache = dynamic_cast < KGEStaticGlyphCache* >( font.GetCache ());
+	ASSERT_TRUE ( cache );
+	EXPECT_TRUE ( cache->GetTexture ( 0 ));
 }
 
 } // namespace

@@ -202,10 +202,18 @@ TEST_F ( EventManagerTest, ProjectLoadsAnswerAndLogTheKitsResults ) {
 	EXPECT_TRUE ( mManager.UnloadProject ( "kgetest" ));
 	ASSERT_TRUE ( mManager.Init ( EventManagerInitParams ()));
 
-	mFolder.Write ( "broken.json", "{ \"name\": " );
+	// Text that is no JSON is named with the place of its first fault; a
+	// JSON file that is no project is garbage.
+	mFolder.Write ( "broken.json", "{ \"name\": \"broken\",\n  \"groups\": [ { \"name\": \"g\" } ]\n  \"categories\": [] }\n" );
 	std::string broken = mFolder.Path ( "broken.json" );
 	EXPECT_FALSE ( mManager.LoadProject ( broken.c_str ()));
-	EXPECT_TRUE ( Logged ( broken + " is garbage and will crash the game. Someone probably forgot to check in a wav file." ));
+	EXPECT_TRUE ( Logged ( "Sound project " + broken + " failed to load, 'The file is not well-formed JSON: line 3, column 14: '}' expected near '\"categories\"'.'" ));
+	EXPECT_FALSE ( Logged ( "garbage" ));
+
+	mFolder.Write ( "garbage.json", "{ \"name\": \"a/b\" }" );
+	std::string garbage = mFolder.Path ( "garbage.json" );
+	EXPECT_FALSE ( mManager.LoadProject ( garbage.c_str ()));
+	EXPECT_TRUE ( Logged ( garbage + " is garbage and will crash the game. Someone probably forgot to check in a wav file." ));
 
 	std::string missing = mFolder.Path ( "missing.json" );
 	EXPECT_FALSE ( mManager.LoadProject ( missing.c_str ()));

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 using namespace audiokit;
@@ -106,23 +107,32 @@ TEST_F ( AudioKitEventSystemTest, ProjectsAreReadOnlyThroughTheFileCallbacks ) {
 //----------------------------------------------------------------//
 TEST_F ( AudioKitEventSystemTest, BadProjectFilesAnswerTheKitsResults ) {
 	ASSERT_EQ ( mSystem->init ( 4, 0, nullptr, 0 ), RESULT_OK );
-	struct Case { const char* mText; Result mResult; };
+	// A file that is no JSON is told from JSON that is no project; its error
+	// text names the place of its first fault.
+	struct Case { const char* mText; Result mResult; const char* mSaid; };
 	const Case cases [] = {
-		{ "not json at all", RESULT_FILE_DAMAGED },
-		{ "[ 1, 2 ]", RESULT_FILE_DAMAGED },
-		{ R"({ "groups": [] })", RESULT_FILE_DAMAGED },
-		{ R"({ "name": "a/b" })", RESULT_FILE_DAMAGED },
-		{ R"({ "name": "p", "groups": [ { "name": "g", "events": [ { "name": "e", "length_ms": "long" } ] } ] })", RESULT_FILE_DAMAGED },
-		{ R"({ "name": "p", "groups": [ { "name": "g", "events": [ { "name": "e", "length_ms": -2 } ] } ] })", RESULT_FILE_DAMAGED },
-		{ R"({ "name": "p", "groups": [ { "name": "g", "events": [ { "name": "e", "max_playbacks": 0 } ] } ] })", RESULT_FILE_DAMAGED },
-		{ R"({ "name": "p", "groups": [ { "name": "g", "events": [ { "name": "e", "sounds": [ { "markers_ms": [ -1 ] } ] } ] } ] })", RESULT_FILE_DAMAGED },
-		{ R"({ "name": "p", "groups": [ { "name": "g", "events": [ { "name": "e", "user_properties": { "x": "text" } } ] } ] })", RESULT_FILE_DAMAGED },
-		{ R"({ "name": "p", "categories": [ { "name": "c", "volume": 2.0 } ] })", RESULT_FILE_DAMAGED },
-		{ R"({ "name": "p" })", RESULT_OK },
+		{ "not json at all", RESULT_FILE_MALFORMED, "line 1, column 3: '[' or '{' expected near 'not'." },
+		{ "", RESULT_FILE_MALFORMED, "line 1, column 0: '[' or '{' expected near end of file." },
+		{ "{ \"name\": \"p\",\n  \"groups\": [ { \"name\": \"g\" },, ] }", RESULT_FILE_MALFORMED, "line 2, column 31: unexpected token near ','." },
+		{ "{ \"name\": \"p\" }\n}", RESULT_FILE_MALFORMED, "line 2, column 1: end of file expected near '}'." },
+		{ "[ 1, 2 ]", RESULT_FILE_DAMAGED, nullptr },
+		{ R"({ "groups": [] })", RESULT_FILE_DAMAGED, nullptr },
+		{ R"({ "name": "a/b" })", RESULT_FILE_DAMAGED, nullptr },
+		{ R"({ "name": "p", "groups": [ { "name": "g", "events": [ { "name": "e", "length_ms": "long" } ] } ] })", RESULT_FILE_DAMAGED, nullptr },
+		{ R"({ "name": "p", "groups": [ { "name": "g", "events": [ { "name": "e", "length_ms": -2 } ] } ] })", RESULT_FILE_DAMAGED, nullptr },
+		{ R"({ "name": "p", "groups": [ { "name": "g", "events": [ { "name": "e", "max_playbacks": 0 } ] } ] })", RESULT_FILE_DAMAGED, nullptr },
+		{ R"({ "name": "p", "groups": [ { "name": "g", "events": [ { "name": "e", "sounds": [ { "markers_ms": [ -1 ] } ] } ] } ] })", RESULT_FILE_DAMAGED, nullptr },
+		{ R"({ "name": "p", "groups": [ { "name": "g", "events": [ { "name": "e", "user_properties": { "x": "text" } } ] } ] })", RESULT_FILE_DAMAGED, nullptr },
+		{ R"({ "name": "p", "categories": [ { "name": "c", "volume": 2.0 } ] })", RESULT_FILE_DAMAGED, nullptr },
+		{ R"({ "name": "p" })", RESULT_OK, nullptr },
 	};
 	for ( const Case& test : cases ) {
 		MemoryFiles::Files ()[ "media/case.json" ] = test.mText;
-		EXPECT_EQ ( mSystem->load ( "case.json", nullptr, nullptr ), test.mResult ) << test.mText;
+		Result result = mSystem->load ( "case.json", nullptr, nullptr );
+		EXPECT_EQ ( result, test.mResult ) << test.mText;
+		if ( test.mSaid ) {
+			EXPECT_EQ ( ErrorString ( result ), std::string ( "The file is not well-formed JSON: " ) + test.mSaid ) << test.mText;
+		}
 	}
 	EXPECT_EQ ( mSystem->load ( "missing.json", nullptr, nullptr ), RESULT_FILE_NOT_FOUND );
 

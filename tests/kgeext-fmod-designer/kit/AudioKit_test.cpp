@@ -103,7 +103,7 @@ TEST_F ( AudioKitMemoryTest, AnExhaustedPoolFailsTheLoadAndTellsTheSystemCallbac
 TEST ( AudioKit, EveryResultHasItsOwnErrorText ) {
 	const Result results [] = { RESULT_OK, RESULT_BAD_HANDLE, RESULT_FILE_DAMAGED, RESULT_FILE_NOT_FOUND, RESULT_INITIALIZED,
 		RESULT_INVALID_PARAM, RESULT_MEMORY, RESULT_OUTPUT_FORMAT, RESULT_NOT_FOUND, RESULT_UNINITIALIZED,
-		RESULT_EVENT_FAILED, RESULT_INFO_ONLY, RESULT_UNSUPPORTED };
+		RESULT_EVENT_FAILED, RESULT_INFO_ONLY, RESULT_UNSUPPORTED, RESULT_FILE_MALFORMED };
 	std::set < std::string > texts;
 	for ( Result result : results ) {
 		texts.insert ( ErrorString ( result ));
