@@ -6,8 +6,10 @@
 # Debian's, so package.path and package.cpath name Debian's Lua folders.
 #
 # Gives kge::luajit (headers and library), KGE_LUAJIT_PROGRAM (the built
-# luajit program) and KGE_LUAJIT_MODULES (the LUA_PATH of LuaJIT's own Lua
-# modules, which "luajit -b" needs).
+# luajit program), KGE_LUAJIT_MODULES (the LUA_PATH of LuaJIT's own Lua
+# modules, which "luajit -b" needs), and KGE_LUAJIT_LUA_DIR with
+# KGE_LUAJIT_LUA_FILES (those modules' files in the built tree, jit.vmdef
+# among them, made by luajit_build).
 
 set(KGE_LUAJIT_SOURCE_DIR ${PROJECT_SOURCE_DIR}/build-deps/luajit CACHE PATH
     "Debian's LuaJIT source tree, as cmake/install-deps.sh unpacks it")
@@ -21,6 +23,15 @@ set(luajit_dir ${CMAKE_BINARY_DIR}/luajit)
 set(luajit_library ${luajit_dir}/src/libluajit.a)
 set(KGE_LUAJIT_PROGRAM ${luajit_dir}/src/luajit)
 set(KGE_LUAJIT_MODULES "${luajit_dir}/src/?.lua")
+# LuaJIT's own Lua modules in the built tree: the source's, copied with it,
+# and jit.vmdef, which the build writes.
+set(KGE_LUAJIT_LUA_DIR ${luajit_dir}/src/jit)
+file(GLOB luajit_lua_sources RELATIVE ${KGE_LUAJIT_SOURCE_DIR}/src/jit CONFIGURE_DEPENDS
+     ${KGE_LUAJIT_SOURCE_DIR}/src/jit/*.lua)
+list(REMOVE_ITEM luajit_lua_sources vmdef.lua)
+list(TRANSFORM luajit_lua_sources PREPEND ${KGE_LUAJIT_LUA_DIR}/)
+set(luajit_vmdef ${KGE_LUAJIT_LUA_DIR}/vmdef.lua)
+set(KGE_LUAJIT_LUA_FILES ${luajit_lua_sources} ${luajit_vmdef})
 cmake_host_system_information(RESULT luajit_jobs QUERY NUMBER_OF_LOGICAL_CORES)
 
 find_program(KGE_MAKE make REQUIRED)
@@ -31,6 +42,7 @@ find_program(KGE_PATCH patch REQUIRED)
 set(luajit_patched ${luajit_dir}/.patched)
 add_custom_command(
   OUTPUT ${luajit_patched}
+  BYPRODUCTS ${luajit_lua_sources}
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${luajit_dir}
   COMMAND ${CMAKE_COMMAND} -E copy_directory ${KGE_LUAJIT_SOURCE_DIR} ${luajit_dir}
   COMMAND ${KGE_PATCH} -p1 --force -s -d ${luajit_dir} -i ${luajit_patch}
@@ -41,7 +53,7 @@ add_custom_command(
 add_custom_target(luajit_source DEPENDS ${luajit_patched})
 
 add_custom_command(
-  OUTPUT ${luajit_library} ${KGE_LUAJIT_PROGRAM}
+  OUTPUT ${luajit_library} ${KGE_LUAJIT_PROGRAM} ${luajit_vmdef}
   COMMAND ${KGE_MAKE} -s -C ${luajit_dir} -j${luajit_jobs} amalg BUILDMODE=static
           PREFIX=/usr MULTILIB=lib/${CMAKE_LIBRARY_ARCHITECTURE} CC=${CMAKE_C_COMPILER} Q= E=@:
   DEPENDS ${luajit_patched}
