@@ -32,7 +32,6 @@ list(REMOVE_ITEM luajit_lua_sources vmdef.lua)
 list(TRANSFORM luajit_lua_sources PREPEND ${KGE_LUAJIT_LUA_DIR}/)
 set(luajit_vmdef ${KGE_LUAJIT_LUA_DIR}/vmdef.lua)
 set(KGE_LUAJIT_LUA_FILES ${luajit_lua_sources} ${luajit_vmdef})
-cmake_host_system_information(RESULT luajit_jobs QUERY NUMBER_OF_LOGICAL_CORES)
 
 find_program(KGE_MAKE make REQUIRED)
 find_program(KGE_PATCH patch REQUIRED)
@@ -52,9 +51,20 @@ add_custom_command(
   VERBATIM)
 add_custom_target(luajit_source DEPENDS ${luajit_patched})
 
+# LuaJIT's make takes its jobs from the outer build. Under a Makefile
+# generator "$(MAKE)" makes it a sub-make, which the outer make hands its job
+# server (one job when the outer make has no -j). Ninja (1.11 here) offers no
+# job server and counts the step as one of its jobs: make then runs one job
+# at a time, which costs the amalgamated build nothing, as it is one long
+# compile after a few short ones (25 s with -j1, 24 s with -j8 on 8 cores).
+if(CMAKE_GENERATOR MATCHES "Makefiles")
+  set(luajit_make "$(MAKE)")
+else()
+  set(luajit_make ${KGE_MAKE})
+endif()
 add_custom_command(
   OUTPUT ${luajit_library} ${KGE_LUAJIT_PROGRAM} ${luajit_vmdef}
-  COMMAND ${KGE_MAKE} -s -C ${luajit_dir} -j${luajit_jobs} amalg BUILDMODE=static
+  COMMAND ${luajit_make} -s -C ${luajit_dir} amalg BUILDMODE=static
           PREFIX=/usr MULTILIB=lib/${CMAKE_LIBRARY_ARCHITECTURE} CC=${CMAKE_C_COMPILER} Q= E=@:
   DEPENDS ${luajit_patched}
   COMMENT "Building LuaJIT"
