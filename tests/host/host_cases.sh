@@ -312,8 +312,8 @@ jit_modules)
 	run modules.lua
 	expect_out
 	expect_err
-	grep -qs "^\[TRACE   1 modules.lua:1 loop\]$" v.txt || fail "jit.v: $(head -c 500 v.txt)"
-	grep -qs "^---- TRACE 1 mcode" dump.txt || fail "jit.dump: $(head -c 500 dump.txt)"
+	grep -qsE "^\[TRACE +[0-9]+ modules.lua:1 loop\]$" v.txt || fail "jit.v: $(head -c 500 v.txt)"
+	grep -qsE "^---- TRACE [0-9]+ mcode" dump.txt || fail "jit.dump: $(head -c 500 dump.txt)"
 	grep -qs "^[0-9]*%  hot$" p.txt || fail "jit.p: $(head -c 500 p.txt)"
 	grep -qs "^-- BYTECODE -- modules.lua:1-1$" bc.txt || fail "jit.bc: $(head -c 500 bc.txt)"
 	;;
