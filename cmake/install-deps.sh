@@ -51,14 +51,19 @@ luajit_candidate () {
     listing && !/^ +[0-9]+ / { listing = 0 }'
 }
 
-# apt_reason LOG: apt's first error on one line, with the indented lines that
-# follow it ("Err:2 URI SUITE Release" is followed by its "404  Not Found").
+# apt_reason LOG: apt's first error ("Err:", else "E:", else "W:") on one line,
+# with the indented lines that follow it ("Err:2 URI SUITE Release" is followed
+# by its "404  Not Found").
 apt_reason () {
   awk '
-    reason != "" && /^ / { sub (/^ +/, ""); reason = reason ": " $0; next }
-    reason != "" { exit }
-    /^(E|W|Err):/ { reason = $0 }
-    END { print reason }' "$1"
+    function keep () { if (!(kind in first)) first [ kind ] = held; held = "" }
+    held != "" && /^ / { sub (/^ +/, ""); held = held ": " $0; next }
+    held != "" { keep() }
+    /^(Err|E|W):/ { held = $0; kind = substr ($0, 1, index ($0, ":") - 1) }
+    END {
+      if (held != "") keep()
+      print ("Err" in first) ? first [ "Err" ] : ("E" in first) ? first [ "E" ] : first [ "W" ]
+    }' "$1"
 }
 
 # LuaJIT is built from Debian's source package of the version apt offers for
