@@ -1,5 +1,7 @@
-# cmake -DOUTPUT=<file.cpp> -DDIR=<folder> -DENTRIES=<name=relative/path.lua,...> -P EmbedLuaModules.cmake
-# Writes the modules' bytes as the table declared in "aku/AKU-luamodules.h".
+# cmake -DOUTPUT=<file.cpp> -DDIR=<folder> -DENTRIES=<name=relative/path.lua,...>
+#       -DHEADER=<header> -DTABLE=<name> -DCOUNT=<name> -P EmbedLuaModules.cmake
+# Writes the modules' bytes as the table TABLE of KGELuaState::ModuleSource
+# and its length COUNT, which HEADER declares.
 string(REPLACE "," ";" entries "${ENTRIES}")
 set(arrays "")
 set(table "")
@@ -16,16 +18,16 @@ foreach(entry ${entries})
 endforeach()
 file(WRITE ${OUTPUT}.tmp
 "// Generated at build time by cmake/EmbedLuaModules.cmake; do not edit.
-#include \"aku/AKU-luamodules.h\"
+#include \"${HEADER}\"
 
 namespace {
 
 ${arrays}} // namespace
 
-const AKULuaModule gLuaSocketModules [] = {
+const KGELuaState::ModuleSource ${TABLE} [] = {
 ${table}};
 
-const size_t gLuaSocketModuleCount = ${index};
+const size_t ${COUNT} = ${index};
 ")
 file(COPY_FILE ${OUTPUT}.tmp ${OUTPUT} ONLY_IF_DIFFERENT)
 file(REMOVE ${OUTPUT}.tmp)

@@ -6,8 +6,10 @@
 # Debian's, so package.path and package.cpath name Debian's Lua folders.
 #
 # Gives kge::luajit (headers and library), KGE_LUAJIT_PROGRAM (the built
-# luajit program) and KGE_LUAJIT_MODULES (the LUA_PATH of LuaJIT's own Lua
-# modules, which "luajit -b" needs).
+# luajit program), KGE_LUAJIT_MODULES (the LUA_PATH of LuaJIT's own Lua
+# modules, which "luajit -b" needs), and KGE_LUAJIT_LUA_DIR with
+# KGE_LUAJIT_LUA_FILES (those modules' files in the built tree, jit.vmdef
+# among them, made by luajit_build).
 
 set(KGE_LUAJIT_SOURCE_DIR ${PROJECT_SOURCE_DIR}/build-deps/luajit CACHE PATH
     "Debian's LuaJIT source tree, as cmake/install-deps.sh unpacks it")
@@ -21,7 +23,15 @@ set(luajit_dir ${CMAKE_BINARY_DIR}/luajit)
 set(luajit_library ${luajit_dir}/src/libluajit.a)
 set(KGE_LUAJIT_PROGRAM ${luajit_dir}/src/luajit)
 set(KGE_LUAJIT_MODULES "${luajit_dir}/src/?.lua")
-cmake_host_system_information(RESULT luajit_jobs QUERY NUMBER_OF_LOGICAL_CORES)
+# LuaJIT's own Lua modules in the built tree: the source's, copied with it,
+# and jit.vmdef, which the build writes.
+set(KGE_LUAJIT_LUA_DIR ${luajit_dir}/src/jit)
+file(GLOB luajit_lua_sources RELATIVE ${KGE_LUAJIT_SOURCE_DIR}/src/jit CONFIGURE_DEPENDS
+     ${KGE_LUAJIT_SOURCE_DIR}/src/jit/*.lua)
+list(REMOVE_ITEM luajit_lua_sources vmdef.lua)
+list(TRANSFORM luajit_lua_sources PREPEND ${KGE_LUAJIT_LUA_DIR}/)
+set(luajit_vmdef ${KGE_LUAJIT_LUA_DIR}/vmdef.lua)
+set(KGE_LUAJIT_LUA_FILES ${luajit_lua_sources} ${luajit_vmdef})
 
 find_program(KGE_MAKE make REQUIRED)
 find_program(KGE_PATCH patch REQUIRED)
@@ -31,6 +41,7 @@ find_program(KGE_PATCH patch REQUIRED)
 set(luajit_patched ${luajit_dir}/.patched)
 add_custom_command(
   OUTPUT ${luajit_patched}
+  BYPRODUCTS ${luajit_lua_sources}
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${luajit_dir}
   COMMAND ${CMAKE_COMMAND} -E copy_directory ${KGE_LUAJIT_SOURCE_DIR} ${luajit_dir}
   COMMAND ${KGE_PATCH} -p1 --force -s -d ${luajit_dir} -i ${luajit_patch}
@@ -40,9 +51,20 @@ add_custom_command(
   VERBATIM)
 add_custom_target(luajit_source DEPENDS ${luajit_patched})
 
+# LuaJIT's make takes its jobs from the outer build. Under a Makefile
+# generator "$(MAKE)" makes it a sub-make, which the outer make hands its job
+# server (one job when the outer make has no -j). Ninja (1.11 here) offers no
+# job server and counts the step as one of its jobs: make then runs one job
+# at a time, which costs the amalgamated build nothing, as it is one long
+# compile after a few short ones (25 s with -j1, 24 s with -j8 on 8 cores).
+if(CMAKE_GENERATOR MATCHES "Makefiles")
+  set(luajit_make "$(MAKE)")
+else()
+  set(luajit_make ${KGE_MAKE})
+endif()
 add_custom_command(
-  OUTPUT ${luajit_library} ${KGE_LUAJIT_PROGRAM}
-  COMMAND ${KGE_MAKE} -s -C ${luajit_dir} -j${luajit_jobs} amalg BUILDMODE=static
+  OUTPUT ${luajit_library} ${KGE_LUAJIT_PROGRAM} ${luajit_vmdef}
+  COMMAND ${luajit_make} -s -C ${luajit_dir} amalg BUILDMODE=static
           PREFIX=/usr MULTILIB=lib/${CMAKE_LIBRARY_ARCHITECTURE} CC=${CMAKE_C_COMPILER} Q= E=@:
   DEPENDS ${luajit_patched}
   COMMENT "Building LuaJIT"

@@ -71,29 +71,12 @@ int OpenFileSystem ( lua_State* L ) {
 //================================================================//
 
 //----------------------------------------------------------------//
-// The preload entry of an embedded module: compiles it when first required
-// and runs it with the module name.
-int _loadEmbedded ( lua_State* L ) {
-	const AKULuaModule* module = ( const AKULuaModule* )lua_touserdata ( L, lua_upvalueindex ( 1 ));
-	std::string chunkName = std::string ( "=" ) + module->mName;
-	if ( luaL_loadbuffer ( L, ( const char* )module->mSource, module->mSize, chunkName.c_str ()) != 0 ) {
-		return lua_error ( L );
-	}
-	lua_pushstring ( L, module->mName );
-	lua_call ( L, 1, 1 );
-	return 1;
-}
-
-//----------------------------------------------------------------//
 int OpenSocket ( lua_State* L ) {
 	KGELuaState state ( L );
 	state.RegisterModuleFunction ( luaopen_socket_core, "socket.core", false );
 	state.RegisterModuleFunction ( luaopen_mime_core, "mime.core", false );
 	for ( size_t i = 0; i < gLuaSocketModuleCount; ++i ) {
-		lua_pushlightuserdata ( L, const_cast < AKULuaModule* >( &gLuaSocketModules [ i ]));
-		lua_pushcclosure ( L, _loadEmbedded, 1 );
-		state.RegisterModuleLoader ( -1, gLuaSocketModules [ i ].mName, false );
-		lua_pop ( L, 1 );
+		state.RegisterModuleSource ( gLuaSocketModules [ i ]);
 	}
 	return 0;
 }

@@ -5,6 +5,7 @@
 #include "kgecore/gfx/KGEGfxDevice.h"
 #include "kgecore/lua/KGELuaFileLib.h"
 #include "kgecore/core/KGELogMgr.h"
+#include "kgecore/lua/KGELuaJitModules.h"
 #include "kgecore/lua/KGELuaRuntime.h"
 #include "kgecore/scene/KGERenderMgr.h"
 #include "kgecore/sim/KGESim.h"
@@ -115,6 +116,17 @@ void InstallHostCallbacks ( bool install ) {
 	callbacks.mSimStepChanged = install ? AKU_CONTEXT_SLOT ( mSimStepChanged ) : nullptr;
 }
 
+//----------------------------------------------------------------//
+// LuaJIT's own Lua modules come with its standard libraries: require finds
+// them in package.preload, whatever package.path holds.
+void RegisterLuaJitModules () {
+	KGELuaStateGuard state ( KGELuaRuntime::OpenScopedState ());
+	if ( state.IsNull ()) return;
+	for ( size_t i = 0; i < gLuaJitModuleCount; ++i ) {
+		state.RegisterModuleSource ( gLuaJitModules [ i ]);
+	}
+}
+
 //================================================================//
 // scripts
 //================================================================//
@@ -146,6 +158,7 @@ int AKUCreateContext () {
 	context->mUserData = 0;
 	context->mGlobals = KGEGlobalsRegistry::Create ();
 	kgecore::InitGlobals ( context->mGlobals );
+	RegisterLuaJitModules ();
 	context->mCallbacks.mErrorTraceback = AKUDefaultErrorTraceback;
 	return sContextID;
 }

@@ -309,6 +309,56 @@ rare_libraries_load_on_use)
 	expect_err
 	;;
 
+jit_modules)
+	# LuaJIT's own Lua modules answer from any folder with no Lua folder on
+	# the machine: jit.v and jit.dump report a trace (jit.dump with its
+	# machine code), jit.p its samples, jit.bc a function's bytecode
+	cat > modules.lua <<-'EOF'
+		local function hot ( n ) local s = 0 for i = 1, n do s = s + i % 7 end return s end
+		local v = require ( "jit.v" )
+		v.start ( "v.txt" )
+		hot ( 1000 )
+		v.off ()
+		local dump = require ( "jit.dump" )
+		jit.flush ()
+		dump.on ( "tbim", "dump.txt" )
+		hot ( 1000 )
+		dump.off ()
+		local p = require ( "jit.p" )
+		p.start ( "f", "p.txt" )
+		local start = os.clock ()
+		while os.clock () - start < 0.2 do hot ( 1000 ) end
+		p.stop ()
+		local out = io.open ( "bc.txt", "w" )
+		require ( "jit.bc" ).dump ( hot, out )
+		out:close ()
+	EOF
+	run modules.lua
+	expect_out
+	expect_err
+	grep -qsE "^\[TRACE +[0-9]+ modules.lua:1 loop\]$" v.txt || fail "jit.v: $(head -c 500 v.txt)"
+	grep -qsE "^---- TRACE [0-9]+ mcode" dump.txt || fail "jit.dump: $(head -c 500 dump.txt)"
+	grep -qs "^[0-9]*%  hot$" p.txt || fail "jit.p: $(head -c 500 p.txt)"
+	grep -qs "^-- BYTECODE -- modules.lua:1-1$" bc.txt || fail "jit.bc: $(head -c 500 bc.txt)"
+	;;
+
+game_modules)
+	# a game's own modules are named by their path from the folder that holds
+	# Data/ or data.pck, loose and packed alike
+	mkdir -p pack/Scripts
+	printf 'return { name = "util" }\n' > pack/Scripts/util.lua
+	printf 'print ( require ( "Data.Scripts.util" ).name, pcall ( require, "util" ))\n' > pack/Scripts/main.lua
+	: > pack/Scripts/config.lua
+	( cd pack && cmake -E tar cf ../data.pck --format=zip Scripts ) || fail "cannot make the archive"
+	run
+	has_line "util	false	module 'util' not found:"
+	rm data.pck
+	mv pack Data
+	run
+	has_line "util	false	module 'util' not found:"
+	expect_err
+	;;
+
 is_dev)
 	# only the development build says it is one
 	run -s 'print ( QNKavo.isDev ())'

@@ -60,6 +60,20 @@ int DeepestLevel ( lua_State* L, int from ) {
 }
 
 //----------------------------------------------------------------//
+// The preload entry of a module compiled into the program: compiles its
+// source when first required and runs it with the module name.
+int LoadModuleSource ( lua_State* L ) {
+	const KGELuaState::ModuleSource* module = ( const KGELuaState::ModuleSource* )lua_touserdata ( L, lua_upvalueindex ( 1 ));
+	std::string chunkName = std::string ( "=" ) + module->mName;
+	if ( luaL_loadbuffer ( L, ( const char* )module->mSource, module->mSize, chunkName.c_str ()) != 0 ) {
+		return lua_error ( L );
+	}
+	lua_pushstring ( L, module->mName );
+	lua_call ( L, 1, 1 );
+	return 1;
+}
+
+//----------------------------------------------------------------//
 void AppendStackEntry ( lua_State* L, lua_Debug& ar, std::string& out ) {
 
 	lua_getinfo ( L, "Snl", &ar );
@@ -649,6 +663,14 @@ void KGELuaState::RegisterModuleLoader ( int index, const char* name, bool loadN
 	lua_pushstring ( this->mState, name );
 	lua_pcall ( this->mState, 1, 1, 0 );       // on failure the error value is what is stored
 	lua_setfield ( this->mState, -2, name );
+}
+
+//----------------------------------------------------------------//
+void KGELuaState::RegisterModuleSource ( const ModuleSource& module ) {
+	KGELuaStateGuard guard ( *this );
+	lua_pushlightuserdata ( this->mState, const_cast < ModuleSource* >( &module ));
+	lua_pushcclosure ( this->mState, LoadModuleSource, 1 );
+	this->RegisterModuleLoader ( -1, module.mName, false );
 }
 
 //----------------------------------------------------------------//

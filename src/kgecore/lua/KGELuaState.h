@@ -42,6 +42,13 @@ public:
 	};
 	static const char sObjectTag;
 
+	// A Lua module compiled into the program as source text.
+	struct ModuleSource {
+		const char*             mName;
+		const unsigned char*    mSource;
+		size_t                  mSize;
+	};
+
 	//----------------------------------------------------------------//
 	// The Lua type a type letter asks for; LUA_TNONE for a letter that skips
 	// its position. 'U' also accepts a table standing for an object.
@@ -255,6 +262,7 @@ public:
 	void            LoadModuleFromString    ( const void* bytes, size_t length, const char* name, bool loadNow );
 	void            RegisterModuleFunction  ( lua_CFunction func, const char* name, bool loadNow );
 	void            RegisterModuleLoader    ( int index, const char* name, bool loadNow );
+	void            RegisterModuleSource    ( const ModuleSource& module );
 	void            SetPackagePath          ( const char* path );
 
 	// calls
