@@ -13,9 +13,10 @@
 // the thread go to the host's error report and stop the coroutine.
 //
 // The thread runs its function under Lua's own xpcall, whose message handler
-// reports the error before the thread unwinds: the report (the printed
-// traceback, the debugger's stack and its evaluations) still sees the failing
-// frame's line and locals, which a dead LuaJIT thread no longer gives.
+// reports an error before the thread unwinds: the printed traceback and the
+// debugger show the failing frame with its line and locals, which a dead
+// LuaJIT thread no longer has. A script that resumes the thread itself (from
+// getLuaCoroutine) gets xpcall's answers and reports its errors itself.
 class KGECoroutine :
 	public KGEAction {
 public:
