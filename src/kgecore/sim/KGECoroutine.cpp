@@ -77,12 +77,14 @@ void KGECoroutine::OnUpdate ( float step ) {
 		namedScope.emplace ( name );
 	}
 
-	int status = this->Resume ( step );
+	// the thread's own script may run the coroutine anew, replacing mState
+	lua_State* thread = this->mState;
+	int status = this->Resume ( thread, step );
 	if (( status != 0 ) && ( status != LUA_YIELD )) {
 		if ( !this->mIsErrorReported ) {
-			this->ReportError ( this->mState, 0 );
+			this->ReportError ( thread, 0 );
 		}
-		lua_pop ( this->mState, 1 );
+		lua_pop ( thread, 1 );
 	}
 
 	if ( !this->IsActive ()) {
@@ -137,10 +139,11 @@ void KGECoroutine::ReportError ( lua_State* thread, int level ) {
 // xpcall caught an error has returned false and the error value: that is a
 // failure with the value alone on the stack, which leaves the thread dead
 // once it is popped.
-int KGECoroutine::Resume ( float step ) {
+int KGECoroutine::Resume ( lua_State* thread, float step ) {
 
 	KGECoroutine* outer = sResuming;
 	sResuming = this;
+	this->mResumedThread = thread;
 	this->mIsErrorReported = false;
 
 	int status;
@@ -148,22 +151,23 @@ int KGECoroutine::Resume ( float step ) {
 		u32 narg = this->mNarg;
 		this->mNarg = 0;
 		this->mIsFirstRun = false;
-		status = lua_resume ( this->mState, ( int )narg );
+		status = lua_resume ( thread, ( int )narg );
 	}
 	else {
-		lua_pushnumber ( this->mState, step );
-		status = lua_resume ( this->mState, 1 );
+		lua_pushnumber ( thread, step );
+		status = lua_resume ( thread, 1 );
 	}
+	this->mResumedThread = nullptr;
 	sResuming = outer;
 
-	bool caught = ( status == 0 ) && this->mIsGuarded && lua_isboolean ( this->mState, 1 ) && !lua_toboolean ( this->mState, 1 );
+	bool caught = ( status == 0 ) && this->mIsGuarded && lua_isboolean ( thread, 1 ) && !lua_toboolean ( thread, 1 );
 	if ( caught ) {
-		lua_settop ( this->mState, 2 );
-		lua_remove ( this->mState, 1 );
+		lua_settop ( thread, 2 );
+		lua_remove ( thread, 1 );
 		return LUA_ERRRUN;
 	}
 	if (( status == 0 ) || ( status == LUA_YIELD )) {
-		lua_settop ( this->mState, 0 );
+		lua_settop ( thread, 0 );
 	}
 	return status;
 }
@@ -208,7 +212,7 @@ int KGECoroutine::ThreadErrorHandler ( lua_State* L ) {
 
 	lua_settop ( L, 1 );
 	KGECoroutine* self = sResuming;
-	if ( self && ( self->mState == L )) {
+	if ( self && ( self->mResumedThread == L )) {
 		self->mIsErrorReported = true;
 		self->ReportError ( L, 1 );
 	}

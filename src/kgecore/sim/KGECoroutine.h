@@ -35,6 +35,7 @@ private:
 	bool                mIsFirstRun = true;
 	bool                mIsGuarded = false;         // the thread runs its function under xpcall
 	bool                mIsErrorReported = false;   // the handler reported the last resume's error
+	lua_State*          mResumedThread = nullptr;   // the thread an update is resuming now
 	USHashedString      mProfilerName;
 
 	static ThreadCreatedHook    sThreadCreatedHook;
@@ -44,7 +45,7 @@ private:
 	//----------------------------------------------------------------//
 	void            DropThread              ();
 	void            ReportError             ( lua_State* thread, int level );
-	int             Resume                  ( float step );
+	int             Resume                  ( lua_State* thread, float step );
 	void            SetDebugInfo            ( lua_State* L, int index );
 	static bool     PushGuardedFunction     ( lua_State* L, lua_State* thread );
 	static int      ThreadErrorHandler      ( lua_State* L );

@@ -56,8 +56,8 @@ TEST_F ( KGECoroutineTest, ReturningStopsAndKeepsTheThread ) {
 }
 
 //----------------------------------------------------------------//
-// What the host's error report saw while it ran: the failing code (the first
-// Lua frame at or under the level it was given) with its line and local
+// What the host's error reports saw while they ran: the failing code (the
+// first Lua frame at or under the level given) with its line and local
 // "depth", and what a script then read of the coroutine "co".
 struct ErrorSight {
 	int             mLevel = -1;
@@ -65,13 +65,12 @@ struct ErrorSight {
 	std::string     mDepth;
 	std::string     mCoroutine;
 
-	static ErrorSight& Last () { static ErrorSight sight; return sight; }
+	static std::vector < ErrorSight >& All () { static std::vector < ErrorSight > sights; return sights; }
 	static lua_State*& MainState () { static lua_State* state = nullptr; return state; }
 
 	static void OnError ( const char* message, lua_State* L, int level ) {
 		LuaReports::OnError ( message, L, level );
-		ErrorSight& sight = Last ();
-		sight = ErrorSight ();
+		ErrorSight sight;
 		sight.mLevel = level;
 		lua_Debug ar;
 		for ( int i = level; lua_getstack ( L, i, &ar ); ++i ) {
@@ -92,6 +91,7 @@ struct ErrorSight {
 			sight.mCoroutine = lua_tostring ( main, -1 );
 		}
 		lua_settop ( main, 0 );
+		All ().push_back ( sight );
 	}
 };
 
@@ -113,6 +113,7 @@ class KGECoroutineErrors :
 TEST_P ( KGECoroutineErrors, AreReportedWithTheLineAndStopTheCoroutine ) {
 	KGEHostCallbacks::Get ().mErrorTraceback = ErrorSight::OnError;
 	ErrorSight::MainState () = mState;
+	ErrorSight::All ().clear ();
 	const ErrorCase& c = GetParam ();
 	Script (
 		"traced = nil\n"
@@ -135,7 +136,8 @@ TEST_P ( KGECoroutineErrors, AreReportedWithTheLineAndStopTheCoroutine ) {
 	ASSERT_EQ ( LuaReports::Errors ().size (), 1u );
 	EXPECT_NE ( LuaReports::Errors ()[ 0 ].mMessage.find ( c.mReported ), std::string::npos ) << LuaReports::Errors ()[ 0 ].mMessage;
 	EXPECT_EQ ( Text ( "traced" ), LuaReports::Errors ()[ 0 ].mMessage );
-	const ErrorSight& sight = ErrorSight::Last ();
+	ASSERT_EQ ( ErrorSight::All ().size (), 1u );
+	const ErrorSight& sight = ErrorSight::All ()[ 0 ];
 	EXPECT_EQ ( sight.mLevel, 1 );
 	EXPECT_EQ ( sight.mLine, 7 );
 	EXPECT_EQ ( sight.mDepth, "600" );
@@ -155,6 +157,36 @@ INSTANTIATE_TEST_SUITE_P ( Values, KGECoroutineErrors, ::testing::Values (
 	ErrorCase { "error ( 'boom ' .. depth )", "]:7: boom 600", true },
 	ErrorCase { "error ( {} )", "<nil error>", false }
 ));
+
+//----------------------------------------------------------------//
+// A coroutine started by another one, and one whose thread runs it anew
+// before failing, are reported from their failing frames too.
+TEST_F ( KGECoroutineTest, ErrorsOfCoroutinesStartedInsideOthersKeepTheirLines ) {
+	KGEHostCallbacks::Get ().mErrorTraceback = ErrorSight::OnError;
+	ErrorSight::MainState () = mState;
+	Script (
+		"co = KGECoroutine.new ()\n"
+		"co:run ( function ()\n"
+		"    local inner = KGECoroutine.new ()\n"
+		"    inner:run ( function ( depth )\n"
+		"        coroutine.yield ()\n"
+		"        return depth + nothing\n"
+		"    end, 5 )\n"
+		"    coroutine.yield ()\n"
+		"    co:run ( function () end )\n"
+		"    local depth = 8\n"
+		"    return depth .. {}\n"
+		"end )\n" );
+	ErrorSight::All ().clear ();
+	Step ( 0.1f );
+	Step ( 0.1f );
+	std::vector < std::pair < int, std::string >> seen;
+	for ( const ErrorSight& sight : ErrorSight::All ()) {
+		seen.push_back ({ sight.mLine, sight.mDepth });
+	}
+	std::vector < std::pair < int, std::string >> expected = {{ 11, "8" }, { 6, "5" }};
+	EXPECT_EQ ( seen, expected );
+}
 
 //----------------------------------------------------------------//
 // A script that resumes a coroutine's thread itself gets what the thread's
