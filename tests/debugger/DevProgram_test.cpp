@@ -87,10 +87,14 @@ debug::Status AskStatus ( DebugTestClient& client ) {
 }
 
 //----------------------------------------------------------------//
-double EvaluateNumber ( DebugTestClient& client, const std::string& text ) {
+// With a frame level, the frame's locals are visible by name.
+double EvaluateNumber ( DebugTestClient& client, const std::string& text, int frame = -1 ) {
 	debug::DebugRequestMessage request;
 	request.MutableExtension ( debug::request_evaluate )->set_id ( 1 );
 	request.MutableExtension ( debug::request_evaluate )->set_text ( text );
+	if ( frame >= 0 ) {
+		request.MutableExtension ( debug::request_evaluate )->set_frame_level ( frame );
+	}
 	debug::DebugResponseMessage response;
 	EXPECT_TRUE ( client.Send ( request ));
 	EXPECT_TRUE ( client.ReadUntil ( debug::evaluation_result, response ));
@@ -189,6 +193,87 @@ TEST ( DevProgramTest, PauseHoldsTheFramesOfAWindow ) {
 	EXPECT_GE ( EvaluateNumber ( client, "local n = 0 for _ in pairs ( QN2trel._t ) do n = n + 1 end return n" ), 2 );
 
 	// the script ends the process itself, with the connection
+	EvaluateNumber ( client, "quit = true" );
+	ASSERT_TRUE ( client.SendEmpty ( debug::request_continue ));
+	EXPECT_TRUE ( client.ReadsZeroFrameThenEnd ());
+	EXPECT_EQ ( program.Wait (), 0 );
+}
+
+//----------------------------------------------------------------//
+// The first Lua frame at or under the level an Error names: the failing code.
+template < typename STACK >
+int FailingFrame ( const STACK& stack, int level ) {
+	for ( int i = level; i < stack.size (); ++i ) {
+		if ( stack.Get ( i ).what () == "Lua" ) return i;
+	}
+	return -1;
+}
+
+//----------------------------------------------------------------//
+// An error that ends a coroutine whose function the compiler took first
+// reaches the front end with the failing frame's line: in the Error's
+// stack, in the Status of the pause and for evaluations in that frame.
+TEST ( DevProgramTest, ACoroutineErrorKeepsItsLineAndLocals ) {
+
+	const char* display = getenv ( "DISPLAY" );
+	if ( !display || !display [ 0 ]) GTEST_SKIP () << "no display";
+
+	DevProgram program;
+	std::string script = program.mFolder.Path ( "boom.lua" );
+	std::ofstream ( script ) <<
+		"KGESim.openWindow ( 'boom', 64, 48 )\n"
+		"local function boom ( n )\n"
+		"\tlocal depth = n * 2\n"
+		"\tif n > limit then\n"
+		"\t\treturn depth + missing.field\n"
+		"\tend\n"
+		"\treturn depth\n"
+		"end\n"
+		"limit = 1e9\n"
+		"for n = 1, 1000 do boom ( n ) end\n"
+		"compiled = require ( 'jit.util' ).traceinfo ( 1 ) and 1 or 0\n"
+		"KGECoroutine.new ():run ( function ()\n"
+		"\twhile limit > 2000 do coroutine.yield () end\n"
+		"\tfor n = 1, 2000 do boom ( n ) end\n"
+		"end )\n"
+		"KGECoroutine.new ():run ( function ()\n"
+		"\twhile not quit do coroutine.yield () end\n"
+		"\tKGESim.exit ()\n"
+		"end )\n";
+
+	BroadcastListener listener;
+	ASSERT_TRUE ( program.Start ({ script }, display ));
+	broadcast::status_update update;
+	ASSERT_TRUE ( listener.Receive ( program.mPid, update ));
+
+	DebugTestClient client;
+	ASSERT_TRUE ( client.Connect (( uint16_t )update.port ()));
+	double compiled = -1;
+	for ( int i = 0; i < 500 && compiled < 0; ++i ) {
+		compiled = EvaluateNumber ( client, "compiled or -1" );
+		std::this_thread::sleep_for ( std::chrono::milliseconds ( 10 ));
+	}
+	EXPECT_EQ ( compiled, 1 ) << "boom was compiled before the coroutine ran it";
+	EvaluateNumber ( client, "limit = 1500" );
+
+	debug::DebugResponseMessage response;
+	ASSERT_TRUE ( client.ReadUntil ( debug::error, response ));
+	const debug::Error error = response.GetExtension ( debug::error );
+	EXPECT_NE ( error.message ().find ( "boom.lua:5: attempt to index global 'missing'" ), std::string::npos ) << error.message ();
+	int failing = FailingFrame ( error.stack (), error.level ());
+	ASSERT_GE ( failing, 0 );
+	EXPECT_EQ ( error.stack ( failing ).source (), "@" + script );
+	EXPECT_EQ ( error.stack ( failing ).currentline (), 5 );
+	EXPECT_EQ ( error.stack ( failing ).name (), "boom" );
+
+	debug::Status status = AskStatus ( client );
+	EXPECT_EQ ( status.state (), debug::Status::PAUSED );
+	EXPECT_EQ ( status.thread_id (), error.thread_id ());
+	ASSERT_GT ( status.stack_size (), failing );
+	EXPECT_EQ ( status.stack ( failing ).currentline (), 5 );
+	EXPECT_EQ ( EvaluateNumber ( client, "n", failing ), 1501 );
+	EXPECT_EQ ( EvaluateNumber ( client, "depth", failing ), 3002 );
+
 	EvaluateNumber ( client, "quit = true" );
 	ASSERT_TRUE ( client.SendEmpty ( debug::request_continue ));
 	EXPECT_TRUE ( client.ReadsZeroFrameThenEnd ());

@@ -14,6 +14,18 @@ KGECoroutine.new ():run ( function ()
 	explode ( "coroutine" )
 end )
 
+-- fails in its own frame, compiled: the report still names the line
+local function index ( t, n )
+	local depth = n * 2
+	return depth + t [ n ].field
+end
+local rows = setmetatable ( {}, { __index = function () return { field = 1 } end })
+KGECoroutine.new ():run ( function ()
+	for n = 1, 1000 do index ( rows, n ) end
+	rows [ 1000 ] = false
+	for n = 1, 1000 do index ( rows, n ) end
+end )
+
 local timer = KGETimer.new ()
 timer:setSpan ( 0.02 )
 timer:setListener ( KGETimer.EVENT_TIMER_END_SPAN, function ()

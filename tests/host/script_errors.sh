@@ -2,7 +2,7 @@
 # script_errors.sh <release program> <development program> <script>: runs the
 # script, then a main chunk that fails, in both programs under the display of
 # the test run. Both must print the same reports: the message and the stack
-# traceback of every error. Answers 77 (skipped) without a display.
+# traceback of every error, with the line of each failing frame. Answers 77 (skipped) without a display.
 set -u
 [ -n "${DISPLAY:-}" ] || exit 77
 work=$(mktemp -d)
@@ -25,9 +25,10 @@ for program in "$1" "$2"; do
 	for line in "No such attribute" "main_error.lua:2: main chunk failed" "frames went on"; do
 		grep -qxF -- "$line" "$name.txt" || fail "$name: no output line: $line"
 	done
-	for text in "coroutine failed" "callback failed"; do
+	for text in "coroutine failed" "callback failed" "script_errors.lua:20: attempt to index a boolean value"; do
 		grep -qF -- "$text" "$name.txt" || fail "$name: no report of: $text"
 	done
+	grep -qE -- "^	[^ ]*script_errors.lua:20 in function 'index'$" "$name.txt" || fail "$name: the coroutine's failing frame has no line"
 	[ "$(grep -cx 'stack traceback:' "$name.txt")" -ge 4 ] || fail "$name: not every report has its stack traceback"
 done
 

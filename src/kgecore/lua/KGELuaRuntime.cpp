@@ -638,7 +638,7 @@ int KGELuaRuntime::_traceback ( lua_State* L ) {
 }
 
 //----------------------------------------------------------------//
-void KGELuaRuntime::ReportScriptError ( lua_State* L, const char* message ) {
+void KGELuaRuntime::ReportScriptError ( lua_State* L, const char* message, int level ) {
 
 	// LuaJIT's errors unwind native frames as exceptions do, so the depth is
 	// kept by an object's lifetime.
@@ -650,7 +650,7 @@ void KGELuaRuntime::ReportScriptError ( lua_State* L, const char* message ) {
 	++sScriptErrorReports;
 	KGEHostCallbacks::ErrorTracebackFunc report = KGEHostCallbacks::Get ().mErrorTraceback;
 	if ( report ) {
-		report ( message, L, 1 );
+		report ( message, L, level );
 	}
 
 	KGELuaRuntime* runtime = KGEGlobals::Find < KGELuaRuntime >();

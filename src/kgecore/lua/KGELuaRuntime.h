@@ -77,7 +77,8 @@ public:
 
 	// What the traceback handler does with a script error: the host's error
 	// report, then the script's traceback function. Every report is counted.
-	static void     ReportScriptError       ( lua_State* L, const char* message );
+	// The level is that of the failing code on L's stack: 1 under a handler.
+	static void     ReportScriptError       ( lua_State* L, const char* message, int level = 1 );
 	static u32      CountScriptErrorReports ();
 	// For an error the handler could not hear; nothing while a report is under
 	// way, where the script's traceback function itself failed.

@@ -8,6 +8,15 @@
 
 KGECoroutine::ThreadCreatedHook KGECoroutine::sThreadCreatedHook = nullptr;
 bool KGECoroutine::sIsFirstCoroutine = true;
+KGECoroutine* KGECoroutine::sResuming = nullptr;
+
+namespace {
+
+// The registry key of Lua's own xpcall, taken when the class is registered,
+// before a script can replace the global.
+char sXpcallKey = 0;
+
+} // namespace
 
 //================================================================//
 // KGECoroutine
@@ -68,9 +77,14 @@ void KGECoroutine::OnUpdate ( float step ) {
 		namedScope.emplace ( name );
 	}
 
-	int status = this->Resume ( step );
+	// the thread's own script may run the coroutine anew, replacing mState
+	lua_State* thread = this->mState;
+	int status = this->Resume ( thread, step );
 	if (( status != 0 ) && ( status != LUA_YIELD )) {
-		this->ReportError ( status );
+		if ( !this->mIsErrorReported ) {
+			this->ReportError ( thread, 0 );
+		}
+		lua_pop ( thread, 1 );
 	}
 
 	if ( !this->IsActive ()) {
@@ -82,11 +96,29 @@ void KGECoroutine::OnUpdate ( float step ) {
 }
 
 //----------------------------------------------------------------//
-// The error value on the thread's stack goes to the host's error report and
-// the script's traceback function, and is kept for getLuaCoroutine.
-void KGECoroutine::ReportError ( int status ) {
+// Starts the thread's stack as xpcall, the function at index 2 of L and the
+// error handler, for the arguments to follow; false, with nothing pushed,
+// when Lua's xpcall was not taken at registration.
+bool KGECoroutine::PushGuardedFunction ( lua_State* L, lua_State* thread ) {
 
-	lua_State* thread = this->mState;
+	lua_pushlightuserdata ( thread, &sXpcallKey );
+	lua_rawget ( thread, LUA_REGISTRYINDEX );
+	if ( !lua_isfunction ( thread, -1 )) {
+		lua_pop ( thread, 1 );
+		return false;
+	}
+	lua_pushvalue ( L, 2 );
+	lua_xmove ( L, thread, 1 );
+	lua_pushcfunction ( thread, ThreadErrorHandler );
+	return true;
+}
+
+//----------------------------------------------------------------//
+// The error value on top of the thread goes to the host's error report and
+// the script's traceback function, and is kept for getLuaCoroutine. The
+// level is that of the failing code on the thread's stack.
+void KGECoroutine::ReportError ( lua_State* thread, int level ) {
+
 	int type = lua_type ( thread, -1 );
 	std::string message = (( type == LUA_TSTRING ) || ( type == LUA_TNUMBER )) ? lua_tostring ( thread, -1 ) : "<nil error>";
 
@@ -97,41 +129,45 @@ void KGECoroutine::ReportError ( int status ) {
 		lua_xmove ( thread, state, 1 );
 		this->SetMemberRef ( state, -1, this->mErrorRef );
 	}
-
-	KGEHostCallbacks::ErrorTracebackFunc report = KGEHostCallbacks::Get ().mErrorTraceback;
-	if ( report ) {
-		report ( message.c_str (), thread, 0 );
-	}
-
-	if ( runtime && !runtime->TracebackFuncRef ().IsNil ()) {
-		KGELuaStateGuard state ( thread );
-		if ( runtime->TracebackFuncRef ().Push ( state )) {
-			state.PushString ( message.c_str ());
-			state.DebugCall ( 1, 0 );
-		}
-	}
-	lua_pop ( thread, 1 );
+	KGELuaRuntime::ReportScriptError ( thread, message.c_str (), level );
 }
 
 //----------------------------------------------------------------//
 // The first resume passes the arguments given to run; every later one the
 // step, which becomes the result of the yield that suspended the thread.
-// Values the thread yields or returns are dropped.
-int KGECoroutine::Resume ( float step ) {
+// Values the thread yields or returns are dropped. A guarded thread whose
+// xpcall caught an error has returned false and the error value: that is a
+// failure with the value alone on the stack, which leaves the thread dead
+// once it is popped.
+int KGECoroutine::Resume ( lua_State* thread, float step ) {
+
+	KGECoroutine* outer = sResuming;
+	sResuming = this;
+	this->mResumedThread = thread;
+	this->mIsErrorReported = false;
 
 	int status;
 	if ( this->mIsFirstRun ) {
 		u32 narg = this->mNarg;
 		this->mNarg = 0;
 		this->mIsFirstRun = false;
-		status = lua_resume ( this->mState, ( int )narg );
+		status = lua_resume ( thread, ( int )narg );
 	}
 	else {
-		lua_pushnumber ( this->mState, step );
-		status = lua_resume ( this->mState, 1 );
+		lua_pushnumber ( thread, step );
+		status = lua_resume ( thread, 1 );
+	}
+	this->mResumedThread = nullptr;
+	sResuming = outer;
+
+	bool caught = ( status == 0 ) && this->mIsGuarded && lua_isboolean ( thread, 1 ) && !lua_toboolean ( thread, 1 );
+	if ( caught ) {
+		lua_settop ( thread, 2 );
+		lua_remove ( thread, 1 );
+		return LUA_ERRRUN;
 	}
 	if (( status == 0 ) || ( status == LUA_YIELD )) {
-		lua_settop ( this->mState, 0 );
+		lua_settop ( thread, 0 );
 	}
 	return status;
 }
@@ -164,6 +200,23 @@ void KGECoroutine::SetDebugInfo ( lua_State* L, int index ) {
 //----------------------------------------------------------------//
 void KGECoroutine::SetThreadCreatedHook ( ThreadCreatedHook hook ) {
 	sThreadCreatedHook = hook;
+}
+
+//----------------------------------------------------------------//
+// The message handler of a guarded thread. It runs on the failing thread
+// before the thread unwinds, so the report sees the failing frame at level 1,
+// under this handler, as a protected call's report does. A thread that a
+// script resumes by hand is not the engine's to report: its error reaches
+// that script's resume.
+int KGECoroutine::ThreadErrorHandler ( lua_State* L ) {
+
+	lua_settop ( L, 1 );
+	KGECoroutine* self = sResuming;
+	if ( self && ( self->mResumedThread == L )) {
+		self->mIsErrorReported = true;
+		self->ReportError ( L, 1 );
+	}
+	return 1;
 }
 
 //================================================================//
@@ -209,6 +262,10 @@ void KGECoroutine::RegisterInterfaceTable ( KGELuaState& state ) {
 		lua_setfield ( state, -3, "resume" );
 	}
 	state.PopValues ( 1 );
+
+	lua_pushlightuserdata ( state, &sXpcallKey );
+	lua_getglobal ( state, "xpcall" );
+	lua_rawset ( state, LUA_REGISTRYINDEX );
 }
 
 //----------------------------------------------------------------//
@@ -283,7 +340,7 @@ int KGECoroutine::_run ( lua_State* L ) {
 		self->mProfilerName = USHashedString ( "main()" );
 	}
 
-	self->mNarg = ( u32 )( state.StackTop () - 2 );
+	u32 narg = ( u32 )( state.StackTop () - 2 );
 
 	self->mState = lua_newthread ( L );
 	if ( sThreadCreatedHook ) {
@@ -293,7 +350,16 @@ int KGECoroutine::_run ( lua_State* L ) {
 	self->ClearMemberRef ( self->mErrorRef );
 	state.PopValues ( 1 );
 
-	lua_xmove ( L, self->mState, ( int )self->mNarg + 1 );
+	// the first resume calls xpcall ( function, handler, ... ) when guarded
+	self->mIsGuarded = PushGuardedFunction ( L, self->mState );
+	if ( self->mIsGuarded ) {
+		lua_xmove ( L, self->mState, ( int )narg );
+		self->mNarg = narg + 2;
+	}
+	else {
+		lua_xmove ( L, self->mState, ( int )narg + 1 );
+		self->mNarg = narg;
+	}
 	self->mIsFirstRun = true;
 
 	self->Start ();

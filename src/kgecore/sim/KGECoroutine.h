@@ -11,6 +11,12 @@
 // resumes the thread once with the step; the script yields to wait for the
 // next step, or blocks on another action until that one finishes. Errors in
 // the thread go to the host's error report and stop the coroutine.
+//
+// The thread runs its function under Lua's own xpcall, whose message handler
+// reports an error before the thread unwinds: the printed traceback and the
+// debugger show the failing frame with its line and locals, which a dead
+// LuaJIT thread no longer has. A script that resumes the thread itself (from
+// getLuaCoroutine) gets xpcall's answers and reports its errors itself.
 class KGECoroutine :
 	public KGEAction {
 public:
@@ -24,19 +30,25 @@ private:
 	KGELuaMemberRef     mRef;           // the thread, kept in the private table
 	KGELuaMemberRef     mErrorRef;      // the error value of the last failed resume
 	lua_State*          mState = nullptr;
-	u32                 mNarg = 0;
+	u32                 mNarg = 0;          // values the first resume passes
 	std::string         mDebugInfo;
 	bool                mIsFirstRun = true;
+	bool                mIsGuarded = false;         // the thread runs its function under xpcall
+	bool                mIsErrorReported = false;   // the handler reported the last resume's error
+	lua_State*          mResumedThread = nullptr;   // the thread an update is resuming now
 	USHashedString      mProfilerName;
 
 	static ThreadCreatedHook    sThreadCreatedHook;
 	static bool                 sIsFirstCoroutine;
+	static KGECoroutine*        sResuming;          // whose update resumes a thread now
 
 	//----------------------------------------------------------------//
 	void            DropThread              ();
-	void            ReportError             ( int status );
-	int             Resume                  ( float step );
+	void            ReportError             ( lua_State* thread, int level );
+	int             Resume                  ( lua_State* thread, float step );
 	void            SetDebugInfo            ( lua_State* L, int index );
+	static bool     PushGuardedFunction     ( lua_State* L, lua_State* thread );
+	static int      ThreadErrorHandler      ( lua_State* L );
 
 	//----------------------------------------------------------------//
 	static int      _blockOnAction          ( lua_State* L );

@@ -1,5 +1,7 @@
 #include "SimFixture.h"
 
+#include <cstring>
+
 namespace {
 
 class KGECoroutineTest : public SimFixture {
@@ -54,31 +56,95 @@ TEST_F ( KGECoroutineTest, ReturningStopsAndKeepsTheThread ) {
 }
 
 //----------------------------------------------------------------//
+// What the host's error reports saw while they ran: the failing code (the
+// first Lua frame at or under the level given) with its line and local
+// "depth", and what a script then read of the coroutine "co".
+struct ErrorSight {
+	int             mLevel = -1;
+	int             mLine = -1;
+	std::string     mDepth;
+	std::string     mCoroutine;
+
+	static std::vector < ErrorSight >& All () { static std::vector < ErrorSight > sights; return sights; }
+	static lua_State*& MainState () { static lua_State* state = nullptr; return state; }
+
+	static void OnError ( const char* message, lua_State* L, int level ) {
+		LuaReports::OnError ( message, L, level );
+		ErrorSight sight;
+		sight.mLevel = level;
+		lua_Debug ar;
+		for ( int i = level; lua_getstack ( L, i, &ar ); ++i ) {
+			lua_getinfo ( L, "Sl", &ar );
+			if ( strcmp ( ar.what, "C" ) == 0 ) continue;
+			sight.mLine = ar.currentline;
+			for ( int local = 1; const char* name = lua_getlocal ( L, &ar, local ); ++local ) {
+				if ( strcmp ( name, "depth" ) == 0 && lua_isnumber ( L, -1 )) {
+					sight.mDepth = lua_tostring ( L, -1 );
+				}
+				lua_pop ( L, 1 );
+			}
+			break;
+		}
+		lua_State* main = MainState ();
+		const char* look = "local thread, err = co:getLuaCoroutine () return coroutine.status ( thread ) .. ' ' .. tostring ( err ~= nil ) .. ' ' .. tostring ( co:isActive ())";
+		if ( luaL_dostring ( main, look ) == 0 ) {
+			sight.mCoroutine = lua_tostring ( main, -1 );
+		}
+		lua_settop ( main, 0 );
+		All ().push_back ( sight );
+	}
+};
+
 struct ErrorCase {
-	const char*     mRaise;
+	const char*     mRaise;             // line 4 of the coroutine's function
 	const char*     mReported;
+	bool            mCompiled;          // the function is hot before it fails
 };
 
 class KGECoroutineErrors :
 	public KGECoroutineTest,
 	public ::testing::WithParamInterface < ErrorCase > {};
 
-// The host's report gets the message, the script's traceback function is
-// called with it, and the coroutine keeps the dead thread and the value.
-TEST_P ( KGECoroutineErrors, AreReportedAndStopTheCoroutine ) {
+// The host's report gets the message while the failing frame still holds its
+// line and locals, also in compiled code, with the thread dead, the error
+// value kept and the coroutine not yet stopped; the script's traceback
+// function is called with the message; then the coroutine stops, keeping the
+// dead thread and the value.
+TEST_P ( KGECoroutineErrors, AreReportedWithTheLineAndStopTheCoroutine ) {
+	KGEHostCallbacks::Get ().mErrorTraceback = ErrorSight::OnError;
+	ErrorSight::MainState () = mState;
+	ErrorSight::All ().clear ();
+	const ErrorCase& c = GetParam ();
 	Script (
 		"traced = nil\n"
 		"KGESim.setTraceback ( function ( message ) traced = message end )\n"
+		"jit.on ()\n"
+		"local function fail ( n, t )\n"
+		"    local depth = n * 2\n"
+		"    if n < 300 then return depth end\n"
+		"    " + std::string ( c.mRaise ) + "\n"
+		"end\n"
 		"co = KGECoroutine.new ()\n"
-		"co:run ( function () coroutine.yield () " + std::string ( GetParam ().mRaise ) + " end )\n" );
+		"co:run ( function ()\n"
+		"    coroutine.yield ()\n"
+		"    for n = " + ( c.mCompiled ? "1" : "300" ) + ", 300 do fail ( n, false ) end\n"
+		"end )\n" );
 	Step ( 0.1f );
 	ASSERT_TRUE ( LuaReports::Errors ().empty ());
 	Step ( 0.1f );
 
 	ASSERT_EQ ( LuaReports::Errors ().size (), 1u );
-	EXPECT_NE ( LuaReports::Errors ()[ 0 ].mMessage.find ( GetParam ().mReported ), std::string::npos ) << LuaReports::Errors ()[ 0 ].mMessage;
-	EXPECT_EQ ( LuaReports::Errors ()[ 0 ].mLevel, 0 );
+	EXPECT_NE ( LuaReports::Errors ()[ 0 ].mMessage.find ( c.mReported ), std::string::npos ) << LuaReports::Errors ()[ 0 ].mMessage;
 	EXPECT_EQ ( Text ( "traced" ), LuaReports::Errors ()[ 0 ].mMessage );
+	ASSERT_EQ ( ErrorSight::All ().size (), 1u );
+	const ErrorSight& sight = ErrorSight::All ()[ 0 ];
+	EXPECT_EQ ( sight.mLevel, 1 );
+	EXPECT_EQ ( sight.mLine, 7 );
+	EXPECT_EQ ( sight.mDepth, "600" );
+	EXPECT_EQ ( sight.mCoroutine, "dead true true" );
+	if ( c.mCompiled ) {
+		EXPECT_EQ ( Text ( "tostring ( require ( 'jit.util' ).traceinfo ( 1 ) ~= nil )" ), "true" );
+	}
 	Script (
 		"assert ( not co:isActive ())\n"
 		"local thread, err = co:getLuaCoroutine ()\n"
@@ -86,9 +152,67 @@ TEST_P ( KGECoroutineErrors, AreReportedAndStopTheCoroutine ) {
 }
 
 INSTANTIATE_TEST_SUITE_P ( Values, KGECoroutineErrors, ::testing::Values (
-	ErrorCase { "error ( 'boom' )", "]:4: boom" },
-	ErrorCase { "error ( {} )", "<nil error>" }
+	ErrorCase { "return depth + t.field", "]:7: attempt to index local 't'", false },
+	ErrorCase { "return depth + t.field", "]:7: attempt to index local 't'", true },
+	ErrorCase { "error ( 'boom ' .. depth )", "]:7: boom 600", true },
+	ErrorCase { "error ( {} )", "<nil error>", false }
 ));
+
+//----------------------------------------------------------------//
+// A coroutine started by another one, and one whose thread runs it anew
+// before failing, are reported from their failing frames too.
+TEST_F ( KGECoroutineTest, ErrorsOfCoroutinesStartedInsideOthersKeepTheirLines ) {
+	KGEHostCallbacks::Get ().mErrorTraceback = ErrorSight::OnError;
+	ErrorSight::MainState () = mState;
+	Script (
+		"co = KGECoroutine.new ()\n"
+		"co:run ( function ()\n"
+		"    local inner = KGECoroutine.new ()\n"
+		"    inner:run ( function ( depth )\n"
+		"        coroutine.yield ()\n"
+		"        return depth + nothing\n"
+		"    end, 5 )\n"
+		"    coroutine.yield ()\n"
+		"    co:run ( function () end )\n"
+		"    local depth = 8\n"
+		"    return depth .. {}\n"
+		"end )\n" );
+	ErrorSight::All ().clear ();
+	Step ( 0.1f );
+	Step ( 0.1f );
+	std::vector < std::pair < int, std::string >> seen;
+	for ( const ErrorSight& sight : ErrorSight::All ()) {
+		seen.push_back ({ sight.mLine, sight.mDepth });
+	}
+	std::vector < std::pair < int, std::string >> expected = {{ 11, "8" }, { 6, "5" }};
+	EXPECT_EQ ( seen, expected );
+}
+
+//----------------------------------------------------------------//
+// A script that resumes a coroutine's thread itself gets what the thread's
+// xpcall answers: true and the function's results, or true, false and the
+// error value. The engine reports nothing: the error is the script's.
+TEST_F ( KGECoroutineTest, AThreadResumedByAScriptAnswersAsItsXpcallDoes ) {
+	Script (
+		"local function threadOf ( ... )\n"
+		"    local co = KGECoroutine.new ()\n"
+		"    co:run ( function ( a )\n"
+		"        local b = coroutine.yield ( a + 1 )\n"
+		"        if b == 'fail' then error ( { code = 7 }) end\n"
+		"        return b, 'done'\n"
+		"    end, ... )\n"
+		"    return co:getLuaCoroutine ()\n"
+		"end\n"
+		"threads = { fail = threadOf ( 1 ), ['end'] = threadOf ( 1 ) }\n" );
+	Step ( 0.1f );
+	Script (
+		"local resumed, failed, value = coroutine.resume ( threads.fail, 'fail' )\n"
+		"assert ( resumed == true and failed == false and value.code == 7 )\n"
+		"local results = { coroutine.resume ( threads [ 'end' ], 'end' ) }\n"
+		"assert ( #results == 4 and results [ 1 ] == true and results [ 2 ] == true and results [ 3 ] == 'end' and results [ 4 ] == 'done' )\n"
+		"assert ( coroutine.status ( threads.fail ) == 'dead' and coroutine.status ( threads [ 'end' ]) == 'dead' )\n" );
+	EXPECT_TRUE ( LuaReports::Errors ().empty ());
+}
 
 //----------------------------------------------------------------//
 TEST_F ( KGECoroutineTest, PausedCoroutinesAreNotResumed ) {
