@@ -118,9 +118,11 @@ TEST_F ( CompiledCodeTest, ACompiledLoopStopsWhereTheInterpretedOneDoes ) {
 TEST_F ( CompiledCodeTest, PauseStopsACompiledLoopWhileItRuns ) {
 
 	CompileBeforeTheHook ( "spin ( 1000 )" );
-	Session ( "@run.lua", "result = spin ( 2e9 )", [ & ]( DebugTestClient& client, std::function < void ()> go ) {
+	Session ( "@run.lua", "started = 1 result = spin ( 2e9 )", [ & ]( DebugTestClient& client, std::function < void ()> go ) {
 		go ();
-		std::this_thread::sleep_for ( std::chrono::milliseconds ( 200 ));
+		for ( int i = 0; i < 500 && EvaluateNumber ( client, "started" ) != 1; ++i ) {
+			std::this_thread::sleep_for ( std::chrono::milliseconds ( 10 ));
+		}
 		ASSERT_TRUE ( client.SendEmpty ( debug::request_pause ));
 		int line = StopLine ( client );
 		EXPECT_TRUE (( line == 10 ) || ( line == 11 )) << line;
