@@ -282,8 +282,16 @@ void ScriptDebugger::HoldAtStart () {
 }
 
 //----------------------------------------------------------------//
+// Compiled code raises no hook events. While a line hook is in, LuaJIT aborts
+// every recording at the hook's first call, so nothing new compiles; what was
+// compiled while it was out (before the first install, during an evaluation,
+// after a script's own debug.sethook) is dropped when it goes back in.
 void ScriptDebugger::InstallDebugHook () {
+	bool wasIn = ( lua_gethook ( this->mState ) == DebugHook ) && ( lua_gethookmask ( this->mState ) & LUA_MASKLINE );
 	lua_sethook ( this->mState, DebugHook, LUA_MASKCALL | LUA_MASKRET | LUA_MASKLINE, 0 );
+	if ( !wasIn ) {
+		luaJIT_setmode ( this->mState, 0, LUAJIT_MODE_ENGINE | LUAJIT_MODE_FLUSH );
+	}
 }
 
 //----------------------------------------------------------------//

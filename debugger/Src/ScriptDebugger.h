@@ -110,6 +110,7 @@ private:
 	void            EvaluateRequest         ( const debug::RequestEvaluate& request, lua_State* L, DebugConnection* connection );
 	void            HandleRequest           ( const debug::DebugRequestMessage& request, lua_State* L, DebugConnection* connection );
 	bool            HitsBreakpoint          ( lua_State* L, lua_Debug* ar );
+	bool            IsIdle                  () const;
 	void            OnHook                  ( lua_State* L, lua_Debug* ar );
 	void            RemoveAllBreakpoints    ( lua_State* L );
 	void            RemoveBreakpoint        ( const debug::RequestBreakpointRemove& request, lua_State* L );

@@ -103,7 +103,16 @@ bool ScriptDebugger::HitsBreakpoint ( lua_State* L, lua_Debug* ar ) {
 }
 
 //----------------------------------------------------------------//
+// Nothing to decide: no step, breakpoint, pause or request. Most events of a
+// running game end here, without asking Lua for the frame or taking a lock.
+bool ScriptDebugger::IsIdle () const {
+	return ( this->mStepMode == STEP_NONE ) && this->mBreakpoints.empty () && !this->mPaused && !this->mRequestsPending;
+}
+
+//----------------------------------------------------------------//
 void ScriptDebugger::OnHook ( lua_State* L, lua_Debug* ar ) {
+
+	if ( this->IsIdle ()) return;
 
 	lua_getinfo ( L, "Sl", ar );
 

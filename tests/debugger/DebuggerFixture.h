@@ -22,9 +22,17 @@ protected:
 	lua_State* L = nullptr;
 
 	//----------------------------------------------------------------//
-	void StartDebugger ( const char* instanceName = nullptr ) {
+	// A test may make the state first, to run scripts before the debugger exists.
+	void NewState () {
 		L = luaL_newstate ();
 		luaL_openlibs ( L );
+	}
+
+	//----------------------------------------------------------------//
+	void StartDebugger ( const char* instanceName = nullptr ) {
+		if ( !L ) {
+			NewState ();
+		}
 		ScriptDebuggerInit ( L, instanceName );
 		ASSERT_NE ( ScriptDebugger::Get (), nullptr );
 	}

@@ -279,3 +279,56 @@ TEST ( DevProgramTest, ACoroutineErrorKeepsItsLineAndLocals ) {
 	EXPECT_TRUE ( client.ReadsZeroFrameThenEnd ());
 	EXPECT_EQ ( program.Wait (), 0 );
 }
+
+//----------------------------------------------------------------//
+// The debugger starts after the first scripts: a loop they made hot is
+// compiled before its hook is in, and a breakpoint inside it still stops.
+TEST ( DevProgramTest, ABreakpointStopsInALoopCompiledAtLoad ) {
+
+	const char* display = getenv ( "DISPLAY" );
+	if ( !display || !display [ 0 ]) GTEST_SKIP () << "no display";
+
+	DevProgram program;
+	std::string script = program.mFolder.Path ( "warm.lua" );
+	std::ofstream ( script ) <<
+		"KGESim.openWindow ( 'warm', 64, 48 )\n"
+		"function frame ()\n"
+		"\tlocal acc = 0\n"
+		"\tfor i = 1, 20000 do\n"
+		"\t\tacc = acc + i % 7\n"                                         // 5
+		"\tend\n"
+		"\treturn acc\n"
+		"end\n"
+		"for k = 1, 200 do frame () end\n"
+		"traced = require ( 'jit.util' ).traceinfo ( 1 ) and 1 or 0\n"
+		"KGECoroutine.new ():run ( function ()\n"
+		"\twhile not quit do frame () coroutine.yield () end\n"
+		"\tKGESim.exit ()\n"
+		"end )\n";
+
+	BroadcastListener listener;
+	ASSERT_TRUE ( program.Start ({ script }, display ));
+	broadcast::status_update update;
+	ASSERT_TRUE ( listener.Receive ( program.mPid, update ));
+	DebugTestClient client;
+	ASSERT_TRUE ( client.Connect (( uint16_t )update.port ()));
+	EXPECT_EQ ( EvaluateNumber ( client, "traced" ), 1 );
+
+	debug::DebugRequestMessage add;
+	add.MutableExtension ( debug::request_breakpoint_add )->set_file ( script );
+	add.MutableExtension ( debug::request_breakpoint_add )->set_line ( 5 );
+	ASSERT_TRUE ( client.Send ( add ));
+	debug::DebugResponseMessage response;
+	EXPECT_TRUE ( client.ReadUntil ( debug::status, response ));
+	const debug::Status& stop = response.GetExtension ( debug::status );
+	EXPECT_EQ ( stop.state (), debug::Status::PAUSED );
+	EXPECT_TRUE ( stop.stack_size () > 0 && stop.stack ( 0 ).currentline () == 5 );
+
+	EvaluateNumber ( client, "quit = true" );
+	debug::DebugRequestMessage go;
+	go.MutableExtension ( debug::request_breakpoint_remove_all );
+	go.MutableExtension ( debug::request_continue );
+	ASSERT_TRUE ( client.Send ( go ));
+	EXPECT_TRUE ( client.ReadsZeroFrameThenEnd ());
+	EXPECT_EQ ( program.Wait (), 0 );
+}
