@@ -200,6 +200,8 @@ KGELuaStateGuard KGELuaRuntime::Open () {
 	this->mMainState = KGELuaState ( state );
 	lua_atpanic ( state, KGELuaRuntime::Panic );
 	luaJIT_gchooks ( state )->finalizer_error = KGELuaRuntime::ReportFinalizerError;
+	KGELuaObject::InstallCollectorHook ( state );
+	this->mCollectorHookChanged = false;
 	this->mWeakRefTable.InitWeak ( state );
 	this->mStrongRefTable.InitStrong ( state );
 	return KGELuaStateGuard ( this->mMainState );
@@ -261,6 +263,13 @@ void KGELuaRuntime::SetPath ( const char* path ) {
 //----------------------------------------------------------------//
 void KGELuaRuntime::ClearAllocTracebacks () {
 	this->mAllocTracebacks.clear ();
+}
+
+//----------------------------------------------------------------//
+bool KGELuaRuntime::FirstCollectorHookChange () {
+	bool first = !this->mCollectorHookChanged;
+	this->mCollectorHookChanged = true;
+	return first;
 }
 
 //----------------------------------------------------------------//

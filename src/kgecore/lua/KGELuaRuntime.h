@@ -36,6 +36,7 @@ private:
 	s64                                 mAllocatedBytes = 0;
 	s32                                 mObjectCount = 0;
 	bool                                mAllocLogEnabled = false;
+	bool                                mCollectorHookChanged = false;
 
 	//----------------------------------------------------------------//
 	static void*    Alloc                   ( void* userdata, void* block, size_t oldSize, size_t newSize );
@@ -85,6 +86,9 @@ public:
 
 	// live objects
 	void            ClearAllocTracebacks    ();
+	// True the first time in a VM a collected engine object is found without
+	// the collector hook in its metatable: it is said once.
+	bool            FirstCollectorHookChange ();
 	void            ForgetAllocTraceback    ( KGEObject* object );
 	s32             GetObjectCount          () const { return this->mObjectCount; }
 	void            RecordAllocTraceback    ( KGEObject* object );
