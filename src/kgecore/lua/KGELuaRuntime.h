@@ -122,8 +122,8 @@ public:
 	static int      GCTimeLimitBegin        ();
 	static int      GCTimeLimitCheck        ();
 	static void     GCTimeLimitEnd          ();
-	// A script's finalizer that failed: one log line with its error; the
-	// collection goes on.
+	// A script's finalizer that failed: one log line with its error (on
+	// standard output once the log manager is gone); the collection goes on.
 	static void     ReportFinalizerError    ( lua_State* L );
 	// One lua_gc the engine starts itself, in a protected call: an error (out
 	// of memory) is logged. False after an error.
