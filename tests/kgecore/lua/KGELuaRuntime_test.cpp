@@ -1,4 +1,5 @@
 #include "support/LuaFixture.h"
+#include "support/ProfilerZones.h"
 #include "support/TestClock.h"
 #include "uslscore/system/USClock.h"
 #include "uslscore/profile/USProfiler.h"
@@ -99,34 +100,6 @@ protected:
 		u64 elapsed = TestClock::Ticks () / TestClock::TICKS_PER_MICROSECOND;
 		return elapsed > perStep ? elapsed - perStep : 0;     // from the first read on
 	}
-
-	// The profiler zones a frame that does the work entered, as "depth:name".
-	std::vector < std::string > ZonesOf ( const std::function < void () >& work ) {
-
-		struct Lister {
-			static u32 Visit ( USProfileEntryBase& base, void* userData ) {
-				USProfileEntry& entry = static_cast < USProfileEntry& >( base );
-				if ( entry.mCalls ) {
-					static_cast < std::vector < std::string >* >( userData )->push_back (
-						std::to_string ( entry.mDepth ) + ":" + entry.mName.GetText ());
-				}
-				return USProfileReportBase::VISIT_CONTINUE;
-			}
-		};
-		USProfiler& profiler = USProfiler::Get ();
-		profiler.EnableProfiling ( true );
-		profiler.BeginFrame ();
-		work ();
-		profiler.BeginFrame ();
-		std::vector < std::string > zones;
-		USProfileReport* report = profiler.LockProfileReport ( 0 );
-		EXPECT_NE ( report, nullptr );
-		if ( report ) report->VisitEntries ( Lister::Visit, &zones );
-		profiler.UnlockProfileReport ( 0 );
-		profiler.EndFrame ();
-		profiler.EnableProfiling ( false );
-		return zones;
-	}
 };
 
 // The explicit step asks for 10 KB of work: once the budget is used, the
@@ -192,7 +165,7 @@ TEST_F ( KGELuaRuntimeGCTest, TheStepTimeLimitAddsUpTheStepsTime ) {
 TEST_F ( KGELuaRuntimeGCTest, CollectionAndItsStepsAreProfilerZones ) {
 
 	auto zonesOf = [ this ]( const char* script, s32 budget ) {
-		return ZonesOf ([ & ] {
+		return ProfilerZonesOf ([ & ] {
 			EXPECT_EQ ( Run ( script ), 0 );
 			TimeCollection ( budget, 300 );
 		});
@@ -221,7 +194,7 @@ TEST_F ( KGELuaRuntimeGCTest, AStepThatRaisesLeavesItsZone ) {
 	refusing.mAlloc = lua_getallocf ( mState, &refusing.mUserdata );
 	refusing.mRefuseGrowth = true;
 
-	std::vector < std::string > zones = ZonesOf ([ & ] {
+	std::vector < std::string > zones = ProfilerZonesOf ([ & ] {
 		lua_getglobal ( mState, "steps" );
 		lua_setallocf ( mState, FailingAlloc::Alloc, &refusing );
 		EXPECT_EQ ( mState.DebugCall ( 0, 1 ), 0 );
