@@ -259,6 +259,27 @@ objects_alive_at_exit)
 	expect_err
 	;;
 
+finalizers_at_exit)
+	# finalizers that fail in the program's last collections are reported as
+	# the others are: garbage left for the runtime's last collection and
+	# values still held when the VM closes, raw finalizers and guarded ones,
+	# at a script's end, at os.exit and at KGESim.exit
+	for ending in "" "os.exit ( 0 )" "KGESim.exit ()"; do
+		run -s "collectgarbage ( 'stop' ) kept = {}
+			for i = 1, 2 do
+				local raw, guarded = newproxy ( true ), newproxy ( true )
+				rawset ( getmetatable ( raw ), '__gc', function () error ( 'raw ' .. i, 0 ) end )
+				getmetatable ( guarded ).__gc = function () error ( 'guarded ' .. i, 0 ) end
+				kept [ i ] = i == 1 and raw or guarded
+			end
+			$ending"
+		grep "error in a finalizer" "$work/out.txt" | sort > "$work/got.txt"
+		printf 'KGELuaRuntime: error in a finalizer: %s\n' "guarded 1" "guarded 2" "raw 1" "raw 2" > "$work/want.txt"
+		cmp -s "$work/want.txt" "$work/got.txt" || fail "ending \"$ending\": $(cat "$work/out.txt")"
+		expect_err
+	done
+	;;
+
 debug_option)
 	marker marker.lua "marker ran"
 	if [ "$flavour" = kavogame ]; then

@@ -15,6 +15,17 @@ void ClearObjectHandle ( lua_State* L, int index ) {
 	static_cast < KGELuaState::ObjectSlot* >( lua_touserdata ( L, index ))->mObject = nullptr;
 }
 
+//----------------------------------------------------------------//
+// Whether the metatable of the userdata at the index still holds the hook.
+bool HasCollectorHook ( lua_State* L, int index, lua_CFunction hook ) {
+	if ( !lua_getmetatable ( L, index )) return false;
+	lua_pushliteral ( L, "__gc" );
+	lua_rawget ( L, -2 );
+	bool found = lua_tocfunction ( L, -1 ) == hook;
+	lua_pop ( L, 2 );
+	return found;
+}
+
 } // namespace
 
 //================================================================//
@@ -132,6 +143,7 @@ void KGELuaObject::CreateUserdata ( KGELuaState& state ) {
 
 	int top = state.StackTop ();
 	state.PushObjectHandle ( this );
+	luaJIT_ownudata ( state, -1 );
 
 	lua_newtable ( state );
 	this->BindMemberTable ( state, -1 );
@@ -175,6 +187,12 @@ void KGELuaObject::DetachUserdata () {
 		lua_setmetatable ( state, -2 );
 	}
 	this->mUserdata.Clear ();
+}
+
+//----------------------------------------------------------------//
+void KGELuaObject::InstallCollectorHook ( lua_State* L ) {
+	lua_pushcfunction ( L, LuaGC );
+	luaJIT_setownerfinalizer ( L );
 }
 
 //----------------------------------------------------------------//
@@ -441,11 +459,20 @@ int KGELuaObject::_setInterface ( lua_State* L ) {
 // still retains it; then it lives on without a Lua face. The userdata lets go
 // of the object first, so a script that calls the hook itself leaves a
 // userdata that holds nothing rather than one that points at freed memory.
+// The collector calls it for every face, whatever the metatable holds; a
+// metatable without it is said once, as a script's finalizer there never
+// runs.
 int KGELuaObject::LuaGC ( lua_State* L ) {
 
 	KGELuaState state ( L );
 	KGELuaObject* object = state.RawObjectAt ( 1 );
 	if ( !object ) return 0;
+
+	KGELuaRuntime* runtime = KGEGlobals::Find < KGELuaRuntime >();
+	if ( runtime && !HasCollectorHook ( L, 1, LuaGC ) && runtime->FirstCollectorHookChange ()) {
+		KGELogMgr::Log ( KGELogMgr::LOG_ERROR, "KGELuaObject: a script changed the collector hook in a %s's metatable; engine objects keep their own (said once)",
+			object->TypeName ());
+	}
 	ClearObjectHandle ( state, 1 );
 
 	bool unretained = object->GetRefCount () == 0;
@@ -454,7 +481,6 @@ int KGELuaObject::LuaGC ( lua_State* L ) {
 	object->mMemberTable.Clear ();
 	++object->mFace;
 
-	KGELuaRuntime* runtime = KGEGlobals::Find < KGELuaRuntime >();
 	if ( runtime ) {
 		runtime->ForgetAllocTraceback ( object );
 	}

@@ -38,7 +38,9 @@ public:
 // leads to the interface table of the class. The userdata is held strongly
 // while native code retains the object and weakly otherwise, so the Lua
 // collector decides once native code lets go. Its finalizer is the engine's:
-// a script's write of "__gc" on an instance is logged and refused.
+// a script's write of "__gc" on an instance is logged and refused, and the
+// userdata is owned (luaJIT_ownudata), so the collector calls the engine's
+// hook whatever a script does to the member table or the metatable.
 class KGELuaObject :
 	public KGEObject {
 private:
@@ -92,6 +94,8 @@ public:
 	KGELuaStateGuard PushUserdataScoped     ();
 	void            SetMemberTable          ( KGELuaState& state, int index );
 	static int      MissingObjectHandler    ( lua_State* L );
+	// Makes the collector hook the VM's finalizer of owned userdata.
+	static void     InstallCollectorHook    ( lua_State* L );
 
 	// tables
 	void            PushLuaClassTable       ( KGELuaState& state );

@@ -156,8 +156,11 @@ void KGELuaRuntime::CloseVM () {
 	this->mTracebackHandler.Clear ();
 	this->mTracebackFunc.Clear ();
 	this->mWeakRefTable.Clear ( this->mMainState );
-	// The finalizers lua_close runs report to no one: the engine is going.
-	*luaJIT_gchooks ( this->mMainState ) = luaJIT_GCHooks ();
+	// The finalizers lua_close runs still report their errors (a guarded one
+	// raises, the traceback handler being gone); the other hooks are done.
+	luaJIT_GCHooks* hooks = luaJIT_gchooks ( this->mMainState );
+	*hooks = luaJIT_GCHooks ();
+	hooks->finalizer_error = KGELuaRuntime::ReportFinalizerError;
 	lua_close ( this->mMainState );
 	this->mMainState = KGELuaState ();
 }
@@ -200,6 +203,8 @@ KGELuaStateGuard KGELuaRuntime::Open () {
 	this->mMainState = KGELuaState ( state );
 	lua_atpanic ( state, KGELuaRuntime::Panic );
 	luaJIT_gchooks ( state )->finalizer_error = KGELuaRuntime::ReportFinalizerError;
+	KGELuaObject::InstallCollectorHook ( state );
+	this->mCollectorHookChanged = false;
 	this->mWeakRefTable.InitWeak ( state );
 	this->mStrongRefTable.InitStrong ( state );
 	return KGELuaStateGuard ( this->mMainState );
@@ -261,6 +266,13 @@ void KGELuaRuntime::SetPath ( const char* path ) {
 //----------------------------------------------------------------//
 void KGELuaRuntime::ClearAllocTracebacks () {
 	this->mAllocTracebacks.clear ();
+}
+
+//----------------------------------------------------------------//
+bool KGELuaRuntime::FirstCollectorHookChange () {
+	bool first = !this->mCollectorHookChanged;
+	this->mCollectorHookChanged = true;
+	return first;
 }
 
 //----------------------------------------------------------------//
@@ -518,10 +530,19 @@ void KGELuaRuntime::GCTimeLimitEnd () {
 
 //----------------------------------------------------------------//
 // Reads the error only when it is a string: turning a number into one would
-// allocate, and the collector is between its steps here.
+// allocate, and the collector is between its steps here. The program's last
+// collections (the runtime's destructor, lua_close) come after the log
+// manager has gone: their lines go to standard output alone, as the log
+// manager's would.
 void KGELuaRuntime::ReportFinalizerError ( lua_State* L ) {
+	static const char* const sPrefix = "KGELuaRuntime: error in a finalizer: ";
 	const char* message = lua_type ( L, -1 ) == LUA_TSTRING ? lua_tostring ( L, -1 ) : "(not a string)";
-	KGELogMgr::Log ( KGELogMgr::LOG_ERROR, "KGELuaRuntime: error in a finalizer: %s", message );
+	if ( KGEGlobals::Find < KGELogMgr >()) {
+		KGELogMgr::Log ( KGELogMgr::LOG_ERROR, "%s%s", sPrefix, message );
+		return;
+	}
+	printf ( "%s%s\n", sPrefix, message );
+	fflush ( stdout );
 }
 
 //----------------------------------------------------------------//

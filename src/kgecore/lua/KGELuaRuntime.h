@@ -36,6 +36,7 @@ private:
 	s64                                 mAllocatedBytes = 0;
 	s32                                 mObjectCount = 0;
 	bool                                mAllocLogEnabled = false;
+	bool                                mCollectorHookChanged = false;
 
 	//----------------------------------------------------------------//
 	static void*    Alloc                   ( void* userdata, void* block, size_t oldSize, size_t newSize );
@@ -86,6 +87,9 @@ public:
 
 	// live objects
 	void            ClearAllocTracebacks    ();
+	// True the first time in a VM a collected engine object is found without
+	// the collector hook in its metatable: it is said once.
+	bool            FirstCollectorHookChange ();
 	void            ForgetAllocTraceback    ( KGEObject* object );
 	s32             GetObjectCount          () const { return this->mObjectCount; }
 	void            RecordAllocTraceback    ( KGEObject* object );
@@ -119,8 +123,8 @@ public:
 	static int      GCTimeLimitBegin        ();
 	static int      GCTimeLimitCheck        ();
 	static void     GCTimeLimitEnd          ();
-	// A script's finalizer that failed: one log line with its error; the
-	// collection goes on.
+	// A script's finalizer that failed: one log line with its error (on
+	// standard output once the log manager is gone); the collection goes on.
 	static void     ReportFinalizerError    ( lua_State* L );
 	// One lua_gc the engine starts itself, in a protected call: an error (out
 	// of memory) is logged. False after an error.

@@ -274,7 +274,7 @@ void KGESim::Update () {
 	USCallback::InvokeAll ( this->mPostStepCallbacks );
 
 	if ( runtime ) {
-		runtime->CollectGarbage (( s32 )std::min < u32 >( this->mGCConstantDuration, 0x7fffffff ));
+		runtime->CollectGarbage (( s32 )this->mGCConstantDuration );
 		runtime->SetGCStepTimeLimit ( 0 );
 	}
 }
@@ -716,25 +716,54 @@ int KGESim::_setCpuBudget ( lua_State* L ) {
 
 //----------------------------------------------------------------//
 // lua: KGESim.setGcConstantDuration ( [ microseconds ])
-// The collection at the end of each update works this long, a unit of work
-// at least (0: no collection there).
+// Default 0: no collection at the end of an update. Otherwise, after the
+// update's steps and callbacks, the collector works this long, one unit of
+// work at least (a unit can run past the time by what it takes). Work done
+// there is work the allocations of later frames need not start: a game with
+// time to spare at the end of its frames (a fixed 60 Hz loop with idle time)
+// gives the collector a slice of it, and the steps during its frames come
+// more rarely. From 0 to 1000000 (one second); anything else is logged and
+// refused, the setting kept.
 int KGESim::_setGcConstantDuration ( lua_State* L ) {
 	KGE_LUA_SETUP_SINGLETON ( KGESim, "" )
-	if ( !KGENumberArgs::AreFinite ( state, 1, 1 )) return 0;
-	self->mGCConstantDuration = state.ValueOr < u32 >( 1, 0 );
+	SetGcDuration ( state, "setGcConstantDuration", self->mGCConstantDuration );
 	return 0;
 }
 
 //----------------------------------------------------------------//
 // lua: KGESim.setGcFrameMaxDuration ( [ microseconds ])
-// From the next update on, a collector step that an allocation starts during
-// an update stops once the update's steps have taken this long; steps that
-// begin after that are ordinary ones (0: no limit).
+// Default 0: no limit. The collector steps whenever the bytes allocated pass
+// its threshold; an ordinary step does the step multiplier's worth of work
+// (collectgarbage ( "setstepmul" ), 200 by default) whatever that costs.
+// With a limit, from the next update on, a step that an allocation starts
+// during an update stops once the update's steps have taken this long (a
+// step can overrun it by one unit of work); steps that begin after that are
+// ordinary ones, so that collection keeps up with allocation and memory does
+// not grow without bound. A game whose frames stutter when a step lands in a
+// busy one sets a small part of its frame (a few hundred microseconds),
+// together with setGcConstantDuration for the rest at the frame's end. From
+// 0 to 1000000 (one second); anything else is logged and refused, the setting
+// kept.
 int KGESim::_setGcFrameMaxDuration ( lua_State* L ) {
 	KGE_LUA_SETUP_SINGLETON ( KGESim, "" )
-	if ( !KGENumberArgs::AreFinite ( state, 1, 1 )) return 0;
-	self->mGCFrameMaxDuration = state.ValueOr < u32 >( 1, 0 );
+	SetGcDuration ( state, "setGcFrameMaxDuration", self->mGCFrameMaxDuration );
 	return 0;
+}
+
+//----------------------------------------------------------------//
+// A collector setting from argument 1: absent or nil is 0; a value that is no
+// finite number is reported, one outside 0 to MAX_GC_DURATION logged, and
+// either leaves the setting as it was.
+void KGESim::SetGcDuration ( KGELuaState& state, const char* name, u32& duration ) {
+
+	if ( !KGENumberArgs::AreFinite ( state, 1, 1 )) return;
+	double microseconds = state.ValueOr < double >( 1, 0.0 );
+	if ( microseconds < 0.0 || microseconds > MAX_GC_DURATION ) {
+		KGELogMgr::Log ( KGELogMgr::LOG_ERROR, "KGESim.%s: refused, %.10g microseconds is not from 0 to %u (one second); the setting stays %u",
+			name, microseconds, MAX_GC_DURATION, duration );
+		return;
+	}
+	duration = ( u32 )microseconds;
 }
 
 //----------------------------------------------------------------//

@@ -58,6 +58,11 @@ public:
 
 	static constexpr u32 FRAME_RATE_SAMPLES             = 30;
 
+	// The longest time a collector setting takes, in microseconds: a second
+	// of collection a frame already stalls a game, and a larger value is a
+	// mistake (-1 read as 4294967295 collected for half an hour a frame).
+	static constexpr u32 MAX_GC_DURATION                = 1000000;
+
 private:
 
 	u32                     mLoopState = LOOP_STATE_RESET;
@@ -93,6 +98,7 @@ private:
 	std::list < USCallback >&   CallbackList    ( bool preStep ) { return preStep ? this->mPreStepCallbacks : this->mPostStepCallbacks; }
 	void            StepWithinBudget        ( double& budget, double& gap );
 	double          SnapToSteps             ( double delta ) const;
+	static void     SetGcDuration           ( KGELuaState& state, const char* name, u32& duration );
 
 	//----------------------------------------------------------------//
 	static int      _clearLoopFlags         ( lua_State* L );

@@ -150,6 +150,33 @@ TEST_F ( KGELuaObjectTest, ScriptsCannotReplaceTheCollectorHook ) {
 }
 
 //----------------------------------------------------------------//
+// Whatever a script does to an instance's metatable, the collected object is
+// released, and a script's finalizer never runs in place of the engine's:
+// one log line says so, however many objects. The loops are compiled.
+TEST_F ( KGELuaObjectTest, CollectedObjectsAreReleasedWhateverScriptsDidToTheirMetatable ) {
+
+	const char* changes [] = {
+		"rawset ( getmetatable ( foo ), '__gc', nil )",
+		"getmetatable ( foo ).__gc = mine",
+		"rawset ( getmetatable ( foo ), '__gc', mine )",
+		"debug.setmetatable ( foo, {})",
+		"debug.setmetatable ( foo, nil )",
+		"debug.setmetatable ( foo, { __gc = mine })",
+	};
+	Script ( "ran = 0 function mine () ran = ran + 1 end" );
+	s32 before = mRuntime->GetObjectCount ();
+	for ( const char* change : changes ) {
+		SCOPED_TRACE ( change );
+		Script ( std::string ( "for i = 1, 200 do local foo = KGEFoo.new () " ) + change + " end" );
+		Collect ();
+		EXPECT_EQ ( mRuntime->GetObjectCount (), before );
+	}
+	Script ( "assert ( ran == 0 )" );
+	EXPECT_EQ ( LuaReports::Lines (), std::vector < std::string >({
+		"KGELuaObject: a script changed the collector hook in a KGEFoo's metatable; engine objects keep their own (said once)" }));
+}
+
+//----------------------------------------------------------------//
 TEST_F ( KGELuaObjectTest, DeleteLuaDataRefusesObjectsNativeCodeHolds ) {
 
 	Script ( "kge.deleteLuaData ( KGEFooMgr ) kge.deleteLuaData ( 5 ) kge.deleteLuaData ()" );

@@ -1,4 +1,5 @@
 #include "support/LuaFixture.h"
+#include "support/ProfilerZones.h"
 #include "support/TestClock.h"
 #include "uslscore/system/USClock.h"
 #include "uslscore/profile/USProfiler.h"
@@ -39,15 +40,17 @@ TEST_F ( KGELuaRuntimeTest, AllocatedBytesFollowTheVM ) {
 }
 
 //----------------------------------------------------------------//
-// Fails the n-th allocation the VM asks for, then passes through again.
+// Fails the n-th allocation the VM asks for, then passes through again; or
+// every one while growth is refused.
 struct FailingAlloc {
-	lua_Alloc       mAlloc;
-	void*           mUserdata;
-	int             mCountdown;
+	lua_Alloc       mAlloc = nullptr;
+	void*           mUserdata = nullptr;
+	int             mCountdown = 0;
+	bool            mRefuseGrowth = false;
 
 	static void* Alloc ( void* userdata, void* block, size_t oldSize, size_t newSize ) {
 		FailingAlloc* self = static_cast < FailingAlloc* >( userdata );
-		if ( newSize > oldSize && --self->mCountdown == 0 ) return nullptr;
+		if ( newSize > oldSize && ( self->mRefuseGrowth || --self->mCountdown == 0 )) return nullptr;
 		return self->mAlloc ( self->mUserdata, block, oldSize, newSize );
 	}
 };
@@ -161,32 +164,11 @@ TEST_F ( KGELuaRuntimeGCTest, TheStepTimeLimitAddsUpTheStepsTime ) {
 // inside it, and every step an allocation starts, are "luaC_step" zones.
 TEST_F ( KGELuaRuntimeGCTest, CollectionAndItsStepsAreProfilerZones ) {
 
-	// The zones entered in the frame.
-	struct Lister {
-		static u32 Visit ( USProfileEntryBase& base, void* userData ) {
-			USProfileEntry& entry = static_cast < USProfileEntry& >( base );
-			if ( entry.mCalls ) {
-				static_cast < std::vector < std::string >* >( userData )->push_back (
-					std::to_string ( entry.mDepth ) + ":" + entry.mName.GetText ());
-			}
-			return USProfileReportBase::VISIT_CONTINUE;
-		}
-	};
 	auto zonesOf = [ this ]( const char* script, s32 budget ) {
-		USProfiler& profiler = USProfiler::Get ();
-		profiler.EnableProfiling ( true );
-		profiler.BeginFrame ();
-		EXPECT_EQ ( Run ( script ), 0 );
-		TimeCollection ( budget, 300 );
-		profiler.BeginFrame ();
-		std::vector < std::string > zones;
-		USProfileReport* report = profiler.LockProfileReport ( 0 );
-		EXPECT_NE ( report, nullptr );
-		if ( report ) report->VisitEntries ( Lister::Visit, &zones );
-		profiler.UnlockProfileReport ( 0 );
-		profiler.EndFrame ();
-		profiler.EnableProfiling ( false );
-		return zones;
+		return ProfilerZonesOf ([ & ] {
+			EXPECT_EQ ( Run ( script ), 0 );
+			TimeCollection ( budget, 300 );
+		});
 	};
 
 	mRuntime->SetGCProfilingEnabled ( true );
@@ -197,6 +179,30 @@ TEST_F ( KGELuaRuntimeGCTest, CollectionAndItsStepsAreProfilerZones ) {
 	mRuntime->SetGCProfilingEnabled ( false );
 	EXPECT_EQ ( zonesOf ( "for i = 1, 100000 do local t = { i } end", 1000 ),
 				( std::vector < std::string > { "1:KGELuaRuntime::CollectGarbage" }));
+}
+
+//----------------------------------------------------------------//
+// A step that raises, as the string table's shrink at the end of a sweep
+// does when its allocation fails, leaves its "luaC_step" zone as any step
+// does: the frame's zones do not nest.
+TEST_F ( KGELuaRuntimeGCTest, AStepThatRaisesLeavesItsZone ) {
+
+	ASSERT_EQ ( Run ( "function steps () local failed = 0 for i = 1, 1000 do if not pcall ( collectgarbage, 'step' ) then failed = failed + 1 end end return failed end\n"
+					  "local t = {} for i = 1, 100000 do t [ i ] = 'string ' .. i end" ), 0 );
+	mRuntime->SetGCProfilingEnabled ( true );
+	FailingAlloc refusing;
+	refusing.mAlloc = lua_getallocf ( mState, &refusing.mUserdata );
+	refusing.mRefuseGrowth = true;
+
+	std::vector < std::string > zones = ProfilerZonesOf ([ & ] {
+		lua_getglobal ( mState, "steps" );
+		lua_setallocf ( mState, FailingAlloc::Alloc, &refusing );
+		EXPECT_EQ ( mState.DebugCall ( 0, 1 ), 0 );
+		lua_setallocf ( mState, refusing.mAlloc, refusing.mUserdata );
+		EXPECT_GT ( mState.ValueOr < u32 >( -1, 0 ), 0u ) << "steps raised";
+		mState.PopValues ( 1 );
+	});
+	EXPECT_EQ ( zones, ( std::vector < std::string > { "1:luaC_step" }));
 }
 
 TEST_F ( KGELuaRuntimeGCTest, BudgetedStepsReclaimGarbage ) {

@@ -43,6 +43,19 @@ int Budget () {
 	return ++sLog.mBudget <= sLog.mBudgetAnswers;
 }
 
+//----------------------------------------------------------------//
+// The VM's own allocator, refusing every growth while a profiled step runs.
+struct StepAllocator {
+	lua_Alloc   mAlloc = nullptr;
+	void*       mUserdata = nullptr;
+
+	static void* Alloc ( void* userdata, void* block, size_t oldSize, size_t newSize ) {
+		StepAllocator* self = static_cast < StepAllocator* >( userdata );
+		if ( sLog.mDepth > 0 && newSize > oldSize ) return nullptr;
+		return self->mAlloc ( self->mUserdata, block, oldSize, newSize );
+	}
+};
+
 void FinalizerError ( lua_State* L ) {
 	sLog.mFinalizerErrors += lua_tostring ( L, -1 );
 	sLog.mFinalizerErrors += ";";
@@ -254,6 +267,49 @@ TEST_F ( LuaJITCollectorHooksTest, ProfileHooksPairOnEveryExit ) {
 }
 
 //----------------------------------------------------------------//
+// A step that raises, as the string table's shrink at the end of a sweep
+// does when its allocation fails: the memory error reaches the caller's
+// protected call, and the profile hooks pair all the same, in explicit steps
+// and in the steps of a loop compiled before.
+TEST_F ( LuaJITCollectorHooksTest, ProfileHooksPairWhenAStepRaises ) {
+
+	Run ( "function churn ( n ) local t for i = 1, n do t = { i } end end churn ( 100000 ) "
+		  "assert ( require ( 'jit.util' ).traceinfo ( 1 ), 'the loop was compiled' )" );
+	// Strings enough to grow the string table, left as garbage: the sweep
+	// that frees them shrinks the table.
+	const char* strings = "local t = {} for i = 1, 100000 do t [ i ] = 'string ' .. i end";
+	SetProfileHooks ();
+	StepAllocator allocator;
+	allocator.mAlloc = lua_getallocf ( mL, &allocator.mUserdata );
+
+	Run ( strings );
+	lua_setallocf ( mL, StepAllocator::Alloc, &allocator );
+	int memoryErrors = 0;
+	for ( int step = 0; step < 1000000 && memoryErrors < 3; ++step ) {
+		int status = lua_cpcall ( mL, []( lua_State* L ) { lua_gc ( L, LUA_GCSTEP, 0 ); return 0; }, nullptr );
+		ASSERT_TRUE ( status == 0 || status == LUA_ERRMEM ) << status;
+		if ( status ) {
+			++memoryErrors;
+			lua_pop ( mL, 1 );
+		}
+	}
+	EXPECT_EQ ( memoryErrors, 3 );
+	lua_setallocf ( mL, allocator.mAlloc, allocator.mUserdata );
+	StepsToFinishACycle ( 1000000 );
+
+	Run ( strings );
+	lua_setallocf ( mL, StepAllocator::Alloc, &allocator );
+	ASSERT_EQ ( luaL_loadstring ( mL, "churn ( 3000000 )" ), 0 );
+	EXPECT_EQ ( lua_pcall ( mL, 0, 0, 0 ), LUA_ERRMEM );
+	lua_setallocf ( mL, allocator.mAlloc, allocator.mUserdata );
+
+	EXPECT_GT ( sLog.mEnter, 3 );
+	EXPECT_EQ ( sLog.mEnter, sLog.mLeave );
+	EXPECT_EQ ( sLog.mDepth, 0 );
+	EXPECT_EQ ( sLog.mMaxDepth, 1 );
+}
+
+//----------------------------------------------------------------//
 TEST_F ( LuaJITCollectorHooksTest, OneProfileHookAloneIsNotCalled ) {
 
 	MakeGarbage ();
@@ -307,6 +363,54 @@ TEST_F ( LuaJITCollectorHooksTest, FailingFinalizersInAHotCompiledLoop ) {
 		  "for i = 1, 300000 do local u = newproxy ( true ) getmetatable ( u ).__gc = fail n = n + i % 7 end "
 		  "collectgarbage () result = n" );
 	EXPECT_EQ ( sLog.mFinalizerErrors.size (), 2u * 300000 );
+}
+
+//----------------------------------------------------------------//
+int sOwnerCalls = 0;
+
+int OwnerFinalizer ( lua_State* L ) {
+	sOwnerCalls += lua_type ( L, 1 ) == LUA_TUSERDATA;
+	return 0;
+}
+
+// lua: makeOwned () -> an owned userdata whose metatable's __gc is mine
+int MakeOwned ( lua_State* L ) {
+	lua_newuserdata ( L, 1 );
+	luaJIT_ownudata ( L, -1 );
+	lua_newtable ( L );
+	lua_getglobal ( L, "mine" );
+	lua_setfield ( L, -2, "__gc" );
+	lua_setmetatable ( L, -2 );
+	return 1;
+}
+
+// An owned userdata has the owner finalizer, once, whatever a script did to
+// its metatable, lua_close included; others keep their __gc, and without an
+// owner finalizer the owned ones do too.
+TEST_F ( LuaJITCollectorHooksTest, OwnedUserdataHaveTheOwnerFinalizer ) {
+
+	sOwnerCalls = 0;
+	lua_register ( mL, "makeOwned", MakeOwned );
+	lua_pushcfunction ( mL, OwnerFinalizer );
+	luaJIT_setownerfinalizer ( mL );
+	Run ( "ran = 0 function mine () ran = ran + 1 end "
+		  "for i = 1, 100 do makeOwned () end "
+		  "for i = 1, 100 do rawset ( getmetatable ( makeOwned ()), '__gc', nil ) end "
+		  "for i = 1, 100 do debug.setmetatable ( makeOwned (), { __gc = mine }) end "
+		  "for i = 1, 100 do getmetatable ( newproxy ( true )).__gc = mine end "
+		  "kept = makeOwned () "
+		  "collectgarbage () collectgarbage () assert ( ran == 100, ran )" );
+	EXPECT_EQ ( sOwnerCalls, 300 );
+
+	lua_close ( mL );
+	EXPECT_EQ ( sOwnerCalls, 301 );
+	SetUp ();
+
+	lua_register ( mL, "makeOwned", MakeOwned );
+	lua_pushnil ( mL );
+	luaJIT_setownerfinalizer ( mL );
+	Run ( "ran = 0 function mine () ran = ran + 1 end for i = 1, 10 do makeOwned () end collectgarbage () assert ( ran == 10, ran )" );
+	EXPECT_EQ ( sOwnerCalls, 301 );
 }
 
 } // namespace

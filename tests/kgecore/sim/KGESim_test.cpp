@@ -1,4 +1,7 @@
 #include "SimFixture.h"
+#include "support/ProfilerZones.h"
+
+#include <algorithm>
 
 #include <csignal>
 #include <cstdlib>
@@ -178,6 +181,62 @@ TEST_F ( KGESimTest, TheCollectorsFrameLimitHoldsDuringTheUpdate ) {
 	Script ( "KGESim.setGcFrameMaxDuration ( 0 )" );
 	Frame ( 1.0 );
 	EXPECT_FALSE ( sLimitedInFrame );
+}
+
+//----------------------------------------------------------------//
+// The collector's settings take 0 to one second: a value outside is refused
+// with one line, the setting kept (0 here: no collection at the end of the
+// update, no limit during it), and the game goes on.
+TEST_F ( KGESimTest, CollectorSettingsRefuseDurationsOutsideASecond ) {
+
+	sHooks = luaJIT_gchooks ( mState );
+	mSim->AddUpdateCallback ( true, SeeTheLimit, nullptr );
+	TestClock::TicksPerRead () = 1000 * TestClock::TICKS_PER_MICROSECOND;
+	// Whether an update collected at its end, and was limited during it.
+	auto collects = [ this ]() {
+		std::vector < std::string > zones = ProfilerZonesOf ([ this ] { Frame ( 1.0 ); });
+		return std::find ( zones.begin (), zones.end (), "1:KGELuaRuntime::CollectGarbage" ) != zones.end ();
+	};
+	const char* setters [] = { "setGcConstantDuration", "setGcFrameMaxDuration" };
+
+	struct Case {
+		const char*     mValue;
+		const char*     mLine;      // how the value reads in the refusal; none: reported as no finite number
+	};
+	const Case cases [] = {
+		{ "-1", "-1" },
+		{ "-0.5", "-0.5" },
+		{ "1000001", "1000001" },
+		{ "2 ^ 31", "2147483648" },
+		{ "2 ^ 32 - 1", "4294967295" },
+		{ "math.huge", nullptr },
+		{ "0 / 0", nullptr },
+	};
+	for ( const Case& c : cases ) {
+		for ( const char* setter : setters ) {
+			SCOPED_TRACE ( std::string ( setter ) + " " + c.mValue );
+			LuaReports::Lines ().clear ();
+			LuaReports::Errors ().clear ();
+			Script ( std::string ( "KGESim." ) + setter + " ( " + c.mValue + " )" );
+			if ( c.mLine ) {
+				EXPECT_EQ ( LuaReports::Lines (), std::vector < std::string >({ std::string ( "KGESim." ) + setter + ": refused, " +
+					c.mLine + " microseconds is not from 0 to 1000000 (one second); the setting stays 0" }));
+				EXPECT_TRUE ( LuaReports::Errors ().empty ());
+			}
+			else {
+				EXPECT_EQ ( LuaReports::Errors ().size (), 1u );
+			}
+		}
+		sLimitedInFrame = false;
+		EXPECT_FALSE ( collects ());
+		EXPECT_FALSE ( sLimitedInFrame );
+	}
+
+	LuaReports::Lines ().clear ();
+	Script ( "KGESim.setGcConstantDuration ( 1000000 ) KGESim.setGcFrameMaxDuration ( 1e6 )" );
+	EXPECT_TRUE ( LuaReports::Lines ().empty ());
+	EXPECT_TRUE ( collects ());
+	EXPECT_TRUE ( sLimitedInFrame );
 }
 
 //----------------------------------------------------------------//
