@@ -1,7 +1,7 @@
 # LuaJIT, built into this build folder from Debian's source package (fetched
 # into build-deps/luajit/ by cmake/install-deps.sh) with the project's patch,
-# cmake/luajit.diff: the collector's hooks and finalizer errors reported
-# instead of rethrown. LuaJIT's own Makefile builds it as one static library
+# cmake/luajit.diff: the collector's hooks, finalizer errors reported
+# instead of rethrown, and engine objects' own finalizer. LuaJIT's own Makefile builds it as one static library
 # (the amalgamated build) and its luajit program. PREFIX and MULTILIB are
 # Debian's, so package.path and package.cpath name Debian's Lua folders.
 #
