@@ -19,8 +19,12 @@
 namespace {
 
 //----------------------------------------------------------------//
+// The page's own path, once mapped, is opened again through the remap: it
+// stays as it is.
 bool KeepInFolder ( const char* path, std::string* out ) {
-	*out = FuzzContext::Folder () + ( std::string ( path ) == "page.png" ? "page.png" : "absent" );
+	const std::string page = FuzzContext::Folder () + "page.png";
+	std::string name ( path );
+	*out = (( name == "page.png" ) || ( name == page )) ? page : FuzzContext::Folder () + "absent";
 	return true;
 }
 
