@@ -58,6 +58,14 @@ bool CopyEntries ( const std::string& source, const std::string& destination ) {
 }
 
 //----------------------------------------------------------------//
+// Whether the folder path lies in the other or is it (both absolute, with
+// their closing '/'): a folder copied there would take in its own copy, over
+// and over.
+bool IsInFolder ( const std::string& path, const std::string& folder ) {
+	return path.compare ( 0, folder.size (), folder ) == 0;
+}
+
+//----------------------------------------------------------------//
 // Links are listed as files and removed as links: what they point at stays.
 void DeleteEntries ( const std::string& folder, bool deleteFiles, bool recurse ) {
 
@@ -107,9 +115,14 @@ bool USFileOps::Copy ( const char* source, const char* destination ) {
 	if ( !GetFileStat ( source, filestat ) || !filestat.mExists || !destination ) return false;
 	if ( !filestat.mIsDir ) return CopyFile ( source, destination );
 
+	std::string from = GetAbsoluteDirectoryPath ( source );
 	std::string target = GetAbsoluteDirectoryPath ( destination );
+	if ( IsInFolder ( target, from )) {
+		zl_printf ( "USFileOps: cannot copy the folder '%s' into itself, to '%s'\n", from.c_str (), target.c_str ());
+		return false;
+	}
 	if ( !AffirmPath ( target.c_str ())) return false;
-	return CopyEntries ( GetAbsoluteDirectoryPath ( source ), target );
+	return CopyEntries ( from, target );
 }
 
 //----------------------------------------------------------------//

@@ -96,6 +96,23 @@ TEST_F ( USFileOpsTest, CopyRefusesAtOnceWhatIsNoRegularFile ) {
 	}
 }
 
+// A folder copied into itself or a folder inside it would copy its own copy
+// again and again: it is refused in one line and nothing is written; a
+// folder beside it, whose name only begins the same, is copied.
+TEST_F ( USFileOpsTest, AFolderIsNotCopiedIntoItself ) {
+	ASSERT_TRUE ( mTemp.Write ( "tree/one.txt", "1" ));
+	for ( const char* destination : { "tree", "tree/", "tree/copy", "./tree/deep/copy", "other/../tree/copy" }) {
+		bool copied = true;
+		std::string printed = PrintedWithinASecond ([ & ]() { copied = USFileOps::Copy ( "tree", destination ); });
+		EXPECT_FALSE ( copied ) << destination;
+		EXPECT_EQ ( printed.rfind ( "USFileOps: cannot copy the folder '" + mTemp.Path ( "tree/" ) + "' into itself, to '", 0 ), 0u ) << printed;
+	}
+	EXPECT_FALSE ( mTemp.Exists ( "tree/copy" ));
+	EXPECT_FALSE ( mTemp.Exists ( "tree/deep" ));
+	ASSERT_TRUE ( USFileOps::Copy ( "tree", "tree-copy" ));
+	EXPECT_EQ ( mTemp.Read ( "tree-copy/one.txt" ), "1" );
+}
+
 // Another thread may open relative paths while a folder is copied: each
 // file of the copy is opened with the working folder where it was.
 TEST_F ( USFileOpsTest, CopyLeavesTheWorkingFolderAloneWhileItRuns ) {
