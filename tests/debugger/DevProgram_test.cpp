@@ -135,6 +135,17 @@ void RunHeldScript ( const char* ending ) {
 	EXPECT_EQ ( program.Output (), "script ran\n" );
 }
 
+//----------------------------------------------------------------//
+// Writes the script, starts the program on the display with it, and connects
+// the client to the port the program announces.
+bool StartAndConnect ( DevProgram& program, const std::string& script, const std::string& text, const char* display,
+	DebugTestClient& client, broadcast::status_update& update ) {
+
+	std::ofstream ( script ) << text;
+	BroadcastListener listener;
+	return program.Start ({ script }, display ) && listener.Receive ( program.mPid, update ) && client.Connect (( uint16_t )update.port ());
+}
+
 } // namespace
 
 //----------------------------------------------------------------//
@@ -148,7 +159,6 @@ TEST ( DevProgramTest, DebugNameHoldsTheScriptUntilContinue ) {
 }
 
 //----------------------------------------------------------------//
-//----------------------------------------------------------------//
 // While paused the window's events are handled but no frame runs; coroutines
 // the engine makes once the debugger exists are in the thread registry.
 TEST ( DevProgramTest, PauseHoldsTheFramesOfAWindow ) {
@@ -158,7 +168,7 @@ TEST ( DevProgramTest, PauseHoldsTheFramesOfAWindow ) {
 
 	DevProgram program;
 	std::string script = program.mFolder.Path ( "frames.lua" );
-	std::ofstream ( script ) <<
+	std::string text =
 		"KGESim.openWindow ( 'paused', 64, 48 )\n"
 		"frames = 0\n"
 		"KGECoroutine.new ():run ( function ()\n"
@@ -170,14 +180,10 @@ TEST ( DevProgramTest, PauseHoldsTheFramesOfAWindow ) {
 		"\tKGESim.exit ()\n"
 		"end )\n";
 
-	BroadcastListener listener;
-	ASSERT_TRUE ( program.Start ({ script }, display ));
-	broadcast::status_update update;
-	ASSERT_TRUE ( listener.Receive ( program.mPid, update ));
-	EXPECT_FALSE ( update.has_instance_name ());
-
 	DebugTestClient client;
-	ASSERT_TRUE ( client.Connect (( uint16_t )update.port ()));
+	broadcast::status_update update;
+	ASSERT_TRUE ( StartAndConnect ( program, script, text, display, client, update ));
+	EXPECT_FALSE ( update.has_instance_name ());
 	double running = 0;
 	for ( int i = 0; i < 500 && running < 3; ++i ) {
 		running = EvaluateNumber ( client, "frames" );
@@ -220,7 +226,7 @@ TEST ( DevProgramTest, ACoroutineErrorKeepsItsLineAndLocals ) {
 
 	DevProgram program;
 	std::string script = program.mFolder.Path ( "boom.lua" );
-	std::ofstream ( script ) <<
+	std::string text =
 		"KGESim.openWindow ( 'boom', 64, 48 )\n"
 		"local function boom ( n )\n"
 		"\tlocal depth = n * 2\n"
@@ -241,13 +247,9 @@ TEST ( DevProgramTest, ACoroutineErrorKeepsItsLineAndLocals ) {
 		"\tKGESim.exit ()\n"
 		"end )\n";
 
-	BroadcastListener listener;
-	ASSERT_TRUE ( program.Start ({ script }, display ));
-	broadcast::status_update update;
-	ASSERT_TRUE ( listener.Receive ( program.mPid, update ));
-
 	DebugTestClient client;
-	ASSERT_TRUE ( client.Connect (( uint16_t )update.port ()));
+	broadcast::status_update update;
+	ASSERT_TRUE ( StartAndConnect ( program, script, text, display, client, update ));
 	double compiled = -1;
 	for ( int i = 0; i < 500 && compiled < 0; ++i ) {
 		compiled = EvaluateNumber ( client, "compiled or -1" );
@@ -290,7 +292,7 @@ TEST ( DevProgramTest, ABreakpointStopsInALoopCompiledAtLoad ) {
 
 	DevProgram program;
 	std::string script = program.mFolder.Path ( "warm.lua" );
-	std::ofstream ( script ) <<
+	std::string text =
 		"KGESim.openWindow ( 'warm', 64, 48 )\n"
 		"function frame ()\n"
 		"\tlocal acc = 0\n"
@@ -306,12 +308,9 @@ TEST ( DevProgramTest, ABreakpointStopsInALoopCompiledAtLoad ) {
 		"\tKGESim.exit ()\n"
 		"end )\n";
 
-	BroadcastListener listener;
-	ASSERT_TRUE ( program.Start ({ script }, display ));
-	broadcast::status_update update;
-	ASSERT_TRUE ( listener.Receive ( program.mPid, update ));
 	DebugTestClient client;
-	ASSERT_TRUE ( client.Connect (( uint16_t )update.port ()));
+	broadcast::status_update update;
+	ASSERT_TRUE ( StartAndConnect ( program, script, text, display, client, update ));
 	EXPECT_EQ ( EvaluateNumber ( client, "traced" ), 1 );
 
 	debug::DebugRequestMessage add;
