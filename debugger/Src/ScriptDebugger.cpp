@@ -238,6 +238,11 @@ void ScriptDebugger::EnterPausedState () {
 }
 
 //----------------------------------------------------------------//
+void ScriptDebugger::FlushCompiledCode () {
+	luaJIT_setmode ( this->mState, 0, LUAJIT_MODE_ENGINE | LUAJIT_MODE_FLUSH );
+}
+
+//----------------------------------------------------------------//
 // One message may carry several kinds; they are handled in this order.
 void ScriptDebugger::HandleRequest ( const debug::DebugRequestMessage& request, lua_State* L, DebugConnection* connection ) {
 
@@ -283,14 +288,15 @@ void ScriptDebugger::HoldAtStart () {
 
 //----------------------------------------------------------------//
 // Compiled code raises no hook events. While a line hook is in, LuaJIT aborts
-// every recording at the hook's first call, so nothing new compiles; what was
-// compiled while it was out (before the first install, during an evaluation,
-// after a script's own debug.sethook) is dropped when it goes back in.
+// every recording at the hook's calls, so the game's code compiles nothing
+// (the hook's own Lua is OnHook's concern); what was compiled while it was
+// out (before the first install, during an evaluation, after a script's own
+// debug.sethook) is dropped when it goes back in.
 void ScriptDebugger::InstallDebugHook () {
 	bool wasIn = ( lua_gethook ( this->mState ) == DebugHook ) && ( lua_gethookmask ( this->mState ) & LUA_MASKLINE );
 	lua_sethook ( this->mState, DebugHook, LUA_MASKCALL | LUA_MASKRET | LUA_MASKLINE, 0 );
 	if ( !wasIn ) {
-		luaJIT_setmode ( this->mState, 0, LUAJIT_MODE_ENGINE | LUAJIT_MODE_FLUSH );
+		this->FlushCompiledCode ();
 	}
 }
 
@@ -358,7 +364,9 @@ ScriptDebugger::ScriptDebugger ( lua_State* L, event_base* mainBase, event_base*
 	if ( lua_istable ( L, -1 )) {
 		lua_getfield ( L, -1, "version" );
 		sIsLuaJIT = !lua_isnil ( L, -1 );
-		lua_pop ( L, 1 );
+		lua_getfield ( L, -2, "status" );
+		this->mCompilerStatus = lua_tocfunction ( L, -1 );
+		lua_pop ( L, 2 );
 	}
 	lua_pop ( L, 1 );
 

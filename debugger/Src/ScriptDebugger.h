@@ -84,6 +84,7 @@ private:
 
 	lua_State*                      mState;
 	lua_State*                      mEvalThread = nullptr;
+	lua_CFunction                   mCompilerStatus = nullptr;     // LuaJIT's jit.status as the debugger found it
 	DebugLock*                      mQueueLock;
 	std::deque < QueuedRequest >    mQueue;
 	bool                            mPaused = false;
@@ -108,13 +109,16 @@ private:
 	void            DrainQueue              ();
 	void            EnterPausedState        ();
 	void            EvaluateRequest         ( const debug::RequestEvaluate& request, lua_State* L, DebugConnection* connection );
+	void            FlushCompiledCode       ();
 	void            HandleRequest           ( const debug::DebugRequestMessage& request, lua_State* L, DebugConnection* connection );
-	bool            HitsBreakpoint          ( lua_State* L, lua_Debug* ar );
+	bool            HitsBreakpoint          ( lua_State* L, lua_Debug* ar, bool& conditionRan );
+	bool            IsCompilerOn            ( lua_State* L );
 	bool            IsIdle                  () const;
 	void            OnHook                  ( lua_State* L, lua_Debug* ar );
 	void            RemoveAllBreakpoints    ( lua_State* L );
 	void            RemoveBreakpoint        ( const debug::RequestBreakpointRemove& request, lua_State* L );
 	void            ResumeExecution         ( lua_State* L );
+	bool            RunCondition            ( lua_State* L, int condition );
 	void            SendStatusIfConnected   ( lua_State* L );
 	void            StartStep               ( const debug::RequestStep& request, lua_State* L );
 	bool            StepReached             ( lua_State* L, lua_Debug* ar, bool& stop );

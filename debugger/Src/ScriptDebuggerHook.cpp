@@ -72,8 +72,9 @@ void ScriptDebugger::DebugHook ( lua_State* L, lua_Debug* ar ) {
 
 //----------------------------------------------------------------//
 // The first breakpoint on the chunk's file and line decides; a condition that
-// fails to run stops, with its message to the front ends.
-bool ScriptDebugger::HitsBreakpoint ( lua_State* L, lua_Debug* ar ) {
+// fails to run stops, with its message to the front ends. conditionRan is set
+// when a condition ran.
+bool ScriptDebugger::HitsBreakpoint ( lua_State* L, lua_Debug* ar, bool& conditionRan ) {
 
 	if ( this->mBreakpoints.empty () || !ar->source || ar->source [ 0 ] != '@' ) return false;
 
@@ -85,12 +86,8 @@ bool ScriptDebugger::HitsBreakpoint ( lua_State* L, lua_Debug* ar ) {
 	if ( hit->mCondition == LUA_NOREF ) return true;
 	if ( !lua_checkstack ( L, 3 )) return true;
 
-	lua_rawgeti ( L, LUA_REGISTRYINDEX, hit->mCondition );
-	bool ran = lua_pcall ( L, 0, 2, 0 ) == 0;
-	if ( !ran ) {
-		lua_pushnil ( L );          // the message stays second
-		lua_insert ( L, -2 );
-	}
+	conditionRan = true;
+	bool ran = this->RunCondition ( L, hit->mCondition );
 	bool stop = true;
 	if ( ran && lua_toboolean ( L, -2 )) {
 		stop = lua_toboolean ( L, -1 ) != 0;
@@ -103,6 +100,16 @@ bool ScriptDebugger::HitsBreakpoint ( lua_State* L, lua_Debug* ar ) {
 }
 
 //----------------------------------------------------------------//
+// As jit.status answers; false without it. L needs room for one value.
+bool ScriptDebugger::IsCompilerOn ( lua_State* L ) {
+	if ( !this->mCompilerStatus ) return false;
+	lua_pushcfunction ( L, this->mCompilerStatus );
+	bool on = ( lua_pcall ( L, 0, 1, 0 ) == 0 ) && lua_toboolean ( L, -1 );
+	lua_pop ( L, 1 );
+	return on;
+}
+
+//----------------------------------------------------------------//
 // Nothing to decide: no step, breakpoint, pause or request. Most events of a
 // running game end here, without asking Lua for the frame or taking a lock.
 bool ScriptDebugger::IsIdle () const {
@@ -110,6 +117,10 @@ bool ScriptDebugger::IsIdle () const {
 }
 
 //----------------------------------------------------------------//
+// Lua that the hook runs (a condition, what a request or the paused loop
+// runs) raises no hook events, and LuaJIT records it as it would without a
+// hook: what it compiled is dropped before the game goes on, so that the
+// game's own calls of those functions stay interpreted.
 void ScriptDebugger::OnHook ( lua_State* L, lua_Debug* ar ) {
 
 	if ( this->IsIdle ()) return;
@@ -122,8 +133,9 @@ void ScriptDebugger::OnHook ( lua_State* L, lua_Debug* ar ) {
 	}
 
 	bool isLine = ( ar->event == LUA_HOOKLINE ) || ( ar->event == LUA_HOOKCOUNT );
+	bool conditionRan = false;
 	if ( !stop && isLine ) {
-		stop = this->HitsBreakpoint ( L, ar );
+		stop = this->HitsBreakpoint ( L, ar, conditionRan );
 	}
 	if ( stop ) {
 		this->PauseAndWait ( L );
@@ -131,6 +143,10 @@ void ScriptDebugger::OnHook ( lua_State* L, lua_Debug* ar ) {
 	else if ( this->mRequestsPending ) {
 		this->CheckDebugRequests ( L );
 	}
+	else if ( !conditionRan ) {
+		return;
+	}
+	this->FlushCompiledCode ();
 }
 
 //----------------------------------------------------------------//
@@ -174,6 +190,29 @@ void ScriptDebugger::RemoveBreakpoint ( const debug::RequestBreakpointRemove& re
 		this->mBreakpoints.erase ( found );
 	}
 	this->InstallDebugHook ();
+}
+
+//----------------------------------------------------------------//
+// The condition's two results, or nil and its message, on top of L. The
+// compiler, if the script has it on, is off meanwhile: a function that the
+// condition calls on every pass of a hot line would otherwise compile each
+// time, only for OnHook to drop it again.
+bool ScriptDebugger::RunCondition ( lua_State* L, int condition ) {
+
+	bool compiling = this->IsCompilerOn ( L );
+	if ( compiling ) {
+		luaJIT_setmode ( this->mState, 0, LUAJIT_MODE_ENGINE | LUAJIT_MODE_OFF );
+	}
+	lua_rawgeti ( L, LUA_REGISTRYINDEX, condition );
+	bool ran = lua_pcall ( L, 0, 2, 0 ) == 0;
+	if ( compiling ) {
+		luaJIT_setmode ( this->mState, 0, LUAJIT_MODE_ENGINE | LUAJIT_MODE_ON );
+	}
+	if ( !ran ) {
+		lua_pushnil ( L );          // the message stays second
+		lua_insert ( L, -2 );
+	}
+	return ran;
 }
 
 //----------------------------------------------------------------//

@@ -1,7 +1,7 @@
-// The debugger over code LuaJIT compiled before its hook was in: the unnamed
-// debugger starts after the first scripts, and an evaluation runs with the
-// hook out. Breakpoints, steps and Pause reach its lines as they reach
-// interpreted code.
+// The debugger over code LuaJIT compiled where the hook could not stop it: the
+// unnamed debugger starts after the first scripts, an evaluation runs with the
+// hook out, and Lua that the hook runs itself raises no hook events.
+// Breakpoints, steps and Pause reach its lines as they reach interpreted code.
 #include "SessionFixture.h"
 
 #include <chrono>
@@ -36,12 +36,17 @@ protected:
 	}
 
 	//----------------------------------------------------------------//
+	bool GlobalBool ( const char* name ) {
+		lua_getglobal ( L, name );
+		bool value = lua_toboolean ( L, -1 ) != 0;
+		lua_pop ( L, 1 );
+		return value;
+	}
+
+	//----------------------------------------------------------------//
 	bool HasTrace () {
 		Run ( "=probe", "traced = require ( \"jit.util\" ).traceinfo ( 1 ) ~= nil" );
-		lua_getglobal ( L, "traced" );
-		bool traced = lua_toboolean ( L, -1 ) != 0;
-		lua_pop ( L, 1 );
-		return traced;
+		return GlobalBool ( "traced" );
 	}
 
 	//----------------------------------------------------------------//
@@ -149,6 +154,107 @@ TEST_F ( CompiledCodeTest, AfterAnEvaluationRanItsFunctionABreakpointInsideStops
 		RemoveAllAndContinue ( client );
 	});
 	EXPECT_EQ ( GlobalNumber ( "result" ), FrameResult ( 1000 ));
+}
+
+//----------------------------------------------------------------//
+// Lua that the hook runs raises no hook events and aborts no recording: a
+// condition calling spin on each pass of a line in the game's loop, and a
+// value's __tostring run for the answer to an evaluation made while stopped
+// (which notes that spin's loop compiled there). When the game, compiler on,
+// then calls spin itself, a breakpoint in its loop and a Pause during it stop
+// there.
+TEST_F ( CompiledCodeTest, WhatTheHooksLuaCompiledStopsWhenTheGameCallsIt ) {
+
+	struct Case {
+		const char*     name;
+		bool            condition;      // else the answer to an evaluation
+		bool            pause;          // else a breakpoint on the loop's body
+		int             firstLine;      // where in spin the game may stop
+		int             lastLine;
+	};
+	const Case cases [] = {
+		{ "condition, breakpoint", true, false, 11, 11 },
+		{ "condition, pause", true, true, 8, 11 },
+		{ "__tostring, breakpoint", false, false, 11, 11 },
+	};
+	const char* const RUN =
+		"frame ( 10 )\n"                                  // 1: the condition runs on each pass
+		"compilerOn = jit.status () QN2trel.sendMessage ( 'spin' ) result = spin ( 2e9 )\n";
+	const char* const TOSTRING =
+		"setmetatable ({}, { __tostring = function ()\n"
+		"\tspin ( 1000 ) traced = require ( 'jit.util' ).traceinfo ( 1 ) ~= nil return ''\n"
+		"end })";
+	for ( const Case& c : cases ) {
+		SCOPED_TRACE ( c.name );
+		NewState ();
+		Run ( "@warm.lua", FUNCTIONS );
+		Session ( "@run.lua", RUN, [ & ]( DebugTestClient& client, std::function < void ()> go ) {
+			if ( c.condition ) {
+				AddBreakpoint ( client, "warm.lua", 4, "spin ( 1000 ) < 0" );
+			}
+			AddBreakpoint ( client, "run.lua", 2 );
+			go ();
+			EXPECT_EQ ( StopLine ( client ), 2 );
+			if ( !c.condition ) {
+				debug::DebugRequestMessage request;
+				debug::RequestEvaluate* evaluate = request.MutableExtension ( debug::request_evaluate );
+				evaluate->set_id ( 7 );
+				evaluate->set_text ( TOSTRING );
+				evaluate->set_use_tostring ( true );
+				debug::DebugResponseMessage answer;
+				ASSERT_TRUE ( client.Send ( request ));
+				ASSERT_TRUE ( client.ReadUntil ( debug::evaluation_result, answer ));
+			}
+			// no further evaluation until spin runs: one would flush every trace
+			ASSERT_TRUE ( client.SendEmpty ( debug::request_breakpoint_remove_all ));
+			if ( !c.pause ) {
+				AddBreakpoint ( client, "warm.lua", 11 );
+			}
+			ASSERT_TRUE ( client.SendEmpty ( debug::request_continue ));
+			if ( c.pause ) {
+				// from here on the game's next hook events are spin's
+				debug::DebugResponseMessage sent;
+				ASSERT_TRUE ( client.ReadUntil ( debug::message, sent ));
+				ASSERT_TRUE ( client.SendEmpty ( debug::request_pause ));
+			}
+			debug::Status stop = NextStop ( client );
+			ASSERT_GT ( stop.stack_size (), 0 );
+			EXPECT_EQ ( stop.stack ( 0 ).source (), "@warm.lua" );
+			EXPECT_GE ( stop.stack ( 0 ).currentline (), c.firstLine );
+			EXPECT_LE ( stop.stack ( 0 ).currentline (), c.lastLine );
+			Evaluate ( client, "stopNow = true" );
+			RemoveAllAndContinue ( client );
+		});
+		EXPECT_TRUE ( GlobalBool ( "compilerOn" ));
+		if ( !c.condition ) {
+			EXPECT_TRUE ( GlobalBool ( "traced" )) << "__tostring compiled spin's loop";
+		}
+		EXPECT_LT ( GlobalNumber ( "result" ), 2e9 );
+		EndSession ();
+	}
+}
+
+//----------------------------------------------------------------//
+// A condition runs with the compiler off; the game's switch is as its script
+// set it, before and after.
+TEST_F ( CompiledCodeTest, AConditionLeavesTheCompilerAsTheScriptSetIt ) {
+
+	struct Case {
+		const char*     set;
+		bool            on;
+	};
+	for ( const Case& c : { Case { "jit.on ()", true }, Case { "jit.off ()", false }}) {
+		SCOPED_TRACE ( c.set );
+		NewState ();
+		Run ( "@warm.lua", FUNCTIONS );
+		Run ( "=set", c.set );
+		Session ( "@run.lua", "frame ( 10 ) compilerOn = jit.status ()", [ & ]( DebugTestClient& client, std::function < void ()> go ) {
+			AddBreakpoint ( client, "warm.lua", 4, "i < 0" );
+			go ();
+		});
+		EXPECT_EQ ( GlobalBool ( "compilerOn" ), c.on );
+		EndSession ();
+	}
 }
 
 //----------------------------------------------------------------//
