@@ -127,8 +127,8 @@ FILE* zl_sys_fopen_writable ( const char* path, const char* mode, ZLSysStat& inf
 	FILE* file = nullptr;
 	if ( fstat ( fd, &status ) == 0 && fcntl ( fd, F_SETFL, fcntl ( fd, F_GETFL ) & ~O_NONBLOCK ) == 0 ) {
 		FillStat ( status, info );
-		bool emptied = !info.mIsRegular || mode [ 0 ] != 'w' || ftruncate ( fd, 0 ) == 0;
-		file = emptied ? fdopen ( fd, mode ) : nullptr;
+		bool ready = !info.mIsRegular || mode [ 0 ] != 'w' || ftruncate ( fd, 0 ) == 0;
+		file = ready ? fdopen ( fd, mode ) : nullptr;
 	}
 	if ( !file ) close ( fd );
 	return file;

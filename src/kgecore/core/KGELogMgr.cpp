@@ -105,8 +105,9 @@ void KGELogMgr::LogMessageV ( lua_State* state, u32 id, const KGELogArg* args, u
 
 //----------------------------------------------------------------//
 // Opened through the file layer as a save is, so the name follows the
-// engine's working path and no special file is taken. Files opened for writing are never archive entries, so the C stream
-// serves the reports that write to the log file.
+// engine's working path and no special file is taken. Files opened for
+// writing are never archive entries, so the C stream serves the reports that
+// write to the log file.
 bool KGELogMgr::OpenFile ( const char* filename ) {
 
 	ZLFile* file = zl_fopen_write ( filename, "w" );
