@@ -16,6 +16,9 @@ ZLFile* zl_stderr = nullptr;
 
 namespace {
 
+// As many links as the kernel follows in one path.
+constexpr u32 MAX_LINKS_FOLLOWED = 40;
+
 //----------------------------------------------------------------//
 ZLFile* NewFile () {
 
@@ -27,10 +30,10 @@ ZLFile* NewFile () {
 }
 
 //----------------------------------------------------------------//
-ZLFile* OpenNewFile ( const char* filename, const char* mode, bool regularOnly ) {
+ZLFile* OpenNewFile ( const char* filename, const char* mode, ZLFile::Rule rule ) {
 
 	ZLFile* file = NewFile ();
-	if ( file && file->Open ( filename, mode, regularOnly ) != 0 ) {
+	if ( file && file->Open ( filename, mode, rule ) != 0 ) {
 		zl_free ( file );
 		return nullptr;
 	}
@@ -68,15 +71,53 @@ ZLZipStream* ArchiveOf ( ZLFile* file ) {
 }
 
 //----------------------------------------------------------------//
-// Refuses, naming the file, what a loader cannot read.
-FILE* OpenRegularFile ( const char* name, const char* path, const char* mode ) {
+void ReportRefusal ( const char* action, const char* name, const std::string& refusal ) {
+	if ( !refusal.empty ()) {
+		zl_printf ( "ZLFile: cannot %s '%s': %s\n", action, name, refusal.c_str ());
+	}
+}
+
+//----------------------------------------------------------------//
+// Refuses, naming the file, what the rule does not let through.
+FILE* OpenRealFile ( const char* name, const char* path, const char* mode, ZLFile::Rule rule ) {
+
+	if ( rule == ZLFile::ANY_FILE ) return fopen ( path, mode );
 
 	std::string refusal;
-	FILE* stream = zl_fopen_regular_stream ( path, mode, refusal );
-	if ( !refusal.empty ()) {
-		zl_printf ( "ZLFile: cannot open '%s': %s\n", name, refusal.c_str ());
-	}
+	bool saved = rule == ZLFile::SAVED_FILE;
+	FILE* stream = saved ? zl_fopen_write_stream ( path, mode, refusal ) : zl_fopen_regular_stream ( path, mode, refusal );
+	ReportRefusal ( saved ? "write" : "open", name, refusal );
 	return stream;
+}
+
+//----------------------------------------------------------------//
+std::string FolderOf ( const std::string& path ) {
+
+	size_t slash = path.rfind ( '/' );
+	return slash == std::string::npos ? std::string () : path.substr ( 0, slash + 1 );
+}
+
+//----------------------------------------------------------------//
+// The file the link names, its folder resolved: the path holds no link or
+// ".." that the layer's own normalising of paths could read otherwise.
+bool FollowLink ( std::string& path, std::string& refusal ) {
+
+	std::string text;
+	if ( !zl_sys_readlink ( path.c_str (), text ) || text.empty ()) {
+		refusal = "a link that cannot be read";
+		return false;
+	}
+	std::string named = text [ 0 ] == '/' ? text : FolderOf ( path ) + text;
+	std::string folder = FolderOf ( named );
+	std::string resolved;
+	if ( !zl_sys_realpath ( folder.empty () ? "." : folder.c_str (), resolved )) {
+		bool missing = errno == ENOENT || errno == ENOTDIR;
+		refusal = "a link to '" + named + "', whose folder " + ( missing ? "does not exist" : "cannot be reached" );
+		return false;
+	}
+	if ( resolved.back () != '/' ) resolved.push_back ( '/' );
+	path = resolved + named.substr ( folder.size ());
+	return true;
 }
 
 //----------------------------------------------------------------//
@@ -120,7 +161,7 @@ int ZLFile::Close () {
 //----------------------------------------------------------------//
 // Paths held by a mount open only for reading, and only from the archive: a
 // real file of the same name is never used in its place.
-int ZLFile::Open ( const char* path, const char* mode, bool regularOnly ) {
+int ZLFile::Open ( const char* path, const char* mode, Rule rule ) {
 
 	if ( !path || !mode ) return -1;
 	ZLFileSystem& fileSystem = ZLFileSystem::Get ();
@@ -134,7 +175,7 @@ int ZLFile::Open ( const char* path, const char* mode, bool regularOnly ) {
 	ZLVirtualPath* mount = fileSystem.FindBestVirtualPath ( absolute.c_str ());
 
 	if ( !mount ) {
-		FILE* stream = regularOnly ? OpenRegularFile ( path, absolute.c_str (), mode ) : fopen ( absolute.c_str (), mode );
+		FILE* stream = OpenRealFile ( path, absolute.c_str (), mode, rule );
 		if ( !stream ) return -1;
 		this->mIsArchive = false;
 		this->mFile = stream;
@@ -192,12 +233,17 @@ void zl_cleanup () {
 
 //----------------------------------------------------------------//
 ZLFile* zl_fopen ( const char* filename, const char* mode ) {
-	return OpenNewFile ( filename, mode, false );
+	return OpenNewFile ( filename, mode, ZLFile::ANY_FILE );
 }
 
 //----------------------------------------------------------------//
 ZLFile* zl_fopen_regular ( const char* filename, const char* mode ) {
-	return OpenNewFile ( filename, mode, true );
+	return OpenNewFile ( filename, mode, ZLFile::REGULAR_FILE );
+}
+
+//----------------------------------------------------------------//
+ZLFile* zl_fopen_write ( const char* filename, const char* mode ) {
+	return OpenNewFile ( filename, mode, ZLFile::SAVED_FILE );
 }
 
 //----------------------------------------------------------------//
@@ -211,6 +257,58 @@ FILE* zl_fopen_regular_stream ( const char* path, const char* mode, std::string&
 	refusal = RefusalOf ( info );
 	if ( refusal.empty ()) return stream;
 	fclose ( stream );
+	return nullptr;
+}
+
+//----------------------------------------------------------------//
+// A missing file, or one whose status cannot be had, is left to the open or
+// the rename, which makes it or fails as before.
+bool zl_write_target ( const char* path, std::string& target, std::string& refusal ) {
+
+	refusal.clear ();
+	target = path ? path : "";
+	ZLSysStat info;
+	for ( u32 links = 0; zl_sys_lstat ( target.c_str (), info ) == 0; ++links ) {
+		if ( info.mIsRegular ) return true;
+		if ( !info.mIsLink ) {
+			refusal = links ? "a link to '" + target + "', which is not a regular file" : "not a regular file";
+			return false;
+		}
+		if ( links == MAX_LINKS_FOLLOWED ) {
+			refusal = "a loop of links, or a chain of more than " + std::to_string ( MAX_LINKS_FOLLOWED );
+			return false;
+		}
+		if ( !FollowLink ( target, refusal )) return false;
+	}
+	return true;
+}
+
+//----------------------------------------------------------------//
+bool zl_save_target ( const char* filename, std::string& target ) {
+
+	if ( !filename ) return false;
+	std::string refusal;
+	std::string absolute = ZLFileSystem::Get ().GetAbsoluteFilePath ( filename );
+	if ( zl_write_target ( absolute.c_str (), target, refusal )) return true;
+	ReportRefusal ( "write", filename, refusal );
+	return false;
+}
+
+//----------------------------------------------------------------//
+// With 'x' the open itself refuses whatever is there, a link included.
+FILE* zl_fopen_write_stream ( const char* path, const char* mode, std::string& refusal ) {
+
+	refusal.clear ();
+	if ( !path || !mode ) return nullptr;
+	std::string target = path;
+	if ( !strchr ( mode, 'x' ) && !zl_write_target ( path, target, refusal )) return nullptr;
+
+	ZLSysStat info;
+	FILE* stream = zl_sys_fopen_writable ( target.c_str (), mode, info );
+	if ( !stream || info.mIsRegular ) return stream;
+	// Put there since it was looked at: left as it is.
+	fclose ( stream );
+	refusal = "not a regular file";
 	return nullptr;
 }
 

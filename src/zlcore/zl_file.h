@@ -26,10 +26,16 @@ struct ZLFile {
 		ZLZipStream*    mZip;
 	};
 
+	// How a real file is opened: as the C runtime opens it, as a loader wants
+	// it (zl_fopen_regular) or as a writer saves it (zl_fopen_write).
+	enum Rule {
+		ANY_FILE,
+		REGULAR_FILE,
+		SAVED_FILE,
+	};
+
 	//----------------------------------------------------------------//
-	// With regularOnly, a real file opens only when it is a regular file that
-	// the layer's 32-bit positions can cover (see zl_fopen_regular).
-	int         Open            ( const char* path, const char* mode, bool regularOnly = false );
+	int         Open            ( const char* path, const char* mode, Rule rule = ANY_FILE );
 	int         Close           ();
 	void        SetFile         ( FILE* file );
 };
@@ -57,6 +63,11 @@ ZLFile*     zl_fopen                ( const char* filename, const char* mode );
 // positions do not fit the layer; each is refused at once with a line naming
 // it. Archive entries always qualify. The mode must begin with 'r'.
 ZLFile*     zl_fopen_regular        ( const char* filename, const char* mode );
+// Opens a file to write it whole, as writers that save or replace a file
+// want one: at the target of zl_write_target, refused with a line naming the
+// file when that refuses it. The mode must begin with 'w' or 'a'; with 'x'
+// the file must be new, so nothing there, not even a link, is touched.
+ZLFile*     zl_fopen_write          ( const char* filename, const char* mode );
 int         zl_fopen_s              ( ZLFile** file, const char* filename, const char* mode );
 ZLFile*     zl_freopen              ( const char* filename, const char* mode, ZLFile* file );
 int         zl_fclose               ( ZLFile* file );
@@ -112,5 +123,23 @@ int         zl_vfprintf_or_stdout   ( ZLFile* file, const char* format, va_list 
 // is there but refused, the stream is null and refusal says why (nothing is
 // printed: the reader names the file); otherwise refusal is empty.
 FILE*       zl_fopen_regular_stream ( const char* path, const char* mode, std::string& refusal );
+
+// The one rule of every writer that saves a file, in place or by renaming a
+// new file over it: where the write lands. That is the path itself, or, for
+// a symbolic link, the file at the end of its chain of links (its folder
+// resolved), so that file is replaced and the link stays a link. What exists
+// there as anything but a regular file (a named pipe, a socket, a device, a
+// folder) would be destroyed or waited on, so it is refused, as are a loop of
+// links and a dangling link into a missing folder: the answer is false and
+// refusal says why (nothing is printed). A missing file is a new one. Real
+// paths, outside the mounts.
+bool        zl_write_target         ( const char* path, std::string& target, std::string& refusal );
+// As zl_write_target for a path of the engine (taken from the working path);
+// answers the target's absolute path, or prints the refusal naming the file.
+bool        zl_save_target          ( const char* filename, std::string& target );
+// For writers that keep a C runtime stream of their own: a real file opened
+// as zl_fopen_write opens one. When it is refused, the stream is null and
+// refusal says why (nothing is printed); otherwise refusal is empty.
+FILE*       zl_fopen_write_stream   ( const char* path, const char* mode, std::string& refusal );
 
 #endif

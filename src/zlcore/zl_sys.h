@@ -14,6 +14,7 @@
 struct ZLSysStat {
 	bool    mIsDir;
 	bool    mIsRegular;
+	bool    mIsLink;        // only zl_sys_lstat sees links
 	s64     mTimeChanged;
 	s64     mTimeModified;
 	s64     mTimeAccessed;
@@ -27,11 +28,22 @@ int         zl_sys_chdir            ( const char* path );
 int         zl_sys_mkdir            ( const char* path );
 int         zl_sys_rmdir            ( const char* path );
 int         zl_sys_stat             ( const char* path, ZLSysStat& info );
+// As zl_sys_stat, but a symbolic link answers for itself.
+int         zl_sys_lstat            ( const char* path, ZLSysStat& info );
+// The text a symbolic link holds.
+bool        zl_sys_readlink         ( const char* path, std::string& text );
+// The absolute path of an existing folder, with no link, "." or ".." left.
+bool        zl_sys_realpath         ( const char* path, std::string& resolved );
 
 // As fopen for a mode beginning with 'r', but never waiting: a named pipe
 // without a writer or a device opens at once. The status is that of what was
 // opened, so no rename can slip between the two.
 FILE*       zl_sys_fopen_existing   ( const char* path, const char* mode, ZLSysStat& info );
+// As fopen for a mode beginning with 'w' or 'a', but emptying nothing and
+// never waiting before the status of what was opened is in info: a 'w' mode
+// empties a regular file only, and a named pipe or a device opens at once,
+// untouched, for the caller to close.
+FILE*       zl_sys_fopen_writable   ( const char* path, const char* mode, ZLSysStat& info );
 // As freopen; a failure also releases the stream, whose handle is then gone.
 FILE*       zl_sys_freopen          ( const char* path, const char* mode, FILE* file );
 FILE*       zl_sys_popen            ( const char* command, const char* mode );

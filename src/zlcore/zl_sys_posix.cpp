@@ -14,6 +14,7 @@ namespace {
 void FillStat ( const struct stat& status, ZLSysStat& info ) {
 	info.mIsDir = S_ISDIR ( status.st_mode );
 	info.mIsRegular = S_ISREG ( status.st_mode );
+	info.mIsLink = S_ISLNK ( status.st_mode );
 	info.mTimeChanged = ( s64 )status.st_ctime;
 	info.mTimeModified = ( s64 )status.st_mtime;
 	info.mTimeAccessed = ( s64 )status.st_atime;
@@ -59,6 +60,34 @@ int zl_sys_stat ( const char* path, ZLSysStat& info ) {
 	return 0;
 }
 
+//----------------------------------------------------------------//
+int zl_sys_lstat ( const char* path, ZLSysStat& info ) {
+
+	struct stat status;
+	if ( lstat ( path, &status ) != 0 ) return -1;
+	FillStat ( status, info );
+	return 0;
+}
+
+//----------------------------------------------------------------//
+bool zl_sys_readlink ( const char* path, std::string& text ) {
+
+	char buffer [ PATH_MAX ];
+	ssize_t length = readlink ( path, buffer, sizeof ( buffer ));
+	if ( length < 0 || ( size_t )length >= sizeof ( buffer )) return false;
+	text.assign ( buffer, ( size_t )length );
+	return true;
+}
+
+//----------------------------------------------------------------//
+bool zl_sys_realpath ( const char* path, std::string& resolved ) {
+
+	char buffer [ PATH_MAX ];
+	if ( !realpath ( path, buffer )) return false;
+	resolved = buffer;
+	return true;
+}
+
 //================================================================//
 // opening
 //================================================================//
@@ -77,6 +106,29 @@ FILE* zl_sys_fopen_existing ( const char* path, const char* mode, ZLSysStat& inf
 	if ( fstat ( fd, &status ) == 0 && fcntl ( fd, F_SETFL, fcntl ( fd, F_GETFL ) & ~O_NONBLOCK ) == 0 ) {
 		FillStat ( status, info );
 		file = fdopen ( fd, mode );
+	}
+	if ( !file ) close ( fd );
+	return file;
+}
+
+//----------------------------------------------------------------//
+// Opened without waiting and without O_TRUNC, so the status is known before
+// anything is emptied.
+FILE* zl_sys_fopen_writable ( const char* path, const char* mode, ZLSysStat& info ) {
+
+	if ( mode [ 0 ] != 'w' && mode [ 0 ] != 'a' ) return nullptr;
+	int flags = ( strchr ( mode, '+' ) ? O_RDWR : O_WRONLY ) | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+	if ( mode [ 0 ] == 'a' ) flags |= O_APPEND;
+	if ( strchr ( mode, 'x' )) flags |= O_EXCL;
+	int fd = open ( path, flags, 0666 );
+	if ( fd < 0 ) return nullptr;
+
+	struct stat status;
+	FILE* file = nullptr;
+	if ( fstat ( fd, &status ) == 0 && fcntl ( fd, F_SETFL, fcntl ( fd, F_GETFL ) & ~O_NONBLOCK ) == 0 ) {
+		FillStat ( status, info );
+		bool ready = !info.mIsRegular || mode [ 0 ] != 'w' || ftruncate ( fd, 0 ) == 0;
+		file = ready ? fdopen ( fd, mode ) : nullptr;
 	}
 	if ( !file ) close ( fd );
 	return file;

@@ -182,6 +182,65 @@ special_files)
 	expect_err
 	;;
 
+saves_over_special_files)
+	# every writer refuses a named pipe, a socket or a device with one line and
+	# leaves it as it is; through a link it replaces the file the link names,
+	# in that file's folder, and the link stays a link
+	mkfifo k_fifo
+	python3 -c "import socket; socket.socket ( socket.AF_UNIX ).bind ( 'k_sock' )" || fail "cannot make a socket"
+	specials="k_fifo k_sock" kinds="fifo,socket,"
+	if mknod k_dev c 1 3 2> /dev/null; then
+		specials="$specials k_dev" kinds="${kinds}character special file,"
+	else
+		echo "no device node can be made here: its row is skipped"
+	fi
+	mkdir saves
+	echo old > saves/target
+	ln -s saves/target k_link
+	echo source > source.txt
+	cat > saves.lua <<-EOF
+		local image = KGEImage.new ()
+		image:init ( 2, 2 )
+		local function put ( name, text ) local file = io.open ( name, "w" ) file:write ( text ) file:close () end
+		local writers = {
+			{ "save", function ( name ) local buffer = KGEDataBuffer.new () buffer:setString ( "saved" ) return buffer:save ( name ) end },
+			{ "png", function ( name ) image:writePNG ( name ) end },
+			{ "copy", function ( name ) return KGEFileSystem.copy ( "source.txt", name ) end },
+			{ "rename", function ( name ) put ( "moving.txt", "moved" ) return KGEFileSystem.rename ( "moving.txt", name ) end },
+			{ "serial", function ( name ) local serializer = KGESerializer.new () serializer:serialize ({ 1 }) serializer:exportToFile ( name ) end },
+			{ "log", function ( name ) KGELogMgr.openFile ( name ) KGELogMgr.log ( "logged" ) KGELogMgr.closeFile () end },
+		}
+		for _, writer in ipairs ( writers ) do
+			for name in ( "$specials" ):gmatch ( "%S+" ) do print ( writer [ 1 ] .. " " .. name, writer [ 2 ]( name )) end
+			local result = writer [ 2 ]( "k_link" )
+			local file = io.open ( "saves/target", "rb" )
+			print ( writer [ 1 ] .. " k_link", result, lfs.symlinkattributes ( "k_link", "mode" ), ( file:read ( "*a" ):sub ( 1, 6 ):gsub ( "%W", "" )))
+			file:close ()
+		end
+	EOF
+	timeout 60 "$program" saves.lua > out.txt 2> err.txt || fail "exit status $?"
+	: > want.txt
+	for writer in save png copy rename serial log; do
+		for name in $specials; do
+			echo "ZLFile: cannot write '$name': not a regular file" >> want.txt
+			[ "$writer" = png ] && echo "KGEImage:writePNG: cannot open '$name' for writing" >> want.txt
+			[ "$writer" = log ] && echo "logged" >> want.txt
+			case "$writer" in save|copy|rename) echo "$writer $name	false";; *) echo "$writer $name";; esac >> want.txt
+		done
+	done
+	echo "logged" >> want.txt   # the log written through the link is shown too
+	# the image's own error line comes with the error report's frame and traceback
+	grep -vE $'^(-+|stack traceback:|\t.*|)$| k_link' out.txt > got.txt
+	cmp -s want.txt got.txt || fail "refusals differ:$(diff want.txt got.txt | head -c 2000)"
+	printf '%s\n' "save k_link	true	link	saved" "png k_link	nil	link	PNG" "copy k_link	true	link	source" \
+		"rename k_link	true	link	moved" "serial k_link	nil	link	KGE" "log k_link	nil	link	logged" > want.txt
+	cmp -s want.txt <(grep " k_link" out.txt) || fail "writes through the link differ:$(diff want.txt <(grep " k_link" out.txt) | head -c 2000)"
+	[ "$(stat -c %F $specials | tr '\n' ,)" = "$kinds" ] || fail "a special file was replaced: $(stat -c '%n %F' $specials)"
+	[ "$(ls saves)" = target ] || fail "left in the target's folder: $(ls saves)"
+	[ "$(ls | grep -c saving)" = 0 ] || fail "left in the game's folder: $(ls)"
+	expect_err
+	;;
+
 default_nothing)
 	run
 	expect_out

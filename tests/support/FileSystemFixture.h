@@ -8,10 +8,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <climits>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -51,6 +55,27 @@ protected:
 	// A named pipe nobody writes to: opening it for reading the plain way waits.
 	bool MakeFifo ( const std::string& name ) {
 		return mkfifo ( mTemp.Path ( name ).c_str (), 0600 ) == 0;
+	}
+
+	bool MakeSocket ( const std::string& name ) {
+		sockaddr_un address = {};
+		address.sun_family = AF_UNIX;
+		std::string path = mTemp.Path ( name );
+		if ( path.size () >= sizeof ( address.sun_path )) return false;
+		memcpy ( address.sun_path, path.c_str (), path.size () + 1 );
+		int fd = socket ( AF_UNIX, SOCK_STREAM, 0 );
+		bool made = fd >= 0 && bind ( fd, ( sockaddr* )&address, sizeof ( address )) == 0;
+		if ( fd >= 0 ) close ( fd );
+		return made;
+	}
+
+	// A device node taking and giving nothing, as /dev/null; only root may make one.
+	bool MakeDevice ( const std::string& name ) {
+		return mknod ( mTemp.Path ( name ).c_str (), S_IFCHR | 0600, makedev ( 1, 3 )) == 0;
+	}
+
+	bool MakeLink ( const std::string& name, const std::string& text ) {
+		return symlink ( text.c_str (), mTemp.Path ( name ).c_str ()) == 0;
 	}
 
 	// A file of that many bytes that takes no room: the bytes are a hole.

@@ -6,15 +6,17 @@
 #include <filesystem>
 #include <string>
 
-// A real folder under /tmp for one test, removed with everything in it.
+// A real folder for one test, removed with everything in it.
 class TempDir {
 	std::string     mPath;
 
 public:
 
-	TempDir () {
-		char pattern [] = "/tmp/kgetestXXXXXX";
-		mPath = mkdtemp ( pattern ) ? std::string ( pattern ) + "/" : std::string ();
+	// In another folder than /tmp, say one on another file system; the path
+	// is empty when none can be made there.
+	explicit TempDir ( const std::string& parent = "/tmp" ) {
+		std::string pattern = parent + "/kgetestXXXXXX";
+		mPath = mkdtemp ( &pattern [ 0 ]) ? pattern + "/" : std::string ();
 	}
 
 	~TempDir () {

@@ -1,4 +1,5 @@
 #include "support/FileSystemFixture.h"
+#include "support/WithinASecond.h"
 #include "zlcore/zl_file.h"
 
 #include <gtest/gtest.h>
@@ -6,7 +7,9 @@
 #include <utime.h>
 
 #include <cstring>
+#include <filesystem>
 #include <functional>
+#include <iostream>
 #include <string>
 
 namespace {
@@ -66,6 +69,94 @@ TEST_F ( ZLFileTest, LoadersOpenOnlyRegularFilesTheLayerCanAddress ) {
 		zl_fclose ( file );
 	}
 	EXPECT_EQ ( ReadAll ( "plain.txt" ), "plain" );
+}
+
+// Where a writer's file lands: the path, or the file at the end of a chain
+// of links with its folder resolved; what is no regular file is refused.
+TEST_F ( ZLFileTest, WriteTargetsFollowLinksToRegularFilesOnly ) {
+	ASSERT_TRUE ( mTemp.Write ( "plain.txt", "plain" ));
+	ASSERT_TRUE ( mTemp.Write ( "folder/inside.txt", "in" ));
+	ASSERT_TRUE ( this->MakeFifo ( "pipe" ));
+	ASSERT_TRUE ( this->MakeSocket ( "socket" ));
+	bool device = this->MakeDevice ( "device" );
+	if ( !device ) std::cout << "no device node can be made here: its case is skipped\n";
+	const struct { const char* mName; const char* mText; } links [] = {
+		{ "to_plain", "plain.txt" }, { "chain", "to_plain" }, { "folder/up", "../plain.txt" },
+		{ "to_new", "folder/new.txt" }, { "to_nowhere", "gone/new.txt" }, { "to_folder", "folder" },
+		{ "to_pipe", "pipe" }, { "loop_a", "loop_b" }, { "loop_b", "loop_a" },
+	};
+	for ( const auto& link : links ) ASSERT_TRUE ( this->MakeLink ( link.mName, link.mText )) << link.mName;
+	const std::string real = std::filesystem::canonical ( mTemp.Path ()).string () + "/";
+
+	const struct {
+		const char*     mPath;
+		std::string     mTarget;        // empty: refused
+		std::string     mRefusal;
+	} cases [] = {
+		{ "plain.txt", "plain.txt", "" },
+		{ "missing.txt", "missing.txt", "" },
+		{ "missing/deeper.txt", "missing/deeper.txt", "" },
+		{ "to_plain", real + "plain.txt", "" },
+		{ "chain", real + "plain.txt", "" },
+		{ "folder/up", real + "plain.txt", "" },
+		{ "to_new", real + "folder/new.txt", "" },
+		{ "pipe", "", "not a regular file" },
+		{ "socket", "", "not a regular file" },
+		{ "device", "", "not a regular file" },
+		{ "folder", "", "not a regular file" },
+		{ "to_pipe", "", "a link to '" + real + "pipe', which is not a regular file" },
+		{ "to_folder", "", "a link to '" + real + "folder', which is not a regular file" },
+		{ "to_nowhere", "", "a link to 'gone/new.txt', whose folder does not exist" },
+		{ "loop_a", "", "a loop of links, or a chain of more than 40" },
+	};
+	for ( const auto& c : cases ) {
+		if ( !device && !strcmp ( c.mPath, "device" )) continue;
+		std::string target;
+		std::string refusal;
+		EXPECT_EQ ( zl_write_target ( c.mPath, target, refusal ), c.mTarget.size () > 0 ) << c.mPath;
+		EXPECT_EQ ( refusal, c.mRefusal ) << c.mPath;
+		if ( c.mTarget.size ()) {
+			EXPECT_EQ ( target, c.mTarget ) << c.mPath;
+		}
+	}
+	EXPECT_FALSE ( mTemp.Exists ( "folder/new.txt" ));
+}
+
+// Writers open a regular file or the one a link names, at once; a special
+// file is left as it is, said so; with 'x' only a new file opens.
+TEST_F ( ZLFileTest, WritersOpenRegularFilesThroughLinks ) {
+	ASSERT_TRUE ( mTemp.Write ( "plain.txt", "old" ));
+	ASSERT_TRUE ( this->MakeFifo ( "pipe" ));
+	ASSERT_TRUE ( this->MakeLink ( "link", "plain.txt" ));
+
+	const struct {
+		const char*     mName;
+		const char*     mMode;
+		const char*     mReport;        // null: it opens
+		const char*     mPlain;         // plain.txt after writing "ab" when it opens
+	} cases [] = {
+		{ "link", "wb", nullptr, "ab" },
+		{ "link", "a", nullptr, "abab" },
+		{ "plain.txt", "w+b", nullptr, "ab" },
+		{ "pipe", "wb", "ZLFile: cannot write 'pipe': not a regular file\n", "ab" },
+		{ "pipe", "a", "ZLFile: cannot write 'pipe': not a regular file\n", "ab" },
+		{ "link", "wbx", "", "ab" },
+		{ "fresh.txt", "wbx", nullptr, "ab" },
+		{ "data/stored/ten.bin", "wb", "", "ab" },
+	};
+	for ( const auto& c : cases ) {
+		ZLFile* file = nullptr;
+		std::string report = PrintedWithinASecond ([ & ]() { file = zl_fopen_write ( c.mName, c.mMode ); });
+		EXPECT_EQ ( file != nullptr, c.mReport == nullptr ) << c.mName << " " << c.mMode;
+		EXPECT_EQ ( report, c.mReport ? c.mReport : "" ) << c.mName << " " << c.mMode;
+		EXPECT_EQ ( zl_fputs ( "ab", file ), file ? 1 : EOF );
+		zl_fclose ( file );
+		EXPECT_EQ ( mTemp.Read ( "plain.txt" ), c.mPlain ) << c.mName << " " << c.mMode;
+	}
+	struct stat status;
+	EXPECT_TRUE ( lstat ( mTemp.Path ( "link" ).c_str (), &status ) == 0 && S_ISLNK ( status.st_mode ));
+	EXPECT_TRUE ( lstat ( mTemp.Path ( "pipe" ).c_str (), &status ) == 0 && S_ISFIFO ( status.st_mode ));
+	EXPECT_EQ ( mTemp.Read ( "fresh.txt" ), "ab" );
 }
 
 TEST_F ( ZLFileTest, GetcAnswersBytesAsUnsignedAndMinusOneAtTheEnd ) {

@@ -104,12 +104,13 @@ void KGELogMgr::LogMessageV ( lua_State* state, u32 id, const KGELogArg* args, u
 }
 
 //----------------------------------------------------------------//
-// Opened through the file layer, so the name follows the engine's working
-// path. Files opened for writing are never archive entries, so the C stream
-// serves the reports that write to the log file.
+// Opened through the file layer as a save is, so the name follows the
+// engine's working path and no special file is taken. Files opened for
+// writing are never archive entries, so the C stream serves the reports that
+// write to the log file.
 bool KGELogMgr::OpenFile ( const char* filename ) {
 
-	ZLFile* file = zl_fopen ( filename, "w" );
+	ZLFile* file = zl_fopen_write ( filename, "w" );
 	if ( !file ) return false;
 	KGE_ASSERT ( !file->mIsArchive );
 

@@ -610,7 +610,7 @@ void KGEGpuProfiler::SaveCaptureFile ( Frame& frame ) {
 			name = stem + "_" + std::to_string ( suffix ) + ".pig";
 		}
 		errno = 0;
-		file = zl_fopen ( name.c_str (), "wbx" );
+		file = zl_fopen_write ( name.c_str (), "wbx" );
 		if ( !file && ( errno != EEXIST )) break;
 	}
 	if ( !file ) {

@@ -1,4 +1,5 @@
 #include "kgeext-fmod-designer/kit/AudioKitWavWriter.h"
+#include "zlcore/zl_file.h"
 
 #include <cerrno>
 #include <cstring>
@@ -33,9 +34,10 @@ void PutU16 ( u8* at, u32 value ) {
 //----------------------------------------------------------------//
 bool WavWriter::Open ( const std::string& name, int rate, std::string& problem ) {
 	m_name = name;
-	m_file = fopen ( name.c_str (), "wb" );
+	std::string refusal;
+	m_file = zl_fopen_write_stream ( name.c_str (), "wb", refusal );
 	if ( !m_file || !this->WriteHeader ( rate )) {
-		problem = "the capture file " + name + " can't be written (" + strerror ( errno ) + ")";
+		problem = "the capture file " + name + " can't be written (" + ( refusal.empty () ? strerror ( errno ) : refusal.c_str ()) + ")";
 		return false;
 	}
 	return true;

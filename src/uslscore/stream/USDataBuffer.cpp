@@ -201,10 +201,13 @@ void USDataBuffer::Salt ( u32 key ) {
 }
 
 //----------------------------------------------------------------//
+// The bytes go to a new file beside the target, renamed over it once whole.
+// Through a link the target is the file the link names, so the link stays.
 bool USDataBuffer::Save ( const char* filename ) {
 
-	if ( !filename || !filename [ 0 ]) return false;
-	std::string temp = std::string ( filename ) + ".saving";
+	std::string target;
+	if ( !filename || !filename [ 0 ] || !zl_save_target ( filename, target )) return false;
+	std::string temp = target + ".saving";
 
 	USScopedLock lock ( this->mMutex );
 
@@ -214,7 +217,7 @@ bool USDataBuffer::Save ( const char* filename ) {
 	bool written = !size || file.WriteBytes ( this->mBytes.Data (), size ) == size;
 	bool closed = file.Close ();
 
-	if ( written && closed && USFileOps::Rename ( temp.c_str (), filename )) return true;
+	if ( written && closed && USFileOps::Rename ( temp.c_str (), target.c_str ())) return true;
 	USFileOps::DeleteFile ( temp.c_str ());
 	return false;
 }

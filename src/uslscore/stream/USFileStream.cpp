@@ -77,8 +77,8 @@ bool USFileStream::Open ( const char* filename, u32 mode ) {
 	}
 
 	// An existing file must be one the stream can measure and seek: a regular
-	// file below 4 GiB.
-	this->mFile = creates ? zl_fopen ( filename, cmode ) : zl_fopen_regular ( filename, cmode );
+	// file below 4 GiB. One emptied is written as a save is.
+	this->mFile = creates ? zl_fopen_write ( filename, cmode ) : zl_fopen_regular ( filename, cmode );
 	if ( !this->mFile ) return false;
 	this->mCaps = openMode.mCaps;
 

@@ -15,7 +15,7 @@ bool IsDotEntry ( const char* name ) {
 // A new file, its missing folders made first, as a new file stream makes them.
 ZLFile* OpenNewFile ( const char* path ) {
 	USFileOps::AffirmPath ( USFileOps::GetPathPart ( path ).c_str ());
-	return zl_fopen ( path, "w+b" );
+	return zl_fopen_write ( path, "w+b" );
 }
 
 //----------------------------------------------------------------//
@@ -185,8 +185,10 @@ bool USFileOps::MountVirtualDirectory ( const char* path, const char* archive, b
 }
 
 //----------------------------------------------------------------//
+// What is moved replaces what the destination names as a save does.
 bool USFileOps::Rename ( const char* from, const char* to ) {
-	return zl_rename ( from, to ) == 0;
+	std::string target;
+	return zl_save_target ( to, target ) && zl_rename ( from, target.c_str ()) == 0;
 }
 
 //----------------------------------------------------------------//

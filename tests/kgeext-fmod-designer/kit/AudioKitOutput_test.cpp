@@ -1,10 +1,15 @@
 #include "kgeext-fmod-designer/kit/AudioKitEventSystem.h"
 #include "kgeext-fmod-designer/kit/AudioKitVoiceBank.h"
+#include "kgeext-fmod-designer/kit/AudioKitWavWriter.h"
 #include "support/AudioKitTestSupport.h"
 #include "support/SampleFileWriter.h"
 #include "support/TempDir.h"
+#include "support/WithinASecond.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -437,4 +442,35 @@ TEST_F ( AudioKitCaptureTest, AnOutputThatFailsFallsBackToTheNullOutput ) {
 	u32 low = 0;
 	mSystem->getDSPClock ( nullptr, &low );
 	EXPECT_EQ ( low, ( u32 )Frames ( KitClock::Now () - mSystem->InitMs ()));
+}
+
+//----------------------------------------------------------------//
+// The capture is written as a save is: into the file a link names, the link
+// kept; a named pipe is refused at once and left as it is.
+TEST ( AudioKitWavWriter, CapturesThroughALinkAndNeverIntoASpecialFile ) {
+	TempDir folder;
+	ASSERT_EQ ( mkfifo ( folder.Path ( "pipe" ).c_str (), 0600 ), 0 );
+	ASSERT_TRUE ( folder.Write ( "kept/capture.wav", "old" ));
+	ASSERT_EQ ( symlink ( "kept/capture.wav", folder.Path ( "link.wav" ).c_str ()), 0 );
+
+	std::string problem;
+	bool opened = true;
+	{
+		WavWriter writer;
+		PrintedWithinASecond ([ & ]() { opened = writer.Open ( folder.Path ( "pipe" ), kRATE, problem ); });
+	}
+	EXPECT_FALSE ( opened );
+	EXPECT_EQ ( problem, "the capture file " + folder.Path ( "pipe" ) + " can't be written (not a regular file)" );
+	{
+		WavWriter writer;
+		const float frames [ 6 ] = { 0.5f, -0.5f, 0.25f, -0.25f, 0.0f, 0.0f };
+		ASSERT_TRUE ( writer.Open ( folder.Path ( "link.wav" ), kRATE, problem )) << problem;
+		ASSERT_TRUE ( writer.Write ( frames, 3, problem )) << problem;
+	}
+	struct stat status;
+	EXPECT_TRUE ( lstat ( folder.Path ( "link.wav" ).c_str (), &status ) == 0 && S_ISLNK ( status.st_mode ));
+	EXPECT_TRUE ( lstat ( folder.Path ( "pipe" ).c_str (), &status ) == 0 && S_ISFIFO ( status.st_mode ));
+	Capture capture = samplefile::ReadCapture ( folder.Path ( "kept/capture.wav" ));
+	EXPECT_EQ ( capture.mRate, kRATE );
+	EXPECT_EQ ( capture.Frames (), 3u );
 }

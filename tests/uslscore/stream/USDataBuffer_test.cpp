@@ -6,10 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -256,6 +259,40 @@ TEST_F ( USDataBufferFiles, FailedSaveLeavesTheTargetAlone ) {
 	EXPECT_EQ ( mTemp.Read ( "blocker" ), "a file, not a folder" );
 	EXPECT_FALSE ( mTemp.Exists ( "target.saving" ));
 	EXPECT_FALSE ( buffer.Save ( "" ));
+}
+
+// A save through a link replaces the file the link names, written beside
+// that file: here on another file system when there is one, where nothing
+// renamed from the link's folder would reach. The link stays a link; a
+// dangling one gets its file, unless the file's folder is missing.
+TEST_F ( USDataBufferFiles, SaveThroughALinkReplacesTheFileItNames ) {
+	TempDir shared ( "/dev/shm" );
+	TempDir local;
+	const TempDir& other = shared.Path ().empty () ? local : shared;
+	ASSERT_TRUE ( other.Write ( "slot.bin", "old" ));
+	ASSERT_TRUE ( this->MakeLink ( "slot", other.Path ( "slot.bin" )));
+	ASSERT_TRUE ( this->MakeLink ( "fresh", other.Path ( "fresh.bin" )));
+	ASSERT_TRUE ( this->MakeLink ( "lost", other.Path ( "gone/lost.bin" )));
+	USDataBuffer buffer;
+	Set ( buffer, "new" );
+
+	EXPECT_TRUE ( buffer.Save ( "slot" ));
+	EXPECT_TRUE ( buffer.Save ( "fresh" ));
+	::testing::internal::CaptureStdout ();
+	EXPECT_FALSE ( buffer.Save ( "lost" ));
+	EXPECT_EQ ( ::testing::internal::GetCapturedStdout (),
+		"ZLFile: cannot write 'lost': a link to '" + other.Path ( "gone/lost.bin" ) + "', whose folder does not exist\n" );
+
+	EXPECT_EQ ( other.Read ( "slot.bin" ), "new" );
+	EXPECT_EQ ( other.Read ( "fresh.bin" ), "new" );
+	EXPECT_FALSE ( other.Exists ( "gone" ));
+	for ( const char* link : { "slot", "fresh", "lost" }) {
+		EXPECT_TRUE ( std::filesystem::is_symlink ( mTemp.Path ( link ))) << link;
+	}
+	std::vector < std::string > left;
+	for ( const auto& entry : std::filesystem::directory_iterator ( other.Path ())) left.push_back ( entry.path ().filename ());
+	std::sort ( left.begin (), left.end ());
+	EXPECT_EQ ( left, ( std::vector < std::string > { "fresh.bin", "slot.bin" }));
 }
 
 } // namespace
