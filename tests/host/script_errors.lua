@@ -33,6 +33,20 @@ timer:setListener ( KGETimer.EVENT_TIMER_END_SPAN, function ()
 end )
 timer:start ()
 
+-- a runaway recursion in a coroutine: reported with its line
+local function recurse ( n ) return 1 + recurse ( n + 1 ) end
+KGECoroutine.new ():run ( function () recurse ( 1 ) end )
+
+-- resumed by a script before its first update: the function runs with run's
+-- arguments, and the updates go on from its yield
+local handResumed = KGECoroutine.new ()
+handResumed:run ( function ( argument )
+	print ( "resumed by hand with " .. argument )
+	print ( "then updated with step " .. coroutine.yield ( "yielded" ))
+end, "run's argument" )
+local resumed, answer = coroutine.resume ( handResumed:getLuaCoroutine ())
+print ( "the hand resume answers " .. tostring ( resumed ) .. " " .. tostring ( answer ))
+
 KGECoroutine.new ():run ( function ()
 	for _ = 1, 10 do coroutine.yield () end
 	print ( "frames went on" )

@@ -22,14 +22,15 @@ for program in "$1" "$2"; do
 	status=$?
 	[ "$status" -eq 0 ] || fail "$name: exit status $status"
 	[ ! -s "$name.err" ] || fail "$name: standard error: $(head -c 2000 "$name.err")"
-	for line in "No such attribute" "main_error.lua:2: main chunk failed" "frames went on"; do
+	for line in "No such attribute" "main_error.lua:2: main chunk failed" "frames went on" \
+			"resumed by hand with run's argument" "the hand resume answers true yielded" "then updated with step 0"; do
 		grep -qxF -- "$line" "$name.txt" || fail "$name: no output line: $line"
 	done
-	for text in "coroutine failed" "callback failed" "script_errors.lua:20: attempt to index a boolean value"; do
+	for text in "coroutine failed" "callback failed" "script_errors.lua:20: attempt to index a boolean value" "script_errors.lua:37: stack overflow"; do
 		grep -qF -- "$text" "$name.txt" || fail "$name: no report of: $text"
 	done
 	grep -qE -- "^	[^ ]*script_errors.lua:20 in function 'index'$" "$name.txt" || fail "$name: the coroutine's failing frame has no line"
-	[ "$(grep -cx 'stack traceback:' "$name.txt")" -ge 4 ] || fail "$name: not every report has its stack traceback"
+	[ "$(grep -cx 'stack traceback:' "$name.txt")" -ge 5 ] || fail "$name: not every report has its stack traceback"
 done
 
 release=$(basename "$1").txt

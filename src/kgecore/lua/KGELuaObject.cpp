@@ -171,6 +171,9 @@ void KGELuaObject::CreateUserdata ( KGELuaState& state ) {
 
 //----------------------------------------------------------------//
 // Later script access to the userdata reaches the missing-object report.
+// Destructors come here, where no Lua error may unwind: the userdata lets go
+// of the object first, which allocates nothing, and when memory runs out it
+// keeps its metatable, whose methods then find no object.
 void KGELuaObject::DetachUserdata () {
 
 	if ( this->mUserdata.IsNil ()) return;
@@ -179,12 +182,16 @@ void KGELuaObject::DetachUserdata () {
 	if ( state.IsNull () ) return;
 	if ( this->mUserdata.Push ( state )) {
 		ClearObjectHandle ( state, -1 );
-		lua_newtable ( state );
-		for ( const char* name : { "__index", "__newindex", "__tostring" }) {
-			lua_pushcfunction ( state, MissingObjectHandler );
-			lua_setfield ( state, -2, name );
-		}
-		lua_setmetatable ( state, -2 );
+		state.RunProtected ( "KGELuaObject: detaching a userdata", [ this ]( lua_State* L ) {
+			KGELuaState protectedState ( L );
+			this->mUserdata.Push ( protectedState );
+			lua_newtable ( L );
+			for ( const char* name : { "__index", "__newindex", "__tostring" }) {
+				lua_pushcfunction ( L, MissingObjectHandler );
+				lua_setfield ( L, -2, name );
+			}
+			lua_setmetatable ( L, -2 );
+		});
 	}
 	this->mUserdata.Clear ();
 }

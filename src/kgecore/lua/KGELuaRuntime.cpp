@@ -13,6 +13,7 @@
 
 #include <cctype>
 #include <cstring>
+#include <new>
 #include <vector>
 
 namespace {
@@ -56,6 +57,20 @@ std::string KeyPath ( lua_State* L, const std::string& path, int key ) {
 	}
 	lua_pop ( L, 1 );
 	return path + "[" + text + "]";
+}
+
+//----------------------------------------------------------------//
+// The host's report of a script error. One that runs out of native memory
+// leaves a fixed line on standard error in its place.
+void ReportToHost ( KGEHostCallbacks::ErrorTracebackFunc report, const char* message, lua_State* L, int level ) {
+	try {
+		report ( message, L, level );
+	}
+	catch ( const std::bad_alloc& ) {
+		fputs ( "KGELuaRuntime: not enough memory to report a script error: ", stderr );
+		fputs ( message, stderr );
+		fputs ( "\n", stderr );
+	}
 }
 
 //----------------------------------------------------------------//
@@ -549,24 +564,9 @@ void KGELuaRuntime::ReportFinalizerError ( lua_State* L ) {
 bool KGELuaRuntime::RunCollection ( int what, int data ) {
 
 	if ( !this->IsOpen ()) return false;
-
-	struct Collection {
-		int     mWhat;
-		int     mData;
-	} collection = { what, data };
-
-	lua_State* L = this->mMainState;
-	int status = lua_cpcall ( L, []( lua_State* protectedState ) {
-		const Collection* run = static_cast < const Collection* >( lua_touserdata ( protectedState, 1 ));
-		lua_gc ( protectedState, run->mWhat, run->mData );
-		return 0;
-	}, &collection );
-
-	if ( status == 0 ) return true;
-	const char* message = lua_tostring ( L, -1 );
-	KGELogMgr::Log ( KGELogMgr::LOG_ERROR, "KGELuaRuntime: the collection failed: %s", message ? message : "(not a string)" );
-	lua_pop ( L, 1 );
-	return false;
+	return this->mMainState.RunProtected ( "KGELuaRuntime: the collection", [ what, data ]( lua_State* L ) {
+		lua_gc ( L, what, data );
+	});
 }
 
 //----------------------------------------------------------------//
@@ -671,19 +671,19 @@ void KGELuaRuntime::ReportScriptError ( lua_State* L, const char* message, int l
 	++sScriptErrorReports;
 	KGEHostCallbacks::ErrorTracebackFunc report = KGEHostCallbacks::Get ().mErrorTraceback;
 	if ( report ) {
-		report ( message, L, level );
+		ReportToHost ( report, message, L, level );
 	}
 
+	// protected: the report may be of memory running out
 	KGELuaRuntime* runtime = KGEGlobals::Find < KGELuaRuntime >();
 	if ( runtime && !runtime->mTracebackFunc.IsNil ()) {
-		KGELuaState state ( L );
-		if ( runtime->mTracebackFunc.Push ( state )) {
-			state.PushString ( message );
-			state.DebugCall ( 1, 0 );
-		}
-		else {
-			state.PopValues ( 1 );
-		}
+		KGELuaState ( L ).RunProtected ( "KGELuaRuntime: calling the traceback function", [ runtime, message ]( lua_State* protectedL ) {
+			KGELuaState state ( protectedL );
+			if ( runtime->mTracebackFunc.Push ( state )) {
+				state.PushString ( message );
+				state.DebugCall ( 1, 0 );
+			}
+		});
 	}
 }
 

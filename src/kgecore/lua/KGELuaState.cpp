@@ -723,6 +723,16 @@ int KGELuaState::DebugCall ( int argCount, int resultCount ) {
 }
 
 //----------------------------------------------------------------//
+bool KGELuaState::RunProtectedCall ( const char* what, lua_CFunction call, void* work ) {
+
+	if ( lua_cpcall ( this->mState, call, work ) == 0 ) return true;
+	const char* message = lua_type ( this->mState, -1 ) == LUA_TSTRING ? lua_tostring ( this->mState, -1 ) : "(not a string)";
+	KGELogMgr::Log ( KGELogMgr::LOG_ERROR, "%s failed: %s", what, message );
+	lua_pop ( this->mState, 1 );
+	return false;
+}
+
+//----------------------------------------------------------------//
 int KGELuaState::RunString ( const void* bytes, size_t length, int argCount, int resultCount ) {
 
 	lua_getglobal ( this->mState, "loadstring" );

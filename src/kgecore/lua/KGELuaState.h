@@ -268,6 +268,13 @@ public:
 	// calls
 	int             DebugCall               ( int argCount, int resultCount );
 	int             RunString               ( const void* bytes, size_t length, int argCount, int resultCount );
+	// Runs native work on the state inside a protected call, for code that no
+	// Lua error may unwind (destructors, error reports): a memory error stops
+	// the work where it is, is logged after the text given, and answers false.
+	// The work gets the state with a stack of its own.
+	template < typename WORK >
+	bool            RunProtected            ( const char* what, WORK&& work );
+	bool            RunProtectedCall        ( const char* what, lua_CFunction call, void* work );
 
 	// errors and tracebacks
 	void            BuildStackTrace         ( int level, std::string& out, bool header );
@@ -312,6 +319,16 @@ TYPE KGELuaState::FieldValueOr ( int index, const char* name, TYPE fallback ) {
 	TYPE value = this->ValueOr < TYPE >( -1, fallback );
 	this->PopValues ( 1 );
 	return value;
+}
+
+//----------------------------------------------------------------//
+template < typename WORK >
+bool KGELuaState::RunProtected ( const char* what, WORK&& work ) {
+	using Work = std::remove_reference_t < WORK >;
+	return this->RunProtectedCall ( what, []( lua_State* L ) {
+		( *static_cast < Work* >( lua_touserdata ( L, 1 )))( L );
+		return 0;
+	}, &work );
 }
 
 //================================================================//

@@ -4,6 +4,7 @@
 #include "kgecore/core/KGELogMgr.h"
 #include "uslscore/profile/USProfilerScope.h"
 
+#include <cstring>
 #include <optional>
 
 KGECoroutine::ThreadCreatedHook KGECoroutine::sThreadCreatedHook = nullptr;
@@ -12,9 +13,81 @@ KGECoroutine* KGECoroutine::sResuming = nullptr;
 
 namespace {
 
-// The registry key of Lua's own xpcall, taken when the class is registered,
-// before a script can replace the global.
-char sXpcallKey = 0;
+// The registry key of the function that makes a thread's function, made when
+// the class is registered from Lua's own functions, before a script can
+// replace the globals.
+char sThreadFunctionMakerKey = 0;
+
+// Given xpcall, unpack, select and error, answers the maker. The function it
+// makes runs f with the arguments given under xpcall with the handler, and
+// answers as f does or raises f's error value anew once the handler has seen
+// it: a script's resume answers as for a thread of coroutine.create.
+const char sThreadFunctionMaker [] =
+	"local xpcall, unpack, select, error = ...\n"
+	"local function finish ( ok, ... )\n"
+	"    if ok then return ... end\n"
+	"    error (( ... ), 0 )\n"
+	"end\n"
+	"return function ( f, handler, ... )\n"
+	"    local n, args = select ( '#', ... ), { ... }\n"
+	"    return function ()\n"
+	"        return finish ( xpcall ( f, handler, unpack ( args, 1, n )))\n"
+	"    end\n"
+	"end\n";
+
+// Where a coroutine's thread stands between the engine's resumes: a script
+// may resume it too.
+enum ThreadStand {
+	THREAD_NEW,             // its function not started
+	THREAD_SUSPENDED,       // yielded
+	THREAD_RUNNING,         // running, or waiting on a thread it resumed
+	THREAD_ENDED,           // returned or failed
+};
+
+//----------------------------------------------------------------//
+ThreadStand StandOf ( lua_State* thread ) {
+
+	int status = lua_status ( thread );
+	if ( status == LUA_YIELD ) return THREAD_SUSPENDED;
+	if ( status != 0 ) return THREAD_ENDED;
+	lua_Debug frame;
+	if ( lua_getstack ( thread, 0, &frame )) return THREAD_RUNNING;
+	return lua_gettop ( thread ) > 0 ? THREAD_NEW : THREAD_ENDED;
+}
+
+//----------------------------------------------------------------//
+// The text of the error value at the index, read without allocating: the
+// error may be that memory ran out. A number is written into the buffer.
+const char* ErrorText ( lua_State* L, int index, char* buffer, size_t size ) {
+
+	switch ( lua_type ( L, index )) {
+		case LUA_TSTRING:
+			return lua_tostring ( L, index );
+		case LUA_TNUMBER:
+			snprintf ( buffer, size, LUA_NUMBER_FMT, lua_tonumber ( L, index ));
+			return buffer;
+	}
+	return "<nil error>";
+}
+
+//----------------------------------------------------------------//
+// LuaJIT raises a stack overflow found as a function starts without a
+// position, the starting frame being gone: the position of the first frame
+// under the handler that has a line stands in, as every other error has one.
+void AddStackOverflowPosition ( lua_State* L ) {
+
+	static const char* const sOverflow = "stack overflow";
+	if (( lua_type ( L, 1 ) != LUA_TSTRING ) || ( strcmp ( lua_tostring ( L, 1 ), sOverflow ) != 0 )) return;
+
+	lua_Debug frame;
+	for ( int level = 1; lua_getstack ( L, level, &frame ); ++level ) {
+		if ( lua_getinfo ( L, "Sl", &frame ) && ( frame.currentline > 0 )) {
+			lua_pushfstring ( L, "%s:%d: %s", frame.short_src, frame.currentline, sOverflow );
+			lua_replace ( L, 1 );
+			return;
+		}
+	}
+}
 
 } // namespace
 
@@ -77,8 +150,11 @@ void KGECoroutine::OnUpdate ( float step ) {
 		namedScope.emplace ( name );
 	}
 
-	// the thread's own script may run the coroutine anew, replacing mState
+	// a script's resume is running the thread: it goes on once it yields
 	lua_State* thread = this->mState;
+	if ( StandOf ( thread ) == THREAD_RUNNING ) return;
+
+	// the thread's own script may run the coroutine anew, replacing mState
 	int status = this->Resume ( thread, step );
 	if (( status != 0 ) && ( status != LUA_YIELD )) {
 		if ( !this->mIsErrorReported ) {
@@ -96,76 +172,82 @@ void KGECoroutine::OnUpdate ( float step ) {
 }
 
 //----------------------------------------------------------------//
-// Starts the thread's stack as xpcall, the function at index 2 of L and the
-// error handler, for the arguments to follow; false, with nothing pushed,
-// when Lua's xpcall was not taken at registration.
-bool KGECoroutine::PushGuardedFunction ( lua_State* L, lua_State* thread ) {
+// Kept for getLuaCoroutine: the error value on top of the thread. Nothing is
+// kept when memory runs out.
+void KGECoroutine::KeepErrorValue ( lua_State* thread ) {
 
-	lua_pushlightuserdata ( thread, &sXpcallKey );
-	lua_rawget ( thread, LUA_REGISTRYINDEX );
-	if ( !lua_isfunction ( thread, -1 )) {
-		lua_pop ( thread, 1 );
+	KGELuaRuntime* runtime = KGELuaRuntime::FindOpen ();
+	if ( !runtime ) return;
+
+	KGELuaStateGuard state = runtime->ScopedState ();
+	state.RunProtected ( "KGECoroutine: keeping the error value", [ this, thread ]( lua_State* L ) {
+		KGELuaState protectedState ( L );
+		lua_pushvalue ( thread, -1 );
+		lua_xmove ( thread, L, 1 );
+		this->SetMemberRef ( protectedState, -1, this->mErrorRef );
+	});
+}
+
+//----------------------------------------------------------------//
+// Replaces the function at index 2 of L and the arguments above it by the
+// thread's function made of them; false, with L as it was, when the maker
+// was not made at registration.
+bool KGECoroutine::PushThreadFunction ( lua_State* L ) {
+
+	int argCount = lua_gettop ( L ) - 2;
+	lua_pushlightuserdata ( L, &sThreadFunctionMakerKey );
+	lua_rawget ( L, LUA_REGISTRYINDEX );
+	if ( !lua_isfunction ( L, -1 )) {
+		lua_pop ( L, 1 );
 		return false;
 	}
-	lua_pushvalue ( L, 2 );
-	lua_xmove ( L, thread, 1 );
-	lua_pushcfunction ( thread, ThreadErrorHandler );
+	lua_insert ( L, 2 );
+	lua_pushcfunction ( L, ThreadErrorHandler );
+	lua_insert ( L, 4 );
+	lua_call ( L, argCount + 2, 1 );
 	return true;
 }
 
 //----------------------------------------------------------------//
 // The error value on top of the thread goes to the host's error report and
 // the script's traceback function, and is kept for getLuaCoroutine. The
-// level is that of the failing code on the thread's stack.
+// level is that of the failing code on the thread's stack. Nothing here
+// allocates outside a protected call: the thread may have died of memory
+// exhaustion.
 void KGECoroutine::ReportError ( lua_State* thread, int level ) {
 
-	int type = lua_type ( thread, -1 );
-	std::string message = (( type == LUA_TSTRING ) || ( type == LUA_TNUMBER )) ? lua_tostring ( thread, -1 ) : "<nil error>";
-
-	KGELuaRuntime* runtime = KGELuaRuntime::FindOpen ();
-	if ( runtime ) {
-		KGELuaStateGuard state = runtime->ScopedState ();
-		lua_pushvalue ( thread, -1 );
-		lua_xmove ( thread, state, 1 );
-		this->SetMemberRef ( state, -1, this->mErrorRef );
-	}
-	KGELuaRuntime::ReportScriptError ( thread, message.c_str (), level );
+	char number [ 32 ];
+	const char* message = ErrorText ( thread, -1, number, sizeof ( number ));
+	this->KeepErrorValue ( thread );
+	KGELuaRuntime::ReportScriptError ( thread, message, level );
 }
 
 //----------------------------------------------------------------//
-// The first resume passes the arguments given to run; every later one the
-// step, which becomes the result of the yield that suspended the thread.
-// Values the thread yields or returns are dropped. A guarded thread whose
-// xpcall caught an error has returned false and the error value: that is a
-// failure with the value alone on the stack, which leaves the thread dead
-// once it is popped.
+// A new thread's first resume starts its function, which takes no values;
+// every later one passes the step, which becomes the result of the yield
+// that suspended the thread. Values the thread yields or returns are
+// dropped. A thread that a script's resume ended is not resumed: it ends as
+// if it had returned, with no report.
 int KGECoroutine::Resume ( lua_State* thread, float step ) {
+
+	ThreadStand stand = StandOf ( thread );
+	if ( stand == THREAD_ENDED ) return 0;
 
 	KGECoroutine* outer = sResuming;
 	sResuming = this;
 	this->mResumedThread = thread;
 	this->mIsErrorReported = false;
 
-	int status;
-	if ( this->mIsFirstRun ) {
-		u32 narg = this->mNarg;
-		this->mNarg = 0;
-		this->mIsFirstRun = false;
-		status = lua_resume ( thread, ( int )narg );
-	}
-	else {
+	int argCount = 0;
+	if ( stand == THREAD_SUSPENDED ) {
 		lua_pushnumber ( thread, step );
-		status = lua_resume ( thread, 1 );
+		argCount = 1;
 	}
+	int status = lua_resume ( thread, argCount );
+
 	this->mResumedThread = nullptr;
 	sResuming = outer;
 
-	bool caught = ( status == 0 ) && this->mIsGuarded && lua_isboolean ( thread, 1 ) && !lua_toboolean ( thread, 1 );
-	if ( caught ) {
-		lua_settop ( thread, 2 );
-		lua_remove ( thread, 1 );
-		return LUA_ERRRUN;
-	}
 	if (( status == 0 ) || ( status == LUA_YIELD )) {
 		lua_settop ( thread, 0 );
 	}
@@ -211,6 +293,7 @@ void KGECoroutine::SetThreadCreatedHook ( ThreadCreatedHook hook ) {
 int KGECoroutine::ThreadErrorHandler ( lua_State* L ) {
 
 	lua_settop ( L, 1 );
+	AddStackOverflowPosition ( L );
 	KGECoroutine* self = sResuming;
 	if ( self && ( self->mResumedThread == L )) {
 		self->mIsErrorReported = true;
@@ -263,8 +346,13 @@ void KGECoroutine::RegisterInterfaceTable ( KGELuaState& state ) {
 	}
 	state.PopValues ( 1 );
 
-	lua_pushlightuserdata ( state, &sXpcallKey );
-	lua_getglobal ( state, "xpcall" );
+	lua_pushlightuserdata ( state, &sThreadFunctionMakerKey );
+	if ( luaL_loadbuffer ( state, sThreadFunctionMaker, sizeof ( sThreadFunctionMaker ) - 1, "=KGECoroutine" ) == 0 ) {
+		for ( const char* name : { "xpcall", "unpack", "select", "error" }) {
+			lua_getglobal ( state, name );
+		}
+		lua_call ( state, 4, 1 );
+	}
 	lua_rawset ( state, LUA_REGISTRYINDEX );
 }
 
@@ -318,8 +406,11 @@ int KGECoroutine::_getLuaCoroutine ( lua_State* L ) {
 
 //----------------------------------------------------------------//
 // lua: coroutine:run ( func, ... )
-// The function and its arguments move onto a new thread, resumed first in
-// the next update; the coroutine starts under the root.
+// The function and its arguments go to a new thread, started in the next
+// update; the coroutine starts under the root. A script may resume the
+// thread (from getLuaCoroutine) before then: it runs the function with these
+// arguments, as a thread of coroutine.create would, and the updates go on
+// from where the thread stands.
 int KGECoroutine::_run ( lua_State* L ) {
 	KGE_LUA_SETUP ( KGECoroutine, "UF" )
 
@@ -335,12 +426,15 @@ int KGECoroutine::_run ( lua_State* L ) {
 		self->SetDebugInfo ( L, 2 );
 	}
 
+	if ( !PushThreadFunction ( L )) {
+		KGELogMgr::Log ( KGELogMgr::LOG_ERROR, "KGECoroutine:run: the class was registered without Lua's base library" );
+		return 0;
+	}
+
 	if ( sIsFirstCoroutine ) {
 		sIsFirstCoroutine = false;
 		self->mProfilerName = USHashedString ( "main()" );
 	}
-
-	u32 narg = ( u32 )( state.StackTop () - 2 );
 
 	self->mState = lua_newthread ( L );
 	if ( sThreadCreatedHook ) {
@@ -349,18 +443,7 @@ int KGECoroutine::_run ( lua_State* L ) {
 	self->SetMemberRef ( state, -1, self->mRef );
 	self->ClearMemberRef ( self->mErrorRef );
 	state.PopValues ( 1 );
-
-	// the first resume calls xpcall ( function, handler, ... ) when guarded
-	self->mIsGuarded = PushGuardedFunction ( L, self->mState );
-	if ( self->mIsGuarded ) {
-		lua_xmove ( L, self->mState, ( int )narg );
-		self->mNarg = narg + 2;
-	}
-	else {
-		lua_xmove ( L, self->mState, ( int )narg + 1 );
-		self->mNarg = narg;
-	}
-	self->mIsFirstRun = true;
+	lua_xmove ( L, self->mState, 1 );
 
 	self->Start ();
 	return 0;

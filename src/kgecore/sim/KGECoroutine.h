@@ -12,11 +12,14 @@
 // next step, or blocks on another action until that one finishes. Errors in
 // the thread go to the host's error report and stop the coroutine.
 //
-// The thread runs its function under Lua's own xpcall, whose message handler
-// reports an error before the thread unwinds: the printed traceback and the
-// debugger show the failing frame with its line and locals, which a dead
-// LuaJIT thread no longer has. A script that resumes the thread itself (from
-// getLuaCoroutine) gets xpcall's answers and reports its errors itself.
+// The thread holds one function, which runs the coroutine's function with
+// run's arguments under Lua's own xpcall, whose message handler reports an
+// error before the thread unwinds: the printed traceback and the debugger
+// show the failing frame with its line and locals, which a dead LuaJIT thread
+// no longer has. A script may resume the thread itself (from getLuaCoroutine),
+// before the first update too: it gets the answers of a thread made by
+// coroutine.create and reports its errors itself, and the engine's updates
+// go on from where the thread stands.
 class KGECoroutine :
 	public KGEAction {
 public:
@@ -30,10 +33,7 @@ private:
 	KGELuaMemberRef     mRef;           // the thread, kept in the private table
 	KGELuaMemberRef     mErrorRef;      // the error value of the last failed resume
 	lua_State*          mState = nullptr;
-	u32                 mNarg = 0;          // values the first resume passes
 	std::string         mDebugInfo;
-	bool                mIsFirstRun = true;
-	bool                mIsGuarded = false;         // the thread runs its function under xpcall
 	bool                mIsErrorReported = false;   // the handler reported the last resume's error
 	lua_State*          mResumedThread = nullptr;   // the thread an update is resuming now
 	USHashedString      mProfilerName;
@@ -44,10 +44,11 @@ private:
 
 	//----------------------------------------------------------------//
 	void            DropThread              ();
+	void            KeepErrorValue          ( lua_State* thread );
 	void            ReportError             ( lua_State* thread, int level );
 	int             Resume                  ( lua_State* thread, float step );
 	void            SetDebugInfo            ( lua_State* L, int index );
-	static bool     PushGuardedFunction     ( lua_State* L, lua_State* thread );
+	static bool     PushThreadFunction      ( lua_State* L );
 	static int      ThreadErrorHandler      ( lua_State* L );
 
 	//----------------------------------------------------------------//

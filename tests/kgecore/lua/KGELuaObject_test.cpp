@@ -1,5 +1,7 @@
 #include "kgecore/core/KGEFoo.h"
 #include "kgecore/core/KGEFooMgr.h"
+#include "kgecore/image/KGEImage.h"
+#include "support/FailingAlloc.h"
 #include "support/LuaScriptFixture.h"
 
 #include <cstdio>
@@ -270,6 +272,39 @@ TEST_F ( KGELuaObjectTest, RetainedMembersKeepTheirLuaFace ) {
 
 	owner->mHeld.Set ( *owner, nullptr );
 	owner->Release ();
+}
+
+//----------------------------------------------------------------//
+// Objects destroyed while the VM refuses to grow anything (an image, and an
+// owner letting go of its member): each lets go of its Lua face all the
+// same, whose userdata then holds nothing and otherwise stays as it was; the
+// script that deleted them goes on, and the VM still collects and compiles.
+TEST_F ( KGELuaObjectTest, ObjectsDestroyedWhileMemoryRunsOutLeaveTheirFacesEmpty ) {
+
+	RegisterClass < KGEImage >();
+	FailingAlloc refusing;
+	refusing.RegisterRefuseGrowth ( mState );
+	s32 before = mRuntime->GetObjectCount ();
+
+	Owner* owner = new Owner ();
+	mState.PushObject ( owner );
+	lua_setglobal ( mState, "owner" );
+	Script ( "image = KGEImage.new () member = KGEFoo.new ()" );
+	owner->mHeld.Set ( *owner, ObjectOf ( "member" ));
+
+	Script (
+		"refuseGrowth ( true )\n"
+		"kge.deleteLuaData ( image )\n"
+		"kge.deleteLuaData ( owner )\n"
+		"refuseGrowth ( false )\n"
+		"assert ( select ( '#', image:getClassName ()) == 0 and select ( '#', owner:getClassName ()) == 0 )\n"
+		"assert ( member:getClassName () == 'KGEFoo' )\n" );
+	EXPECT_EQ ( mRuntime->GetObjectCount (), before + 1 );
+	EXPECT_TRUE ( Logged ( "not enough memory" ));
+
+	ASSERT_EQ ( Eval ( VM_STILL_COLLECTS_AND_COMPILES ), 0 );
+	EXPECT_TRUE ( lua_toboolean ( mState, -1 ));
+	mState.SetStackTop ( 0 );
 }
 
 //----------------------------------------------------------------//

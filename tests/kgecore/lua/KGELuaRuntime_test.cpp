@@ -1,3 +1,4 @@
+#include "support/FailingAlloc.h"
 #include "support/LuaFixture.h"
 #include "support/ProfilerZones.h"
 #include "support/TestClock.h"
@@ -40,27 +41,11 @@ TEST_F ( KGELuaRuntimeTest, AllocatedBytesFollowTheVM ) {
 }
 
 //----------------------------------------------------------------//
-// Fails the n-th allocation the VM asks for, then passes through again; or
-// every one while growth is refused.
-struct FailingAlloc {
-	lua_Alloc       mAlloc = nullptr;
-	void*           mUserdata = nullptr;
-	int             mCountdown = 0;
-	bool            mRefuseGrowth = false;
-
-	static void* Alloc ( void* userdata, void* block, size_t oldSize, size_t newSize ) {
-		FailingAlloc* self = static_cast < FailingAlloc* >( userdata );
-		if ( newSize > oldSize && ( self->mRefuseGrowth || --self->mCountdown == 0 )) return nullptr;
-		return self->mAlloc ( self->mUserdata, block, oldSize, newSize );
-	}
-};
-
 // Allocations are failed only inside the protected call: outside one, a failed
 // allocation reaches the panic handler, as any unprotected Lua error does.
 TEST_F ( KGELuaRuntimeTest, EachFailedAllocationIsACleanMemoryError ) {
 
 	FailingAlloc failing;
-	failing.mAlloc = lua_getallocf ( mState, &failing.mUserdata );
 	ASSERT_EQ ( luaL_dostring ( mState, "task = function () local t = {} for i = 1, 200 do t [ i ] = tostring ( i ) .. 'x' end return #t end" ), 0 );
 
 	int memoryErrors = 0;
@@ -69,9 +54,9 @@ TEST_F ( KGELuaRuntimeTest, EachFailedAllocationIsACleanMemoryError ) {
 		mState.PushString ( "below" );
 		lua_getglobal ( mState, "task" );
 		failing.mCountdown = n;
-		lua_setallocf ( mState, FailingAlloc::Alloc, &failing );
+		failing.Install ( mState );
 		status = mState.DebugCall ( 0, 1 );
-		lua_setallocf ( mState, failing.mAlloc, failing.mUserdata );
+		failing.Uninstall ( mState );
 
 		ASSERT_TRUE ( status == 0 || status == LUA_ERRMEM ) << "allocation " << n << " status " << status;
 		if ( status ) {
@@ -191,14 +176,13 @@ TEST_F ( KGELuaRuntimeGCTest, AStepThatRaisesLeavesItsZone ) {
 					  "local t = {} for i = 1, 100000 do t [ i ] = 'string ' .. i end" ), 0 );
 	mRuntime->SetGCProfilingEnabled ( true );
 	FailingAlloc refusing;
-	refusing.mAlloc = lua_getallocf ( mState, &refusing.mUserdata );
 	refusing.mRefuseGrowth = true;
 
 	std::vector < std::string > zones = ProfilerZonesOf ([ & ] {
 		lua_getglobal ( mState, "steps" );
-		lua_setallocf ( mState, FailingAlloc::Alloc, &refusing );
+		refusing.Install ( mState );
 		EXPECT_EQ ( mState.DebugCall ( 0, 1 ), 0 );
-		lua_setallocf ( mState, refusing.mAlloc, refusing.mUserdata );
+		refusing.Uninstall ( mState );
 		EXPECT_GT ( mState.ValueOr < u32 >( -1, 0 ), 0u ) << "steps raised";
 		mState.PopValues ( 1 );
 	});

@@ -1,6 +1,8 @@
 #include "SimFixture.h"
+#include "support/FailingAlloc.h"
 
 #include <cstring>
+#include <new>
 
 namespace {
 
@@ -189,10 +191,10 @@ TEST_F ( KGECoroutineTest, ErrorsOfCoroutinesStartedInsideOthersKeepTheirLines )
 }
 
 //----------------------------------------------------------------//
-// A script that resumes a coroutine's thread itself gets what the thread's
-// xpcall answers: true and the function's results, or true, false and the
-// error value. The engine reports nothing: the error is the script's.
-TEST_F ( KGECoroutineTest, AThreadResumedByAScriptAnswersAsItsXpcallDoes ) {
+// A script that resumes a coroutine's thread itself gets what a thread of
+// coroutine.create answers: true and the function's results, or false and
+// the error value. The engine reports nothing: the error is the script's.
+TEST_F ( KGECoroutineTest, AThreadResumedByAScriptAnswersAsCoroutineCreatesDo ) {
 	Script (
 		"local function threadOf ( ... )\n"
 		"    local co = KGECoroutine.new ()\n"
@@ -206,12 +208,90 @@ TEST_F ( KGECoroutineTest, AThreadResumedByAScriptAnswersAsItsXpcallDoes ) {
 		"threads = { fail = threadOf ( 1 ), ['end'] = threadOf ( 1 ) }\n" );
 	Step ( 0.1f );
 	Script (
-		"local resumed, failed, value = coroutine.resume ( threads.fail, 'fail' )\n"
-		"assert ( resumed == true and failed == false and value.code == 7 )\n"
+		"local resumed, value = coroutine.resume ( threads.fail, 'fail' )\n"
+		"assert ( resumed == false and value.code == 7 )\n"
 		"local results = { coroutine.resume ( threads [ 'end' ], 'end' ) }\n"
-		"assert ( #results == 4 and results [ 1 ] == true and results [ 2 ] == true and results [ 3 ] == 'end' and results [ 4 ] == 'done' )\n"
+		"assert ( #results == 3 and results [ 1 ] == true and results [ 2 ] == 'end' and results [ 3 ] == 'done' )\n"
 		"assert ( coroutine.status ( threads.fail ) == 'dead' and coroutine.status ( threads [ 'end' ]) == 'dead' )\n" );
 	EXPECT_TRUE ( LuaReports::Errors ().empty ());
+}
+
+//----------------------------------------------------------------//
+struct HandResumeCase {
+	const char*     mRun;           // what co:run is given; note ( ... ) logs values
+	const char*     mAnswers;       // what the script's resume answers
+	const char*     mLog;           // what the function logged after two updates
+};
+
+class KGECoroutineHandResume :
+	public KGECoroutineTest,
+	public ::testing::WithParamInterface < HandResumeCase > {};
+
+// Resumed by a script before its first update, the thread runs the function
+// with run's arguments and answers as a thread of coroutine.create would; the
+// engine's updates go on from where the thread stands, and a thread that
+// ended under the script's resume ends the coroutine with no report of the
+// engine's.
+TEST_P ( KGECoroutineHandResume, GoesOnFromWhereTheThreadStands ) {
+	const HandResumeCase& c = GetParam ();
+	Script (
+		"log = {}\n"
+		"local function texts ( ... )\n"
+		"    local t = {}\n"
+		"    for i = 1, select ( '#', ... ) do t [ i ] = tostring ( select ( i, ... )) end\n"
+		"    return t\n"
+		"end\n"
+		"local function note ( ... ) for _, text in ipairs ( texts ( ... )) do log [ #log + 1 ] = text end end\n"
+		"co = KGECoroutine.new ()\n"
+		"co:run ( " + std::string ( c.mRun ) + " )\n"
+		"answers = table.concat ( texts ( coroutine.resume ( co:getLuaCoroutine ())), ' ' )\n" );
+	Step ( 0.25f );
+	Step ( 0.25f );
+	EXPECT_EQ ( Text ( "answers" ), c.mAnswers );
+	EXPECT_EQ ( Text ( "table.concat ( log, ' ' )" ), c.mLog );
+	EXPECT_EQ ( Text ( "co:isActive ()" ), "false" );
+	EXPECT_EQ ( Text ( "coroutine.status ( co:getLuaCoroutine ())" ), "dead" );
+	EXPECT_EQ ( Text ( "select ( 2, co:getLuaCoroutine ())" ), "nil" );
+	EXPECT_TRUE ( LuaReports::Errors ().empty ()) << ReportedErrors ();
+}
+
+INSTANTIATE_TEST_SUITE_P ( Values, KGECoroutineHandResume, ::testing::Values (
+	HandResumeCase { "function ( ... ) note ( 'ran', select ( '#', ... )) note ( coroutine.yield ()) note ( coroutine.yield ()) end",
+		"true", "ran 0 0 0.25" },
+	HandResumeCase { "function ( a, b ) note ( a, b ) note ( coroutine.yield ( a + b )) note ( coroutine.yield ()) end, 1, 2",
+		"true 3", "1 2 0 0.25" },
+	HandResumeCase { "function ( a, b ) note ( a ) return a, b end, 7, 'done'",
+		"true 7 done", "7" },
+	HandResumeCase { "function () note ( 'ran' ) error ( 'mine', 0 ) end",
+		"false mine", "ran" }
+));
+
+//----------------------------------------------------------------//
+// An update that meets its thread running (a script resumed it by hand and
+// steps the engine from inside it, there or from a thread it resumed) leaves
+// the thread alone; the next update resumes it from its yield.
+TEST_F ( KGECoroutineTest, AnUpdateLeavesARunningThreadAlone ) {
+	lua_register ( mState, "step", []( lua_State* L ) {
+		KGEGlobals::Find < KGEActionMgr >()->Update ( 0.5f );
+		return 0;
+	});
+	for ( const char* stepInside : { "step ()", "coroutine.wrap ( function () step () end ) ()" }) {
+		SCOPED_TRACE ( stepInside );
+		Script (
+			"log = {}\n"
+			"co = KGECoroutine.new ()\n"
+			"co:run ( function ()\n"
+			"    log [ #log + 1 ] = 'ran'\n"
+			"    " + std::string ( stepInside ) + "\n"
+			"    log [ #log + 1 ] = coroutine.yield ( 'stepped' )\n"
+			"end )\n"
+			"local resumed, answer = coroutine.resume ( co:getLuaCoroutine ())\n"
+			"assert ( resumed and answer == 'stepped' and co:isActive ())\n" );
+		Step ( 0.25f );
+		EXPECT_EQ ( Text ( "table.concat ( log, ' ' )" ), "ran 0.25" );
+		EXPECT_EQ ( Text ( "co:isActive ()" ), "false" );
+	}
+	EXPECT_TRUE ( LuaReports::Errors ().empty ()) << ReportedErrors ();
 }
 
 //----------------------------------------------------------------//
@@ -356,6 +436,89 @@ TEST_F ( KGECoroutineTest, ThreadInfoNamesTheFunctionBySource ) {
 	mState.SetStackTop ( 0 );
 	EXPECT_EQ ( info.rfind ( "Lua:", 0 ), 0u ) << info;
 	EXPECT_NE ( info.find ( ":2" ), std::string::npos ) << info;
+}
+
+//----------------------------------------------------------------//
+// A runaway recursion that ends a coroutine is reported as any other error
+// is, from the failing thread's frames and with the failing line in the
+// message and in the error value kept; every run, compiler on and off.
+TEST_F ( KGECoroutineTest, AStackOverflowIsReportedWithItsPosition ) {
+	KGEHostCallbacks::Get ().mErrorTraceback = ErrorSight::OnError;
+	ErrorSight::MainState () = mState;
+	for ( const char* compiler : { "on", "off" }) {
+		for ( int run = 1; run <= 20; ++run ) {
+			SCOPED_TRACE ( std::string ( "compiler " ) + compiler + ", run " + std::to_string ( run ));
+			LuaReports::Errors ().clear ();
+			ErrorSight::All ().clear ();
+			Script (
+				"jit." + std::string ( compiler ) + " ()\n"
+				"local function rec ( n ) return 1 + rec ( n + 1 ) end\n"
+				"co = KGECoroutine.new ()\n"
+				"co:run ( function () rec ( 1 ) end )\n" );
+			Step ( 0.1f );
+			ASSERT_EQ ( LuaReports::Errors ().size (), 1u );
+			EXPECT_NE ( LuaReports::Errors ()[ 0 ].mMessage.find ( "]:2: stack overflow" ), std::string::npos ) << LuaReports::Errors ()[ 0 ].mMessage;
+			ASSERT_EQ ( ErrorSight::All ().size (), 1u );
+			EXPECT_EQ ( ErrorSight::All ()[ 0 ].mLine, 2 ) << "the report sees the recursion's frames";
+			EXPECT_NE ( Text ( "select ( 2, co:getLuaCoroutine ())" ).find ( "]:2: stack overflow" ), std::string::npos );
+		}
+	}
+	Script ( "jit.on ()" );
+}
+
+//----------------------------------------------------------------//
+// A coroutine that dies of memory exhaustion is reported while the VM still
+// refuses to grow anything, and a report whose native part runs out of
+// memory falls back to a fixed line: the coroutine stops, the others go on,
+// and the VM still collects and compiles.
+TEST_F ( KGECoroutineTest, ACoroutineDyingOfMemoryExhaustionIsReportedAndTheGameGoesOn ) {
+	struct Case {
+		const char*                         mName;
+		KGEHostCallbacks::ErrorTracebackFunc mReport;
+		bool                                mFallsBack;     // to the fixed line
+	};
+	const Case cases [] = {
+		{ "the VM refuses growth", LuaReports::OnError, false },
+		{ "and so does the native heap", []( const char* message, lua_State* L, int level ) {
+			LuaReports::OnError ( message, L, level );
+			throw std::bad_alloc ();
+		}, true },
+	};
+	FailingAlloc refusing;
+	refusing.RegisterRefuseGrowth ( mState );
+	for ( const Case& c : cases ) {
+		SCOPED_TRACE ( c.mName );
+		LuaReports::Errors ().clear ();
+		KGEHostCallbacks::Get ().mErrorTraceback = c.mReport;
+		Script (
+			"ticks = 0\n"
+			"KGESim.setTraceback ( function ( message ) traced = message end )\n"
+			"ticker = KGECoroutine.new ()\n"
+			"ticker:run ( function () while true do ticks = ticks + 1 coroutine.yield () end end )\n"
+			"hog = KGECoroutine.new ()\n"
+			"hog:run ( function ()\n"
+			"    coroutine.yield ()\n"
+			"    refuseGrowth ( true )\n"
+			"    local t = {} for i = 1, 1e7 do t [ i ] = { i } end\n"
+			"end )\n" );
+		testing::internal::CaptureStderr ();
+		Step ( 0.1f );
+		Step ( 0.1f );
+		refusing.RefuseGrowth ( mState, false );
+		std::string errors = testing::internal::GetCapturedStderr ();
+		ASSERT_EQ ( LuaReports::Errors ().size (), 1u );
+		EXPECT_NE ( LuaReports::Errors ()[ 0 ].mMessage.find ( "not enough memory" ), std::string::npos ) << LuaReports::Errors ()[ 0 ].mMessage;
+		EXPECT_EQ ( errors.find ( "not enough memory to report a script error: not enough memory" ) != std::string::npos, c.mFallsBack ) << errors;
+		EXPECT_EQ ( Text ( "hog:isActive ()" ), "false" );
+
+		Step ( 0.1f );
+		Frame ( 2 );
+		EXPECT_EQ ( Text ( "ticker:isActive () and ticks > 3" ), "true" );
+		ASSERT_EQ ( Eval ( VM_STILL_COLLECTS_AND_COMPILES ), 0 );
+		EXPECT_TRUE ( lua_toboolean ( mState, -1 ));
+		mState.SetStackTop ( 0 );
+		Script ( "ticker:stop ()" );
+	}
 }
 
 } // namespace

@@ -1,0 +1,79 @@
+#ifndef TESTS_FAILING_ALLOC_H
+#define TESTS_FAILING_ALLOC_H
+
+#include "kgecore/lua/KGELuaState.h"
+
+//================================================================//
+// FailingAlloc
+//================================================================//
+// Stands in for a VM's allocator: fails the n-th allocation the VM asks for,
+// then passes through again; or every one that grows a block while growth
+// is refused. Frees and shrinks always reach the VM's own allocator.
+struct FailingAlloc {
+	lua_Alloc       mAlloc = nullptr;
+	void*           mUserdata = nullptr;
+	int             mCountdown = 0;
+	bool            mRefuseGrowth = false;
+	lua_State*      mInstalledIn = nullptr;
+
+	static void* Alloc ( void* userdata, void* block, size_t oldSize, size_t newSize ) {
+		FailingAlloc* self = static_cast < FailingAlloc* >( userdata );
+		if ( newSize > oldSize && ( self->mRefuseGrowth || --self->mCountdown == 0 )) return nullptr;
+		return self->mAlloc ( self->mUserdata, block, oldSize, newSize );
+	}
+
+	// Takes the VM's allocator's place until Uninstall, at the latest until
+	// it goes, so a test that fails half-way leaves no stale allocator.
+	void Install ( lua_State* L ) {
+		this->mAlloc = lua_getallocf ( L, &this->mUserdata );
+		lua_setallocf ( L, Alloc, this );
+		this->mInstalledIn = L;
+	}
+
+	void Uninstall ( lua_State* L ) {
+		lua_setallocf ( L, this->mAlloc, this->mUserdata );
+		this->mInstalledIn = nullptr;
+	}
+
+	~FailingAlloc () {
+		if ( this->mInstalledIn ) {
+			this->Uninstall ( this->mInstalledIn );
+		}
+	}
+
+	// Refuses growth in the VM's allocator's place, or hands the VM its own
+	// allocator back.
+	void RefuseGrowth ( lua_State* L, bool refuse ) {
+		this->mRefuseGrowth = refuse;
+		if ( refuse && !this->mInstalledIn ) {
+			this->Install ( L );
+		}
+		else if ( !refuse && this->mInstalledIn ) {
+			this->Uninstall ( this->mInstalledIn );
+		}
+	}
+
+	// Gives scripts refuseGrowth ( on ), which is RefuseGrowth.
+	void RegisterRefuseGrowth ( lua_State* L ) {
+		lua_pushlightuserdata ( L, this );
+		lua_pushcclosure ( L, []( lua_State* state ) {
+			FailingAlloc* self = static_cast < FailingAlloc* >( lua_touserdata ( state, lua_upvalueindex ( 1 )));
+			self->RefuseGrowth ( state, lua_toboolean ( state, 1 ) != 0 );
+			return 0;
+		}, 1 );
+		lua_setglobal ( L, "refuseGrowth" );
+	}
+};
+
+// Answers true while the VM still finishes collections (a finalizer runs) and
+// still compiles (a fresh hot loop gets a trace).
+constexpr const char* VM_STILL_COLLECTS_AND_COMPILES =
+	"local finalized = false\n"
+	"getmetatable ( newproxy ( true )).__gc = function () finalized = true end\n"
+	"collectgarbage () collectgarbage ()\n"
+	"jit.on () jit.flush ()\n"
+	"local function hot () local s = 0 for i = 1, 1000 do s = s + i end return s end\n"
+	"for i = 1, 100 do hot () end\n"
+	"return finalized and require ( 'jit.util' ).traceinfo ( 1 ) ~= nil\n";
+
+#endif
