@@ -16,6 +16,8 @@ ZLFile* zl_stderr = nullptr;
 
 namespace {
 
+const char* const NOT_REGULAR = "not a regular file";
+
 //----------------------------------------------------------------//
 ZLFile* NewFile () {
 
@@ -27,10 +29,10 @@ ZLFile* NewFile () {
 }
 
 //----------------------------------------------------------------//
-ZLFile* OpenNewFile ( const char* filename, const char* mode, bool regularOnly ) {
+ZLFile* OpenNewFile ( const char* filename, const char* mode, bool regularOnly, std::string* refusal = nullptr ) {
 
 	ZLFile* file = NewFile ();
-	if ( file && file->Open ( filename, mode, regularOnly ) != 0 ) {
+	if ( file && file->Open ( filename, mode, regularOnly, refusal ) != 0 ) {
 		zl_free ( file );
 		return nullptr;
 	}
@@ -68,13 +70,22 @@ ZLZipStream* ArchiveOf ( ZLFile* file ) {
 }
 
 //----------------------------------------------------------------//
-// Refuses, naming the file, what a loader cannot read.
-FILE* OpenRegularFile ( const char* name, const char* path, const char* mode ) {
+void PrintRefusal ( const char* name, const std::string& refusal ) {
+	zl_printf ( "ZLFile: cannot open '%s': %s\n", name, refusal.c_str ());
+}
+
+//----------------------------------------------------------------//
+// Refuses what a loader cannot read: in a line naming the file, or in said
+// for a caller that names it in its own report.
+FILE* OpenRegularFile ( const char* name, const char* path, const char* mode, std::string* said ) {
 
 	std::string refusal;
 	FILE* stream = zl_fopen_regular_stream ( path, mode, refusal );
-	if ( !refusal.empty ()) {
-		zl_printf ( "ZLFile: cannot open '%s': %s\n", name, refusal.c_str ());
+	if ( said ) {
+		*said = refusal;
+	}
+	else if ( !refusal.empty ()) {
+		PrintRefusal ( name, refusal );
 	}
 	return stream;
 }
@@ -82,7 +93,7 @@ FILE* OpenRegularFile ( const char* name, const char* path, const char* mode ) {
 //----------------------------------------------------------------//
 std::string RefusalOf ( const ZLSysStat& info ) {
 
-	if ( !info.mIsRegular ) return "not a regular file";
+	if ( !info.mIsRegular ) return NOT_REGULAR;
 	if ( info.mSize <= ZL_MAX_POSITION ) return "";
 	return "its " + std::to_string ( info.mSize ) + " bytes are more than the " + std::to_string ( ZL_MAX_POSITION ) + " the file layer reads";
 }
@@ -120,7 +131,7 @@ int ZLFile::Close () {
 //----------------------------------------------------------------//
 // Paths held by a mount open only for reading, and only from the archive: a
 // real file of the same name is never used in its place.
-int ZLFile::Open ( const char* path, const char* mode, bool regularOnly ) {
+int ZLFile::Open ( const char* path, const char* mode, bool regularOnly, std::string* refusal ) {
 
 	if ( !path || !mode ) return -1;
 	ZLFileSystem& fileSystem = ZLFileSystem::Get ();
@@ -134,7 +145,7 @@ int ZLFile::Open ( const char* path, const char* mode, bool regularOnly ) {
 	ZLVirtualPath* mount = fileSystem.FindBestVirtualPath ( absolute.c_str ());
 
 	if ( !mount ) {
-		FILE* stream = regularOnly ? OpenRegularFile ( path, absolute.c_str (), mode ) : fopen ( absolute.c_str (), mode );
+		FILE* stream = regularOnly ? OpenRegularFile ( path, absolute.c_str (), mode, refusal ) : fopen ( absolute.c_str (), mode );
 		if ( !stream ) return -1;
 		this->mIsArchive = false;
 		this->mFile = stream;
@@ -198,6 +209,17 @@ ZLFile* zl_fopen ( const char* filename, const char* mode ) {
 //----------------------------------------------------------------//
 ZLFile* zl_fopen_regular ( const char* filename, const char* mode ) {
 	return OpenNewFile ( filename, mode, true );
+}
+
+//----------------------------------------------------------------//
+ZLFile* zl_fopen_regular_quiet ( const char* filename, const char* mode, std::string& refusal ) {
+	refusal.clear ();
+	return OpenNewFile ( filename, mode, true, &refusal );
+}
+
+//----------------------------------------------------------------//
+void zl_refuse_folder ( const char* name ) {
+	PrintRefusal ( name, NOT_REGULAR );
 }
 
 //----------------------------------------------------------------//

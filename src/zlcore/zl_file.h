@@ -28,8 +28,9 @@ struct ZLFile {
 
 	//----------------------------------------------------------------//
 	// With regularOnly, a real file opens only when it is a regular file that
-	// the layer's 32-bit positions can cover (see zl_fopen_regular).
-	int         Open            ( const char* path, const char* mode, bool regularOnly = false );
+	// the layer's 32-bit positions can cover (see zl_fopen_regular); a refusal
+	// is printed, or said in refusal when one is given.
+	int         Open            ( const char* path, const char* mode, bool regularOnly = false, std::string* refusal = nullptr );
 	int         Close           ();
 	void        SetFile         ( FILE* file );
 };
@@ -112,5 +113,14 @@ int         zl_vfprintf_or_stdout   ( ZLFile* file, const char* format, va_list 
 // is there but refused, the stream is null and refusal says why (nothing is
 // printed: the reader names the file); otherwise refusal is empty.
 FILE*       zl_fopen_regular_stream ( const char* path, const char* mode, std::string& refusal );
+
+// As zl_fopen_regular, for a reader that names the file in a report of its
+// own: a refusal is not printed but said in refusal, empty otherwise.
+ZLFile*     zl_fopen_regular_quiet  ( const char* filename, const char* mode, std::string& refusal );
+
+// Refuses a folder a loader was given as a file, in the line zl_fopen_regular
+// gives what it refuses: found as a folder, in an archive or out of one, it
+// is no file to read.
+void        zl_refuse_folder        ( const char* name );
 
 #endif
