@@ -125,9 +125,40 @@ void StartDebugger ( const char* instanceName ) {
 #endif
 
 //----------------------------------------------------------------//
-// Options are compared whole and case-sensitively. "-s", "--debug" and "--cwd"
-// take the next argument whatever it is, and are ignored as the last one.
-// Answers whether "--debug" started the debugger (never in the release build).
+// "-s", "--debug" and "--cwd" take the next argument whatever it is, and are
+// ignored as the last one.
+bool TakesValue ( const char* arg ) {
+	return IsOption ( arg, "-s" ) || IsOption ( arg, "--debug" ) || IsOption ( arg, "--cwd" );
+}
+
+//----------------------------------------------------------------//
+// The value of the option at i, which it consumes; null for an option that
+// takes none or comes last.
+const char* TakeValue ( int argc, char** argv, int& i ) {
+	return ( TakesValue ( argv [ i ]) && ( i + 1 < argc )) ? argv [ ++i ] : nullptr;
+}
+
+//----------------------------------------------------------------//
+// Whether the arguments name a script or "-s" text, read as RunArguments
+// reads them. Without one nothing runs: a start that would otherwise end
+// without a word (or only announce a debugger) says so first, as a start
+// without arguments and without game data does.
+bool NamesSomethingToRun ( int argc, char** argv ) {
+	for ( int i = 1; i < argc; ++i ) {
+		const char* arg = argv [ i ];
+		if (( TakeValue ( argc, argv, i ) && IsOption ( arg, "-s" )) || ( arg [ 0 ] != '-' )) return true;
+	}
+	return false;
+}
+
+//----------------------------------------------------------------//
+void ReportNothingToRun () {
+	zl_fprintf ( zl_stderr, "No script and no -s text in the arguments: nothing to run\n" );
+}
+
+//----------------------------------------------------------------//
+// Options are compared whole and case-sensitively. Answers whether "--debug"
+// started the debugger (never in the release build).
 bool RunArguments ( int argc, char** argv, const char*& lastScript ) {
 
 	bool debuggerStarted = false;
@@ -136,7 +167,7 @@ bool RunArguments ( int argc, char** argv, const char*& lastScript ) {
 	for ( int i = 1; i < argc; ++i ) {
 
 		const char* arg = argv [ i ];
-		const char* value = ( i + 1 < argc ) ? argv [ i + 1 ] : nullptr;
+		const char* value = TakeValue ( argc, argv, i );
 
 		if ( IsOption ( arg, "-e" )) {
 			sLiveReload = true;
@@ -144,24 +175,19 @@ bool RunArguments ( int argc, char** argv, const char*& lastScript ) {
 		else if ( IsOption ( arg, "-s" )) {
 			if ( value ) {
 				AKURunString ( value );
-				++i;
 			}
 		}
 		else if ( IsOption ( arg, "--debug" )) {
-			if ( value ) {
-				#ifdef KGE_DEV_BUILD
-					if ( !debuggerStarted ) {
-						StartDebugger ( value );
-						debuggerStarted = true;
-					}
-				#endif
-				++i;
-			}
+			#ifdef KGE_DEV_BUILD
+				if ( value && !debuggerStarted ) {
+					StartDebugger ( value );
+					debuggerStarted = true;
+				}
+			#endif
 		}
 		else if ( IsOption ( arg, "--cwd" )) {
 			if ( value ) {
 				ChangeDirectory ( value );
-				++i;
 			}
 		}
 		else if ( arg [ 0 ] != '-' ) {
@@ -238,6 +264,9 @@ void HostInitContext ( int argc, char** argv ) {
 void HostRunCommandLine ( int argc, char** argv ) {
 
 	ChooseDefaultArguments ( argc, argv );
+	if (( argc > 1 ) && !NamesSomethingToRun ( argc, argv )) {
+		ReportNothingToRun ();
+	}
 	HostInitContext ( argc, argv );
 
 	const char* lastScript = nullptr;

@@ -8,8 +8,10 @@
 #include <cfloat>
 #include <cmath>
 #include <cstddef>
+#include <cstdio>
 #include <cstring>
 #include <new>
+#include <string>
 #include <type_traits>
 
 typedef QNParticleSystemData Data;
@@ -361,6 +363,17 @@ bool IsFloat ( double value ) {
 }
 
 //----------------------------------------------------------------//
+// Why the value at the index is no float, for reports: "1e+300, out of a
+// float's range", "inf, not a finite number" or "string, not a number".
+std::string WhyNoFloat ( KGELuaState& state, int index, int type ) {
+	if ( type != LUA_TNUMBER ) return std::string ( KGELuaState::LuaTypeName ( type )) + ", not a number";
+	double value = lua_tonumber ( state, index );
+	char text [ 64 ];
+	snprintf ( text, sizeof ( text ), "%g, %s", value, std::isfinite ( value ) ? "out of a float's range" : "not a finite number" );
+	return text;
+}
+
+//----------------------------------------------------------------//
 // What a value is, for reports: an engine object's class, else its Lua type.
 const char* Describe ( KGELuaState& state, int index ) {
 	KGELuaObject* object = state.GetObjectArg < KGELuaObject >( index, false );
@@ -379,7 +392,7 @@ bool ReadNumber ( KGELuaState& state, int index, const char* name, double& value
 	}
 	value = lua_tonumber ( state, index );
 	if (( type != LUA_TNUMBER ) || !IsFloat ( value )) {
-		KGELogMgr::LogForState ( state, KGELogMgr::LOG_ERROR, "%s: %s takes a finite number, not %s", kSetValue, name, type == LUA_TNUMBER ? "a number beyond the range of a float" : KGELuaState::LuaTypeName ( type ));
+		KGELogMgr::LogForState ( state, KGELogMgr::LOG_ERROR, "%s: the value of %s is %s", kSetValue, name, WhyNoFloat ( state, index, type ).c_str ());
 		return false;
 	}
 	return true;
@@ -396,7 +409,7 @@ bool PushArrayNumber ( KGELuaState& state, int index, int i, const char* name, b
 	if (( type == LUA_TNIL ) && !required ) return true;
 	if (( type == LUA_TNUMBER ) && IsFloat ( lua_tonumber ( state, -1 ))) return true;
 
-	KGELogMgr::LogForState ( state, KGELogMgr::LOG_ERROR, "%s: entry %d of %s's array is %s, not a finite number", kSetValue, i, name, type == LUA_TNUMBER ? "beyond the range of a float" : KGELuaState::LuaTypeName ( type ));
+	KGELogMgr::LogForState ( state, KGELogMgr::LOG_ERROR, "%s: entry %d of %s's array is %s", kSetValue, i, name, WhyNoFloat ( state, -1, type ).c_str ());
 	lua_pop ( state, 1 );
 	return false;
 }

@@ -93,7 +93,12 @@ void QNAssetData::LoadAsync ( const char* path ) {
 		return;
 	}
 
-	if ( !USFileOps::CheckFileExists ( path, true )) {
+	USFileOps::FileCheck found = USFileOps::CheckFileToLoad ( path, true );
+	if ( found == USFileOps::FILE_REFUSED ) {
+		this->mState = STATE_FAILED;
+		return;
+	}
+	if ( found == USFileOps::FILE_MISSING ) {
 		this->Fail ( "%s was not found", path );
 		return;
 	}

@@ -194,7 +194,9 @@ void QNLightProbe::ReadStateVector ( KGELuaState& state, int entry, const char* 
 			components [ i ] = value;
 		}
 		else if ( type != LUA_TNIL ) {
-			KGELogMgr::LogForState ( state, KGELogMgr::LOG_ERROR, "%s: entry %d, component %d (a %s) is no finite number", function, entry, i + 1, KGELuaState::LuaTypeName ( type ));
+			bool outOfRange = ( type == LUA_TNUMBER ) && std::isfinite ( lua_tonumber ( state, -1 ));
+			KGELogMgr::LogForState ( state, KGELogMgr::LOG_ERROR, "%s: entry %d, component %d (a %s) is %s", function, entry, i + 1,
+				KGELuaState::LuaTypeName ( type ), outOfRange ? "out of a float's range" : "no finite number" );
 		}
 		lua_pop ( state, 1 );
 	}

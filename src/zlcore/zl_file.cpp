@@ -18,6 +18,7 @@ namespace {
 
 // As many links as the kernel follows in one path.
 constexpr u32 MAX_LINKS_FOLLOWED = 40;
+const char* const NOT_REGULAR = "not a regular file";
 
 //----------------------------------------------------------------//
 ZLFile* NewFile () {
@@ -30,10 +31,10 @@ ZLFile* NewFile () {
 }
 
 //----------------------------------------------------------------//
-ZLFile* OpenNewFile ( const char* filename, const char* mode, ZLFile::Rule rule ) {
+ZLFile* OpenNewFile ( const char* filename, const char* mode, ZLFile::Rule rule, std::string* refusal = nullptr ) {
 
 	ZLFile* file = NewFile ();
-	if ( file && file->Open ( filename, mode, rule ) != 0 ) {
+	if ( file && file->Open ( filename, mode, rule, refusal ) != 0 ) {
 		zl_free ( file );
 		return nullptr;
 	}
@@ -78,15 +79,21 @@ void ReportRefusal ( const char* action, const char* name, const std::string& re
 }
 
 //----------------------------------------------------------------//
-// Refuses, naming the file, what the rule does not let through.
-FILE* OpenRealFile ( const char* name, const char* path, const char* mode, ZLFile::Rule rule ) {
+// Refuses, naming the file, what the rule does not let through: in a line,
+// or in said for a caller that names the file in its own report.
+FILE* OpenRealFile ( const char* name, const char* path, const char* mode, ZLFile::Rule rule, std::string* said ) {
 
 	if ( rule == ZLFile::ANY_FILE ) return fopen ( path, mode );
 
 	std::string refusal;
 	bool saved = rule == ZLFile::SAVED_FILE;
 	FILE* stream = saved ? zl_fopen_write_stream ( path, mode, refusal ) : zl_fopen_regular_stream ( path, mode, refusal );
-	ReportRefusal ( saved ? "write" : "open", name, refusal );
+	if ( said ) {
+		*said = refusal;
+	}
+	else {
+		ReportRefusal ( saved ? "write" : "open", name, refusal );
+	}
 	return stream;
 }
 
@@ -123,7 +130,7 @@ bool FollowLink ( std::string& path, std::string& refusal ) {
 //----------------------------------------------------------------//
 std::string RefusalOf ( const ZLSysStat& info ) {
 
-	if ( !info.mIsRegular ) return "not a regular file";
+	if ( !info.mIsRegular ) return NOT_REGULAR;
 	if ( info.mSize <= ZL_MAX_POSITION ) return "";
 	return "its " + std::to_string ( info.mSize ) + " bytes are more than the " + std::to_string ( ZL_MAX_POSITION ) + " the file layer reads";
 }
@@ -161,7 +168,7 @@ int ZLFile::Close () {
 //----------------------------------------------------------------//
 // Paths held by a mount open only for reading, and only from the archive: a
 // real file of the same name is never used in its place.
-int ZLFile::Open ( const char* path, const char* mode, Rule rule ) {
+int ZLFile::Open ( const char* path, const char* mode, Rule rule, std::string* refusal ) {
 
 	if ( !path || !mode ) return -1;
 	ZLFileSystem& fileSystem = ZLFileSystem::Get ();
@@ -175,7 +182,7 @@ int ZLFile::Open ( const char* path, const char* mode, Rule rule ) {
 	ZLVirtualPath* mount = fileSystem.FindBestVirtualPath ( absolute.c_str ());
 
 	if ( !mount ) {
-		FILE* stream = OpenRealFile ( path, absolute.c_str (), mode, rule );
+		FILE* stream = OpenRealFile ( path, absolute.c_str (), mode, rule, refusal );
 		if ( !stream ) return -1;
 		this->mIsArchive = false;
 		this->mFile = stream;
@@ -244,6 +251,17 @@ ZLFile* zl_fopen_regular ( const char* filename, const char* mode ) {
 //----------------------------------------------------------------//
 ZLFile* zl_fopen_write ( const char* filename, const char* mode ) {
 	return OpenNewFile ( filename, mode, ZLFile::SAVED_FILE );
+}
+
+//----------------------------------------------------------------//
+ZLFile* zl_fopen_regular_quiet ( const char* filename, const char* mode, std::string& refusal ) {
+	refusal.clear ();
+	return OpenNewFile ( filename, mode, ZLFile::REGULAR_FILE, &refusal );
+}
+
+//----------------------------------------------------------------//
+void zl_refuse_folder ( const char* name ) {
+	ReportRefusal ( "open", name, NOT_REGULAR );
 }
 
 //----------------------------------------------------------------//

@@ -35,7 +35,8 @@ struct ZLFile {
 	};
 
 	//----------------------------------------------------------------//
-	int         Open            ( const char* path, const char* mode, Rule rule = ANY_FILE );
+	// A refusal of the rule is printed, or said in refusal when one is given.
+	int         Open            ( const char* path, const char* mode, Rule rule = ANY_FILE, std::string* refusal = nullptr );
 	int         Close           ();
 	void        SetFile         ( FILE* file );
 };
@@ -141,5 +142,14 @@ bool        zl_save_target          ( const char* filename, std::string& target 
 // as zl_fopen_write opens one. When it is refused, the stream is null and
 // refusal says why (nothing is printed); otherwise refusal is empty.
 FILE*       zl_fopen_write_stream   ( const char* path, const char* mode, std::string& refusal );
+
+// As zl_fopen_regular, for a reader that names the file in a report of its
+// own: a refusal is not printed but said in refusal, empty otherwise.
+ZLFile*     zl_fopen_regular_quiet  ( const char* filename, const char* mode, std::string& refusal );
+
+// Refuses a folder a loader was given as a file, in the line zl_fopen_regular
+// gives what it refuses: found as a folder, in an archive or out of one, it
+// is no file to read.
+void        zl_refuse_folder        ( const char* name );
 
 #endif

@@ -195,6 +195,25 @@ TEST_F ( QNParticleSystemDataTest, BadValuesAreLoggedAndStoreNothing ) {
 }
 
 //----------------------------------------------------------------//
+// A number that is no float is said to be what it is: a finite one out of a
+// float's range, or one that is not finite.
+TEST_F ( QNParticleSystemDataTest, NumbersThatAreNoFloatsAreSaidSo ) {
+	const struct { const char* mScript; const char* mSaid; } cases [] = {
+		{ "data:setValue ( D.DURATION, 1e39 )", "is 1e+39, out of a float's range" },
+		{ "data:setValue ( D.DURATION, -1 / 0 )", "is -inf, not a finite number" },
+		{ "data:setValue ( D.DURATION, {} )", "is table, not a number" },
+		{ "data:setValue ( D.INHERIT_VELOCITY, { 1, 2, 1e300 })", "entry 3 of " },
+		{ "data:setValue ( D.INHERIT_VELOCITY, { 1, 2, 1e300 })", "'s array is 1e+300, out of a float's range" },
+	};
+	for ( const auto& c : cases ) {
+		size_t errors = Errors ();
+		AKURunString ( c.mScript );
+		ASSERT_EQ ( Errors (), errors + 1 ) << c.mScript;
+		EXPECT_NE ( mHost.GetErrors ().back ().find ( c.mSaid ), std::string::npos ) << mHost.GetErrors ().back ();
+	}
+}
+
+//----------------------------------------------------------------//
 // The flag rises once per change: at the first GetParams after a write.
 TEST_F ( QNParticleSystemDataTest, TheChangeFlagRisesOncePerChange ) {
 	EXPECT_TRUE ( mData->IsParamsChanged ());     // the fresh object's first GetParams

@@ -9,6 +9,7 @@
 -- at once by the file layer, whose line gives the cause beside the loader's
 -- own ("+" in the marker: one line or more); a name holding a NUL byte is
 -- refused as a whole, so the file its first part names is not touched.
+-- Every loader is given a folder too, which is no regular file either.
 -- Then what a game does next with some kinds of failed file.
 local function write ( name, bytes )
 	local file = assert ( io.open ( name, "wb" ))
@@ -35,6 +36,7 @@ local loaders = {
 	{ "font", function ( f ) KGEFont.new ():load ( f ) end, "ttf", "was not found" },
 	{ "page", function ( f ) KGEBitmapFontReader.new ():loadPage ( f, "AB", 12 ) end, "png", "cannot open", "could not be read as an image", "Textures/ball.png" },
 	{ "texture", function ( f ) KGETexture.new ():load ( f ) end, "png", "was not found", "could not be read as an image", "Textures/ball.png" },
+	{ "backgroundtexture", function ( f ) KGETexture.new ():loadAsync ( f ) end, "png", "the file was not found" },
 	{ "image", function ( f ) KGEImage.new ():load ( f ) end, "png", "cannot open", "could not be read as an image", "Textures/ball.png" },
 	{ "rig", function ( f ) QNRigData.new ():load ( f ) end, "rig", "was not found", "could not be loaded", "Meshes/figure.rig" },
 	{ "clip", function ( f ) QNAnimData.new ():load ( f ) end, "anm", "was not found", "could not be loaded", "Meshes/wave.anm" },
@@ -43,6 +45,7 @@ local loaders = {
 	{ "particles", function ( f ) KGEParticlePexPlugin.load ( f ) end, "pex", "File not found", "is no XML document" },
 	{ "bundle", function ( f ) KGETextBundle.new ():load ( f ) end, "mo", "cannot read", "is no message catalogue" },
 	{ "grammar", function ( f ) KGEParser.new ():loadRules ( f ) end, "cgt", "File not found", "holds no grammar tables" },
+	{ "parsed", function ( f ) KGEParser.new ():loadFile ( f ) end, "txt", "File not found" },
 	{ "xml", function ( f ) KGEXmlParser.parseFile ( f ) end, "xml", "File not found", "is no XML document" },
 }
 
@@ -80,9 +83,10 @@ local unreadable = {
 	{ "huge", "bytes are more than the 4294967295|+", function ( file ) os.execute ( "truncate -s 4294967396 " .. file ) end },
 	{ "nul", "a NUL byte follows", function ( file ) write ( file, WRONG ) return file .. "\0.tail" end },
 }
+local folder = { "folder", "not a regular file|+", function ( file ) lfs.mkdir ( file ) end }
 for _, loader in ipairs ( loaders ) do
 	local name, load, extension, _, bad = unpack ( loader )
-	for _, case in ipairs ( bad and unreadable or {}) do
+	for _, case in ipairs ( bad and { folder, unpack ( unreadable )} or { folder }) do
 		local file = case [ 1 ] .. "_" .. name .. "." .. extension
 		local given = case [ 3 ]( file )
 		print ( "@@case " .. file .. "|" .. case [ 2 ])

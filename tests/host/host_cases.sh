@@ -7,6 +7,7 @@ set -u
 program=$1
 name=$2
 flavour=$(basename "$program")
+readme=$(cd "$(dirname "$0")/../.." && pwd)/README.md
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -19,6 +20,7 @@ else
 fi
 
 NO_DISPLAY="No display found: scripts run without a window"
+NOTHING_NAMED="No script and no -s text in the arguments: nothing to run"
 failed=0
 
 fail () {
@@ -64,9 +66,9 @@ case "$name" in
 cwd_missing)
 	run --cwd nowhere
 	expect_out
-	expect_err "--cwd: directory nowhere does not exist"
+	expect_err "$NOTHING_NAMED"$'\n'"--cwd: directory nowhere does not exist"
 	run --cwd
-	expect_err
+	expect_err "$NOTHING_NAMED"$'\n'
 	;;
 
 empty_argument)
@@ -95,7 +97,7 @@ options_are_case_sensitive)
 	expect_out "Couldn't find script: print ( 1 )" "Couldn't find script: sub"
 	expect_err $'Unknown option -S is ignored\nUnknown option --CWD is ignored\nUnknown option -E is ignored\nUnknown option --Debug is ignored\n'
 	run -p
-	expect_err
+	expect_err "$NOTHING_NAMED"$'\n'
 	;;
 
 cwd_splits_scripts)
@@ -245,6 +247,59 @@ default_nothing)
 	run
 	expect_out
 	expect_err "No data.pck, Data/ or ../../Data/ in $work/: nothing to run"$'\n'
+	;;
+
+nothing_named)
+	# arguments that name no script and no "-s" text run nothing, and say so
+	# (the development build still announces a named debugger)
+	mkdir sub
+	for arguments in "--debug name" "-e --cwd sub" "--debug -s" "-s"; do
+		# shellcheck disable=SC2086
+		run $arguments
+		expect_out
+		expect_err "$NOTHING_NAMED"$'\n'
+	done
+	;;
+
+default_pipe_main)
+	# a main.lua that is a named pipe is refused at once as no regular file,
+	# reported as a script that does not compile, and the start goes on
+	marker Data/Scripts/config.lua "config ran"
+	mkfifo Data/Scripts/main.lua
+	refused="cannot open Data/Scripts/main.lua: not a regular file"
+	run
+	expect_out "config ran" "-- $refused" "$refused" "stack traceback:"
+	expect_err
+	run Data/Scripts/main.lua Data/Scripts/config.lua
+	expect_out "-- $refused" "$refused" "stack traceback:" "config ran"
+	expect_err
+	;;
+
+exit_during_background_load)
+	# the game ends while the IO thread still reads a large file: the publishing
+	# task it queues as it finishes is dropped, and nothing asserts
+	printf 'QNRigData.new ():loadAsync ( "big.rig" )\nKGESim.exit ()\n' > exit.lua
+	truncate -s 200000000 big.rig
+	for i in 1 2 3 4 5 6 7 8 9 10; do
+		run exit.lua
+		expect_out
+		expect_err
+	done
+	;;
+
+readme_packing)
+	# the README's packing lines, as they stand there, pack a game and run it
+	# from its own folder; the game folder holds no data.pck
+	recipe=$(awk '/^### Packing a game/ { inside = 1; next } /^##/ { inside = 0 } inside && /^    / { print substr ( $0, 5 ) }' "$readme")
+	[ -n "$recipe" ] || fail "no packing lines in $readme"
+	mkdir -p build
+	ln -s "$program" build/kavogame
+	marker MyGame/Data/Scripts/config.lua "packed config"
+	marker MyGame/Data/Scripts/main.lua "packed main"
+	( bash -e -c "$recipe" ) > out.txt 2> err.txt || fail "the recipe failed: $recipe"
+	expect_out "packed config" "packed main"
+	expect_err
+	[ ! -e MyGame/data.pck ] || fail "the recipe left data.pck in the game folder"
 	;;
 
 failing_script_goes_on)

@@ -91,6 +91,7 @@ TEST ( QNLightLua, BadArgumentsAreLoggedNeverRaised ) {
 	EXPECT_EQ ( base.mAttrs [ QNLightState::VAT_SHADOW_DIRECTION_LENGTH ].mX, 0.3f );
 	EXPECT_EQ ( base.mAttrs [ QNLightState::VAT_SHADOW_DIRECTION_LENGTH ].mY, 1.0f );
 	AKURunString ( "probe:setState ( tenWith ( 4, { 0.5, 'x', nil, 2 ^ 200 }))" );
+	EXPECT_NE ( host.GetErrors ().back ().find ( "component 4 (a number) is out of a float's range" ), std::string::npos ) << host.GetErrors ().back ();
 	EXPECT_EQ ( base.mAttrs [ QNLightState::VAT_SHADOW_DIRECTION_LENGTH ].mX, 0.0f );
 	EXPECT_EQ ( base.mAttrs [ QNLightState::VAT_TINTCOLOR ].mX, 0.5f );
 	EXPECT_EQ ( base.mAttrs [ QNLightState::VAT_TINTCOLOR ].mY, 1.0f );

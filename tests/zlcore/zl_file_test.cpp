@@ -37,7 +37,8 @@ protected:
 const char* const sKinds [] = { "data/stored/", "data/deflated/" };
 
 // What a loader opens: a regular file whose size the layer's positions cover,
-// or an archive entry; everything else is refused at once, said so.
+// or an archive entry; everything else is refused at once, said so. The
+// quiet open refuses the same and says the cause to its caller alone.
 TEST_F ( ZLFileTest, LoadersOpenOnlyRegularFilesTheLayerCanAddress ) {
 	ASSERT_TRUE ( mTemp.Write ( "plain.txt", "plain" ));
 	ASSERT_TRUE ( mTemp.Write ( "folder/inside.txt", "in" ));
@@ -66,6 +67,16 @@ TEST_F ( ZLFileTest, LoadersOpenOnlyRegularFilesTheLayerCanAddress ) {
 		std::string report = ::testing::internal::GetCapturedStdout ();
 		EXPECT_EQ ( file != nullptr, c.mRefusal == nullptr ) << c.mName << " " << c.mMode;
 		EXPECT_EQ ( report, c.mRefusal ? c.mRefusal : "" ) << c.mName;
+		zl_fclose ( file );
+
+		std::string line = c.mRefusal ? c.mRefusal : "";
+		std::string cause = line.empty () ? "" : line.substr ( line.find ( "': " ) + 3, line.size () - line.find ( "': " ) - 4 );
+		std::string refusal = "left over";
+		::testing::internal::CaptureStdout ();
+		file = zl_fopen_regular_quiet ( c.mName, c.mMode, refusal );
+		EXPECT_EQ ( ::testing::internal::GetCapturedStdout (), "" ) << c.mName;
+		EXPECT_EQ ( file != nullptr, c.mRefusal == nullptr ) << c.mName << " " << c.mMode;
+		EXPECT_EQ ( refusal, cause ) << c.mName;
 		zl_fclose ( file );
 	}
 	EXPECT_EQ ( ReadAll ( "plain.txt" ), "plain" );

@@ -49,12 +49,15 @@ const char* KGELogMessages::ArgLetters ( u32 id ) {
 }
 
 //----------------------------------------------------------------//
-// Reports the absolute form of the path, as the remap hook would read it.
+// Reports a missing file by the absolute form of the path, as the remap hook
+// would read it; a folder is refused by the file layer's line.
 bool KGELogMessages::CheckFileExists ( const char* path, lua_State* state ) {
 
-	if ( USFileOps::CheckFileExists ( path, false )) return true;
-	KGELogMgr::LogMessage ( state, KGE_FileNotFound_S, USFileOps::GetAbsoluteFilePath ( path, true ));
-	return false;
+	USFileOps::FileCheck found = USFileOps::CheckFileToLoad ( path, false );
+	if ( found == USFileOps::FILE_MISSING ) {
+		KGELogMgr::LogMessage ( state, KGE_FileNotFound_S, USFileOps::GetAbsoluteFilePath ( path, true ));
+	}
+	return found == USFileOps::FILE_FOUND;
 }
 
 //----------------------------------------------------------------//

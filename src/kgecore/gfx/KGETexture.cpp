@@ -167,9 +167,10 @@ void KGETexture::DeleteOnGPU () {
 }
 
 //----------------------------------------------------------------//
-void KGETexture::FailAsync ( const char* reason ) {
+// The texture keeps no name while it loads: the task names the file.
+void KGETexture::FailAsync ( const std::string& filename, const char* reason ) {
 
-	KGELogMgr::Print ( "KGETexture:loadAsync( %s ) failed: %s", this->mFilename.c_str (), reason ? reason : "" );
+	KGELogMgr::Print ( "KGETexture:loadAsync( %s ) failed: %s", filename.c_str (), reason ? reason : "" );
 	this->mAsyncState = ASYNC_FAILED;
 }
 
@@ -213,10 +214,11 @@ void KGETexture::InitFromDataBuffer ( USDataBuffer& buffer, u32 transform, const
 bool KGETexture::InitFromFile ( const char* filename, u32 transform, const char* debugName ) {
 
 	this->Clear ();
-	if ( !USFileOps::CheckFileExists ( filename, true )) {
+	USFileOps::FileCheck found = USFileOps::CheckFileToLoad ( filename, true );
+	if ( found == USFileOps::FILE_MISSING ) {
 		KGELogMgr::Print ( "Texture file %s was not found", USFileOps::GetAbsoluteFilePath ( filename, true ).c_str ());
-		return false;
 	}
+	if ( found != USFileOps::FILE_FOUND ) return false;
 
 	this->mFilename = USFileOps::GetAbsoluteFilePath ( filename, true );
 	this->mDebugName = debugName ? debugName : this->mFilename;
@@ -361,9 +363,11 @@ void KGETexture::LoadAsync ( const char* filename ) {
 		return;
 	}
 	KGESimServices* sim = KGESimServices::Current ();
-	bool exists = USFileOps::CheckFileExists ( filename, true );
-	if ( !exists || !sim ) {
-		KGELogMgr::Print ( "KGETexture:loadAsync( %s ) failed: %s", filename, exists ? "no simulation runs background loads" : "the file was not found" );
+	USFileOps::FileCheck found = USFileOps::CheckFileToLoad ( filename, true );
+	if (( found != USFileOps::FILE_FOUND ) || !sim ) {
+		if ( found != USFileOps::FILE_REFUSED ) {
+			KGELogMgr::Print ( "KGETexture:loadAsync( %s ) failed: %s", filename, found == USFileOps::FILE_FOUND ? "no simulation runs background loads" : "the file was not found" );
+		}
 		this->mAsyncState = ASYNC_FAILED;
 		return;
 	}
@@ -401,7 +405,7 @@ void KGETexture::OnAsyncFinish ( AsyncFinishTask* task ) {
 void KGETexture::OnDecompressDone ( AsyncLoadTask_DecompressData* task ) {
 
 	if ( !task->mSuccess ) {
-		this->FailAsync ( task->mReason );
+		this->FailAsync ( task->mFilename, task->mReason );
 		return;
 	}
 	this->mAsyncState = ASYNC_HANDED_OVER;
@@ -414,7 +418,7 @@ void KGETexture::OnLoadDataDone ( AsyncLoadTask_LoadData* task ) {
 
 	KGESimServices* sim = KGESimServices::Current ();
 	if ( !task->mSuccess || !sim ) {
-		this->FailAsync ( task->mReason );
+		this->FailAsync ( task->mFilename, task->mReason );
 		return;
 	}
 	if ( task->mKind == KIND_PLAIN ) {

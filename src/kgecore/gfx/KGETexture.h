@@ -92,7 +92,7 @@ private:
 	u32                     mAsyncState = ASYNC_IDLE;
 
 	//----------------------------------------------------------------//
-	void            FailAsync               ( const char* reason );
+	void            FailAsync               ( const std::string& filename, const char* reason );
 	bool            HoldsData               () const { return this->mData.Size () != 0; }
 	void            KeepData                ( USDataBuffer::Bytes& data, u32 type );
 	void            OnAsyncFinish           ( AsyncFinishTask* task );

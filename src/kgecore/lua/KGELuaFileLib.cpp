@@ -1,5 +1,6 @@
 #include "kgecore/lua/KGELuaFileLib.h"
 #include "zlcore/ZLFileSystem.h"
+#include "zlcore/zl_dir.h"
 #include "zlcore/zl_file.h"
 
 #include <cctype>
@@ -356,6 +357,22 @@ void PushLinesIterator ( lua_State* L, int index, bool closeAtEnd, lua_CFunction
 //================================================================//
 
 //----------------------------------------------------------------//
+bool IsFolder ( const char* path ) {
+	ZLSTAT filestat;
+	return zl_stat ( path, &filestat ) == 0 && filestat.mExists && filestat.mIsDir;
+}
+
+//----------------------------------------------------------------//
+// A script is read from a regular file of bounded size or an archive entry:
+// a named pipe would wait for a writer, a device or a huge file be read
+// until memory runs out; either is refused at once, refusal saying why. A
+// folder opens, to fail at its first read as with Lua's own loader.
+ZLFile* OpenScript ( const char* filename, std::string& refusal ) {
+	refusal.clear ();
+	return IsFolder ( filename ) ? zl_fopen ( filename, "rb" ) : zl_fopen_regular_quiet ( filename, "rb", refusal );
+}
+
+//----------------------------------------------------------------//
 bool ReadWholeFile ( ZLFile* file, std::string& bytes ) {
 	char buffer [ 4096 ];
 	for ( size_t count; ( count = zl_fread ( buffer, 1, sizeof ( buffer ), file )) > 0; ) {
@@ -451,7 +468,8 @@ void KGELuaFileLib::Install ( KGELuaState& state ) {
 int KGELuaFileLib::LoadFile ( lua_State* L, const char* filename, const char* mode ) {
 
 	errno = 0;
-	ZLFile* file = filename ? zl_fopen ( filename, "rb" ) : zl_stdin;
+	std::string refusal;
+	ZLFile* file = filename ? OpenScript ( filename, refusal ) : zl_stdin;
 	std::string bytes;
 	bool read = file && ReadWholeFile ( file, bytes );
 	if ( filename && file ) {
@@ -460,7 +478,8 @@ int KGELuaFileLib::LoadFile ( lua_State* L, const char* filename, const char* mo
 	std::string chunkName = filename ? std::string ( "@" ) + filename : "=stdin";
 	if ( !read ) {
 		int code = errno ? errno : ENOENT;
-		lua_pushfstring ( L, "cannot %s %s: %s", file ? "read" : "open", chunkName.c_str () + 1, strerror ( code ));
+		const char* cause = refusal.empty () ? strerror ( code ) : refusal.c_str ();
+		lua_pushfstring ( L, "cannot %s %s: %s", file ? "read" : "open", chunkName.c_str () + 1, cause );
 		return LUA_ERRFILE;
 	}
 
@@ -772,7 +791,8 @@ int KGELuaFileLib::_osTmpname ( lua_State* L ) {
 
 //----------------------------------------------------------------//
 // The Lua-file searcher of require: each template of package.path with '?'
-// replaced by the module name, its dots made into '/'.
+// replaced by the module name, its dots made into '/'. A file that is there
+// but refused (a named pipe) fails the search, named with the cause.
 int KGELuaFileLib::_searchLuaFile ( lua_State* L ) {
 
 	const char* name = luaL_checkstring ( L, 1 );
@@ -801,8 +821,9 @@ int KGELuaFileLib::_searchLuaFile ( lua_State* L ) {
 		for ( size_t at = candidate.find ( '?' ); at != std::string::npos; at = candidate.find ( '?', at + moduleName.size ())) {
 			candidate.replace ( at, 1, moduleName );
 		}
-		ZLFile* file = zl_fopen ( candidate.c_str (), "r" );
-		if ( file ) {
+		std::string refusal;
+		ZLFile* file = OpenScript ( candidate.c_str (), refusal );
+		if ( file || !refusal.empty ()) {
 			zl_fclose ( file );
 			luaL_pushresult ( &missing );
 			if ( LoadFile ( L, candidate.c_str (), nullptr ) != 0 ) {

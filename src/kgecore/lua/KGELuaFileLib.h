@@ -49,7 +49,9 @@ public:
 	//----------------------------------------------------------------//
 	static void     Install                 ( KGELuaState& state );
 	// Compiles a file read through the file layer; pushes the function, or
-	// an error message and answers non-zero. A null name reads standard input.
+	// an error message and answers non-zero. A null name reads standard input;
+	// a name of what is no regular file (a named pipe, a device) or of a file
+	// too large for the file layer fails at once, the message saying so.
 	static int      LoadFile                ( lua_State* L, const char* filename, const char* mode );
 };
 

@@ -31,6 +31,9 @@ bool KGENumberArgs::Refuse ( KGELuaState& state, int index, int type ) {
 	if ( type != LUA_TNUMBER ) {
 		KGELogMgr::LogMessage ( state, KGE_ParamTypeMismatch_DSS, index, "number", KGELuaState::LuaTypeName ( type ));
 	}
+	else if ( std::isfinite ( lua_tonumber ( state, index ))) {
+		KGELogMgr::LogForState ( state, KGELogMgr::LOG_ERROR, "Argument %d is out of range: %g does not fit a float", index, lua_tonumber ( state, index ));
+	}
 	else {
 		KGELogMgr::LogForState ( state, KGELogMgr::LOG_ERROR, "Argument %d is not a finite number", index );
 	}

@@ -18,7 +18,8 @@ public:
 
 	//----------------------------------------------------------------//
 	// Arguments first to last that are absent or nil pass; the first that is
-	// no finite number is reported, and the answer is false.
+	// no finite number, or a number beyond a float's range, is reported (said
+	// so), and the answer is false.
 	static bool     AreFinite           ( KGELuaState& state, int first, int last );
 	// The three optional floats at index, index + 1 and index + 2, each read
 	// once and checked as AreFinite checks it; an absent or nil one takes its

@@ -5,6 +5,7 @@
 #include "uslscore/math/USFloat.h"
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -15,15 +16,17 @@ const u32 FOV_ACCESS = 0xC0000000;
 
 //----------------------------------------------------------------//
 // Argument 2, or the default without one, into the field; a value that is
-// not finite is refused with a log line, since no projection could use it.
+// not finite, or beyond a float's range, is refused with a log line, since
+// no projection could use it.
 void SetFiniteField ( KGELuaState& state, float& field, float fallback, const char* function ) {
 
-	float value = state.ValueOr < float >( 2, fallback );
-	if ( std::isfinite ( value )) {
-		field = value;
+	double value = state.ValueOr < double >( 2, fallback );
+	if ( std::fabs ( value ) <= std::numeric_limits < float >::max ()) {
+		field = ( float )value;
 		return;
 	}
-	KGELogMgr::LogForState ( state, KGELogMgr::LOG_ERROR, "KGECamera:%s: %g is refused, the value must be a finite number", function, value );
+	const char* rule = std::isfinite ( value ) ? "is out of range, the value must fit a float" : "is refused, the value must be a finite number";
+	KGELogMgr::LogForState ( state, KGELogMgr::LOG_ERROR, "KGECamera:%s: %g %s", function, value, rule );
 }
 
 } // namespace

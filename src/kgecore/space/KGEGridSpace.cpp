@@ -42,7 +42,7 @@ void LogRefused ( const char* key, double value, const char* wanted, const char*
 float SavedFloat ( KGELuaState& state, const char* key, float current ) {
 	double value = state.FieldValueOr < double >( -1, key, current );
 	if ( std::fabs ( value ) <= std::numeric_limits < float >::max ()) return ( float )value;
-	LogRefused ( key, value, "a finite number", "it stays as it was" );
+	LogRefused ( key, value, std::isfinite ( value ) ? "a number within a float's range" : "a finite number", "it stays as it was" );
 	return current;
 }
 

@@ -435,10 +435,11 @@ int KGEFont::_load ( lua_State* L ) {
 	KGE_LUA_SETUP ( KGEFont, "US" )
 
 	std::string filename = state.FileNameOr ( 2, "" );
-	if ( USFileOps::CheckFileExists ( filename.c_str (), true )) {
+	USFileOps::FileCheck found = USFileOps::CheckFileToLoad ( filename.c_str (), true );
+	if ( found == USFileOps::FILE_FOUND ) {
 		self->mFilename = USFileOps::GetAbsoluteFilePath ( filename.c_str (), true );
 	}
-	else {
+	else if ( found == USFileOps::FILE_MISSING ) {
 		KGELogMgr::Log ( KGELogMgr::LOG_ERROR, "KGEFont: font file %s was not found", USFileOps::GetAbsoluteFilePath ( filename.c_str (), true ).c_str ());
 	}
 	return 0;

@@ -254,6 +254,12 @@ private:
 	}
 
 	//----------------------------------------------------------------//
+	// "an" before a tag said with a vowel first ("an info line"), else "a".
+	static const char* ArticleFor ( const char* tag ) {
+		return ( tag [ 0 ] && strchr ( "aeiou", tag [ 0 ])) ? "an" : "a";
+	}
+
+	//----------------------------------------------------------------//
 	// Lines missing from what a count line announced, said in words.
 	static void AddShortfall ( std::string& problems, const char* tag, u64 lines, u64 counted ) {
 		if ( lines >= counted ) return;
@@ -378,7 +384,7 @@ private:
 	void NoteLastLine ( const LineKind& kind, u32 wholeKeys ) {
 		for ( size_t i = 0; i < kind.mKeys.size (); ++i ) {
 			if ( wholeKeys & ( 1u << i )) continue;
-			this->mCutLastLine = std::string ( "its last line, a " ) + kind.mTag + " line, ends without a whole " + kind.mKeys [ i ] + " field";
+			this->mCutLastLine = std::string ( "its last line, " ) + ArticleFor ( kind.mTag ) + " " + kind.mTag + " line, ends without a whole " + kind.mKeys [ i ] + " field";
 			return;
 		}
 	}

@@ -66,6 +66,15 @@ bool IsInFolder ( const std::string& path, const std::string& folder ) {
 }
 
 //----------------------------------------------------------------//
+// Whether something is at the path, read after the path remap when remap is set.
+bool StatIfExists ( const char* path, bool remap, ZLSTAT& filestat ) {
+
+	std::string remapped;
+	if ( remap && ZLFileSystem::Get ().RemapPath ( path, remapped )) path = remapped.c_str ();
+	return USFileOps::GetFileStat ( path, filestat ) && filestat.mExists;
+}
+
+//----------------------------------------------------------------//
 // Links are listed as files and removed as links: what they point at stays.
 void DeleteEntries ( const std::string& folder, bool deleteFiles, bool recurse ) {
 
@@ -94,11 +103,19 @@ bool USFileOps::AffirmPath ( const char* path ) {
 //----------------------------------------------------------------//
 bool USFileOps::CheckFileExists ( const char* path, bool remap ) {
 
-	std::string remapped;
-	if ( remap && ZLFileSystem::Get ().RemapPath ( path, remapped )) path = remapped.c_str ();
+	ZLSTAT filestat;
+	return StatIfExists ( path, remap, filestat ) && !filestat.mIsDir;
+}
+
+//----------------------------------------------------------------//
+// The folder is named as the loader was given it.
+USFileOps::FileCheck USFileOps::CheckFileToLoad ( const char* path, bool remap ) {
 
 	ZLSTAT filestat;
-	return GetFileStat ( path, filestat ) && filestat.mExists && !filestat.mIsDir;
+	if ( !StatIfExists ( path, remap, filestat )) return FILE_MISSING;
+	if ( !filestat.mIsDir ) return FILE_FOUND;
+	zl_refuse_folder ( path );
+	return FILE_REFUSED;
 }
 
 //----------------------------------------------------------------//

@@ -12,9 +12,19 @@
 class USFileOps {
 public:
 
+	// What a loader finds at a path before it reads: a file, nothing (for the
+	// loader's own "not found"), or a folder, refused in the file layer's line
+	// that names it and the cause, as it refuses a named pipe that is opened.
+	enum FileCheck {
+		FILE_FOUND,
+		FILE_MISSING,
+		FILE_REFUSED,
+	};
+
 	//----------------------------------------------------------------//
 	static bool             AffirmPath                  ( const char* path );
 	static bool             CheckFileExists             ( const char* path, bool remap = false );
+	static FileCheck        CheckFileToLoad             ( const char* path, bool remap = false );
 	static bool             CheckPathExists             ( const char* path );
 	static bool             Copy                        ( const char* source, const char* destination );
 	static bool             DeleteDirectory             ( const char* path, bool deleteFiles, bool recurse );

@@ -48,13 +48,15 @@ void USTaskThread::Publish () {
 }
 
 //----------------------------------------------------------------//
-// Append under the lock, then signal: a woken worker always finds the task.
+// Append, then signal: a woken worker always finds the task. The stop is
+// read under the same lock as it is set, so a push from another thread (a
+// task finishing on its own thread while the owner stops it) either comes
+// before the stop and is joined with the thread, or waits unrun.
 void USTaskThread::PushTask ( USTaskBase& task ) {
 
-	{
-		USScopedLock lock ( this->mMutex );
-		this->mPending.PushBack ( task.mLink );
-	}
+	USScopedLock lock ( this->mMutex );
+	this->mPending.PushBack ( task.mLink );
+	if ( this->mStopped ) return;
 
 	this->mSemaphore.Signal ( 1 );
 	this->mThread.Start ( USTaskThread::ThreadMain, this, 0 );
@@ -63,6 +65,10 @@ void USTaskThread::PushTask ( USTaskBase& task ) {
 //----------------------------------------------------------------//
 void USTaskThread::Stop () {
 
+	{
+		USScopedLock lock ( this->mMutex );
+		this->mStopped = true;
+	}
 	this->mThread.Stop ();
 	this->mSemaphore.Signal ( 1 );
 	this->mThread.Join ();

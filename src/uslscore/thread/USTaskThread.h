@@ -11,7 +11,9 @@
 //================================================================//
 // A named thread executing tasks one at a time in push order. Finished tasks
 // wait in two lists for the main thread's publishing step; the platform thread
-// starts with the first push and runs until the task thread is destroyed.
+// starts with the first push and runs until the task thread is stopped. A
+// task pushed once the stop has begun waits unrun, and is dropped with the
+// task thread.
 class USTaskThread {
 private:
 
@@ -21,6 +23,7 @@ private:
 	USThread        mThread;
 	USMutex         mMutex;         // guards the three lists
 	USSemaphore     mSemaphore;     // counts pushed tasks
+	bool            mStopped = false;   // guarded by mMutex: no push starts the thread again
 	bool            mProfile;
 	double          mLatency = 0.1; // seconds of budgeted publishing per step
 

@@ -16,6 +16,7 @@
 #include <fstream>
 #include <sstream>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace TextureFiles;
@@ -561,6 +562,24 @@ TEST_F ( KGETextureAsyncTest, BrokenFilesFailWithAReason ) {
 		EXPECT_NE ( log.find ( c.reason ), std::string::npos ) << c.name << ": " << log;
 		EXPECT_EQ ( mTexture->GetRefCount (), 1u ) << c.name;
 	}
+}
+
+//----------------------------------------------------------------//
+// A named pipe, read in the background, fails named with the cause, as the
+// synchronous load names it: the file layer's line gives the cause, the
+// load's own line names the file.
+TEST_F ( KGETextureAsyncTest, ANamedPipeFailsNamedWithTheCause ) {
+
+	std::string path = mTemp.Path () + "/pipe.png";
+	ASSERT_EQ ( mkfifo ( path.c_str (), 0600 ), 0 );
+	testing::internal::CaptureStdout ();
+	mTexture->LoadAsync ( path.c_str ());
+	this->Finish ();
+	std::string log = testing::internal::GetCapturedStdout ();
+	EXPECT_FALSE ( mTexture->LoadSucceeded ());
+	std::string named = USFileOps::GetAbsoluteFilePath ( path.c_str ());
+	EXPECT_NE ( log.find ( "ZLFile: cannot open '" + named + "': not a regular file\n" ), std::string::npos ) << log;
+	EXPECT_NE ( log.find ( "KGETexture:loadAsync( " + named + " ) failed: the file does not open\n" ), std::string::npos ) << log;
 }
 
 //----------------------------------------------------------------//

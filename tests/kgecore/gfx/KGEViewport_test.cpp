@@ -157,16 +157,26 @@ TEST_F ( KGEViewportTest, ScriptsReadAndSetTheCamera ) {
 }
 
 //----------------------------------------------------------------//
-// Bad input: values that are not finite are refused with a log line, and the
-// camera keeps what it had.
+// Bad input: values that are not finite, or finite but beyond a float's
+// range, are refused with a log line saying which, and the camera keeps
+// what it had.
 TEST_F ( KGEViewportTest, CameraSettersRefuseValuesThatAreNotFinite ) {
 
+	const struct { const char* mValue; const char* mSaid; } values [] = {
+		{ "0/0", "nan is refused, the value must be a finite number" },
+		{ "1/0", " inf is refused, the value must be a finite number" },
+		{ "-1/0", "-inf is refused, the value must be a finite number" },
+		{ "1e300", " 1e+300 is out of range, the value must fit a float" },
+	};
 	Script ( "c = KGECamera.new () c:setFieldOfView ( 90 ) c:setNearPlane ( 2 ) c:setFarPlane ( 20 )" );
 	for ( const char* setter : { "setFieldOfView", "setNearPlane", "setFarPlane" }) {
-		for ( const char* value : { "0/0", "1/0", "-1/0", "1e300" }) {
+		for ( const auto& value : values ) {
 			LuaReports::Lines ().clear ();
-			Script ( std::string ( "c:" ) + setter + " ( " + value + " )" );
-			EXPECT_EQ ( LuaReports::Lines ().size (), 1u ) << setter << " " << value;
+			LuaReports::Errors ().clear ();
+			Script ( std::string ( "c:" ) + setter + " ( " + value.mValue + " )" );
+			EXPECT_EQ ( LuaReports::Lines ().size (), 1u ) << setter << " " << value.mValue;
+			EXPECT_TRUE ( Logged ( std::string ( "KGECamera:" ) + setter + ":" )) << ReportedErrors ();
+			EXPECT_TRUE ( Logged ( value.mSaid )) << ReportedErrors ();
 		}
 	}
 	EXPECT_EQ ( Text ( "table.concat ({ c:getFieldOfView (), c:getNearPlane (), c:getFarPlane ()}, ' ' )" ), "90 2 20" );

@@ -1,7 +1,10 @@
 #include "kgecore/core/KGELogMessages.h"
 #include "support/TempFolderScriptFixture.h"
 #include "support/TestArchiveWriter.h"
+#include "support/WithinASecond.h"
 #include "zlcore/ZLFileSystem.h"
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -137,6 +140,24 @@ TEST_F ( KGELuaFileLibTest, BadRequestsFailCleanly ) {
 		"assert ( not ok and requireMessage:find ( \"no file 'game/scripts/nowhere.lua'\" ))\n"
 		"ok, requireMessage = pcall ( require, 'broken' )\n"
 		"assert ( not ok and requireMessage:find ( \"error loading module 'broken' from file 'game/scripts/broken.lua'\" ))\n" );
+}
+
+//----------------------------------------------------------------//
+// A script that is no regular file fails at once, named with the cause, in
+// each function's own way: a named pipe would wait for a writer, /dev/zero
+// be read until memory runs out. Nothing else is printed.
+TEST_F ( KGELuaFileLibTest, ScriptsThatAreNoRegularFilesFailAtOnce ) {
+
+	ASSERT_EQ ( mkfifo ( mTemp.Path ( "pipe.lua" ).c_str (), 0600 ), 0 );
+	EXPECT_EQ ( PrintedWithinASecond ([ this ]() { Script (
+		"local ok, message = pcall ( dofile, 'pipe.lua' )\n"
+		"assert ( not ok and message == 'cannot open pipe.lua: not a regular file', message )\n"
+		"local fn, zero = loadfile ( '/dev/zero' )\n"
+		"assert ( fn == nil and zero == 'cannot open /dev/zero: not a regular file', zero )\n"
+		"package.path = './?.lua'\n"
+		"ok, message = pcall ( require, 'pipe' )\n"
+		"assert ( not ok and message:find ( \"module 'pipe' from file './pipe.lua':\\n\\tcannot open ./pipe.lua: not a regular file\", 1, true ), message )\n" );
+	}), "" );
 }
 
 //----------------------------------------------------------------//

@@ -63,4 +63,27 @@ TEST_F ( KGENumberArgsTest, ReadFiniteVec3AnswersAsTheCheckThenTheRead ) {
 	}
 }
 
+//----------------------------------------------------------------//
+// A refused argument is reported for what it is: no number, no finite
+// number, or a finite number out of a float's range.
+TEST_F ( KGENumberArgsTest, ARefusalSaysWhatTheArgumentIs ) {
+
+	const struct { const char* mValue; const char* mSaid; } cases [] = {
+		{ "0/0", "Argument 1 is not a finite number" },
+		{ "-1/0", "Argument 1 is not a finite number" },
+		{ "1e300", "Argument 1 is out of range: 1e+300 does not fit a float" },
+		{ "-1e39", "Argument 1 is out of range: -1e+39 does not fit a float" },
+		{ "'1'", "Param type mismatch at position 1: expected a 'number' but got a 'string'" },
+	};
+	for ( const auto& c : cases ) {
+		int top = mState.StackTop ();
+		int index = PushArgs ( c.mValue );
+		LuaReports::Errors ().clear ();
+		EXPECT_FALSE ( KGENumberArgs::AreFinite ( mState, index, index ));
+		ASSERT_EQ ( LuaReports::Errors ().size (), 1u ) << c.mValue;
+		EXPECT_EQ ( LuaReports::Errors ().front ().mMessage, c.mSaid );
+		lua_settop ( mState, top );
+	}
+}
+
 } // namespace

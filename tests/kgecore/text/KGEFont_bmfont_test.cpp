@@ -216,6 +216,7 @@ TEST_F ( KGEFontBMFontTest, ADescriptionCutShortIsNamedOnce ) {
 		{ head + "char id=66 x=0 y=0 wid", "its last line, a char line, ends without a whole width field" },
 		{ head + "char id=66 x=4 y=0 width=4 height=4 xoffset=0 yoffset=0 xadvance=", "its last line, a char line, ends without a whole xadvance field" },
 		{ head + last + "\n" + pairs + "kerning first=66 second=65", "its last line, a kerning line, ends without a whole amount field" },
+		{ head + "char id=66 xadvance=5\ninfo si", "its last line, an info line, ends without a whole size field" },
 		{ head, "it has 1 of the 2 char lines its chars line counts" },
 		{ head + "char id=66 xadvance=5\n" + pairs, "it has 1 of the 2 kerning lines its kernings line counts" },
 		{ head + "char id=66 xadvance=5\nchars count=3\nchar id=67 xadvance=5\n", "it has 3 of the 5 char lines its chars line counts" },

@@ -50,7 +50,8 @@ TEST_F ( KGETextStyleTest, ScriptsSetFontSizeScaleAndColour ) {
 
 //----------------------------------------------------------------//
 // Missing arguments read as their defaults with the type check on; numbers
-// that are not finite, or a size that overflows, are refused and logged.
+// that are not finite or out of a float's range, or a size that overflows,
+// are refused and logged as what they are.
 TEST_F ( KGETextStyleTest, MissingArgumentsTakeDefaultsAndNonFiniteNumbersAreRefused ) {
 
 	Script ( R"(
@@ -65,15 +66,16 @@ TEST_F ( KGETextStyleTest, MissingArgumentsTakeDefaultsAndNonFiniteNumbersAreRef
 
 		style:setSize ( 12 )
 		style:setScale ( 2 )
+		local finite, range = 'not a finite number', 'out of range'
 		local refused = {
-			{ 'setSize', 0 / 0 }, { 'setSize', 1 / 0 }, { 'setSize', 12, -1 / 0 }, { 'setSize', 1e30, 1e30 },
-			{ 'setSize', 2 ^ 200 }, { 'setScale', 0 / 0 }, { 'setScale', 1 / 0 }, { 'setScale', -1 / 0 },
-			{ 'setColor', 0 / 0, 0, 0 },
+			{ finite, 'setSize', 0 / 0 }, { finite, 'setSize', 1 / 0 }, { finite, 'setSize', 12, -1 / 0 },
+			{ 'finite', 'setSize', 1e30, 1e30 }, { range, 'setSize', 2 ^ 200 }, { finite, 'setScale', 0 / 0 },
+			{ finite, 'setScale', 1 / 0 }, { finite, 'setScale', -1 / 0 }, { finite, 'setColor', 0 / 0, 0, 0 },
 		}
 		for _, call in ipairs ( refused ) do
 			clearLog ()
-			style [ call [ 1 ]]( style, unpack ( call, 2 ))
-			assert ( logged ( 'finite' ), call [ 1 ] .. ' ' .. tostring ( call [ 2 ]) .. ' logs' )
+			style [ call [ 2 ]]( style, unpack ( call, 3 ))
+			assert ( logged ( call [ 1 ]), call [ 2 ] .. ' ' .. tostring ( call [ 3 ]) .. ' logs ' .. call [ 1 ])
 		end
 		assert ( style:getSize () == 12 and style:getScale () == 2, 'refused values change nothing' )
 		r, g, b, a = style:getColor ()

@@ -198,6 +198,56 @@ TEST ( USTaskThread, DestroyingDropsPendingTasksUnrun ) {
 	EXPECT_EQ ( TestTask::sAlive.load (), 0 );
 }
 
+// A task that holds its thread until the stop begins, then pushes the next
+// task onto that thread, as a finished load queues its publishing.
+struct PushingTask : public BlockingTask {
+	TestTask* mNext = nullptr;
+	void Execute () override {
+		BlockingTask::Execute ();
+		if ( this->mNext ) {
+			this->mNext->Start ();
+		}
+	}
+};
+
+// Once its stop has begun a task thread never starts again: a task pushed
+// while it stops (from the thread itself) or after, also by a thread that
+// never ran, waits unrun and is dropped with the task thread. No assertion.
+TEST ( USTaskThread, APushOnceTheStopHasBegunIsDroppedUnrun ) {
+	enum When { WHILE_STOPPING, AFTER_THE_STOP, AFTER_A_STOP_BEFORE_ANY_PUSH };
+	for ( When when : { WHILE_STOPPING, AFTER_THE_STOP, AFTER_A_STOP_BEFORE_ANY_PUSH }) {
+		AssertCapture asserts;
+		std::mutex eventsMutex;
+		Events events;
+		USTaskThread* thread = new USTaskThread ( USHashedString ( "IO Thread" ), false );
+
+		TestTask* late = new TestTask ();
+		late->mName = "late";
+		late->mEvents = &events;
+		late->mEventsMutex = &eventsMutex;
+		late->mThread = thread;
+
+		USSemaphore started;
+		if ( when != AFTER_A_STOP_BEFORE_ANY_PUSH ) {
+			PushingTask* first = new PushingTask ();
+			first->mStarted = &started;
+			first->mThread = thread;
+			first->mNext = when == WHILE_STOPPING ? late : nullptr;
+			first->Start ();
+			started.Wait ( USSemaphore::INFINITE_WAIT );
+		}
+		thread->Stop ();
+		if ( when != WHILE_STOPPING ) {
+			late->Start ();
+		}
+		delete thread;
+
+		EXPECT_TRUE ( events.empty ()) << "case " << when << ": " << events.front ();
+		EXPECT_TRUE ( asserts.Expressions ().empty ()) << "case " << when << ": " << asserts.Expressions ().front ();
+		EXPECT_EQ ( TestTask::sAlive.load (), 0 ) << "case " << when;
+	}
+}
+
 TEST ( USTaskThread, DestroyingBeforeAnyPushEndsCleanly ) {
 	USTaskThread thread ( USHashedString ( "RenderTask" ), true );
 }

@@ -81,15 +81,15 @@ end
 timer = startTimer ( KGETimer.NORMAL, 0, 1, {})
 step ( 0.5 )
 for _, bad in ipairs {
-	function () timer:setTime ( 0 / 0 ) end,
-	function () timer:setSpeed ( 1 / 0 ) end,
-	function () timer:setSpan ( 0 / 0, 1 ) end,
-	function () timer:setSpan ( 0, 1e300 ) end,
-	function () timer:setMode ( 0 / 0 ) end,
+	{ function () timer:setTime ( 0 / 0 ) end, 'not a finite number' },
+	{ function () timer:setSpeed ( 1 / 0 ) end, 'not a finite number' },
+	{ function () timer:setSpan ( 0 / 0, 1 ) end, 'not a finite number' },
+	{ function () timer:setSpan ( 0, 1e300 ) end, 'Argument 3 is out of range: 1e+300 does not fit a float' },
+	{ function () timer:setMode ( 0 / 0 ) end, 'not a finite number' },
 } do
 	clearLog ()
-	bad ()
-	assert ( logged ( 'not a finite number' ))
+	bad [ 1 ]()
+	assert ( logged ( bad [ 2 ]), bad [ 2 ])
 end
 clearLog ()
 timer:setTime ( 'a' )
