@@ -3,13 +3,16 @@
 // and the frame times, 99th percentile and maximum, by the wall clock and by
 // the main thread's CPU time, of frames the engine's simulation runs as the
 // programs do (one 1 ms step a frame, whose coroutine does the frame's script
-// work; the collector's settings at their defaults):
+// work; the collector's settings at their defaults but where named):
 // - SpriteScene: 10,000 props moved by setLoc from Lua every frame, the
 //   peer programs' sprite scene, the baseline;
 // - GarbageScene: the same, each prop's place and move new tables of two
 //   fields, 2.1 MiB of short-lived tables a frame;
 // - ClosedUpvalueChurn: a new 6,000-entry table stored in a closed upvalue
 //   every frame, compiler on, and ClosedUpvalueChurnInterpreted, compiler off;
+// - ...Limited: the scene with the steps during a frame limited to 1 ms
+//   (KGESim.setGcFrameMaxDuration), ...WithSlice also with 2 ms of
+//   collection at each frame's end (KGESim.setGcConstantDuration);
 // then the same churn in the project's luajit program, compiler on and off
 // (a frame is one churn there, timed by os.clock).
 //
@@ -68,20 +71,30 @@ const char* const FRAME_LOOP =
 	"KGESim.setLoopFlags ( KGESim.LOOP_FLAGS_FIXED )\n"
 	"KGECoroutine.new ():run ( function () local t = 0 while true do t = t + 1 frame ( t ) coroutine.yield () end end )\n";
 
+// The collector's settings of the scenes that do not keep the defaults: a
+// limit of 1 ms on the steps during a frame, and with it 2 ms of collection
+// at the frame's end.
+const char* const LIMITED = "KGESim.setGcFrameMaxDuration ( 1000 )\n";
+const char* const LIMITED_WITH_SLICE = "KGESim.setGcFrameMaxDuration ( 1000 ) KGESim.setGcConstantDuration ( 2000 )\n";
+
 // Every scene has the churn's finalizer that counts the finished cycles.
 struct Scene {
 	const char*     mName;
 	const char*     mSetup;
 	const char*     mFrame;
+	const char*     mSettings;
 	bool            mCompiler;
 	int             mFrames;
 };
 
 const Scene sScenes [] = {
-	{ "SpriteScene", SPRITES, "frame = spriteFrame\n", true, SPRITE_FRAMES },
-	{ "GarbageScene", SPRITES, "frame = garbageFrame\n", true, SPRITE_FRAMES },
-	{ "ClosedUpvalueChurn", "", "frame = churnFrame\n", true, CHURN_FRAMES },
-	{ "ClosedUpvalueChurnInterpreted", "", "frame = churnFrame\n", false, CHURN_FRAMES },
+	{ "SpriteScene", SPRITES, "frame = spriteFrame\n", "", true, SPRITE_FRAMES },
+	{ "GarbageScene", SPRITES, "frame = garbageFrame\n", "", true, SPRITE_FRAMES },
+	{ "GarbageSceneLimited", SPRITES, "frame = garbageFrame\n", LIMITED, true, SPRITE_FRAMES },
+	{ "GarbageSceneLimitedWithSlice", SPRITES, "frame = garbageFrame\n", LIMITED_WITH_SLICE, true, SPRITE_FRAMES },
+	{ "ClosedUpvalueChurn", "", "frame = churnFrame\n", "", true, CHURN_FRAMES },
+	{ "ClosedUpvalueChurnInterpreted", "", "frame = churnFrame\n", "", false, CHURN_FRAMES },
+	{ "ClosedUpvalueChurnLimited", "", "frame = churnFrame\n", LIMITED, true, CHURN_FRAMES },
 };
 
 //----------------------------------------------------------------//
@@ -111,7 +124,7 @@ void RunScene ( benchmark::State& state, const Scene& scene ) {
 	int context = AKUCreateContext ();
 	lua_State* L = AKUGetLuaState ();
 	luaJIT_setmode ( L, 0, LUAJIT_MODE_ENGINE | ( scene.mCompiler ? LUAJIT_MODE_ON : LUAJIT_MODE_OFF ));
-	std::string script = std::string ( CLOSED_UPVALUE_CHURN ) + scene.mSetup + scene.mFrame + FRAME_LOOP;
+	std::string script = std::string ( CLOSED_UPVALUE_CHURN ) + scene.mSetup + scene.mFrame + scene.mSettings + FRAME_LOOP;
 	AKURunString ( script.c_str ());
 
 	std::vector < double > wall, cpu;
