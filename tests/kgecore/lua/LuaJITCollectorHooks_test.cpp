@@ -1,5 +1,8 @@
 // The collector hooks of the LuaJIT the engine builds (cmake/luajit.diff),
-// on a bare VM: which hooks each kind of step calls, and what it then does.
+// on a bare VM: which hooks each kind of step calls, and what it then does;
+// and the pace of its ordinary steps.
+#include "support/ClosedUpvalueChurn.h"
+
 #include <gtest/gtest.h>
 
 #include <lua.hpp>
@@ -411,6 +414,25 @@ TEST_F ( LuaJITCollectorHooksTest, OwnedUserdataHaveTheOwnerFinalizer ) {
 	luaJIT_setownerfinalizer ( mL );
 	Run ( "ran = 0 function mine () ran = ran + 1 end for i = 1, 10 do makeOwned () end collectgarbage () assert ( ran == 10, ran )" );
 	EXPECT_EQ ( sOwnerCalls, 301 );
+}
+
+//----------------------------------------------------------------//
+// A new large table stored in a closed upvalue at every call, as a game's
+// frame does: the write barrier puts it first on the gray list, where a step
+// that stopped after its first unit would find it every time. The steps
+// keep pace with what is allocated instead: cycles finish, and the heap stays
+// within a few times what is live plus a frame's garbage.
+TEST_F ( LuaJITCollectorHooksTest, AChurnIntoAClosedUpvalueFinishesCycles ) {
+
+	for ( const char* compiler : { "jit.on ()", "jit.off ()" }) {
+		SCOPED_TRACE ( compiler );
+		TearDown ();
+		SetUp ();
+		Run (( std::string ( compiler ) + "\n" + CLOSED_UPVALUE_CHURN + "for frame = 1, 1500 do churnFrame () end" ).c_str ());
+		ChurnFigures figures = ReadChurnFigures ( mL );
+		EXPECT_GE ( figures.mCycles, 100 );
+		EXPECT_LT ( figures.mHeapPeakKiB, 4 * figures.mLiveAndGarbageKiB );
+	}
 }
 
 } // namespace
