@@ -1,7 +1,8 @@
 // The collector hooks of the LuaJIT the engine builds (cmake/luajit.diff),
 // on a bare VM: which hooks each kind of step calls, and what it then does;
-// and the pace of its ordinary steps.
+// the pace of its ordinary steps, and what a memory error in a step does.
 #include "support/ClosedUpvalueChurn.h"
+#include "support/VMStillWorks.h"
 
 #include <gtest/gtest.h>
 
@@ -32,6 +33,15 @@ struct HookLog {
 
 HookLog sLog;
 
+// A hot loop of small tables, compiled: its allocations start the steps.
+const char* const COMPILED_CHURN =
+	"function churn ( n ) local t for i = 1, n do t = { i } end end churn ( 100000 ) "
+	"assert ( require ( 'jit.util' ).traceinfo ( 1 ), 'the loop was compiled' )";
+
+// Strings enough to grow the string table, left as garbage: the sweep that
+// frees them shrinks the table.
+const char* const GARBAGE_STRINGS = "local t = {} for i = 1, 100000 do t [ i ] = 'string ' .. i end";
+
 int TimeBegin () { ++sLog.mTimeBegin; return sLog.mBeginAnswer; }
 int TimeCheck () { return ++sLog.mTimeCheck <= sLog.mCheckAnswers; }
 void TimeEnd () { ++sLog.mTimeEnd; }
@@ -47,17 +57,33 @@ int Budget () {
 }
 
 //----------------------------------------------------------------//
-// The VM's own allocator, refusing every growth while a profiled step runs.
-struct StepAllocator {
+// The VM's own allocator, refusing the growths its rule picks.
+struct RefusingAllocator {
+	typedef bool ( *Rule )( size_t oldSize, size_t newSize );
+
 	lua_Alloc   mAlloc = nullptr;
 	void*       mUserdata = nullptr;
+	Rule        mRefuses = nullptr;
 
 	static void* Alloc ( void* userdata, void* block, size_t oldSize, size_t newSize ) {
-		StepAllocator* self = static_cast < StepAllocator* >( userdata );
-		if ( sLog.mDepth > 0 && newSize > oldSize ) return nullptr;
+		RefusingAllocator* self = static_cast < RefusingAllocator* >( userdata );
+		if ( newSize > oldSize && self->mRefuses ( oldSize, newSize )) return nullptr;
 		return self->mAlloc ( self->mUserdata, block, oldSize, newSize );
 	}
+
+	void Install ( lua_State* L, Rule refuses ) {
+		this->mAlloc = lua_getallocf ( L, &this->mUserdata );
+		this->mRefuses = refuses;
+		lua_setallocf ( L, RefusingAllocator::Alloc, this );
+	}
+
+	void Remove ( lua_State* L ) {
+		lua_setallocf ( L, this->mAlloc, this->mUserdata );
+	}
 };
+
+// Every growth while a profiled step runs.
+bool InAProfiledStep ( size_t, size_t ) { return sLog.mDepth > 0; }
 
 void FinalizerError ( lua_State* L ) {
 	sLog.mFinalizerErrors += lua_tostring ( L, -1 );
@@ -276,17 +302,12 @@ TEST_F ( LuaJITCollectorHooksTest, ProfileHooksPairOnEveryExit ) {
 // and in the steps of a loop compiled before.
 TEST_F ( LuaJITCollectorHooksTest, ProfileHooksPairWhenAStepRaises ) {
 
-	Run ( "function churn ( n ) local t for i = 1, n do t = { i } end end churn ( 100000 ) "
-		  "assert ( require ( 'jit.util' ).traceinfo ( 1 ), 'the loop was compiled' )" );
-	// Strings enough to grow the string table, left as garbage: the sweep
-	// that frees them shrinks the table.
-	const char* strings = "local t = {} for i = 1, 100000 do t [ i ] = 'string ' .. i end";
+	Run ( COMPILED_CHURN );
 	SetProfileHooks ();
-	StepAllocator allocator;
-	allocator.mAlloc = lua_getallocf ( mL, &allocator.mUserdata );
+	RefusingAllocator allocator;
 
-	Run ( strings );
-	lua_setallocf ( mL, StepAllocator::Alloc, &allocator );
+	Run ( GARBAGE_STRINGS );
+	allocator.Install ( mL, InAProfiledStep );
 	int memoryErrors = 0;
 	for ( int step = 0; step < 1000000 && memoryErrors < 3; ++step ) {
 		int status = lua_cpcall ( mL, []( lua_State* L ) { lua_gc ( L, LUA_GCSTEP, 0 ); return 0; }, nullptr );
@@ -297,14 +318,14 @@ TEST_F ( LuaJITCollectorHooksTest, ProfileHooksPairWhenAStepRaises ) {
 		}
 	}
 	EXPECT_EQ ( memoryErrors, 3 );
-	lua_setallocf ( mL, allocator.mAlloc, allocator.mUserdata );
+	allocator.Remove ( mL );
 	StepsToFinishACycle ( 1000000 );
 
-	Run ( strings );
-	lua_setallocf ( mL, StepAllocator::Alloc, &allocator );
+	Run ( GARBAGE_STRINGS );
+	allocator.Install ( mL, InAProfiledStep );
 	ASSERT_EQ ( luaL_loadstring ( mL, "churn ( 3000000 )" ), 0 );
 	EXPECT_EQ ( lua_pcall ( mL, 0, 0, 0 ), LUA_ERRMEM );
-	lua_setallocf ( mL, allocator.mAlloc, allocator.mUserdata );
+	allocator.Remove ( mL );
 
 	EXPECT_GT ( sLog.mEnter, 3 );
 	EXPECT_EQ ( sLog.mEnter, sLog.mLeave );
@@ -433,6 +454,28 @@ TEST_F ( LuaJITCollectorHooksTest, AChurnIntoAClosedUpvalueFinishesCycles ) {
 		EXPECT_GE ( figures.mCycles, 100 );
 		EXPECT_LT ( figures.mHeapPeakKiB, 4 * figures.mLiveAndGarbageKiB );
 	}
+}
+
+//----------------------------------------------------------------//
+// Only the string table's shrink at the end of a sweep asks for a new block
+// this large while the compiled churn runs.
+bool ALargeNewBlock ( size_t oldSize, size_t newSize ) { return oldSize == 0 && newSize >= 256 * 1024; }
+
+// A memory error in a step that compiled code started, with no profile
+// hooks: the unwinder finds the trace the error leaves, the error reaches the
+// script's protected call, and the VM works on.
+TEST_F ( LuaJITCollectorHooksTest, AMemoryErrorInAStepOnATraceReachesTheCaller ) {
+
+	Run ( COMPILED_CHURN );
+	Run ( GARBAGE_STRINGS );
+	RefusingAllocator allocator;
+	allocator.Install ( mL, ALargeNewBlock );
+	ASSERT_EQ ( luaL_loadstring ( mL, "churn ( 3000000 )" ), 0 );
+	EXPECT_EQ ( lua_pcall ( mL, 0, 0, 0 ), LUA_ERRMEM );
+	lua_pop ( mL, 1 );
+	allocator.Remove ( mL );
+
+	EXPECT_EQ ( WhatTheVMNoLongerDoes ( mL ), "" );
 }
 
 } // namespace
