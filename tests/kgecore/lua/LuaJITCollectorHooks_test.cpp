@@ -1,6 +1,7 @@
 // The collector hooks of the LuaJIT the engine builds (cmake/luajit.diff),
 // on a bare VM: which hooks each kind of step calls, and what it then does;
-// the pace of its ordinary steps, and what a memory error in a step does.
+// the pace of its ordinary steps, and what its additions do with memory
+// errors and values of the wrong type.
 #include "support/ClosedUpvalueChurn.h"
 #include "support/VMStillWorks.h"
 
@@ -29,6 +30,7 @@ struct HookLog {
 	int     mBudgetAnswers = 0;         // budget checks answered 1 before the first 0
 	luaJIT_GCHooks* mSetDuringBudget = nullptr;     // gets the profile hooks at the first budget check
 	std::string mFinalizerErrors;
+	int     mReporterCalls = 0;
 };
 
 HookLog sLog;
@@ -476,6 +478,58 @@ TEST_F ( LuaJITCollectorHooksTest, AMemoryErrorInAStepOnATraceReachesTheCaller )
 	allocator.Remove ( mL );
 
 	EXPECT_EQ ( WhatTheVMNoLongerDoes ( mL ), "" );
+}
+
+//----------------------------------------------------------------//
+// Reporters of failing finalizers that raise: by themselves, and by an
+// allocation that fails (the allocator refuses the next growth it is asked
+// for once the reporter says so).
+bool sRefuseTheNextGrowth = false;
+
+bool TheNextGrowth ( size_t, size_t ) {
+	bool refuse = sRefuseTheNextGrowth;
+	sRefuseTheNextGrowth = false;
+	return refuse;
+}
+
+void RaisingReporter ( lua_State* L ) {
+	++sLog.mReporterCalls;
+	luaL_error ( L, "the reporter fails" );
+}
+
+void AllocatingReporter ( lua_State* L ) {
+	++sLog.mReporterCalls;
+	sRefuseTheNextGrowth = true;
+	lua_pushfstring ( L, "report %d", sLog.mReporterCalls );
+	lua_pop ( L, 1 );
+}
+
+// The reporter's error is dropped with the finalizer's: every finalizer runs,
+// and the VM is as before the collection (its steps, its compiler and
+// luaJIT_setmode work).
+TEST_F ( LuaJITCollectorHooksTest, AReporterThatRaisesLeavesTheVMWorking ) {
+
+	struct Case {
+		const char*     mName;
+		void            ( *mReporter )( lua_State* L );
+	};
+	const Case cases [] = {
+		{ "raising", RaisingReporter },
+		{ "allocating", AllocatingReporter },
+	};
+	for ( const Case& c : cases ) {
+		SCOPED_TRACE ( c.mName );
+		TearDown ();
+		SetUp ();
+		RefusingAllocator allocator;
+		allocator.Install ( mL, TheNextGrowth );
+		mHooks->finalizer_error = c.mReporter;
+		Run ( "ran = 0 for i = 1, 3 do getmetatable ( newproxy ( true )).__gc = function () ran = ran + 1 error ( 'boom', 0 ) end end" );
+		Run ( "collectgarbage () assert ( ran == 3, ran )" );
+		allocator.Remove ( mL );
+		EXPECT_EQ ( sLog.mReporterCalls, 3 );
+		EXPECT_EQ ( WhatTheVMNoLongerDoes ( mL ), "" );
+	}
 }
 
 } // namespace
