@@ -10,6 +10,8 @@
 #include <lua.hpp>
 
 #include <algorithm>
+#include <cstdlib>
+#include <map>
 #include <string>
 
 namespace {
@@ -530,6 +532,74 @@ TEST_F ( LuaJITCollectorHooksTest, AReporterThatRaisesLeavesTheVMWorking ) {
 		EXPECT_EQ ( sLog.mReporterCalls, 3 );
 		EXPECT_EQ ( WhatTheVMNoLongerDoes ( mL ), "" );
 	}
+}
+
+//----------------------------------------------------------------//
+// An allocator over the C heap that checks the size the VM gives for each
+// block it frees or resizes against the size the block was given.
+struct SizeCheckingAllocator {
+	std::map < void*, size_t >  mBlocks;
+	int                         mWrongSizes = 0;
+
+	static void* Alloc ( void* userdata, void* block, size_t oldSize, size_t newSize ) {
+		SizeCheckingAllocator* self = static_cast < SizeCheckingAllocator* >( userdata );
+		if ( block ) {
+			auto found = self->mBlocks.find ( block );
+			self->mWrongSizes += found == self->mBlocks.end () || found->second != oldSize;
+			self->mBlocks.erase ( block );
+		}
+		if ( newSize == 0 ) {
+			free ( block );
+			return nullptr;
+		}
+		void* result = realloc ( block, newSize );
+		self->mBlocks [ result ? result : block ] = result ? newSize : oldSize;
+		return result;
+	}
+};
+
+// luaJIT_ownudata marks a userdata and leaves any other value as it was: a
+// table's array, a function's kind, a name's place among the keywords, what
+// a light userdata points to, a number; the VM frees every block with its
+// size and none is left behind.
+TEST_F ( LuaJITCollectorHooksTest, OwningAnythingButAUserdataLeavesItAlone ) {
+
+	SizeCheckingAllocator sizes;
+	lua_State* L = lua_newstate ( SizeCheckingAllocator::Alloc, &sizes );
+	ASSERT_NE ( L, nullptr );
+	luaL_openlibs ( L );
+
+	// The value the first chunk answers is marked, then given to the second.
+	struct Case {
+		const char*     mMake;
+		const char*     mUse;
+	};
+	const Case cases [] = {
+		{ "local t = {} for i = 1, 100 do t [ i ] = i end return t", "local t = ... for i = 101, 300 do t [ i ] = i end assert ( #t == 300 )" },
+		{ "return { 1, 2, 3 }", "local t = ... t [ 4 ] = 4 assert ( #t == 4 )" },
+		{ "return function ( a ) return a + 1 end", "local f = ... assert ( f ( 1 ) == 2 )" },
+		{ "return 'ownedname'", "assert ( loadstring ( 'local ownedname = 1 return ownedname' )() == 1 )" },
+		{ "return 1.5", "assert ( ... == 1.5 )" },
+	};
+	for ( const Case& c : cases ) {
+		SCOPED_TRACE ( c.mMake );
+		ASSERT_EQ ( luaL_dostring ( L, c.mMake ), 0 );
+		luaJIT_ownudata ( L, -1 );
+		ASSERT_EQ ( luaL_loadstring ( L, c.mUse ), 0 );
+		lua_insert ( L, -2 );
+		EXPECT_EQ ( lua_pcall ( L, 1, 0, 0 ), 0 ) << lua_tostring ( L, -1 );
+		lua_settop ( L, 0 );
+	}
+
+	unsigned char pointee [ 32 ] = {};
+	lua_pushlightuserdata ( L, pointee );
+	luaJIT_ownudata ( L, -1 );
+	luaJIT_ownudata ( L, 5 );       // past the top
+	EXPECT_EQ ( std::count ( pointee, pointee + sizeof ( pointee ), 0 ), ( int )sizeof ( pointee ));
+
+	lua_close ( L );
+	EXPECT_EQ ( sizes.mWrongSizes, 0 );
+	EXPECT_TRUE ( sizes.mBlocks.empty ());
 }
 
 } // namespace
