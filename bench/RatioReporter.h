@@ -37,18 +37,21 @@ public:
 	}
 
 	// For benchmarks registered in rounds, named "SIDE/round:N" from N = 1
-	// on: prints "label: ratio", the median over the rounds of the two
-	// sides' ratio in the same round; nothing without a complete round. The
-	// times are CPU times by default, which the other programs of a loaded
-	// machine stretch less than wall-clock times; wall-clock times where the
-	// work waits on other threads (a software GPU).
-	void PrintMedianRatio ( const char* label, const std::string& numerator, const std::string& denominator, bool cpuTime = true ) {
+	// on, then the tail the library adds to both (for a fixed count of
+	// iterations, "/iterations:100/real_time"): prints "label: ratio", the
+	// median over the rounds of the two sides' ratio in the same round;
+	// nothing without a complete round. The times are CPU times by default,
+	// which the other programs of a loaded machine stretch less than
+	// wall-clock times; wall-clock times where the work waits on other
+	// threads (a software GPU).
+	void PrintMedianRatio ( const char* label, const std::string& numerator, const std::string& denominator, bool cpuTime = true,
+							const std::string& tail = "" ) {
 		const std::map < std::string, double >& times = cpuTime ? this->mCpuTimes : this->mTimes;
 		std::vector < double > ratios;
 		for ( int round = 1; ; ++round ) {
 			std::string suffix = "/round:" + std::to_string ( round );
-			auto top = times.find ( numerator + suffix );
-			auto bottom = times.find ( denominator + suffix );
+			auto top = times.find ( numerator + suffix + tail );
+			auto bottom = times.find ( denominator + suffix + tail );
 			if ( top == times.end () || bottom == times.end () || bottom->second <= 0.0 ) break;
 			ratios.push_back ( top->second / bottom->second );
 		}

@@ -24,8 +24,8 @@
 // offers.
 
 #include "BenchWindow.h"
+#include "KeepFreedHeap.h"
 #include "RatioReporter.h"
-#include "uslscore/system/USProcessMemory.h"
 #include "aku/AKU.h"
 #include "kgecore/gfx/KGEGfxDevice.h"
 #include "kgecore/gfx/KGERenderState.h"
@@ -382,10 +382,7 @@ void RegisterRounds () {
 } // namespace
 
 int main ( int argc, char** argv ) {
-	const char* keep = getenv ( "KGE_KEEP_FREED_HEAP" );
-	if ( keep && ( strcmp ( keep, "1" ) == 0 )) {
-		USProcessMemory::KeepFreedHeap ();
-	}
+	const char* keep = KeepFreedHeapIfAsked ();
 	RegisterRounds ();
 	benchmark::Initialize ( &argc, argv );
 	RatioReporter reporter;
@@ -402,6 +399,6 @@ int main ( int argc, char** argv ) {
 			reporter.PrintMedianRatio (( "engine / raw main-thread CPU speed, " + what ).c_str (), raw, engine );
 		}
 	}
-	printf ( "KGE_KEEP_FREED_HEAP: %s\n", keep ? keep : "(unset)" );
+	printf ( "KGE_KEEP_FREED_HEAP: %s\n", keep );
 	return 0;
 }

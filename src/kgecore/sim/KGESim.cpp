@@ -722,8 +722,12 @@ int KGESim::_setCpuBudget ( lua_State* L ) {
 // there is work the allocations of later frames need not start: a game with
 // time to spare at the end of its frames (a fixed 60 Hz loop with idle time)
 // gives the collector a slice of it, and the steps during its frames come
-// more rarely. From 0 to 1000000 (one second); anything else is logged and
-// refused, the setting kept.
+// more rarely. With 2.1 MiB of short-lived tables a frame among 10,000 moving
+// props and the steps of an update limited to 1 ms, 2 ms at the end brought
+// the heap's peak from 23 MiB to 13 MiB (303 cycles in 600 frames instead of
+// 99) and the 99th percentile of the frames' main-thread CPU time from 56-84
+// ms to 37-41 ms, those 2 ms included. From 0 to 1000000 (one second);
+// anything else is logged and refused, the setting kept.
 int KGESim::_setGcConstantDuration ( lua_State* L ) {
 	KGE_LUA_SETUP_SINGLETON ( KGESim, "" )
 	SetGcDuration ( state, "setGcConstantDuration", self->mGCConstantDuration );
@@ -733,16 +737,26 @@ int KGESim::_setGcConstantDuration ( lua_State* L ) {
 //----------------------------------------------------------------//
 // lua: KGESim.setGcFrameMaxDuration ( [ microseconds ])
 // Default 0: no limit. The collector steps whenever the bytes allocated pass
-// its threshold; an ordinary step does the step multiplier's worth of work
-// (collectgarbage ( "setstepmul" ), 200 by default) whatever that costs.
-// With a limit, from the next update on, a step that an allocation starts
-// during an update stops once the update's steps have taken this long (a
+// its threshold, and an ordinary step works until it has paid off its debt
+// (the bytes allocated past the threshold that earlier steps have not paid
+// for) times the step multiplier (collectgarbage ( "setstepmul" ), 200 by
+// default), at least 2,000 units of work, whatever that costs: collection
+// keeps up with allocation and every cycle ends. With a limit, from the next
+// update on, a step that an allocation starts during an update does at most
+// those 2,000 units and stops once the update's steps have taken this long (a
 // step can overrun it by one unit of work); steps that begin after that are
-// ordinary ones, so that collection keeps up with allocation and memory does
-// not grow without bound. A game whose frames stutter when a step lands in a
+// ordinary ones. A limited step pays off no larger debt, so while the
+// update's time lasts the collector can fall behind for good: a new
+// 6,000-entry table stored in a module's local every frame finishes a cycle
+// every 18 frames without a limit (the heap at most 2 MiB), none with a 1 ms
+// limit (the heap growing by the table every frame, 94 MiB after 1,500). With
+// 2.1 MiB of short-lived tables a frame among 10,000 moving props, the limit
+// changed neither the heap (23 MiB at most) nor the longest frames much (the
+// 99th percentile of their main-thread CPU time 56 ms without it, 56-84 ms
+// with it, in two runs). A game whose frames stutter when a step lands in a
 // busy one sets a small part of its frame (a few hundred microseconds),
-// together with setGcConstantDuration for the rest at the frame's end. From
-// 0 to 1000000 (one second); anything else is logged and refused, the setting
+// together with setGcConstantDuration for the rest at the frame's end. From 0
+// to 1000000 (one second); anything else is logged and refused, the setting
 // kept.
 int KGESim::_setGcFrameMaxDuration ( lua_State* L ) {
 	KGE_LUA_SETUP_SINGLETON ( KGESim, "" )

@@ -2,11 +2,13 @@
 #include "support/LuaFixture.h"
 #include "support/ProfilerZones.h"
 #include "support/TestClock.h"
+#include "support/VMStillWorks.h"
 #include "uslscore/system/USClock.h"
 #include "uslscore/profile/USProfiler.h"
 
 #include <cstdio>
 #include <functional>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -266,6 +268,25 @@ TEST_F ( KGELuaRuntimeGCTest, EveryFailingFinalizerIsLoggedOnceAndTheCollectionG
 	EXPECT_EQ ( mState.ValueOr < u32 >( -1, 0 ), 6u );
 	EXPECT_EQ ( LuaReports::Lines (), expected );
 	EXPECT_TRUE ( LuaReports::Errors ().empty ());
+}
+
+//----------------------------------------------------------------//
+// A log that throws std::bad_alloc while the collector's reporter writes a
+// failing finalizer's line: the throw goes no further than the report, every
+// finalizer runs, and the VM still collects, compiles and takes
+// luaJIT_setmode.
+TEST_F ( KGELuaRuntimeTest, AReportWhoseLogThrowsLeavesTheVMWorking ) {
+
+	ASSERT_EQ ( Run ( "collectgarbage ( 'stop' ) ran = 0 for i = 1, 3 do rawset ( getmetatable ( newproxy ( true )), '__gc', function () ran = ran + 1 error ( 'boom', 0 ) end ) end" ), 0 );
+	KGELogMgr::LogHook kept = KGELogMgr::SetLogHook ([]( const char* ) { throw std::bad_alloc (); });
+	bool collected = mRuntime->RunCollection ( LUA_GCCOLLECT );
+	KGELogMgr::SetLogHook ( kept );
+
+	EXPECT_TRUE ( collected );
+	ASSERT_EQ ( Eval ( "return ran" ), 0 );
+	EXPECT_EQ ( mState.ValueOr < u32 >( -1, 0 ), 3u );
+	mState.PopValues ( 1 );
+	EXPECT_EQ ( WhatTheVMNoLongerDoes ( mState ), "" );
 }
 
 //----------------------------------------------------------------//

@@ -1,10 +1,17 @@
 // The collector hooks of the LuaJIT the engine builds (cmake/luajit.diff),
-// on a bare VM: which hooks each kind of step calls, and what it then does.
+// on a bare VM: which hooks each kind of step calls, and what it then does;
+// the pace of its ordinary steps, and what its additions do with memory
+// errors and values of the wrong type.
+#include "support/ClosedUpvalueChurn.h"
+#include "support/VMStillWorks.h"
+
 #include <gtest/gtest.h>
 
 #include <lua.hpp>
 
 #include <algorithm>
+#include <cstdlib>
+#include <map>
 #include <string>
 
 namespace {
@@ -25,9 +32,19 @@ struct HookLog {
 	int     mBudgetAnswers = 0;         // budget checks answered 1 before the first 0
 	luaJIT_GCHooks* mSetDuringBudget = nullptr;     // gets the profile hooks at the first budget check
 	std::string mFinalizerErrors;
+	int     mReporterCalls = 0;
 };
 
 HookLog sLog;
+
+// A hot loop of small tables, compiled: its allocations start the steps.
+const char* const COMPILED_CHURN =
+	"function churn ( n ) local t for i = 1, n do t = { i } end end churn ( 100000 ) "
+	"assert ( require ( 'jit.util' ).traceinfo ( 1 ), 'the loop was compiled' )";
+
+// Strings enough to grow the string table, left as garbage: the sweep that
+// frees them shrinks the table.
+const char* const GARBAGE_STRINGS = "local t = {} for i = 1, 100000 do t [ i ] = 'string ' .. i end";
 
 int TimeBegin () { ++sLog.mTimeBegin; return sLog.mBeginAnswer; }
 int TimeCheck () { return ++sLog.mTimeCheck <= sLog.mCheckAnswers; }
@@ -44,17 +61,33 @@ int Budget () {
 }
 
 //----------------------------------------------------------------//
-// The VM's own allocator, refusing every growth while a profiled step runs.
-struct StepAllocator {
+// The VM's own allocator, refusing the growths its rule picks.
+struct RefusingAllocator {
+	typedef bool ( *Rule )( size_t oldSize, size_t newSize );
+
 	lua_Alloc   mAlloc = nullptr;
 	void*       mUserdata = nullptr;
+	Rule        mRefuses = nullptr;
 
 	static void* Alloc ( void* userdata, void* block, size_t oldSize, size_t newSize ) {
-		StepAllocator* self = static_cast < StepAllocator* >( userdata );
-		if ( sLog.mDepth > 0 && newSize > oldSize ) return nullptr;
+		RefusingAllocator* self = static_cast < RefusingAllocator* >( userdata );
+		if ( newSize > oldSize && self->mRefuses ( oldSize, newSize )) return nullptr;
 		return self->mAlloc ( self->mUserdata, block, oldSize, newSize );
 	}
+
+	void Install ( lua_State* L, Rule refuses ) {
+		this->mAlloc = lua_getallocf ( L, &this->mUserdata );
+		this->mRefuses = refuses;
+		lua_setallocf ( L, RefusingAllocator::Alloc, this );
+	}
+
+	void Remove ( lua_State* L ) {
+		lua_setallocf ( L, this->mAlloc, this->mUserdata );
+	}
 };
+
+// Every growth while a profiled step runs.
+bool InAProfiledStep ( size_t, size_t ) { return sLog.mDepth > 0; }
 
 void FinalizerError ( lua_State* L ) {
 	sLog.mFinalizerErrors += lua_tostring ( L, -1 );
@@ -273,17 +306,12 @@ TEST_F ( LuaJITCollectorHooksTest, ProfileHooksPairOnEveryExit ) {
 // and in the steps of a loop compiled before.
 TEST_F ( LuaJITCollectorHooksTest, ProfileHooksPairWhenAStepRaises ) {
 
-	Run ( "function churn ( n ) local t for i = 1, n do t = { i } end end churn ( 100000 ) "
-		  "assert ( require ( 'jit.util' ).traceinfo ( 1 ), 'the loop was compiled' )" );
-	// Strings enough to grow the string table, left as garbage: the sweep
-	// that frees them shrinks the table.
-	const char* strings = "local t = {} for i = 1, 100000 do t [ i ] = 'string ' .. i end";
+	Run ( COMPILED_CHURN );
 	SetProfileHooks ();
-	StepAllocator allocator;
-	allocator.mAlloc = lua_getallocf ( mL, &allocator.mUserdata );
+	RefusingAllocator allocator;
 
-	Run ( strings );
-	lua_setallocf ( mL, StepAllocator::Alloc, &allocator );
+	Run ( GARBAGE_STRINGS );
+	allocator.Install ( mL, InAProfiledStep );
 	int memoryErrors = 0;
 	for ( int step = 0; step < 1000000 && memoryErrors < 3; ++step ) {
 		int status = lua_cpcall ( mL, []( lua_State* L ) { lua_gc ( L, LUA_GCSTEP, 0 ); return 0; }, nullptr );
@@ -294,14 +322,14 @@ TEST_F ( LuaJITCollectorHooksTest, ProfileHooksPairWhenAStepRaises ) {
 		}
 	}
 	EXPECT_EQ ( memoryErrors, 3 );
-	lua_setallocf ( mL, allocator.mAlloc, allocator.mUserdata );
+	allocator.Remove ( mL );
 	StepsToFinishACycle ( 1000000 );
 
-	Run ( strings );
-	lua_setallocf ( mL, StepAllocator::Alloc, &allocator );
+	Run ( GARBAGE_STRINGS );
+	allocator.Install ( mL, InAProfiledStep );
 	ASSERT_EQ ( luaL_loadstring ( mL, "churn ( 3000000 )" ), 0 );
 	EXPECT_EQ ( lua_pcall ( mL, 0, 0, 0 ), LUA_ERRMEM );
-	lua_setallocf ( mL, allocator.mAlloc, allocator.mUserdata );
+	allocator.Remove ( mL );
 
 	EXPECT_GT ( sLog.mEnter, 3 );
 	EXPECT_EQ ( sLog.mEnter, sLog.mLeave );
@@ -411,6 +439,167 @@ TEST_F ( LuaJITCollectorHooksTest, OwnedUserdataHaveTheOwnerFinalizer ) {
 	luaJIT_setownerfinalizer ( mL );
 	Run ( "ran = 0 function mine () ran = ran + 1 end for i = 1, 10 do makeOwned () end collectgarbage () assert ( ran == 10, ran )" );
 	EXPECT_EQ ( sOwnerCalls, 301 );
+}
+
+//----------------------------------------------------------------//
+// A new large table stored in a closed upvalue at every call, as a game's
+// frame does: the write barrier puts it first on the gray list, where a step
+// that stopped after its first unit would find it every time. The steps
+// keep pace with what is allocated instead: cycles finish, and the heap stays
+// within a few times what is live plus a frame's garbage.
+TEST_F ( LuaJITCollectorHooksTest, AChurnIntoAClosedUpvalueFinishesCycles ) {
+
+	for ( const char* compiler : { "jit.on ()", "jit.off ()" }) {
+		SCOPED_TRACE ( compiler );
+		TearDown ();
+		SetUp ();
+		Run (( std::string ( compiler ) + "\n" + CLOSED_UPVALUE_CHURN + "for frame = 1, 1500 do churnFrame () end" ).c_str ());
+		ChurnFigures figures = ReadChurnFigures ( mL );
+		EXPECT_GE ( figures.mCycles, 100 );
+		EXPECT_LT ( figures.mHeapPeakKiB, 4 * figures.mLiveAndGarbageKiB );
+	}
+}
+
+//----------------------------------------------------------------//
+// Only the string table's shrink at the end of a sweep asks for a new block
+// this large while the compiled churn runs.
+bool ALargeNewBlock ( size_t oldSize, size_t newSize ) { return oldSize == 0 && newSize >= 256 * 1024; }
+
+// A memory error in a step that compiled code started, with no profile
+// hooks: the unwinder finds the trace the error leaves, the error reaches the
+// script's protected call, and the VM works on.
+TEST_F ( LuaJITCollectorHooksTest, AMemoryErrorInAStepOnATraceReachesTheCaller ) {
+
+	Run ( COMPILED_CHURN );
+	Run ( GARBAGE_STRINGS );
+	RefusingAllocator allocator;
+	allocator.Install ( mL, ALargeNewBlock );
+	ASSERT_EQ ( luaL_loadstring ( mL, "churn ( 3000000 )" ), 0 );
+	EXPECT_EQ ( lua_pcall ( mL, 0, 0, 0 ), LUA_ERRMEM );
+	lua_pop ( mL, 1 );
+	allocator.Remove ( mL );
+
+	EXPECT_EQ ( WhatTheVMNoLongerDoes ( mL ), "" );
+}
+
+//----------------------------------------------------------------//
+// Reporters of failing finalizers that raise: by themselves, and by an
+// allocation that fails (the allocator refuses the next growth it is asked
+// for once the reporter says so).
+bool sRefuseTheNextGrowth = false;
+
+bool TheNextGrowth ( size_t, size_t ) {
+	bool refuse = sRefuseTheNextGrowth;
+	sRefuseTheNextGrowth = false;
+	return refuse;
+}
+
+void RaisingReporter ( lua_State* L ) {
+	++sLog.mReporterCalls;
+	luaL_error ( L, "the reporter fails" );
+}
+
+void AllocatingReporter ( lua_State* L ) {
+	++sLog.mReporterCalls;
+	sRefuseTheNextGrowth = true;
+	lua_pushfstring ( L, "report %d", sLog.mReporterCalls );
+	lua_pop ( L, 1 );
+}
+
+// The reporter's error is dropped with the finalizer's: every finalizer runs,
+// and the VM is as before the collection (its steps, its compiler and
+// luaJIT_setmode work).
+TEST_F ( LuaJITCollectorHooksTest, AReporterThatRaisesLeavesTheVMWorking ) {
+
+	struct Case {
+		const char*     mName;
+		void            ( *mReporter )( lua_State* L );
+	};
+	const Case cases [] = {
+		{ "raising", RaisingReporter },
+		{ "allocating", AllocatingReporter },
+	};
+	for ( const Case& c : cases ) {
+		SCOPED_TRACE ( c.mName );
+		TearDown ();
+		SetUp ();
+		RefusingAllocator allocator;
+		allocator.Install ( mL, TheNextGrowth );
+		mHooks->finalizer_error = c.mReporter;
+		Run ( "ran = 0 for i = 1, 3 do getmetatable ( newproxy ( true )).__gc = function () ran = ran + 1 error ( 'boom', 0 ) end end" );
+		Run ( "collectgarbage () assert ( ran == 3, ran )" );
+		allocator.Remove ( mL );
+		EXPECT_EQ ( sLog.mReporterCalls, 3 );
+		EXPECT_EQ ( WhatTheVMNoLongerDoes ( mL ), "" );
+	}
+}
+
+//----------------------------------------------------------------//
+// An allocator over the C heap that checks the size the VM gives for each
+// block it frees or resizes against the size the block was given.
+struct SizeCheckingAllocator {
+	std::map < void*, size_t >  mBlocks;
+	int                         mWrongSizes = 0;
+
+	static void* Alloc ( void* userdata, void* block, size_t oldSize, size_t newSize ) {
+		SizeCheckingAllocator* self = static_cast < SizeCheckingAllocator* >( userdata );
+		if ( block ) {
+			auto found = self->mBlocks.find ( block );
+			self->mWrongSizes += found == self->mBlocks.end () || found->second != oldSize;
+			self->mBlocks.erase ( block );
+		}
+		if ( newSize == 0 ) {
+			free ( block );
+			return nullptr;
+		}
+		void* result = realloc ( block, newSize );
+		self->mBlocks [ result ? result : block ] = result ? newSize : oldSize;
+		return result;
+	}
+};
+
+// luaJIT_ownudata marks a userdata and leaves any other value as it was: a
+// table's array, a function's kind, a name's place among the keywords, what
+// a light userdata points to, a number; the VM frees every block with its
+// size and none is left behind.
+TEST_F ( LuaJITCollectorHooksTest, OwningAnythingButAUserdataLeavesItAlone ) {
+
+	SizeCheckingAllocator sizes;
+	lua_State* L = lua_newstate ( SizeCheckingAllocator::Alloc, &sizes );
+	ASSERT_NE ( L, nullptr );
+	luaL_openlibs ( L );
+
+	// The value the first chunk answers is marked, then given to the second.
+	struct Case {
+		const char*     mMake;
+		const char*     mUse;
+	};
+	const Case cases [] = {
+		{ "local t = {} for i = 1, 100 do t [ i ] = i end return t", "local t = ... for i = 101, 300 do t [ i ] = i end assert ( #t == 300 )" },
+		{ "return { 1, 2, 3 }", "local t = ... t [ 4 ] = 4 assert ( #t == 4 )" },
+		{ "return function ( a ) return a + 1 end", "local f = ... assert ( f ( 1 ) == 2 )" },
+		{ "return 'ownedname'", "assert ( loadstring ( 'local ownedname = 1 return ownedname' )() == 1 )" },
+		{ "return 1.5", "assert ( ... == 1.5 )" },
+	};
+	for ( const Case& c : cases ) {
+		SCOPED_TRACE ( c.mMake );
+		ASSERT_EQ ( luaL_dostring ( L, c.mMake ), 0 );
+		luaJIT_ownudata ( L, -1 );
+		ASSERT_EQ ( luaL_loadstring ( L, c.mUse ), 0 );
+		lua_insert ( L, -2 );
+		EXPECT_EQ ( lua_pcall ( L, 1, 0, 0 ), 0 ) << lua_tostring ( L, -1 );
+		lua_settop ( L, 0 );
+	}
+
+	unsigned char pointee [ 32 ] = {};
+	lua_pushlightuserdata ( L, pointee );
+	luaJIT_ownudata ( L, -1 );
+	luaJIT_ownudata ( L, 5 );       // past the top
+	EXPECT_EQ ( std::count ( pointee, pointee + sizeof ( pointee ), 0 ), ( int )sizeof ( pointee ));
+
+	lua_close ( L );
+	EXPECT_EQ ( sizes.mWrongSizes, 0 );
+	EXPECT_TRUE ( sizes.mBlocks.empty ());
 }
 
 } // namespace

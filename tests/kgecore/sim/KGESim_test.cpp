@@ -1,4 +1,5 @@
 #include "SimFixture.h"
+#include "support/ClosedUpvalueChurn.h"
 #include "support/ProfilerZones.h"
 
 #include <algorithm>
@@ -237,6 +238,28 @@ TEST_F ( KGESimTest, CollectorSettingsRefuseDurationsOutsideASecond ) {
 	EXPECT_TRUE ( LuaReports::Lines ().empty ());
 	EXPECT_TRUE ( collects ());
 	EXPECT_TRUE ( sLimitedInFrame );
+}
+
+//----------------------------------------------------------------//
+// A coroutine that stores a new 6,000-entry table in a closed upvalue every
+// frame, with the collector's settings at their defaults: cycles finish and
+// the heap stays within a few times what is live plus a frame's garbage,
+// compiler on and off.
+TEST_F ( KGESimTest, AClosedUpvalueChurnInTheFrameLoopFinishesCycles ) {
+
+	for ( int compiler : { LUAJIT_MODE_ON, LUAJIT_MODE_OFF }) {
+		SCOPED_TRACE ( compiler == LUAJIT_MODE_ON ? "compiler on" : "compiler off" );
+		TearDown ();
+		SetUp ();
+		luaJIT_setmode ( mState, 0, LUAJIT_MODE_ENGINE | compiler );
+		Script ( std::string ( CLOSED_UPVALUE_CHURN ) + "KGECoroutine.new ():run ( function () while true do churnFrame () coroutine.yield () end end )" );
+		for ( int frame = 0; frame < 600; ++frame ) {
+			Frame ( 1.0 );
+		}
+		ChurnFigures figures = ReadChurnFigures ( mState );
+		EXPECT_GE ( figures.mCycles, 30 );
+		EXPECT_LT ( figures.mHeapPeakKiB, 4 * figures.mLiveAndGarbageKiB );
+	}
 }
 
 //----------------------------------------------------------------//
