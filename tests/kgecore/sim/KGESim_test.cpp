@@ -242,17 +242,28 @@ TEST_F ( KGESimTest, CollectorSettingsRefuseDurationsOutsideASecond ) {
 
 //----------------------------------------------------------------//
 // A coroutine that stores a new 6,000-entry table in a closed upvalue every
-// frame, with the collector's settings at their defaults: cycles finish and
-// the heap stays within a few times what is live plus a frame's garbage,
-// compiler on and off.
+// frame: cycles finish and the heap stays within a few times what is live
+// plus a frame's garbage, compiler on and off, with the collector's settings
+// at their defaults and with the frame's steps limited in time.
 TEST_F ( KGESimTest, AClosedUpvalueChurnInTheFrameLoopFinishesCycles ) {
 
-	for ( int compiler : { LUAJIT_MODE_ON, LUAJIT_MODE_OFF }) {
-		SCOPED_TRACE ( compiler == LUAJIT_MODE_ON ? "compiler on" : "compiler off" );
+	struct Case {
+		int             mCompiler;
+		const char*     mSettings;
+	};
+	const Case cases [] = {
+		{ LUAJIT_MODE_ON, "" },
+		{ LUAJIT_MODE_OFF, "" },
+		{ LUAJIT_MODE_ON, "KGESim.setGcFrameMaxDuration ( 1000 )\n" },
+		{ LUAJIT_MODE_OFF, "KGESim.setGcFrameMaxDuration ( 1000 )\n" },
+	};
+	for ( const Case& c : cases ) {
+		SCOPED_TRACE ( std::string ( c.mCompiler == LUAJIT_MODE_ON ? "compiler on " : "compiler off " ) + c.mSettings );
 		TearDown ();
 		SetUp ();
-		luaJIT_setmode ( mState, 0, LUAJIT_MODE_ENGINE | compiler );
-		Script ( std::string ( CLOSED_UPVALUE_CHURN ) + "KGECoroutine.new ():run ( function () while true do churnFrame () coroutine.yield () end end )" );
+		luaJIT_setmode ( mState, 0, LUAJIT_MODE_ENGINE | c.mCompiler );
+		Script ( std::string ( c.mSettings ) + CLOSED_UPVALUE_CHURN +
+			"KGECoroutine.new ():run ( function () while true do churnFrame () coroutine.yield () end end )" );
 		for ( int frame = 0; frame < 600; ++frame ) {
 			Frame ( 1.0 );
 		}
