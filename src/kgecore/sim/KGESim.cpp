@@ -742,22 +742,20 @@ int KGESim::_setGcConstantDuration ( lua_State* L ) {
 // for) times the step multiplier (collectgarbage ( "setstepmul" ), 200 by
 // default), at least 2,000 units of work, whatever that costs: collection
 // keeps up with allocation and every cycle ends. With a limit, from the next
-// update on, a step that an allocation starts during an update does at most
-// those 2,000 units and stops once the update's steps have taken this long (a
-// step can overrun it by one unit of work); steps that begin after that are
-// ordinary ones. A limited step pays off no larger debt, so while the
-// update's time lasts the collector can fall behind for good: a new
+// update on, a step that an allocation starts during an update works as an
+// ordinary one but stops once the update's steps have taken this long (a
+// step can overrun it by one unit of work), keeping what it still owes for
+// the steps after it; steps that begin after that are ordinary ones. A new
 // 6,000-entry table stored in a module's local every frame finishes a cycle
-// every 18 frames without a limit (the heap at most 2 MiB), none with a 1 ms
-// limit (the heap growing by the table every frame, 94 MiB after 1,500). With
-// 2.1 MiB of short-lived tables a frame among 10,000 moving props, the limit
-// changed neither the heap (23 MiB at most) nor the longest frames much (the
-// 99th percentile of their main-thread CPU time 56 ms without it, 56-84 ms
-// with it, in two runs). A game whose frames stutter when a step lands in a
-// busy one sets a small part of its frame (a few hundred microseconds),
-// together with setGcConstantDuration for the rest at the frame's end. From 0
-// to 1000000 (one second); anything else is logged and refused, the setting
-// kept.
+// every 18 frames with a 1 ms limit as without one (the heap at most 2 MiB).
+// With 2.1 MiB of short-lived tables a frame among 10,000 moving props, the
+// limit changed neither the heap (23 MiB at most) nor the longest frames
+// much (the 99th percentile of their main-thread CPU time 56 ms without it,
+// 56-84 ms with it, in two runs). A game whose frames stutter when a step
+// lands in a busy one sets a small part of its frame (a few hundred
+// microseconds), together with setGcConstantDuration for the rest at the
+// frame's end. From 0 to 1000000 (one second); anything else is logged and
+// refused, the setting kept.
 int KGESim::_setGcFrameMaxDuration ( lua_State* L ) {
 	KGE_LUA_SETUP_SINGLETON ( KGESim, "" )
 	SetGcDuration ( state, "setGcFrameMaxDuration", self->mGCFrameMaxDuration );
