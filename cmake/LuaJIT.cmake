@@ -2,10 +2,12 @@
 # into build-deps/luajit/ by cmake/install-deps.sh) with the project's patch,
 # cmake/luajit.diff: the collector's hooks; ordinary collector steps that pay
 # off their debt, where LuaJIT's stop at a fixed amount of work and can let a
-# cycle never end; finalizer errors reported instead of rethrown; and engine
-# objects' own finalizer. LuaJIT's own Makefile builds it as one static
-# library (the amalgamated build) and its luajit program. PREFIX and MULTILIB
-# are Debian's, so package.path and package.cpath name Debian's Lua folders.
+# cycle never end; finalizer errors reported instead of rethrown; engine
+# objects' own finalizer; and stack overflows that reach the error handler
+# with their position, found by compiled code too. LuaJIT's own Makefile
+# builds it as one static library (the amalgamated build) and its luajit
+# program. PREFIX and MULTILIB are Debian's, so package.path and package.cpath
+# name Debian's Lua folders.
 #
 # Gives kge::luajit (headers and library), KGE_LUAJIT_PROGRAM (the built
 # luajit program), KGE_LUAJIT_MODULES (the LUA_PATH of LuaJIT's own Lua

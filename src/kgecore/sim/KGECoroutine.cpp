@@ -4,7 +4,6 @@
 #include "kgecore/core/KGELogMgr.h"
 #include "uslscore/profile/USProfilerScope.h"
 
-#include <cstring>
 #include <optional>
 
 KGECoroutine::ThreadCreatedHook KGECoroutine::sThreadCreatedHook = nullptr;
@@ -68,25 +67,6 @@ const char* ErrorText ( lua_State* L, int index, char* buffer, size_t size ) {
 			return buffer;
 	}
 	return "<nil error>";
-}
-
-//----------------------------------------------------------------//
-// LuaJIT raises a stack overflow found as a function starts without a
-// position, the starting frame being gone: the position of the first frame
-// under the handler that has a line stands in, as every other error has one.
-void AddStackOverflowPosition ( lua_State* L ) {
-
-	static const char* const sOverflow = "stack overflow";
-	if (( lua_type ( L, 1 ) != LUA_TSTRING ) || ( strcmp ( lua_tostring ( L, 1 ), sOverflow ) != 0 )) return;
-
-	lua_Debug frame;
-	for ( int level = 1; lua_getstack ( L, level, &frame ); ++level ) {
-		if ( lua_getinfo ( L, "Sl", &frame ) && ( frame.currentline > 0 )) {
-			lua_pushfstring ( L, "%s:%d: %s", frame.short_src, frame.currentline, sOverflow );
-			lua_replace ( L, 1 );
-			return;
-		}
-	}
 }
 
 } // namespace
@@ -293,7 +273,6 @@ void KGECoroutine::SetThreadCreatedHook ( ThreadCreatedHook hook ) {
 int KGECoroutine::ThreadErrorHandler ( lua_State* L ) {
 
 	lua_settop ( L, 1 );
-	AddStackOverflowPosition ( L );
 	KGECoroutine* self = sResuming;
 	if ( self && ( self->mResumedThread == L )) {
 		self->mIsErrorReported = true;

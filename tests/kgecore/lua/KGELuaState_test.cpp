@@ -82,9 +82,9 @@ TEST_F ( KGELuaStateTest, RunStringPassesArgumentsAndFailsCleanlyOnSyntaxErrors 
 }
 
 //----------------------------------------------------------------//
-// A stack overflow can leave LuaJIT no room to run the handler (it gives up
-// with "error in error handling"): the call reports such an error itself. Which
-// overflows do it depends on the compiler's work; a loop of them meets some.
+// A loop of overflows, compiled or not: each is reported once, at the failing
+// level, by the handler or, where LuaJIT gives up on the handler (LUA_ERRERR:
+// an overflow while the stack is still beyond its limit), by the call itself.
 TEST_F ( KGELuaStateTest, EveryStackOverflowIsReported ) {
 
 	ASSERT_EQ ( Run (

@@ -1,5 +1,6 @@
 #include "SimFixture.h"
 #include "support/FailingAlloc.h"
+#include "support/RunawayRecursion.h"
 
 #include <cstring>
 #include <new>
@@ -441,26 +442,30 @@ TEST_F ( KGECoroutineTest, ThreadInfoNamesTheFunctionBySource ) {
 //----------------------------------------------------------------//
 // A runaway recursion that ends a coroutine is reported as any other error
 // is, from the failing thread's frames and with the failing line in the
-// message and in the error value kept; every run, compiler on and off.
+// message and in the error value kept; every run, compiler on and off, with
+// frames of several sizes, which meet the stack's limit at other points.
 TEST_F ( KGECoroutineTest, AStackOverflowIsReportedWithItsPosition ) {
 	KGEHostCallbacks::Get ().mErrorTraceback = ErrorSight::OnError;
 	ErrorSight::MainState () = mState;
+	Script ( RUNAWAY_RECURSION );
 	for ( const char* compiler : { "on", "off" }) {
 		for ( int run = 1; run <= 20; ++run ) {
-			SCOPED_TRACE ( std::string ( "compiler " ) + compiler + ", run " + std::to_string ( run ));
-			LuaReports::Errors ().clear ();
-			ErrorSight::All ().clear ();
-			Script (
-				"jit." + std::string ( compiler ) + " ()\n"
-				"local function rec ( n ) return 1 + rec ( n + 1 ) end\n"
-				"co = KGECoroutine.new ()\n"
-				"co:run ( function () rec ( 1 ) end )\n" );
-			Step ( 0.1f );
-			ASSERT_EQ ( LuaReports::Errors ().size (), 1u );
-			EXPECT_NE ( LuaReports::Errors ()[ 0 ].mMessage.find ( "]:2: stack overflow" ), std::string::npos ) << LuaReports::Errors ()[ 0 ].mMessage;
-			ASSERT_EQ ( ErrorSight::All ().size (), 1u );
-			EXPECT_EQ ( ErrorSight::All ()[ 0 ].mLine, 2 ) << "the report sees the recursion's frames";
-			EXPECT_NE ( Text ( "select ( 2, co:getLuaCoroutine ())" ).find ( "]:2: stack overflow" ), std::string::npos );
+			for ( int extra = 0; extra <= 12; ++extra ) {
+				SCOPED_TRACE ( std::string ( "compiler " ) + compiler + ", run " + std::to_string ( run ) + ", extra values " + std::to_string ( extra ));
+				LuaReports::Errors ().clear ();
+				ErrorSight::All ().clear ();
+				Script (
+					"jit." + std::string ( compiler ) + " ()\n"
+					"local rec = runawayRecursion ( " + std::to_string ( extra ) + " )\n"
+					"co = KGECoroutine.new ()\n"
+					"co:run ( function () rec ( 1 ) end )\n" );
+				Step ( 0.1f );
+				ASSERT_EQ ( LuaReports::Errors ().size (), 1u );
+				EXPECT_NE ( LuaReports::Errors ()[ 0 ].mMessage.find ( "recursion:1: stack overflow" ), std::string::npos ) << LuaReports::Errors ()[ 0 ].mMessage;
+				ASSERT_EQ ( ErrorSight::All ().size (), 1u );
+				EXPECT_EQ ( ErrorSight::All ()[ 0 ].mLine, 1 ) << "the report sees the recursion's frames";
+				EXPECT_EQ ( Text ( "select ( 2, co:getLuaCoroutine ())" ), "recursion:1: stack overflow" );
+			}
 		}
 	}
 	Script ( "jit.on ()" );
