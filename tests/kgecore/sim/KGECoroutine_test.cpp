@@ -384,8 +384,10 @@ TEST_F ( KGECoroutineTest, DeletingItselfInsideItsUpdateIsRefused ) {
 
 //----------------------------------------------------------------//
 TEST_F ( KGECoroutineTest, RunAgainReplacesTheThread ) {
-	static lua_State* sCreator = nullptr;
-	static int sCreated = 0;
+	static lua_State* sCreator;
+	static int sCreated;
+	sCreator = nullptr;
+	sCreated = 0;
 	KGECoroutine::SetThreadCreatedHook ([]( lua_State* state, int index ) {
 		sCreator = state;
 		sCreated += lua_isthread ( state, index ) ? 1 : 0;
