@@ -4,6 +4,7 @@
 #include "debugger/Src/DebugServer.h"
 #include "debugger/Src/LuaValueSerializer.h"
 #include "debugger/Src/ScriptDebugger.h"
+#include "kgecore/lua/KGELuaClass.h"
 
 #include <cstdlib>
 
@@ -222,7 +223,16 @@ lua_State* QN2trelLibrary::Register ( lua_State* L ) {
 		{ "toLightuserdata", _toLightuserdata },
 		{ nullptr, nullptr },
 	};
-	luaL_register ( L, "QN2trel", functions );
+	// A debugger started again in the same state fills the table it left.
+	KGELuaState state ( L );
+	lua_getglobal ( state, "QN2trel" );
+	if ( !lua_istable ( state, -1 )) {
+		lua_pop ( state, 1 );
+		lua_newtable ( state );
+		lua_pushvalue ( state, -1 );
+		lua_setglobal ( state, "QN2trel" );
+	}
+	KGELuaClass::SetFunctions ( state, functions );
 
 	lua_State* evalThread = lua_newthread ( L );
 	lua_sethook ( evalThread, nullptr, 0, 0 );

@@ -1,5 +1,7 @@
 #include "luacrypto/lcrypto.h"
 
+#include "kgecore/lua/KGELuaClass.h"
+
 #include <openssl/core_names.h>
 #include <openssl/evp.h>
 #include <openssl/params.h>
@@ -127,9 +129,8 @@ Box* PushBox ( lua_State* L, const Kind& kind ) {
 }
 
 //----------------------------------------------------------------//
-Box* CheckBox ( lua_State* L, int index ) {
-	const Kind* kind = ( const Kind* )lua_touserdata ( L, lua_upvalueindex ( 1 ));
-	Box* box = ( Box* )luaL_checkudata ( L, index, kind->mMetaName );
+Box* CheckBox ( lua_State* L, int index, const Kind& kind ) {
+	Box* box = ( Box* )luaL_checkudata ( L, index, kind.mMetaName );
 	if ( !box->mCtx ) luaL_argerror ( L, index, "context is closed" );
 	return box;
 }
@@ -172,56 +173,61 @@ void Feed ( lua_State* L, Box* box, int index ) {
 }
 
 //================================================================//
-// methods shared by digest and hmac objects (upvalue 1: the Kind)
+// methods of digest and hmac objects, a set for each Kind
 //================================================================//
 
 //----------------------------------------------------------------//
 // lua: object:clone ()
+template < const Kind& KIND >
 int _clone ( lua_State* L ) {
-	Box* box = CheckBox ( L, 1 );
-	Box* copy = PushBox ( L, *box->mKind );
-	copy->mCtx = box->mKind->mDup ( box->mCtx );
-	if ( !copy->mCtx ) return luaL_error ( L, "%s: clone failed", box->mKind->mMetaName );
+	Box* box = CheckBox ( L, 1, KIND );
+	Box* copy = PushBox ( L, KIND );
+	copy->mCtx = KIND.mDup ( box->mCtx );
+	if ( !copy->mCtx ) return luaL_error ( L, "%s: clone failed", KIND.mMetaName );
 	return 1;
 }
 
 //----------------------------------------------------------------//
 // lua: object:final ([ text [, raw ]])
+template < const Kind& KIND >
 int _final ( lua_State* L ) {
-	Box* box = CheckBox ( L, 1 );
+	Box* box = CheckBox ( L, 1, KIND );
 	if ( lua_type ( L, 2 ) == LUA_TSTRING ) Feed ( L, box, 2 );
 	return FinishInto ( L, box, lua_toboolean ( L, 3 ) != 0 );
 }
 
 //----------------------------------------------------------------//
+template < const Kind& KIND >
 int _gc ( lua_State* L ) {
-	const Kind* kind = ( const Kind* )lua_touserdata ( L, lua_upvalueindex ( 1 ));
-	Box* box = ( Box* )luaL_checkudata ( L, 1, kind->mMetaName );
-	if ( box->mCtx ) kind->mFree ( box->mCtx );
+	Box* box = ( Box* )luaL_checkudata ( L, 1, KIND.mMetaName );
+	if ( box->mCtx ) KIND.mFree ( box->mCtx );
 	box->mCtx = nullptr;
 	return 0;
 }
 
 //----------------------------------------------------------------//
 // lua: object:reset ()
+template < const Kind& KIND >
 int _reset ( lua_State* L ) {
-	Box* box = CheckBox ( L, 1 );
-	if ( !box->mKind->mReset ( box->mCtx )) return luaL_error ( L, "%s: reset failed", box->mKind->mMetaName );
+	Box* box = CheckBox ( L, 1, KIND );
+	if ( !KIND.mReset ( box->mCtx )) return luaL_error ( L, "%s: reset failed", KIND.mMetaName );
 	lua_settop ( L, 1 );
 	return 1;
 }
 
 //----------------------------------------------------------------//
+template < const Kind& KIND >
 int _tostring ( lua_State* L ) {
-	Box* box = CheckBox ( L, 1 );
-	lua_pushfstring ( L, "%s: %p", box->mKind->mMetaName, box );
+	Box* box = CheckBox ( L, 1, KIND );
+	lua_pushfstring ( L, "%s: %p", KIND.mMetaName, box );
 	return 1;
 }
 
 //----------------------------------------------------------------//
 // lua: object:update ( text )
+template < const Kind& KIND >
 int _update ( lua_State* L ) {
-	Box* box = CheckBox ( L, 1 );
+	Box* box = CheckBox ( L, 1, KIND );
 	Feed ( L, box, 2 );
 	lua_settop ( L, 1 );
 	return 1;
@@ -300,52 +306,52 @@ int _randBytes ( lua_State* L ) {
 // registration
 //================================================================//
 
-const luaL_Reg sMethods [] = {
-	{ "clone",      _clone },
-	{ "final",      _final },
-	{ "reset",      _reset },
-	{ "update",     _update },
-	{ nullptr,      nullptr },
-};
-
 //----------------------------------------------------------------//
-// Functions closed over the Kind, stored in the table at the top.
-void SetKindFunctions ( lua_State* L, const Kind& kind, const luaL_Reg* functions ) {
-	for ( ; functions->name; ++functions ) {
-		lua_pushlightuserdata ( L, const_cast < Kind* >( &kind ));
-		lua_pushcclosure ( L, functions->func, 1 );
-		lua_setfield ( L, -2, functions->name );
-	}
-}
-
-//----------------------------------------------------------------//
-void RegisterMetatable ( lua_State* L, const Kind& kind ) {
+// The Kind's metatable, its methods in the __index table.
+template < const Kind& KIND >
+void RegisterMetatable ( KGELuaState& state ) {
 	static const luaL_Reg sMeta [] = {
-		{ "__gc",       _gc },
-		{ "__tostring", _tostring },
+		{ "__gc",       _gc < KIND >},
+		{ "__tostring", _tostring < KIND >},
 		{ nullptr,      nullptr },
 	};
-	luaL_newmetatable ( L, kind.mMetaName );
-	SetKindFunctions ( L, kind, sMeta );
-	lua_newtable ( L );
-	SetKindFunctions ( L, kind, sMethods );
-	lua_setfield ( L, -2, "__index" );
-	lua_pop ( L, 1 );
+	static const luaL_Reg sMethods [] = {
+		{ "clone",      _clone < KIND >},
+		{ "final",      _final < KIND >},
+		{ "reset",      _reset < KIND >},
+		{ "update",     _update < KIND >},
+		{ nullptr,      nullptr },
+	};
+	luaL_newmetatable ( state, KIND.mMetaName );
+	KGELuaClass::SetFunctions ( state, sMeta );
+	lua_newtable ( state );
+	KGELuaClass::SetFunctions ( state, sMethods );
+	lua_setfield ( state, -2, "__index" );
+	lua_pop ( state, 1 );
 }
 
 //----------------------------------------------------------------//
-// A table with "new" and "digest" that can also be called as the one-shot form.
-void SetCallableTable ( lua_State* L, const char* name, lua_CFunction construct, lua_CFunction once ) {
-	lua_newtable ( L );
-	lua_pushcfunction ( L, construct );
-	lua_setfield ( L, -2, "new" );
-	lua_pushcfunction ( L, once );
-	lua_setfield ( L, -2, "digest" );
-	lua_newtable ( L );
-	lua_pushcfunction ( L, once );
-	lua_setfield ( L, -2, "__call" );
-	lua_setmetatable ( L, -2 );
-	lua_setfield ( L, -2, name );
+// A table with "new" and "digest" that can also be called as the one-shot
+// form, set into the table below it.
+void SetCallableTable ( KGELuaState& state, const char* name, const luaL_Reg* functions ) {
+	lua_newtable ( state );
+	KGELuaClass::SetFunctions ( state, functions );
+	lua_newtable ( state );
+	lua_getfield ( state, -2, "digest" );
+	lua_setfield ( state, -2, "__call" );
+	lua_setmetatable ( state, -2 );
+	lua_setfield ( state, -2, name );
+}
+
+//----------------------------------------------------------------//
+// The table as the global "crypto" and as what require ( "crypto" ) answers.
+void PublishLibrary ( KGELuaState& state ) {
+	lua_pushvalue ( state, -1 );
+	lua_setglobal ( state, "crypto" );
+	luaL_findtable ( state, LUA_REGISTRYINDEX, "_LOADED", 1 );
+	lua_pushvalue ( state, -2 );
+	lua_setfield ( state, -2, "crypto" );
+	lua_pop ( state, 1 );
 }
 
 } // namespace
@@ -353,22 +359,32 @@ void SetCallableTable ( lua_State* L, const char* name, lua_CFunction construct,
 //----------------------------------------------------------------//
 extern "C" int luaopen_crypto ( lua_State* L ) {
 
-	RegisterMetatable ( L, sDigestKind );
-	RegisterMetatable ( L, sHmacKind );
-
-	static const luaL_Reg sNone [] = {{ nullptr, nullptr }};
-	luaL_register ( L, "crypto", sNone );
-
-	SetCallableTable ( L, "digest", _digestNew, _digestOnce );
-	SetCallableTable ( L, "hmac", _hmacNew, _hmacOnce );
-
+	static const luaL_Reg sDigest [] = {
+		{ "new",            _digestNew },
+		{ "digest",         _digestOnce },
+		{ nullptr,          nullptr },
+	};
+	static const luaL_Reg sHmac [] = {
+		{ "new",            _hmacNew },
+		{ "digest",         _hmacOnce },
+		{ nullptr,          nullptr },
+	};
 	static const luaL_Reg sRand [] = {
 		{ "bytes",          _randBytes },
 		{ "pseudo_bytes",   _randBytes },
 		{ nullptr,          nullptr },
 	};
-	lua_newtable ( L );
-	luaL_register ( L, nullptr, sRand );
-	lua_setfield ( L, -2, "rand" );
+
+	KGELuaState state ( L );
+	RegisterMetatable < sDigestKind >( state );
+	RegisterMetatable < sHmacKind >( state );
+
+	lua_newtable ( state );
+	SetCallableTable ( state, "digest", sDigest );
+	SetCallableTable ( state, "hmac", sHmac );
+	lua_newtable ( state );
+	KGELuaClass::SetFunctions ( state, sRand );
+	lua_setfield ( state, -2, "rand" );
+	PublishLibrary ( state );
 	return 1;
 }

@@ -56,6 +56,7 @@ const LuaCase sCases [] = {
 		assert ( crypto.digest.digest ( "sha256", "abc" ) ==
 			"ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad" )
 		assert ( #crypto.digest ( "sha256", "abc", true ) == 32 )
+		assert ( require ( "crypto" ) == crypto )
 	)lua" },
 	{ "DigestObjectsFinishACopy", R"lua(
 		local d = crypto.digest.new ( "sha1" )
@@ -82,6 +83,10 @@ const LuaCase sCases [] = {
 		assert ( not ok and message:find ( "invalid digest type" ))
 		assert ( not pcall ( crypto.hmac.new, "sha1" ))
 		assert ( not pcall ( crypto.digest.new ( "sha1" ).update ))
+		local hmac = crypto.hmac.new ( "sha1", "key" )
+		ok, message = pcall ( crypto.digest.new ( "sha1" ).update, hmac, "x" )
+		assert ( not ok and message:find ( "crypto.digest expected" ), message )
+		assert ( tostring ( hmac ):find ( "^crypto.hmac: " ))
 		assert ( not pcall ( crypto.rand.bytes, -1 ))
 		assert ( not pcall ( crypto.rand.bytes, 2 ^ 40 ))
 	)lua" },

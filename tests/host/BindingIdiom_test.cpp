@@ -35,6 +35,13 @@ const char* const LIBRARY_FILES [] = {
 	"debugger/Src/QN2trelLibrary.cpp",      // the debugger's "QN2trel" table
 };
 
+// The files that may set a table with luaL_register: the binding core alone,
+// which fills Lua's own io and os tables; the libraries set theirs with
+// KGELuaClass::SetFunctions like every class.
+const char* const REGISTERING_FILES [] = {
+	"src/kgecore/lua/",
+};
+
 // Standard Lua library tables whose functions a class may answer with as
 // they are (KGECoroutine's create and resume are coroutine's).
 const char* const LUA_LIBRARY_TABLES [] = { "coroutine" };
@@ -46,8 +53,9 @@ bool IsMetamethod ( const std::string& name ) {
 	return name.compare ( 0, 2, "__" ) == 0;
 }
 
-bool IsLibraryFile ( const std::string& path ) {
-	for ( const char* prefix : LIBRARY_FILES ) {
+template < size_t SIZE >
+bool IsAmong ( const std::string& path, const char* const ( &prefixes ) [ SIZE ]) {
+	for ( const char* prefix : prefixes ) {
 		if ( path.compare ( 0, strlen ( prefix ), prefix ) == 0 ) return true;
 	}
 	return false;
@@ -289,16 +297,18 @@ std::vector < std::string > SourceFindings ( const std::vector < SourceFile >& f
 	std::multimap < std::string, FunctionOpening > functions = FindLuaFunctions ( files );
 	std::vector < std::string > findings;
 	for ( const SourceFile& file : files ) {
-		if ( IsLibraryFile ( file.mPath )) continue;
+		bool library = IsAmong ( file.mPath, LIBRARY_FILES );
+		bool registering = IsAmong ( file.mPath, REGISTERING_FILES );
 		for ( size_t i = 0; i < file.mLines.size (); ++i ) {
 			const std::string& line = file.mLines [ i ];
-			if (( line.find ( "luaL_register" ) != std::string::npos ) && std::regex_search ( line, rawRegister )) {
+			if ( !registering && ( line.find ( "luaL_register" ) != std::string::npos ) && std::regex_search ( line, rawRegister )) {
 				findings.push_back ( Where ( file, i ) + ": a table set with luaL_register, not KGELuaClass::SetFunctions" );
 			}
-			if (( line.find ( "Constant" ) != std::string::npos ) && std::regex_search ( line, namedConstant )) {
+			if ( !library && ( line.find ( "Constant" ) != std::string::npos ) && std::regex_search ( line, namedConstant )) {
 				findings.push_back ( Where ( file, i ) + ": a constant named by hand, not with KGE_LUA_CONSTANT" );
 			}
 		}
+		if ( library ) continue;
 		for ( const auto& [ line, name ] : TableEntries ( file )) {
 			std::string why;
 			if ( !IsIdiomatic ( functions, name, file, why )) {
@@ -398,10 +408,25 @@ TEST ( BindingIdiom, TheScanNamesEachWayAround ) {
 		"}",
 	}};
 	SourceFile library { "src/luacrypto/lcrypto.cpp", {
+		"static const luaL_Reg functions [] = {",
+		"	{ \"bytes\", _randBytes },",
+		"};",
+		"KGELuaClass::SetFunctions ( state, functions );",
+		"int _randBytes ( lua_State* L ) {",
+		"	lua_Integer count = luaL_checkinteger ( L, 1 );",
+		"	return 1;",
+		"}",
+	}};
+	SourceFile core { "src/kgecore/lua/KGELuaFileLib.cpp", {
+		"luaL_register ( L, \"io\", io );",
+	}};
+	SourceFile rawLibrary { "src/luacrypto/lcrypto.cpp", {
 		"luaL_register ( L, \"crypto\", functions );",
 	}};
 
-	EXPECT_TRUE ( SourceFindings ({ good, library }).empty ()) << Lines ( SourceFindings ({ good, library }));
+	EXPECT_TRUE ( SourceFindings ({ good, library, core }).empty ()) << Lines ( SourceFindings ({ good, library, core }));
+	EXPECT_EQ ( SourceFindings ({ rawLibrary }), std::vector < std::string > {
+		"src/luacrypto/lcrypto.cpp:1: a table set with luaL_register, not KGELuaClass::SetFunctions" });
 
 	std::vector < std::string > findings = SourceFindings ({ bad });
 	ASSERT_EQ ( findings.size (), 5u ) << Lines ( findings );

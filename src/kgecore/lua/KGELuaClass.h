@@ -166,12 +166,14 @@ public:
 // be trusted (a file name, a log text) open with empty letters and test
 // their own with state.CheckArgTypes ( 1, letters, true ) right after.
 //
-// Not bindings of a class, and so exempt: the Lua library replacements
-// (KGELuaFileLib, the aku extension modules), the luacrypto library and the
-// debugger's QN2trel table, which follow the Lua library's own conventions
-// (luaL_check*, raising errors); metamethods and closures the binding core
-// installs itself (__gc, __tostring, __index handlers, "extend",
-// "getInterfaceTable").
+// Not bindings of a class, and so exempt from the setup line: the Lua
+// library replacements (KGELuaFileLib, the aku extension modules), the
+// luacrypto library and the debugger's QN2trel table, which follow the Lua
+// library's own conventions (luaL_check*, raising errors); metamethods and
+// closures the binding core installs itself (__gc, __tostring, __index
+// handlers, "extend", "getInterfaceTable"). The libraries still set their
+// tables with SetFunctions; only the binding core, which fills Lua's own io
+// and os tables, sets tables with luaL_register.
 //
 // The idiom is checked: tests/host/BindingIdiom_test.cpp walks the class and
 // interface tables of every class the host registers and fails on a
