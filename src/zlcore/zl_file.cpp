@@ -289,7 +289,7 @@ bool zl_write_target ( const char* path, std::string& target, std::string& refus
 	for ( u32 links = 0; zl_sys_lstat ( target.c_str (), info ) == 0; ++links ) {
 		if ( info.mIsRegular ) return true;
 		if ( !info.mIsLink ) {
-			refusal = links ? "a link to '" + target + "', which is not a regular file" : "not a regular file";
+			refusal = links ? "a link to '" + target + "', which is " + NOT_REGULAR : NOT_REGULAR;
 			return false;
 		}
 		if ( links == MAX_LINKS_FOLLOWED ) {
@@ -326,7 +326,7 @@ FILE* zl_fopen_write_stream ( const char* path, const char* mode, std::string& r
 	if ( !stream || info.mIsRegular ) return stream;
 	// Put there since it was looked at: left as it is.
 	fclose ( stream );
-	refusal = "not a regular file";
+	refusal = NOT_REGULAR;
 	return nullptr;
 }
 

@@ -1,25 +1,36 @@
 #ifndef TESTS_FAILING_ALLOC_H
 #define TESTS_FAILING_ALLOC_H
 
-#include "kgecore/lua/KGELuaState.h"
+#include <lua.hpp>
+
+#include <cstddef>
 
 //================================================================//
 // FailingAlloc
 //================================================================//
 // Stands in for a VM's allocator: fails the n-th allocation the VM asks for,
 // then passes through again; or every one that grows a block while growth
-// is refused. Frees and shrinks always reach the VM's own allocator.
+// is refused; or each growth a rule picks. Frees and shrinks always reach the
+// VM's own allocator.
 struct FailingAlloc {
+	typedef bool ( *Rule )( size_t oldSize, size_t newSize );
+
 	lua_Alloc       mAlloc = nullptr;
 	void*           mUserdata = nullptr;
 	int             mCountdown = 0;
 	bool            mRefuseGrowth = false;
+	Rule            mRefuses = nullptr;
 	lua_State*      mInstalledIn = nullptr;
 
 	static void* Alloc ( void* userdata, void* block, size_t oldSize, size_t newSize ) {
 		FailingAlloc* self = static_cast < FailingAlloc* >( userdata );
-		if ( newSize > oldSize && ( self->mRefuseGrowth || --self->mCountdown == 0 )) return nullptr;
+		if ( newSize > oldSize && self->Refuses ( oldSize, newSize )) return nullptr;
 		return self->mAlloc ( self->mUserdata, block, oldSize, newSize );
+	}
+
+	// Asked of growths only.
+	bool Refuses ( size_t oldSize, size_t newSize ) {
+		return this->mRefuseGrowth || ( this->mRefuses && this->mRefuses ( oldSize, newSize )) || --this->mCountdown == 0;
 	}
 
 	// Takes the VM's allocator's place until Uninstall, at the latest until
@@ -64,16 +75,5 @@ struct FailingAlloc {
 		lua_setglobal ( L, "refuseGrowth" );
 	}
 };
-
-// Answers true while the VM still finishes collections (a finalizer runs) and
-// still compiles (a fresh hot loop gets a trace).
-constexpr const char* VM_STILL_COLLECTS_AND_COMPILES =
-	"local finalized = false\n"
-	"getmetatable ( newproxy ( true )).__gc = function () finalized = true end\n"
-	"collectgarbage () collectgarbage ()\n"
-	"jit.on () jit.flush ()\n"
-	"local function hot () local s = 0 for i = 1, 1000 do s = s + i end return s end\n"
-	"for i = 1, 100 do hot () end\n"
-	"return finalized and require ( 'jit.util' ).traceinfo ( 1 ) ~= nil\n";
 
 #endif

@@ -7,15 +7,19 @@
 
 // Whether a VM that went through a fault still works: its own steps collect
 // (the garbage of a loop, kept a moment so that the compiler does not sink
-// it, does not pile up), a new hot loop compiles, and luaJIT_setmode takes a
-// request. Empty when it does, else what fails.
+// it, does not pile up), a new hot loop compiles (a trace is finished while
+// it runs: trace numbers are no count, as the traces of collected functions
+// go), and luaJIT_setmode takes a request. Empty when it does, else what
+// fails.
 inline std::string WhatTheVMNoLongerDoes ( lua_State* L ) {
 	if ( luaL_dostring ( L,
-		"local util = require ( 'jit.util' )\n"
-		"local function traces () local n = 0 while util.traceinfo ( n + 1 ) do n = n + 1 end return n end\n"
-		"local compiled, base, peak, kept = traces (), collectgarbage ( 'count' ), 0, {}\n"
+		"local finished = 0\n"
+		"local function onTrace ( what ) if what == 'stop' then finished = finished + 1 end end\n"
+		"jit.attach ( onTrace, 'trace' )\n"
+		"local base, peak, kept = collectgarbage ( 'count' ), 0, {}\n"
 		"for i = 1, 300000 do kept [ i % 8 + 1 ] = { i } if i % 1000 == 0 then peak = math.max ( peak, collectgarbage ( 'count' )) end end\n"
-		"return traces () > compiled, peak - base" )) {
+		"jit.attach ( onTrace )\n"
+		"return finished > 0, peak - base" )) {
 		std::string error = lua_tostring ( L, -1 );
 		lua_pop ( L, 1 );
 		return error;

@@ -3,6 +3,7 @@
 #include "kgecore/image/KGEImage.h"
 #include "support/FailingAlloc.h"
 #include "support/LuaScriptFixture.h"
+#include "support/VMStillWorks.h"
 
 #include <cstdio>
 #include <vector>
@@ -302,9 +303,7 @@ TEST_F ( KGELuaObjectTest, ObjectsDestroyedWhileMemoryRunsOutLeaveTheirFacesEmpt
 	EXPECT_EQ ( mRuntime->GetObjectCount (), before + 1 );
 	EXPECT_TRUE ( Logged ( "not enough memory" ));
 
-	ASSERT_EQ ( Eval ( VM_STILL_COLLECTS_AND_COMPILES ), 0 );
-	EXPECT_TRUE ( lua_toboolean ( mState, -1 ));
-	mState.SetStackTop ( 0 );
+	EXPECT_EQ ( WhatTheVMNoLongerDoes ( mState ), "" );
 }
 
 //----------------------------------------------------------------//

@@ -3,6 +3,7 @@
 // the pace of its ordinary steps, and what its additions do with memory
 // errors and values of the wrong type.
 #include "support/ClosedUpvalueChurn.h"
+#include "support/FailingAlloc.h"
 #include "support/VMStillWorks.h"
 
 #include <gtest/gtest.h>
@@ -61,31 +62,6 @@ int Budget () {
 }
 
 //----------------------------------------------------------------//
-// The VM's own allocator, refusing the growths its rule picks.
-struct RefusingAllocator {
-	typedef bool ( *Rule )( size_t oldSize, size_t newSize );
-
-	lua_Alloc   mAlloc = nullptr;
-	void*       mUserdata = nullptr;
-	Rule        mRefuses = nullptr;
-
-	static void* Alloc ( void* userdata, void* block, size_t oldSize, size_t newSize ) {
-		RefusingAllocator* self = static_cast < RefusingAllocator* >( userdata );
-		if ( newSize > oldSize && self->mRefuses ( oldSize, newSize )) return nullptr;
-		return self->mAlloc ( self->mUserdata, block, oldSize, newSize );
-	}
-
-	void Install ( lua_State* L, Rule refuses ) {
-		this->mAlloc = lua_getallocf ( L, &this->mUserdata );
-		this->mRefuses = refuses;
-		lua_setallocf ( L, RefusingAllocator::Alloc, this );
-	}
-
-	void Remove ( lua_State* L ) {
-		lua_setallocf ( L, this->mAlloc, this->mUserdata );
-	}
-};
-
 // Every growth while a profiled step runs.
 bool InAProfiledStep ( size_t, size_t ) { return sLog.mDepth > 0; }
 
@@ -308,10 +284,11 @@ TEST_F ( LuaJITCollectorHooksTest, ProfileHooksPairWhenAStepRaises ) {
 
 	Run ( COMPILED_CHURN );
 	SetProfileHooks ();
-	RefusingAllocator allocator;
+	FailingAlloc allocator;
+	allocator.mRefuses = InAProfiledStep;
 
 	Run ( GARBAGE_STRINGS );
-	allocator.Install ( mL, InAProfiledStep );
+	allocator.Install ( mL );
 	int memoryErrors = 0;
 	for ( int step = 0; step < 1000000 && memoryErrors < 3; ++step ) {
 		int status = lua_cpcall ( mL, []( lua_State* L ) { lua_gc ( L, LUA_GCSTEP, 0 ); return 0; }, nullptr );
@@ -322,14 +299,14 @@ TEST_F ( LuaJITCollectorHooksTest, ProfileHooksPairWhenAStepRaises ) {
 		}
 	}
 	EXPECT_EQ ( memoryErrors, 3 );
-	allocator.Remove ( mL );
+	allocator.Uninstall ( mL );
 	StepsToFinishACycle ( 1000000 );
 
 	Run ( GARBAGE_STRINGS );
-	allocator.Install ( mL, InAProfiledStep );
+	allocator.Install ( mL );
 	ASSERT_EQ ( luaL_loadstring ( mL, "churn ( 3000000 )" ), 0 );
 	EXPECT_EQ ( lua_pcall ( mL, 0, 0, 0 ), LUA_ERRMEM );
-	allocator.Remove ( mL );
+	allocator.Uninstall ( mL );
 
 	EXPECT_GT ( sLog.mEnter, 3 );
 	EXPECT_EQ ( sLog.mEnter, sLog.mLeave );
@@ -472,12 +449,13 @@ TEST_F ( LuaJITCollectorHooksTest, AMemoryErrorInAStepOnATraceReachesTheCaller )
 
 	Run ( COMPILED_CHURN );
 	Run ( GARBAGE_STRINGS );
-	RefusingAllocator allocator;
-	allocator.Install ( mL, ALargeNewBlock );
+	FailingAlloc allocator;
+	allocator.mRefuses = ALargeNewBlock;
+	allocator.Install ( mL );
 	ASSERT_EQ ( luaL_loadstring ( mL, "churn ( 3000000 )" ), 0 );
 	EXPECT_EQ ( lua_pcall ( mL, 0, 0, 0 ), LUA_ERRMEM );
 	lua_pop ( mL, 1 );
-	allocator.Remove ( mL );
+	allocator.Uninstall ( mL );
 
 	EXPECT_EQ ( WhatTheVMNoLongerDoes ( mL ), "" );
 }
@@ -523,12 +501,13 @@ TEST_F ( LuaJITCollectorHooksTest, AReporterThatRaisesLeavesTheVMWorking ) {
 		SCOPED_TRACE ( c.mName );
 		TearDown ();
 		SetUp ();
-		RefusingAllocator allocator;
-		allocator.Install ( mL, TheNextGrowth );
+		FailingAlloc allocator;
+		allocator.mRefuses = TheNextGrowth;
+		allocator.Install ( mL );
 		mHooks->finalizer_error = c.mReporter;
 		Run ( "ran = 0 for i = 1, 3 do getmetatable ( newproxy ( true )).__gc = function () ran = ran + 1 error ( 'boom', 0 ) end end" );
 		Run ( "collectgarbage () assert ( ran == 3, ran )" );
-		allocator.Remove ( mL );
+		allocator.Uninstall ( mL );
 		EXPECT_EQ ( sLog.mReporterCalls, 3 );
 		EXPECT_EQ ( WhatTheVMNoLongerDoes ( mL ), "" );
 	}

@@ -1,6 +1,7 @@
 #include "SimFixture.h"
 #include "support/FailingAlloc.h"
 #include "support/RunawayRecursion.h"
+#include "support/VMStillWorks.h"
 
 #include <cstring>
 #include <new>
@@ -521,9 +522,7 @@ TEST_F ( KGECoroutineTest, ACoroutineDyingOfMemoryExhaustionIsReportedAndTheGame
 		Step ( 0.1f );
 		Frame ( 2 );
 		EXPECT_EQ ( Text ( "ticker:isActive () and ticks > 3" ), "true" );
-		ASSERT_EQ ( Eval ( VM_STILL_COLLECTS_AND_COMPILES ), 0 );
-		EXPECT_TRUE ( lua_toboolean ( mState, -1 ));
-		mState.SetStackTop ( 0 );
+		EXPECT_EQ ( WhatTheVMNoLongerDoes ( mState ), "" );
 		Script ( "ticker:stop ()" );
 	}
 }
