@@ -94,7 +94,8 @@ string_takes_option_value)
 options_are_case_sensitive)
 	mkdir sub
 	run -S 'print ( 1 )' --CWD sub -E --Debug
-	expect_out "Couldn't find script: print ( 1 )" "Couldn't find script: sub"
+	expect_out "Couldn't find script: print ( 1 )" "-- cannot read sub: Is a directory" "cannot read sub: Is a directory" \
+		"stack traceback:"
 	expect_err $'Unknown option -S is ignored\nUnknown option --CWD is ignored\nUnknown option -E is ignored\nUnknown option --Debug is ignored\n'
 	run -p
 	expect_err "$NOTHING_NAMED"$'\n'
@@ -298,6 +299,24 @@ default_pipe_main)
 	expect_err
 	;;
 
+default_folder_main)
+	# a main.lua that is a folder is refused as dofile refuses it, as a script
+	# that does not compile, and the start goes on
+	marker Data/Scripts/config.lua "config ran"
+	marker Data/Scripts/main.lua/inside.lua "inside ran"
+	refused="cannot read Data/Scripts/main.lua: Is a directory"
+	run
+	expect_out "config ran" "-- $refused" "$refused" "stack traceback:"
+	expect_err
+	# packed, the folder opens nothing: it is said to be one all the same
+	( cd Data && cmake -E tar cf ../data.pck --format=zip Scripts ) || fail "cannot make the archive"
+	rm -rf Data
+	refused="cannot open Data/Scripts/main.lua: Is a directory"
+	run
+	expect_out "config ran" "-- $refused" "$refused" "stack traceback:"
+	expect_err
+	;;
+
 file_stream_special_files)
 	# a stream opened on what is there but is no file says so in one line,
 	# naming it, in every mode that opens an existing file; a missing file
@@ -392,8 +411,9 @@ missing_and_folder_scripts)
 	mkdir folder
 	ln -s nowhere dangling.lua
 	run missing.lua folder dangling.lua -s 'print ( "still running" )'
-	expect_out "Couldn't find script: missing.lua" "Couldn't find script: folder" \
-		"Couldn't find script: dangling.lua" "still running"
+	# a folder is there, so it is refused as dofile refuses it, with the cause
+	expect_out "Couldn't find script: missing.lua" "-- cannot read folder: Is a directory" \
+		"cannot read folder: Is a directory" "stack traceback:" "Couldn't find script: dangling.lua" "still running"
 	expect_err
 	;;
 
