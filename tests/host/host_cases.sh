@@ -350,6 +350,14 @@ file_stream_special_files)
 	expect_err
 	;;
 
+memory_leaks_dump)
+	# this build tracks no memory: the dump says it writes nothing
+	run -s 'KGESim.dumpMemoryLeaks ( "leaks.txt" ) print ( "went on" )'
+	expect_out "KGESim.dumpMemoryLeaks: this build tracks no memory; 'leaks.txt' is not written" "went on"
+	[ ! -e leaks.txt ] || fail "leaks.txt was written"
+	expect_err
+	;;
+
 exit_during_background_load)
 	# the game ends while the IO thread still reads a large file: the publishing
 	# task it queues as it finishes is dropped, and nothing asserts
