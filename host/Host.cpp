@@ -79,8 +79,10 @@ void ChooseDefaultArguments ( int& argc, char**& argv ) {
 		AKUSetWorkingDirectory ( "../.." );
 		found = true;
 	}
+	// A data.pck there as a link that loops or leads nowhere is named, with
+	// the cause, rather than denied.
 	if ( !found ) {
-		ReportNoGameData ();
+		if ( !zl_refuse_unreachable ( DATA_ARCHIVE )) ReportNoGameData ();
 		return;
 	}
 	withFolder [ 0 ] = argv [ 0 ];

@@ -138,6 +138,13 @@ bool RunLoaded ( KGELuaState& state, int status ) {
 	return state.DebugCall ( 0, 0 ) == 0;
 }
 
+//----------------------------------------------------------------//
+// A name with nothing there, the empty one included, is a script not found;
+// a folder is there, so the loader refuses it with the cause, as dofile does.
+bool IsScriptThere ( const char* filename ) {
+	return filename && filename [ 0 ] && ( USFileOps::CheckFileExists ( filename, true ) || USFileOps::CheckPathExists ( filename ));
+}
+
 } // namespace
 
 //================================================================//
@@ -351,7 +358,7 @@ void AKURunData ( const void* data, size_t size ) {
 //----------------------------------------------------------------//
 bool AKURunScript ( const char* filename ) {
 
-	if ( !filename || !USFileOps::CheckFileExists ( filename, true )) {
+	if ( !IsScriptThere ( filename )) {
 		KGELogMgr::Print ( "Couldn't find script: %s", filename ? filename : "" );
 		return false;
 	}

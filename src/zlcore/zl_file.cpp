@@ -98,6 +98,20 @@ FILE* OpenRealFile ( const char* name, const char* path, const char* mode, ZLFil
 }
 
 //----------------------------------------------------------------//
+// Why what is at the path cannot be opened, errno as the failed open left it:
+// nothing when nothing is there (a missing file is its caller's to tell),
+// NOT_REGULAR for anything there but a regular file (a socket, a folder), and
+// the system's text otherwise (a link that loops or leads nowhere, a file the
+// process may not open).
+std::string FailedOpenCause ( const char* path, int openError ) {
+
+	ZLSysStat info;
+	if ( zl_sys_lstat ( path, info ) != 0 ) return errno == ENOENT || errno == ENOTDIR ? "" : strerror ( errno );
+	if ( zl_sys_stat ( path, info ) != 0 ) return strerror ( errno );
+	return info.mIsRegular ? strerror ( openError ) : NOT_REGULAR;
+}
+
+//----------------------------------------------------------------//
 std::string FolderOf ( const std::string& path ) {
 
 	size_t slash = path.rfind ( '/' );
@@ -265,12 +279,29 @@ void zl_refuse_folder ( const char* name ) {
 }
 
 //----------------------------------------------------------------//
+bool zl_refuse_unreachable ( const char* name ) {
+
+	if ( !name ) return false;
+	ZLFileSystem& fileSystem = ZLFileSystem::Get ();
+	std::string absolute = fileSystem.GetAbsoluteFilePath ( name );
+	if ( fileSystem.FindBestVirtualPath ( absolute.c_str ())) return false;
+
+	std::string cause = FailedOpenCause ( absolute.c_str (), ENOENT );
+	ReportRefusal ( "open", name, cause );
+	return !cause.empty ();
+}
+
+//----------------------------------------------------------------//
 FILE* zl_fopen_regular_stream ( const char* path, const char* mode, std::string& refusal ) {
 
 	ZLSysStat info;
 	refusal.clear ();
-	FILE* stream = path && mode ? zl_sys_fopen_existing ( path, mode, info ) : nullptr;
-	if ( !stream ) return nullptr;
+	if ( !path || !mode || mode [ 0 ] != 'r' ) return nullptr;
+	FILE* stream = zl_sys_fopen_existing ( path, mode, info );
+	if ( !stream ) {
+		refusal = FailedOpenCause ( path, errno );
+		return nullptr;
+	}
 
 	refusal = RefusalOf ( info );
 	if ( refusal.empty ()) return stream;

@@ -121,8 +121,11 @@ int         zl_vfprintf_or_stdout   ( ZLFile* file, const char* format, va_list 
 
 // For readers that keep a C runtime stream of their own: a real file, outside
 // the mounts and the path remap, opened as zl_fopen_regular opens one. When it
-// is there but refused, the stream is null and refusal says why (nothing is
-// printed: the reader names the file); otherwise refusal is empty.
+// is there but refused or cannot be opened, the stream is null and refusal
+// says why (nothing is printed: the reader names the file): "not a regular
+// file" for anything there but a regular file, the system's text for the rest
+// (a link that loops or leads nowhere, a file not allowed). A missing file
+// leaves refusal empty.
 FILE*       zl_fopen_regular_stream ( const char* path, const char* mode, std::string& refusal );
 
 // The one rule of every writer that saves a file, in place or by renaming a
@@ -151,5 +154,11 @@ ZLFile*     zl_fopen_regular_quiet  ( const char* filename, const char* mode, st
 // gives what it refuses: found as a folder, in an archive or out of one, it
 // is no file to read.
 void        zl_refuse_folder        ( const char* name );
+// For a file that reads as missing (zl_stat finds nothing) whose name is
+// there all the same, as a link that loops or leads nowhere: refuses it in
+// that line, with the system's text for the cause, and answers true. A name
+// with nothing there, or one in a mount, is left to the caller: nothing is
+// printed and the answer is false.
+bool        zl_refuse_unreachable   ( const char* name );
 
 #endif

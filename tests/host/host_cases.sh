@@ -94,7 +94,8 @@ string_takes_option_value)
 options_are_case_sensitive)
 	mkdir sub
 	run -S 'print ( 1 )' --CWD sub -E --Debug
-	expect_out "Couldn't find script: print ( 1 )" "Couldn't find script: sub"
+	expect_out "Couldn't find script: print ( 1 )" "-- cannot read sub: Is a directory" "cannot read sub: Is a directory" \
+		"stack traceback:"
 	expect_err $'Unknown option -S is ignored\nUnknown option --CWD is ignored\nUnknown option -E is ignored\nUnknown option --Debug is ignored\n'
 	run -p
 	expect_err "$NOTHING_NAMED"$'\n'
@@ -166,6 +167,29 @@ default_pipe_archive)
 	run
 	expect_out "ZLZipArchive: cannot read '$work/data.pck': not a regular file" \
 		"Couldn't find script: Data/Scripts/config.lua" "Couldn't find script: Data/Scripts/main.lua"
+	expect_err
+	;;
+
+default_special_archive)
+	# a data.pck that is there but cannot be read names itself and the cause:
+	# a socket as the archive reader says of a named pipe, a link that loops or
+	# leads nowhere as the file layer says, where "nothing to run" would deny it
+	# is there; beside Data/ such a link is passed over as before
+	python3 -c "import socket; socket.socket ( socket.AF_UNIX ).bind ( 'data.pck' )" || fail "cannot make a socket"
+	run
+	expect_out "ZLZipArchive: cannot read '$work/data.pck': not a regular file" \
+		"Couldn't find script: Data/Scripts/config.lua" "Couldn't find script: Data/Scripts/main.lua"
+	expect_err
+	rm data.pck
+	for link in "data.pck:Too many levels of symbolic links" "nowhere:No such file or directory"; do
+		ln -sfn "${link%%:*}" data.pck
+		run
+		expect_out "ZLFile: cannot open 'data.pck': ${link#*:}"
+		expect_err
+	done
+	marker Data/Scripts/main.lua "main from folder"
+	run
+	expect_out "Couldn't find script: Data/Scripts/config.lua" "main from folder"
 	expect_err
 	;;
 
@@ -275,6 +299,65 @@ default_pipe_main)
 	expect_err
 	;;
 
+default_folder_main)
+	# a main.lua that is a folder is refused as dofile refuses it, as a script
+	# that does not compile, and the start goes on
+	marker Data/Scripts/config.lua "config ran"
+	marker Data/Scripts/main.lua/inside.lua "inside ran"
+	refused="cannot read Data/Scripts/main.lua: Is a directory"
+	run
+	expect_out "config ran" "-- $refused" "$refused" "stack traceback:"
+	expect_err
+	# packed, the folder opens nothing: it is said to be one all the same
+	( cd Data && cmake -E tar cf ../data.pck --format=zip Scripts ) || fail "cannot make the archive"
+	rm -rf Data
+	refused="cannot open Data/Scripts/main.lua: Is a directory"
+	run
+	expect_out "config ran" "-- $refused" "$refused" "stack traceback:"
+	expect_err
+	;;
+
+file_stream_special_files)
+	# a stream opened on what is there but is no file says so in one line,
+	# naming it, in every mode that opens an existing file; a missing file
+	# stays quiet, as it does for every loader, and nothing is changed
+	mkfifo k_fifo
+	python3 -c "import socket; socket.socket ( socket.AF_UNIX ).bind ( 'k_sock' )" || fail "cannot make a socket"
+	mkdir k_dir
+	ln -s k_loop k_loop
+	ln -s nowhere k_dangling
+	cat > streams.lua <<-'EOF'
+		for name in ( "k_sock k_dir k_loop k_dangling k_fifo k_missing" ):gmatch ( "%S+" ) do
+			for _, mode in ipairs { "READ", "READ_WRITE", "WRITE" } do
+				local stream = KGEFileStream.new ()
+				print ( name .. " " .. mode, stream:open ( name, KGEFileStream [ mode ]), stream:read ( 1 ), stream:getLength ())
+			end
+		end
+	EOF
+	run streams.lua
+	: > want.txt
+	for row in "k_sock:not a regular file" "k_dir:not a regular file" "k_loop:Too many levels of symbolic links" \
+		"k_dangling:No such file or directory" "k_fifo:not a regular file" "k_missing:"; do
+		for mode in READ READ_WRITE WRITE; do
+			[ -n "${row#*:}" ] && echo "ZLFile: cannot open '${row%%:*}': ${row#*:}" >> want.txt
+			printf '%s %s\tfalse\tnil\t0\n' "${row%%:*}" "$mode" >> want.txt
+		done
+	done
+	cmp -s want.txt out.txt || fail "streams differ:$(diff want.txt out.txt | head -c 2000)"
+	[ "$(stat -c %F k_fifo k_sock k_dir | tr '\n' ,)" = "fifo,socket,directory," ] || fail "a special file was changed"
+	[ "$(readlink k_loop) $(readlink k_dangling)" = "k_loop nowhere" ] || fail "a link was changed"
+	[ ! -e k_missing ] && [ ! -e nowhere ] || fail "a file was made: $(ls)"
+	expect_err
+	;;
+
+memory_leaks_dump)
+	# this build tracks no memory: the dump says it writes nothing
+	run -s 'KGESim.dumpMemoryLeaks ( "leaks.txt" ) print ( "went on" )'
+	expect_out "KGESim.dumpMemoryLeaks: this build tracks no memory; 'leaks.txt' is not written" "went on"
+	[ ! -e leaks.txt ] || fail "leaks.txt was written"
+	expect_err
+	;;
+
 exit_during_background_load)
 	# the game ends while the IO thread still reads a large file: the publishing
 	# task it queues as it finishes is dropped, and nothing asserts
@@ -336,8 +419,9 @@ missing_and_folder_scripts)
 	mkdir folder
 	ln -s nowhere dangling.lua
 	run missing.lua folder dangling.lua -s 'print ( "still running" )'
-	expect_out "Couldn't find script: missing.lua" "Couldn't find script: folder" \
-		"Couldn't find script: dangling.lua" "still running"
+	# a folder is there, so it is refused as dofile refuses it, with the cause
+	expect_out "Couldn't find script: missing.lua" "-- cannot read folder: Is a directory" \
+		"cannot read folder: Is a directory" "stack traceback:" "Couldn't find script: dangling.lua" "still running"
 	expect_err
 	;;
 

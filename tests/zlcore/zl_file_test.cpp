@@ -37,14 +37,18 @@ protected:
 const char* const sKinds [] = { "data/stored/", "data/deflated/" };
 
 // What a loader opens: a regular file whose size the layer's positions cover,
-// or an archive entry; everything else is refused at once, said so. The
-// quiet open refuses the same and says the cause to its caller alone.
+// or an archive entry; everything else is refused at once, said so, as is a
+// name there that cannot be opened; a missing file is left quiet. The quiet
+// open refuses the same and says the cause to its caller alone.
 TEST_F ( ZLFileTest, LoadersOpenOnlyRegularFilesTheLayerCanAddress ) {
 	ASSERT_TRUE ( mTemp.Write ( "plain.txt", "plain" ));
 	ASSERT_TRUE ( mTemp.Write ( "folder/inside.txt", "in" ));
 	ASSERT_TRUE ( this->MakeFifo ( "pipe" ));
 	ASSERT_TRUE ( this->MakeSparse ( "largest.bin", ZL_MAX_POSITION ));
 	ASSERT_TRUE ( this->MakeSparse ( "huge.bin", ( u64 )ZL_MAX_POSITION + 101 ));
+	ASSERT_TRUE ( this->MakeSocket ( "socket" ));
+	ASSERT_TRUE ( this->MakeLink ( "loop", "loop" ));
+	ASSERT_TRUE ( this->MakeLink ( "dangling", "nowhere" ));
 
 	const struct {
 		const char*     mName;
@@ -57,6 +61,10 @@ TEST_F ( ZLFileTest, LoadersOpenOnlyRegularFilesTheLayerCanAddress ) {
 		{ "data/deflated/ten.bin", "rb", nullptr },
 		{ "pipe", "rb", "ZLFile: cannot open 'pipe': not a regular file\n" },
 		{ "folder", "r", "ZLFile: cannot open 'folder': not a regular file\n" },
+		{ "folder", "rb+", "ZLFile: cannot open 'folder': not a regular file\n" },
+		{ "socket", "rb", "ZLFile: cannot open 'socket': not a regular file\n" },
+		{ "loop", "rb", "ZLFile: cannot open 'loop': Too many levels of symbolic links\n" },
+		{ "dangling", "rb+", "ZLFile: cannot open 'dangling': No such file or directory\n" },
 		{ "huge.bin", "rb", "ZLFile: cannot open 'huge.bin': its 4294967396 bytes are more than the 4294967295 the file layer reads\n" },
 		{ "missing.txt", "rb", "" },
 		{ "plain.txt", "wb", "" },
@@ -80,6 +88,34 @@ TEST_F ( ZLFileTest, LoadersOpenOnlyRegularFilesTheLayerCanAddress ) {
 		zl_fclose ( file );
 	}
 	EXPECT_EQ ( ReadAll ( "plain.txt" ), "plain" );
+}
+
+// A name that reads as missing is refused, with the cause, only when it is
+// there all the same: a link that loops or leads nowhere.
+TEST_F ( ZLFileTest, UnreachableNamesAreRefusedAndMissingOnesLeftQuiet ) {
+	ASSERT_TRUE ( this->MakeLink ( "loop", "loop" ));
+	ASSERT_TRUE ( this->MakeLink ( "dangling", "nowhere" ));
+	ASSERT_TRUE ( mTemp.Write ( "folder/inside.txt", "in" ));
+	ASSERT_TRUE ( this->MakeLink ( "folder/dangling", "nowhere" ));
+
+	const struct {
+		const char*     mName;
+		const char*     mRefusal;       // empty: left to the caller
+	} cases [] = {
+		{ "loop", "ZLFile: cannot open 'loop': Too many levels of symbolic links\n" },
+		{ "dangling", "ZLFile: cannot open 'dangling': No such file or directory\n" },
+		{ "folder/dangling", "ZLFile: cannot open 'folder/dangling': No such file or directory\n" },
+		{ "missing.txt", "" },
+		{ "nowhere/missing.txt", "" },
+		{ "data/stored/missing.bin", "" },
+	};
+	for ( const auto& c : cases ) {
+		::testing::internal::CaptureStdout ();
+		bool refused = zl_refuse_unreachable ( c.mName );
+		EXPECT_EQ ( ::testing::internal::GetCapturedStdout (), c.mRefusal ) << c.mName;
+		EXPECT_EQ ( refused, c.mRefusal [ 0 ] != 0 ) << c.mName;
+	}
+	EXPECT_FALSE ( zl_refuse_unreachable ( nullptr ));
 }
 
 // Where a writer's file lands: the path, or the file at the end of a chain

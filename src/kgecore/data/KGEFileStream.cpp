@@ -62,6 +62,8 @@ void KGEFileStream::RegisterInterfaceTable ( KGELuaState& state ) {
 
 //----------------------------------------------------------------//
 // lua: ok = stream:open ( filename [, mode ])
+// What is there but cannot be opened (a socket, a folder, a link that loops or
+// leads nowhere) is logged with the cause; a missing file is not.
 int KGEFileStream::_open ( lua_State* L ) {
 	KGE_LUA_SETUP ( KGEFileStream, "US" )
 	state.PushBool ( self->Open ( state.FileNameOr ( 2, "" ), state.ValueOr < u32 >( 3, USFileStream::READ )));

@@ -366,10 +366,14 @@ bool IsFolder ( const char* path ) {
 // A script is read from a regular file of bounded size or an archive entry:
 // a named pipe would wait for a writer, a device or a huge file be read
 // until memory runs out; either is refused at once, refusal saying why. A
-// folder opens, to fail at its first read as with Lua's own loader.
+// folder opens, to fail at its first read as with Lua's own loader; one in
+// an archive opens nothing, and is said to be a folder all the same.
 ZLFile* OpenScript ( const char* filename, std::string& refusal ) {
 	refusal.clear ();
-	return IsFolder ( filename ) ? zl_fopen ( filename, "rb" ) : zl_fopen_regular_quiet ( filename, "rb", refusal );
+	if ( !IsFolder ( filename )) return zl_fopen_regular_quiet ( filename, "rb", refusal );
+	ZLFile* file = zl_fopen ( filename, "rb" );
+	if ( !file ) refusal = strerror ( EISDIR );
+	return file;
 }
 
 //----------------------------------------------------------------//

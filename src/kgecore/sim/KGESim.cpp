@@ -387,8 +387,11 @@ int KGESim::_crash ( lua_State* L ) {
 
 //----------------------------------------------------------------//
 // lua: KGESim.dumpMemoryLeaks ( fileName )
+// This build tracks no memory: no file is written, and the log says so.
 int KGESim::_dumpMemoryLeaks ( lua_State* L ) {
 	KGE_LUA_SETUP_SINGLETON ( KGESim, "S" )
+	KGELogMgr::Log ( KGELogMgr::LOG_WARNING, "KGESim.dumpMemoryLeaks: this build tracks no memory; '%s' is not written",
+		state.ValueOr < const char* >( 1, "" ));
 	return 0;
 }
 

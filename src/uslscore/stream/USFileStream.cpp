@@ -68,8 +68,13 @@ bool USFileStream::Open ( const char* filename, u32 mode ) {
 	ZLSTAT filestat;
 	bool exists = USFileOps::GetFileStat ( filename, filestat ) && filestat.mExists;
 
+	// A mode that opens only an existing file tells of a name that is there
+	// all the same, as a link that loops or leads nowhere.
 	const char* cmode = exists ? openMode.mExisting : openMode.mMissing;
-	if ( !cmode ) return false;
+	if ( !cmode ) {
+		zl_refuse_unreachable ( filename );
+		return false;
+	}
 
 	bool creates = cmode [ 0 ] == 'w';
 	if ( creates && openMode.mAffirmPath ) {
