@@ -15,12 +15,14 @@
 // The thread runs the coroutine's function with run's arguments under Lua's
 // own xpcall, whose message handler reports an error before the thread
 // unwinds: the printed traceback and the debugger show the failing frame
-// with its line and locals, which a dead LuaJIT thread no longer has. Memory
-// exhaustion and a C++ exception reach no message handler: their report
-// says that the failing frame is gone. A script may resume the thread itself
-// (from getLuaCoroutine), before the first update too: it gets the answers
-// of a thread made by coroutine.create and reports its errors itself, and
-// the engine's updates go on from where the thread stands.
+// with its line and locals, which a dead LuaJIT thread no longer has. Not so
+// for memory exhaustion or a C++ exception, which LuaJIT raises without
+// calling a message handler: the failing frame is gone when the update
+// reports, and the report says so, with no frame in its traceback. A script
+// may resume the thread itself (from getLuaCoroutine), before the first
+// update too: it gets the answers of a thread made by coroutine.create and
+// reports its errors itself, and the engine's updates go on from where the
+// thread stands.
 class KGECoroutine :
 	public KGEAction {
 public:
