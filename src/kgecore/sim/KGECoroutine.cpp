@@ -23,26 +23,6 @@ char sStartAfterYieldKey = 0;
 // failing frame before the update reports.
 const char sFrameGone [] = "(the failing frame is gone: Lua called no message handler for this error)";
 
-// Where a coroutine's thread stands between the engine's resumes: a script
-// may resume it too.
-enum ThreadStand {
-	THREAD_NEW,             // its function not started
-	THREAD_SUSPENDED,       // yielded
-	THREAD_RUNNING,         // running, or waiting on a thread it resumed
-	THREAD_ENDED,           // returned or failed
-};
-
-//----------------------------------------------------------------//
-ThreadStand StandOf ( lua_State* thread ) {
-
-	int status = lua_status ( thread );
-	if ( status == LUA_YIELD ) return THREAD_SUSPENDED;
-	if ( status != 0 ) return THREAD_ENDED;
-	lua_Debug frame;
-	if ( lua_getstack ( thread, 0, &frame )) return THREAD_RUNNING;
-	return lua_gettop ( thread ) > 0 ? THREAD_NEW : THREAD_ENDED;
-}
-
 //----------------------------------------------------------------//
 // The text of the error value at the index, read without allocating: the
 // error may be that memory ran out. A number is written into the buffer.
@@ -144,10 +124,11 @@ void KGECoroutine::OnUpdate ( float step ) {
 
 	// a script's resume is running the thread: it goes on once it yields
 	lua_State* thread = this->mState;
-	if ( !this->mIsFirstRun && ( StandOf ( thread ) == THREAD_RUNNING )) return;
+	ThreadStand stand = this->mIsFirstRun ? THREAD_NEW : StandOf ( thread );
+	if ( stand == THREAD_RUNNING ) return;
 
 	// the thread's own script may run the coroutine anew, replacing mState
-	int status = this->Resume ( thread, step );
+	int status = this->Resume ( thread, stand, step );
 	if (( status != 0 ) && ( status != LUA_YIELD )) {
 		if ( !this->mIsErrorReported ) {
 			this->ReportUnseenError ( thread );
@@ -210,7 +191,7 @@ void KGECoroutine::ReportUnseenError ( lua_State* thread ) {
 // that suspended the thread. Values the thread yields or returns are
 // dropped. A thread that a script's resume ended is not resumed: it ends as
 // if it had returned, with no report.
-int KGECoroutine::Resume ( lua_State* thread, float step ) {
+int KGECoroutine::Resume ( lua_State* thread, ThreadStand stand, float step ) {
 
 	int argCount = 0;
 	if ( this->mIsFirstRun ) {
@@ -218,13 +199,12 @@ int KGECoroutine::Resume ( lua_State* thread, float step ) {
 		this->mNarg = 0;
 		this->mIsFirstRun = false;
 	}
-	else {
-		ThreadStand stand = StandOf ( thread );
-		if ( stand == THREAD_ENDED ) return 0;
-		if ( stand == THREAD_SUSPENDED ) {
-			lua_pushnumber ( thread, step );
-			argCount = 1;
-		}
+	else if ( stand == THREAD_ENDED ) {
+		return 0;
+	}
+	else if ( stand == THREAD_SUSPENDED ) {
+		lua_pushnumber ( thread, step );
+		argCount = 1;
 	}
 
 	KGECoroutine* outer = sResuming;
@@ -241,6 +221,17 @@ int KGECoroutine::Resume ( lua_State* thread, float step ) {
 		lua_settop ( thread, 0 );
 	}
 	return status;
+}
+
+//----------------------------------------------------------------//
+KGECoroutine::ThreadStand KGECoroutine::StandOf ( lua_State* thread ) {
+
+	int status = lua_status ( thread );
+	if ( status == LUA_YIELD ) return THREAD_SUSPENDED;
+	if ( status != 0 ) return THREAD_ENDED;
+	lua_Debug frame;
+	if ( lua_getstack ( thread, 0, &frame )) return THREAD_RUNNING;
+	return lua_gettop ( thread ) > 0 ? THREAD_NEW : THREAD_ENDED;
 }
 
 //----------------------------------------------------------------//

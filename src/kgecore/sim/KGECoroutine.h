@@ -33,6 +33,15 @@ public:
 
 private:
 
+	// Where the thread stands between the engine's resumes: a script may
+	// resume it too.
+	enum ThreadStand {
+		THREAD_NEW,             // its function not started
+		THREAD_SUSPENDED,       // yielded
+		THREAD_RUNNING,         // running, or waiting on a thread it resumed
+		THREAD_ENDED,           // returned or failed
+	};
+
 	KGELuaMemberRef     mRef;           // the thread, kept in the private table
 	KGELuaMemberRef     mErrorRef;      // the error value of the last failed resume
 	lua_State*          mState = nullptr;
@@ -52,10 +61,11 @@ private:
 	void            KeepErrorValue          ( lua_State* thread );
 	void            ReportError             ( lua_State* thread, const char* message, int level );
 	void            ReportUnseenError       ( lua_State* thread );
-	int             Resume                  ( lua_State* thread, float step );
+	int             Resume                  ( lua_State* thread, ThreadStand stand, float step );
 	void            SetDebugInfo            ( lua_State* L, int index );
 	void            StartToFirstYield       ();
 	static void     KeepThreadFunctions     ( KGELuaState& state );
+	static ThreadStand StandOf              ( lua_State* thread );
 	static int      ThreadErrorHandler      ( lua_State* L );
 
 	//----------------------------------------------------------------//
