@@ -4,7 +4,10 @@
 // one simulation step over 10^3, 10^4 and 10^5 running actions, each
 // scheduling a node of its own, against plain C++ loops and against a plain
 // C++ loop with the step's rules (pause, block and pass checks, holds,
-// dependency order).
+// dependency order). And a KGECoroutine's start and finish (run, then the
+// update that runs its function, which returns at once), without and with
+// run's arguments, and its resume (an update whose coroutines yield at once)
+// against Lua's own coroutine.create and coroutine.resume doing the same.
 //
 // Every side runs once per round and the sides alternate within a round, so
 // load from other programs falls on all of them alike; each ratio printed is
@@ -18,6 +21,7 @@
 #include "Workload.h"
 #include "kgecore/sim/KGEAction.h"
 #include "kgecore/sim/KGEActionMgr.h"
+#include "kgecore/sim/KGECoroutine.h"
 #include "kgecore/input/KGEInputMgr.h"
 #include "kgecore/core/KGELogMessages.h"
 #include "kgecore/core/KGELogMgr.h"
@@ -39,6 +43,7 @@ namespace {
 
 const u32 STEP_SIZES [] = { 1000, 10000, 100000 };
 const u32 CALLS = 100000;
+const u32 COROUTINES = 1000;
 const int ROUNDS = 5;
 
 //================================================================//
@@ -181,6 +186,48 @@ public:
 	}
 	u32 Items () const override { return ( u32 )this->mNodes.size (); }
 	void Run () override { this->mSim->Step ( this->mSim->GetStep (), 1 ); }
+};
+
+//----------------------------------------------------------------//
+// COROUTINES coroutines, made once; Lua's "prepare" makes them, "work"
+// ( coroutines, n ) runs once per Run, then one update of the action tree
+// when the side is the engine's. The functions run are the same on both
+// sides: "idle" returns at once, "loop" yields at once, forever.
+class CoroutineWork :
+	public Workload {
+	Engine          mEngine;
+	KGEActionMgr*   mActionMgr = KGEGlobals::Get < KGEActionMgr >();
+	bool            mUpdates;
+	int             mWork = LUA_NOREF;
+public:
+	CoroutineWork ( const char* prepare, const char* work, bool updates ) :
+		mUpdates ( updates ) {
+		KGERegisterLuaClass < KGEAction >();
+		KGERegisterLuaClass < KGECoroutine >();
+		std::string source = std::string (
+			"local create, resume, yield = coroutine.create, coroutine.resume, coroutine.yield\n"
+			"local function idle () end\n"
+			"local function loop () while true do yield () end end\n"
+			"local coroutines = {}\n"
+			"for i = 1, " ) + std::to_string ( COROUTINES ) + " do coroutines [ i ] = " + prepare + " end\n"
+			"return function () " + work + " end\n";
+		lua_State* L = mEngine.State ();
+		if (( luaL_loadstring ( L, source.c_str ()) == 0 ) && ( lua_pcall ( L, 0, 1, 0 ) == 0 )) {
+			this->mWork = luaL_ref ( L, LUA_REGISTRYINDEX );
+		}
+		this->Run ();
+	}
+	u32 Items () const override { return COROUTINES; }
+	void Run () override {
+		lua_State* L = mEngine.State ();
+		lua_rawgeti ( L, LUA_REGISTRYINDEX, this->mWork );
+		if ( lua_pcall ( L, 0, 0, 0 ) != 0 ) {
+			lua_pop ( L, 1 );
+		}
+		if ( this->mUpdates ) {
+			this->mActionMgr->Update ( 1.0f / 60.0f );
+		}
+	}
 };
 
 //================================================================//
@@ -424,10 +471,35 @@ public:
 // sides, rounds and counting
 //================================================================//
 
+struct CoroutineSide {
+	const char*     mName;
+	const char*     mPrepare;       // one coroutine of the side, made once
+	const char*     mWork;          // one Run's Lua
+	bool            mUpdates;       // an update of the action tree follows
+};
+
+const CoroutineSide sCoroutineSides [] = {
+	{ "KGECoroutineStartFinish", "KGECoroutine.new ()",
+		"for i = 1, #coroutines do coroutines [ i ]:run ( idle ) end", true },
+	{ "KGECoroutineStartFinishArgs", "KGECoroutine.new ()",
+		"for i = 1, #coroutines do coroutines [ i ]:run ( idle, i, 'two', true ) end", true },
+	{ "LuaCoroutineCreateResume", "false",
+		"for i = 1, #coroutines do resume ( create ( idle )) end", false },
+	{ "LuaCoroutineCreateResumeArgs", "false",
+		"for i = 1, #coroutines do resume ( create ( idle ), i, 'two', true ) end", false },
+	{ "KGECoroutineResume", "KGECoroutine.new () coroutines [ i ]:run ( loop )",
+		"", true },
+	{ "LuaCoroutineResume", "create ( loop )",
+		"for i = 1, #coroutines do resume ( coroutines [ i ]) end", false },
+};
+
 std::unique_ptr < Workload > MakeWorkload ( const std::string& side ) {
 	if ( side == "NodeMethodFromLua" ) return std::unique_ptr < Workload >( new LuaCalls ( "local object, f = node, node.getAttr" ));
 	if ( side == "BareFunctionFromLua" ) return std::unique_ptr < Workload >( new LuaCalls ( "local object, f = node, bare" ));
 	if ( side == "CheckudataMethodFromLua" ) return std::unique_ptr < Workload >( new LuaCalls ( "local object, f = minimal, minimal.getAttr" ));
+	for ( const CoroutineSide& c : sCoroutineSides ) {
+		if ( side == c.mName ) return std::unique_ptr < Workload >( new CoroutineWork ( c.mPrepare, c.mWork, c.mUpdates ));
+	}
 
 	size_t slash = side.find ( '/' );
 	u32 count = slash == std::string::npos ? 0 : ( u32 )strtoul ( side.c_str () + slash + 1, nullptr, 10 );
@@ -442,6 +514,13 @@ std::unique_ptr < Workload > MakeWorkload ( const std::string& side ) {
 const char* const sCallSides [] = { "NodeMethodFromLua", "BareFunctionFromLua", "CheckudataMethodFromLua" };
 const char* const sStepSides [] = { "EngineStep", "SameRulesStep", "PlainStep" };
 
+// Each KGECoroutine side and Lua's own that does the same.
+const char* const sCoroutinePairs [][ 3 ] = {
+	{ "KGECoroutine start+finish / coroutine.create+resume", "KGECoroutineStartFinish", "LuaCoroutineCreateResume" },
+	{ "KGECoroutine start+finish with 3 arguments / coroutine.create+resume with 3", "KGECoroutineStartFinishArgs", "LuaCoroutineCreateResumeArgs" },
+	{ "KGECoroutine resume in an update / coroutine.resume", "KGECoroutineResume", "LuaCoroutineResume" },
+};
+
 } // namespace
 
 int main ( int argc, char** argv ) {
@@ -453,6 +532,13 @@ int main ( int argc, char** argv ) {
 	std::vector < std::string > callSides ( std::begin ( sCallSides ), std::end ( sCallSides ));
 	for ( int round = 1; round <= ROUNDS; ++round ) {
 		RegisterRound ( MakeWorkload, callSides, round );
+	}
+	std::vector < std::string > coroutineSides;
+	for ( const CoroutineSide& side : sCoroutineSides ) {
+		coroutineSides.push_back ( side.mName );
+	}
+	for ( int round = 1; round <= ROUNDS; ++round ) {
+		RegisterRound ( MakeWorkload, coroutineSides, round );
 	}
 	for ( u32 size : STEP_SIZES ) {
 		std::vector < std::string > stepSides;
@@ -470,6 +556,10 @@ int main ( int argc, char** argv ) {
 
 	reporter.PrintMedianRatio ( "node method / bare lua_CFunction call time ratio", "NodeMethodFromLua", "BareFunctionFromLua" );
 	reporter.PrintMedianRatio ( "node method / luaL_checkudata method call time ratio", "NodeMethodFromLua", "CheckudataMethodFromLua" );
+	for ( const auto& pair : sCoroutinePairs ) {
+		std::string label = std::string ( pair [ 0 ]) + " time ratio";
+		reporter.PrintMedianRatio ( label.c_str (), pair [ 1 ], pair [ 2 ]);
+	}
 	for ( u32 size : STEP_SIZES ) {
 		std::string suffix = "/" + std::to_string ( size );
 		std::string label = "simulation step / same-rules C++ loop time ratio at " + std::to_string ( size ) + " pairs";

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Instructions per call (Lua sides) or per action-and-node pair (step sides)
-# of every side of bench_sim, counted by callgrind: stable where the time
-# ratios swing with the machine's load. Prints each side and its ratios.
+# Instructions per call (Lua sides), per action-and-node pair (step sides)
+# or per coroutine (coroutine sides) of every side of bench_sim, counted by
+# callgrind: stable where the time ratios swing with the machine's load.
+# Prints each side and its ratios.
 #
 #     bash bench/callgrind_sim.sh [path to a Release bench_sim]
 set -euo pipefail
@@ -15,6 +16,8 @@ source "$(dirname "$0")/callgrind_count.sh"
 
 declare -A IR
 SIDES="NodeMethodFromLua BareFunctionFromLua CheckudataMethodFromLua"
+SIDES="$SIDES KGECoroutineStartFinish LuaCoroutineCreateResume KGECoroutineStartFinishArgs LuaCoroutineCreateResumeArgs"
+SIDES="$SIDES KGECoroutineResume LuaCoroutineResume"
 for size in 1000 10000 100000; do
 	SIDES="$SIDES EngineStep/$size SameRulesStep/$size PlainStep/$size"
 done
@@ -28,6 +31,10 @@ ratio () {
 }
 ratio "node method / bare lua_CFunction call instruction ratio" NodeMethodFromLua BareFunctionFromLua
 ratio "node method / luaL_checkudata method call instruction ratio" NodeMethodFromLua CheckudataMethodFromLua
+ratio "KGECoroutine start+finish / coroutine.create+resume instruction ratio" KGECoroutineStartFinish LuaCoroutineCreateResume
+ratio "KGECoroutine start+finish with 3 arguments / coroutine.create+resume with 3 instruction ratio" \
+	KGECoroutineStartFinishArgs LuaCoroutineCreateResumeArgs
+ratio "KGECoroutine resume in an update / coroutine.resume instruction ratio" KGECoroutineResume LuaCoroutineResume
 for size in 1000 10000 100000; do
 	ratio "simulation step / same-rules C++ loop instruction ratio at $size pairs" "EngineStep/$size" "SameRulesStep/$size"
 	ratio "simulation step / plain C++ loops instruction ratio at $size pairs" "EngineStep/$size" "PlainStep/$size"

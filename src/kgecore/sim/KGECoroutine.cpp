@@ -1,6 +1,7 @@
 #include "kgecore/sim/KGEActionMgr.h"
 #include "kgecore/core/KGEHostCallbacks.h"
 #include "kgecore/sim/KGECoroutine.h"
+#include "kgecore/sim/KGECoroutineChunk.h"
 #include "kgecore/core/KGELogMgr.h"
 #include "uslscore/profile/USProfilerScope.h"
 
@@ -12,47 +13,15 @@ KGECoroutine* KGECoroutine::sResuming = nullptr;
 
 namespace {
 
-// The registry key of the function that makes a thread's function, made when
-// the class is registered from Lua's own functions, before a script can
-// replace the globals.
-char sThreadFunctionMakerKey = 0;
+// The registry keys of the thread's functions of KGECoroutine.lua, made when
+// the class is registered.
+char sStartKey = 0;
+char sStartAfterYieldKey = 0;
 
-// Given xpcall, unpack, select and error, answers the maker. The function it
-// makes runs f with the arguments given under xpcall with the handler, and
-// answers as f does or raises f's error value anew once the handler has seen
-// it: a script's resume answers as for a thread of coroutine.create.
-const char sThreadFunctionMaker [] =
-	"local xpcall, unpack, select, error = ...\n"
-	"local function finish ( ok, ... )\n"
-	"    if ok then return ... end\n"
-	"    error (( ... ), 0 )\n"
-	"end\n"
-	"return function ( f, handler, ... )\n"
-	"    local n, args = select ( '#', ... ), { ... }\n"
-	"    return function ()\n"
-	"        return finish ( xpcall ( f, handler, unpack ( args, 1, n )))\n"
-	"    end\n"
-	"end\n";
-
-// Where a coroutine's thread stands between the engine's resumes: a script
-// may resume it too.
-enum ThreadStand {
-	THREAD_NEW,             // its function not started
-	THREAD_SUSPENDED,       // yielded
-	THREAD_RUNNING,         // running, or waiting on a thread it resumed
-	THREAD_ENDED,           // returned or failed
-};
-
-//----------------------------------------------------------------//
-ThreadStand StandOf ( lua_State* thread ) {
-
-	int status = lua_status ( thread );
-	if ( status == LUA_YIELD ) return THREAD_SUSPENDED;
-	if ( status != 0 ) return THREAD_ENDED;
-	lua_Debug frame;
-	if ( lua_getstack ( thread, 0, &frame )) return THREAD_RUNNING;
-	return lua_gettop ( thread ) > 0 ? THREAD_NEW : THREAD_ENDED;
-}
+// Said of an error the message handler did not see: LuaJIT calls none for
+// memory exhaustion or a C++ exception, and the xpcall has unwound the
+// failing frame before the update reports.
+const char sFrameGone [] = "(the failing frame is gone: Lua called no message handler for this error)";
 
 //----------------------------------------------------------------//
 // The text of the error value at the index, read without allocating: the
@@ -67,6 +36,29 @@ const char* ErrorText ( lua_State* L, int index, char* buffer, size_t size ) {
 			return buffer;
 	}
 	return "<nil error>";
+}
+
+//----------------------------------------------------------------//
+int FrameCount ( lua_State* L ) {
+
+	lua_Debug frame;
+	int level = 0;
+	while ( lua_getstack ( L, level, &frame )) {
+		++level;
+	}
+	return level;
+}
+
+//----------------------------------------------------------------//
+// Pushes the function kept in the registry under the key, or nothing and
+// false when the class was registered without it.
+bool PushKeptFunction ( lua_State* L, char* key ) {
+
+	lua_pushlightuserdata ( L, key );
+	lua_rawget ( L, LUA_REGISTRYINDEX );
+	if ( lua_isfunction ( L, -1 )) return true;
+	lua_pop ( L, 1 );
+	return false;
 }
 
 } // namespace
@@ -132,13 +124,14 @@ void KGECoroutine::OnUpdate ( float step ) {
 
 	// a script's resume is running the thread: it goes on once it yields
 	lua_State* thread = this->mState;
-	if ( StandOf ( thread ) == THREAD_RUNNING ) return;
+	ThreadStand stand = this->mIsFirstRun ? THREAD_NEW : StandOf ( thread );
+	if ( stand == THREAD_RUNNING ) return;
 
 	// the thread's own script may run the coroutine anew, replacing mState
-	int status = this->Resume ( thread, step );
+	int status = this->Resume ( thread, stand, step );
 	if (( status != 0 ) && ( status != LUA_YIELD )) {
 		if ( !this->mIsErrorReported ) {
-			this->ReportError ( thread, 0 );
+			this->ReportUnseenError ( thread );
 		}
 		lua_pop ( thread, 1 );
 	}
@@ -169,60 +162,56 @@ void KGECoroutine::KeepErrorValue ( lua_State* thread ) {
 }
 
 //----------------------------------------------------------------//
-// Replaces the function at index 2 of L and the arguments above it by the
-// thread's function made of them; false, with L as it was, when the maker
-// was not made at registration.
-bool KGECoroutine::PushThreadFunction ( lua_State* L ) {
-
-	int argCount = lua_gettop ( L ) - 2;
-	lua_pushlightuserdata ( L, &sThreadFunctionMakerKey );
-	lua_rawget ( L, LUA_REGISTRYINDEX );
-	if ( !lua_isfunction ( L, -1 )) {
-		lua_pop ( L, 1 );
-		return false;
-	}
-	lua_insert ( L, 2 );
-	lua_pushcfunction ( L, ThreadErrorHandler );
-	lua_insert ( L, 4 );
-	lua_call ( L, argCount + 2, 1 );
-	return true;
-}
-
-//----------------------------------------------------------------//
-// The error value on top of the thread goes to the host's error report and
-// the script's traceback function, and is kept for getLuaCoroutine. The
-// level is that of the failing code on the thread's stack. Nothing here
+// The error value on top of the thread is kept for getLuaCoroutine, and the
+// message goes to the host's error report and the script's traceback
+// function, with the thread's stack from the level given. Nothing here
 // allocates outside a protected call: the thread may have died of memory
 // exhaustion.
-void KGECoroutine::ReportError ( lua_State* thread, int level ) {
+void KGECoroutine::ReportError ( lua_State* thread, const char* message, int level ) {
 
-	char number [ 32 ];
-	const char* message = ErrorText ( thread, -1, number, sizeof ( number ));
 	this->KeepErrorValue ( thread );
 	KGELuaRuntime::ReportScriptError ( thread, message, level );
 }
 
 //----------------------------------------------------------------//
-// A new thread's first resume starts its function, which takes no values;
-// every later one passes the step, which becomes the result of the yield
+// An error that ended the thread unseen by the message handler: its text is
+// reported with the news that the failing frame is gone, and from under the
+// frames left on the dead thread, which are the engine's own.
+void KGECoroutine::ReportUnseenError ( lua_State* thread ) {
+
+	char number [ 32 ];
+	char message [ 1024 ];
+	snprintf ( message, sizeof ( message ), "%.900s\n%s", ErrorText ( thread, -1, number, sizeof ( number )), sFrameGone );
+	this->ReportError ( thread, message, FrameCount ( thread ));
+}
+
+//----------------------------------------------------------------//
+// The first resume passes the function and run's arguments to the thread's
+// function; every later one the step, which becomes the result of the yield
 // that suspended the thread. Values the thread yields or returns are
 // dropped. A thread that a script's resume ended is not resumed: it ends as
 // if it had returned, with no report.
-int KGECoroutine::Resume ( lua_State* thread, float step ) {
+int KGECoroutine::Resume ( lua_State* thread, ThreadStand stand, float step ) {
 
-	ThreadStand stand = StandOf ( thread );
-	if ( stand == THREAD_ENDED ) return 0;
+	int argCount = 0;
+	if ( this->mIsFirstRun ) {
+		argCount = ( int )this->mNarg + 1;
+		this->mNarg = 0;
+		this->mIsFirstRun = false;
+	}
+	else if ( stand == THREAD_ENDED ) {
+		return 0;
+	}
+	else if ( stand == THREAD_SUSPENDED ) {
+		lua_pushnumber ( thread, step );
+		argCount = 1;
+	}
 
 	KGECoroutine* outer = sResuming;
 	sResuming = this;
 	this->mResumedThread = thread;
 	this->mIsErrorReported = false;
 
-	int argCount = 0;
-	if ( stand == THREAD_SUSPENDED ) {
-		lua_pushnumber ( thread, step );
-		argCount = 1;
-	}
 	int status = lua_resume ( thread, argCount );
 
 	this->mResumedThread = nullptr;
@@ -232,6 +221,17 @@ int KGECoroutine::Resume ( lua_State* thread, float step ) {
 		lua_settop ( thread, 0 );
 	}
 	return status;
+}
+
+//----------------------------------------------------------------//
+KGECoroutine::ThreadStand KGECoroutine::StandOf ( lua_State* thread ) {
+
+	int status = lua_status ( thread );
+	if ( status == LUA_YIELD ) return THREAD_SUSPENDED;
+	if ( status != 0 ) return THREAD_ENDED;
+	lua_Debug frame;
+	if ( lua_getstack ( thread, 0, &frame )) return THREAD_RUNNING;
+	return lua_gettop ( thread ) > 0 ? THREAD_NEW : THREAD_ENDED;
 }
 
 //----------------------------------------------------------------//
@@ -276,9 +276,33 @@ int KGECoroutine::ThreadErrorHandler ( lua_State* L ) {
 	KGECoroutine* self = sResuming;
 	if ( self && ( self->mResumedThread == L )) {
 		self->mIsErrorReported = true;
-		self->ReportError ( L, 1 );
+		char number [ 32 ];
+		self->ReportError ( L, ErrorText ( L, 1, number, sizeof ( number )), 1 );
 	}
 	return 1;
+}
+
+//----------------------------------------------------------------//
+// A thread handed to a script before its first update is run up to a yield
+// in front of its function, where the next resume, the script's or the
+// update's, starts the function with run's arguments as a thread of
+// coroutine.create would start it. Running there takes no allocation; should
+// it fail all the same, the dead thread's error is reported here and the
+// update ends the coroutine.
+void KGECoroutine::StartToFirstYield () {
+
+	lua_State* thread = this->mState;
+	int argCount = ( int )this->mNarg + 1;
+	this->mNarg = 0;
+	this->mIsFirstRun = false;
+
+	if ( !PushKeptFunction ( thread, &sStartAfterYieldKey )) return;
+	lua_replace ( thread, 1 );
+	int status = lua_resume ( thread, argCount );
+	if (( status != 0 ) && ( status != LUA_YIELD )) {
+		this->ReportUnseenError ( thread );
+		lua_pop ( thread, 1 );
+	}
 }
 
 //================================================================//
@@ -325,13 +349,36 @@ void KGECoroutine::RegisterInterfaceTable ( KGELuaState& state ) {
 	}
 	state.PopValues ( 1 );
 
-	lua_pushlightuserdata ( state, &sThreadFunctionMakerKey );
-	if ( luaL_loadbuffer ( state, sThreadFunctionMaker, sizeof ( sThreadFunctionMaker ) - 1, "=KGECoroutine" ) == 0 ) {
-		for ( const char* name : { "xpcall", "unpack", "select", "error" }) {
-			lua_getglobal ( state, name );
-		}
-		lua_call ( state, 4, 1 );
+	KeepThreadFunctions ( state );
+}
+
+//----------------------------------------------------------------//
+// Makes the thread's functions of KGECoroutine.lua from Lua's own xpcall,
+// error and coroutine.yield and the message handler, and keeps them in the
+// registry; without those functions nothing is kept, and run refuses.
+void KGECoroutine::KeepThreadFunctions ( KGELuaState& state ) {
+
+	KGELuaStateGuard guard ( state );
+	const KGELuaState::ModuleSource& chunk = gKGECoroutineChunk [ 0 ];
+	if ( luaL_loadbuffer ( state, ( const char* )chunk.mSource, chunk.mSize, "@KGECoroutine.lua" ) != 0 ) return;
+
+	lua_getglobal ( state, "xpcall" );
+	lua_getglobal ( state, "error" );
+	lua_getglobal ( state, "coroutine" );
+	if ( !lua_istable ( state, -1 )) return;
+	lua_getfield ( state, -1, "yield" );
+	lua_replace ( state, -2 );
+	for ( int index = -3; index < 0; ++index ) {
+		if ( !lua_isfunction ( state, index )) return;
 	}
+	lua_pushcfunction ( state, ThreadErrorHandler );
+	lua_call ( state, 4, 2 );
+
+	lua_pushlightuserdata ( state, &sStartAfterYieldKey );
+	lua_insert ( state, -2 );
+	lua_rawset ( state, LUA_REGISTRYINDEX );
+	lua_pushlightuserdata ( state, &sStartKey );
+	lua_insert ( state, -2 );
 	lua_rawset ( state, LUA_REGISTRYINDEX );
 }
 
@@ -378,6 +425,9 @@ int KGECoroutine::_getLuaCoroutine ( lua_State* L ) {
 	KGE_LUA_SETUP ( KGECoroutine, "U" )
 
 	if ( !self->HasMemberRef ( self->mRef )) return 0;
+	if ( self->mIsFirstRun ) {
+		self->StartToFirstYield ();
+	}
 	self->PushMemberRef ( state, self->mRef );
 	self->PushMemberRef ( state, self->mErrorRef );
 	return 2;
@@ -405,10 +455,13 @@ int KGECoroutine::_run ( lua_State* L ) {
 		self->SetDebugInfo ( L, 2 );
 	}
 
-	if ( !PushThreadFunction ( L )) {
+	// the thread's stack: start, the function and its arguments
+	if ( !PushKeptFunction ( L, &sStartKey )) {
 		KGELogMgr::Log ( KGELogMgr::LOG_ERROR, "KGECoroutine:run: the class was registered without Lua's base library" );
 		return 0;
 	}
+	lua_insert ( L, 2 );
+	u32 narg = ( u32 )( state.StackTop () - 3 );
 
 	if ( sIsFirstCoroutine ) {
 		sIsFirstCoroutine = false;
@@ -422,7 +475,9 @@ int KGECoroutine::_run ( lua_State* L ) {
 	self->SetMemberRef ( state, -1, self->mRef );
 	self->ClearMemberRef ( self->mErrorRef );
 	state.PopValues ( 1 );
-	lua_xmove ( L, self->mState, 1 );
+	lua_xmove ( L, self->mState, ( int )narg + 2 );
+	self->mNarg = narg;
+	self->mIsFirstRun = true;
 
 	self->Start ();
 	return 0;

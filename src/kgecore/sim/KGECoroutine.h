@@ -12,14 +12,17 @@
 // next step, or blocks on another action until that one finishes. Errors in
 // the thread go to the host's error report and stop the coroutine.
 //
-// The thread holds one function, which runs the coroutine's function with
-// run's arguments under Lua's own xpcall, whose message handler reports an
-// error before the thread unwinds: the printed traceback and the debugger
-// show the failing frame with its line and locals, which a dead LuaJIT thread
-// no longer has. A script may resume the thread itself (from getLuaCoroutine),
-// before the first update too: it gets the answers of a thread made by
-// coroutine.create and reports its errors itself, and the engine's updates
-// go on from where the thread stands.
+// The thread runs the coroutine's function with run's arguments under Lua's
+// own xpcall, whose message handler reports an error before the thread
+// unwinds: the printed traceback and the debugger show the failing frame
+// with its line and locals, which a dead LuaJIT thread no longer has. Not so
+// for memory exhaustion or a C++ exception, which LuaJIT raises without
+// calling a message handler: the failing frame is gone when the update
+// reports, and the report says so, with no frame in its traceback. A script
+// may resume the thread itself (from getLuaCoroutine), before the first
+// update too: it gets the answers of a thread made by coroutine.create and
+// reports its errors itself, and the engine's updates go on from where the
+// thread stands.
 class KGECoroutine :
 	public KGEAction {
 public:
@@ -30,10 +33,21 @@ public:
 
 private:
 
+	// Where the thread stands between the engine's resumes: a script may
+	// resume it too.
+	enum ThreadStand {
+		THREAD_NEW,             // its function not started
+		THREAD_SUSPENDED,       // yielded
+		THREAD_RUNNING,         // running, or waiting on a thread it resumed
+		THREAD_ENDED,           // returned or failed
+	};
+
 	KGELuaMemberRef     mRef;           // the thread, kept in the private table
 	KGELuaMemberRef     mErrorRef;      // the error value of the last failed resume
 	lua_State*          mState = nullptr;
+	u32                 mNarg = 0;          // run's arguments waiting on the thread's stack
 	std::string         mDebugInfo;
+	bool                mIsFirstRun = true;         // the next resume is the thread's first
 	bool                mIsErrorReported = false;   // the handler reported the last resume's error
 	lua_State*          mResumedThread = nullptr;   // the thread an update is resuming now
 	USHashedString      mProfilerName;
@@ -45,10 +59,13 @@ private:
 	//----------------------------------------------------------------//
 	void            DropThread              ();
 	void            KeepErrorValue          ( lua_State* thread );
-	void            ReportError             ( lua_State* thread, int level );
-	int             Resume                  ( lua_State* thread, float step );
+	void            ReportError             ( lua_State* thread, const char* message, int level );
+	void            ReportUnseenError       ( lua_State* thread );
+	int             Resume                  ( lua_State* thread, ThreadStand stand, float step );
 	void            SetDebugInfo            ( lua_State* L, int index );
-	static bool     PushThreadFunction      ( lua_State* L );
+	void            StartToFirstYield       ();
+	static void     KeepThreadFunctions     ( KGELuaState& state );
+	static ThreadStand StandOf              ( lua_State* thread );
 	static int      ThreadErrorHandler      ( lua_State* L );
 
 	//----------------------------------------------------------------//

@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <new>
+#include <stdexcept>
 
 namespace {
 
@@ -269,6 +270,85 @@ INSTANTIATE_TEST_SUITE_P ( Values, KGECoroutineHandResume, ::testing::Values (
 ));
 
 //----------------------------------------------------------------//
+// Whether or not a script took the thread before the first update, the
+// update starts the function with run's arguments, every yield returns the
+// next update's step, and an error is reported with its line, once.
+// Compiler on and off.
+TEST_F ( KGECoroutineTest, TheFirstUpdateStartsTheFunctionWithRunsArgumentsWhoeverHoldsTheThread ) {
+	struct Case {
+		const char*     mArguments;
+		const char*     mLog;
+	};
+	const Case cases [] = {
+		{ "", "0 0.5" },
+		{ ", 1, nil, 3", "3 1 nil 3 0.5" },
+	};
+	for ( const char* compiler : { "on", "off" }) {
+		for ( const char* takeThread : { "", "thread = co:getLuaCoroutine ()" }) {
+			for ( const Case& c : cases ) {
+				SCOPED_TRACE ( std::string ( "compiler " ) + compiler + ", " + takeThread + ", arguments" + c.mArguments );
+				LuaReports::Errors ().clear ();
+				Script (
+					"jit." + std::string ( compiler ) + " ()\n"
+					"log = {}\n"
+					"local function note ( ... ) for i = 1, select ( '#', ... ) do log [ #log + 1 ] = tostring ( select ( i, ... )) end end\n"
+					"co = KGECoroutine.new ()\n"
+					"co:run ( function ( ... )\n"
+					"    note ( select ( '#', ... ), ... )\n"
+					"    note ( coroutine.yield ())\n"
+					"    error ( 'stopped here' )\n"
+					"end" + c.mArguments + " )\n" +
+					takeThread + "\n" );
+				Step ( 0.25f );
+				Step ( 0.5f );
+				EXPECT_EQ ( Text ( "table.concat ( log, ' ' )" ), c.mLog );
+				ASSERT_EQ ( LuaReports::Errors ().size (), 1u );
+				EXPECT_NE ( LuaReports::Errors ()[ 0 ].mMessage.find ( "]:8: stopped here" ), std::string::npos ) << LuaReports::Errors ()[ 0 ].mMessage;
+				EXPECT_EQ ( Text ( "co:isActive ()" ), "false" );
+			}
+		}
+	}
+	Script ( "jit.on ()" );
+}
+
+//----------------------------------------------------------------//
+// run builds nothing in the VM beyond the thread, with arguments or without:
+// it allocates no more than coroutine.create does. A call's count is the
+// fewest of five calls with the collector stopped, so that only the call's
+// own allocations count, not a stack or table that grows once.
+TEST_F ( KGECoroutineTest, RunAllocatesNoMoreThanCoroutineCreate ) {
+	static u32 growths = 0;
+	FailingAlloc counting;
+	counting.mRefuses = []( size_t, size_t ) { ++growths; return false; };
+	counting.Install ( mState );
+	lua_register ( mState, "growths", []( lua_State* L ) {
+		lua_pushnumber ( L, growths );
+		return 1;
+	});
+	Script (
+		"local function idle () end\n"
+		"local co = KGECoroutine.new ()\n"
+		"local function cost ( f )\n"
+		"    collectgarbage ( 'stop' )\n"
+		"    local fewest = math.huge\n"
+		"    for _ = 1, 5 do\n"
+		"        local before = growths ()\n"
+		"        f ()\n"
+		"        fewest = math.min ( fewest, growths () - before )\n"
+		"    end\n"
+		"    collectgarbage ( 'restart' )\n"
+		"    return fewest\n"
+		"end\n"
+		"create = cost ( function () coroutine.create ( idle ) end )\n"
+		"run = cost ( function () co:run ( idle ) end )\n"
+		"runWithArguments = cost ( function () co:run ( idle, 1, 'two', true ) end )\n" );
+	int create = std::stoi ( Text ( "create" ));
+	EXPECT_GT ( create, 0 );
+	EXPECT_LE ( std::stoi ( Text ( "run" )), create );
+	EXPECT_LE ( std::stoi ( Text ( "runWithArguments" )), create );
+}
+
+//----------------------------------------------------------------//
 // An update that meets its thread running (a script resumed it by hand and
 // steps the engine from inside it, there or from a thread it resumed) leaves
 // the thread alone; the next update resumes it from its yield.
@@ -525,6 +605,74 @@ TEST_F ( KGECoroutineTest, ACoroutineDyingOfMemoryExhaustionIsReportedAndTheGame
 		EXPECT_EQ ( WhatTheVMNoLongerDoes ( mState ), "" );
 		Script ( "ticker:stop ()" );
 	}
+}
+
+//----------------------------------------------------------------//
+// What the host's report got, and the stack trace it would print from its
+// level.
+struct PrintedReport {
+	std::string     mMessage;
+	std::string     mTrace;
+
+	static std::vector < PrintedReport >& All () { static std::vector < PrintedReport > reports; return reports; }
+
+	static void OnError ( const char* message, lua_State* L, int level ) {
+		All ().push_back ({ message, KGELuaState ( L ).GetStackTrace ( level, true )});
+	}
+};
+
+// Memory exhaustion and a C++ exception reach no message handler: xpcall
+// unwinds the failing frame before anything can see it. The report says so,
+// with the error's text, and its traceback lists no frame (in particular
+// none of the engine's own functions, which no script holds); the script's
+// traceback function gets the same message and getLuaCoroutine the bare
+// error value. Compiler on and off.
+TEST_F ( KGECoroutineTest, AnErrorNoHandlerSeesIsReportedWithItsFrameGone ) {
+	struct Case {
+		const char*     mFail;          // the coroutine's failing code
+		const char*     mError;         // its error value
+	};
+	const Case cases [] = {
+		{ "local t = {} for i = 1, 1000 do if i == 500 then failNextGrowth () end t [ i ] = { i } end", "not enough memory" },
+		{ "for i = 1, 500 do if i == 500 then throwNative () end end", "C++ exception" },
+	};
+	// one growth fails: the report and the script's traceback function find
+	// memory again
+	FailingAlloc failing;
+	failing.Install ( mState );
+	lua_pushlightuserdata ( mState, &failing );
+	lua_pushcclosure ( mState, []( lua_State* L ) {
+		static_cast < FailingAlloc* >( lua_touserdata ( L, lua_upvalueindex ( 1 )))->mCountdown = 1;
+		return 0;
+	}, 1 );
+	lua_setglobal ( mState, "failNextGrowth" );
+	lua_register ( mState, "throwNative", []( lua_State* ) -> int {
+		throw std::runtime_error ( "native failure" );
+	});
+	KGEHostCallbacks::Get ().mErrorTraceback = PrintedReport::OnError;
+	for ( const Case& c : cases ) {
+		for ( const char* compiler : { "on", "off" }) {
+			SCOPED_TRACE ( std::string ( c.mFail ) + ", compiler " + compiler );
+			PrintedReport::All ().clear ();
+			Script (
+				"jit." + std::string ( compiler ) + " ()\n"
+				"traced = nil\n"
+				"KGESim.setTraceback ( function ( message ) traced = message end )\n"
+				"co = KGECoroutine.new ()\n"
+				"co:run ( function () " + c.mFail + " end )\n" );
+			Step ( 0.1f );
+
+			ASSERT_EQ ( PrintedReport::All ().size (), 1u );
+			const PrintedReport& report = PrintedReport::All ()[ 0 ];
+			EXPECT_EQ ( report.mMessage.find ( c.mError ), 0u ) << report.mMessage;
+			EXPECT_NE ( report.mMessage.find ( "the failing frame is gone" ), std::string::npos ) << report.mMessage;
+			EXPECT_EQ ( report.mTrace, "stack traceback:\n" );
+			EXPECT_EQ ( Text ( "traced" ), report.mMessage );
+			EXPECT_EQ ( Text ( "select ( 2, co:getLuaCoroutine ())" ), c.mError );
+			EXPECT_EQ ( Text ( "co:isActive ()" ), "false" );
+		}
+	}
+	Script ( "jit.on ()" );
 }
 
 } // namespace
