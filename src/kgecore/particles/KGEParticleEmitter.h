@@ -9,12 +9,14 @@
 //================================================================//
 // KGEParticleEmitter
 //================================================================//
-// A transform in the scene that pushes particles into its system: each new
-// particle starts somewhere in a shape round the emitter (a point, a circle
-// band or a rectangle) with a velocity of random angle and speed, both
-// carried into world coordinates by the emitter's matrix. This one emits
-// only when told (surge); the timed and distance emitters emit on their own
-// while their action runs.
+// The shared base of the timed and distance emitters: a transform in the
+// scene that pushes particles into its system. Each new particle starts
+// somewhere in a shape round the emitter (a point, a circle band or a
+// rectangle) with a velocity of random angle and speed, both carried into
+// world coordinates by the emitter's matrix. The base is no global and
+// scripts make none: its methods are the timed and distance emitters', which
+// emit on their own while their action runs. An emitter that bursts only when
+// told (surge) is a timed emitter that is never started.
 class KGEParticleEmitter :
 	public KGETransform,
 	public KGEAction {

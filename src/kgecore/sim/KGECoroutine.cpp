@@ -409,6 +409,9 @@ int KGECoroutine::_blockOnAction ( lua_State* L ) {
 
 //----------------------------------------------------------------//
 // lua: action = KGECoroutine.currentThread ()
+// The action whose update runs: in a coroutine B whose thread another
+// coroutine A resumes by hand, it is A, and blockOnAction there blocks A, as
+// it would in a plain coroutine that A's function resumes.
 int KGECoroutine::_currentThread ( lua_State* L ) {
 	KGE_LUA_SETUP_CLASS ( "" )
 
