@@ -364,9 +364,7 @@ ScriptDebugger::ScriptDebugger ( lua_State* L, event_base* mainBase, event_base*
 	if ( lua_istable ( L, -1 )) {
 		lua_getfield ( L, -1, "version" );
 		sIsLuaJIT = !lua_isnil ( L, -1 );
-		lua_getfield ( L, -2, "status" );
-		this->mCompilerStatus = lua_tocfunction ( L, -1 );
-		lua_pop ( L, 2 );
+		lua_pop ( L, 1 );
 	}
 	lua_pop ( L, 1 );
 

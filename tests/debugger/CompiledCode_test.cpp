@@ -236,20 +236,30 @@ TEST_F ( CompiledCodeTest, WhatTheHooksLuaCompiledStopsWhenTheGameCallsIt ) {
 
 //----------------------------------------------------------------//
 // A condition runs with the compiler off; the game's switch is as its script
-// set it, before and after.
+// set it, before and after, whichever way the condition switched it.
 TEST_F ( CompiledCodeTest, AConditionLeavesTheCompilerAsTheScriptSetIt ) {
 
 	struct Case {
 		const char*     set;
+		const char*     condition;
 		bool            on;
 	};
-	for ( const Case& c : { Case { "jit.on ()", true }, Case { "jit.off ()", false }}) {
+	const Case cases [] = {
+		{ "jit.on ()", "i < 0", true },
+		{ "jit.off ()", "i < 0", false },
+		{ "jit.on ()", "jit.off () or i < 0", true },
+		{ "jit.off ()", "jit.on () or i < 0", false },
+		{ "jit.on ()", "jit.on () or i < 0", true },
+		{ "jit.off ()", "jit.off () or i < 0", false },
+	};
+	for ( const Case& c : cases ) {
 		SCOPED_TRACE ( c.set );
+		SCOPED_TRACE ( c.condition );
 		NewState ();
 		Run ( "@warm.lua", FUNCTIONS );
 		Run ( "=set", c.set );
 		Session ( "@run.lua", "frame ( 10 ) compilerOn = jit.status ()", [ & ]( DebugTestClient& client, std::function < void ()> go ) {
-			AddBreakpoint ( client, "warm.lua", 4, "i < 0" );
+			AddBreakpoint ( client, "warm.lua", 4, c.condition );
 			go ();
 		});
 		EXPECT_EQ ( GlobalBool ( "compilerOn" ), c.on );
