@@ -238,8 +238,12 @@ void ScriptDebugger::EnterPausedState () {
 }
 
 //----------------------------------------------------------------//
+// A flush walks every trace slot the VM ever made, and a condition calls this
+// at every hit: with no machine code kept there is nothing to drop.
 void ScriptDebugger::FlushCompiledCode () {
-	luaJIT_setmode ( this->mState, 0, LUAJIT_MODE_ENGINE | LUAJIT_MODE_FLUSH );
+	if ( luaJIT_getmode ( this->mState, LUAJIT_MODE_TRACE ) == LUAJIT_MODE_ON ) {
+		luaJIT_setmode ( this->mState, 0, LUAJIT_MODE_ENGINE | LUAJIT_MODE_FLUSH );
+	}
 }
 
 //----------------------------------------------------------------//

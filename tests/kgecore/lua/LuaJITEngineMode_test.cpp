@@ -1,6 +1,7 @@
 // The compiler's switch in the LuaJIT the engine builds (cmake/luajit.diff),
 // on a bare VM: luaJIT_getmode reads back what jit.on, jit.off and
-// luaJIT_setmode left, so a host can put back what it found.
+// luaJIT_setmode left, so a host can put back what it found, and whether a
+// flush has compiled code to drop.
 #include <gtest/gtest.h>
 
 #include <lua.hpp>
@@ -73,9 +74,25 @@ TEST_F ( LuaJITEngineModeTest, TheEngineModeIsWhatTheLastSwitchLeft ) {
 }
 
 //----------------------------------------------------------------//
+// A hot loop compiles; switching the compiler off keeps its code, a flush
+// drops it.
+TEST_F ( LuaJITEngineModeTest, TheTraceModeSaysWhetherAFlushHasCodeToDrop ) {
+
+	EXPECT_EQ ( luaJIT_getmode ( mL, LUAJIT_MODE_TRACE ), LUAJIT_MODE_OFF );
+	Run ( "local acc = 0 for i = 1, 1000 do acc = acc + i end "
+		  "assert ( require ( 'jit.util' ).traceinfo ( 1 ), 'the loop compiled' )" );
+	EXPECT_EQ ( luaJIT_getmode ( mL, LUAJIT_MODE_TRACE ), LUAJIT_MODE_ON );
+	Run ( "jit.off ()" );
+	EXPECT_EQ ( luaJIT_getmode ( mL, LUAJIT_MODE_TRACE ), LUAJIT_MODE_ON );
+	luaJIT_setmode ( mL, 0, LUAJIT_MODE_ENGINE | LUAJIT_MODE_FLUSH );
+	EXPECT_EQ ( luaJIT_getmode ( mL, LUAJIT_MODE_TRACE ), LUAJIT_MODE_OFF );
+	Run ( "assert ( not require ( 'jit.util' ).traceinfo ( 1 ), 'the flush dropped the loop' )" );
+}
+
+//----------------------------------------------------------------//
 TEST_F ( LuaJITEngineModeTest, OtherModesAreNotAnswered ) {
 
-	for ( int mode : { LUAJIT_MODE_DEBUG, LUAJIT_MODE_FUNC, LUAJIT_MODE_TRACE, LUAJIT_MODE_WRAPCFUNC }) {
+	for ( int mode : { LUAJIT_MODE_DEBUG, LUAJIT_MODE_FUNC, LUAJIT_MODE_ALLFUNC, LUAJIT_MODE_ALLSUBFUNC, LUAJIT_MODE_WRAPCFUNC }) {
 		EXPECT_EQ ( luaJIT_getmode ( mL, mode ), -1 ) << mode;
 	}
 }
