@@ -1,12 +1,16 @@
 // What the development program's script debugger costs a hot Lua loop: one
 // frame of the loop in the engine's runtime under the debugger (its hook in,
 // polled once a frame as the development program does), with no front end,
-// with a front end connected and no breakpoint, and with a breakpoint in
-// another file, against the same frame in the release program's runtime
-// (scripts compiled) and in that runtime with the compiler off.
+// with a front end connected and no breakpoint, with a breakpoint in another
+// file, and with a breakpoint on the loop's line whose condition is false
+// (asked at every pass), against the same frame in the release program's
+// runtime (scripts compiled) and in that runtime with the compiler off.
 //
 // The sides alternate within each round; the figures printed are medians over
-// the rounds of the main thread's CPU time a frame, and of its ratios.
+// the rounds of the main thread's CPU time a frame, of its ratios, and of the
+// condition's cost a hit. "bench_debugger --count SIDE N" runs one side N
+// times outside the benchmark library: bench/callgrind_debugger.sh counts
+// the instructions of a pass of the loop (of a hit, on the condition's side).
 
 #include "RatioReporter.h"
 #include "Workload.h"
@@ -23,6 +27,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -32,6 +37,7 @@
 namespace {
 
 const int ROUNDS = 5;
+const unsigned PASSES = 20000;      // the loop's, a frame
 
 const char* const FRAME =
 	"function frame ()\n"
@@ -46,6 +52,7 @@ enum Side {
 	DEV_ALONE,
 	DEV_FRONT_END,
 	DEV_BREAKPOINT_ELSEWHERE,
+	DEV_CONDITION,
 	RELEASE,
 	RELEASE_JIT_OFF,
 };
@@ -55,6 +62,7 @@ const char* const sSides [][ 2 ] = {
 	{ "DevAlone", "kavogame_dev, no front end" },
 	{ "DevFrontEnd", "kavogame_dev, front end, no breakpoint" },
 	{ "DevBreakpointElsewhere", "kavogame_dev, breakpoint in another file" },
+	{ "DevCondition", "kavogame_dev, false condition on the loop's line" },
 	{ "Release", "kavogame" },
 	{ "ReleaseJitOff", "kavogame with jit.off ()" },
 };
@@ -74,8 +82,9 @@ bool Ask ( DebugTestClient& client, const debug::DebugRequestMessage& request, c
 }
 
 //----------------------------------------------------------------//
-// A connected front end; with a file, it has set a breakpoint there.
-bool ConnectFrontEnd ( DebugTestClient& client, const char* breakpointFile ) {
+// A connected front end; with a file, it has set a breakpoint there, on the
+// line and with the condition given.
+bool ConnectFrontEnd ( DebugTestClient& client, const char* breakpointFile, int line = 1, const char* condition = nullptr ) {
 	DebugServer& server = ScriptDebugger::Get ()->GetServer ();
 	for ( int i = 0; i < 1000 && server.GetPort () == 0; ++i ) {
 		std::this_thread::sleep_for ( std::chrono::milliseconds ( 5 ));
@@ -85,7 +94,10 @@ bool ConnectFrontEnd ( DebugTestClient& client, const char* breakpointFile ) {
 	if ( breakpointFile ) {
 		debug::RequestBreakpointAdd* add = request.MutableExtension ( debug::request_breakpoint_add );
 		add->set_file ( breakpointFile );
-		add->set_line ( 1 );
+		add->set_line ( line );
+		if ( condition ) {
+			add->set_condition ( condition );
+		}
 		if ( !client.Send ( request )) return false;
 		request.Clear ();
 	}
@@ -105,7 +117,7 @@ class ScriptFrame :
 	DebugTestClient mFrontEnd;
 public:
 	ScriptFrame ( Side side ) :
-		mDebugger ( side <= DEV_BREAKPOINT_ELSEWHERE ) {
+		mDebugger ( side <= DEV_CONDITION ) {
 
 		this->mRuntime->Open ();
 		this->mRuntime->RegisterLuaRuntimeTable ( "kge" );
@@ -119,10 +131,18 @@ public:
 		if ( this->mDebugger ) {
 			ScriptDebuggerInit ( L, nullptr );
 		}
-		if ( side == DEV_FRONT_END || side == DEV_BREAKPOINT_ELSEWHERE ) {
-			if ( !ConnectFrontEnd ( this->mFrontEnd, side == DEV_BREAKPOINT_ELSEWHERE ? "other.lua" : nullptr )) {
-				fprintf ( stderr, "%s: the front end did not connect\n", sSides [ side ][ 1 ]);
-			}
+		bool connected = true;
+		if ( side == DEV_FRONT_END ) {
+			connected = ConnectFrontEnd ( this->mFrontEnd, nullptr );
+		}
+		else if ( side == DEV_BREAKPOINT_ELSEWHERE ) {
+			connected = ConnectFrontEnd ( this->mFrontEnd, "other.lua" );
+		}
+		else if ( side == DEV_CONDITION ) {
+			connected = ConnectFrontEnd ( this->mFrontEnd, "warm.lua", 4, "i < 0" );
+		}
+		if ( !connected ) {
+			fprintf ( stderr, "%s: the front end did not connect\n", sSides [ side ][ 1 ]);
 		}
 	}
 	~ScriptFrame () override {
@@ -131,7 +151,7 @@ public:
 		KGEGlobalsRegistry::SetCurrent ( this->mContext );
 		KGEGlobalsRegistry::Delete ( this->mContext );
 	}
-	unsigned Items () const override { return 1; }
+	unsigned Items () const override { return PASSES; }
 	void Run () override {
 		if ( this->mDebugger ) {
 			ScriptDebuggerPoll ();
@@ -173,6 +193,10 @@ double MedianFrameTime ( const RatioReporter& reporter, const std::string& side 
 
 int main ( int argc, char** argv ) {
 
+	if ( argc == 4 && strcmp ( argv [ 1 ], "--count" ) == 0 ) {
+		return CountSide ( MakeWorkload, argv [ 2 ], atoi ( argv [ 3 ]));
+	}
+
 	std::vector < std::string > sides;
 	for ( const auto& side : sSides ) {
 		sides.push_back ( side [ 0 ]);
@@ -188,7 +212,10 @@ int main ( int argc, char** argv ) {
 	for ( const auto& side : sSides ) {
 		printf ( "%s: %.3f ms CPU a frame (median of %d rounds)\n", side [ 1 ], MedianFrameTime ( reporter, side [ 0 ]) / 1e6, ROUNDS );
 	}
-	for ( int side = DEV_ALONE; side <= DEV_BREAKPOINT_ELSEWHERE; ++side ) {
+	double hit = MedianFrameTime ( reporter, sSides [ DEV_CONDITION ][ 0 ]) / PASSES;
+	double elsewhere = MedianFrameTime ( reporter, sSides [ DEV_BREAKPOINT_ELSEWHERE ][ 0 ]) / PASSES;
+	printf ( "false condition: %.3f us CPU a hit, %.3f us beyond a breakpoint in another file\n", hit / 1e3, ( hit - elsewhere ) / 1e3 );
+	for ( int side = DEV_ALONE; side <= DEV_CONDITION; ++side ) {
 		for ( int baseline : { RELEASE, RELEASE_JIT_OFF }) {
 			std::string label = std::string ( sSides [ side ][ 1 ]) + " / " + sSides [ baseline ][ 1 ];
 			reporter.PrintMedianRatio ( label.c_str (), sSides [ side ][ 0 ], sSides [ baseline ][ 0 ]);

@@ -238,8 +238,12 @@ void ScriptDebugger::EnterPausedState () {
 }
 
 //----------------------------------------------------------------//
+// A flush walks every trace slot the VM ever made, and a condition calls this
+// at every hit: with no machine code kept there is nothing to drop.
 void ScriptDebugger::FlushCompiledCode () {
-	luaJIT_setmode ( this->mState, 0, LUAJIT_MODE_ENGINE | LUAJIT_MODE_FLUSH );
+	if ( luaJIT_getmode ( this->mState, LUAJIT_MODE_TRACE ) == LUAJIT_MODE_ON ) {
+		luaJIT_setmode ( this->mState, 0, LUAJIT_MODE_ENGINE | LUAJIT_MODE_FLUSH );
+	}
 }
 
 //----------------------------------------------------------------//
@@ -364,9 +368,7 @@ ScriptDebugger::ScriptDebugger ( lua_State* L, event_base* mainBase, event_base*
 	if ( lua_istable ( L, -1 )) {
 		lua_getfield ( L, -1, "version" );
 		sIsLuaJIT = !lua_isnil ( L, -1 );
-		lua_getfield ( L, -2, "status" );
-		this->mCompilerStatus = lua_tocfunction ( L, -1 );
-		lua_pop ( L, 2 );
+		lua_pop ( L, 1 );
 	}
 	lua_pop ( L, 1 );
 

@@ -84,7 +84,6 @@ private:
 
 	lua_State*                      mState;
 	lua_State*                      mEvalThread = nullptr;
-	lua_CFunction                   mCompilerStatus = nullptr;     // LuaJIT's jit.status as the debugger found it
 	DebugLock*                      mQueueLock;
 	std::deque < QueuedRequest >    mQueue;
 	bool                            mPaused = false;
@@ -112,7 +111,6 @@ private:
 	void            FlushCompiledCode       ();
 	void            HandleRequest           ( const debug::DebugRequestMessage& request, lua_State* L, DebugConnection* connection );
 	bool            HitsBreakpoint          ( lua_State* L, lua_Debug* ar, bool& conditionRan );
-	bool            IsCompilerOn            ( lua_State* L );
 	bool            IsIdle                  () const;
 	void            OnHook                  ( lua_State* L, lua_Debug* ar );
 	void            RemoveAllBreakpoints    ( lua_State* L );

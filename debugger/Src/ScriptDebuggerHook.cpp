@@ -100,16 +100,6 @@ bool ScriptDebugger::HitsBreakpoint ( lua_State* L, lua_Debug* ar, bool& conditi
 }
 
 //----------------------------------------------------------------//
-// As jit.status answers; false without it. L needs room for one value.
-bool ScriptDebugger::IsCompilerOn ( lua_State* L ) {
-	if ( !this->mCompilerStatus ) return false;
-	lua_pushcfunction ( L, this->mCompilerStatus );
-	bool on = ( lua_pcall ( L, 0, 1, 0 ) == 0 ) && lua_toboolean ( L, -1 );
-	lua_pop ( L, 1 );
-	return on;
-}
-
-//----------------------------------------------------------------//
 // Nothing to decide: no step, breakpoint, pause or request. Most events of a
 // running game end here, without asking Lua for the frame or taking a lock.
 bool ScriptDebugger::IsIdle () const {
@@ -194,19 +184,21 @@ void ScriptDebugger::RemoveBreakpoint ( const debug::RequestBreakpointRemove& re
 
 //----------------------------------------------------------------//
 // The condition's two results, or nil and its message, on top of L. The
-// compiler, if the script has it on, is off meanwhile: a function that the
-// condition calls on every pass of a hot line would otherwise compile each
-// time, only for OnHook to drop it again.
+// compiler is off meanwhile: a function that the condition calls on every
+// pass of a hot line would otherwise compile each time, only for OnHook to
+// drop it again. The engine's switch is read and put back from the VM's side,
+// without a Lua call, so that the script's setting stands whichever way the
+// condition switched it.
 bool ScriptDebugger::RunCondition ( lua_State* L, int condition ) {
 
-	bool compiling = this->IsCompilerOn ( L );
-	if ( compiling ) {
+	int mode = luaJIT_getmode ( this->mState, LUAJIT_MODE_ENGINE );
+	if ( mode == LUAJIT_MODE_ON ) {
 		luaJIT_setmode ( this->mState, 0, LUAJIT_MODE_ENGINE | LUAJIT_MODE_OFF );
 	}
 	lua_rawgeti ( L, LUA_REGISTRYINDEX, condition );
 	bool ran = lua_pcall ( L, 0, 2, 0 ) == 0;
-	if ( compiling ) {
-		luaJIT_setmode ( this->mState, 0, LUAJIT_MODE_ENGINE | LUAJIT_MODE_ON );
+	if ( luaJIT_getmode ( this->mState, LUAJIT_MODE_ENGINE ) != mode ) {
+		luaJIT_setmode ( this->mState, 0, LUAJIT_MODE_ENGINE | mode );
 	}
 	if ( !ran ) {
 		lua_pushnil ( L );          // the message stays second

@@ -158,26 +158,30 @@ TEST_F ( CompiledCodeTest, AfterAnEvaluationRanItsFunctionABreakpointInsideStops
 
 //----------------------------------------------------------------//
 // Lua that the hook runs raises no hook events and aborts no recording: a
-// condition calling spin on each pass of a line in the game's loop, and a
-// value's __tostring run for the answer to an evaluation made while stopped
-// (which notes that spin's loop compiled there). When the game, compiler on,
-// then calls spin itself, a breakpoint in its loop and a Pause during it stop
-// there.
+// condition calling spin on each pass of a line in the game's loop (with the
+// compiler off, so nothing compiles), a condition that switches the compiler
+// on before it calls spin, and a value's __tostring run for the answer to an
+// evaluation made while stopped; each notes whether spin's loop compiled.
+// When the game, compiler on, then calls spin itself, a breakpoint in its loop
+// and a Pause during it stop there.
 TEST_F ( CompiledCodeTest, WhatTheHooksLuaCompiledStopsWhenTheGameCallsIt ) {
 
 	struct Case {
 		const char*     name;
-		bool            condition;      // else the answer to an evaluation
+		const char*     condition;      // else the answer to an evaluation
 		bool            pause;          // else a breakpoint on the loop's body
 		int             firstLine;      // where in spin the game may stop
 		int             lastLine;
+		bool            compiles;       // spin's loop, while the hook's Lua runs
 	};
 	const Case cases [] = {
-		{ "condition, breakpoint", true, false, 11, 11 },
-		{ "condition, pause", true, true, 8, 11 },
-		{ "__tostring, breakpoint", false, false, 11, 11 },
+		{ "condition, breakpoint", "spin ( 1000 ) < 0 or noteTraced ()", false, 11, 11, false },
+		{ "condition, pause", "spin ( 1000 ) < 0 or noteTraced ()", true, 8, 11, false },
+		{ "condition switching the compiler on, breakpoint", "jit.on () or spin ( 1000 ) < 0 or noteTraced ()", false, 11, 11, true },
+		{ "__tostring, breakpoint", nullptr, false, 11, 11, true },
 	};
 	const char* const RUN =
+		"function noteTraced () traced = traced or require ( 'jit.util' ).traceinfo ( 1 ) ~= nil end "
 		"frame ( 10 )\n"                                  // 1: the condition runs on each pass
 		"compilerOn = jit.status () QN2trel.sendMessage ( 'spin' ) result = spin ( 2e9 )\n";
 	const char* const TOSTRING =
@@ -190,7 +194,7 @@ TEST_F ( CompiledCodeTest, WhatTheHooksLuaCompiledStopsWhenTheGameCallsIt ) {
 		Run ( "@warm.lua", FUNCTIONS );
 		Session ( "@run.lua", RUN, [ & ]( DebugTestClient& client, std::function < void ()> go ) {
 			if ( c.condition ) {
-				AddBreakpoint ( client, "warm.lua", 4, "spin ( 1000 ) < 0" );
+				AddBreakpoint ( client, "warm.lua", 4, c.condition );
 			}
 			AddBreakpoint ( client, "run.lua", 2 );
 			go ();
@@ -226,9 +230,7 @@ TEST_F ( CompiledCodeTest, WhatTheHooksLuaCompiledStopsWhenTheGameCallsIt ) {
 			RemoveAllAndContinue ( client );
 		});
 		EXPECT_TRUE ( GlobalBool ( "compilerOn" ));
-		if ( !c.condition ) {
-			EXPECT_TRUE ( GlobalBool ( "traced" )) << "__tostring compiled spin's loop";
-		}
+		EXPECT_EQ ( GlobalBool ( "traced" ), c.compiles );
 		EXPECT_LT ( GlobalNumber ( "result" ), 2e9 );
 		EndSession ();
 	}
@@ -236,20 +238,30 @@ TEST_F ( CompiledCodeTest, WhatTheHooksLuaCompiledStopsWhenTheGameCallsIt ) {
 
 //----------------------------------------------------------------//
 // A condition runs with the compiler off; the game's switch is as its script
-// set it, before and after.
+// set it, before and after, whichever way the condition switched it.
 TEST_F ( CompiledCodeTest, AConditionLeavesTheCompilerAsTheScriptSetIt ) {
 
 	struct Case {
 		const char*     set;
+		const char*     condition;
 		bool            on;
 	};
-	for ( const Case& c : { Case { "jit.on ()", true }, Case { "jit.off ()", false }}) {
+	const Case cases [] = {
+		{ "jit.on ()", "i < 0", true },
+		{ "jit.off ()", "i < 0", false },
+		{ "jit.on ()", "jit.off () or i < 0", true },
+		{ "jit.off ()", "jit.on () or i < 0", false },
+		{ "jit.on ()", "jit.on () or i < 0", true },
+		{ "jit.off ()", "jit.off () or i < 0", false },
+	};
+	for ( const Case& c : cases ) {
 		SCOPED_TRACE ( c.set );
+		SCOPED_TRACE ( c.condition );
 		NewState ();
 		Run ( "@warm.lua", FUNCTIONS );
 		Run ( "=set", c.set );
 		Session ( "@run.lua", "frame ( 10 ) compilerOn = jit.status ()", [ & ]( DebugTestClient& client, std::function < void ()> go ) {
-			AddBreakpoint ( client, "warm.lua", 4, "i < 0" );
+			AddBreakpoint ( client, "warm.lua", 4, c.condition );
 			go ();
 		});
 		EXPECT_EQ ( GlobalBool ( "compilerOn" ), c.on );
