@@ -265,6 +265,11 @@ void zl_refuse_folder ( const char* name ) {
 }
 
 //----------------------------------------------------------------//
+void zl_refuse_write ( const char* name, const std::string& cause ) {
+	ReportRefusal ( "write", name, cause );
+}
+
+//----------------------------------------------------------------//
 FILE* zl_fopen_regular_stream ( const char* path, const char* mode, std::string& refusal ) {
 
 	ZLSysStat info;

@@ -151,5 +151,8 @@ ZLFile*     zl_fopen_regular_quiet  ( const char* filename, const char* mode, st
 // gives what it refuses: found as a folder, in an archive or out of one, it
 // is no file to read.
 void        zl_refuse_folder        ( const char* name );
+// The line a write gets that fails or is refused: the file as the writer was
+// given it, and the cause.
+void        zl_refuse_write         ( const char* name, const std::string& cause );
 
 #endif
