@@ -981,9 +981,8 @@ int KGEImage::_setRGBA ( lua_State* L ) {
 
 //----------------------------------------------------------------//
 // lua: ok = image:writePNG ( filename )
-// Saved as a data buffer's save is (USFileStream::OpenSave): a file that
-// fails says why in the file layer's line; an image the encoder refuses is
-// logged here. Either way the file stays as it was.
+// The file is replaced only once the whole PNG is written; otherwise it stays
+// as it was and one line says why: the file's cause, or the image's.
 int KGEImage::_writePNG ( lua_State* L ) {
 	KGE_LUA_SETUP ( KGEImage, "US" )
 	const char* filename = state.FileNameOr ( 2, "" );

@@ -765,6 +765,8 @@ void KGESerializer::RegisterInterfaceTable ( KGELuaState& state ) {
 
 //----------------------------------------------------------------//
 // lua: ok = serializer:exportToFile ( filename )
+// Saved as buffer:save saves: the file is replaced only once the whole script
+// is on the disk; otherwise it stays as it was and one line says why.
 int KGESerializer::_exportToFile ( lua_State* L ) {
 	KGE_LUA_SETUP ( KGESerializer, "US" )
 	if ( sRunning ) return RaiseWhileRunning ( L );
@@ -799,6 +801,7 @@ int KGESerializer::_serialize ( lua_State* L ) {
 
 //----------------------------------------------------------------//
 // lua: ok = KGESerializer.serializeToFile ( filename, value )
+// Saved as serializer:exportToFile saves.
 int KGESerializer::_serializeToFile ( lua_State* L ) {
 	KGE_LUA_SETUP_CLASS ( "" )
 
