@@ -1,9 +1,12 @@
 #include "support/FileSystemFixture.h"
+#include "support/SmallDisk.h"
 #include "zlcore/ZLSaveFile.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+
+#include <climits>
 
 #include <algorithm>
 #include <filesystem>
@@ -54,6 +57,55 @@ TEST_F ( ZLSaveFileTest, TwoSavesOfOneNameEachWriteAFileOfTheirOwn ) {
 	EXPECT_TRUE ( first.Finish ( true, false ));
 	EXPECT_EQ ( mTemp.Read ( "slot/save.bin" ), "first" );
 	EXPECT_EQ ( Entries ( "slot" ), std::vector < std::string > { "save.bin" });
+}
+
+// On a full disk the save fails as its bytes go out (more than a stream's
+// buffer) or as they are flushed, on a read-only one as it opens: the old
+// file stays whole, nothing is left beside it, one line says why.
+TEST_F ( ZLSaveFileTest, AFullOrReadOnlyDiskKeepsTheOldFile ) {
+	SmallDisk full ( mTemp.Path ( "full" ));
+	SmallDisk readOnly ( mTemp.Path ( "ro" ));
+	if ( !full.IsMounted () || !readOnly.IsMounted ()) GTEST_SKIP () << "no tmpfs can be mounted here (it takes root)";
+	for ( const char* name : { "full/big.bin", "full/small.bin", "ro/big.bin" }) ASSERT_TRUE ( mTemp.Write ( name, "old" ));
+	full.Fill ();
+	ASSERT_TRUE ( readOnly.MakeReadOnly ());
+
+	const struct {
+		const char*     mName;
+		size_t          mSize;
+		const char*     mPrinted;
+	} cases [] = {
+		{ "full/big.bin", 100000, "ZLFile: cannot write 'full/big.bin': No space left on device\n" },
+		{ "full/small.bin", 10, "ZLFile: cannot write 'full/small.bin': No space left on device\n" },
+		{ "ro/big.bin", 100000, "ZLFile: cannot write 'ro/big.bin': Read-only file system\n" },
+	};
+	for ( const auto& c : cases ) {
+		::testing::internal::CaptureStdout ();
+		ZLSaveFile save;
+		if ( save.Open ( c.mName )) {
+			Save ( save, std::string ( c.mSize, 'x' ));
+			EXPECT_FALSE ( save.Finish ( true, true )) << c.mName;
+		}
+		EXPECT_EQ ( ::testing::internal::GetCapturedStdout (), c.mPrinted ) << c.mName;
+		EXPECT_EQ ( mTemp.Read ( c.mName ), "old" ) << c.mName;
+	}
+	EXPECT_EQ ( Entries ( "full" ), ( std::vector < std::string > { "big.bin", "filler", "small.bin" }));
+	EXPECT_EQ ( Entries ( "ro" ), std::vector < std::string > { "big.bin" });
+}
+
+// A target whose name leaves no room for the suffix saves all the same: its
+// temporary file is named by the suffix alone.
+TEST_F ( ZLSaveFileTest, ANameAsLongAsAFolderTakesSavesToo ) {
+	const std::string name ( NAME_MAX, 'n' );
+	ZLSaveFile save;
+	ASSERT_TRUE ( save.Open ( name.c_str ()));
+	std::vector < std::string > names = Entries ();
+	ASSERT_EQ ( names.size (), 1u );
+	EXPECT_EQ ( names [ 0 ].rfind ( ".saving-", 0 ), 0u ) << names [ 0 ];
+	ASSERT_TRUE ( Save ( save, "long" ));
+	EXPECT_TRUE ( save.Finish ( true, false ));
+	EXPECT_EQ ( mTemp.Read ( name ), "long" );
+	EXPECT_EQ ( Entries (), std::vector < std::string > { name });
 }
 
 // Files with the temporary's name of any kind, and the names a save may
