@@ -292,6 +292,11 @@ bool zl_refuse_unreachable ( const char* name ) {
 }
 
 //----------------------------------------------------------------//
+void zl_refuse_write ( const char* name, const std::string& cause ) {
+	ReportRefusal ( "write", name, cause );
+}
+
+//----------------------------------------------------------------//
 FILE* zl_fopen_regular_stream ( const char* path, const char* mode, std::string& refusal ) {
 
 	ZLSysStat info;

@@ -44,6 +44,15 @@ FILE*       zl_sys_fopen_existing   ( const char* path, const char* mode, ZLSysS
 // empties a regular file only, and a named pipe or a device opens at once,
 // untouched, for the caller to close.
 FILE*       zl_sys_fopen_writable   ( const char* path, const char* mode, ZLSysStat& info );
+// A new file for a save, beside the target in its folder: named after it with
+// ".saving-" and six random characters (a name too long for that takes the
+// suffix alone), and created exclusively, never through a link, so that no
+// two saves share one and nothing already there is touched or waited on. A
+// regular file at the target lends it its permission bits. The stream reads
+// and writes; path answers the name.
+FILE*       zl_sys_create_beside    ( const char* target, std::string& path );
+// Has the system write the stream's file, flushed before, to the disk.
+int         zl_sys_sync             ( FILE* file );
 // As freopen; a failure also releases the stream, whose handle is then gone.
 FILE*       zl_sys_freopen          ( const char* path, const char* mode, FILE* file );
 FILE*       zl_sys_popen            ( const char* command, const char* mode );

@@ -1,14 +1,46 @@
 #include "zlcore/zl_sys.h"
 
 #include <dirent.h>
+#include <errno.h>
 #include <fcntl.h>
 #include <limits.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <atomic>
+
 namespace {
+
+// A save's temporary name draws again when it meets a file: a stale one, or
+// another save's.
+constexpr int MAX_NAME_DRAWS = 100;
+constexpr size_t SUFFIX_LENGTH = 6;
+const char SAVING [] = ".saving-";
+const char NAME_CHARS [] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+
+//----------------------------------------------------------------//
+// Different on every call, in every thread and process (splitmix64 over the
+// process, the time and a count); a clash with a file only costs a draw.
+std::string RandomSuffix () {
+
+	static std::atomic < u64 > sDraws { 0 };
+	timespec now = {};
+	clock_gettime ( CLOCK_REALTIME, &now );
+	u64 x = (( u64 )getpid () << 40 ) ^ (( u64 )now.tv_sec << 30 ) ^ ( u64 )now.tv_nsec ^ ( sDraws.fetch_add ( 1 ) * 0x9e3779b97f4a7c15ull );
+	x = ( x ^ ( x >> 30 )) * 0xbf58476d1ce4e5b9ull;
+	x = ( x ^ ( x >> 27 )) * 0x94d049bb133111ebull;
+	x ^= x >> 31;
+
+	const u64 count = sizeof ( NAME_CHARS ) - 1;
+	std::string suffix;
+	for ( size_t i = 0; i < SUFFIX_LENGTH; ++i, x /= count ) {
+		suffix.push_back ( NAME_CHARS [ x % count ]);
+	}
+	return suffix;
+}
 
 //----------------------------------------------------------------//
 void FillStat ( const struct stat& status, ZLSysStat& info ) {
@@ -132,6 +164,43 @@ FILE* zl_sys_fopen_writable ( const char* path, const char* mode, ZLSysStat& inf
 	}
 	if ( !file ) close ( fd );
 	return file;
+}
+
+//----------------------------------------------------------------//
+// O_EXCL with O_CREAT already refuses a link at the name; O_NOFOLLOW says so.
+FILE* zl_sys_create_beside ( const char* target, std::string& path ) {
+
+	std::string stem = target;
+	size_t slash = stem.rfind ( '/' );
+	size_t nameLength = stem.size () - ( slash == std::string::npos ? 0 : slash + 1 );
+	if ( nameLength + sizeof ( SAVING ) + SUFFIX_LENGTH > NAME_MAX ) stem.resize ( stem.size () - nameLength );
+
+	int flags = O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC;
+	int fd = -1;
+	for ( int draw = 0; ( fd < 0 ) && ( draw < MAX_NAME_DRAWS ); ++draw ) {
+		path = stem + SAVING + RandomSuffix ();
+		fd = open ( path.c_str (), flags, 0666 );
+		if (( fd < 0 ) && ( errno != EEXIST )) break;
+	}
+	if ( fd < 0 ) return nullptr;
+
+	struct stat status;
+	if (( stat ( target, &status ) == 0 ) && S_ISREG ( status.st_mode )) {
+		fchmod ( fd, status.st_mode & 07777 );
+	}
+	FILE* file = fdopen ( fd, "w+b" );
+	if ( !file ) {
+		int error = errno;
+		close ( fd );
+		unlink ( path.c_str ());
+		errno = error;
+	}
+	return file;
+}
+
+//----------------------------------------------------------------//
+int zl_sys_sync ( FILE* file ) {
+	return fsync ( fileno ( file )) == 0 ? 0 : -1;
 }
 
 //================================================================//

@@ -230,10 +230,10 @@ saves_over_special_files)
 		local function put ( name, text ) local file = io.open ( name, "w" ) file:write ( text ) file:close () end
 		local writers = {
 			{ "save", function ( name ) local buffer = KGEDataBuffer.new () buffer:setString ( "saved" ) return buffer:save ( name ) end },
-			{ "png", function ( name ) image:writePNG ( name ) end },
+			{ "png", function ( name ) return image:writePNG ( name ) end },
 			{ "copy", function ( name ) return KGEFileSystem.copy ( "source.txt", name ) end },
 			{ "rename", function ( name ) put ( "moving.txt", "moved" ) return KGEFileSystem.rename ( "moving.txt", name ) end },
-			{ "serial", function ( name ) local serializer = KGESerializer.new () serializer:serialize ({ 1 }) serializer:exportToFile ( name ) end },
+			{ "serial", function ( name ) local serializer = KGESerializer.new () serializer:serialize ({ 1 }) return serializer:exportToFile ( name ) end },
 			{ "log", function ( name ) KGELogMgr.openFile ( name ) KGELogMgr.log ( "logged" ) KGELogMgr.closeFile () end },
 		}
 		for _, writer in ipairs ( writers ) do
@@ -249,17 +249,15 @@ saves_over_special_files)
 	for writer in save png copy rename serial log; do
 		for name in $specials; do
 			echo "ZLFile: cannot write '$name': not a regular file" >> want.txt
-			[ "$writer" = png ] && echo "KGEImage:writePNG: cannot open '$name' for writing" >> want.txt
 			[ "$writer" = log ] && echo "logged" >> want.txt
-			case "$writer" in save|copy|rename) echo "$writer $name	false";; *) echo "$writer $name";; esac >> want.txt
+			case "$writer" in log) echo "$writer $name";; *) echo "$writer $name	false";; esac >> want.txt
 		done
 	done
 	echo "logged" >> want.txt   # the log written through the link is shown too
-	# the image's own error line comes with the error report's frame and traceback
-	grep -vE $'^(-+|stack traceback:|\t.*|)$| k_link' out.txt > got.txt
+	grep -v ' k_link' out.txt > got.txt
 	cmp -s want.txt got.txt || fail "refusals differ:$(diff want.txt got.txt | head -c 2000)"
-	printf '%s\n' "save k_link	true	link	saved" "png k_link	nil	link	PNG" "copy k_link	true	link	source" \
-		"rename k_link	true	link	moved" "serial k_link	nil	link	KGE" "log k_link	nil	link	logged" > want.txt
+	printf '%s\n' "save k_link	true	link	saved" "png k_link	true	link	PNG" "copy k_link	true	link	source" \
+		"rename k_link	true	link	moved" "serial k_link	true	link	KGE" "log k_link	nil	link	logged" > want.txt
 	cmp -s want.txt <(grep " k_link" out.txt) || fail "writes through the link differ:$(diff want.txt <(grep " k_link" out.txt) | head -c 2000)"
 	[ "$(stat -c %F $specials | tr '\n' ,)" = "$kinds" ] || fail "a special file was replaced: $(stat -c '%n %F' $specials)"
 	[ "$(ls saves)" = target ] || fail "left in the target's folder: $(ls saves)"

@@ -258,6 +258,8 @@ int KGEDataBuffer::_salt ( lua_State* L ) {
 
 //----------------------------------------------------------------//
 // lua: ok = buffer:save ( filename )
+// The file is replaced only once every byte is on the disk; otherwise it
+// stays as it was and one line names it with the cause.
 int KGEDataBuffer::_save ( lua_State* L ) {
 	KGE_LUA_SETUP ( KGEDataBuffer, "US" )
 	state.PushBool ( self->Save ( state.FileNameOr ( 2, "" )));
@@ -266,6 +268,7 @@ int KGEDataBuffer::_save ( lua_State* L ) {
 
 //----------------------------------------------------------------//
 // lua: action = buffer:saveAsync ( filename )
+// Saved as buffer:save saves, on the IO thread; a failure's line is its answer.
 int KGEDataBuffer::_saveAsync ( lua_State* L ) {
 	return StartAsync ( L, true );
 }

@@ -137,6 +137,8 @@ int KGEFileSystem::_checkPathExists ( lua_State* L ) {
 
 //----------------------------------------------------------------//
 // lua: ok = KGEFileSystem.copy ( source, destination )
+// A file's destination is replaced only once every byte is written; otherwise
+// it stays as it was and one line names it with the cause.
 int KGEFileSystem::_copy ( lua_State* L ) {
 	KGE_LUA_SETUP_CLASS ( "" )
 	const char* source = ChangedPathArg ( state, 1, "copy" );
@@ -214,6 +216,7 @@ int KGEFileSystem::_mountVirtualDirectory ( lua_State* L ) {
 
 //----------------------------------------------------------------//
 // lua: ok = KGEFileSystem.rename ( from, to )
+// A rename that fails says why in one line.
 int KGEFileSystem::_rename ( lua_State* L ) {
 	KGE_LUA_SETUP_CLASS ( "" )
 	const char* from = ChangedPathArg ( state, 1, "rename" );

@@ -47,10 +47,12 @@ void PngRead ( png_structp png, png_bytep data, size_t size ) {
 }
 
 //----------------------------------------------------------------//
+// A stream that takes fewer bytes ends the encoding without a line: its
+// writer knows why (a file's failure comes with its cause).
 void PngWrite ( png_structp png, png_bytep data, size_t size ) {
 	USStream* stream = static_cast < USStream* >( png_get_io_ptr ( png ));
 	if ( stream->WriteBytes ( data, ( u32 )size ) != size ) {
-		png_error ( png, "the stream took fewer bytes than written" );
+		png_longjmp ( png, 1 );
 	}
 }
 

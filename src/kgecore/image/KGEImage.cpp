@@ -980,19 +980,22 @@ int KGEImage::_setRGBA ( lua_State* L ) {
 }
 
 //----------------------------------------------------------------//
-// lua: image:writePNG ( filename )
-// A file that cannot be opened, or an image that cannot be written, is
-// logged.
+// lua: ok = image:writePNG ( filename )
+// The file is replaced only once the whole PNG is written; otherwise it stays
+// as it was and one line says why: the file's cause, or the image's.
 int KGEImage::_writePNG ( lua_State* L ) {
 	KGE_LUA_SETUP ( KGEImage, "US" )
 	const char* filename = state.FileNameOr ( 2, "" );
 	USFileStream stream;
-	if ( !stream.OpenWrite ( filename )) {
-		KGELogMgr::LogForState ( L, KGELogMgr::LOG_ERROR, "KGEImage:writePNG: cannot open '%s' for writing", filename );
-		return 0;
+	bool saved = false;
+	if ( stream.OpenSave ( filename )) {
+		bool encoded = self->WritePNG ( stream );
+		bool failed = stream.HasFailed ();
+		saved = stream.CloseSave ( encoded, false );
+		if ( !encoded && !failed ) {
+			KGELogMgr::LogForState ( L, KGELogMgr::LOG_ERROR, "KGEImage:writePNG: '%s' was not written", filename );
+		}
 	}
-	if ( !self->WritePNG ( stream )) {
-		KGELogMgr::LogForState ( L, KGELogMgr::LOG_ERROR, "KGEImage:writePNG: '%s' was not written", filename );
-	}
-	return 0;
+	state.PushBool ( saved );
+	return 1;
 }

@@ -8,6 +8,7 @@
 #include "uslscore/system/USClock.h"
 #include "uslscore/system/USSystemInfo.h"
 #include "zlcore/ZLAssert.h"
+#include "zlcore/ZLSaveFile.h"
 #include "zlcore/zl_file.h"
 
 #include <cerrno>
@@ -594,8 +595,10 @@ void KGEGpuProfiler::SaveCapture ( Frame& frame ) {
 }
 
 //----------------------------------------------------------------//
-// Created exclusively: a capture made in the same second as another gets a
-// numeric suffix instead of writing over it.
+// The name is taken by creating an empty file exclusively: a capture made in
+// the same second as another gets a numeric suffix instead of writing over
+// it. The capture then replaces that empty file as a save does, once whole;
+// one that fails says why, and its name is given back.
 void KGEGpuProfiler::SaveCaptureFile ( Frame& frame ) {
 
 	time_t now = time ( nullptr );
@@ -618,13 +621,17 @@ void KGEGpuProfiler::SaveCaptureFile ( Frame& frame ) {
 		return;
 	}
 
+	zl_fclose ( file );
+
 	USMemStream stream;
 	this->WriteCapture ( stream, frame );
 	stream.SetCursor ( 0 );
 	std::string text = stream.ReadString ( stream.GetLength ());
-	zl_fwrite ( text.data (), 1, text.size (), file );
-	zl_fflush ( file );
-	zl_fclose ( file );
+	ZLSaveFile save;
+	bool written = save.Open ( name.c_str ()) && ( save.Write ( text.data (), text.size ()) == text.size ());
+	if ( !save.Finish ( written, false )) {
+		zl_remove ( name.c_str ());
+	}
 }
 
 //----------------------------------------------------------------//

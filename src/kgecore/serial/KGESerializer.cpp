@@ -398,24 +398,30 @@ void KGESerializer::Serialize ( KGELuaObject* object ) {
 //================================================================//
 
 //----------------------------------------------------------------//
-void KGESerializer::SerializeToFile ( const char* filename ) {
+bool KGESerializer::SerializeToFile ( const char* filename ) {
 
 	USFileStream file;
-	if ( !file.OpenWrite ( filename )) return;
-	this->SerializeToStream ( file );
+	if ( !file.OpenSave ( filename )) return false;
+	bool written = this->SerializeToStream ( file );
+	bool failed = file.HasFailed ();
+	if ( file.CloseSave ( written, true )) return true;
+	if ( !written && !failed ) {
+		KGELogMgr::Log ( KGELogMgr::LOG_ERROR, "KGESerializer: '%s' was not written", filename );
+	}
+	return false;
 }
 
 //----------------------------------------------------------------//
 // The object initializers are written first, aside: the objects they
 // register on the way bring tables whose initializers must be written too.
-void KGESerializer::SerializeToStream ( USStream& stream ) {
+bool KGESerializer::SerializeToStream ( USStream& stream ) {
 
-	if ( RefusedWhileRunning ()) return;
+	if ( RefusedWhileRunning ()) return false;
 	RunningScope running;
 
 	KGELuaStateGuard state = KGELuaRuntime::OpenScopedState ();
-	if ( state.IsNull () ) return;
-	if ( !lua_checkstack ( state, STACK_SLOTS )) return;
+	if ( state.IsNull () ) return false;
+	if ( !lua_checkstack ( state, STACK_SLOTS )) return false;
 
 	USMemStream objectInits;
 	this->WriteObjectInits ( objectInits, state );
@@ -433,6 +439,7 @@ void KGESerializer::SerializeToStream ( USStream& stream ) {
 	this->WriteDeclarations ( stream );
 	stream.Print ( "init ( objects )\n" );
 	this->WriteReturns ( stream );
+	return true;
 }
 
 //----------------------------------------------------------------//
@@ -757,16 +764,16 @@ void KGESerializer::RegisterInterfaceTable ( KGELuaState& state ) {
 //================================================================//
 
 //----------------------------------------------------------------//
-// lua: serializer:exportToFile ( filename )
+// lua: ok = serializer:exportToFile ( filename )
+// Saved as buffer:save saves: the file is replaced only once the whole script
+// is on the disk; otherwise it stays as it was and one line says why.
 int KGESerializer::_exportToFile ( lua_State* L ) {
 	KGE_LUA_SETUP ( KGESerializer, "US" )
 	if ( sRunning ) return RaiseWhileRunning ( L );
 
 	const char* filename = state.FileNameOr ( 2, nullptr );
-	if ( filename ) {
-		self->SerializeToFile ( filename );
-	}
-	return 0;
+	state.PushBool ( filename && self->SerializeToFile ( filename ));
+	return 1;
 }
 
 //----------------------------------------------------------------//
@@ -793,7 +800,8 @@ int KGESerializer::_serialize ( lua_State* L ) {
 }
 
 //----------------------------------------------------------------//
-// lua: KGESerializer.serializeToFile ( filename, value )
+// lua: ok = KGESerializer.serializeToFile ( filename, value )
+// Saved as serializer:exportToFile saves.
 int KGESerializer::_serializeToFile ( lua_State* L ) {
 	KGE_LUA_SETUP_CLASS ( "" )
 
@@ -802,8 +810,8 @@ int KGESerializer::_serializeToFile ( lua_State* L ) {
 
 	KGESerializer serializer;
 	serializer.Serialize ( state, 2 );
-	serializer.SerializeToFile ( state.FileNameOr ( 1, "" ));
-	return 0;
+	state.PushBool ( serializer.SerializeToFile ( state.FileNameOr ( 1, "" )));
+	return 1;
 }
 
 //----------------------------------------------------------------//

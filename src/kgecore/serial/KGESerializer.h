@@ -63,8 +63,12 @@ public:
 	u32             AffirmValueID           ( KGELuaState& state, int index );
 	void            Serialize               ( KGELuaState& state, int index );
 	void            Serialize               ( KGELuaObject* object );
-	void            SerializeToFile         ( const char* filename );
-	void            SerializeToStream       ( USStream& stream );
+	// Saved as a data buffer's save is (USFileStream::OpenSave): true once the
+	// script has replaced the file; otherwise the file is as it was, said in a line.
+	bool            SerializeToFile         ( const char* filename );
+	// False, with nothing or part of the script written, when no Lua state
+	// or stack room could be had or a serialization is already running.
+	bool            SerializeToStream       ( USStream& stream );
 	std::string     SerializeToString       ();
 
 	void            RegisterClassTable      ( KGELuaState& state ) override;

@@ -4,7 +4,6 @@
 #include "uslscore/stream/USByteStream.h"
 #include "uslscore/stream/USDeflateReader.h"
 #include "uslscore/stream/USDeflateWriter.h"
-#include "uslscore/system/USFileOps.h"
 #include "uslscore/stream/USFileStream.h"
 #include "uslscore/stream/USMemStream.h"
 #include "zlcore/zl_file.h"
@@ -201,25 +200,19 @@ void USDataBuffer::Salt ( u32 key ) {
 }
 
 //----------------------------------------------------------------//
-// The bytes go to a new file beside the target, renamed over it once whole.
-// Through a link the target is the file the link names, so the link stays.
+// A save of a file (USFileStream::OpenSave) that reaches the disk before it
+// replaces the target. Two saves of one name at once each write a file of
+// their own; the later to finish is the one that stays.
 bool USDataBuffer::Save ( const char* filename ) {
 
-	std::string target;
-	if ( !filename || !filename [ 0 ] || !zl_save_target ( filename, target )) return false;
-	std::string temp = target + ".saving";
-
+	if ( !filename ) return false;
 	USScopedLock lock ( this->mMutex );
 
 	USFileStream file;
-	if ( !file.OpenWrite ( temp.c_str ())) return false;
+	if ( !file.OpenSave ( filename )) return false;
 	u32 size = this->mBytes.Size ();
 	bool written = !size || file.WriteBytes ( this->mBytes.Data (), size ) == size;
-	bool closed = file.Close ();
-
-	if ( written && closed && USFileOps::Rename ( temp.c_str (), target.c_str ())) return true;
-	USFileOps::DeleteFile ( temp.c_str ());
-	return false;
+	return file.CloseSave ( written, true );
 }
 
 //----------------------------------------------------------------//

@@ -58,8 +58,9 @@ public:
 	// Holds the lock until Unlock.
 	void            Lock                ( void** bytes, u32* size );
 	void            Reserve             ( u32 size );
-	// Writes a temporary file beside the target and renames it over the target
-	// only when every byte was written, so a failed save loses nothing.
+	// Writes a file of its own beside the target and renames it over the
+	// target only once every byte is on the disk, so a failed save loses
+	// nothing and says why in a line (USFileStream::OpenSave).
 	bool            Save                ( const char* filename );
 	void            SetBytes            ( const void* bytes, u32 size );
 	void            Unlock              ();

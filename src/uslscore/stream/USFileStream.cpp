@@ -38,18 +38,34 @@ USFileStream::~USFileStream () {
 //----------------------------------------------------------------//
 bool USFileStream::Close () {
 	bool closed = true;
-	if ( this->mFile ) {
-		closed = zl_fclose ( this->mFile ) == 0;
-		this->mFile = nullptr;
+	if ( this->mSave.GetFile ()) {
+		this->mSave.Discard ();
 	}
+	else if ( this->mFile ) {
+		closed = zl_fclose ( this->mFile ) == 0;
+	}
+	this->mFile = nullptr;
 	this->mLength = 0;
 	this->mCaps = 0;
 	return closed;
 }
 
 //----------------------------------------------------------------//
+bool USFileStream::CloseSave ( bool complete, bool durable ) {
+	bool saved = this->mSave.Finish ( complete, durable );
+	this->mFile = nullptr;
+	this->Close ();
+	return saved;
+}
+
+//----------------------------------------------------------------//
 void USFileStream::Flush () {
-	zl_fflush ( this->mFile );
+	if ( this->mSave.GetFile ()) {
+		this->mSave.Flush ();
+	}
+	else {
+		zl_fflush ( this->mFile );
+	}
 }
 
 //----------------------------------------------------------------//
@@ -101,6 +117,16 @@ bool USFileStream::OpenRead ( const char* filename ) {
 }
 
 //----------------------------------------------------------------//
+bool USFileStream::OpenSave ( const char* filename ) {
+
+	this->Close ();
+	if ( !this->mSave.Open ( filename )) return false;
+	this->mFile = this->mSave.GetFile ();
+	this->mCaps = ALL_CAPS;
+	return true;
+}
+
+//----------------------------------------------------------------//
 bool USFileStream::OpenWrite ( const char* filename ) {
 	return this->Open ( filename, READ_WRITE_NEW );
 }
@@ -119,7 +145,7 @@ int USFileStream::SetCursor ( u32 offset ) {
 //----------------------------------------------------------------//
 u32 USFileStream::WriteBytes ( const void* buffer, u32 size ) {
 	if ( !( this->GetCaps () & CAN_WRITE )) return 0;
-	u32 written = ( u32 )zl_fwrite ( buffer, 1, size, this->mFile );
+	u32 written = ( u32 )( this->mSave.GetFile () ? this->mSave.Write ( buffer, size ) : zl_fwrite ( buffer, 1, size, this->mFile ));
 	long cursor = zl_ftell ( this->mFile );
 	if ( cursor > 0 && ( u32 )cursor > this->mLength ) {
 		this->mLength = ( u32 )cursor;

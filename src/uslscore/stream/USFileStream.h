@@ -2,8 +2,7 @@
 #define US_FILE_STREAM_H
 
 #include "uslscore/stream/USStream.h"
-
-struct ZLFile;
+#include "zlcore/ZLSaveFile.h"
 
 //================================================================//
 // USFileStream
@@ -26,6 +25,7 @@ private:
 	ZLFile*     mFile = nullptr;
 	u32         mLength = 0;
 	u32         mCaps = 0;
+	ZLSaveFile  mSave;      // the file of a save (OpenSave), whose mFile it is
 
 public:
 
@@ -36,9 +36,18 @@ public:
 	~USFileStream               () override;
 
 	// False when the file could not be closed cleanly (buffered bytes lost).
+	// A save not ended with CloseSave is dropped: its target stays as it was.
 	bool        Close               ();
+	// Ends a save (ZLSaveFile::Finish): true once its file has replaced the target.
+	bool        CloseSave           ( bool complete, bool durable );
+	// Whether a write or a flush of a save failed (CloseSave gives its line).
+	bool        HasFailed           () const { return this->mSave.HasFailed (); }
 	bool        Open                ( const char* filename, u32 mode );
 	bool        OpenRead            ( const char* filename );
+	// Opens a save of a whole file: the stream writes, reads and seeks a new
+	// file that CloseSave puts in the target's place. Refused or failing, it
+	// answers false after the file layer's line.
+	bool        OpenSave            ( const char* filename );
 	bool        OpenWrite           ( const char* filename );
 
 	void        Flush               () override;

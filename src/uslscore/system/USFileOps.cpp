@@ -1,7 +1,9 @@
 #include "uslscore/system/USFileOps.h"
 #include "zlcore/ZLFileSystem.h"
+#include "zlcore/ZLSaveFile.h"
 #include "zlcore/zl_file.h"
 
+#include <cerrno>
 #include <cstring>
 
 namespace {
@@ -12,32 +14,30 @@ bool IsDotEntry ( const char* name ) {
 }
 
 //----------------------------------------------------------------//
-// A new file, its missing folders made first, as a new file stream makes them.
-ZLFile* OpenNewFile ( const char* path ) {
-	USFileOps::AffirmPath ( USFileOps::GetPathPart ( path ).c_str ());
-	return zl_fopen_write ( path, "w+b" );
-}
-
-//----------------------------------------------------------------//
-// Every byte must reach the destination; a short write is a failed copy. The
+// Every byte must reach the destination, written as a save is (ZLSaveFile):
+// a short write or a failed read leaves the destination as it was. The
 // source is a regular file of bounded size: a named pipe would wait for a
 // writer and a device could fill the disk, so either is refused before the
-// destination is made.
+// destination is touched.
 bool CopyFile ( const char* source, const char* destination ) {
 
 	ZLFile* in = zl_fopen_regular ( source, "rb" );
-	ZLFile* out = in ? OpenNewFile ( destination ) : nullptr;
-	bool result = in && out;
+	if ( !in ) return false;
+	ZLSaveFile out;
+	bool result = out.Open ( destination );
 
 	char buffer [ 4096 ];
 	while ( result ) {
 		size_t count = zl_fread ( buffer, 1, sizeof ( buffer ), in );
 		if ( !count ) break;
-		result = zl_fwrite ( buffer, 1, count, out ) == count;
+		result = out.Write ( buffer, count ) == count;
 	}
-	zl_fclose ( out );
+	bool read = !zl_ferror ( in );
+	if ( !read ) {
+		zl_printf ( "USFileOps: cannot copy '%s': it could not be read\n", source );
+	}
 	zl_fclose ( in );
-	return result;
+	return out.Finish ( result && read, false );
 }
 
 //----------------------------------------------------------------//
@@ -204,8 +204,13 @@ bool USFileOps::MountVirtualDirectory ( const char* path, const char* archive, b
 //----------------------------------------------------------------//
 // What is moved replaces what the destination names as a save does.
 bool USFileOps::Rename ( const char* from, const char* to ) {
+
 	std::string target;
-	return zl_save_target ( to, target ) && zl_rename ( from, target.c_str ()) == 0;
+	if ( !from || !zl_save_target ( to, target )) return false;
+	errno = 0;
+	if ( zl_rename ( from, target.c_str ()) == 0 ) return true;
+	zl_printf ( "USFileOps: cannot rename '%s' to '%s': %s\n", from, to, errno ? strerror ( errno ) : "a path in a mounted archive" );
+	return false;
 }
 
 //----------------------------------------------------------------//

@@ -3,6 +3,7 @@
 #include "kgecore/gfx/KGEShaderUniform.h"
 #include "support/AssertCapture.h"
 #include "support/GfxDeviceFixture.h"
+#include "support/SmallDisk.h"
 #include "support/TempDir.h"
 #include "zlcore/zl_dir.h"
 
@@ -306,6 +307,25 @@ TEST_F ( KGEGpuProfilerTest, ACaptureFileThatCannotBeCreatedIsLoggedAndSkipped )
 	// Profiling goes on.
 	this->NestedFrame ();
 	EXPECT_EQ ( mProfiler.GetDrawCallCount (), 3u );
+}
+
+//----------------------------------------------------------------//
+// On a full disk a capture leaves no file, cut or empty, and says why.
+TEST_F ( KGEGpuProfilerTest, ACaptureOnAFullDiskLeavesNoFileAndSaysWhy ) {
+
+	SmallDisk disk ( mTemp.Path ( "full" ));
+	if ( !disk.IsMounted ()) GTEST_SKIP () << "no tmpfs can be mounted here (it takes root)";
+	disk.Fill ();
+	ASSERT_EQ ( zl_chdir ( mTemp.Path ( "full" ).c_str ()), 0 );
+
+	mProfiler.RequestCapture ( true );
+	this->NestedFrame ();
+	testing::internal::CaptureStdout ();
+	for ( int i = 0; i < 3; ++i ) this->Frame ();
+	std::string output = testing::internal::GetCapturedStdout ();
+	EXPECT_EQ ( output.rfind ( "ZLFile: cannot write 'GpuCapture_", 0 ), 0u ) << output;
+	EXPECT_NE ( output.find ( ".pig': No space left on device\n" ), std::string::npos ) << output;
+	EXPECT_EQ ( FilesIn ( mTemp.Path ( "full" )), std::vector < std::string > { "filler" });
 }
 
 //----------------------------------------------------------------//

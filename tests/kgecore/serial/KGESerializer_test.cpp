@@ -220,8 +220,8 @@ TEST_F ( KGESerializerTest, WrongArgumentsDoNothing ) {
 		assert ( select ( '#', KGESerializer.serializeToString ()) == 0 )
 		assert ( select ( '#', KGESerializer.serializeToFile ( 42, {})) == 0 )
 		assert ( select ( '#', KGESerializer.serializeToFile ( 'x.lua', 'text' )) == 0 )
-		KGESerializer.serializeToFile ( 'missing/folder/\0/x.lua', {})
-		KGESerializer.new ():exportToFile ( '' )
+		assert ( KGESerializer.serializeToFile ( 'missing/folder/\0/x.lua', {}) == false )
+		assert ( KGESerializer.new ():exportToFile ( '' ) == false )
 	)" );
 	EXPECT_NE ( ReportedErrors ().find ( "Param type mismatch at position 1" ), std::string::npos ) << ReportedErrors ();
 	EXPECT_FALSE ( mTemp.Exists ( "x.lua" ));
@@ -256,13 +256,13 @@ TEST_F ( KGESerializerTest, DeepAndLongChainsOfTables ) {
 TEST_F ( KGESerializerTest, FilesWrittenByTheSerializerLoadBack ) {
 
 	Script ( R"(
-		KGESerializer.serializeToFile ( 'saved.lua', { 'one', two = 2 })
+		assert ( KGESerializer.serializeToFile ( 'saved.lua', { 'one', two = 2 }) == true )
 		local copy = assert ( loadfile ( 'saved.lua' )) ()
 		assert ( copy [ 1 ] == 'one' and copy.two == 2 )
 
 		local serializer = KGESerializer.new ()
 		serializer:serialize ({ 3 })
-		serializer:exportToFile ( 'sub/other.lua' )
+		assert ( serializer:exportToFile ( 'sub/other.lua' ) == true )
 		assert ( assert ( loadfile ( 'sub/other.lua' )) () [ 1 ] == 3 )
 	)" );
 	EXPECT_EQ ( mTemp.Read ( "saved.lua" ).substr ( 0, 6 ), "--KGE\n" );

@@ -1,4 +1,5 @@
 #include "support/FileSystemFixture.h"
+#include "support/WithinASecond.h"
 #include "uslscore/stream/USDataBuffer.h"
 #include "uslscore/stream/USDataIOTask.h"
 #include "uslscore/thread/USTaskThread.h"
@@ -293,6 +294,61 @@ TEST_F ( USDataBufferFiles, SaveThroughALinkReplacesTheFileItNames ) {
 	for ( const auto& entry : std::filesystem::directory_iterator ( other.Path ())) left.push_back ( entry.path ().filename ());
 	std::sort ( left.begin (), left.end ());
 	EXPECT_EQ ( left, ( std::vector < std::string > { "fresh.bin", "slot.bin" }));
+}
+
+// Whatever a save finds where an earlier one wrote its file ("name.saving")
+// is no part of this save: a link does not take its bytes, a named pipe or
+// a folder does not block it, and each is left as it was.
+TEST_F ( USDataBufferFiles, AStaleTemporaryNeitherTakesTheBytesNorBlocks ) {
+	ASSERT_TRUE ( mTemp.Write ( "other.txt", "other" ));
+	ASSERT_TRUE ( this->MakeLink ( "link.bin.saving", "other.txt" ));
+	ASSERT_TRUE ( this->MakeFifo ( "fifo.bin.saving" ));
+	ASSERT_TRUE ( mTemp.Write ( "folder.bin.saving/inside.txt", "inside" ));
+	USDataBuffer buffer;
+	Set ( buffer, "new" );
+	for ( const char* name : { "link.bin", "fifo.bin", "folder.bin" }) {
+		ASSERT_TRUE ( mTemp.Write ( name, "old" ));
+		bool saved = false;
+		EXPECT_EQ ( PrintedWithinASecond ([ & ]() { saved = buffer.Save ( name ); }), "" ) << name;
+		EXPECT_TRUE ( saved ) << name;
+		EXPECT_EQ ( mTemp.Read ( name ), "new" ) << name;
+		EXPECT_FALSE ( std::filesystem::is_symlink ( mTemp.Path ( name ))) << name;
+	}
+	EXPECT_EQ ( mTemp.Read ( "other.txt" ), "other" );
+	EXPECT_TRUE ( std::filesystem::is_symlink ( mTemp.Path ( "link.bin.saving" )));
+	EXPECT_TRUE ( std::filesystem::is_fifo ( mTemp.Path ( "fifo.bin.saving" )));
+	EXPECT_EQ ( mTemp.Read ( "folder.bin.saving/inside.txt" ), "inside" );
+}
+
+// Two saves of one file at once, as a saveAsync on the file thread and a
+// save on the main thread: each answers true, the file holds one of them
+// whole, and nothing is left beside it. Large buffers make the two overlap.
+TEST_F ( USDataBufferFiles, TwoSavesOfOneFileAtOnceEachLandWhole ) {
+	const std::string first ( 1 << 21, 'a' );
+	const std::string second ( 1 << 21, 'b' );
+	USDataBuffer buffers [ 2 ];
+	Set ( buffers [ 0 ], first );
+	Set ( buffers [ 1 ], second );
+	for ( int round = 0; round < 20; ++round ) {
+		std::atomic < int > ready { 0 };
+		bool saved [ 2 ] = { false, false };
+		auto save = [ & ]( int which ) {
+			ready.fetch_add ( 1 );
+			while ( ready.load () < 2 ) {}
+			saved [ which ] = buffers [ which ].Save ( "save.bin" );
+		};
+		::testing::internal::CaptureStdout ();
+		std::thread other ( save, 1 );
+		save ( 0 );
+		other.join ();
+		EXPECT_EQ ( ::testing::internal::GetCapturedStdout (), "" ) << "round " << round;
+		EXPECT_TRUE ( saved [ 0 ] && saved [ 1 ]) << "round " << round;
+		std::string held = mTemp.Read ( "save.bin" );
+		EXPECT_TRUE ( held == first || held == second ) << "round " << round << ": " << held.size () << " bytes";
+	}
+	std::vector < std::string > left;
+	for ( const auto& entry : std::filesystem::directory_iterator ( mTemp.Path ())) left.push_back ( entry.path ().filename ());
+	EXPECT_EQ ( left, std::vector < std::string > { "save.bin" });
 }
 
 } // namespace

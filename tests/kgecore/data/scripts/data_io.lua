@@ -47,6 +47,16 @@ local writer = KGEDataBufferStream.new ()
 writer:open ( streamed )
 writer:write ( "AS WRITTEN" )
 
+-- saves of the file a saveAsync writes, a frame later, for eight frames: each
+-- writes a file of its own, the saves answer true, and the file ends whole,
+-- one or the other
+local early = KGEDataBuffer.new ()
+early:setString ( string.rep ( "a", 4000000 ))
+early:saveAsync ( "twice.bin" )
+local later = KGEDataBuffer.new ()
+later:setString ( string.rep ( "b", 4000000 ))
+local laterSaved = true
+
 -- no callback: the action still ends; a bad callback is ignored whatever the checks
 local quiet = KGEDataBuffer.new ():loadAsync ( "text.txt" )
 quiet:setCallback ( 42 )
@@ -77,6 +87,11 @@ local thread = KGECoroutine.new ()
 thread:run ( function ()
 	while true do
 		frame = frame + 1
+		if frame <= 8 then
+			laterSaved = later:save ( "twice.bin" ) and laterSaved
+			local saving = early:saveAsync ( "twice.bin" )
+			if frame == 8 then saving:setCallback ( record ( "twice" )) end
+		end
 		if frame == 1 then
 			action:stop ()
 			action = nil
@@ -105,6 +120,15 @@ function check ()
 	if not called ( "fresh" ) or not file:load ( "fresh/folders/made.txt" ) then return false, "save into new folders" end
 	if not called ( "changed" ) or not file:load ( "changed.txt" ) or file:getString () ~= big then return false, "a buffer changed after saveAsync" end
 	if not called ( "streamed" ) or not file:load ( "streamed.txt" ) or file:getString () ~= "as asked" then return false, "a buffer a stream wrote after saveAsync" end
+
+	if not called ( "twice" ) then return false, "the last saveAsync of twice.bin" end
+	if not laterSaved then return false, "a save of a file a saveAsync was writing failed" end
+	if not file:load ( "twice.bin" ) or ( file:getString () ~= early:getString () and file:getString () ~= later:getString ()) then
+		return false, "twice.bin is not whole"
+	end
+	for _, name in ipairs ( KGEFileSystem.listFiles ()) do
+		if name:find ( "saving" ) then return false, "a save left " .. name end
+	end
 
 	if quiet:isActive () or failing:isActive () then return false, "actions without a good callback did not end" end
 	if not called ( "dropped" ) then return false, "the dropped action's task did not call back" end

@@ -105,7 +105,7 @@ assert ( padded:getColor32 ( 100, 0 ) == OPAQUE and padded:getColor32 ( 0, 60 ) 
 -- written PNGs read back identical; indexed and RGBA4444 images go out as 8-bit RGBA
 for _, case in ipairs ({{ 'grey.png', 0, 0 }, { 'rgb.png', 0, 1 }, { 'rgba.png', 0, 5 }, { 'pal8.png', 0, 5 }, { 'rgba.png', Q, 5 }, { 'interlaced4.png', 0, 5 }}) do
 	local image = loaded ( case [ 1 ], case [ 2 ])
-	image:writePNG ( 'out/' .. case [ 1 ])
+	assert ( image:writePNG ( 'out/' .. case [ 1 ]), case [ 1 ])
 	local back = loaded ( 'out/' .. case [ 1 ])
 	assert ( back:getFormat () == case [ 3 ] and matches ( back, function ( x, y ) return image:getColor32 ( x, y ) end ), case [ 1 ])
 end
@@ -143,12 +143,11 @@ clearLog ()
 local cut = loaded ( 'truncated.jpg' )
 assert ( cut:getSize () == 100 and logged ( 'Premature end' ))
 
--- a file that cannot be opened for writing is logged
-clearLog ()
-loaded ( 'rgb.png' ):writePNG ( 'rgb.png/inside.png' )
-assert ( logged ( "cannot open 'rgb.png/inside.png' for writing" ))
+-- a file that cannot be opened for writing answers false, the file layer's
+-- line saying why; an image with no PNG form is logged and writes nothing
+assert ( loaded ( 'rgb.png' ):writePNG ( 'rgb.png/inside.png' ) == false )
 clearLog ()
 local wide = KGEImage.new ()
 wide:init ( 2, 2, KGEImage.COLOR_FMT_RGB_565 )
-wide:writePNG ( 'out/wide.png' )
-assert ( logged ( 'has no PNG form' ))
+assert ( wide:writePNG ( 'out/wide.png' ) == false )
+assert ( logged ( 'has no PNG form' ) and not io.open ( 'out/wide.png' ))
