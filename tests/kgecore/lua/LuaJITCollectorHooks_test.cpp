@@ -503,6 +503,22 @@ TEST_F ( LuaJITCollectorHooksTest, ACycleEndingBelowTheHeapLeavesNoDebt ) {
 }
 
 //----------------------------------------------------------------//
+// A full collection with a pause of 0 leaves the next cycle to start at the
+// next allocation, owing nothing: the step that allocation starts does a
+// step's work, where paying the whole heap as its debt it ran a cycle over
+// 20,000 tables. The time hooks never stop the step here: their checks count
+// its units of work.
+TEST_F ( LuaJITCollectorHooksTest, AFullCollectionLeavesTheStepAfterItNoDebt ) {
+
+	Run ( "live = {} for i = 1, 20000 do live [ i ] = { i } end collectgarbage ( 'setpause', 0 )" );
+	lua_gc ( mL, LUA_GCCOLLECT, 0 );
+	SetTimeHooks ();
+	lua_newtable ( mL );
+	EXPECT_EQ ( sLog.mTimeBegin, 1 ) << "one step";
+	EXPECT_LT ( sLog.mTimeCheck, 1000 ) << "units of work";
+}
+
+//----------------------------------------------------------------//
 // Only the string table's shrink at the end of a sweep asks for a new block
 // this large while the compiled churn runs.
 bool ALargeNewBlock ( size_t oldSize, size_t newSize ) { return oldSize == 0 && newSize >= 256 * 1024; }
