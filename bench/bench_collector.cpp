@@ -14,7 +14,10 @@
 //   (KGESim.setGcFrameMaxDuration), ...WithSlice also with 2 ms of
 //   collection at each frame's end (KGESim.setGcConstantDuration);
 // then the same churn in the project's luajit program, compiler on and off
-// (a frame is one churn there, timed by os.clock).
+// (a frame is one churn there, timed by os.clock); and the two programs
+// whose cycles end with the threshold below the heap (a pause of 0, a chain
+// of finalizers that allocate), compiler on and off, in the project's luajit
+// program and in LuaJIT built without the patch: cycles and CPU time.
 //
 // The sides alternate within each round; each figure printed is the median
 // over the rounds, the ratio of the garbage scene's CPU time a frame to the
@@ -26,6 +29,7 @@
 #include "aku/AKU.h"
 #include "kgecore/lua/KGELuaState.h"
 #include "support/ClosedUpvalueChurn.h"
+#include "support/CyclesBelowTheHeap.h"
 
 #include <benchmark/benchmark.h>
 
@@ -149,17 +153,11 @@ void RunScene ( benchmark::State& state, const Scene& scene ) {
 }
 
 //----------------------------------------------------------------//
-// The churn in the project's luajit program: one line of its figures.
-void RunLuaJITChurn ( bool compiler ) {
-	std::string script = std::string ( CLOSED_UPVALUE_CHURN ) +
-		"local n = " + std::to_string ( CHURN_FRAMES ) + "\n"
-		"local times = {}\n"
-		"for f = 1, n do local t0 = os.clock () churnFrame () times [ f ] = os.clock () - t0 end\n"
-		"table.sort ( times )\n"
-		"print ( string.format ( \"heap peak %.0f KiB, %d cycles in %d frames, CPU a frame p99 %.3f ms, max %.3f ms\",\n"
-		"	heapPeakKiB, finishedCycles, n, times [ math.ceil ( 0.99 * n )] * 1e3, times [ n ] * 1e3 ))\n";
-	std::string command = std::string ( BENCH_LUAJIT_PROGRAM ) + ( compiler ? "" : " -joff" ) + " -e '" + script + "'";
-	printf ( "luajit program, %s: ", compiler ? "compiler on" : "compiler off" );
+// Runs a script (no single quote in it) in a luajit program, compiler on or
+// off, and prints the line it prints after the label.
+void RunInLuaJIT ( const char* luajit, bool compiler, const std::string& label, const std::string& script ) {
+	std::string command = std::string ( luajit ) + ( compiler ? "" : " -joff" ) + " -e '" + script + "'";
+	printf ( "%s, %s: ", label.c_str (), compiler ? "compiler on" : "compiler off" );
 	fflush ( stdout );
 	FILE* out = popen ( command.c_str (), "r" );
 	char line [ 256 ];
@@ -170,6 +168,33 @@ void RunLuaJITChurn ( bool compiler ) {
 		printf ( "%s", line );
 	}
 	if ( out ) pclose ( out );
+}
+
+//----------------------------------------------------------------//
+// The churn in the project's luajit program: one line of its figures.
+void RunLuaJITChurn ( bool compiler ) {
+	std::string script = std::string ( CLOSED_UPVALUE_CHURN ) +
+		"local n = " + std::to_string ( CHURN_FRAMES ) + "\n"
+		"local times = {}\n"
+		"for f = 1, n do local t0 = os.clock () churnFrame () times [ f ] = os.clock () - t0 end\n"
+		"table.sort ( times )\n"
+		"print ( string.format ( \"heap peak %.0f KiB, %d cycles in %d frames, CPU a frame p99 %.3f ms, max %.3f ms\",\n"
+		"	heapPeakKiB, finishedCycles, n, times [ math.ceil ( 0.99 * n )] * 1e3, times [ n ] * 1e3 ))\n";
+	RunInLuaJIT ( BENCH_LUAJIT_PROGRAM, compiler, "luajit program", script );
+}
+
+//----------------------------------------------------------------//
+// A program whose cycles end with the threshold below the heap, at five
+// times the tests' size (100,000 tables kept and 200,000 short-lived with a
+// pause of 0; a finalizer chain beside 1,000,000 tables kept): its cycles
+// and CPU time in the project's luajit program and in LuaJIT without the
+// project's patch.
+void RunCyclesBelowTheHeap ( const char* program, bool compiler ) {
+	std::string script = std::string ( "scale = 5 strict = false\n" ) + CYCLES_BELOW_THE_HEAP +
+		"local t0 = os.clock ()\n" + program + " ( function () end )\n"
+		"print ( string.format ( \"%d cycles in %d allocations, CPU %.2f s\", cycles, allocations, os.clock () - t0 ))\n";
+	RunInLuaJIT ( BENCH_LUAJIT_PROGRAM, compiler, std::string ( program ) + ", luajit program", script );
+	RunInLuaJIT ( BENCH_STOCK_LUAJIT_PROGRAM, compiler, std::string ( program ) + ", LuaJIT without the patch", script );
 }
 
 //----------------------------------------------------------------//
@@ -235,6 +260,11 @@ int main ( int argc, char** argv ) {
 	reporter.PrintMedianRatio ( "GarbageScene / SpriteScene, a frame", "GarbageScene", "SpriteScene", true, RunTail ( sScenes [ 0 ]));
 	RunLuaJITChurn ( true );
 	RunLuaJITChurn ( false );
+	for ( const char* program : { "pauseZero", "finalizerChain" }) {
+		for ( bool compiler : { true, false }) {
+			RunCyclesBelowTheHeap ( program, compiler );
+		}
+	}
 	printf ( "KGE_KEEP_FREED_HEAP: %s\n", keep );
 	return 0;
 }

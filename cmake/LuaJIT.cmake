@@ -68,10 +68,12 @@ if(CMAKE_GENERATOR MATCHES "Makefiles")
 else()
   set(luajit_make ${KGE_MAKE})
 endif()
+# LuaJIT's make arguments, which bench_collector's stock build shares.
+set(KGE_LUAJIT_MAKE_ARGS amalg BUILDMODE=static
+    PREFIX=/usr MULTILIB=lib/${CMAKE_LIBRARY_ARCHITECTURE} CC=${CMAKE_C_COMPILER} Q= E=@:)
 add_custom_command(
   OUTPUT ${luajit_library} ${KGE_LUAJIT_PROGRAM} ${luajit_vmdef}
-  COMMAND ${luajit_make} -s -C ${luajit_dir} amalg BUILDMODE=static
-          PREFIX=/usr MULTILIB=lib/${CMAKE_LIBRARY_ARCHITECTURE} CC=${CMAKE_C_COMPILER} Q= E=@:
+  COMMAND ${luajit_make} -s -C ${luajit_dir} ${KGE_LUAJIT_MAKE_ARGS}
   DEPENDS ${luajit_patched}
   COMMENT "Building LuaJIT"
   VERBATIM)

@@ -3,6 +3,7 @@
 // the pace of its ordinary steps, and what its additions do with memory
 // errors and values of the wrong type.
 #include "support/ClosedUpvalueChurn.h"
+#include "support/CyclesBelowTheHeap.h"
 #include "support/FailingAlloc.h"
 #include "support/VMStillWorks.h"
 
@@ -435,6 +436,86 @@ TEST_F ( LuaJITCollectorHooksTest, AChurnIntoAClosedUpvalueFinishesCycles ) {
 		EXPECT_GE ( figures.mCycles, 100 );
 		EXPECT_LT ( figures.mHeapPeakKiB, 4 * figures.mLiveAndGarbageKiB );
 	}
+}
+
+//----------------------------------------------------------------//
+// A frame's collector time, counted in time checks: the time hooks answer
+// 1 while some is left, and beginFrame () gives a new frame its time.
+int sFrameChecksLeft = 0;
+int FrameTimeBegin () { return sFrameChecksLeft > 0; }
+int FrameTimeCheck () { return --sFrameChecksLeft > 0; }
+void FrameTimeEnd () {}
+
+// What a program does after every 1,000 of its allocations, as a frame's
+// end would.
+int KeepGoing ( lua_State* ) { return 0; }
+int BeginFrame ( lua_State* ) { sFrameChecksLeft = 1000; return 0; }
+int CollectFully ( lua_State* L ) { lua_gc ( L, LUA_GCCOLLECT, 0 ); return 0; }
+
+// A budget of 1,000 units of work.
+int CollectForABudget ( lua_State* L ) {
+	luaJIT_GCHooks* hooks = luaJIT_gchooks ( L );
+	sLog.mBudgetAnswers = sLog.mBudget + 1000;
+	hooks->budget = Budget;
+	lua_gc ( L, LUA_GCSTEP, 10 );
+	hooks->budget = nullptr;
+	return 0;
+}
+
+// Cycles that end with the threshold below the heap, by a pause of 0 or by
+// finalizers allocating as the cycle ends: the next cycle starts at once but
+// owes only what is allocated after it began, so no step pays the gap with a
+// whole cycle, ending below the heap again. The cycles stay fewer than one per
+// 100 allocations, compiler on and off, with ordinary steps, with steps
+// limited in time frame by frame (ordinary once the frame's time is used),
+// with a budget's collection at each frame's end and with a full collection
+// there; lua_close finishes after them.
+TEST_F ( LuaJITCollectorHooksTest, ACycleEndingBelowTheHeapLeavesNoDebt ) {
+
+	struct Pacing {
+		const char*     mName;
+		lua_CFunction   mPace;
+		bool            mTimed;
+	};
+	const Pacing pacings [] = {
+		{ "ordinary steps", KeepGoing, false },
+		{ "steps limited in time", BeginFrame, true },
+		{ "a budget at each frame's end", CollectForABudget, false },
+		{ "a full collection at each frame's end", CollectFully, false },
+	};
+	for ( const char* program : { "pauseZero ( pace )", "finalizerChain ( pace )" }) {
+		for ( const char* compiler : { "jit.on ()", "jit.off ()" }) {
+			for ( const Pacing& pacing : pacings ) {
+				SCOPED_TRACE ( std::string ( program ) + ", " + compiler + ", " + pacing.mName );
+				TearDown ();
+				SetUp ();
+				if ( pacing.mTimed ) {
+					mHooks->time_begin = FrameTimeBegin;
+					mHooks->time_check = FrameTimeCheck;
+					mHooks->time_end = FrameTimeEnd;
+					BeginFrame ( mL );
+				}
+				lua_register ( mL, "pace", pacing.mPace );
+				Run (( std::string ( compiler ) + "\n" + CYCLES_BELOW_THE_HEAP + program + "\nassert ( done )" ).c_str ());
+			}
+		}
+	}
+}
+
+//----------------------------------------------------------------//
+// A full collection with a pause of 0 leaves the next cycle to start at the
+// next allocation, owing nothing: the step that allocation starts does a
+// step's work, where paying the whole heap as its debt it ran a cycle over
+// 20,000 tables. The time hooks never stop the step here: their checks count
+// its units of work.
+TEST_F ( LuaJITCollectorHooksTest, AFullCollectionLeavesTheStepAfterItNoDebt ) {
+
+	Run ( "live = {} for i = 1, 20000 do live [ i ] = { i } end collectgarbage ( 'setpause', 0 )" );
+	lua_gc ( mL, LUA_GCCOLLECT, 0 );
+	SetTimeHooks ();
+	lua_newtable ( mL );
+	EXPECT_EQ ( sLog.mTimeBegin, 1 ) << "one step";
+	EXPECT_LT ( sLog.mTimeCheck, 1000 ) << "units of work";
 }
 
 //----------------------------------------------------------------//

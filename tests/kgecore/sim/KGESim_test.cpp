@@ -1,5 +1,6 @@
 #include "SimFixture.h"
 #include "support/ClosedUpvalueChurn.h"
+#include "support/CyclesBelowTheHeap.h"
 #include "support/ProfilerZones.h"
 
 #include <algorithm>
@@ -270,6 +271,40 @@ TEST_F ( KGESimTest, AClosedUpvalueChurnInTheFrameLoopFinishesCycles ) {
 		ChurnFigures figures = ReadChurnFigures ( mState );
 		EXPECT_GE ( figures.mCycles, 30 );
 		EXPECT_LT ( figures.mHeapPeakKiB, 4 * figures.mLiveAndGarbageKiB );
+	}
+}
+
+//----------------------------------------------------------------//
+// A coroutine whose cycles end with the threshold below the heap (a pause of
+// 0, finalizers allocating as a cycle ends), 1,000 allocations a frame: it
+// finishes with fewer cycles than one per 100 allocations, compiler on and
+// off, with the collector's settings at their defaults, with the frame's
+// steps limited in time and with a collection at each frame's end (the
+// clock moving a microsecond at every read, so the frame's time runs out).
+TEST_F ( KGESimTest, CyclesEndingBelowTheHeapInTheFrameLoopFinish ) {
+
+	const char* const settings [] = {
+		"",
+		"KGESim.setGcFrameMaxDuration ( 1000 )\n",
+		"KGESim.setGcConstantDuration ( 1000 )\n",
+	};
+	for ( const char* program : { "pauseZero", "finalizerChain" }) {
+		for ( int compiler : { LUAJIT_MODE_ON, LUAJIT_MODE_OFF }) {
+			for ( const char* setting : settings ) {
+				SCOPED_TRACE ( std::string ( program ) + ( compiler == LUAJIT_MODE_ON ? ", compiler on " : ", compiler off " ) + setting );
+				TearDown ();
+				SetUp ();
+				TestClock::TicksPerRead () = TestClock::TICKS_PER_MICROSECOND;
+				luaJIT_setmode ( mState, 0, LUAJIT_MODE_ENGINE | compiler );
+				Script ( std::string ( setting ) + CYCLES_BELOW_THE_HEAP +
+					"KGECoroutine.new ():run ( function () " + program + " ( coroutine.yield ) end )" );
+				for ( int frame = 0; frame < 300 && Text ( "done" ) != "true"; ++frame ) {
+					Frame ( 1.0 );
+				}
+				EXPECT_EQ ( Text ( "done" ), "true" );
+				EXPECT_EQ ( ReportedErrors (), "" );
+			}
+		}
 	}
 }
 
