@@ -40,3 +40,11 @@ function(kge_count_allocations target)
   target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/AllocationCounter.cpp)
   target_link_options(${target} PRIVATE -Wl,--wrap=malloc,--wrap=calloc,--wrap=realloc)
 endfunction()
+
+# kge_fail_allocations(<target>): the test program refuses chosen heap blocks
+# with tests/support/FailingHeap, its calls of malloc routed through it by
+# the linker. A program does not both count and fail its blocks.
+function(kge_fail_allocations target)
+  target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/FailingHeap.cpp)
+  target_link_options(${target} PRIVATE -Wl,--wrap=malloc)
+endfunction()

@@ -135,7 +135,7 @@ void RegisterLuaJitModules () {
 // A compiled chunk runs under the engine's error report; a compile error is reported instead.
 bool RunLoaded ( KGELuaState& state, int status ) {
 	if ( state.ReportError ( nullptr, status )) return false;
-	return state.DebugCall ( 0, 0 ) == 0;
+	return state.CallChunk ( 0, 0 ) == 0;
 }
 
 //----------------------------------------------------------------//

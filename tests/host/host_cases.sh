@@ -406,6 +406,34 @@ compile_error)
 	expect_err
 	;;
 
+memory_error)
+	# errors LuaJIT raises without calling the handler: the memory errors of a
+	# main chunk and of a -s text are each one line naming the chunk, with
+	# the (empty) stack traceback; the next script runs
+	printf 'print ( "before" )\nlocal s = string.rep ( "xxx", 2 ^ 30 )\nprint ( "after" )\n' > rep.lua
+	marker next.lua "next script ran"
+	run rep.lua -s 'string.rep ( "xxx", 2 ^ 30 )' next.lua
+	expect_out "before" "rep.lua: not enough memory" "stack traceback:" \
+		'[string "string.rep ( "xxx", 2 ^ 30 )"]: not enough memory' "stack traceback:" "next script ran"
+	expect_err
+	;;
+
+memory_exhaustion)
+	# a script that fills the address space it is given dies of it in one
+	# line (the garbage it leaves is not collected yet, so what runs next may
+	# find no memory either). A sanitizer's shadow memory does not fit under
+	# the limit: skipped there.
+	printf 'local t = {} while true do t [ #t + 1 ] = { 1, 2, 3 } end\n' > fill.lua
+	( ulimit -v 1048576; exec timeout 120 "$program" fill.lua > "$work/out.txt" 2> "$work/err.txt" )
+	status=$?
+	! grep -q "Sanitizer" "$work/err.txt" || exit 77
+	[ "$status" -eq 0 ] || fail "exit status $status"
+	expect_out "fill.lua: not enough memory" "stack traceback:"
+	# the development build's debugger, started after the scripts, may find
+	# no memory left and say so
+	[ "$flavour" = kavogame_dev ] || expect_err
+	;;
+
 lfs_follows_cwd)
 	mkdir sub
 	run --cwd sub -s 'print ( lfs.currentdir ())'

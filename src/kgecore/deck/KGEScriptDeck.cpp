@@ -14,7 +14,7 @@
 //----------------------------------------------------------------//
 // A failed call leaves nothing on the stack, so its results read as 0.
 // The deck is held while its functions run: they may try to delete it.
-USBox KGEScriptDeck::CallRect ( KGELuaMemberRef& ref, int argCount, u32 index ) {
+USBox KGEScriptDeck::CallRect ( KGELuaMemberRef& ref, const char* what, int argCount, u32 index ) {
 
 	KGEScopeHold hold ( this );
 	KGELuaStateGuard state = KGELuaRuntime::OpenScopedState ();
@@ -25,7 +25,7 @@ USBox KGEScriptDeck::CallRect ( KGELuaMemberRef& ref, int argCount, u32 index ) 
 		state.PushU32 ( index );
 	}
 	int base = state.StackTop () - argCount;
-	if ( state.DebugCall ( argCount, 4 ) != 0 ) {
+	if ( state.DebugCall ( argCount, 4, what ) != 0 ) {
 		return ZeroBox ();
 	}
 	float x0 = state.ValueOr < float >( base, 0.0f );
@@ -40,12 +40,12 @@ USBox KGEScriptDeck::CallRect ( KGELuaMemberRef& ref, int argCount, u32 index ) 
 
 //----------------------------------------------------------------//
 void KGEScriptDeck::ComputeBounds ( USBox& bounds, u32 index ) {
-	bounds = this->CallRect ( this->mOnRect, 1, index );
+	bounds = this->CallRect ( this->mOnRect, "KGEScriptDeck's rect callback", 1, index );
 }
 
 //----------------------------------------------------------------//
 void KGEScriptDeck::ComputeMaxBounds ( USBox& bounds ) {
-	bounds = this->CallRect ( this->mOnTotalRect, 0, 0 );
+	bounds = this->CallRect ( this->mOnTotalRect, "KGEScriptDeck's total rect callback", 0, 0 );
 }
 
 //----------------------------------------------------------------//
@@ -69,7 +69,7 @@ void KGEScriptDeck::DrawIndex ( u32 index, float xOff, float yOff, float, float 
 	for ( float value : { xOff, yOff, xScale, yScale }) {
 		state.PushFloat ( value );
 	}
-	state.DebugCall ( 5, 0 );
+	state.DebugCall ( 5, 0, "KGEScriptDeck's draw callback" );
 }
 
 //----------------------------------------------------------------//

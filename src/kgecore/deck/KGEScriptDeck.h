@@ -22,7 +22,7 @@ private:
 	//----------------------------------------------------------------//
 	// The rect function's four results, each pair put in order; the rect
 	// without a function.
-	USBox           CallRect                ( KGELuaMemberRef& ref, int argCount, u32 index );
+	USBox           CallRect                ( KGELuaMemberRef& ref, const char* what, int argCount, u32 index );
 
 	//----------------------------------------------------------------//
 	static int      _setDrawCallback        ( lua_State* L );

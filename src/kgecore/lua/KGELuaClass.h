@@ -266,7 +266,19 @@ private:
 	static int _new ( lua_State* L ) {
 		KGELuaState state ( L );
 		TYPE* object = new TYPE ();
-		object->CreateUserdata ( state );
+		// Until its userdata holds it, the object is this function's: a
+		// memory error before then (LuaJIT's errors are caught and thrown
+		// on as C++ exceptions are) deletes it.
+		int top = state.StackTop ();
+		try {
+			object->CreateUserdata ( state );
+		}
+		catch ( ... ) {
+			if ( state.RawObjectAt ( top + 1 ) != object ) {
+				delete object;
+			}
+			throw;
+		}
 		KGELuaRuntime* runtime = KGEGlobals::Find < KGELuaRuntime >();
 		if ( runtime ) {
 			runtime->RecordAllocTraceback ( object );

@@ -26,6 +26,13 @@ bool HasCollectorHook ( lua_State* L, int index, lua_CFunction hook ) {
 	return found;
 }
 
+//----------------------------------------------------------------//
+bool HasMetatable ( lua_State* L, int index ) {
+	if ( !lua_getmetatable ( L, index )) return false;
+	lua_pop ( L, 1 );
+	return true;
+}
+
 } // namespace
 
 //================================================================//
@@ -468,7 +475,8 @@ int KGELuaObject::_setInterface ( lua_State* L ) {
 // userdata that holds nothing rather than one that points at freed memory.
 // The collector calls it for every face, whatever the metatable holds; a
 // metatable without it is said once, as a script's finalizer there never
-// runs.
+// runs. A face whose making ran out of memory before it got its metatable
+// (the object never held it) is said once apart.
 int KGELuaObject::LuaGC ( lua_State* L ) {
 
 	KGELuaState state ( L );
@@ -476,9 +484,16 @@ int KGELuaObject::LuaGC ( lua_State* L ) {
 	if ( !object ) return 0;
 
 	KGELuaRuntime* runtime = KGEGlobals::Find < KGELuaRuntime >();
-	if ( runtime && !HasCollectorHook ( L, 1, LuaGC ) && runtime->FirstCollectorHookChange ()) {
-		KGELogMgr::Log ( KGELogMgr::LOG_ERROR, "KGELuaObject: a script changed the collector hook in a %s's metatable; engine objects keep their own (said once)",
-			object->TypeName ());
+	if ( runtime && !HasCollectorHook ( L, 1, LuaGC )) {
+		bool cutShort = object->mUserdata.IsNil () && !HasMetatable ( L, 1 );
+		if ( !cutShort && runtime->FirstNotice ( KGELuaRuntime::NOTICE_COLLECTOR_HOOK_CHANGED )) {
+			KGELogMgr::Log ( KGELogMgr::LOG_ERROR, "KGELuaObject: a script changed the collector hook in a %s's metatable; engine objects keep their own (said once)",
+				object->TypeName ());
+		}
+		if ( cutShort && runtime->FirstNotice ( KGELuaRuntime::NOTICE_FACE_CUT_SHORT )) {
+			KGELogMgr::Log ( KGELogMgr::LOG_ERROR, "KGELuaObject: memory ran out while a %s's Lua face was made; the unfinished face is collected (said once)",
+				object->TypeName ());
+		}
 	}
 	ClearObjectHandle ( state, 1 );
 

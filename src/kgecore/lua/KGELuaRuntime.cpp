@@ -12,14 +12,17 @@
 #include "zlcore/zl_mem.h"
 
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <new>
 #include <vector>
 
 namespace {
 
-u32 sScriptErrorReports = 0;
 u32 sScriptErrorReportDepth = 0;
+
+// Lines made while memory may be out are cut to this size.
+constexpr size_t REPORT_LINE_SIZE = 512;
 
 //----------------------------------------------------------------//
 FILE* OrStdout ( FILE* file ) {
@@ -71,6 +74,13 @@ void ReportToHost ( KGEHostCallbacks::ErrorTracebackFunc report, const char* mes
 		fputs ( message, stderr );
 		fputs ( "\n", stderr );
 	}
+}
+
+//----------------------------------------------------------------//
+// Errors that no handler heard of carry a string; anything else is not read,
+// as converting it would allocate.
+const char* ErrorMessage ( lua_State* L, int index ) {
+	return lua_type ( L, index ) == LUA_TSTRING ? lua_tostring ( L, index ) : "(error object is not a string)";
 }
 
 //----------------------------------------------------------------//
@@ -187,11 +197,6 @@ KGELuaRuntime* KGELuaRuntime::FindOpen () {
 }
 
 //----------------------------------------------------------------//
-u32 KGELuaRuntime::CountScriptErrorReports () {
-	return sScriptErrorReports;
-}
-
-//----------------------------------------------------------------//
 KGELuaRuntime::KGELuaRuntime () {
 	RTTI_BEGIN
 		RTTI_EXTEND ( KGEObject )
@@ -219,7 +224,7 @@ KGELuaStateGuard KGELuaRuntime::Open () {
 	lua_atpanic ( state, KGELuaRuntime::Panic );
 	luaJIT_gchooks ( state )->finalizer_error = KGELuaRuntime::ReportFinalizerError;
 	KGELuaObject::InstallCollectorHook ( state );
-	this->mCollectorHookChanged = false;
+	this->mNoticesGiven = 0;
 	this->mWeakRefTable.InitWeak ( state );
 	this->mStrongRefTable.InitStrong ( state );
 	return KGELuaStateGuard ( this->mMainState );
@@ -284,9 +289,9 @@ void KGELuaRuntime::ClearAllocTracebacks () {
 }
 
 //----------------------------------------------------------------//
-bool KGELuaRuntime::FirstCollectorHookChange () {
-	bool first = !this->mCollectorHookChanged;
-	this->mCollectorHookChanged = true;
+bool KGELuaRuntime::FirstNotice ( Notice notice ) {
+	bool first = ( this->mNoticesGiven & notice ) == 0;
+	this->mNoticesGiven |= notice;
 	return first;
 }
 
@@ -668,30 +673,42 @@ void KGELuaRuntime::ReportScriptError ( lua_State* L, const char* message, int l
 		~Depth () { --sScriptErrorReportDepth; }
 	} depth;
 
-	++sScriptErrorReports;
 	KGEHostCallbacks::ErrorTracebackFunc report = KGEHostCallbacks::Get ().mErrorTraceback;
 	if ( report ) {
 		ReportToHost ( report, message, L, level );
 	}
 
-	// protected: the report may be of memory running out
 	KGELuaRuntime* runtime = KGEGlobals::Find < KGELuaRuntime >();
-	if ( runtime && !runtime->mTracebackFunc.IsNil ()) {
-		KGELuaState ( L ).RunProtected ( "KGELuaRuntime: calling the traceback function", [ runtime, message ]( lua_State* protectedL ) {
-			KGELuaState state ( protectedL );
-			if ( runtime->mTracebackFunc.Push ( state )) {
-				state.PushString ( message );
-				state.DebugCall ( 1, 0 );
-			}
-		});
+	if ( sScriptErrorReportDepth > 1 || !runtime || runtime->mTracebackFunc.IsNil ()) return;
+
+	// Protected: the report may be of memory running out. The function is
+	// called without a handler: under one (this is one) LuaJIT runs none, and
+	// puts "error in error handling" in place of the function's own error.
+	char failure [ REPORT_LINE_SIZE ] = "";
+	KGELuaState ( L ).RunProtected ( "KGELuaRuntime: calling the traceback function", [ runtime, message, &failure ]( lua_State* protectedL ) {
+		KGELuaState state ( protectedL );
+		if ( !runtime->mTracebackFunc.Push ( state )) return;
+		state.PushString ( message );
+		if ( lua_pcall ( protectedL, 1, 0, 0 ) != 0 ) {
+			snprintf ( failure, sizeof ( failure ), "KGESim.setTraceback's function failed: %s", ErrorMessage ( protectedL, -1 ));
+		}
+	});
+	if ( failure [ 0 ] && report ) {
+		ReportToHost ( report, failure, L, level );
 	}
 }
 
 //----------------------------------------------------------------//
-void KGELuaRuntime::ReportMissedScriptError ( lua_State* L, const char* message ) {
-	if ( sScriptErrorReportDepth == 0 ) {
+void KGELuaRuntime::ReportUnheardScriptError ( lua_State* L, const char* what ) {
+
+	const char* message = ErrorMessage ( L, -1 );
+	if ( !what ) {
 		KGELuaRuntime::ReportScriptError ( L, message );
+		return;
 	}
+	char line [ REPORT_LINE_SIZE ];
+	snprintf ( line, sizeof ( line ), "%s: %s", what, message );
+	KGELuaRuntime::ReportScriptError ( L, line );
 }
 
 //----------------------------------------------------------------//

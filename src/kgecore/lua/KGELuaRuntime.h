@@ -36,7 +36,7 @@ private:
 	s64                                 mAllocatedBytes = 0;
 	s32                                 mObjectCount = 0;
 	bool                                mAllocLogEnabled = false;
-	bool                                mCollectorHookChanged = false;
+	u32                                 mNoticesGiven = 0;
 
 	//----------------------------------------------------------------//
 	static void*    Alloc                   ( void* userdata, void* block, size_t oldSize, size_t newSize );
@@ -77,19 +77,26 @@ public:
 	KGELuaRefTable&     GetRefTable             ( bool weak ) { return weak ? this->mWeakRefTable : this->mStrongRefTable; }
 
 	// What the traceback handler does with a script error: the host's error
-	// report, then the script's traceback function. Every report is counted.
-	// The level is that of the failing code on L's stack: 1 under a handler.
+	// report, then the script's traceback function, whose own error is
+	// reported to the host once. Errors met while reporting reach the host
+	// only. The level is that of the failing code on L's stack: 1 under a
+	// handler.
 	static void     ReportScriptError       ( lua_State* L, const char* message, int level = 1 );
-	static u32      CountScriptErrorReports ();
-	// For an error the handler could not hear; nothing while a report is under
-	// way, where the script's traceback function itself failed.
-	static void     ReportMissedScriptError ( lua_State* L, const char* message );
+	// The error value on top of L, which no handler heard of, in a line of
+	// fixed size after what (when given): nothing is allocated, as memory
+	// may be out.
+	static void     ReportUnheardScriptError ( lua_State* L, const char* what );
+
+	// Notices said once in a VM.
+	enum Notice : u32 {
+		NOTICE_COLLECTOR_HOOK_CHANGED   = 1 << 0,   // a script changed a face's collector hook
+		NOTICE_FACE_CUT_SHORT           = 1 << 1,   // memory ran out while a face was made
+	};
+	// True the first time in a VM.
+	bool            FirstNotice             ( Notice notice );
 
 	// live objects
 	void            ClearAllocTracebacks    ();
-	// True the first time in a VM a collected engine object is found without
-	// the collector hook in its metatable: it is said once.
-	bool            FirstCollectorHookChange ();
 	void            ForgetAllocTraceback    ( KGEObject* object );
 	s32             GetObjectCount          () const { return this->mObjectCount; }
 	void            RecordAllocTraceback    ( KGEObject* object );

@@ -687,8 +687,10 @@ void KGELuaState::SetPackagePath ( const char* path ) {
 //================================================================//
 
 //----------------------------------------------------------------//
-// The handler reports the error, so a failed call leaves nothing behind.
-int KGELuaState::DebugCall ( int argCount, int resultCount ) {
+// A failed call leaves nothing behind. The handler returns no value, so nil
+// stands in the error's place when it reported the error; any other value is
+// an error that no handler heard of.
+int KGELuaState::DebugCall ( int argCount, int resultCount, const char* what ) {
 
 	int top = lua_gettop ( this->mState );
 	KGE_ASSERT ( argCount >= 0 && top > argCount );
@@ -704,22 +706,30 @@ int KGELuaState::DebugCall ( int argCount, int resultCount ) {
 	runtime->TracebackHandlerRef ().Push ( *this );
 	lua_insert ( this->mState, handler );
 
-	u32 reports = KGELuaRuntime::CountScriptErrorReports ();
 	int status = lua_pcall ( this->mState, argCount, resultCount, handler );
-	if ( status ) {
-		// LuaJIT gives up on the handler when a stack overflow leaves it no
-		// room: the error is reported here instead, once the stack is unwound.
-		bool unreported = ( status == LUA_ERRERR ) && ( KGELuaRuntime::CountScriptErrorReports () == reports );
-		std::string message = unreported && lua_isstring ( this->mState, -1 ) ? lua_tostring ( this->mState, -1 ) : "";
-		lua_settop ( this->mState, handler - 1 );
-		if ( unreported ) {
-			KGELuaRuntime::ReportMissedScriptError ( this->mState, message.c_str ());
-		}
-	}
-	else {
+	if ( status == 0 ) {
 		lua_remove ( this->mState, handler );
+		return 0;
 	}
+	if ( !lua_isnil ( this->mState, -1 )) {
+		KGELuaRuntime::ReportUnheardScriptError ( this->mState, what );
+	}
+	lua_settop ( this->mState, handler - 1 );
 	return status;
+}
+
+//----------------------------------------------------------------//
+// The source is read into the record, which allocates nothing.
+int KGELuaState::CallChunk ( int argCount, int resultCount ) {
+
+	int chunk = lua_gettop ( this->mState ) - argCount;
+	lua_Debug info;
+	const char* source = nullptr;
+	if ( chunk > 0 && lua_isfunction ( this->mState, chunk )) {
+		lua_pushvalue ( this->mState, chunk );
+		source = lua_getinfo ( this->mState, ">S", &info ) ? info.short_src : nullptr;
+	}
+	return this->DebugCall ( argCount, resultCount, source );
 }
 
 //----------------------------------------------------------------//
@@ -745,7 +755,7 @@ int KGELuaState::RunString ( const void* bytes, size_t length, int argCount, int
 	if ( argCount > 0 ) {
 		lua_insert ( this->mState, -( argCount + 1 ));
 	}
-	return this->DebugCall ( argCount, resultCount );
+	return this->CallChunk ( argCount, resultCount );
 }
 
 //================================================================//

@@ -266,7 +266,14 @@ public:
 	void            SetPackagePath          ( const char* path );
 
 	// calls
-	int             DebugCall               ( int argCount, int resultCount );
+	// The handler reports a failed call. An error it never hears of (LuaJIT
+	// calls none for a memory error or a C++ exception, nor when a stack
+	// overflow leaves it no room) is reported here in a fixed line, after
+	// what names the call when given: a text the caller has at no cost.
+	int             DebugCall               ( int argCount, int resultCount, const char* what = nullptr );
+	// DebugCall of a compiled chunk below its arguments, which an unheard
+	// error names by its source.
+	int             CallChunk               ( int argCount, int resultCount );
 	int             RunString               ( const void* bytes, size_t length, int argCount, int resultCount );
 	// Runs native work on the state inside a protected call, for code that no
 	// Lua error may unwind (destructors, error reports): a memory error stops

@@ -884,7 +884,9 @@ int KGESim::_setTimerError ( lua_State* L ) {
 
 //----------------------------------------------------------------//
 // lua: KGESim.setTraceback ( [ func ])
-// Later script errors are also reported through this function.
+// Later script errors are also reported through this function. An error it
+// raises itself is reported once ("KGESim.setTraceback's function failed: "
+// and its message), and not passed to it.
 int KGESim::_setTraceback ( lua_State* L ) {
 	KGE_LUA_SETUP_SINGLETON ( KGESim, "" )
 

@@ -3,6 +3,8 @@
 
 #include "zlcore/zl_types.h"
 
+#include <utility>
+
 //================================================================//
 // USLeanArray
 //================================================================//
@@ -85,6 +87,13 @@ public:
 			this->Free ();
 			this->mData = newData;
 		}
+	}
+
+	//----------------------------------------------------------------//
+	// Exchanges storage with an array that takes its storage as this one does.
+	void Swap ( USLeanArray& other ) {
+		std::swap ( this->mSize, other.mSize );
+		std::swap ( this->mData, other.mData );
 	}
 
 	//----------------------------------------------------------------//

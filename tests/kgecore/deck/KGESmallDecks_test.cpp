@@ -318,6 +318,31 @@ TEST_F ( KGEScriptDeckTest, DrawFunctionsDrawThroughKGEDraw ) {
 }
 
 //----------------------------------------------------------------//
+// A draw function that dies of a memory error, which LuaJIT raises without
+// calling the handler: one report names the callback, and the next item
+// still draws. Compiler on and off.
+TEST_F ( KGEScriptDeckTest, ADrawFunctionOutOfMemoryIsReportedOnce ) {
+
+	KGEDraw::DrawPass pass;
+	for ( const char* compiler : { "jit.off ()", "jit.on ()" }) {
+		SCOPED_TRACE ( compiler );
+		Script ( std::string ( compiler ) + R"(
+			deck:setDrawCallback ( function ( index, xOff, yOff, xScale, yScale )
+				if index == 2 then local s = string.rep ( "xxx", 2 ^ 30 ) end
+				KGEDraw.fillRect ( xOff, yOff, xOff + xScale, yOff + yScale )
+			end )
+		)" );
+		LuaReports::Errors ().clear ();
+		DrawnPoints ( 20 );
+		mDeck->Draw ( 2, nullptr );
+		mDeck->Draw ( 1, nullptr );
+		ASSERT_EQ ( LuaReports::Errors ().size (), 1u );
+		EXPECT_EQ ( LuaReports::Errors ()[ 0 ].mMessage, "KGEScriptDeck's draw callback: not enough memory" );
+		EXPECT_FALSE ( DrawnPoints ( 20 ).empty ()) << "the item after the failing one draws";
+	}
+}
+
+//----------------------------------------------------------------//
 // Without functions the rect is every index's bounds and nothing draws;
 // rect functions have their results put in order, missing ones read 0, a
 // failing one gives the zero box.

@@ -180,6 +180,34 @@ TEST_F ( KGELuaObjectTest, CollectedObjectsAreReleasedWhateverScriptsDidToTheirM
 }
 
 //----------------------------------------------------------------//
+// Objects made while the VM fails one allocation after another, compiler on
+// and off: faces whose making ran out of memory are collected with their
+// objects, and said (once) to be so, never taken for a script's change to
+// the collector hook.
+TEST_F ( KGELuaObjectTest, FacesCutShortByMemoryAreNotTakenForScriptChanges ) {
+
+	s32 before = mRuntime->GetObjectCount ();
+	for ( const char* compiler : { "jit.off ()", "jit.on ()" }) {
+		SCOPED_TRACE ( compiler );
+		Script ( std::string ( compiler ) + " make = function () for i = 1, 3 do local foo = KGEFoo.new () end end" );
+		FailingAlloc failing;
+		int status = -1;
+		for ( int n = 1; n < 1000 && status != 0; ++n ) {
+			lua_getglobal ( mState, "make" );
+			failing.mCountdown = n;
+			failing.Install ( mState );
+			status = mState.DebugCall ( 0, 0 );
+			failing.Uninstall ( mState );
+		}
+		ASSERT_EQ ( status, 0 );
+		Collect ();
+		EXPECT_EQ ( mRuntime->GetObjectCount (), before );
+	}
+	EXPECT_EQ ( LuaReports::Lines (), std::vector < std::string >({
+		"KGELuaObject: memory ran out while a KGEFoo's Lua face was made; the unfinished face is collected (said once)" }));
+}
+
+//----------------------------------------------------------------//
 TEST_F ( KGELuaObjectTest, DeleteLuaDataRefusesObjectsNativeCodeHolds ) {
 
 	Script ( "kge.deleteLuaData ( KGEFooMgr ) kge.deleteLuaData ( 5 ) kge.deleteLuaData ()" );

@@ -1,8 +1,19 @@
-#include "support/LuaFixture.h"
+#include "kgecore/anim/KGETimer.h"
+#include "support/FailingHeap.h"
+#include "support/NodeScriptFixture.h"
+
+#include <new>
+#include <optional>
+#include <vector>
 
 namespace {
 
 class KGELuaRefTest : public LuaFixture {};
+
+// The bytes of the larger free stack a table's next refill asks for.
+size_t RefillBytes ( const KGELuaRefTable& table ) {
+	return ( table.CountIds () + KGELuaRefTable::REFID_CHUNK_SIZE ) * sizeof ( u32 );
+}
 
 //----------------------------------------------------------------//
 TEST_F ( KGELuaRefTest, IdsCountUpAndReturnedIdsComeBackFirst ) {
@@ -169,6 +180,124 @@ TEST_F ( KGELuaRefTest, ReferencesOutlivingTheirVMAreHarmless ) {
 	KGELuaRef late;
 	late.Clear ();
 	EXPECT_TRUE ( late.IsNil ());
+}
+
+//----------------------------------------------------------------//
+// The heap refuses the larger free stack of a refill: the reference being
+// made fails, and nothing else. Every id handed out stays out: old
+// references read their own values and give their ids back without an
+// assertion, and the next ids are new ones.
+TEST_F ( KGELuaRefTest, AFailedRefillCostsTheNewReferenceOnly ) {
+
+	if ( !FailingHeap::Works ()) GTEST_SKIP () << "this build's operator new does not reach malloc";
+
+	AssertCapture asserts;
+	KGELuaRefTable table;
+	table.InitStrong ( mState );
+	std::vector < u32 > ids;
+	for ( u32 i = 0; i < KGELuaRefTable::REFID_CHUNK_SIZE; ++i ) {
+		mState.PushInt (( s32 )i );
+		ids.push_back ( table.Ref ( mState, -1 ));
+		mState.PopValues ( 1 );
+	}
+
+	mState.PushString ( "refused" );
+	{
+		FailingHeap failing ( RefillBytes ( table ));
+		EXPECT_THROW ( table.Ref ( mState, -1 ), std::bad_alloc );
+		ASSERT_TRUE ( failing.Failed ());
+	}
+	EXPECT_EQ ( mState.StackTop (), 1 );
+	EXPECT_EQ ( table.CountIds (), KGELuaRefTable::REFID_CHUNK_SIZE );
+
+	u32 next = table.Ref ( mState, -1 );
+	EXPECT_EQ ( next, KGELuaRefTable::REFID_CHUNK_SIZE + 1 );
+	mState.SetStackTop ( 0 );
+
+	for ( u32 i = 0; i < ids.size (); ++i ) {
+		table.PushValue ( mState, ids [ i ]);
+		ASSERT_EQ ( mState.ValueOr < s32 >( -1, -1 ), ( s32 )i ) << "id " << ids [ i ];
+		mState.PopValues ( 1 );
+	}
+	table.Unref ( mState, ids [ 7 ]);
+	table.Unref ( mState, next );
+	mState.PushString ( "again" );
+	EXPECT_EQ ( table.Ref ( mState, -1 ), next );
+	EXPECT_EQ ( table.Ref ( mState, -1 ), ids [ 7 ]);
+	EXPECT_EQ ( table.Ref ( mState, -1 ), next + 1 );
+	EXPECT_TRUE ( asserts.Expressions ().empty ()) << asserts.Expressions ()[ 0 ];
+	table.Clear ( mState );
+}
+
+//----------------------------------------------------------------//
+// Timers a script makes while the heap refuses the weak table's next free
+// stack: the timer being made then fails, and the script's pcall sees it.
+// Those made before still reach their listeners as themselves after many
+// more objects are made, and are collected without an assertion.
+class KGELuaRefScriptTest : public NodeScriptFixture {
+protected:
+
+	std::optional < FailingHeap > mFailing;
+
+	void SetUp () override {
+		NodeScriptFixture::SetUp ();
+		RegisterClass < KGEAction >();
+		RegisterClass < KGETimer >();
+		lua_pushlightuserdata ( mState, this );
+		lua_pushcclosure ( mState, LuaRefuseRefill, 1 );
+		lua_setglobal ( mState, "refuseRefill" );
+		lua_register ( mState, "step", []( lua_State* L ) {
+			Step (( float )luaL_checknumber ( L, 1 ));
+			return 0;
+		});
+	}
+
+	// lua: refuseRefill ( on )
+	static int LuaRefuseRefill ( lua_State* L ) {
+		KGELuaRefScriptTest* self = static_cast < KGELuaRefScriptTest* >( lua_touserdata ( L, lua_upvalueindex ( 1 )));
+		self->mFailing.reset ();
+		if ( lua_toboolean ( L, 1 )) {
+			self->mFailing.emplace ( RefillBytes ( self->mRuntime->GetRefTable ( true )));
+		}
+		return 0;
+	}
+};
+
+TEST_F ( KGELuaRefScriptTest, ObjectsMadeBeforeAFailedRefillKeepTheirFaces ) {
+
+	if ( !FailingHeap::Works ()) GTEST_SKIP () << "this build's operator new does not reach malloc";
+
+	for ( const char* compiler : { "jit.off ()", "jit.on ()" }) {
+		SCOPED_TRACE ( compiler );
+		AssertCapture asserts;
+		Script ( std::string ( compiler ) + "\n"
+			"local timers, heard = {}, {}\n"
+			"local function make ( i )\n"
+			"	local timer = KGETimer.new ()\n"
+			"	timer:setSpan ( 0.1 )\n"
+			"	timer:setListener ( KGETimer.EVENT_TIMER_END_SPAN, function ( self ) heard [ i ] = rawequal ( self, timers [ i ]) end )\n"
+			"	return timer\n"
+			"end\n"
+			"timers [ 0 ] = KGETimer.new ()\n"
+			"refuseRefill ( true )\n"
+			"local failure\n"
+			"for i = 1, 100000 do\n"
+			"	local ok, timer = pcall ( make, i )\n"
+			"	if not ok then failure = timer break end\n"
+			"	timers [ i ] = timer\n"
+			"end\n"
+			"refuseRefill ( false )\n"
+			"assert ( failure, 'no refill was refused' )\n"
+			"assert ( #timers >= 100, #timers .. ' timers made' )\n"
+			"local later = {}\n"
+			"for i = 1, #timers + 100 do later [ i ] = KGETimer.new () end\n"
+			"for _, timer in ipairs ( timers ) do timer:start () end\n"
+			"step ( 0 ) step ( 0.2 )\n"
+			"for i = 1, #timers do assert ( heard [ i ] == true, 'timer ' .. i .. ' of ' .. #timers .. ' did not reach its listener as itself: ' .. tostring ( heard [ i ]) ) end\n"
+			"timers, later = nil, nil\n"
+			"collectgarbage () collectgarbage ()\n" );
+		EXPECT_TRUE ( asserts.Expressions ().empty ()) << asserts.Expressions ().size () << " assertions, the first " << asserts.Expressions ()[ 0 ];
+	}
 }
 
 } // namespace

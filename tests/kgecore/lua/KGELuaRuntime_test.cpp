@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <functional>
 #include <new>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -70,6 +71,82 @@ TEST_F ( KGELuaRuntimeTest, EachFailedAllocationIsACleanMemoryError ) {
 	}
 	EXPECT_EQ ( status, 0 );
 	EXPECT_GT ( memoryErrors, 0 );
+}
+
+//----------------------------------------------------------------//
+// Errors LuaJIT raises without calling the handler (a memory error, from a
+// string too long to make or a refused allocation; a C++ exception from a
+// native function) and a plain one: each reaches the host's report once, the
+// unheard ones named by what the caller gave, with no allocation while
+// memory is refused; the call leaves nothing on the stack. Compiler on and
+// off.
+TEST_F ( KGELuaRuntimeTest, ErrorsTheHandlerNeverHearsAreReportedOnce ) {
+
+	lua_register ( mState, "throwNative", []( lua_State* ) -> int { throw std::runtime_error ( "native failure" ); });
+	FailingAlloc refusing;
+	refusing.RegisterRefuseGrowth ( mState );
+
+	struct Case {
+		const char*     mSource;
+		const char*     mReport;
+	};
+	const Case cases [] = {
+		{ "local s = string.rep ( 'xxx', 2 ^ 30 )", "the test's chunk: not enough memory" },
+		{ "local t = {} refuseGrowth ( true ) for i = 1, 1000 do t [ i ] = { i } end", "the test's chunk: not enough memory" },
+		{ "for i = 1, 100 do if i == 90 then throwNative () end end", "the test's chunk: C++ exception" },
+		{ "error ( 'plain', 0 )", "plain" },
+	};
+	for ( const char* compiler : { "jit.off ()", "jit.on ()" }) {
+		for ( const Case& test : cases ) {
+			SCOPED_TRACE ( std::string ( compiler ) + " " + test.mSource );
+			ASSERT_EQ ( Run ( compiler ), 0 );
+			LuaReports::Errors ().clear ();
+			mState.PushString ( "below" );
+			ASSERT_EQ ( luaL_loadstring ( mState, test.mSource ), 0 );
+			EXPECT_NE ( mState.DebugCall ( 0, 0, "the test's chunk" ), 0 );
+			refusing.RefuseGrowth ( mState, false );
+			EXPECT_EQ ( mState.StackTop (), 1 );
+			mState.SetStackTop ( 0 );
+			ASSERT_EQ ( LuaReports::Errors ().size (), 1u );
+			EXPECT_EQ ( LuaReports::Errors ()[ 0 ].mMessage, test.mReport );
+		}
+	}
+	EXPECT_EQ ( WhatTheVMNoLongerDoes ( mState ), "" );
+}
+
+//----------------------------------------------------------------//
+// A script's traceback function that raises, by itself or by a memory
+// error: its error is reported once, after the one it was given, and the
+// function is not called for its own error. Compiler on and off.
+TEST_F ( KGELuaRuntimeTest, AFailingTracebackFunctionIsReportedOnce ) {
+
+	struct Case {
+		const char*     mFunction;
+		const char*     mFailure;
+	};
+	const Case cases [] = {
+		{ "function ( message ) calls = calls + 1 error ( 'traceback fails on ' .. message, 0 ) end", "traceback fails on first" },
+		{ "function ( message ) calls = calls + 1 for i = 1, 100 do local s = i == 90 and string.rep ( 'xxx', 2 ^ 30 ) end end", "not enough memory" },
+	};
+	for ( const char* compiler : { "jit.off ()", "jit.on ()" }) {
+		for ( const Case& test : cases ) {
+			SCOPED_TRACE ( std::string ( compiler ) + " " + test.mFunction );
+			ASSERT_EQ ( Run ( compiler ), 0 );
+			ASSERT_EQ ( Eval ( std::string ( "calls = 0 return " ) + test.mFunction ), 0 );
+			mRuntime->TracebackFuncRef ().HoldStrong ( mState, -1 );
+			mState.SetStackTop ( 0 );
+			LuaReports::Errors ().clear ();
+
+			EXPECT_NE ( Run ( "error ( 'first', 0 )" ), 0 );
+			mRuntime->TracebackFuncRef ().Clear ();
+			ASSERT_EQ ( LuaReports::Errors ().size (), 2u );
+			EXPECT_EQ ( LuaReports::Errors ()[ 0 ].mMessage, "first" );
+			EXPECT_EQ ( LuaReports::Errors ()[ 1 ].mMessage, std::string ( "KGESim.setTraceback's function failed: " ) + test.mFailure );
+			ASSERT_EQ ( Eval ( "return calls" ), 0 );
+			EXPECT_EQ ( mState.ValueOr < u32 >( -1, 0 ), 1u );
+			mState.SetStackTop ( 0 );
+		}
+	}
 }
 
 //----------------------------------------------------------------//
