@@ -132,10 +132,19 @@ void RegisterLuaJitModules () {
 //================================================================//
 
 //----------------------------------------------------------------//
-// A compiled chunk runs under the engine's error report; a compile error is reported instead.
+// A compiled chunk runs under the engine's error report; a compile error is
+// reported instead. LuaJIT collects nothing when an allocation fails, so a
+// chunk that ran out of memory has its garbage collected here, where no step
+// runs, before what runs next needs the room.
 bool RunLoaded ( KGELuaState& state, int status ) {
 	if ( state.ReportError ( nullptr, status )) return false;
-	return state.CallChunk ( 0, 0 ) == 0;
+	status = state.CallChunk ( 0, 0 );
+	if ( status == LUA_ERRMEM ) {
+		state.RunProtected ( "AKU: collecting after a script out of memory", []( lua_State* L ) {
+			lua_gc ( L, LUA_GCCOLLECT, 0 );
+		});
+	}
+	return status == 0;
 }
 
 //----------------------------------------------------------------//

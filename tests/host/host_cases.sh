@@ -420,15 +420,16 @@ memory_error)
 
 memory_exhaustion)
 	# a script that fills the address space it is given dies of it in one
-	# line (the garbage it leaves is not collected yet, so what runs next may
-	# find no memory either). A sanitizer's shadow memory does not fit under
-	# the limit: skipped there.
+	# line, and its garbage is collected before the next script runs. A
+	# sanitizer's shadow memory does not fit under the limit: skipped there.
 	printf 'local t = {} while true do t [ #t + 1 ] = { 1, 2, 3 } end\n' > fill.lua
-	( ulimit -v 1048576; exec timeout 120 "$program" fill.lua > "$work/out.txt" 2> "$work/err.txt" )
+	( ulimit -v 1048576; exec timeout 120 "$program" fill.lua fill.lua -s 'print ( "still running" )' \
+		> "$work/out.txt" 2> "$work/err.txt" )
 	status=$?
 	! grep -q "Sanitizer" "$work/err.txt" || exit 77
 	[ "$status" -eq 0 ] || fail "exit status $status"
-	expect_out "fill.lua: not enough memory" "stack traceback:"
+	expect_out "fill.lua: not enough memory" "stack traceback:" "fill.lua: not enough memory" "stack traceback:" \
+		"still running"
 	# the development build's debugger, started after the scripts, may find
 	# no memory left and say so
 	[ "$flavour" = kavogame_dev ] || expect_err
