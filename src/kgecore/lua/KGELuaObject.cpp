@@ -486,12 +486,10 @@ int KGELuaObject::LuaGC ( lua_State* L ) {
 	KGELuaRuntime* runtime = KGEGlobals::Find < KGELuaRuntime >();
 	if ( runtime && !HasCollectorHook ( L, 1, LuaGC )) {
 		bool cutShort = object->mUserdata.IsNil () && !HasMetatable ( L, 1 );
-		if ( !cutShort && runtime->FirstNotice ( KGELuaRuntime::NOTICE_COLLECTOR_HOOK_CHANGED )) {
-			KGELogMgr::Log ( KGELogMgr::LOG_ERROR, "KGELuaObject: a script changed the collector hook in a %s's metatable; engine objects keep their own (said once)",
-				object->TypeName ());
-		}
-		if ( cutShort && runtime->FirstNotice ( KGELuaRuntime::NOTICE_FACE_CUT_SHORT )) {
-			KGELogMgr::Log ( KGELogMgr::LOG_ERROR, "KGELuaObject: memory ran out while a %s's Lua face was made; the unfinished face is collected (said once)",
+		if ( runtime->FirstNotice ( cutShort ? KGELuaRuntime::NOTICE_FACE_CUT_SHORT : KGELuaRuntime::NOTICE_COLLECTOR_HOOK_CHANGED )) {
+			KGELogMgr::Log ( KGELogMgr::LOG_ERROR, cutShort ?
+				"KGELuaObject: memory ran out while a %s's Lua face was made; the unfinished face is collected (said once)" :
+				"KGELuaObject: a script changed the collector hook in a %s's metatable; engine objects keep their own (said once)",
 				object->TypeName ());
 		}
 	}

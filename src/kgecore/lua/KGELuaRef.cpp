@@ -19,21 +19,19 @@ KGELuaRuntime* OpenRuntime () {
 //================================================================//
 
 //----------------------------------------------------------------//
-// Refills the free stack with the next chunk of ids, lowest on top. The
-// larger stack is made before the old one goes: when it cannot be (the
-// allocation throws), the table still counts every id it handed out.
+// Refills the free stack with the next chunk of ids, lowest on top. When the
+// larger stack cannot be made (the allocation throws), Resize keeps the old
+// one and the table still counts every id it handed out.
 u32 KGELuaRefTable::AllocId () {
 
 	if ( this->mRefIDStackTop == 0 ) {
 		u32 currentSize = this->mFreeIDs.Size ();
 		KGE_ASSERT_FATAL ( currentSize <= ( MAX_REF_ID - REFID_CHUNK_SIZE ));
 
-		USLeanArray < u32 > grown;
-		grown.Init ( currentSize + REFID_CHUNK_SIZE );
+		this->mFreeIDs.Resize ( currentSize + REFID_CHUNK_SIZE );
 		for ( u32 i = 0; i < REFID_CHUNK_SIZE; ++i ) {
-			grown [ i ] = currentSize + REFID_CHUNK_SIZE - i;
+			this->mFreeIDs [ i ] = currentSize + REFID_CHUNK_SIZE - i;
 		}
-		this->mFreeIDs.Swap ( grown );
 		this->mRefIDStackTop = REFID_CHUNK_SIZE;
 	}
 	return this->mFreeIDs [ --this->mRefIDStackTop ];

@@ -3,8 +3,6 @@
 
 #include "zlcore/zl_types.h"
 
-#include <utility>
-
 //================================================================//
 // USLeanArray
 //================================================================//
@@ -65,7 +63,8 @@ public:
 	}
 
 	//----------------------------------------------------------------//
-	// Elements beyond the old size are left for the caller to fill.
+	// Elements beyond the old size are left for the caller to fill. When the
+	// new storage cannot be had (Alloc throws), the array stays as it was.
 	void Resize ( u32 size ) {
 		u32 oldSize = this->mSize;
 		TYPE* oldData = this->mData;
@@ -73,7 +72,14 @@ public:
 		this->mData = nullptr;
 
 		if ( size ) {
-			this->Alloc ( size );
+			try {
+				this->Alloc ( size );
+			}
+			catch ( ... ) {
+				this->mSize = oldSize;
+				this->mData = oldData;
+				throw;
+			}
 			this->mSize = size;
 			u32 kept = size < oldSize ? size : oldSize;
 			for ( u32 i = 0; i < kept; ++i ) {
@@ -87,13 +93,6 @@ public:
 			this->Free ();
 			this->mData = newData;
 		}
-	}
-
-	//----------------------------------------------------------------//
-	// Exchanges storage with an array that takes its storage as this one does.
-	void Swap ( USLeanArray& other ) {
-		std::swap ( this->mSize, other.mSize );
-		std::swap ( this->mData, other.mData );
 	}
 
 	//----------------------------------------------------------------//

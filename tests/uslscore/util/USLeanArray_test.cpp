@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
+
 namespace {
 
 // Counts storage operations to show Resize frees the old block once.
@@ -31,6 +33,29 @@ TEST ( USLeanArray, ResizeKeepsTheLeadingElements ) {
 	EXPECT_EQ ( array.mFrees, 3 );
 	array.Clear ();
 	EXPECT_EQ ( array.mFrees, 3 );
+}
+
+// Storage that cannot be had: the array keeps what it holds.
+class RefusingArray : public USLeanArray < int > {
+public:
+	bool mRefuse = false;
+	void Alloc ( u32 size ) override {
+		if ( this->mRefuse ) throw std::bad_alloc ();
+		USLeanArray < int >::Alloc ( size );
+	}
+};
+
+TEST ( USLeanArray, AResizeThatCannotAllocateKeepsTheArray ) {
+	RefusingArray array;
+	array.Resize ( 2 );
+	array [ 0 ] = 5;
+	array [ 1 ] = 6;
+	const int* data = array.Data ();
+	array.mRefuse = true;
+	EXPECT_THROW ( array.Resize ( 1024 ), std::bad_alloc );
+	EXPECT_EQ ( array.Size (), 2u );
+	EXPECT_EQ ( array.Data (), data );
+	EXPECT_EQ ( array [ 1 ], 6 );
 }
 
 } // namespace
