@@ -14,4 +14,8 @@ void    HostShutdown        ();
 // "-e" was given: the frame loop polls the folder watcher.
 bool    HostIsLiveReloadOn  ();
 
+// The program's status when memory ran out for good: not 1, which freeglut's
+// and Xlib's fatal errors and a script's os.exit ( false ) give.
+const int HOST_OUT_OF_MEMORY_STATUS = 3;
+
 #endif
