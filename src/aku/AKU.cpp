@@ -382,7 +382,7 @@ void AKURunString ( const char* script ) {
 //----------------------------------------------------------------//
 bool AKURecoverMemory () {
 	KGELuaRuntime* runtime = KGEGlobals::Find < KGELuaRuntime >();
-	return !runtime || runtime->RecoverMemory ();
+	return !runtime || runtime->RecoverMemory ( KGELuaRuntime::FRAME_POINT );
 }
 
 //================================================================//

@@ -584,7 +584,7 @@ KGELuaRuntime::CollectorScope::~CollectorScope () {
 // LuaJIT collects nothing when an allocation fails: the garbage of the code
 // that died stays until a step reaches it, and the engine's code and the
 // window system would find no memory first.
-bool KGELuaRuntime::RecoverMemory ( lua_State* L ) {
+bool KGELuaRuntime::RecoverMemory ( SafePoint point, lua_State* L ) {
 
 	if ( this->mOutOfMemory ) return false;
 	if ( !ZLMemoryReserve::HasRunOut () || sCollectorDepth ) return true;
@@ -595,7 +595,7 @@ bool KGELuaRuntime::RecoverMemory ( lua_State* L ) {
 			lua_gc ( protectedL, LUA_GCCOLLECT, 0 );
 		});
 	}
-	if ( ZLMemoryReserve::TakeBack ()) return true;
+	if ( ZLMemoryReserve::TakeBack () || point == AFTER_CALL ) return true;
 
 	this->mOutOfMemory = true;
 	try {

@@ -94,15 +94,24 @@ public:
 
 	// Memory running out, one rule for every place it can happen. Called
 	// where a full collection is safe: right after a failed protected call
-	// (DebugCall, a coroutine's resume) returns to native code, after a
-	// script of the start, and at the host's frame points. When memory ran
-	// out since the last call (the memory reserve says so), the garbage is
-	// collected, protected, on L (the main state when null), and the reserve
-	// is taken back. Inside the collector (a finalizer's error) that waits
-	// for the next call. When the reserve cannot be taken back the game
-	// cannot go on: that is said once, in the line below, and every later
-	// call answers false too.
-	bool            RecoverMemory           ( lua_State* L = nullptr );
+	// (DebugCall, a coroutine's resume) returns to native code, and at the
+	// frame points, where the frame's work is done (the host's, after the
+	// update, before the render and before the swap; after a script of the
+	// start). When memory ran out since the last call (the memory reserve
+	// says so), the garbage is collected, protected, on L (the main state
+	// when null), and the reserve is taken back. Inside the collector (a
+	// finalizer's error) that waits for the next call. When the reserve
+	// cannot be taken back at a frame point the game cannot go on: after a
+	// call, the engine may still hold what the frame let go (nodes waiting
+	// for their update). Then that is said once, in the line below, every
+	// later call answers false, and no script runs any more (DebugCall and
+	// the coroutines' updates call nothing): the window system and the end
+	// need what memory is left.
+	enum SafePoint {
+		AFTER_CALL,
+		FRAME_POINT,
+	};
+	bool            RecoverMemory           ( SafePoint point, lua_State* L = nullptr );
 	bool            IsOutOfMemory           () const { return this->mOutOfMemory; }
 	static constexpr const char* OUT_OF_MEMORY_LINE = "Memory ran out: the game ends";
 

@@ -741,7 +741,8 @@ void KGELuaState::SetPackagePath ( const char* path ) {
 //----------------------------------------------------------------//
 // A failed call leaves nothing behind. The handler returns no value, so nil
 // stands in the error's place when it reported the error; any other value is
-// an error that no handler heard of.
+// an error that no handler heard of. Once memory ran out for good nothing is
+// called: the game is ending.
 int KGELuaState::DebugCall ( int argCount, int resultCount, const char* what ) {
 
 	int top = lua_gettop ( this->mState );
@@ -755,6 +756,10 @@ int KGELuaState::DebugCall ( int argCount, int resultCount, const char* what ) {
 	}
 
 	int handler = top - argCount;
+	if ( runtime->IsOutOfMemory ()) {
+		lua_settop ( this->mState, handler - 1 );
+		return LUA_ERRMEM;
+	}
 	runtime->TracebackHandlerRef ().Push ( *this );
 	lua_insert ( this->mState, handler );
 
@@ -767,7 +772,7 @@ int KGELuaState::DebugCall ( int argCount, int resultCount, const char* what ) {
 		KGELuaRuntime::ReportUnheardScriptError ( this->mState, what );
 	}
 	lua_settop ( this->mState, handler - 1 );
-	runtime->RecoverMemory ( this->mState );
+	runtime->RecoverMemory ( KGELuaRuntime::AFTER_CALL, this->mState );
 	return status;
 }
 

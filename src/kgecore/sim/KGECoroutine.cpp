@@ -98,7 +98,9 @@ void KGECoroutine::OnUpdate ( float step ) {
 	static const USHashedString sZone ( "KGECoroutine::OnUpdate" );
 	USProfilerScope scope ( sZone );
 
-	if ( !this->mState || this->IsPaused ()) return;
+	// once memory ran out for good the game is ending: no script runs
+	KGELuaRuntime* runtime = KGELuaRuntime::FindOpen ();
+	if ( !this->mState || this->IsPaused () || !runtime || runtime->IsOutOfMemory ()) return;
 
 	// a copy: the script may rename the coroutine while it runs
 	USHashedString name = this->mProfilerName;
@@ -119,10 +121,7 @@ void KGECoroutine::OnUpdate ( float step ) {
 			this->ReportUnseenError ( thread );
 		}
 		lua_pop ( thread, 1 );
-		KGELuaRuntime* runtime = KGELuaRuntime::FindOpen ();
-		if ( runtime ) {
-			runtime->RecoverMemory ();
-		}
+		runtime->RecoverMemory ( KGELuaRuntime::AFTER_CALL );
 	}
 
 	if ( !this->IsActive ()) {

@@ -201,8 +201,8 @@ protected:
 //----------------------------------------------------------------//
 // A call that fills memory: its error is reported once, named, and before
 // the call returns the garbage is collected and the reserve taken back. A
-// leak the script still holds leaves too little: the game cannot go on,
-// which is said once.
+// leak the script still holds leaves too little: at the frame point the game
+// cannot go on, which is said once, and no script is called any more.
 TEST_F ( KGELuaRuntimeMemoryTest, MemoryRunningOutInACallIsCollectedBeforeTheCallReturns ) {
 
 	struct Case {
@@ -228,13 +228,19 @@ TEST_F ( KGELuaRuntimeMemoryTest, MemoryRunningOutInACallIsCollectedBeforeTheCal
 			ASSERT_EQ ( LuaReports::Errors ().size (), 1u );
 			EXPECT_EQ ( LuaReports::Errors ()[ 0 ].mMessage, "the test's fill: not enough memory" );
 			EXPECT_EQ ( ZLMemoryReserve::IsHeld (), c.mGoesOn );
-			EXPECT_EQ ( mRuntime->IsOutOfMemory (), !c.mGoesOn );
-			EXPECT_EQ ( mRuntime->RecoverMemory (), c.mGoesOn );
-			EXPECT_EQ ( EndLines (), c.mGoesOn ? 0u : 1u );
 			if ( c.mGoesOn ) {
 				EXPECT_LT ( mRuntime->GetAllocatedBytes (), before + 65536 ) << "collected";
 			}
-			ASSERT_EQ ( Run ( "leak = nil collectgarbage ()" ), 0 );
+
+			for ( int framePoint = 0; framePoint < 2; ++framePoint ) {
+				EXPECT_EQ ( mRuntime->RecoverMemory ( KGELuaRuntime::FRAME_POINT ), c.mGoesOn );
+			}
+			EXPECT_EQ ( mRuntime->IsOutOfMemory (), !c.mGoesOn );
+			EXPECT_EQ ( EndLines (), c.mGoesOn ? 0u : 1u );
+			EXPECT_EQ ( Run ( "called = true" ) == 0, c.mGoesOn );
+			lua_getglobal ( mState, "called" );
+			EXPECT_EQ ( lua_toboolean ( mState, -1 ) != 0, c.mGoesOn );
+			mState.SetStackTop ( 0 );
 		}
 	}
 }
@@ -254,7 +260,7 @@ TEST_F ( KGELuaRuntimeMemoryTest, AFinalizerOutOfMemoryIsCollectedAtTheNextSafeP
 	EXPECT_TRUE ( ZLMemoryReserve::HasRunOut ()) << "not collected inside the collector";
 	EXPECT_FALSE ( ZLMemoryReserve::IsHeld ());
 
-	EXPECT_TRUE ( mRuntime->RecoverMemory ());
+	EXPECT_TRUE ( mRuntime->RecoverMemory ( KGELuaRuntime::FRAME_POINT ));
 	EXPECT_FALSE ( ZLMemoryReserve::HasRunOut ());
 	EXPECT_TRUE ( ZLMemoryReserve::IsHeld ());
 	EXPECT_EQ ( EndLines (), 0u );
@@ -274,7 +280,7 @@ TEST_F ( KGELuaRuntimeMemoryTest, ABadAllocOutOfANativeFunctionIsMemoryRunningOu
 		EXPECT_STREQ ( mState.ValueOr < const char* >( -1, "" ), "not enough memory" );
 		mState.PopValues ( 1 );
 		EXPECT_TRUE ( ZLMemoryReserve::HasRunOut ());
-		EXPECT_TRUE ( mRuntime->RecoverMemory ());
+		EXPECT_TRUE ( mRuntime->RecoverMemory ( KGELuaRuntime::FRAME_POINT ));
 
 		LuaReports::Errors ().clear ();
 		EXPECT_NE ( Run ( "for i = 1, 100 do if i == 90 then makeNothing () end end" ), 0 );
