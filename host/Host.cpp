@@ -283,6 +283,7 @@ void HostRunCommandLine ( int argc, char** argv ) {
 
 	const char* lastScript = nullptr;
 	bool debuggerStarted = RunArguments ( argc, argv, lastScript );
+	if ( !HostGameGoesOn ()) return;
 	#ifdef KGE_DEV_BUILD
 		if ( !debuggerStarted ) {
 			StartDebugger ( nullptr );

@@ -7,7 +7,8 @@ int     HostMain            ( int argc, char** argv );
 void    HostInitContext     ( int argc, char** argv );
 // The start-up after freeglut and the engine are up: with no arguments the
 // game's data decides what runs; then the context is built, the arguments run
-// in order and the debugger and the folder watcher start.
+// in order and the debugger and the folder watcher start, unless memory ran
+// out for good.
 void    HostRunCommandLine  ( int argc, char** argv );
 void    HostShutdown        ();
 

@@ -12,6 +12,7 @@ set -u
 program=$1
 script=$2
 press_key=$3
+! ldd "$program" | grep -qE "lib[at]san" || exit 77
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -34,7 +35,6 @@ timeout 60 "$program" -s 'KGESim.openWindow ( "at rest", 64, 48 )
 		print ( io.open ( "/proc/self/status" ):read ( "*a" ):match ( "VmSize:%s*(%d+)" ))
 		KGESim.exit ()
 	end )' > rest.txt 2>&1
-grep -q "Sanitizer" rest.txt && exit 77
 rest=$(head -n 1 rest.txt)
 [[ "$rest" =~ ^[0-9]+$ ]] || { echo "FAIL: no size at rest: $(head -c 500 rest.txt)"; exit 1; }
 limit=$(( rest + 262144 ))

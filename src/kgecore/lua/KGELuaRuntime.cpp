@@ -180,6 +180,7 @@ void KGELuaRuntime::CloseVM () {
 
 	this->mTracebackHandler.Clear ();
 	this->mTracebackFunc.Clear ();
+	this->mCollector.Clear ();
 	this->mWeakRefTable.Clear ( this->mMainState );
 	// The finalizers lua_close runs still report their errors (a guarded one
 	// raises, the traceback handler being gone); the other hooks are done.
@@ -255,7 +256,9 @@ void KGELuaRuntime::RegisterLuaRuntimeTable ( const char* name ) {
 
 	state.PushFunction ( KGELuaRuntime::_traceback );
 	this->mTracebackHandler.HoldStrong ( state, -1 );
-	state.PopValues ( 1 );
+	state.PushFunction ( KGELuaRuntime::CollectAll );
+	this->mCollector.HoldStrong ( state, -1 );
+	state.PopValues ( 2 );
 }
 
 //----------------------------------------------------------------//
@@ -571,6 +574,12 @@ void KGELuaRuntime::ReportFinalizerError ( lua_State* L ) {
 }
 
 //----------------------------------------------------------------//
+int KGELuaRuntime::CollectAll ( lua_State* L ) {
+	lua_gc ( L, LUA_GCCOLLECT, 0 );
+	return 0;
+}
+
+//----------------------------------------------------------------//
 KGELuaRuntime::CollectorScope::CollectorScope () {
 	++sCollectorDepth;
 }
@@ -589,11 +598,12 @@ bool KGELuaRuntime::RecoverMemory ( SafePoint point, lua_State* L ) {
 	if ( this->mOutOfMemory ) return false;
 	if ( !ZLMemoryReserve::HasRunOut () || sCollectorDepth ) return true;
 
-	if ( this->IsOpen ()) {
+	// Protected, by a call that allocates nothing; a collection that fails
+	// (its string table cannot shrink) has freed what it could.
+	KGELuaStateGuard state ( L ? L : this->mMainState.GetState ());
+	if ( state.IsValid () && this->mCollector.Push ( state )) {
 		CollectorScope scope;
-		KGELuaState ( L ? L : this->mMainState.GetState ()).RunProtected ( "KGELuaRuntime: collecting after memory ran out", []( lua_State* protectedL ) {
-			lua_gc ( protectedL, LUA_GCCOLLECT, 0 );
-		});
+		lua_pcall ( state, 0, 0, 0 );
 	}
 	if ( ZLMemoryReserve::TakeBack () || point == AFTER_CALL ) return true;
 

@@ -31,6 +31,7 @@ private:
 	KGELuaRefTable                      mStrongRefTable;
 	KGELuaRef                           mTracebackHandler;
 	KGELuaRef                           mTracebackFunc;
+	KGELuaRef                           mCollector;             // made ahead: calling it allocates nothing
 	KGELuaState                         mMainState;
 
 	s64                                 mAllocatedBytes = 0;
@@ -42,6 +43,7 @@ private:
 	//----------------------------------------------------------------//
 	static void*    Alloc                   ( void* userdata, void* block, size_t oldSize, size_t newSize );
 	static int      CallNative              ( lua_State* L, lua_CFunction function );
+	static int      CollectAll              ( lua_State* L );
 	void            CloseVM                 ();
 	void            FindRefPath             ( int visited, const std::string& path, FILE* file, const std::vector < KGEObject* >& objects, u32 depth );
 	void            RecordTraceback         ( KGEObject* object );
