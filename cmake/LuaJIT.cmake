@@ -4,8 +4,10 @@
 # off their debt, where LuaJIT's stop at a fixed amount of work and can let a
 # cycle never end; finalizer errors reported instead of rethrown; engine
 # objects' own finalizer; and stack overflows that reach the error handler
-# with their position, found by compiled code too. The compiler's state also
-# reads from C (luaJIT_getmode: its switch, and whether machine code is kept).
+# with their position, found by compiled code too; errors that compiled code
+# raises (a memory error on a trace) read the trace's frame, not the
+# interpreter's stale one. The compiler's state also reads from C
+# (luaJIT_getmode: its switch, and whether machine code is kept).
 # LuaJIT's own Makefile
 # builds it as one static library (the amalgamated build) and its luajit
 # program. PREFIX and MULTILIB are Debian's, so package.path and package.cpath
