@@ -42,8 +42,13 @@ local places = {
 		afterASpan ( fill )
 	end,
 	keyboard = function ()
-		-- a press and a release: the press leaks
+		-- a press and a release: the press leaks. The key is sent once the
+		-- frames run, as a player's comes, when "ready" is written.
 		KGEInputMgr.device.keyboard:setCallback ( function ( key, down ) if down then fill () end end )
+		KGECoroutine.new ():run ( function ()
+			for _ = 1, 5 do coroutine.yield () end
+			io.open ( "ready", "w" ):close ()
+		end )
 	end,
 	finalizer = function ()
 		getmetatable ( newproxy ( true )).__gc = fill
@@ -69,13 +74,19 @@ local places = {
 }
 places [ PLACE ]()
 
--- The held leak grows a little every frame once the failing code died, as
--- a game's does whose leak is a global; it catches its own memory errors.
+-- The held leak grows every frame once the failing code died, as a game's
+-- does whose leak is a global; it catches its own memory errors. Its thread
+-- runs the same calls from the first frame, so its stack (which the
+-- development build's debugger hook needs room on) is grown before memory
+-- is out.
 if MODE == "held" then
+	local function grow ()
+		if not leaking then return end
+		for _ = 1, 100000 do leak = { leak, 1, 2 } end
+	end
 	KGECoroutine.new ():run ( function ()
-		while not leaking do coroutine.yield () end
 		while true do
-			pcall ( function () for _ = 1, 100000 do leak = { leak, 1, 2 } end end )
+			pcall ( grow )
 			coroutine.yield ()
 		end
 	end )

@@ -58,10 +58,12 @@ for compiler in off on; do
 		for mode in dropped held; do
 			run="$place $mode, compiler $compiler"
 			title="memory $place $mode $compiler"
+			rm -f ready
 			( ulimit -v "$limit"; exec timeout 60 "$program" \
 				-s "jit.$compiler () PLACE = '$place' MODE = '$mode' TITLE = '$title'" "$script" ) > out.txt 2> err.txt &
 			game=$!
 			if [ "$place" = keyboard ]; then
+				for _ in $(seq 600); do [ -e ready ] && break; sleep 0.1; done
 				"$press_key" "$title" a || fail "$run: no key sent"
 			fi
 			wait "$game"

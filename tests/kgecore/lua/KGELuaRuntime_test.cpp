@@ -214,7 +214,7 @@ TEST_F ( KGELuaRuntimeMemoryTest, MemoryRunningOutInACallIsCollectedBeforeTheCal
 		{ "dropped", "local t = {} while true do t [ #t + 1 ] = { 1, 2 } end", true },
 		{ "held", "leak = {} while true do leak [ #leak + 1 ] = { 1, 2 } end", false },
 	};
-	for ( const char* compiler : { "jit.off ()" }) {
+	for ( const char* compiler : { "jit.off ()", "jit.on ()" }) {
 		for ( const Case& c : cases ) {
 			SCOPED_TRACE ( std::string ( compiler ) + " " + c.mName );
 			OpenVM ();
@@ -251,19 +251,22 @@ TEST_F ( KGELuaRuntimeMemoryTest, MemoryRunningOutInACallIsCollectedBeforeTheCal
 // one is safe.
 TEST_F ( KGELuaRuntimeMemoryTest, AFinalizerOutOfMemoryIsCollectedAtTheNextSafePoint ) {
 
-	ASSERT_EQ ( Run ( "jit.off () "
-					  "getmetatable ( newproxy ( true )).__gc = function () local t = {} while true do t [ #t + 1 ] = { 1, 2 } end end" ), 0 );
-	LuaReports::Errors ().clear ();
-	ASSERT_EQ ( Run ( "collectgarbage ()" ), 0 );
-	ASSERT_EQ ( LuaReports::Errors ().size (), 1u );
-	EXPECT_EQ ( LuaReports::Errors ()[ 0 ].mMessage, "a script's finalizer: not enough memory" );
-	EXPECT_TRUE ( ZLMemoryReserve::HasRunOut ()) << "not collected inside the collector";
-	EXPECT_FALSE ( ZLMemoryReserve::IsHeld ());
+	for ( const char* compiler : { "jit.off ()", "jit.on ()" }) {
+		SCOPED_TRACE ( compiler );
+		ASSERT_EQ ( Run ( std::string ( compiler ) +
+						  " getmetatable ( newproxy ( true )).__gc = function () local t = {} while true do t [ #t + 1 ] = { 1, 2 } end end" ), 0 );
+		LuaReports::Errors ().clear ();
+		ASSERT_EQ ( Run ( "collectgarbage ()" ), 0 );
+		ASSERT_EQ ( LuaReports::Errors ().size (), 1u );
+		EXPECT_EQ ( LuaReports::Errors ()[ 0 ].mMessage, "a script's finalizer: not enough memory" );
+		EXPECT_TRUE ( ZLMemoryReserve::HasRunOut ()) << "not collected inside the collector";
+		EXPECT_FALSE ( ZLMemoryReserve::IsHeld ());
 
-	EXPECT_TRUE ( mRuntime->RecoverMemory ( KGELuaRuntime::FRAME_POINT ));
-	EXPECT_FALSE ( ZLMemoryReserve::HasRunOut ());
-	EXPECT_TRUE ( ZLMemoryReserve::IsHeld ());
-	EXPECT_EQ ( EndLines (), 0u );
+		EXPECT_TRUE ( mRuntime->RecoverMemory ( KGELuaRuntime::FRAME_POINT ));
+		EXPECT_FALSE ( ZLMemoryReserve::HasRunOut ());
+		EXPECT_TRUE ( ZLMemoryReserve::IsHeld ());
+		EXPECT_EQ ( EndLines (), 0u );
+	}
 }
 
 //----------------------------------------------------------------//
