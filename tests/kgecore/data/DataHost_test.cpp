@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -62,6 +63,19 @@ protected:
 	// millisecond until its check passes or ten seconds have gone by (the file
 	// thread works in real time, the frames don't). No save may leave its
 	// temporary file behind.
+	// Whether the process writes a file that its permission bits keep from
+	// the owner (root with its capabilities does).
+	bool MayWriteEveryFile () {
+		std::string probe = mTemp.Path ( "probe.ro" );
+		EXPECT_TRUE ( mTemp.Write ( "probe.ro", "" ));
+		EXPECT_EQ ( chmod ( probe.c_str (), 0444 ), 0 );
+		int file = open ( probe.c_str (), O_WRONLY );
+		if ( file >= 0 ) close ( file );
+		unlink ( probe.c_str ());
+		return file >= 0;
+	}
+
+	//----------------------------------------------------------------//
 	void RunScript ( const std::string& name, bool patient ) {
 		SimTestHost host;
 		ASSERT_EQ ( AKUSetWorkingDirectory ( mTemp.Path ().c_str ()), 0 );
@@ -98,10 +112,10 @@ TEST_F ( DataHostTest, TheLaterAskedSaveOfAFileStays ) {
 // Every writer over a read-only file of the user's own keeps it and says why
 // in one line (read_only_targets.lua); so do streams opened to write a new
 // file there, or in a folder the user cannot write to, and the log file.
-// Root may write every file: ctest runs this as the test user through setpriv
+// A process that may write every file skips it: ctest runs it as the test user
 // (kgecore.data.read_only_targets_as_test_user).
 TEST_F ( DataHostTest, AReadOnlyFileIsKeptByEveryWriter ) {
-	if ( geteuid () == 0 ) GTEST_SKIP () << "root may write every file: this runs as the test user";
+	if ( MayWriteEveryFile ()) GTEST_SKIP () << "this process may write every file: ctest runs this as the test user";
 	std::vector < std::string > lines = {
 		"ZLFile: cannot write 'locked/new.bin': Permission denied",
 		"ZLFile: cannot write 'locked/sub/new.bin': Permission denied",
