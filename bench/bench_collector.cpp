@@ -14,10 +14,13 @@
 //   (KGESim.setGcFrameMaxDuration), ...WithSlice also with 2 ms of
 //   collection at each frame's end (KGESim.setGcConstantDuration);
 // then the same churn in the project's luajit program, compiler on and off
-// (a frame is one churn there, timed by os.clock); and the two programs
-// whose cycles end with the threshold below the heap (a pause of 0, a chain
-// of finalizers that allocate), compiler on and off, in the project's luajit
-// program and in LuaJIT built without the patch: cycles and CPU time.
+// (a frame is one churn there, timed by os.clock); the two programs whose
+// cycles end with the threshold below the heap (a pause of 0, a chain of
+// finalizers that allocate), compiler on and off, in the project's luajit
+// program and in LuaJIT built without the patch: cycles and CPU time; and in
+// both programs the churn beside a live heap of 100,000 tables with
+// collectgarbage ( "step", n ) at each frame's end, n = 0, 1 and 10, a game's
+// idiom: cycles and the heap's peak.
 //
 // The sides alternate within each round; each figure printed is the median
 // over the rounds, the ratio of the garbage scene's CPU time a frame to the
@@ -171,6 +174,14 @@ void RunInLuaJIT ( const char* luajit, bool compiler, const std::string& label, 
 }
 
 //----------------------------------------------------------------//
+// Runs a script in the project's luajit program, then in LuaJIT without the
+// project's patch.
+void RunInBothLuaJITs ( bool compiler, const std::string& label, const std::string& script ) {
+	RunInLuaJIT ( BENCH_LUAJIT_PROGRAM, compiler, label + ", luajit program", script );
+	RunInLuaJIT ( BENCH_STOCK_LUAJIT_PROGRAM, compiler, label + ", LuaJIT without the patch", script );
+}
+
+//----------------------------------------------------------------//
 // The churn in the project's luajit program: one line of its figures.
 void RunLuaJITChurn ( bool compiler ) {
 	std::string script = std::string ( CLOSED_UPVALUE_CHURN ) +
@@ -193,8 +204,18 @@ void RunCyclesBelowTheHeap ( const char* program, bool compiler ) {
 	std::string script = std::string ( "scale = 5 strict = false\n" ) + CYCLES_BELOW_THE_HEAP +
 		"local t0 = os.clock ()\n" + program + " ( function () end )\n"
 		"print ( string.format ( \"%d cycles in %d allocations, CPU %.2f s\", cycles, allocations, os.clock () - t0 ))\n";
-	RunInLuaJIT ( BENCH_LUAJIT_PROGRAM, compiler, std::string ( program ) + ", luajit program", script );
-	RunInLuaJIT ( BENCH_STOCK_LUAJIT_PROGRAM, compiler, std::string ( program ) + ", LuaJIT without the patch", script );
+	RunInBothLuaJITs ( compiler, program, script );
+}
+
+//----------------------------------------------------------------//
+// The churn beside a live heap, with collectgarbage ( "step", n ) at each
+// frame's end: its cycles and the heap's peak in both programs.
+void RunStepChurn ( int kilobytes, bool compiler ) {
+	std::string script = std::string ( CHURN_LIVE_HEAP ) + CLOSED_UPVALUE_CHURN +
+		"local n = " + std::to_string ( CHURN_FRAMES * 2 ) + "\n"
+		"for f = 1, n do churnFrame () collectgarbage ( \"step\", " + std::to_string ( kilobytes ) + " ) end\n"
+		"print ( string.format ( \"%d cycles in %d frames, heap peak %.0f KiB\", finishedCycles, n, heapPeakKiB ))\n";
+	RunInBothLuaJITs ( compiler, "step " + std::to_string ( kilobytes ) + " at each frame's end", script );
 }
 
 //----------------------------------------------------------------//
@@ -263,6 +284,11 @@ int main ( int argc, char** argv ) {
 	for ( const char* program : { "pauseZero", "finalizerChain" }) {
 		for ( bool compiler : { true, false }) {
 			RunCyclesBelowTheHeap ( program, compiler );
+		}
+	}
+	for ( int kilobytes : { 0, 1, 10 }) {
+		for ( bool compiler : { true, false }) {
+			RunStepChurn ( kilobytes, compiler );
 		}
 	}
 	printf ( "KGE_KEEP_FREED_HEAP: %s\n", keep );

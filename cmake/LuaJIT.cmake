@@ -2,7 +2,8 @@
 # into build-deps/luajit/ by cmake/install-deps.sh) with the project's patch,
 # cmake/luajit.diff: the collector's hooks; ordinary collector steps that pay
 # off their debt, where LuaJIT's stop at a fixed amount of work and can let a
-# cycle never end; finalizer errors reported instead of rethrown; engine
+# cycle never end, and explicit ones (lua_gc's) that owe what was allocated
+# past the threshold; finalizer errors reported instead of rethrown; engine
 # objects' own finalizer; and stack overflows that reach the error handler
 # with their position, found by compiled code too; errors that compiled code
 # raises (a memory error on a trace) read the trace's frame, not the

@@ -229,9 +229,8 @@ lua_State* QN2trelLibrary::Register ( lua_State* L ) {
 	if ( !lua_istable ( state, -1 )) {
 		lua_pop ( state, 1 );
 		lua_newtable ( state );
-		lua_pushvalue ( state, -1 );
-		lua_setglobal ( state, "QN2trel" );
 	}
+	KGELuaClass::PublishLibrary ( state, "QN2trel" );
 	KGELuaClass::SetFunctions ( state, functions );
 
 	lua_State* evalThread = lua_newthread ( L );

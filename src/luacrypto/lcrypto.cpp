@@ -343,17 +343,6 @@ void SetCallableTable ( KGELuaState& state, const char* name, const luaL_Reg* fu
 	lua_setfield ( state, -2, name );
 }
 
-//----------------------------------------------------------------//
-// The table as the global "crypto" and as what require ( "crypto" ) answers.
-void PublishLibrary ( KGELuaState& state ) {
-	lua_pushvalue ( state, -1 );
-	lua_setglobal ( state, "crypto" );
-	luaL_findtable ( state, LUA_REGISTRYINDEX, "_LOADED", 1 );
-	lua_pushvalue ( state, -2 );
-	lua_setfield ( state, -2, "crypto" );
-	lua_pop ( state, 1 );
-}
-
 } // namespace
 
 //----------------------------------------------------------------//
@@ -385,6 +374,6 @@ extern "C" int luaopen_crypto ( lua_State* L ) {
 	lua_newtable ( state );
 	KGELuaClass::SetFunctions ( state, sRand );
 	lua_setfield ( state, -2, "rand" );
-	PublishLibrary ( state );
+	KGELuaClass::PublishLibrary ( state, "crypto" );
 	return 1;
 }

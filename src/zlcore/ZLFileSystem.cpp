@@ -32,11 +32,16 @@ size_t TopLength ( const std::string& path ) {
 //================================================================//
 
 //----------------------------------------------------------------//
-// Creates every missing directory of the path, the last one included.
+// Creates every missing directory of the path, the last one included. A
+// refusal sets errno as a failed mkdir would: a mount is read-only.
 int ZLFileSystem::AffirmPath ( const char* path ) {
 
 	std::string absolute = this->GetAbsoluteDirPath ( path );
-	if ( this->IsVirtualPath ( absolute.c_str ()) || absolute.size () > MAX_AFFIRM_PATH ) return -1;
+	bool inMount = this->IsVirtualPath ( absolute.c_str ());
+	if ( inMount || absolute.size () > MAX_AFFIRM_PATH ) {
+		errno = inMount ? EROFS : ENAMETOOLONG;
+		return -1;
+	}
 
 	size_t cursor = TopLength ( absolute );
 	for ( size_t slash = absolute.find ( '/', cursor ); slash != std::string::npos; slash = absolute.find ( '/', slash + 1 )) {

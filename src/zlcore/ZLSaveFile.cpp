@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 //================================================================//
 // ZLSaveFile
@@ -23,7 +24,8 @@ ZLSaveFile::~ZLSaveFile () {
 }
 
 //----------------------------------------------------------------//
-// Only the file this save made is removed.
+// Only the file this save made is removed, while it is still locked as this
+// save's.
 void ZLSaveFile::Discard () {
 
 	this->mFile.Close ();
@@ -32,6 +34,9 @@ void ZLSaveFile::Discard () {
 	}
 	this->mTemp.clear ();
 	this->mError = 0;
+	zl_sys_unlock_beside ( this->mLock );
+	this->mLock = -1;
+	this->mTicket.Release ();
 }
 
 //----------------------------------------------------------------//
@@ -42,16 +47,31 @@ bool ZLSaveFile::Fail ( const std::string& cause ) {
 }
 
 //----------------------------------------------------------------//
-// The rename replaces the target at once: any reader sees the old file or
-// the new one.
+// A save superseded by a later one that landed first goes without a flush,
+// a sync or a line: the later one's bytes are what the target is to hold.
 bool ZLSaveFile::Finish ( bool complete, bool durable ) {
 
-	FILE* stream = this->mFile.mFile;
-	if ( !stream ) return false;
+	if ( !this->mFile.mFile ) return false;
 	if ( !this->mError && !complete ) {
 		this->Discard ();
 		return false;
 	}
+	bool superseded = !this->mError && this->mTicket.IsSuperseded ( this->mTarget );
+	if ( !superseded && !this->Land ( durable, superseded )) return this->Fail ( strerror ( this->mError ));
+
+	if ( !superseded ) {
+		this->mTemp.clear ();   // it is the target now
+	}
+	this->Discard ();
+	return true;
+}
+
+//----------------------------------------------------------------//
+// The rename replaces the target at once: any reader sees the old file or
+// the new one.
+bool ZLSaveFile::Land ( bool durable, bool& superseded ) {
+
+	FILE* stream = this->mFile.mFile;
 	errno = 0;
 	this->Note (( fflush ( stream ) == 0 ) && !ferror ( stream ));
 	if ( durable && !this->mError ) {
@@ -60,12 +80,9 @@ bool ZLSaveFile::Finish ( bool complete, bool durable ) {
 	this->mFile.mFile = nullptr;
 	this->Note ( fclose ( stream ) == 0 );
 	if ( !this->mError ) {
-		this->Note ( rename ( this->mTemp.c_str (), this->mTarget.c_str ()) == 0 );
+		this->Note ( this->mTicket.Land ( this->mTemp, this->mTarget, superseded ));
 	}
-	if ( this->mError ) return this->Fail ( strerror ( this->mError ));
-
-	this->mTemp.clear ();
-	return true;
+	return !this->mError;
 }
 
 //----------------------------------------------------------------//
@@ -93,7 +110,9 @@ void ZLSaveFile::Note ( bool done ) {
 
 //----------------------------------------------------------------//
 // Nothing is written into a mounted archive, nor beside a path inside one.
-bool ZLSaveFile::Open ( const char* filename ) {
+// The target is named by its folder's own path, links resolved, so that
+// every name of a file keeps the order of its saves.
+bool ZLSaveFile::Open ( const char* filename, ZLSaveTicket ticket ) {
 
 	this->Discard ();
 	if ( !filename ) return false;
@@ -106,12 +125,20 @@ bool ZLSaveFile::Open ( const char* filename ) {
 
 	std::string refusal;
 	if ( !zl_write_target ( absolute.c_str (), this->mTarget, refusal )) return this->Fail ( refusal );
+	if ( zl_sys_check_writable ( this->mTarget.c_str ()) != 0 ) return this->Fail ( strerror ( errno ));
 
 	// A folder that cannot be made fails the creation below, which says why.
-	zl_affirm_path ( fileSystem.GetPathPart ( this->mTarget.c_str ()).c_str ());
-	FILE* stream = zl_sys_create_beside ( this->mTarget.c_str (), this->mTemp );
+	std::string folder = fileSystem.GetPathPart ( this->mTarget.c_str ());
+	zl_affirm_path ( folder.c_str ());
+	std::string resolved;
+	if ( zl_sys_realpath ( folder.c_str (), resolved )) {
+		this->mTarget = resolved + ( resolved.back () == '/' ? "" : "/" ) + this->mTarget.substr ( folder.size ());
+	}
+
+	FILE* stream = zl_sys_create_beside ( this->mTarget.c_str (), this->mTemp, this->mLock );
 	if ( !stream ) return this->Fail ( strerror ( errno ));
 	this->mFile.mFile = stream;
+	this->mTicket = std::move ( ticket );
 	return true;
 }
 

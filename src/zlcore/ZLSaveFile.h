@@ -1,6 +1,7 @@
 #ifndef ZL_SAVE_FILE_H
 #define ZL_SAVE_FILE_H
 
+#include "zlcore/ZLSaveTicket.h"
 #include "zlcore/zl_file.h"
 
 #include <string>
@@ -12,10 +13,13 @@
 // a temporary file of this save's own beside the target (zl_sys_create_beside)
 // that is renamed over the target only once every byte, the flush and the
 // close succeeded. Until then, and whenever the save fails, the target is as
-// it was, and a save that does not finish removes its temporary file. The
-// target is where zl_write_target lands: through a link, the file it names,
-// and nothing but a regular file. Each failure prints one line naming the
-// file as the writer gave it, with the cause.
+// it was, and a save that does not finish removes its temporary file; one
+// cut short by the end of its process is removed by the next save of the
+// target. The target is where zl_write_target lands: through a link, the
+// file it names, and nothing but a regular file that the process could open
+// for writing. Saves of one target land in the order they were asked
+// (ZLSaveTicket). Each failure prints one line naming the file as the writer
+// gave it, with the cause.
 class ZLSaveFile {
 private:
 
@@ -23,10 +27,13 @@ private:
 	std::string     mTarget;
 	std::string     mTemp;
 	ZLFile          mFile;
+	ZLSaveTicket    mTicket;
+	int             mLock = -1;     // keeps the temporary file locked as a save's at work (zl_sys_create_beside)
 	int             mError = 0;     // errno of the first write or flush that failed
 
 	//----------------------------------------------------------------//
 	bool            Fail                ( const std::string& cause );
+	bool            Land                ( bool durable, bool& superseded );
 	void            Note                ( bool done );
 
 public:
@@ -41,10 +48,12 @@ public:
 	void            Discard             ();
 	// With complete, puts the file in the target's place, first on the disk
 	// when durable, so that a crash leaves the old file or the new one whole;
-	// true once the target holds the new bytes. Otherwise, or when a write or
-	// a step fails, the target stays and the temporary file is removed: a
-	// failure of the file prints its line, while an incomplete save without
-	// one prints nothing (its writer says why). A save that is not open answers false.
+	// true once the target holds the new bytes, or the bytes of a save of it
+	// asked later that landed first (this one's then go, unwritten). Otherwise,
+	// or when a write or a step fails, the target stays and the temporary file
+	// is removed: a failure of the file prints its line, while an incomplete
+	// save without one prints nothing (its writer says why). A save that is
+	// not open answers false.
 	bool            Finish              ( bool complete, bool durable );
 	// 0 or EOF, as zl_fflush.
 	int             Flush               ();
@@ -53,8 +62,9 @@ public:
 	// Whether a write or a flush failed (Finish gives its line).
 	bool            HasFailed           () const { return this->mError != 0; }
 	// Refused or failing: false after the line. The target's missing folders
-	// are made.
-	bool            Open                ( const char* filename );
+	// are made. The ticket is the save's place in the order of saves: taken
+	// now, unless it was asked before.
+	bool            Open                ( const char* filename, ZLSaveTicket ticket = ZLSaveTicket::Take ());
 	// As zl_fwrite of size single bytes.
 	size_t          Write               ( const void* data, size_t size );
 };

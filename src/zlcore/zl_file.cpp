@@ -79,8 +79,19 @@ void ReportRefusal ( const char* action, const char* name, const std::string& re
 }
 
 //----------------------------------------------------------------//
-// Refuses, naming the file, what the rule does not let through: in a line,
-// or in said for a caller that names the file in its own report.
+// A refusal of a rule, naming the file: in a line, or in said for a caller
+// that names the file in its own report.
+void TellRefusal ( const char* name, ZLFile::Rule rule, const std::string& refusal, std::string* said ) {
+
+	if ( said ) {
+		*said = refusal;
+	}
+	else {
+		ReportRefusal ( rule == ZLFile::SAVED_FILE ? "write" : "open", name, refusal );
+	}
+}
+
+//----------------------------------------------------------------//
 FILE* OpenRealFile ( const char* name, const char* path, const char* mode, ZLFile::Rule rule, std::string* said ) {
 
 	if ( rule == ZLFile::ANY_FILE ) return fopen ( path, mode );
@@ -88,12 +99,7 @@ FILE* OpenRealFile ( const char* name, const char* path, const char* mode, ZLFil
 	std::string refusal;
 	bool saved = rule == ZLFile::SAVED_FILE;
 	FILE* stream = saved ? zl_fopen_write_stream ( path, mode, refusal ) : zl_fopen_regular_stream ( path, mode, refusal );
-	if ( said ) {
-		*said = refusal;
-	}
-	else {
-		ReportRefusal ( saved ? "write" : "open", name, refusal );
-	}
+	TellRefusal ( name, rule, refusal, said );
 	return stream;
 }
 
@@ -203,7 +209,10 @@ int ZLFile::Open ( const char* path, const char* mode, Rule rule, std::string* r
 		return 0;
 	}
 
-	if ( mode [ 0 ] != 'r' ) return -1;
+	if ( mode [ 0 ] != 'r' ) {
+		if ( rule == SAVED_FILE ) TellRefusal ( path, rule, "a path in a mounted archive", refusal );
+		return -1;
+	}
 	ZLZipStream* zip = ZLZipStream::Open ( mount->GetArchive (), mount->GetLocalPath ( absolute.c_str ()));
 	if ( !zip ) return -1;
 	this->mIsArchive = true;
@@ -271,6 +280,12 @@ ZLFile* zl_fopen_write ( const char* filename, const char* mode ) {
 ZLFile* zl_fopen_regular_quiet ( const char* filename, const char* mode, std::string& refusal ) {
 	refusal.clear ();
 	return OpenNewFile ( filename, mode, ZLFile::REGULAR_FILE, &refusal );
+}
+
+//----------------------------------------------------------------//
+ZLFile* zl_fopen_write_quiet ( const char* filename, const char* mode, std::string& refusal ) {
+	refusal.clear ();
+	return OpenNewFile ( filename, mode, ZLFile::SAVED_FILE, &refusal );
 }
 
 //----------------------------------------------------------------//
@@ -359,7 +374,13 @@ FILE* zl_fopen_write_stream ( const char* path, const char* mode, std::string& r
 
 	ZLSysStat info;
 	FILE* stream = zl_sys_fopen_writable ( target.c_str (), mode, info );
-	if ( !stream || info.mIsRegular ) return stream;
+	if ( !stream ) {
+		int error = errno;
+		refusal = strerror ( error );
+		errno = error;
+		return nullptr;
+	}
+	if ( info.mIsRegular ) return stream;
 	// Put there since it was looked at: left as it is.
 	fclose ( stream );
 	refusal = NOT_REGULAR;

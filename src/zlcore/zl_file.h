@@ -66,8 +66,10 @@ ZLFile*     zl_fopen                ( const char* filename, const char* mode );
 ZLFile*     zl_fopen_regular        ( const char* filename, const char* mode );
 // Opens a file to write it whole, as writers that save or replace a file
 // want one: at the target of zl_write_target, refused with a line naming the
-// file when that refuses it. The mode must begin with 'w' or 'a'; with 'x'
-// the file must be new, so nothing there, not even a link, is touched.
+// file and the cause when that refuses it or the open fails (a file or folder
+// the process may not write, a read-only disk, a mount). The mode must begin
+// with 'w' or 'a'; with 'x' the file must be new, so nothing there, not even
+// a link, is touched.
 ZLFile*     zl_fopen_write          ( const char* filename, const char* mode );
 int         zl_fopen_s              ( ZLFile** file, const char* filename, const char* mode );
 ZLFile*     zl_freopen              ( const char* filename, const char* mode, ZLFile* file );
@@ -142,13 +144,16 @@ bool        zl_write_target         ( const char* path, std::string& target, std
 // answers the target's absolute path, or prints the refusal naming the file.
 bool        zl_save_target          ( const char* filename, std::string& target );
 // For writers that keep a C runtime stream of their own: a real file opened
-// as zl_fopen_write opens one. When it is refused, the stream is null and
-// refusal says why (nothing is printed); otherwise refusal is empty.
+// as zl_fopen_write opens one. When it is refused or cannot be opened, the
+// stream is null and refusal says why (nothing is printed; errno stays as
+// the failed open left it); otherwise refusal is empty.
 FILE*       zl_fopen_write_stream   ( const char* path, const char* mode, std::string& refusal );
 
-// As zl_fopen_regular, for a reader that names the file in a report of its
-// own: a refusal is not printed but said in refusal, empty otherwise.
+// As zl_fopen_regular and zl_fopen_write, for a caller that names the file
+// in a report of its own: a refusal is not printed but said in refusal,
+// empty otherwise.
 ZLFile*     zl_fopen_regular_quiet  ( const char* filename, const char* mode, std::string& refusal );
+ZLFile*     zl_fopen_write_quiet    ( const char* filename, const char* mode, std::string& refusal );
 
 // Refuses a folder a loader was given as a file, in the line zl_fopen_regular
 // gives what it refuses: found as a folder, in an archive or out of one, it

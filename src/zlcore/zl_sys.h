@@ -47,10 +47,19 @@ FILE*       zl_sys_fopen_writable   ( const char* path, const char* mode, ZLSysS
 // A new file for a save, beside the target in its folder: named after it with
 // ".saving-" and six random characters (a name too long for that takes the
 // suffix alone), and created exclusively, never through a link, so that no
-// two saves share one and nothing already there is touched or waited on. A
-// regular file at the target lends it its permission bits. The stream reads
-// and writes; path answers the name.
-FILE*       zl_sys_create_beside    ( const char* target, std::string& path );
+// two saves share one and nothing already there is touched or waited on. It
+// is locked (flock) from its creation until zl_sys_unlock_beside of lock,
+// which outlives the stream: a save's file that nothing holds locked is the
+// leftover of a save cut short, and each new save of the target first
+// removes those of its target's name (regular files only). A regular file at
+// the target lends it its permission bits, and its owner and group where the
+// process may give them. The stream reads and writes; path answers the name.
+FILE*       zl_sys_create_beside    ( const char* target, std::string& path, int& lock );
+void        zl_sys_unlock_beside    ( int lock );
+// 0 when the process could open the file at the path for writing, or nothing
+// is there; -1, with errno, when such an open would be refused (the
+// permission bits for the process's user, a read-only disk).
+int         zl_sys_check_writable   ( const char* path );
 // Has the system write the stream's file, flushed before, to the disk.
 int         zl_sys_sync             ( FILE* file );
 // As freopen; a failure also releases the stream, whose handle is then gone.

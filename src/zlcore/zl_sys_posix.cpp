@@ -6,6 +6,7 @@
 #include <limits.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -51,6 +52,95 @@ void FillStat ( const struct stat& status, ZLSysStat& info ) {
 	info.mTimeModified = ( s64 )status.st_mtime;
 	info.mTimeAccessed = ( s64 )status.st_atime;
 	info.mSize = ( s64 )status.st_size;
+}
+
+//----------------------------------------------------------------//
+// Whether the path still names the open file: a save's file removed, or
+// renamed away, no longer does.
+bool IsNamedBy ( int fd, const char* path ) {
+
+	struct stat opened;
+	struct stat named;
+	return ( fstat ( fd, &opened ) == 0 ) && ( stat ( path, &named ) == 0 ) &&
+		( opened.st_dev == named.st_dev ) && ( opened.st_ino == named.st_ino );
+}
+
+//----------------------------------------------------------------//
+int LockFile ( int fd, int operation ) {
+	int result;
+	do {
+		result = flock ( fd, operation );
+	} while (( result != 0 ) && ( errno == EINTR ));
+	return result;
+}
+
+//----------------------------------------------------------------//
+// A name zl_sys_create_beside gives the stem's saves: the stem's name part,
+// SAVING and a suffix RandomSuffix draws.
+bool IsSavingName ( const char* name, const std::string& prefix ) {
+	return ( strlen ( name ) == prefix.size () + SUFFIX_LENGTH ) && ( strncmp ( name, prefix.c_str (), prefix.size ()) == 0 ) &&
+		( strspn ( name + prefix.size (), NAME_CHARS ) == SUFFIX_LENGTH );
+}
+
+//----------------------------------------------------------------//
+// A save's file that no save holds: a regular file that takes the lock at
+// once. The lock is held while the name goes, so a save that has just made
+// it and waits for its lock finds its name gone and draws another.
+void RemoveIfLeftover ( const std::string& path ) {
+
+	struct stat status;
+	if (( lstat ( path.c_str (), &status ) != 0 ) || !S_ISREG ( status.st_mode )) return;
+	int fd = open ( path.c_str (), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC );
+	if ( fd < 0 ) return;
+	if (( fstat ( fd, &status ) == 0 ) && S_ISREG ( status.st_mode ) && ( LockFile ( fd, LOCK_EX | LOCK_NB ) == 0 ) && IsNamedBy ( fd, path.c_str ())) {
+		unlink ( path.c_str ());
+	}
+	close ( fd );
+}
+
+//----------------------------------------------------------------//
+// The stem is the target's path, or its folder's with its closing '/'.
+void RemoveLeftovers ( const std::string& stem ) {
+
+	size_t slash = stem.rfind ( '/' );
+	std::string folder = slash == std::string::npos ? "./" : stem.substr ( 0, slash + 1 );
+	std::string prefix = stem.substr ( slash == std::string::npos ? 0 : slash + 1 ) + SAVING;
+	DIR* dir = opendir ( folder.c_str ());
+	if ( !dir ) return;
+	while ( dirent* entry = readdir ( dir )) {
+		if ( IsSavingName ( entry->d_name, prefix )) {
+			RemoveIfLeftover ( folder + entry->d_name );
+		}
+	}
+	closedir ( dir );
+}
+
+//----------------------------------------------------------------//
+// Locks a save's new file as its own. False when a leftover sweep took the
+// name before the lock came: the file is closed and another name is drawn.
+// Without locks on its disk the file goes unlocked, and no sweep there
+// removes anything either.
+bool TakeAsOwn ( int fd, const char* path ) {
+
+	if (( LockFile ( fd, LOCK_EX ) != 0 ) || IsNamedBy ( fd, path )) return true;
+	close ( fd );
+	return false;
+}
+
+//----------------------------------------------------------------//
+// What the process may not give, the file keeps of its own.
+bool GiveOwnerAndGroup ( int fd, uid_t owner, gid_t group ) {
+	return ( fchown ( fd, owner, group ) == 0 ) || ( fchown ( fd, ( uid_t )-1, group ) == 0 );
+}
+
+//----------------------------------------------------------------//
+// The owner and group first: changing them may clear the set-id bits.
+void TakeAttributesOf ( int fd, const char* target ) {
+
+	struct stat status;
+	if (( stat ( target, &status ) != 0 ) || !S_ISREG ( status.st_mode )) return;
+	GiveOwnerAndGroup ( fd, status.st_uid, status.st_gid );
+	fchmod ( fd, status.st_mode & 07777 );
 }
 
 } // namespace
@@ -168,12 +258,14 @@ FILE* zl_sys_fopen_writable ( const char* path, const char* mode, ZLSysStat& inf
 
 //----------------------------------------------------------------//
 // O_EXCL with O_CREAT already refuses a link at the name; O_NOFOLLOW says so.
-FILE* zl_sys_create_beside ( const char* target, std::string& path ) {
+FILE* zl_sys_create_beside ( const char* target, std::string& path, int& lock ) {
 
+	lock = -1;
 	std::string stem = target;
 	size_t slash = stem.rfind ( '/' );
 	size_t nameLength = stem.size () - ( slash == std::string::npos ? 0 : slash + 1 );
 	if ( nameLength + sizeof ( SAVING ) + SUFFIX_LENGTH > NAME_MAX ) stem.resize ( stem.size () - nameLength );
+	RemoveLeftovers ( stem );
 
 	int flags = O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC;
 	int fd = -1;
@@ -181,21 +273,33 @@ FILE* zl_sys_create_beside ( const char* target, std::string& path ) {
 		path = stem + SAVING + RandomSuffix ();
 		fd = open ( path.c_str (), flags, 0666 );
 		if (( fd < 0 ) && ( errno != EEXIST )) break;
+		if (( fd >= 0 ) && !TakeAsOwn ( fd, path.c_str ())) fd = -1;
 	}
 	if ( fd < 0 ) return nullptr;
 
-	struct stat status;
-	if (( stat ( target, &status ) == 0 ) && S_ISREG ( status.st_mode )) {
-		fchmod ( fd, status.st_mode & 07777 );
-	}
+	TakeAttributesOf ( fd, target );
 	FILE* file = fdopen ( fd, "w+b" );
 	if ( !file ) {
 		int error = errno;
-		close ( fd );
 		unlink ( path.c_str ());
+		close ( fd );
 		errno = error;
+		return nullptr;
 	}
+	lock = fcntl ( fd, F_DUPFD_CLOEXEC, 0 );
 	return file;
+}
+
+//----------------------------------------------------------------//
+// Closing the last descriptor of the file gives the lock back.
+void zl_sys_unlock_beside ( int lock ) {
+	if ( lock >= 0 ) close ( lock );
+}
+
+//----------------------------------------------------------------//
+// As the open would decide it: for the process's effective user and groups.
+int zl_sys_check_writable ( const char* path ) {
+	return (( faccessat ( AT_FDCWD, path, W_OK, AT_EACCESS ) == 0 ) || ( errno == ENOENT )) ? 0 : -1;
 }
 
 //----------------------------------------------------------------//

@@ -206,6 +206,23 @@ TEST_F ( LuaValueSerializerTest, NativeFunctionsRefuseBadArguments ) {
 }
 
 //----------------------------------------------------------------//
+// The table is a library of its name, also for a debugger started again in the state.
+TEST_F ( LuaValueSerializerTest, TheTableIsALoadedLibrary ) {
+
+	const char* script =
+		"assert ( type ( QN2trel ) == 'table' )\n"
+		"assert ( package.loaded.QN2trel == QN2trel )\n"
+		"assert ( require ( 'QN2trel' ) == QN2trel )\n"
+		"assert ( QN2trel == first )\n";
+	ASSERT_EQ ( luaL_dostring ( L, "first = QN2trel" ), 0 );
+	for ( int start = 0; start < 2; ++start ) {
+		EXPECT_EQ ( luaL_dostring ( L, script ), 0 ) << lua_tostring ( L, -1 );
+		ScriptDebuggerShutdown ();
+		StartDebugger ();
+	}
+}
+
+//----------------------------------------------------------------//
 // Coroutines made by scripts land in the thread registry and leave it when collected.
 TEST_F ( LuaValueSerializerTest, ScriptCoroutinesAreRegistered ) {
 

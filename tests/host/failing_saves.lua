@@ -5,6 +5,16 @@
 -- them part-way.
 local big = string.rep ( "0123456789abcdef", 4096 )
 
+-- Writers in place say why they cannot: a stream opened to write a new file
+-- and a log file on the read-only disk, and the first log line the full disk
+-- refuses (the lines after it go on to standard output alone). First, while
+-- the full disk has no room at all.
+print ( "stream ro", KGEFileStream.new ():open ( "ro/stream.bin", KGEFileStream.READ_WRITE_NEW ))
+KGELogMgr.openFile ( "ro/log.txt" )
+KGELogMgr.openFile ( "full/log.txt" )
+for line = 1, 3 do KGELogMgr.log ( "log line " .. line ) end
+KGELogMgr.closeFile ()
+
 math.randomseed ( 115 )
 local image = KGEImage.new ()
 image:init ( 128, 128 )

@@ -3,7 +3,8 @@
 # old files on a full and on a read-only file system, each a small tmpfs
 # mounted for the run (skipped, exit 77, where mounting is refused). Every
 # failing writer answers false with one line naming the file and the cause;
-# the old files stay whole and nothing is left beside them.
+# the old files stay whole and nothing is left beside them. Writers in place
+# (a stream, the log file) say why in one line too.
 set -u
 program=$1
 script=$2
@@ -37,7 +38,15 @@ mount -o remount,ro "$work/ro" || { echo "FAIL: cannot make the tmpfs read-only"
 
 timeout 60 "$program" "$script" > out.txt 2> err.txt || fail "exit status $?"
 
-: > want.txt
+cat > want.txt <<-EOF
+	ZLFile: cannot write 'ro/stream.bin': Read-only file system
+	stream ro	false
+	ZLFile: cannot write 'ro/log.txt': Read-only file system
+	log line 1
+	ZLFile: cannot write 'full/log.txt': No space left on device
+	log line 2
+	log line 3
+EOF
 for disk in full ro; do
 	[ "$disk" = full ] && cause="No space left on device" || cause="Read-only file system"
 	for writer in save:save.bin png:image.png copy:copy.bin rename:rename.txt serializeToFile:serial.lua exportToFile:export.lua grid:grid.lua; do
@@ -61,7 +70,7 @@ for disk in full ro; do
 		[ "$disk/$file" = full/rename.txt ] && old=moved || old="old $file"
 		printf '%s\n' "$old" | cmp -s - "$disk/$file" || fail "$disk/$file is no longer whole: $(stat -c %s "$disk/$file") bytes"
 	done
-	left=$(ls -A "$disk" | grep -vxE "$(echo $files | tr ' ' '|')|moving.txt|filler")
+	left=$(ls -A "$disk" | grep -vxE "$(echo $files | tr ' ' '|')|moving.txt|filler|log.txt")
 	[ -z "$left" ] || fail "left in $disk: $left"
 done
 exit $failed

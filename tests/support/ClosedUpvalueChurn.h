@@ -25,6 +25,9 @@ const char* const CLOSED_UPVALUE_CHURN =
 	"	return live + garbage\n"
 	"end\n";
 
+// A live heap beside the churn, as a game has: 100,000 small tables kept.
+const char* const CHURN_LIVE_HEAP = "churnLive = {} for i = 1, 100000 do churnLive [ i ] = { i } end\n";
+
 // What the frames left: the cycles finished, the heap's peak, and the live
 // heap plus a frame's garbage (a full collection, run here).
 struct ChurnFigures {

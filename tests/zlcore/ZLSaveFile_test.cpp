@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <climits>
 
@@ -29,34 +32,98 @@ protected:
 	static bool Save ( ZLSaveFile& save, const std::string& bytes ) {
 		return save.Write ( bytes.data (), bytes.size ()) == bytes.size ();
 	}
+
+	// A whole save of the bytes, from its opening to its end.
+	static bool SaveWhole ( const char* name, const std::string& bytes ) {
+		ZLSaveFile save;
+		return save.Open ( name ) && Save ( save, bytes ) && save.Finish ( true, true );
+	}
+
+	// The names that came in the folder since before.
+	std::vector < std::string > NewEntries ( const std::vector < std::string >& before ) {
+		std::vector < std::string > added;
+		for ( const std::string& name : Entries ()) {
+			if ( !std::binary_search ( before.begin (), before.end (), name )) added.push_back ( name );
+		}
+		return added;
+	}
+};
+
+//================================================================//
+// SaveInChild
+//================================================================//
+// A save in a process of its own that has written some of its bytes and
+// waits there until it is killed, as a game is in the middle of a save.
+class SaveInChild {
+	pid_t   mPid = -1;
+	bool    mWriting = false;
+
+public:
+
+	explicit SaveInChild ( const char* name ) {
+		int ready [ 2 ];
+		if ( pipe ( ready ) != 0 ) return;
+		mPid = fork ();
+		if ( mPid == 0 ) {
+			ZLSaveFile save;
+			const std::string bytes ( 100000, 'c' );
+			char writing = save.Open ( name ) && ( save.Write ( bytes.data (), bytes.size ()) == bytes.size ());
+			if ( write ( ready [ 1 ], &writing, 1 ) != 1 ) _exit ( 1 );
+			for ( ;; ) pause ();
+		}
+		close ( ready [ 1 ]);
+		char writing = 0;
+		mWriting = ( mPid > 0 ) && ( read ( ready [ 0 ], &writing, 1 ) == 1 ) && writing;
+		close ( ready [ 0 ]);
+	}
+
+	~SaveInChild () {
+		this->Kill ();
+	}
+
+	SaveInChild ( const SaveInChild& ) = delete;
+	SaveInChild& operator = ( const SaveInChild& ) = delete;
+
+	bool IsWriting () const { return mWriting; }
+
+	void Kill () {
+		if ( mPid <= 0 ) return;
+		kill ( mPid, SIGKILL );
+		waitpid ( mPid, nullptr, 0 );
+		mPid = -1;
+	}
 };
 
 // The temporary file is new, in the target's folder, named after the target
-// and unique; no two saves of one name share one, and each lands whole: the
-// later to finish stays.
+// and unique; no two saves of one name share one. The later asked (opened)
+// stays, whichever finishes last: an earlier save finishing after it gives
+// way, answers true and leaves nothing beside the target.
 TEST_F ( ZLSaveFileTest, TwoSavesOfOneNameEachWriteAFileOfTheirOwn ) {
-	ASSERT_TRUE ( mTemp.Write ( "slot/save.bin", "old" ));
-	ZLSaveFile first;
-	ZLSaveFile second;
-	ASSERT_TRUE ( first.Open ( "slot/save.bin" ));
-	ASSERT_TRUE ( second.Open ( "slot/save.bin" ));
-	ASSERT_TRUE ( Save ( first, "first" ));
-	ASSERT_TRUE ( Save ( second, "second" ));
+	for ( bool laterFinishesFirst : { true, false }) {
+		ASSERT_TRUE ( mTemp.Write ( "slot/save.bin", "old" ));
+		ZLSaveFile earlier;
+		ZLSaveFile later;
+		ASSERT_TRUE ( earlier.Open ( "slot/save.bin" ));
+		ASSERT_TRUE ( later.Open ( "slot/save.bin" ));
+		ASSERT_TRUE ( Save ( earlier, "earlier" ));
+		ASSERT_TRUE ( Save ( later, "later" ));
 
-	std::vector < std::string > names = Entries ( "slot" );
-	ASSERT_EQ ( names.size (), 3u );
-	EXPECT_EQ ( names [ 0 ], "save.bin" );
-	for ( size_t i = 1; i < 3; ++i ) {
-		EXPECT_EQ ( names [ i ].rfind ( "save.bin.saving-", 0 ), 0u ) << names [ i ];
-		EXPECT_EQ ( names [ i ].size (), std::string ( "save.bin.saving-" ).size () + 6 ) << names [ i ];
+		std::vector < std::string > names = Entries ( "slot" );
+		ASSERT_EQ ( names.size (), 3u );
+		EXPECT_EQ ( names [ 0 ], "save.bin" );
+		for ( size_t i = 1; i < 3; ++i ) {
+			EXPECT_EQ ( names [ i ].rfind ( "save.bin.saving-", 0 ), 0u ) << names [ i ];
+			EXPECT_EQ ( names [ i ].size (), std::string ( "save.bin.saving-" ).size () + 6 ) << names [ i ];
+		}
+		EXPECT_EQ ( mTemp.Read ( "slot/save.bin" ), "old" );
+
+		ZLSaveFile& first = laterFinishesFirst ? later : earlier;
+		ZLSaveFile& second = laterFinishesFirst ? earlier : later;
+		EXPECT_TRUE ( first.Finish ( true, true ));
+		EXPECT_TRUE ( second.Finish ( true, false ));
+		EXPECT_EQ ( mTemp.Read ( "slot/save.bin" ), "later" ) << "the later finished " << ( laterFinishesFirst ? "first" : "last" );
+		EXPECT_EQ ( Entries ( "slot" ), std::vector < std::string > { "save.bin" });
 	}
-	EXPECT_EQ ( mTemp.Read ( "slot/save.bin" ), "old" );
-
-	EXPECT_TRUE ( second.Finish ( true, true ));
-	EXPECT_EQ ( mTemp.Read ( "slot/save.bin" ), "second" );
-	EXPECT_TRUE ( first.Finish ( true, false ));
-	EXPECT_EQ ( mTemp.Read ( "slot/save.bin" ), "first" );
-	EXPECT_EQ ( Entries ( "slot" ), std::vector < std::string > { "save.bin" });
 }
 
 // On a full disk the save fails as its bytes go out (more than a stream's
@@ -119,10 +186,7 @@ TEST_F ( ZLSaveFileTest, WhatIsBesideTheTargetIsLeftAlone ) {
 	ASSERT_TRUE ( this->MakeFifo ( "save.bin.saving-" ));
 	ASSERT_TRUE ( mTemp.Write ( "save.bin.saving-aaaaaa/inside.txt", "inside" ));
 
-	ZLSaveFile save;
-	ASSERT_TRUE ( save.Open ( "save.bin" ));
-	ASSERT_TRUE ( Save ( save, "new" ));
-	EXPECT_TRUE ( save.Finish ( true, true ));
+	EXPECT_TRUE ( SaveWhole ( "save.bin", "new" ));
 
 	EXPECT_EQ ( mTemp.Read ( "save.bin" ), "new" );
 	struct stat status;
@@ -134,6 +198,76 @@ TEST_F ( ZLSaveFileTest, WhatIsBesideTheTargetIsLeftAlone ) {
 	EXPECT_TRUE ( std::filesystem::is_fifo ( mTemp.Path ( "save.bin.saving-" )));
 	EXPECT_EQ ( mTemp.Read ( "save.bin.saving-aaaaaa/inside.txt" ), "inside" );
 	EXPECT_EQ ( Entries ().size (), 5u );
+}
+
+// A save begins by removing what earlier saves of its file left: their
+// temporary files that no save holds any more (one locks its own while it
+// writes), here made by a process killed in the middle of a save and by the
+// test as one would be left. A temporary file another process or this one
+// still writes stays (their saves began first: the killed one's kept them),
+// and so does all the engine did not make: other names and patterns, and a
+// link, a named pipe or a folder named as a temporary.
+TEST_F ( ZLSaveFileTest, ASaveRemovesTheLeftoversOfEarlierSavesOfItsFile ) {
+	ASSERT_TRUE ( mTemp.Write ( "save.bin", "old" ));
+	ASSERT_TRUE ( mTemp.Write ( "other.txt", "other" ));
+	for ( const char* name : { "other.bin.saving-abc123", "save.bin.saving", "save.bin.saving-abc12", "save.bin.saving-abc1234",
+		"save.bin.saving-abc_12", "save.binsaving-abc123", "xsave.bin.saving-abc123" }) {
+		ASSERT_TRUE ( mTemp.Write ( name, "not a leftover" )) << name;
+	}
+	ASSERT_TRUE ( this->MakeLink ( "save.bin.saving-link00", "other.txt" ));
+	ASSERT_TRUE ( this->MakeFifo ( "save.bin.saving-fifo00" ));
+	ASSERT_TRUE ( mTemp.Write ( "save.bin.saving-dir000/inside.txt", "inside" ));
+	const std::vector < std::string > engineDidNotMake = Entries ();
+
+	SaveInChild writing ( "save.bin" );
+	ASSERT_TRUE ( writing.IsWriting ());
+	ZLSaveFile concurrent;
+	ASSERT_TRUE ( concurrent.Open ( "save.bin" ));
+	ASSERT_TRUE ( Save ( concurrent, "concurrent" ));
+	const std::vector < std::string > stillWritten = NewEntries ( engineDidNotMake );
+	ASSERT_EQ ( stillWritten.size (), 2u );
+
+	SaveInChild killed ( "save.bin" );
+	ASSERT_TRUE ( killed.IsWriting ());
+	killed.Kill ();
+	ASSERT_TRUE ( mTemp.Write ( "save.bin.saving-abc123", "cut short" ));
+	ASSERT_TRUE ( mTemp.Write ( "save.bin.saving-ZZZZZZ", "" ));
+	ASSERT_EQ ( NewEntries ( engineDidNotMake ).size (), 5u );
+
+	EXPECT_TRUE ( SaveWhole ( "save.bin", "new" ));
+	EXPECT_EQ ( NewEntries ( engineDidNotMake ), stillWritten );
+
+	writing.Kill ();
+	EXPECT_TRUE ( concurrent.Finish ( true, true ));
+	EXPECT_EQ ( mTemp.Read ( "save.bin" ), "new" );
+	EXPECT_TRUE ( SaveWhole ( "save.bin", "newer" ));
+	EXPECT_EQ ( mTemp.Read ( "save.bin" ), "newer" );
+	EXPECT_EQ ( Entries (), engineDidNotMake );
+	for ( const char* name : { "other.bin.saving-abc123", "save.bin.saving", "save.bin.saving-abc12" }) {
+		EXPECT_EQ ( mTemp.Read ( name ), "not a leftover" ) << name;
+	}
+	EXPECT_EQ ( mTemp.Read ( "other.txt" ), "other" );
+	EXPECT_TRUE ( std::filesystem::is_symlink ( mTemp.Path ( "save.bin.saving-link00" )));
+	EXPECT_TRUE ( std::filesystem::is_fifo ( mTemp.Path ( "save.bin.saving-fifo00" )));
+	EXPECT_EQ ( mTemp.Read ( "save.bin.saving-dir000/inside.txt" ), "inside" );
+}
+
+// Where the process may (it runs as root), a replaced file keeps its owner
+// and group beside its permission bits. Root may open a read-only file for
+// writing, so its save replaces one.
+TEST_F ( ZLSaveFileTest, AReplacedFileKeepsItsOwnerAndGroup ) {
+	const std::string path = mTemp.Path ( "save.bin" );
+	ASSERT_TRUE ( mTemp.Write ( "save.bin", "old" ));
+	if ( chown ( path.c_str (), 65534, 65534 ) != 0 ) GTEST_SKIP () << "only root may give a file away";
+	ASSERT_EQ ( chmod ( path.c_str (), 0444 ), 0 );
+
+	EXPECT_TRUE ( SaveWhole ( "save.bin", "new" ));
+	EXPECT_EQ ( mTemp.Read ( "save.bin" ), "new" );
+	struct stat status;
+	ASSERT_EQ ( stat ( path.c_str (), &status ), 0 );
+	EXPECT_EQ ( status.st_uid, 65534u );
+	EXPECT_EQ ( status.st_gid, 65534u );
+	EXPECT_EQ ( status.st_mode & 07777, 0444u );
 }
 
 // A save that is dropped, incomplete or refused leaves the target as it was

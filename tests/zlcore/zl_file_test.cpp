@@ -170,7 +170,8 @@ TEST_F ( ZLFileTest, WriteTargetsFollowLinksToRegularFilesOnly ) {
 }
 
 // Writers open a regular file or the one a link names, at once; a special
-// file is left as it is, said so; with 'x' only a new file opens.
+// file is left as it is; with 'x' only a new file opens. What does not open
+// is said, with the cause.
 TEST_F ( ZLFileTest, WritersOpenRegularFilesThroughLinks ) {
 	ASSERT_TRUE ( mTemp.Write ( "plain.txt", "old" ));
 	ASSERT_TRUE ( this->MakeFifo ( "pipe" ));
@@ -187,9 +188,9 @@ TEST_F ( ZLFileTest, WritersOpenRegularFilesThroughLinks ) {
 		{ "plain.txt", "w+b", nullptr, "ab" },
 		{ "pipe", "wb", "ZLFile: cannot write 'pipe': not a regular file\n", "ab" },
 		{ "pipe", "a", "ZLFile: cannot write 'pipe': not a regular file\n", "ab" },
-		{ "link", "wbx", "", "ab" },
+		{ "link", "wbx", "ZLFile: cannot write 'link': File exists\n", "ab" },
 		{ "fresh.txt", "wbx", nullptr, "ab" },
-		{ "data/stored/ten.bin", "wb", "", "ab" },
+		{ "data/stored/ten.bin", "wb", "ZLFile: cannot write 'data/stored/ten.bin': a path in a mounted archive\n", "ab" },
 	};
 	for ( const auto& c : cases ) {
 		ZLFile* file = nullptr;

@@ -5,6 +5,9 @@
 #include "zlcore/zl_file.h"
 #include "zlcore/zl_mem.h"
 
+#include <cerrno>
+#include <cstring>
+
 namespace {
 
 //----------------------------------------------------------------//
@@ -117,7 +120,9 @@ bool KGELogMgr::OpenFile ( const char* filename ) {
 	this->CloseFile ();
 	this->mLogFile = file;
 	this->mFile = file->mFile;
+	this->mFileName = filename;
 	this->mIsFileOpen = true;
+	this->mFileRefused = false;
 	zl_setvbuf ( file, nullptr, _IONBF, 0 );
 	return true;
 }
@@ -176,12 +181,21 @@ void KGELogMgr::PrintV ( const char* format, va_list args ) {
 	fflush ( stdout );
 
 	if ( this->mFile != stdout ) {
-		fputs ( line, this->mFile );
+		this->WriteToFile ( line );
 	}
 
 	if ( line != stackLine ) {
 		zl_free ( line );
 	}
+}
+
+//----------------------------------------------------------------//
+// The file's refusal goes to standard output alone, in the file layer's line.
+void KGELogMgr::WriteToFile ( const char* line ) {
+
+	if (( fputs ( line, this->mFile ) != EOF ) || this->mFileRefused ) return;
+	this->mFileRefused = true;
+	zl_refuse_write ( this->mFileName.c_str (), strerror ( errno ));
 }
 
 //----------------------------------------------------------------//
@@ -268,7 +282,9 @@ int KGELogMgr::_log ( lua_State* L ) {
 
 //----------------------------------------------------------------//
 // lua: KGELogMgr.openFile ( filename )
-// Checked whatever the type-check flag says.
+// Checked whatever the type-check flag says. A file that cannot be opened is
+// said in one line with the cause, and so is the first line the open file
+// refuses (a full disk): the lines still go to standard output.
 int KGELogMgr::_openFile ( lua_State* L ) {
 	KGE_LUA_SETUP_SINGLETON ( KGELogMgr, "" )
 

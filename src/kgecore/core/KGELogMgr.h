@@ -33,9 +33,13 @@ private:
 	u32                         mLevel = LOG_STATUS;
 	FILE*                       mFile = stdout;
 	ZLFile*                     mLogFile = nullptr;     // the open log file, through the file layer
+	std::string                 mFileName;              // the open log file's, as the script named it
 	bool                        mIsFileOpen = false;
+	bool                        mFileRefused = false;   // a line was refused by the open log file: said once
 	bool                        mTypeCheckLuaParams = true;
 
+	//----------------------------------------------------------------//
+	void            WriteToFile             ( const char* line );
 
 	//----------------------------------------------------------------//
 	static int      _closeFile              ( lua_State* L );
@@ -113,6 +117,8 @@ public:
 	void            CloseFile               ();
 	FILE*           GetFile                 () const { return this->mFile; }
 	bool            IsFileOpen              () const { return this->mIsFileOpen; }
+	// A file that cannot be opened is said in a line, and so is the first
+	// line the open file refuses (a full disk refuses the later ones too).
 	bool            OpenFile                ( const char* filename );
 
 	// settings

@@ -259,7 +259,11 @@ int KGEDataBuffer::_salt ( lua_State* L ) {
 //----------------------------------------------------------------//
 // lua: ok = buffer:save ( filename )
 // The file is replaced only once every byte is on the disk; otherwise it
-// stays as it was and one line names it with the cause.
+// stays as it was and one line names it with the cause. A file the game could
+// not open for writing (read-only for its user) is refused and kept. Saves of
+// one file land in the order they were asked: true also when a save of the
+// file asked later landed first, whose bytes then stay. A save first removes
+// the temporary files that saves of the file cut short (a crash) left beside it.
 int KGEDataBuffer::_save ( lua_State* L ) {
 	KGE_LUA_SETUP ( KGEDataBuffer, "US" )
 	state.PushBool ( self->Save ( state.FileNameOr ( 2, "" )));
@@ -269,6 +273,9 @@ int KGEDataBuffer::_save ( lua_State* L ) {
 //----------------------------------------------------------------//
 // lua: action = buffer:saveAsync ( filename )
 // Saved as buffer:save saves, on the IO thread; a failure's line is its answer.
+// Its place among the saves of the file is taken at this call: a save asked
+// after it (the same frame or later) is not replaced by it, even if it lands
+// first; the callback is called all the same, with no line.
 int KGEDataBuffer::_saveAsync ( lua_State* L ) {
 	return StartAsync ( L, true );
 }

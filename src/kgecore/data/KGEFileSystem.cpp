@@ -138,7 +138,8 @@ int KGEFileSystem::_checkPathExists ( lua_State* L ) {
 //----------------------------------------------------------------//
 // lua: ok = KGEFileSystem.copy ( source, destination )
 // A file's destination is replaced only once every byte is written; otherwise
-// it stays as it was and one line names it with the cause.
+// it stays as it was and one line names it with the cause. A destination the
+// game could not open for writing is kept.
 int KGEFileSystem::_copy ( lua_State* L ) {
 	KGE_LUA_SETUP_CLASS ( "" )
 	const char* source = ChangedPathArg ( state, 1, "copy" );

@@ -982,7 +982,8 @@ int KGEImage::_setRGBA ( lua_State* L ) {
 //----------------------------------------------------------------//
 // lua: ok = image:writePNG ( filename )
 // The file is replaced only once the whole PNG is written; otherwise it stays
-// as it was and one line says why: the file's cause, or the image's.
+// as it was and one line says why: the file's cause, or the image's. A file
+// the game could not open for writing is kept.
 int KGEImage::_writePNG ( lua_State* L ) {
 	KGE_LUA_SETUP ( KGEImage, "US" )
 	const char* filename = state.FileNameOr ( 2, "" );

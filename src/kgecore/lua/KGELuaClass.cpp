@@ -136,6 +136,16 @@ void KGELuaClass::SetFunctions ( KGELuaState& state, const luaL_Reg* functions )
 }
 
 //----------------------------------------------------------------//
+void KGELuaClass::PublishLibrary ( KGELuaState& state, const char* name ) {
+	lua_pushvalue ( state, -1 );
+	lua_setglobal ( state, name );
+	luaL_findtable ( state, LUA_REGISTRYINDEX, "_LOADED", 1 );
+	lua_pushvalue ( state, -2 );
+	lua_setfield ( state, -2, name );
+	lua_pop ( state, 1 );
+}
+
+//----------------------------------------------------------------//
 // LuaJIT grows a C function's stack to at most LUAI_MAXCSTACK slots.
 bool KGELuaClass::RoomForResults ( KGELuaState& state, size_t count, const char* function ) {
 	if (( count < LUAI_MAXCSTACK ) && lua_checkstack ( state, ( int )count + 1 )) return true;

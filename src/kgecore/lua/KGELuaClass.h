@@ -88,6 +88,9 @@ public:
 	}
 	// Sets a class's binding table into the table on the stack top.
 	static void     SetFunctions            ( KGELuaState& state, const luaL_Reg* functions );
+	// The table on the stack top as a Lua library of the name, as
+	// luaL_register makes one: the global, and what require answers.
+	static void     PublishLibrary          ( KGELuaState& state, const char* name );
 	// Whether the stack has room for a binding's count results (a count that
 	// depends on data: a query's matches, a read's values); a count beyond
 	// what a Lua call can return is logged, naming the function, and refused.

@@ -608,16 +608,17 @@ void KGEGpuProfiler::SaveCaptureFile ( Frame& frame ) {
 	std::string stem = name.substr ( 0, name.size () - 4 );
 
 	ZLFile* file = nullptr;
+	std::string refusal;
 	for ( u32 suffix = 0; !file && ( suffix <= kMaxCaptureNameSuffix ); ++suffix ) {
 		if ( suffix ) {
 			name = stem + "_" + std::to_string ( suffix ) + ".pig";
 		}
 		errno = 0;
-		file = zl_fopen_write ( name.c_str (), "wbx" );
+		file = zl_fopen_write_quiet ( name.c_str (), "wbx", refusal );
 		if ( !file && ( errno != EEXIST )) break;
 	}
 	if ( !file ) {
-		KGELogMgr::Log ( KGELogMgr::LOG_ERROR, "KGEGpuProfiler: cannot create the capture file '%s'\n", name.c_str ());
+		KGELogMgr::Log ( KGELogMgr::LOG_ERROR, "KGEGpuProfiler: cannot create the capture file '%s': %s", name.c_str (), refusal.c_str ());
 		return;
 	}
 

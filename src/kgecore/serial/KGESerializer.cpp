@@ -766,7 +766,8 @@ void KGESerializer::RegisterInterfaceTable ( KGELuaState& state ) {
 //----------------------------------------------------------------//
 // lua: ok = serializer:exportToFile ( filename )
 // Saved as buffer:save saves: the file is replaced only once the whole script
-// is on the disk; otherwise it stays as it was and one line says why.
+// is on the disk; otherwise it stays as it was and one line says why. A file
+// the game could not open for writing is kept.
 int KGESerializer::_exportToFile ( lua_State* L ) {
 	KGE_LUA_SETUP ( KGESerializer, "US" )
 	if ( sRunning ) return RaiseWhileRunning ( L );

@@ -413,6 +413,10 @@ int KGECoroutine::_currentThread ( lua_State* L ) {
 
 //----------------------------------------------------------------//
 // lua: thread, errorValue = coroutine:getLuaCoroutine ()
+// Asked before the coroutine's first update, the thread is run up to a yield
+// in front of its function: the first resume, whoever makes it, starts the
+// function with run's arguments, and the values a script passes to that
+// resume are dropped.
 int KGECoroutine::_getLuaCoroutine ( lua_State* L ) {
 	KGE_LUA_SETUP ( KGECoroutine, "U" )
 

@@ -4,6 +4,8 @@
 #include "kgecore/sim/KGESim.h"
 #include "uslscore/stream/USDataIOTask.h"
 
+#include <utility>
+
 namespace {
 
 //================================================================//
@@ -122,6 +124,7 @@ void KGEDataIOAction::StartSave () {
 		this->mSaved.SetBytes ( bytes, size );
 		data->Unlock ();
 	}
+	this->mTicket = ZLSaveTicket::Take ();
 	this->mState = STATE_SAVE;
 	this->Start ();
 }
@@ -136,6 +139,7 @@ void KGEDataIOAction::StartTask () {
 	KGEDataBuffer* data = this->mData.Get ();
 	KGESim* sim = KGEGlobals::Find < KGESim >();
 	if ( !data || !sim ) {
+		this->mTicket.Release ();
 		this->mState = STATE_DONE;
 		return;
 	}
@@ -149,7 +153,7 @@ void KGEDataIOAction::StartTask () {
 		task->LoadData ( this->mFilename.c_str (), *data );
 	}
 	else {
-		task->SaveData ( this->mFilename.c_str (), this->mSaved );
+		task->SaveData ( this->mFilename.c_str (), this->mSaved, std::move ( this->mTicket ));
 	}
 	this->mState = STATE_BUSY;
 }

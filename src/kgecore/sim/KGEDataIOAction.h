@@ -15,7 +15,9 @@ class USDataIOTask;
 // gets the buffer once the task is published, and the action stops at the
 // update after that. A task out holds the action, and so the buffer, until
 // it is published or dropped. A save writes the bytes the buffer held when
-// it was asked for, whatever the script does with the buffer meanwhile.
+// it was asked for, whatever the script does with the buffer meanwhile, and
+// takes its place among the saves of its file then: one asked after it that
+// lands first stays (ZLSaveTicket).
 class KGEDataIOAction :
 	public KGEAction {
 public:
@@ -33,6 +35,7 @@ private:
 	std::string                         mFilename;
 	KGELuaSharedPtr < KGEDataBuffer >   mData;
 	USDataBuffer                        mSaved;     // the bytes a save writes, as the buffer held them when it was asked for
+	ZLSaveTicket                        mTicket;    // the save's place in the order of saves, taken when it was asked for
 	KGELuaMemberRef                     mOnFinish;
 	u32                                 mState = STATE_IDLE;
 

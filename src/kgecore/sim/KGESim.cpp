@@ -724,18 +724,20 @@ int KGESim::_setCpuBudget ( lua_State* L ) {
 // work at least (a unit can run past the time by what it takes). Work done
 // there is work the allocations of later frames need not start: a game with
 // time to spare at the end of its frames (a fixed 60 Hz loop with idle time)
-// gives the collector a slice of it, and the steps during its frames come
-// more rarely. What it costs: the whole slice at every update, needed or not,
-// for the collector starts the next cycle as soon as one ends, whatever the
-// pause (collectgarbage ( "setpause" )) says; a game whose heap is small or
-// whose frames allocate little pays it for nothing. One game found that a 1
-// ms slice halved its heap and doubled its update's median time (0.6 ms to
-// 1.2 ms). With 2.1 MiB of short-lived tables a frame among 10,000 moving
-// props and the steps of an update limited to 1 ms, 2 ms at the end brought
-// the heap's peak from 23 MiB to 13 MiB (303 cycles in 600 frames instead of
-// 99) and the 99th percentile of the frames' main-thread CPU time from 56-84
-// ms to 37-41 ms, those 2 ms included. From 0 to 1000000 (one second);
-// anything else is logged and refused, the setting kept.
+// gives the collector a slice of it, and the steps during its frames come more
+// rarely. What it costs: the whole slice at every update, needed or not, for
+// the collector starts the next cycle as soon as one ends, whatever the pause
+// (collectgarbage ( "setpause" )) says (a pause below 100 collects as one of
+// 100; collectgarbage ( "setstepmul" ) is the setting that makes the collector
+// work harder); a game whose heap is small or whose frames allocate little
+// pays it for nothing. One game found that a 1 ms slice halved its heap and
+// doubled its update's median time (0.6 ms to 1.2 ms). With 2.1 MiB of
+// short-lived tables a frame among 10,000 moving props and the steps of an
+// update limited to 1 ms, 2 ms at the end brought the heap's peak from 23 MiB
+// to 13 MiB (303 cycles in 600 frames instead of 99) and the 99th percentile
+// of the frames' main-thread CPU time from 56-84 ms to 37-41 ms, those 2 ms
+// included. From 0 to 1000000 (one second); anything else is logged and
+// refused, the setting kept.
 int KGESim::_setGcConstantDuration ( lua_State* L ) {
 	KGE_LUA_SETUP_SINGLETON ( KGESim, "" )
 	SetGcDuration ( state, "setGcConstantDuration", self->mGCConstantDuration );
@@ -749,31 +751,36 @@ int KGESim::_setGcConstantDuration ( lua_State* L ) {
 // (the bytes allocated past the threshold that earlier steps have not paid
 // for) times the step multiplier (collectgarbage ( "setstepmul" ), 200 by
 // default), at least 2,000 units of work, whatever that costs: collection
-// keeps up with allocation and every cycle ends. A cycle's steps owe only
-// what was allocated after it began: with a pause below 100 the next cycle
-// starts at once, without owing the gap. So one large allocation (a 64 MiB
-// string or table) is paid by the next step at once, 11-22 ms here with about
-// 20 MiB live, where LuaJIT spreads it over the steps after it; the limit
-// below bounds that step during an update. With a limit, from the next update
-// on, a step that an allocation starts during an update works as an ordinary
-// one but stops once the update's steps have taken this long (a step can
-// overrun it by one unit of work), keeping what it still owes for the steps
-// after it; steps that begin after that are ordinary ones. A new 6,000-entry
-// table stored in a module's local every frame finishes a cycle every 18
-// frames with a 1 ms limit as without one (the heap at most 2 MiB). With 2.1
-// MiB of short-lived tables a frame among 10,000 moving props, the limit
-// changed neither the heap (23 MiB at most) nor the longest frames much (the
-// 99th percentile of their main-thread CPU time 56 ms without it, 56-84 ms
-// with it, in two runs). A game whose frames stutter when a step lands in a
+// keeps up with allocation and every cycle ends. So one large allocation (a 64
+// MiB string or table) is paid by the next step at once, 11-22 ms here with
+// about 20 MiB live, where LuaJIT spreads it over the steps after it; the
+// limit below bounds that step during an update. A cycle's steps owe only what
+// was allocated after it began, so a pause below 100 (collectgarbage (
+// "setpause" )) collects as a pause of 100: the next cycle starts at once, at
+// the ordinary pace, without owing the gap, and the heap is not held below
+// what the last cycle found live. The setting that makes the collector work
+// harder, for a smaller heap, is the step multiplier: with 100,000 small
+// tables kept and 500 short-lived ones a frame, 400 instead of 200 lowered the
+// heap's peak from 17.4 MiB to 15.2 MiB, and 1000 to 13.9 MiB. With a limit,
+// from the next update on, a step that an allocation starts during an update
+// works as an ordinary one but stops once the update's steps have taken this
+// long (a step can overrun it by one unit of work), keeping what it still owes
+// for the steps after it; steps that begin after that are ordinary ones. A new
+// 6,000-entry table stored in a module's local every frame finishes a cycle
+// every 18 frames with a 1 ms limit as without one (the heap at most 2 MiB).
+// With 2.1 MiB of short-lived tables a frame among 10,000 moving props, the
+// limit changed neither the heap (23 MiB at most) nor the longest frames much
+// (the 99th percentile of their main-thread CPU time 56 ms without it, 56-84
+// ms with it, in two runs). A game whose frames stutter when a step lands in a
 // busy one sets a small part of its frame (a few hundred microseconds),
-// together with setGcConstantDuration for the rest at the frame's end. What
-// it costs: a clock read at every unit of work of the limited steps, and the
-// debt a stopped step keeps, which the next ordinary step pays: an update
-// that goes on allocating after its time is used pays it within the update (a
-// 64 MiB string under a 1 ms limit: a step of 1 ms, then one of 5.7 ms), so
-// the limit bounds the steps that begin within its time, not all of an
-// update's collection. From 0 to 1000000 (one second); anything else is
-// logged and refused, the setting kept.
+// together with setGcConstantDuration for the rest at the frame's end. What it
+// costs: a clock read at every unit of work of the limited steps, and the debt
+// a stopped step keeps, which the next ordinary step pays: an update that goes
+// on allocating after its time is used pays it within the update (a 64 MiB
+// string under a 1 ms limit: a step of 1 ms, then one of 5.7 ms), so the limit
+// bounds the steps that begin within its time, not all of an update's
+// collection. From 0 to 1000000 (one second); anything else is logged and
+// refused, the setting kept.
 int KGESim::_setGcFrameMaxDuration ( lua_State* L ) {
 	KGE_LUA_SETUP_SINGLETON ( KGESim, "" )
 	SetGcDuration ( state, "setGcFrameMaxDuration", self->mGCFrameMaxDuration );

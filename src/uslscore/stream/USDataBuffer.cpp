@@ -202,14 +202,14 @@ void USDataBuffer::Salt ( u32 key ) {
 //----------------------------------------------------------------//
 // A save of a file (USFileStream::OpenSave) that reaches the disk before it
 // replaces the target. Two saves of one name at once each write a file of
-// their own; the later to finish is the one that stays.
-bool USDataBuffer::Save ( const char* filename ) {
+// their own; the later asked is the one that stays.
+bool USDataBuffer::Save ( const char* filename, ZLSaveTicket ticket ) {
 
 	if ( !filename ) return false;
 	USScopedLock lock ( this->mMutex );
 
 	USFileStream file;
-	if ( !file.OpenSave ( filename )) return false;
+	if ( !file.OpenSave ( filename, std::move ( ticket ))) return false;
 	u32 size = this->mBytes.Size ();
 	bool written = !size || file.WriteBytes ( this->mBytes.Data (), size ) == size;
 	return file.CloseSave ( written, true );

@@ -3,6 +3,7 @@
 
 #include "uslscore/util/USLeanArray.h"
 #include "uslscore/thread/USMutex.h"
+#include "zlcore/ZLSaveTicket.h"
 #include "zlcore/zl_types.h"
 
 class USStreamReader;
@@ -60,8 +61,11 @@ public:
 	void            Reserve             ( u32 size );
 	// Writes a file of its own beside the target and renames it over the
 	// target only once every byte is on the disk, so a failed save loses
-	// nothing and says why in a line (USFileStream::OpenSave).
-	bool            Save                ( const char* filename );
+	// nothing and says why in a line (USFileStream::OpenSave). True once the
+	// file holds the bytes, or a save of it asked later took their place
+	// first. The ticket is the save's place in the order of saves: taken
+	// now, unless it was asked before (ZLSaveTicket).
+	bool            Save                ( const char* filename, ZLSaveTicket ticket = ZLSaveTicket::Take ());
 	void            SetBytes            ( const void* bytes, u32 size );
 	void            Unlock              ();
 

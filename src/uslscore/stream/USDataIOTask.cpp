@@ -2,6 +2,8 @@
 #include "uslscore/stream/USDataBuffer.h"
 #include "uslscore/profile/USProfilerScope.h"
 
+#include <utility>
+
 //================================================================//
 // USDataIOTask
 //================================================================//
@@ -27,7 +29,13 @@ void USDataIOTask::Execute () {
 		this->mBuffer->Load ( this->mFilename.c_str ());
 	}
 	else if ( this->mState == SAVE ) {
-		this->mBuffer->Save ( this->mFilename.c_str ());
+		this->mBuffer->Save ( this->mFilename.c_str (), std::move ( this->mTicket ));
 	}
 	this->mState = IDLE;
+}
+
+//----------------------------------------------------------------//
+void USDataIOTask::SaveData ( const char* filename, USDataBuffer& buffer, ZLSaveTicket ticket ) {
+	this->mTicket = std::move ( ticket );
+	this->Begin ( filename, buffer, SAVE );
 }

@@ -2,6 +2,7 @@
 #define US_DATA_IO_TASK_H
 
 #include "uslscore/thread/USTask.h"
+#include "zlcore/ZLSaveTicket.h"
 
 #include <string>
 
@@ -27,6 +28,7 @@ private:
 
 	std::string     mFilename;
 	USDataBuffer*   mBuffer = nullptr;
+	ZLSaveTicket    mTicket;    // a save's place in the order of saves, taken when it was asked
 	u32             mState = IDLE;
 
 	void            Begin                   ( const char* filename, USDataBuffer& buffer, u32 state );
@@ -37,7 +39,7 @@ public:
 	void            Execute                 () override;
 	// Only an idle task starts; the others ignore the call.
 	void            LoadData                ( const char* filename, USDataBuffer& buffer ) { this->Begin ( filename, buffer, LOAD ); }
-	void            SaveData                ( const char* filename, USDataBuffer& buffer ) { this->Begin ( filename, buffer, SAVE ); }
+	void            SaveData                ( const char* filename, USDataBuffer& buffer, ZLSaveTicket ticket );
 };
 
 #endif

@@ -3,7 +3,10 @@
 #include "zlcore/ZLFileSystem.h"
 #include "zlcore/zl_file.h"
 
+#include <cerrno>
+#include <cstring>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -92,9 +95,12 @@ bool USFileStream::Open ( const char* filename, u32 mode ) {
 		return false;
 	}
 
+	// A folder that cannot be made is said as the file's cause, and so is a
+	// file that cannot be opened, in every mode.
 	bool creates = cmode [ 0 ] == 'w';
-	if ( creates && openMode.mAffirmPath ) {
-		if ( !USFileOps::AffirmPath ( USFileOps::GetPathPart ( filename ).c_str ())) return false;
+	if ( creates && openMode.mAffirmPath && !USFileOps::AffirmPath ( USFileOps::GetPathPart ( filename ).c_str ())) {
+		zl_refuse_write ( filename, strerror ( errno ));
+		return false;
 	}
 
 	// An existing file must be one the stream can measure and seek: a regular
@@ -117,10 +123,10 @@ bool USFileStream::OpenRead ( const char* filename ) {
 }
 
 //----------------------------------------------------------------//
-bool USFileStream::OpenSave ( const char* filename ) {
+bool USFileStream::OpenSave ( const char* filename, ZLSaveTicket ticket ) {
 
 	this->Close ();
-	if ( !this->mSave.Open ( filename )) return false;
+	if ( !this->mSave.Open ( filename, std::move ( ticket ))) return false;
 	this->mFile = this->mSave.GetFile ();
 	this->mCaps = ALL_CAPS;
 	return true;

@@ -46,8 +46,9 @@ public:
 	bool        OpenRead            ( const char* filename );
 	// Opens a save of a whole file: the stream writes, reads and seeks a new
 	// file that CloseSave puts in the target's place. Refused or failing, it
-	// answers false after the file layer's line.
-	bool        OpenSave            ( const char* filename );
+	// answers false after the file layer's line. The ticket is the save's
+	// place in the order of saves (ZLSaveFile::Open).
+	bool        OpenSave            ( const char* filename, ZLSaveTicket ticket = ZLSaveTicket::Take ());
 	bool        OpenWrite           ( const char* filename );
 
 	void        Flush               () override;

@@ -4,10 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
+#include <filesystem>
+#include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -55,7 +61,21 @@ protected:
 
 	// Runs the script and its frames; with patience, goes on a frame each
 	// millisecond until its check passes or ten seconds have gone by (the file
-	// thread works in real time, the frames don't).
+	// thread works in real time, the frames don't). No save may leave its
+	// temporary file behind.
+	// Whether the process writes a file that its permission bits keep from
+	// the owner (root with its capabilities does).
+	bool MayWriteEveryFile () {
+		std::string probe = mTemp.Path ( "probe.ro" );
+		EXPECT_TRUE ( mTemp.Write ( "probe.ro", "" ));
+		EXPECT_EQ ( chmod ( probe.c_str (), 0444 ), 0 );
+		int file = open ( probe.c_str (), O_WRONLY );
+		if ( file >= 0 ) close ( file );
+		unlink ( probe.c_str ());
+		return file >= 0;
+	}
+
+	//----------------------------------------------------------------//
 	void RunScript ( const std::string& name, bool patient ) {
 		SimTestHost host;
 		ASSERT_EQ ( AKUSetWorkingDirectory ( mTemp.Path ().c_str ()), 0 );
@@ -69,6 +89,9 @@ protected:
 		for ( const std::string& error : host.GetErrors ()) {
 			EXPECT_TRUE ( IsExpectedError ( error )) << error;
 		}
+		for ( const auto& entry : std::filesystem::recursive_directory_iterator ( mTemp.Path ())) {
+			EXPECT_EQ ( entry.path ().filename ().string ().find ( ".saving-" ), std::string::npos ) << "a save left " << entry.path ();
+		}
 	}
 };
 
@@ -80,6 +103,52 @@ TEST_P ( DataHostScript, PassesItsCheck ) {
 
 TEST_F ( DataHostTest, FileThreadLoadsAndSavesCallBackInLaterFrames ) {
 	RunScript ( "data_io", true );
+}
+
+TEST_F ( DataHostTest, TheLaterAskedSaveOfAFileStays ) {
+	RunScript ( "save_order", true );
+}
+
+// Every writer over a read-only file of the user's own keeps it and says why
+// in one line (read_only_targets.lua); so do streams opened to write a new
+// file there, or in a folder the user cannot write to, and the log file.
+// A process that may write every file skips it: ctest runs it as the test user
+// (kgecore.data.read_only_targets_as_test_user).
+TEST_F ( DataHostTest, AReadOnlyFileIsKeptByEveryWriter ) {
+	if ( MayWriteEveryFile ()) GTEST_SKIP () << "this process may write every file: ctest runs this as the test user";
+	std::vector < std::string > lines = {
+		"ZLFile: cannot write 'locked/new.bin': Permission denied",
+		"ZLFile: cannot write 'locked/sub/new.bin': Permission denied",
+	};
+	const char* const writers [] = { "save", "saveAsync", "writePNG", "copy", "serializeToFile", "exportToFile", "grid", "stream", "log" };
+	for ( const char* writer : writers ) {
+		const std::string name = std::string ( writer ) + ".ro";
+		ASSERT_TRUE ( mTemp.Write ( name, writer ));
+		ASSERT_EQ ( chmod ( mTemp.Path ( name ).c_str (), 0444 ), 0 );
+		lines.push_back ( "ZLFile: cannot write '" + name + "': Permission denied" );
+	}
+	ASSERT_EQ ( mkdir ( mTemp.Path ( "locked" ).c_str (), 0555 ), 0 );
+
+	::testing::internal::CaptureStdout ();
+	RunScript ( "read_only_targets", true );
+	std::istringstream printed ( ::testing::internal::GetCapturedStdout ());
+	std::vector < std::string > refusals;
+	for ( std::string line; std::getline ( printed, line ); ) {
+		if ( line.find ( "cannot" ) != std::string::npos ) refusals.push_back ( line );
+	}
+	std::sort ( lines.begin (), lines.end ());
+	std::sort ( refusals.begin (), refusals.end ());
+	EXPECT_EQ ( refusals, lines );
+
+	for ( const char* writer : writers ) {
+		const std::string name = std::string ( writer ) + ".ro";
+		EXPECT_EQ ( mTemp.Read ( name ), writer ) << name;
+		struct stat status;
+		ASSERT_EQ ( stat ( mTemp.Path ( name ).c_str (), &status ), 0 );
+		EXPECT_EQ ( status.st_mode & 07777, 0444u ) << name;
+	}
+	EXPECT_FALSE ( mTemp.Exists ( "locked/new.bin" ));
+	EXPECT_FALSE ( mTemp.Exists ( "locked/sub" ));
 }
 
 INSTANTIATE_TEST_SUITE_P ( Scripts, DataHostScript, ::testing::Values (

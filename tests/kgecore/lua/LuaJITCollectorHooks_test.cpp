@@ -439,6 +439,46 @@ TEST_F ( LuaJITCollectorHooksTest, AChurnIntoAClosedUpvalueFinishesCycles ) {
 }
 
 //----------------------------------------------------------------//
+// The same churn beside a live heap, with collectgarbage ( "step", n ) at
+// each frame's end, a game's idiom: the step owes what the frame allocated
+// past the threshold besides its n KB, so the cycles keep pace, compiler on
+// and off. Forgotten, that left steps owing n KB each, whose work was the
+// large table alone: no cycle ended and the heap grew by the churn's table
+// every frame.
+TEST_F ( LuaJITCollectorHooksTest, AnExplicitStepAtEachFrameEndKeepsPace ) {
+
+	for ( const char* compiler : { "jit.on ()", "jit.off ()" }) {
+		for ( int kilobytes : { 0, 1, 10 }) {
+			SCOPED_TRACE ( std::string ( compiler ) + " step " + std::to_string ( kilobytes ));
+			TearDown ();
+			SetUp ();
+			Run (( std::string ( compiler ) + "\n" + CHURN_LIVE_HEAP + CLOSED_UPVALUE_CHURN +
+				"for frame = 1, 3000 do churnFrame () collectgarbage ( 'step', " + std::to_string ( kilobytes ) + " ) end" ).c_str ());
+			ChurnFigures figures = ReadChurnFigures ( mL );
+			EXPECT_GE ( figures.mCycles, 10 );
+			EXPECT_LT ( figures.mHeapPeakKiB, 4 * figures.mLiveAndGarbageKiB );
+		}
+	}
+}
+
+//----------------------------------------------------------------//
+// An explicit step in budget mode, as the engine's at a frame's end, owes
+// its 10 KB alone whatever was allocated past the threshold: the budget
+// bounds its work, and a megabyte owed beside it would be paid a unit at a
+// time, a thousand steps, after the budget is used up.
+TEST_F ( LuaJITCollectorHooksTest, ABudgetStepOwesItsKilobytesAlone ) {
+
+	MakeGarbage ();
+	lua_gc ( mL, LUA_GCSTEP, 0 );
+	std::string megabyte ( 1 << 20, 'x' );
+	lua_pushlstring ( mL, megabyte.data (), megabyte.size ());
+	mHooks->budget = Budget;
+	lua_gc ( mL, LUA_GCSTEP, 10 );
+	EXPECT_LE ( sLog.mBudget, 12 ) << "a step and a budget check for each of its kilobytes, and one more";
+	lua_pop ( mL, 1 );
+}
+
+//----------------------------------------------------------------//
 // A frame's collector time, counted in time checks: the time hooks answer
 // 1 while some is left, and beginFrame () gives a new frame its time.
 int sFrameChecksLeft = 0;

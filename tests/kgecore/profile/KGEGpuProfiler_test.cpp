@@ -310,22 +310,37 @@ TEST_F ( KGEGpuProfilerTest, ACaptureFileThatCannotBeCreatedIsLoggedAndSkipped )
 }
 
 //----------------------------------------------------------------//
-// On a full disk a capture leaves no file, cut or empty, and says why.
-TEST_F ( KGEGpuProfilerTest, ACaptureOnAFullDiskLeavesNoFileAndSaysWhy ) {
+// On a full or a read-only disk a capture leaves no file, cut or empty, and
+// says why: the full disk when the capture is written, the read-only one when
+// its name cannot be taken.
+TEST_F ( KGEGpuProfilerTest, ACaptureOnAFullOrReadOnlyDiskLeavesNoFileAndSaysWhy ) {
 
-	SmallDisk disk ( mTemp.Path ( "full" ));
-	if ( !disk.IsMounted ()) GTEST_SKIP () << "no tmpfs can be mounted here (it takes root)";
-	disk.Fill ();
-	ASSERT_EQ ( zl_chdir ( mTemp.Path ( "full" ).c_str ()), 0 );
+	SmallDisk full ( mTemp.Path ( "full" ));
+	SmallDisk readOnly ( mTemp.Path ( "ro" ));
+	if ( !full.IsMounted () || !readOnly.IsMounted ()) GTEST_SKIP () << "no tmpfs can be mounted here (it takes root)";
+	full.Fill ();
+	ASSERT_TRUE ( readOnly.MakeReadOnly ());
 
-	mProfiler.RequestCapture ( true );
-	this->NestedFrame ();
-	testing::internal::CaptureStdout ();
-	for ( int i = 0; i < 3; ++i ) this->Frame ();
-	std::string output = testing::internal::GetCapturedStdout ();
-	EXPECT_EQ ( output.rfind ( "ZLFile: cannot write 'GpuCapture_", 0 ), 0u ) << output;
-	EXPECT_NE ( output.find ( ".pig': No space left on device\n" ), std::string::npos ) << output;
-	EXPECT_EQ ( FilesIn ( mTemp.Path ( "full" )), std::vector < std::string > { "filler" });
+	const struct {
+		const char*     mFolder;
+		const char*     mLineStart;
+		const char*     mLineEnd;
+		std::vector < std::string > mLeft;
+	} cases [] = {
+		{ "full", "ZLFile: cannot write 'GpuCapture_", ".pig': No space left on device\n", { "filler" }},
+		{ "ro", "KGEGpuProfiler: cannot create the capture file 'GpuCapture_", ".pig': Read-only file system\n", {}},
+	};
+	for ( const auto& c : cases ) {
+		ASSERT_EQ ( zl_chdir ( mTemp.Path ( c.mFolder ).c_str ()), 0 );
+		mProfiler.RequestCapture ( true );
+		this->NestedFrame ();
+		testing::internal::CaptureStdout ();
+		for ( int i = 0; i < 3; ++i ) this->Frame ();
+		std::string output = testing::internal::GetCapturedStdout ();
+		EXPECT_EQ ( output.rfind ( c.mLineStart, 0 ), 0u ) << output;
+		EXPECT_EQ ( output.find ( c.mLineEnd ), output.size () - strlen ( c.mLineEnd )) << output;
+		EXPECT_EQ ( FilesIn ( mTemp.Path ( c.mFolder )), c.mLeft ) << c.mFolder;
+	}
 }
 
 //----------------------------------------------------------------//

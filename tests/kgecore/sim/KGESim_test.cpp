@@ -275,6 +275,38 @@ TEST_F ( KGESimTest, AClosedUpvalueChurnInTheFrameLoopFinishesCycles ) {
 }
 
 //----------------------------------------------------------------//
+// The same churn beside a live heap, its coroutine ending each frame with
+// collectgarbage ( "step", n ), a game's idiom: cycles finish and the heap
+// stays bounded, compiler on and off, with the collector's settings at their
+// defaults and with the engine's collection at each frame's end besides (the
+// clock moving a microsecond at every read).
+TEST_F ( KGESimTest, AnExplicitStepAtEachFrameEndInTheFrameLoopKeepsPace ) {
+
+	for ( const char* settings : { "", "KGESim.setGcConstantDuration ( 1000 )\n" }) {
+		for ( int compiler : { LUAJIT_MODE_ON, LUAJIT_MODE_OFF }) {
+			for ( int kilobytes : { 0, 1, 10 }) {
+				SCOPED_TRACE ( std::string ( compiler == LUAJIT_MODE_ON ? "compiler on, " : "compiler off, " ) + "step " +
+					std::to_string ( kilobytes ) + " " + settings );
+				TearDown ();
+				SetUp ();
+				TestClock::TicksPerRead () = TestClock::TICKS_PER_MICROSECOND;
+				luaJIT_setmode ( mState, 0, LUAJIT_MODE_ENGINE | compiler );
+				Script ( std::string ( settings ) + CHURN_LIVE_HEAP + CLOSED_UPVALUE_CHURN +
+					"KGECoroutine.new ():run ( function () while true do churnFrame () collectgarbage ( 'step', " +
+					std::to_string ( kilobytes ) + " ) coroutine.yield () end end )" );
+				for ( int frame = 0; frame < 3000; ++frame ) {
+					Frame ( 1.0 );
+				}
+				ChurnFigures figures = ReadChurnFigures ( mState );
+				EXPECT_GE ( figures.mCycles, 10 );
+				EXPECT_LT ( figures.mHeapPeakKiB, 4 * figures.mLiveAndGarbageKiB );
+				EXPECT_EQ ( ReportedErrors (), "" );
+			}
+		}
+	}
+}
+
+//----------------------------------------------------------------//
 // A coroutine whose cycles end with the threshold below the heap (a pause of
 // 0, finalizers allocating as a cycle ends), 1,000 allocations a frame: it
 // finishes with fewer cycles than one per 100 allocations, compiler on and

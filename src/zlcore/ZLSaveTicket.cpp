@@ -1,0 +1,125 @@
+#include "zlcore/ZLSaveTicket.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <iterator>
+#include <map>
+#include <mutex>
+#include <set>
+
+namespace {
+
+//================================================================//
+// SaveOrder
+//================================================================//
+// The process's tickets: those held, and for each target the latest that
+// landed there while an earlier one was held. An entry no held ticket is
+// older than can supersede nothing and goes, so the table stays as small as
+// the saves in flight.
+struct SaveOrder {
+	std::mutex                      mMutex;
+	u64                             mLastTaken = 0;
+	std::set < u64 >                mHeld;
+	std::map < std::string, u64 >   mLanded;
+
+	//----------------------------------------------------------------//
+	bool IsSuperseded ( u64 number, const std::string& target ) const {
+		auto landed = this->mLanded.find ( target );
+		return ( landed != this->mLanded.end ()) && ( landed->second > number );
+	}
+
+	//----------------------------------------------------------------//
+	void Prune () {
+		u64 oldestHeld = this->mHeld.empty () ? UINT64_MAX : *this->mHeld.begin ();
+		for ( auto landed = this->mLanded.begin (); landed != this->mLanded.end (); ) {
+			landed = landed->second < oldestHeld ? this->mLanded.erase ( landed ) : std::next ( landed );
+		}
+	}
+
+	//----------------------------------------------------------------//
+	u64 Take () {
+		std::lock_guard < std::mutex > lock ( this->mMutex );
+		u64 number = ++this->mLastTaken;
+		this->mHeld.insert ( number );
+		return number;
+	}
+
+	//----------------------------------------------------------------//
+	void Release ( u64 number ) {
+		std::lock_guard < std::mutex > lock ( this->mMutex );
+		this->mHeld.erase ( number );
+		this->Prune ();
+	}
+};
+
+//----------------------------------------------------------------//
+// Never destroyed: tickets may be given back by objects the process ends
+// after its statics.
+SaveOrder& Order () {
+	static SaveOrder* order = new SaveOrder ();
+	return *order;
+}
+
+} // namespace
+
+//================================================================//
+// ZLSaveTicket
+//================================================================//
+
+//----------------------------------------------------------------//
+bool ZLSaveTicket::IsSuperseded ( const std::string& target ) const {
+	SaveOrder& order = Order ();
+	std::lock_guard < std::mutex > lock ( order.mMutex );
+	return this->mNumber && order.IsSuperseded ( this->mNumber, target );
+}
+
+//----------------------------------------------------------------//
+// The test and the rename are one step for every save of the process.
+bool ZLSaveTicket::Land ( const std::string& file, const std::string& target, bool& superseded ) {
+
+	SaveOrder& order = Order ();
+	std::lock_guard < std::mutex > lock ( order.mMutex );
+	superseded = this->mNumber && order.IsSuperseded ( this->mNumber, target );
+	if ( superseded ) return true;
+	if ( rename ( file.c_str (), target.c_str ()) != 0 ) return false;
+	if ( this->mNumber ) {
+		order.mLanded [ target ] = this->mNumber;
+	}
+	return true;
+}
+
+//----------------------------------------------------------------//
+void ZLSaveTicket::Release () {
+	if ( this->mNumber ) {
+		Order ().Release ( this->mNumber );
+	}
+	this->mNumber = 0;
+}
+
+//----------------------------------------------------------------//
+ZLSaveTicket ZLSaveTicket::Take () {
+	ZLSaveTicket ticket;
+	ticket.mNumber = Order ().Take ();
+	return ticket;
+}
+
+//----------------------------------------------------------------//
+ZLSaveTicket::ZLSaveTicket ( ZLSaveTicket&& other ) :
+	mNumber ( other.mNumber ) {
+	other.mNumber = 0;
+}
+
+//----------------------------------------------------------------//
+ZLSaveTicket& ZLSaveTicket::operator = ( ZLSaveTicket&& other ) {
+	if ( this != &other ) {
+		this->Release ();
+		this->mNumber = other.mNumber;
+		other.mNumber = 0;
+	}
+	return *this;
+}
+
+//----------------------------------------------------------------//
+ZLSaveTicket::~ZLSaveTicket () {
+	this->Release ();
+}
