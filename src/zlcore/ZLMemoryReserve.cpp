@@ -18,6 +18,7 @@ void GiveToHeap ( void* block ) {
 // Constant-initialised: the allocators may say memory ran out before static
 // constructors run.
 std::atomic < void* >   sBlock { nullptr };
+std::atomic < void* >   sEndBlock { nullptr };
 std::atomic < bool >    sRanOut { false };
 size_t                  sBytes = 0;         // 0: no reserve installed
 size_t                  sHeadroom = 0;
@@ -25,24 +26,29 @@ ZLMemoryReserve::TakeFunc sTake = TakeFromHeap;
 ZLMemoryReserve::GiveFunc sGive = GiveToHeap;
 
 //----------------------------------------------------------------//
-// Written through, so that the block holds pages and not only addresses: a
+// Written through, so that a block holds pages and not only addresses: a
 // limit on resident memory gets room back as well as one on address space.
-void* TakeBlock () {
-	void* block = sTake ( sBytes );
+void* TakeBlock ( size_t bytes ) {
+	void* block = sTake ( bytes );
 	if ( block ) {
-		memset ( block, 0, sBytes );
+		memset ( block, 0, bytes );
 	}
 	return block;
 }
 
 //----------------------------------------------------------------//
 // Whether there was a block to give back.
-bool GiveBlockBack () {
-	sRanOut.store ( true );
-	void* block = sBlock.exchange ( nullptr );
+bool GiveBack ( std::atomic < void* >& held ) {
+	void* block = held.exchange ( nullptr );
 	if ( !block ) return false;
 	sGive ( block );
 	return true;
+}
+
+//----------------------------------------------------------------//
+bool GiveBlockBack () {
+	sRanOut.store ( true );
+	return GiveBack ( sBlock );
 }
 
 //----------------------------------------------------------------//
@@ -66,7 +72,7 @@ bool ZLMemoryReserve::HasRunOut () {
 }
 
 //----------------------------------------------------------------//
-bool ZLMemoryReserve::Install ( size_t bytes, size_t headroom, TakeFunc take, GiveFunc give ) {
+bool ZLMemoryReserve::Install ( size_t bytes, size_t endBytes, size_t headroom, TakeFunc take, GiveFunc give ) {
 
 	Uninstall ();
 	sTake = take ? take : TakeFromHeap;
@@ -74,12 +80,12 @@ bool ZLMemoryReserve::Install ( size_t bytes, size_t headroom, TakeFunc take, Gi
 	sBytes = bytes;
 	sHeadroom = headroom;
 
-	void* block = bytes ? TakeBlock () : nullptr;
-	if ( !block ) {
-		sBytes = 0;
+	sBlock.store ( bytes ? TakeBlock ( bytes ) : nullptr );
+	sEndBlock.store ( endBytes ? TakeBlock ( endBytes ) : nullptr );
+	if ( !sBlock.load () || ( endBytes && !sEndBlock.load ())) {
+		Uninstall ();
 		return false;
 	}
-	sBlock.store ( block );
 	return true;
 }
 
@@ -109,7 +115,7 @@ bool ZLMemoryReserve::TakeBack () {
 		return true;
 	}
 
-	void* block = TakeBlock ();
+	void* block = TakeBlock ( sBytes );
 	if ( !block ) return false;
 	if ( !HasHeadroom ()) {
 		sGive ( block );
@@ -124,11 +130,14 @@ bool ZLMemoryReserve::TakeBack () {
 }
 
 //----------------------------------------------------------------//
+void ZLMemoryReserve::GiveEndBack () {
+	GiveBack ( sEndBlock );
+}
+
+//----------------------------------------------------------------//
 void ZLMemoryReserve::Uninstall () {
-	void* block = sBlock.exchange ( nullptr );
-	if ( block ) {
-		sGive ( block );
-	}
+	GiveBack ( sBlock );
+	GiveBack ( sEndBlock );
 	sRanOut.store ( false );
 	sBytes = 0;
 	sHeadroom = 0;

@@ -5,6 +5,8 @@
 -- held, the engine ends the game. The window's title is TITLE, which a key
 -- is sent to.
 KGESim.openWindow ( TITLE, 64, 48 )
+-- frames at a fast pace: the run waits for frames, not for time
+KGESim.setStep ( 1 / 500 )
 
 local leaking = false
 

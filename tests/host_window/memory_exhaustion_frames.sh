@@ -57,7 +57,7 @@ for compiler in off on; do
 		IFS='|' read -r place named alsoNamed <<< "$entry"
 		for mode in dropped held; do
 			run="$place $mode, compiler $compiler"
-			title="memory $place $mode $compiler"
+			title="memory $place $mode $compiler $$"      # one of its kind on the display
 			rm -f ready
 			( ulimit -v "$limit"; exec timeout 60 "$program" \
 				-s "jit.$compiler () PLACE = '$place' MODE = '$mode' TITLE = '$title'" "$script" ) > out.txt 2> err.txt &

@@ -36,6 +36,7 @@ struct LimitedHeap {
 };
 
 const size_t RESERVE = 1000;
+const size_t END = 500;
 const size_t HEADROOM = 3000;
 
 class ZLMemoryReserveTest : public ::testing::Test {
@@ -43,8 +44,8 @@ protected:
 
 	void SetUp () override {
 		LimitedHeap::Used () = 0;
-		LimitedHeap::Limit () = RESERVE + HEADROOM;
-		ASSERT_TRUE ( ZLMemoryReserve::Install ( RESERVE, HEADROOM, LimitedHeap::Take, LimitedHeap::Give ));
+		LimitedHeap::Limit () = RESERVE + END + HEADROOM;
+		ASSERT_TRUE ( ZLMemoryReserve::Install ( RESERVE, END, HEADROOM, LimitedHeap::Take, LimitedHeap::Give ));
 	}
 
 	void TearDown () override {
@@ -54,9 +55,10 @@ protected:
 };
 
 //----------------------------------------------------------------//
-// Memory running out gives the block back; once the garbage is collected the
-// block is taken back only with the headroom free beside it. Without that
-// room memory stays run out and the block given back, until room comes.
+// Memory running out gives the first block back; once the garbage is
+// collected it is taken back only with the headroom free beside it. Without
+// that room memory stays run out and the block given back, until room comes.
+// The block kept for the end stays held all along.
 TEST_F ( ZLMemoryReserveTest, TheBlockComesBackOnlyWithTheHeadroomFree ) {
 
 	struct Case {
@@ -78,18 +80,34 @@ TEST_F ( ZLMemoryReserveTest, TheBlockComesBackOnlyWithTheHeadroomFree ) {
 		ZLMemoryReserve::RanOut ();
 		EXPECT_TRUE ( ZLMemoryReserve::HasRunOut ());
 		EXPECT_FALSE ( ZLMemoryReserve::IsHeld ());
-		EXPECT_EQ ( LimitedHeap::Used (), 0u );
+		EXPECT_EQ ( LimitedHeap::Used (), END );
 
 		void* others = c.mTakenMeanwhile ? LimitedHeap::Take ( c.mTakenMeanwhile ) : nullptr;
 		EXPECT_EQ ( ZLMemoryReserve::TakeBack (), c.mTakenBack );
 		EXPECT_EQ ( ZLMemoryReserve::HasRunOut (), !c.mTakenBack );
 		EXPECT_EQ ( ZLMemoryReserve::IsHeld (), c.mTakenBack );
-		EXPECT_EQ ( LimitedHeap::Used (), c.mTakenMeanwhile + ( c.mTakenBack ? RESERVE : 0 ));
+		EXPECT_EQ ( LimitedHeap::Used (), END + c.mTakenMeanwhile + ( c.mTakenBack ? RESERVE : 0 ));
 		if ( others ) {
 			LimitedHeap::Give ( others );
 			EXPECT_TRUE ( ZLMemoryReserve::TakeBack ()) << "room came";
 		}
 	}
+}
+
+//----------------------------------------------------------------//
+// The block kept for the end goes only when the program cannot go on,
+// whatever took the room of the first one meanwhile.
+TEST_F ( ZLMemoryReserveTest, TheEndBlockGoesOnlyAtTheEnd ) {
+
+	ZLMemoryReserve::RanOut ();
+	void* others = LimitedHeap::Take ( RESERVE + HEADROOM );
+	ASSERT_NE ( others, nullptr );
+	EXPECT_FALSE ( ZLMemoryReserve::TakeBack ());
+	EXPECT_EQ ( LimitedHeap::Used (), END + RESERVE + HEADROOM );
+
+	ZLMemoryReserve::GiveEndBack ();
+	EXPECT_EQ ( LimitedHeap::Used (), RESERVE + HEADROOM );
+	LimitedHeap::Give ( others );
 }
 
 //----------------------------------------------------------------//
@@ -132,10 +150,10 @@ TEST_F ( ZLMemoryReserveTest, OperatorNewTriesAgainWithTheBlockGivenBack ) {
 	} handler;
 
 	if ( refusable ) {
+		// called by name: a new-expression's block may be left out
 		FailingHeap refusing ( 12347 );
-		char* made = new char [ 12347 ];
+		::operator delete ( ::operator new ( 12347 ));
 		EXPECT_TRUE ( refusing.Failed ());
-		delete [] made;
 		EXPECT_TRUE ( ZLMemoryReserve::HasRunOut ());
 		EXPECT_FALSE ( ZLMemoryReserve::IsHeld ());
 		EXPECT_TRUE ( ZLMemoryReserve::TakeBack ());

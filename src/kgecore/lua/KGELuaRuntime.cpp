@@ -608,6 +608,7 @@ bool KGELuaRuntime::RecoverMemory ( SafePoint point, lua_State* L ) {
 	if ( ZLMemoryReserve::TakeBack () || point == AFTER_CALL ) return true;
 
 	this->mOutOfMemory = true;
+	ZLMemoryReserve::GiveEndBack ();
 	try {
 		KGELogMgr::Print ( "%s", OUT_OF_MEMORY_LINE );
 	}

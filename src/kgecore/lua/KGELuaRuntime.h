@@ -105,10 +105,11 @@ public:
 	// finalizer's error) that waits for the next call. When the reserve
 	// cannot be taken back at a frame point the game cannot go on: after a
 	// call, the engine may still hold what the frame let go (nodes waiting
-	// for their update). Then that is said once, in the line below, every
-	// later call answers false, and no script runs any more (DebugCall and
-	// the coroutines' updates call nothing): the window system and the end
-	// need what memory is left.
+	// for their update). Then the reserve's block kept for the end is given
+	// back, that is said once, in the line below, every later call answers
+	// false, and no script runs any more (DebugCall and the coroutines'
+	// updates call nothing): the window system and the end need what memory
+	// is left.
 	enum SafePoint {
 		AFTER_CALL,
 		FRAME_POINT,

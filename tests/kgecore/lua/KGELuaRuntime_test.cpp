@@ -186,7 +186,7 @@ protected:
 		mRuntime->Open ();
 		mRuntime->RegisterLuaRuntimeTable ( "kge" );
 		mState = mRuntime->GetMainState ();
-		ASSERT_TRUE ( ZLMemoryReserve::Install ( RESERVE, HEADROOM, zl_malloc, zl_free ));
+		ASSERT_TRUE ( ZLMemoryReserve::Install ( RESERVE, RESERVE, HEADROOM, zl_malloc, zl_free ));
 	}
 
 	u32 EndLines () {
