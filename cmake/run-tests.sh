@@ -32,17 +32,20 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 
 # The scalar forms of the math lanes, which targets without SSE2 build: the
 # tests of the lanes and of the code using them (the device's batches, the
-# partition and the props, the layers' frames, the Lua number reads).
+# partition and the props, the layers' frames, the Lua number reads). This is
+# the run's build without a sanitizer, so the host's programs are built here
+# too for the cases of memory running out under a limit of address space,
+# which a sanitizer's shadow memory does not fit under (with the display).
 nosimd="$root/build-nosimd"
 cmake -S "$root" -B "$nosimd" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKGE_NO_SIMD=ON -DKGE_WARNINGS_AS_ERRORS=ON \
   -DKGE_BUILD_BENCH=OFF
 scalar_tests=(uslscore_math_tests QNEffects_math_tests kgecore_lua_tests kgecore_gfx_tests kgecore_scene_tests
               kgecore_scene_window_tests)
-cmake --build "$nosimd" --parallel --target "${scalar_tests[@]}"
-# Only these programs are built (their tests are the ones named in capitals;
-# the others stand as *_NOT_BUILT, and the host's programs are not built).
+cmake --build "$nosimd" --parallel --target "${scalar_tests[@]}" kavogame kavogame_dev press_key
+# Only these programs are built (their tests are the ones named in capitals
+# and the host's memory cases; the others stand as *_NOT_BUILT).
 (cd "$nosimd" && ctest --output-on-failure --parallel "$(nproc)" --timeout 300 \
-  -R '^[A-Z]' -E '_NOT_BUILT$')
+  -R '^[A-Z]|^host\.[a-z_]+\.memory_exhaustion' -E '_NOT_BUILT$')
 
 # Threads under ThreadSanitizer (build-tsan/, KGE_TSAN, optimised as -O1 -g):
 # the programs testing the thread pool, the effects and the game natives (and

@@ -24,6 +24,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 namespace {
 
@@ -110,12 +111,20 @@ void ReportUnknownOption ( const char* arg ) {
 #ifdef KGE_DEV_BUILD
 //----------------------------------------------------------------//
 // The debugger prints nothing itself, so with no front end to hear them script
-// errors are also printed as the release build prints them.
+// errors are also printed as the release build prints them. A debugger that
+// finds no memory for its message lets that be known only when nothing was
+// printed: the engine then prints the message itself.
 void OnScriptError ( const char* message, lua_State* L, int level ) {
-	if ( !ScriptDebuggerHasConnection ()) {
+	bool printed = !ScriptDebuggerHasConnection ();
+	if ( printed ) {
 		AKUDefaultErrorTraceback ( message, L, level );
 	}
-	ScriptDebuggerOnError ( message, L, level );
+	try {
+		ScriptDebuggerOnError ( message, L, level );
+	}
+	catch ( const std::bad_alloc& ) {
+		if ( !printed ) throw;
+	}
 }
 
 //----------------------------------------------------------------//
@@ -160,13 +169,14 @@ void ReportNothingToRun () {
 
 //----------------------------------------------------------------//
 // Options are compared whole and case-sensitively. Answers whether "--debug"
-// started the debugger (never in the release build).
+// started the debugger (never in the release build). Nothing more runs once
+// memory ran out for good.
 bool RunArguments ( int argc, char** argv, const char*& lastScript ) {
 
 	bool debuggerStarted = false;
 	lastScript = nullptr;
 
-	for ( int i = 1; i < argc; ++i ) {
+	for ( int i = 1; i < argc && HostGameGoesOn (); ++i ) {
 
 		const char* arg = argv [ i ];
 		const char* value = TakeValue ( argc, argv, i );
@@ -273,6 +283,7 @@ void HostRunCommandLine ( int argc, char** argv ) {
 
 	const char* lastScript = nullptr;
 	bool debuggerStarted = RunArguments ( argc, argv, lastScript );
+	if ( !HostGameGoesOn ()) return;
 	#ifdef KGE_DEV_BUILD
 		if ( !debuggerStarted ) {
 			StartDebugger ( nullptr );
@@ -322,7 +333,7 @@ int HostMain ( int argc, char** argv ) {
 	#endif
 	HostRunCommandLine ( argc, argv );
 
-	if ( HostIsWindowOpened ()) {
+	if ( HostGameGoesOn () && HostIsWindowOpened ()) {
 		glutTimerFunc ( 0, HostOnFrame, 0 );
 		glutMainLoop ();
 	}
@@ -330,7 +341,7 @@ int HostMain ( int argc, char** argv ) {
 	#ifdef KGE_DEV_BUILD
 		ScriptDebuggerShutdown ();
 	#endif
-	return 0;
+	return HostIsOutOfMemory () ? HOST_OUT_OF_MEMORY_STATUS : 0;
 }
 
 //----------------------------------------------------------------//

@@ -43,6 +43,7 @@ int     sSavedHeight = 1;
 int     sRestoreAttempts = 0;     // reshapes left to force the saved size after full screen
 bool    sGameMode = false;
 int     sLastModifiers = 0;
+bool    sOutOfMemory = false;
 
 int     ( *sModifierSource )() = glutGetModifiers;
 
@@ -120,6 +121,26 @@ void HostExitFullscreen () {
 }
 
 //----------------------------------------------------------------//
+bool HostGameGoesOn () {
+
+	if ( sOutOfMemory ) return false;
+	if ( AKURecoverMemory ()) return true;
+
+	sOutOfMemory = true;
+	if ( sWindowOpened ) {
+		sWindowOpened = false;
+		glutDestroyWindow ( sWindowID );
+		glutLeaveMainLoop ();
+	}
+	return false;
+}
+
+//----------------------------------------------------------------//
+bool HostIsOutOfMemory () {
+	return sOutOfMemory;
+}
+
+//----------------------------------------------------------------//
 bool HostIsWindowOpened () {
 	return sWindowOpened;
 }
@@ -183,8 +204,9 @@ void HostShowCursor ( bool visible ) {
 
 //----------------------------------------------------------------//
 void HostOnDisplay () {
-	if ( HostIsHeldByDebugger ()) return;
+	if ( HostIsHeldByDebugger () || !HostGameGoesOn ()) return;
 	AKURender ();
+	if ( !HostGameGoesOn ()) return;
 	glutSwapBuffers ();
 }
 
@@ -202,6 +224,7 @@ void HostOnFrame ( int value ) {
 	#endif
 
 	AKUUpdate ();
+	if ( !HostGameGoesOn ()) return;
 	AKUFmodDesignerUpdate (( float )step );
 	if ( HostIsLiveReloadOn ()) {
 		FolderWatcherPoll ();

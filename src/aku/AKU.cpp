@@ -133,17 +133,13 @@ void RegisterLuaJitModules () {
 
 //----------------------------------------------------------------//
 // A compiled chunk runs under the engine's error report; a compile error is
-// reported instead. LuaJIT collects nothing when an allocation fails, so a
-// chunk that ran out of memory has its garbage collected here, where no step
-// runs, before what runs next needs the room.
+// reported instead. Memory having run out in either, the garbage is
+// collected before what runs next needs the room.
 bool RunLoaded ( KGELuaState& state, int status ) {
-	if ( state.ReportError ( nullptr, status )) return false;
-	status = state.CallChunk ( 0, 0 );
-	if ( status == LUA_ERRMEM ) {
-		state.RunProtected ( "AKU: collecting after a script out of memory", []( lua_State* L ) {
-			lua_gc ( L, LUA_GCCOLLECT, 0 );
-		});
+	if ( !state.ReportError ( nullptr, status )) {
+		status = state.CallChunk ( 0, 0 );
 	}
+	AKURecoverMemory ();
 	return status == 0;
 }
 
@@ -381,6 +377,12 @@ void AKURunString ( const char* script ) {
 	KGELuaStateGuard state ( AKUGetLuaState ());
 	if ( state.IsNull () || !script ) return;
 	RunLoaded ( state, luaL_loadstring ( state, script ));
+}
+
+//----------------------------------------------------------------//
+bool AKURecoverMemory () {
+	KGELuaRuntime* runtime = KGEGlobals::Find < KGELuaRuntime >();
+	return !runtime || runtime->RecoverMemory ( KGELuaRuntime::FRAME_POINT );
 }
 
 //================================================================//

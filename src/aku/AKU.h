@@ -69,6 +69,12 @@ lua_State*      AKUGetLuaState                  ();
 void            AKURunData                      ( const void* data, size_t size );
 bool            AKURunScript                    ( const char* filename );
 void            AKURunString                    ( const char* script );
+// The frame points, where the frame's work is done and the engine's code and
+// the window system are about to run: memory having run out since the last
+// call (a script, an engine object), the garbage is collected and the memory
+// reserve taken back. False once the game cannot go on, which the engine
+// says in a line of its own.
+bool            AKURecoverMemory                ();
 
 //================================================================//
 // simulation and screen

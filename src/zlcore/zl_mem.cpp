@@ -154,10 +154,34 @@ void* zl_tlsf_get_handle ( ZLTlsfPool* pool ) {
 
 namespace {
 
-void* AllocOrThrow ( size_t size ) {
-	void* ptr = zl_malloc ( size ? size : 1 );
-	if ( !ptr ) throw std::bad_alloc ();
-	return ptr;
+// As the standard's operator new does: while no block is found the
+// new-handler is called, which may make room or throw; without one,
+// std::bad_alloc is thrown.
+template < typename ALLOC >
+void* AllocOrThrow ( ALLOC alloc ) {
+	for ( ;; ) {
+		void* ptr = alloc ();
+		if ( ptr ) return ptr;
+		std::new_handler handler = std::get_new_handler ();
+		if ( !handler ) throw std::bad_alloc ();
+		handler ();
+	}
+}
+
+// The nothrow forms call the new-handler too, and answer null where the
+// others throw.
+template < typename ALLOC >
+void* AllocOrNull ( ALLOC alloc ) {
+	try {
+		return AllocOrThrow ( alloc );
+	}
+	catch ( const std::bad_alloc& ) {
+		return nullptr;
+	}
+}
+
+void* Alloc ( size_t size ) {
+	return zl_malloc ( size ? size : 1 );
 }
 
 // Over-aligned blocks keep the start of the underlying allocation in the word
@@ -178,18 +202,12 @@ void FreeAligned ( void* ptr ) {
 	if ( ptr ) zl_free ( reinterpret_cast < void** >( ptr )[ -1 ]);
 }
 
-void* AllocAlignedOrThrow ( size_t size, std::align_val_t align ) {
-	void* ptr = AllocAligned ( size, align );
-	if ( !ptr ) throw std::bad_alloc ();
-	return ptr;
-}
-
 } // namespace
 
-void* operator new ( size_t size ) { return AllocOrThrow ( size ); }
-void* operator new[] ( size_t size ) { return AllocOrThrow ( size ); }
-void* operator new ( size_t size, const std::nothrow_t& ) noexcept { return zl_malloc ( size ? size : 1 ); }
-void* operator new[] ( size_t size, const std::nothrow_t& ) noexcept { return zl_malloc ( size ? size : 1 ); }
+void* operator new ( size_t size ) { return AllocOrThrow ([ size ] { return Alloc ( size ); }); }
+void* operator new[] ( size_t size ) { return AllocOrThrow ([ size ] { return Alloc ( size ); }); }
+void* operator new ( size_t size, const std::nothrow_t& ) noexcept { return AllocOrNull ([ size ] { return Alloc ( size ); }); }
+void* operator new[] ( size_t size, const std::nothrow_t& ) noexcept { return AllocOrNull ([ size ] { return Alloc ( size ); }); }
 
 void operator delete ( void* ptr ) noexcept { zl_free ( ptr ); }
 void operator delete[] ( void* ptr ) noexcept { zl_free ( ptr ); }
@@ -198,10 +216,10 @@ void operator delete[] ( void* ptr, size_t ) noexcept { zl_free ( ptr ); }
 void operator delete ( void* ptr, const std::nothrow_t& ) noexcept { zl_free ( ptr ); }
 void operator delete[] ( void* ptr, const std::nothrow_t& ) noexcept { zl_free ( ptr ); }
 
-void* operator new ( size_t size, std::align_val_t align ) { return AllocAlignedOrThrow ( size, align ); }
-void* operator new[] ( size_t size, std::align_val_t align ) { return AllocAlignedOrThrow ( size, align ); }
-void* operator new ( size_t size, std::align_val_t align, const std::nothrow_t& ) noexcept { return AllocAligned ( size, align ); }
-void* operator new[] ( size_t size, std::align_val_t align, const std::nothrow_t& ) noexcept { return AllocAligned ( size, align ); }
+void* operator new ( size_t size, std::align_val_t align ) { return AllocOrThrow ([ = ] { return AllocAligned ( size, align ); }); }
+void* operator new[] ( size_t size, std::align_val_t align ) { return AllocOrThrow ([ = ] { return AllocAligned ( size, align ); }); }
+void* operator new ( size_t size, std::align_val_t align, const std::nothrow_t& ) noexcept { return AllocOrNull ([ = ] { return AllocAligned ( size, align ); }); }
+void* operator new[] ( size_t size, std::align_val_t align, const std::nothrow_t& ) noexcept { return AllocOrNull ([ = ] { return AllocAligned ( size, align ); }); }
 
 void operator delete ( void* ptr, std::align_val_t ) noexcept { FreeAligned ( ptr ); }
 void operator delete[] ( void* ptr, std::align_val_t ) noexcept { FreeAligned ( ptr ); }

@@ -5,7 +5,8 @@
 
 // The engine's allocation functions. Every engine allocation, and the global
 // operator new and delete of the whole program (but in a thread sanitizer
-// build, KGE_TSAN), goes through them.
+// build, KGE_TSAN), goes through them; operator new calls the C++
+// new-handler when they find no memory, as the standard's does.
 extern "C" {
 void*   zl_malloc       ( size_t size );
 void*   zl_calloc       ( size_t count, size_t size );

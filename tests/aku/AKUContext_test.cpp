@@ -5,10 +5,12 @@
 #include "kgecore/lua/KGELuaState.h"
 #include "kgecore/input/KGESensor.h"
 #include "kgecore/core/KGEGlobals.h"
+#include "support/AllocationCounter.h"
 #include "zlcore/zl_mem.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -203,6 +205,34 @@ TEST ( AKUContext, RunDataOfLengthZeroRunsNothing ) {
 	EXPECT_TRUE ( lua_toboolean ( L, -1 ));
 	lua_settop ( L, top );
 	AKUDeleteContext ( AKUGetContext ());
+}
+
+//----------------------------------------------------------------//
+// The host's default report of a script error prints the message and a long
+// traceback without a block of the heap: the report may be of memory running
+// out, and a report that failed there would end the program.
+u64 sReportBlocks = 0;
+
+int ReportHere ( lua_State* L ) {
+	AllocationCounter counter;
+	AKUDefaultErrorTraceback ( "deep failure", L, 1 );
+	sReportBlocks = counter.Count ();
+	return 0;
+}
+
+TEST ( AKUContext, TheDefaultReportTakesNoMemory ) {
+	if ( !AllocationCounter::Works ()) GTEST_SKIP () << "this build's heap is not counted";
+	int id = AKUCreateContext ();
+	lua_register ( AKUGetLuaState (), "reportHere", ReportHere );
+	printf ( "%s", "" );
+	testing::internal::CaptureStdout ();
+	AKURunString ( "local function deeper ( n ) if n == 0 then reportHere () else deeper ( n - 1 ) end return n end deeper ( 30 )" );
+	std::string printed = testing::internal::GetCapturedStdout ();
+	EXPECT_EQ ( sReportBlocks, 0u );
+	EXPECT_EQ ( printed.find ( "deep failure\nstack traceback:\n\t[string \"local function deeper" ), 0u ) << printed;
+	EXPECT_NE ( printed.find ( "\n\t...\n" ), std::string::npos ) << printed;
+	EXPECT_NE ( printed.find ( "in main chunk\n" ), std::string::npos ) << printed;
+	AKUDeleteContext ( id );
 }
 
 //================================================================//

@@ -1,6 +1,6 @@
 -- Script errors from every route the engine reports them by: a log message
--- tied to the Lua state, a coroutine, a callback; the main chunk's error is
--- the script that runs after this one. The frames go on and the game leaves.
+-- tied to the Lua state, a coroutine, a callback, a memory error; the main
+-- chunk's error is the script that runs after this one. The frames go on and the game leaves.
 local function explode ( where )
 	error ( where .. " failed" )
 end
@@ -46,6 +46,20 @@ handResumed:run ( function ( argument )
 end, "run's argument" )
 local resumed, answer = coroutine.resume ( handResumed:getLuaCoroutine ())
 print ( "the hand resume answers " .. tostring ( resumed ) .. " " .. tostring ( answer ))
+
+-- a memory error, which no message handler hears: named by what ran
+local hungry = KGETimer.new ()
+hungry:setSpan ( 0.02 )
+hungry:setListener ( KGETimer.EVENT_TIMER_END_SPAN, function ()
+	local s = string.rep ( "xxx", 2 ^ 30 )
+end )
+hungry:start ()
+
+-- an error value that says itself
+KGECoroutine.new ():run ( function ()
+	coroutine.yield ()
+	error ( setmetatable ({ code = 7 }, { __tostring = function ( e ) return "error code " .. e.code end }))
+end )
 
 KGECoroutine.new ():run ( function ()
 	for _ = 1, 10 do coroutine.yield () end

@@ -95,7 +95,7 @@ void KGETimer::FireEvent ( u32 eventID ) {
 	if ( state.IsNull () ) return;
 	if ( this->PushListenerAndSelf ( eventID, state )) {
 		state.PushFloat ( this->mTimesExecuted );
-		state.DebugCall ( 2, 0 );
+		state.DebugCall ( 2, 0, "KGETimer's listener" );
 	}
 }
 
@@ -110,7 +110,7 @@ void KGETimer::FireKey ( KGETimerKeys& keys, u32 index ) {
 		state.PushFloat ( this->mTimesExecuted );
 		state.PushFloat ( keys.GetKeyTime ( index ));
 		state.PushFloat ( keys.GetKeySample ( index ));
-		state.DebugCall ( 5, 0 );
+		state.DebugCall ( 5, 0, "KGETimer's listener" );
 	}
 }
 

@@ -108,7 +108,7 @@ void KGEEnvironment::SetValue ( lua_State* L ) {
 	if ( this->PushListener ( EVENT_VALUE_CHANGED, state )) {
 		lua_pushvalue ( L, -3 );
 		lua_pushvalue ( L, -3 );
-		state.DebugCall ( 2, 0 );
+		state.DebugCall ( 2, 0, "KGEEnvironment's value listener" );
 	}
 }
 

@@ -14,6 +14,8 @@ struct KGEHostCallbacks {
 
 	typedef void ( *EnterFullscreenFunc )( bool gameMode );
 	// The report of a script error, given the Lua traceback's state and level.
+	// It may throw std::bad_alloc only before it has printed anything: the
+	// engine then prints the message itself.
 	typedef void ( *ErrorTracebackFunc )( const char* message, lua_State* state, int level );
 	typedef void ( *ExitFullscreenFunc )();
 	// Hears every log line, without its line end, before it is printed.

@@ -58,7 +58,7 @@ void KGEHttpTaskBase::NotifyFinished () {
 	if ( this->PushMemberRef ( state, this->mOnFinish )) {
 		state.PushObject ( this );
 		state.PushU32 ( this->mResponseCode );
-		state.DebugCall ( 2, 0 );
+		state.DebugCall ( 2, 0, "KGEHttpTask's callback" );
 	}
 }
 

@@ -23,12 +23,12 @@ void KGEParser::Call ( KGELuaMemberRef& callback, const USParseTreeNode& node, b
 	if ( !this->PushMemberRef ( state, callback )) return;
 	state.PushInt ( node.mID );
 	if ( !start ) {
-		state.DebugCall ( 1, 0 );
+		state.DebugCall ( 1, 0, "KGEParser's callback" );
 		return;
 	}
 	state.PushInt ( node.mLine );
 	state.PushString ( withName ? node.mName.c_str () : node.mValue.c_str ());
-	state.DebugCall ( 3, 0 );
+	state.DebugCall ( 3, 0, "KGEParser's callback" );
 }
 
 //----------------------------------------------------------------//

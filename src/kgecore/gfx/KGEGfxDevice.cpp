@@ -920,7 +920,7 @@ void KGEGfxDevice::SetWindowSize ( u32 width, u32 height ) {
 	if ( this->PushListener ( EVENT_RESIZE, state )) {
 		state.PushU32 ( width );
 		state.PushU32 ( height );
-		state.DebugCall ( 2, 0 );
+		state.DebugCall ( 2, 0, "KGEGfxDevice's resize listener" );
 	}
 }
 

@@ -27,7 +27,7 @@ void KGEButtonSensor::ParseEvent ( USStream& eventStream ) {
 	KGELuaStateGuard state = this->PushCallback ();
 	if ( state.IsNull ()) return;
 	state.PushBool ( down );
-	state.DebugCall ( 1, 0 );
+	state.DebugCall ( 1, 0, "KGEButtonSensor's callback" );
 }
 
 //----------------------------------------------------------------//

@@ -17,7 +17,7 @@ KGECompassSensor::KGECompassSensor () {
 void KGECompassSensor::ParseEvent ( USStream& eventStream ) {
 
 	this->mHeading = eventStream.Read < float >( 0.0f );
-	this->InvokeCallback ({ this->mHeading });
+	this->InvokeCallback ( "KGECompassSensor's callback", { this->mHeading });
 }
 
 //----------------------------------------------------------------//

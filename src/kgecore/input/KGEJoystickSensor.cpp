@@ -18,7 +18,7 @@ void KGEJoystickSensor::ParseEvent ( USStream& eventStream ) {
 
 	this->mX = eventStream.Read < float >( 0.0f );
 	this->mY = eventStream.Read < float >( 0.0f );
-	this->InvokeCallback ({ this->mX, this->mY });
+	this->InvokeCallback ( "KGEJoystickSensor's callback", { this->mX, this->mY });
 }
 
 //----------------------------------------------------------------//

@@ -95,7 +95,7 @@ void KGEKeyboardSensor::ParseEvent ( USStream& eventStream ) {
 	if ( state.IsNull ()) return;
 	state.PushDouble ( key );
 	state.PushBool ( down );
-	state.DebugCall ( 2, 0 );
+	state.DebugCall ( 2, 0, "KGEKeyboardSensor's callback" );
 }
 
 //----------------------------------------------------------------//

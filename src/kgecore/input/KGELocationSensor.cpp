@@ -25,7 +25,7 @@ void KGELocationSensor::ParseEvent ( USStream& eventStream ) {
 
 	KGELuaStateGuard state = this->PushCallback ();
 	if ( state.IsNull ()) return;
-	state.DebugCall ( this->PushLocation ( state ), 0 );
+	state.DebugCall ( this->PushLocation ( state ), 0, "KGELocationSensor's callback" );
 }
 
 //----------------------------------------------------------------//

@@ -19,7 +19,7 @@ void KGEMotionSensor::ParseEvent ( USStream& eventStream ) {
 	this->mX = eventStream.Read < float >( 0.0f );
 	this->mY = eventStream.Read < float >( 0.0f );
 	this->mZ = eventStream.Read < float >( 0.0f );
-	this->InvokeCallback ({ this->mX, this->mY, this->mZ });
+	this->InvokeCallback ( "KGEMotionSensor's callback", { this->mX, this->mY, this->mZ });
 }
 
 //----------------------------------------------------------------//

@@ -19,7 +19,7 @@ void KGEPointerSensor::ParseEvent ( USStream& eventStream ) {
 
 	this->mX = eventStream.Read < s32 >( 0 );
 	this->mY = eventStream.Read < s32 >( 0 );
-	this->InvokeCallback ({ ( double )this->mX, ( double )this->mY });
+	this->InvokeCallback ( "KGEPointerSensor's callback", { ( double )this->mX, ( double )this->mY });
 }
 
 //----------------------------------------------------------------//

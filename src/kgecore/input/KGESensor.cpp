@@ -20,12 +20,12 @@ KGESensor::KGESensor () {
 }
 
 //----------------------------------------------------------------//
-void KGESensor::InvokeCallback ( std::initializer_list < double > args ) {
+void KGESensor::InvokeCallback ( const char* what, std::initializer_list < double > args ) {
 
 	KGELuaStateGuard state = this->PushCallback ();
 	if ( state.IsNull ()) return;
 	int count = PushNumbers ( state, args );
-	state.DebugCall ( count, 0 );
+	state.DebugCall ( count, 0, what );
 }
 
 //----------------------------------------------------------------//

@@ -31,8 +31,9 @@ protected:
 	//----------------------------------------------------------------//
 	// The callback on a guarded stack, ready for its arguments; a null
 	// state when no callback is set.
-	// Calls the callback, if one is set, with the numbers as arguments.
-	void                InvokeCallback      ( std::initializer_list < double > args );
+	// Calls the callback, if one is set, with the numbers as arguments; what
+	// names it in the report of an error no handler heard.
+	void                InvokeCallback      ( const char* what, std::initializer_list < double > args );
 	KGELuaStateGuard    PushCallback        ();
 	static void         PushFlags           ( KGELuaState& state, u32 flags, u32 mask );
 	// Pushes the numbers; answers how many.

@@ -83,7 +83,7 @@ void KGETouchSensor::ParseEvent ( USStream& eventStream ) {
 	if ( event == TOUCH_CANCEL ) {
 		this->Clear ();
 		if ( this->mAcceptCancel ) {
-			this->InvokeCallback ({ TOUCH_CANCEL });
+			this->InvokeCallback ( "KGETouchSensor's callback", { TOUCH_CANCEL });
 		}
 		return;
 	}
@@ -123,7 +123,7 @@ void KGETouchSensor::ParseEvent ( USStream& eventStream ) {
 	touch.mY = y;
 	this->mTouches [ slot ] = touch;
 
-	this->InvokeCallback ({ ( double )event, ( double )slot, x, y, ( double )touch.mTapCount });
+	this->InvokeCallback ( "KGETouchSensor's callback", { ( double )event, ( double )slot, x, y, ( double )touch.mTapCount });
 }
 
 //----------------------------------------------------------------//

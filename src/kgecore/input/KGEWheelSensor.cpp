@@ -18,7 +18,7 @@ void KGEWheelSensor::ParseEvent ( USStream& eventStream ) {
 
 	this->mDelta = eventStream.Read < float >( 0.0f );
 	this->mValue += this->mDelta;
-	this->InvokeCallback ({ this->mDelta });
+	this->InvokeCallback ( "KGEWheelSensor's callback", { this->mDelta });
 }
 
 //----------------------------------------------------------------//

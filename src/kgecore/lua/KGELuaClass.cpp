@@ -288,7 +288,7 @@ int KGELuaClass::LuaExtend ( lua_State* L ) {
 		for ( int index : { INIT, INTERFACE, CLASS, SUPER_INTERFACE, SUPER_CLASS }) {
 			state.PushCopy ( index );
 		}
-		state.DebugCall ( 4, 0 );
+		state.DebugCall ( 4, 0, "Class.extend's initializer" );
 	}
 
 	PublishGlobal ( state, NAME, CLASS );
@@ -317,7 +317,7 @@ int KGELuaClass::LuaExtendSingleton ( lua_State* L ) {
 		for ( int index : { INIT, CLASS, SUPER_CLASS }) {
 			state.PushCopy ( index );
 		}
-		state.DebugCall ( 2, 0 );
+		state.DebugCall ( 2, 0, "Class.extend's initializer" );
 	}
 
 	state.PushCopy ( CLASS );
@@ -334,7 +334,7 @@ int KGELuaClass::LuaNewSubclassInstance ( lua_State* L ) {
 	KGELuaState state ( L );
 	state.PushCopy ( lua_upvalueindex ( 2 ));
 	if ( !state.IsOfType ( -1, LUA_TFUNCTION )) return 0;
-	if ( state.DebugCall ( 0, 1 ) != 0 ) return 0;
+	if ( state.DebugCall ( 0, 1, "the super class's new" ) != 0 ) return 0;
 
 	if ( state.RawObjectAt ( -1 ) && lua_getmetatable ( state, -1 )) {
 		if ( lua_getmetatable ( state, -1 )) {

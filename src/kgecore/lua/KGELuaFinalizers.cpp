@@ -1,4 +1,5 @@
 #include "kgecore/lua/KGELuaFinalizers.h"
+#include "kgecore/lua/KGELuaRuntime.h"
 
 #include <cstring>
 
@@ -131,12 +132,15 @@ void KGELuaFinalizers::Protect ( lua_State* L, int index ) {
 
 //----------------------------------------------------------------//
 // Runs the script's finalizer (upvalue 1) under the engine's traceback
-// handler, which reports an error; raises nothing.
+// handler, which reports an error; raises nothing. The collector is at work
+// meanwhile: after memory ran out here, its garbage waits for the next
+// place where a collection is safe.
 int KGELuaFinalizers::ProtectedFinalizer ( lua_State* L ) {
+	KGELuaRuntime::CollectorScope collecting;
 	int count = lua_gettop ( L );
 	lua_pushvalue ( L, lua_upvalueindex ( 1 ));
 	lua_insert ( L, 1 );
-	KGELuaState ( L ).DebugCall ( count, 0 );
+	KGELuaState ( L ).DebugCall ( count, 0, "a script's finalizer" );
 	return 0;
 }
 

@@ -479,6 +479,7 @@ int KGELuaObject::_setInterface ( lua_State* L ) {
 // (the object never held it) is said once apart.
 int KGELuaObject::LuaGC ( lua_State* L ) {
 
+	KGELuaRuntime::CollectorScope collecting;
 	KGELuaState state ( L );
 	KGELuaObject* object = state.RawObjectAt ( 1 );
 	if ( !object ) return 0;
@@ -539,7 +540,7 @@ int KGELuaObject::LuaToString ( lua_State* L ) {
 	if ( !object ) return 0;
 
 	std::string name = object->TypeName ();
-	if ( state.PushMethod ( 1, "getClassName" ) && state.DebugCall ( 1, 1 ) == 0 ) {
+	if ( state.PushMethod ( 1, "getClassName" ) && state.DebugCall ( 1, 1, "an object's getClassName" ) == 0 ) {
 		if ( lua_type ( state, -1 ) == LUA_TSTRING ) {
 			name = lua_tostring ( state, -1 );
 		}

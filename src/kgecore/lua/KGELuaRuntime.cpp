@@ -9,6 +9,7 @@
 #include "uslscore/system/USClock.h"
 #include "uslscore/profile/USProfilerScope.h"
 #include "uslscore/profile/USProfilerZone.h"
+#include "zlcore/ZLMemoryReserve.h"
 #include "zlcore/zl_mem.h"
 
 #include <cctype>
@@ -20,6 +21,7 @@
 namespace {
 
 u32 sScriptErrorReportDepth = 0;
+u32 sCollectorDepth = 0;
 
 // Lines made while memory may be out are cut to this size.
 constexpr size_t REPORT_LINE_SIZE = 512;
@@ -62,26 +64,6 @@ std::string KeyPath ( lua_State* L, const std::string& path, int key ) {
 	return path + "[" + text + "]";
 }
 
-//----------------------------------------------------------------//
-// The host's report of a script error. One that runs out of native memory
-// leaves a fixed line on standard error in its place.
-void ReportToHost ( KGEHostCallbacks::ErrorTracebackFunc report, const char* message, lua_State* L, int level ) {
-	try {
-		report ( message, L, level );
-	}
-	catch ( const std::bad_alloc& ) {
-		fputs ( "KGELuaRuntime: not enough memory to report a script error: ", stderr );
-		fputs ( message, stderr );
-		fputs ( "\n", stderr );
-	}
-}
-
-//----------------------------------------------------------------//
-// Errors that no handler heard of carry a string; anything else is not read,
-// as converting it would allocate.
-const char* ErrorMessage ( lua_State* L, int index ) {
-	return lua_type ( L, index ) == LUA_TSTRING ? lua_tostring ( L, index ) : "(error object is not a string)";
-}
 
 //----------------------------------------------------------------//
 u64 Now () {
@@ -162,10 +144,28 @@ void* KGELuaRuntime::Alloc ( void* userdata, void* block, size_t oldSize, size_t
 		printf ( "Lua alloc: %d\n", ( int )newSize );
 	}
 	void* result = zl_realloc ( block, newSize );
-	if ( result ) {
-		runtime->mAllocatedBytes += ( s64 )newSize - ( s64 )oldSize;
+	if ( !result ) {
+		ZLMemoryReserve::RanOut ();
+		return nullptr;
 	}
+	runtime->mAllocatedBytes += ( s64 )newSize - ( s64 )oldSize;
 	return result;
+}
+
+//----------------------------------------------------------------//
+// Every native function the VM calls goes through here. A std::bad_alloc
+// thrown out of one is memory running out: raised as a Lua error with the
+// VM's own words for it, which the message handler hears with the frame
+// that failed. LuaJIT would take it for any C++ exception.
+int KGELuaRuntime::CallNative ( lua_State* L, lua_CFunction function ) {
+	try {
+		return function ( L );
+	}
+	catch ( const std::bad_alloc& ) {
+		ZLMemoryReserve::RanOut ();
+	}
+	lua_pushliteral ( L, "not enough memory" );
+	return lua_error ( L );
 }
 
 //----------------------------------------------------------------//
@@ -180,6 +180,7 @@ void KGELuaRuntime::CloseVM () {
 
 	this->mTracebackHandler.Clear ();
 	this->mTracebackFunc.Clear ();
+	this->mCollector.Clear ();
 	this->mWeakRefTable.Clear ( this->mMainState );
 	// The finalizers lua_close runs still report their errors (a guarded one
 	// raises, the traceback handler being gone); the other hooks are done.
@@ -222,9 +223,13 @@ KGELuaStateGuard KGELuaRuntime::Open () {
 
 	this->mMainState = KGELuaState ( state );
 	lua_atpanic ( state, KGELuaRuntime::Panic );
+	lua_pushlightuserdata ( state, reinterpret_cast < void* >( &KGELuaRuntime::CallNative ));
+	luaJIT_setmode ( state, -1, LUAJIT_MODE_WRAPCFUNC | LUAJIT_MODE_ON );
+	lua_pop ( state, 1 );
 	luaJIT_gchooks ( state )->finalizer_error = KGELuaRuntime::ReportFinalizerError;
 	KGELuaObject::InstallCollectorHook ( state );
 	this->mNoticesGiven = 0;
+	this->mOutOfMemory = false;
 	this->mWeakRefTable.InitWeak ( state );
 	this->mStrongRefTable.InitStrong ( state );
 	return KGELuaStateGuard ( this->mMainState );
@@ -251,7 +256,9 @@ void KGELuaRuntime::RegisterLuaRuntimeTable ( const char* name ) {
 
 	state.PushFunction ( KGELuaRuntime::_traceback );
 	this->mTracebackHandler.HoldStrong ( state, -1 );
-	state.PopValues ( 1 );
+	state.PushFunction ( KGELuaRuntime::CollectAll );
+	this->mCollector.HoldStrong ( state, -1 );
+	state.PopValues ( 2 );
 }
 
 //----------------------------------------------------------------//
@@ -549,20 +556,67 @@ void KGELuaRuntime::GCTimeLimitEnd () {
 }
 
 //----------------------------------------------------------------//
-// Reads the error only when it is a string: turning a number into one would
-// allocate, and the collector is between its steps here. The program's last
-// collections (the runtime's destructor, lua_close) come after the log
-// manager has gone: their lines go to standard output alone, as the log
-// manager's would.
+// The error is read without allocating or running Lua, as the collector is
+// between its steps here: a value with "__tostring" reads by its type. The
+// program's last collections (the runtime's destructor, lua_close) come
+// after the log manager has gone: their lines go to standard output alone,
+// as the log manager's would.
 void KGELuaRuntime::ReportFinalizerError ( lua_State* L ) {
 	static const char* const sPrefix = "KGELuaRuntime: error in a finalizer: ";
-	const char* message = lua_type ( L, -1 ) == LUA_TSTRING ? lua_tostring ( L, -1 ) : "(not a string)";
+	char buffer [ KGELuaState::ERROR_TEXT_SIZE ];
+	const char* message = KGELuaState ( L ).ErrorText ( -1, buffer, sizeof ( buffer ), false );
 	if ( KGEGlobals::Find < KGELogMgr >()) {
 		KGELogMgr::Log ( KGELogMgr::LOG_ERROR, "%s%s", sPrefix, message );
 		return;
 	}
 	printf ( "%s%s\n", sPrefix, message );
 	fflush ( stdout );
+}
+
+//----------------------------------------------------------------//
+int KGELuaRuntime::CollectAll ( lua_State* L ) {
+	lua_gc ( L, LUA_GCCOLLECT, 0 );
+	return 0;
+}
+
+//----------------------------------------------------------------//
+KGELuaRuntime::CollectorScope::CollectorScope () {
+	++sCollectorDepth;
+}
+
+//----------------------------------------------------------------//
+KGELuaRuntime::CollectorScope::~CollectorScope () {
+	--sCollectorDepth;
+}
+
+//----------------------------------------------------------------//
+// LuaJIT collects nothing when an allocation fails: the garbage of the code
+// that died stays until a step reaches it, and the engine's code and the
+// window system would find no memory first.
+bool KGELuaRuntime::RecoverMemory ( SafePoint point, lua_State* L ) {
+
+	if ( this->mOutOfMemory ) return false;
+	if ( !ZLMemoryReserve::HasRunOut () || sCollectorDepth ) return true;
+
+	// Protected, by a call that allocates nothing; a collection that fails
+	// (its string table cannot shrink) has freed what it could.
+	KGELuaStateGuard state ( L ? L : this->mMainState.GetState ());
+	if ( state.IsValid () && this->mCollector.Push ( state )) {
+		CollectorScope scope;
+		lua_pcall ( state, 0, 0, 0 );
+	}
+	if ( ZLMemoryReserve::TakeBack () || point == AFTER_CALL ) return true;
+
+	this->mOutOfMemory = true;
+	ZLMemoryReserve::GiveEndBack ();
+	try {
+		KGELogMgr::Print ( "%s", OUT_OF_MEMORY_LINE );
+	}
+	catch ( const std::bad_alloc& ) {
+		// a log hook that found no memory: the line is not printed yet
+		printf ( "%s\n", OUT_OF_MEMORY_LINE );
+	}
+	return false;
 }
 
 //----------------------------------------------------------------//
@@ -611,7 +665,7 @@ int KGELuaRuntime::_debugCall ( lua_State* L ) {
 	KGE_LUA_SETUP_CLASS ( "" )
 
 	if ( state.StackTop () > 0 ) {
-		state.DebugCall ( 0, 0 );
+		state.DebugCall ( 0, 0, "kge.debugCall's function" );
 	}
 	return 0;
 }
@@ -653,13 +707,14 @@ int KGELuaRuntime::_dumpStack ( lua_State* L ) {
 
 //----------------------------------------------------------------//
 // lua: kge.traceback ( message )
-// The error handler of every protected call the engine makes.
+// The error handler of every protected call the engine makes. The message is
+// said as every report says an error value: a table by its "__tostring", or
+// as "(error object is a table value)".
 int KGELuaRuntime::_traceback ( lua_State* L ) {
 	KGE_LUA_SETUP_CLASS ( "" )
 
-	int type = lua_type ( L, 1 );
-	std::string message = ( type == LUA_TSTRING || type == LUA_TNUMBER ) ? lua_tostring ( L, 1 ) : "";
-	KGELuaRuntime::ReportScriptError ( L, message.c_str ());
+	char buffer [ KGELuaState::ERROR_TEXT_SIZE ];
+	KGELuaRuntime::ReportScriptError ( L, state.ErrorText ( 1, buffer, sizeof ( buffer ), true ));
 	return 0;
 }
 
@@ -673,10 +728,7 @@ void KGELuaRuntime::ReportScriptError ( lua_State* L, const char* message, int l
 		~Depth () { --sScriptErrorReportDepth; }
 	} depth;
 
-	KGEHostCallbacks::ErrorTracebackFunc report = KGEHostCallbacks::Get ().mErrorTraceback;
-	if ( report ) {
-		ReportToHost ( report, message, L, level );
-	}
+	KGELuaRuntime::ReportToHost ( L, message, level );
 
 	KGELuaRuntime* runtime = KGEGlobals::Find < KGELuaRuntime >();
 	if ( sScriptErrorReportDepth > 1 || !runtime || runtime->mTracebackFunc.IsNil ()) return;
@@ -690,18 +742,38 @@ void KGELuaRuntime::ReportScriptError ( lua_State* L, const char* message, int l
 		if ( !runtime->mTracebackFunc.Push ( state )) return;
 		state.PushString ( message );
 		if ( lua_pcall ( protectedL, 1, 0, 0 ) != 0 ) {
-			snprintf ( failure, sizeof ( failure ), "KGESim.setTraceback's function failed: %s", ErrorMessage ( protectedL, -1 ));
+			char buffer [ KGELuaState::ERROR_TEXT_SIZE ];
+			snprintf ( failure, sizeof ( failure ), "KGESim.setTraceback's function failed: %s", state.ErrorText ( -1, buffer, sizeof ( buffer ), true ));
 		}
 	});
-	if ( failure [ 0 ] && report ) {
-		ReportToHost ( report, failure, L, level );
+	if ( failure [ 0 ]) {
+		KGELuaRuntime::ReportToHost ( L, failure, level );
 	}
 }
 
 //----------------------------------------------------------------//
+// A report that runs out of memory has printed nothing (the host's report
+// throws only before it prints): the message is printed here instead.
+void KGELuaRuntime::ReportToHost ( lua_State* L, const char* message, int level ) {
+
+	KGEHostCallbacks::ErrorTracebackFunc report = KGEHostCallbacks::Get ().mErrorTraceback;
+	if ( !report ) return;
+	try {
+		report ( message, L, level );
+	}
+	catch ( const std::bad_alloc& ) {
+		fputs ( "KGELuaRuntime: not enough memory to report a script error: ", stderr );
+		fputs ( message, stderr );
+		fputs ( "\n", stderr );
+	}
+}
+
+//----------------------------------------------------------------//
+// What is read of the value: a string or a number, else its type.
 void KGELuaRuntime::ReportUnheardScriptError ( lua_State* L, const char* what ) {
 
-	const char* message = ErrorMessage ( L, -1 );
+	char buffer [ KGELuaState::ERROR_TEXT_SIZE ];
+	const char* message = KGELuaState ( L ).ErrorText ( -1, buffer, sizeof ( buffer ), false );
 	if ( !what ) {
 		KGELuaRuntime::ReportScriptError ( L, message );
 		return;

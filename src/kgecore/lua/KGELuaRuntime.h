@@ -31,15 +31,19 @@ private:
 	KGELuaRefTable                      mStrongRefTable;
 	KGELuaRef                           mTracebackHandler;
 	KGELuaRef                           mTracebackFunc;
+	KGELuaRef                           mCollector;             // made ahead: calling it allocates nothing
 	KGELuaState                         mMainState;
 
 	s64                                 mAllocatedBytes = 0;
 	s32                                 mObjectCount = 0;
 	bool                                mAllocLogEnabled = false;
 	u32                                 mNoticesGiven = 0;
+	bool                                mOutOfMemory = false;   // the game cannot go on
 
 	//----------------------------------------------------------------//
 	static void*    Alloc                   ( void* userdata, void* block, size_t oldSize, size_t newSize );
+	static int      CallNative              ( lua_State* L, lua_CFunction function );
+	static int      CollectAll              ( lua_State* L );
 	void            CloseVM                 ();
 	void            FindRefPath             ( int visited, const std::string& path, FILE* file, const std::vector < KGEObject* >& objects, u32 depth );
 	void            RecordTraceback         ( KGEObject* object );
@@ -82,10 +86,47 @@ public:
 	// only. The level is that of the failing code on L's stack: 1 under a
 	// handler.
 	static void     ReportScriptError       ( lua_State* L, const char* message, int level = 1 );
+	// The host's error report alone. One that runs out of memory before it
+	// printed anything leaves the message in a fixed line on standard error.
+	static void     ReportToHost            ( lua_State* L, const char* message, int level );
 	// The error value on top of L, which no handler heard of, in a line of
 	// fixed size after what (when given): nothing is allocated, as memory
 	// may be out.
 	static void     ReportUnheardScriptError ( lua_State* L, const char* what );
+
+	// Memory running out, one rule for every place it can happen. Called
+	// where a full collection is safe: right after a failed protected call
+	// (DebugCall, a coroutine's resume) returns to native code, and at the
+	// frame points, where the frame's work is done (the host's, after the
+	// update, before the render and before the swap; after a script of the
+	// start). When memory ran out since the last call (the memory reserve
+	// says so), the garbage is collected, protected, on L (the main state
+	// when null), and the reserve is taken back. Inside the collector (a
+	// finalizer's error) that waits for the next call. When the reserve
+	// cannot be taken back at a frame point the game cannot go on: after a
+	// call, the engine may still hold what the frame let go (nodes waiting
+	// for their update). Then the reserve's block kept for the end is given
+	// back, that is said once, in the line below, every later call answers
+	// false, and no script runs any more (DebugCall and the coroutines'
+	// updates call nothing): the window system and the end need what memory
+	// is left.
+	enum SafePoint {
+		AFTER_CALL,
+		FRAME_POINT,
+	};
+	bool            RecoverMemory           ( SafePoint point, lua_State* L = nullptr );
+	bool            IsOutOfMemory           () const { return this->mOutOfMemory; }
+	static constexpr const char* OUT_OF_MEMORY_LINE = "Memory ran out: the game ends";
+
+	// While one lives the collector is at work: a finalizer runs, or the
+	// recovery collects. A full collection must not start inside it.
+	class CollectorScope {
+	public:
+		CollectorScope          ();
+		~CollectorScope         ();
+		CollectorScope          ( const CollectorScope& ) = delete;
+		CollectorScope& operator = ( const CollectorScope& ) = delete;
+	};
 
 	// Notices said once in a VM.
 	enum Notice : u32 {

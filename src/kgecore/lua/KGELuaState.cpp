@@ -10,6 +10,7 @@
 #include "uslscore/stream/USDeflateReader.h"
 #include "uslscore/stream/USDeflateWriter.h"
 #include "uslscore/stream/USMemStream.h"
+#include "zlcore/ZLMemoryReserve.h"
 
 #include <cmath>
 #include <cstdint>
@@ -74,28 +75,79 @@ int LoadModuleSource ( lua_State* L ) {
 }
 
 //----------------------------------------------------------------//
-void AppendStackEntry ( lua_State* L, lua_Debug& ar, std::string& out ) {
+// One entry of a traceback, handed to put piece by piece.
+template < typename PUT >
+void PutStackEntry ( lua_State* L, lua_Debug& ar, PUT& put ) {
 
+	char number [ 16 ];
 	lua_getinfo ( L, "Snl", &ar );
-	out += ar.short_src;
+	put ( ar.short_src );
 	if ( ar.currentline > 0 ) {
-		out += ":" + std::to_string ( ar.currentline );
+		snprintf ( number, sizeof ( number ), ":%d", ar.currentline );
+		put ( number );
 	}
 	if ( ar.namewhat && *ar.namewhat ) {
-		out += " in function '";
-		out += ar.name ? ar.name : "?";
-		out += "'";
+		put ( " in function '" );
+		put ( ar.name ? ar.name : "?" );
+		put ( "'" );
 	}
 	else if ( *ar.what == 'm' ) {
-		out += " in main chunk";
+		put ( " in main chunk" );
 	}
 	else if ( *ar.what == 'C' || *ar.what == 't' ) {
-		out += " ?";
+		put ( " ?" );
 	}
 	else {
-		out += " in function <";
-		out += ar.short_src;
-		out += ":" + std::to_string ( ar.linedefined ) + ">";
+		snprintf ( number, sizeof ( number ), ":%d>", ar.linedefined );
+		put ( " in function <" );
+		put ( ar.short_src );
+		put ( number );
+	}
+}
+
+//----------------------------------------------------------------//
+// The traceback's text from the level up, handed to put piece by piece: a
+// writer that allocates nothing can write it while memory is out. Long
+// stacks keep their first levels and their last ten, with "..." between.
+template < typename PUT >
+void PutStackTrace ( lua_State* L, int level, bool header, PUT put ) {
+
+	static const int FIRST_PART_END = 12;
+	static const int LAST_PART_SIZE = 10;
+
+	if ( header ) {
+		put ( "stack traceback:" );
+	}
+
+	bool firstPart = true;
+	int written = 0;
+	lua_Debug ar;
+
+	while ( lua_getstack ( L, level, &ar )) {
+
+		if ( firstPart && level >= FIRST_PART_END ) {
+			firstPart = false;
+			if ( HasLevel ( L, level + LAST_PART_SIZE + 1 )) {
+				put ( header ? "\n\t..." : "\n..." );
+				int deepest = DeepestLevel ( L, level );
+				level = deepest - LAST_PART_SIZE + 1;
+				lua_getstack ( L, level, &ar );
+			}
+		}
+
+		if ( header ) {
+			put ( "\n\t" );
+		}
+		else if ( written ) {
+			put ( "\n" );
+		}
+		PutStackEntry ( L, ar, put );
+		++written;
+		++level;
+	}
+
+	if ( header ) {
+		put ( "\n" );
 	}
 }
 
@@ -689,7 +741,8 @@ void KGELuaState::SetPackagePath ( const char* path ) {
 //----------------------------------------------------------------//
 // A failed call leaves nothing behind. The handler returns no value, so nil
 // stands in the error's place when it reported the error; any other value is
-// an error that no handler heard of.
+// an error that no handler heard of. Once memory ran out for good nothing is
+// called: the game is ending.
 int KGELuaState::DebugCall ( int argCount, int resultCount, const char* what ) {
 
 	int top = lua_gettop ( this->mState );
@@ -703,6 +756,10 @@ int KGELuaState::DebugCall ( int argCount, int resultCount, const char* what ) {
 	}
 
 	int handler = top - argCount;
+	if ( runtime->IsOutOfMemory ()) {
+		lua_settop ( this->mState, handler - 1 );
+		return LUA_ERRMEM;
+	}
 	runtime->TracebackHandlerRef ().Push ( *this );
 	lua_insert ( this->mState, handler );
 
@@ -715,6 +772,7 @@ int KGELuaState::DebugCall ( int argCount, int resultCount, const char* what ) {
 		KGELuaRuntime::ReportUnheardScriptError ( this->mState, what );
 	}
 	lua_settop ( this->mState, handler - 1 );
+	runtime->RecoverMemory ( KGELuaRuntime::AFTER_CALL, this->mState );
 	return status;
 }
 
@@ -736,8 +794,8 @@ int KGELuaState::CallChunk ( int argCount, int resultCount ) {
 bool KGELuaState::RunProtectedCall ( const char* what, lua_CFunction call, void* work ) {
 
 	if ( lua_cpcall ( this->mState, call, work ) == 0 ) return true;
-	const char* message = lua_type ( this->mState, -1 ) == LUA_TSTRING ? lua_tostring ( this->mState, -1 ) : "(not a string)";
-	KGELogMgr::Log ( KGELogMgr::LOG_ERROR, "%s failed: %s", what, message );
+	char buffer [ ERROR_TEXT_SIZE ];
+	KGELogMgr::Log ( KGELogMgr::LOG_ERROR, "%s failed: %s", what, this->ErrorText ( -1, buffer, sizeof ( buffer ), false ));
 	lua_pop ( this->mState, 1 );
 	return false;
 }
@@ -763,46 +821,8 @@ int KGELuaState::RunString ( const void* bytes, size_t length, int argCount, int
 //================================================================//
 
 //----------------------------------------------------------------//
-// Long stacks keep their first levels and their last ten, with "..." between.
 void KGELuaState::BuildStackTrace ( int level, std::string& out, bool header ) {
-
-	static const int FIRST_PART_END = 12;
-	static const int LAST_PART_SIZE = 10;
-
-	if ( header ) {
-		out += "stack traceback:";
-	}
-
-	bool firstPart = true;
-	int written = 0;
-	lua_Debug ar;
-
-	while ( lua_getstack ( this->mState, level, &ar )) {
-
-		if ( firstPart && level >= FIRST_PART_END ) {
-			firstPart = false;
-			if ( HasLevel ( this->mState, level + LAST_PART_SIZE + 1 )) {
-				out += header ? "\n\t..." : "\n...";
-				int deepest = DeepestLevel ( this->mState, level );
-				level = deepest - LAST_PART_SIZE + 1;
-				lua_getstack ( this->mState, level, &ar );
-			}
-		}
-
-		if ( header ) {
-			out += "\n\t";
-		}
-		else if ( written ) {
-			out += "\n";
-		}
-		AppendStackEntry ( this->mState, ar, out );
-		++written;
-		++level;
-	}
-
-	if ( header ) {
-		out += "\n";
-	}
+	PutStackTrace ( this->mState, level, header, [ &out ]( const char* text ) { out += text; });
 }
 
 //----------------------------------------------------------------//
@@ -818,27 +838,56 @@ void KGELuaState::ReportBadCast ( int index, const char* typeName ) {
 }
 
 //----------------------------------------------------------------//
+const char* KGELuaState::ErrorText ( int index, char* buffer, size_t size, bool runLua ) {
+
+	lua_State* L = this->mState;
+	int value = this->AbsoluteIndex ( index );
+	switch ( lua_type ( L, value )) {
+		case LUA_TSTRING:
+			return lua_tostring ( L, value );
+		case LUA_TNUMBER:
+			// formatted here: lua_tostring would make a string in the value's place
+			snprintf ( buffer, size, LUA_NUMBER_FMT, lua_tonumber ( L, value ));
+			return buffer;
+	}
+	// The metamethod's name is interned for good, and a value and its
+	// metatable fit in the room every caller has: nothing here is allocated
+	// outside the protected call, which may run where nothing catches.
+	if ( runLua && !ZLMemoryReserve::HasRunOut () && luaL_getmetafield ( L, value, "__tostring" )) {
+		lua_pushvalue ( L, value );
+		bool said = lua_pcall ( L, 1, 1, 0 ) == 0 && lua_type ( L, -1 ) == LUA_TSTRING;
+		if ( said ) {
+			snprintf ( buffer, size, "%s", lua_tostring ( L, -1 ));
+		}
+		lua_pop ( L, 1 );
+		if ( said ) return buffer;
+	}
+	snprintf ( buffer, size, "(error object is a %s value)", lua_typename ( L, lua_type ( L, value )));
+	return buffer;
+}
+
+//----------------------------------------------------------------//
+// The line is the same guarded one of fixed size as a run's error: a load
+// that failed for want of memory is reported with memory still out.
 bool KGELuaState::ReportError ( FILE* file, int status ) {
 
 	if ( status == 0 ) return false;
 	if ( lua_gettop ( this->mState ) == 0 ) return true;
 
-	if ( lua_type ( this->mState, -1 ) == LUA_TSTRING || lua_type ( this->mState, -1 ) == LUA_TNUMBER ) {
-		const char* text = lua_tostring ( this->mState, -1 );
-		fprintf ( file ? file : stdout, "-- %s\n", text );
-		KGEHostCallbacks::ErrorTracebackFunc report = KGEHostCallbacks::Get ().mErrorTraceback;
-		if ( report ) {
-			report ( text, this->mState, 1 );
-		}
-	}
+	char buffer [ ERROR_TEXT_SIZE ];
+	const char* text = this->ErrorText ( -1, buffer, sizeof ( buffer ), true );
+	fprintf ( file ? file : stdout, "-- %s\n", text );
+	KGELuaRuntime::ReportToHost ( this->mState, text, 1 );
 	lua_pop ( this->mState, 1 );
 	return true;
 }
 
 //----------------------------------------------------------------//
+// Written as it is made: nothing is allocated, as the report may be of
+// memory running out.
 void KGELuaState::WriteStackTrace ( FILE* file, int level ) {
-	std::string trace = this->GetStackTrace ( level, true );
-	fputs ( trace.c_str (), file ? file : stdout );
+	FILE* out = file ? file : stdout;
+	PutStackTrace ( this->mState, level, true, [ out ]( const char* text ) { fputs ( text, out ); });
 }
 
 //================================================================//

@@ -285,6 +285,16 @@ public:
 
 	// errors and tracebacks
 	void            BuildStackTrace         ( int level, std::string& out, bool header );
+	// The text every report gives the error value at the index: a string or
+	// a number as it is; a value whose metatable has "__tostring" by the
+	// string that answers, called protected; anything else, and such a value
+	// whose "__tostring" fails or answers no string, as "(error object is a
+	// <type> value)", the standalone interpreter's words. A text that is not
+	// the string value itself is written into the buffer. Where memory may be
+	// out (runLua false, or memory ran out) nothing is allocated and no Lua
+	// runs: a value with "__tostring" is then read by its type.
+	const char*     ErrorText               ( int index, char* buffer, size_t size, bool runLua );
+	static constexpr size_t ERROR_TEXT_SIZE = 512;
 	std::string     GetStackTrace           ( int level, bool header );
 	void            ReportBadCast           ( int index, const char* typeName );
 	bool            ReportError             ( FILE* file, int status );

@@ -52,7 +52,7 @@ void KGERenderMgr::GrabFrame () {
 	if ( !runtime ) return;
 	KGELuaStateGuard state = runtime->ScopedState ();
 	if ( this->PushMemberRef ( state, this->mGrabCallback ) && state.IsOfType ( -1, LUA_TFUNCTION )) {
-		state.DebugCall ( 0, 0 );
+		state.DebugCall ( 0, 0, "KGERenderMgr.grabNextFrame's callback" );
 	}
 }
 

@@ -67,7 +67,7 @@ int KGEDeserializer::LoadFile ( const char* filename ) {
 	}
 
 	this->PushUserdata ( state );
-	if ( state.DebugCall ( 1, 0 )) return LOAD_RUN_FAILED;
+	if ( state.CallChunk ( 1, 0 )) return LOAD_RUN_FAILED;
 
 	runtime->ForceFullCollect ();
 	return LOAD_OK;

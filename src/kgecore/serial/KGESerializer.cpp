@@ -307,7 +307,7 @@ std::string KGESerializer::ClassNameOf ( KGELuaState& state, int index, KGELuaOb
 
 	KGELuaStateGuard guard ( state );
 	if ( state.PushMethod ( index, "getClassName" )) {
-		if ( state.DebugCall ( 1, 1 ) == 0 ) {
+		if ( state.DebugCall ( 1, 1, "an object's getClassName" ) == 0 ) {
 			name = state.ValueOr < std::string >( -1, "" );
 		}
 		else {

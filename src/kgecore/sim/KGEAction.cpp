@@ -197,7 +197,7 @@ void KGEAction::OnStop () {
 	KGELuaStateGuard state = KGELuaRuntime::OpenScopedState ();
 	if ( state.IsNull () ) return;
 	if ( this->PushListenerAndSelf ( EVENT_STOP, state )) {
-		state.DebugCall ( 1, 0 );
+		state.DebugCall ( 1, 0, "KGEAction's stop listener" );
 	}
 }
 

@@ -24,21 +24,6 @@ char sStartAfterYieldKey = 0;
 const char sFrameGone [] = "(the failing frame is gone: Lua called no message handler for this error)";
 
 //----------------------------------------------------------------//
-// The text of the error value at the index, read without allocating: the
-// error may be that memory ran out. A number is written into the buffer.
-const char* ErrorText ( lua_State* L, int index, char* buffer, size_t size ) {
-
-	switch ( lua_type ( L, index )) {
-		case LUA_TSTRING:
-			return lua_tostring ( L, index );
-		case LUA_TNUMBER:
-			snprintf ( buffer, size, LUA_NUMBER_FMT, lua_tonumber ( L, index ));
-			return buffer;
-	}
-	return "<nil error>";
-}
-
-//----------------------------------------------------------------//
 int FrameCount ( lua_State* L ) {
 
 	lua_Debug frame;
@@ -113,7 +98,9 @@ void KGECoroutine::OnUpdate ( float step ) {
 	static const USHashedString sZone ( "KGECoroutine::OnUpdate" );
 	USProfilerScope scope ( sZone );
 
-	if ( !this->mState || this->IsPaused ()) return;
+	// once memory ran out for good the game is ending: no script runs
+	KGELuaRuntime* runtime = KGELuaRuntime::FindOpen ();
+	if ( !this->mState || this->IsPaused () || !runtime || runtime->IsOutOfMemory ()) return;
 
 	// a copy: the script may rename the coroutine while it runs
 	USHashedString name = this->mProfilerName;
@@ -134,6 +121,7 @@ void KGECoroutine::OnUpdate ( float step ) {
 			this->ReportUnseenError ( thread );
 		}
 		lua_pop ( thread, 1 );
+		runtime->RecoverMemory ( KGELuaRuntime::AFTER_CALL );
 	}
 
 	if ( !this->IsActive ()) {
@@ -176,12 +164,13 @@ void KGECoroutine::ReportError ( lua_State* thread, const char* message, int lev
 //----------------------------------------------------------------//
 // An error that ended the thread unseen by the message handler: its text is
 // reported with the news that the failing frame is gone, and from under the
-// frames left on the dead thread, which are the engine's own.
+// frames left on the dead thread, which are the engine's own. The value is
+// read without allocating or running Lua, as memory may be out.
 void KGECoroutine::ReportUnseenError ( lua_State* thread ) {
 
-	char number [ 32 ];
+	char text [ KGELuaState::ERROR_TEXT_SIZE ];
 	char message [ 1024 ];
-	snprintf ( message, sizeof ( message ), "%.900s\n%s", ErrorText ( thread, -1, number, sizeof ( number )), sFrameGone );
+	snprintf ( message, sizeof ( message ), "%.900s\n%s", KGELuaState ( thread ).ErrorText ( -1, text, sizeof ( text ), false ), sFrameGone );
 	this->ReportError ( thread, message, FrameCount ( thread ));
 }
 
@@ -276,8 +265,8 @@ int KGECoroutine::ThreadErrorHandler ( lua_State* L ) {
 	KGECoroutine* self = sResuming;
 	if ( self && ( self->mResumedThread == L )) {
 		self->mIsErrorReported = true;
-		char number [ 32 ];
-		self->ReportError ( L, ErrorText ( L, 1, number, sizeof ( number )), 1 );
+		char text [ KGELuaState::ERROR_TEXT_SIZE ];
+		self->ReportError ( L, KGELuaState ( L ).ErrorText ( 1, text, sizeof ( text ), true ), 1 );
 	}
 	return 1;
 }

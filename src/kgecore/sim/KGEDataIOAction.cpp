@@ -64,7 +64,7 @@ void KGEDataIOAction::Finish ( USDataIOTask* task ) {
 		KGELuaStateGuard state = runtime->ScopedState ();
 		if ( this->PushMemberRef ( state, this->mOnFinish )) {
 			state.PushObject ( this->mData.Get ());
-			state.DebugCall ( 1, 0 );
+			state.DebugCall ( 1, 0, "KGEDataIOAction's callback" );
 		}
 	}
 	this->mSaved.Clear ();

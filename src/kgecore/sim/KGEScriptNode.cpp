@@ -37,7 +37,7 @@ void KGEScriptNode::OnDepNodeUpdate () {
 	if ( state.IsNull () || !this->HasMemberRef ( this->mCallback )) return;
 	if ( !this->PushMemberRef ( state, this->mCallback )) return;
 	this->PushUserdata ( state );
-	state.DebugCall ( 1, 0 );
+	state.DebugCall ( 1, 0, "KGEScriptNode's callback" );
 }
 
 //----------------------------------------------------------------//

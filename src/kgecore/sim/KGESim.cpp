@@ -89,7 +89,7 @@ void KGESim::OnGlobalsFinalize () {
 	KGELuaStateGuard state = KGELuaRuntime::OpenScopedState ();
 	if ( state.IsNull () ) return;
 	if ( this->PushListener ( EVENT_FINALIZE, state )) {
-		state.DebugCall ( 0, 0 );
+		state.DebugCall ( 0, 0, "KGESim's finalize listener" );
 	}
 }
 

@@ -5,6 +5,8 @@
 #include "support/VMStillWorks.h"
 #include "uslscore/system/USClock.h"
 #include "uslscore/profile/USProfiler.h"
+#include "zlcore/ZLMemoryReserve.h"
+#include "zlcore/zl_mem.h"
 
 #include <cstdio>
 #include <functional>
@@ -146,6 +148,149 @@ TEST_F ( KGELuaRuntimeTest, AFailingTracebackFunctionIsReportedOnce ) {
 			EXPECT_EQ ( mState.ValueOr < u32 >( -1, 0 ), 1u );
 			mState.SetStackTop ( 0 );
 		}
+	}
+}
+
+//----------------------------------------------------------------//
+// Memory that runs out for real: every allocation of the test (the VM's,
+// operator new's, the memory reserve's) comes from one pool of fixed size,
+// and the reserve is the host's in little. The pool is the program's for
+// good: what the test leaves in it (a report kept by the test framework)
+// stays readable.
+class KGELuaRuntimeMemoryTest : public KGELuaRuntimeTest {
+protected:
+
+	static constexpr size_t POOL = 24 << 20;
+	static constexpr size_t RESERVE = 1 << 20;
+	static constexpr size_t HEADROOM = 2 << 20;
+
+	static ZLTlsfPool* Pool () {
+		static ZLTlsfPool* pool = zl_tlsf_create_pool ( POOL );
+		return pool;
+	}
+
+	void SetUp () override {
+		KGELuaRuntimeTest::SetUp ();
+		zl_tlsf_set_pool ( Pool ());
+		OpenVM ();
+	}
+
+	void TearDown () override {
+		ZLMemoryReserve::Uninstall ();
+		KGELuaRuntimeTest::TearDown ();
+		zl_tlsf_set_pool ( nullptr );
+	}
+
+	// A VM whose blocks come from the pool, and a reserve taken from it.
+	void OpenVM () {
+		mRuntime->Open ();
+		mRuntime->RegisterLuaRuntimeTable ( "kge" );
+		mState = mRuntime->GetMainState ();
+		ASSERT_TRUE ( ZLMemoryReserve::Install ( RESERVE, RESERVE, HEADROOM, zl_malloc, zl_free ));
+	}
+
+	u32 EndLines () {
+		u32 count = 0;
+		for ( const std::string& line : LuaReports::Lines ()) {
+			count += line == KGELuaRuntime::OUT_OF_MEMORY_LINE;
+		}
+		return count;
+	}
+};
+
+//----------------------------------------------------------------//
+// A call that fills memory: its error is reported once, named, and before
+// the call returns the garbage is collected and the reserve taken back. A
+// leak the script still holds leaves too little: at the frame point the game
+// cannot go on, which is said once, and no script is called any more.
+TEST_F ( KGELuaRuntimeMemoryTest, MemoryRunningOutInACallIsCollectedBeforeTheCallReturns ) {
+
+	struct Case {
+		const char*     mName;
+		const char*     mFill;
+		bool            mGoesOn;
+	};
+	const Case cases [] = {
+		{ "dropped", "local t = {} while true do t [ #t + 1 ] = { 1, 2 } end", true },
+		{ "held", "leak = {} while true do leak [ #leak + 1 ] = { 1, 2 } end", false },
+	};
+	for ( const char* compiler : { "jit.off ()", "jit.on ()" }) {
+		for ( const Case& c : cases ) {
+			SCOPED_TRACE ( std::string ( compiler ) + " " + c.mName );
+			OpenVM ();
+			ASSERT_EQ ( Run ( compiler ), 0 );
+			s64 before = mRuntime->GetAllocatedBytes ();
+			LuaReports::Errors ().clear ();
+			LuaReports::Lines ().clear ();
+
+			ASSERT_EQ ( luaL_loadstring ( mState, c.mFill ), 0 );
+			EXPECT_EQ ( mState.DebugCall ( 0, 0, "the test's fill" ), LUA_ERRMEM );
+			ASSERT_EQ ( LuaReports::Errors ().size (), 1u );
+			EXPECT_EQ ( LuaReports::Errors ()[ 0 ].mMessage, "the test's fill: not enough memory" );
+			EXPECT_EQ ( ZLMemoryReserve::IsHeld (), c.mGoesOn );
+			if ( c.mGoesOn ) {
+				EXPECT_LT ( mRuntime->GetAllocatedBytes (), before + 65536 ) << "collected";
+			}
+
+			for ( int framePoint = 0; framePoint < 2; ++framePoint ) {
+				EXPECT_EQ ( mRuntime->RecoverMemory ( KGELuaRuntime::FRAME_POINT ), c.mGoesOn );
+			}
+			EXPECT_EQ ( mRuntime->IsOutOfMemory (), !c.mGoesOn );
+			EXPECT_EQ ( EndLines (), c.mGoesOn ? 0u : 1u );
+			EXPECT_EQ ( Run ( "called = true" ) == 0, c.mGoesOn );
+			lua_getglobal ( mState, "called" );
+			EXPECT_EQ ( lua_toboolean ( mState, -1 ) != 0, c.mGoesOn );
+			mState.SetStackTop ( 0 );
+		}
+	}
+}
+
+//----------------------------------------------------------------//
+// A finalizer that fills memory runs inside the collector: its error is
+// reported, and the collection of its garbage waits for the next place where
+// one is safe.
+TEST_F ( KGELuaRuntimeMemoryTest, AFinalizerOutOfMemoryIsCollectedAtTheNextSafePoint ) {
+
+	for ( const char* compiler : { "jit.off ()", "jit.on ()" }) {
+		SCOPED_TRACE ( compiler );
+		ASSERT_EQ ( Run ( std::string ( compiler ) +
+						  " getmetatable ( newproxy ( true )).__gc = function () local t = {} while true do t [ #t + 1 ] = { 1, 2 } end end" ), 0 );
+		LuaReports::Errors ().clear ();
+		ASSERT_EQ ( Run ( "collectgarbage ()" ), 0 );
+		ASSERT_EQ ( LuaReports::Errors ().size (), 1u );
+		EXPECT_EQ ( LuaReports::Errors ()[ 0 ].mMessage, "a script's finalizer: not enough memory" );
+		EXPECT_TRUE ( ZLMemoryReserve::HasRunOut ()) << "not collected inside the collector";
+		EXPECT_FALSE ( ZLMemoryReserve::IsHeld ());
+
+		EXPECT_TRUE ( mRuntime->RecoverMemory ( KGELuaRuntime::FRAME_POINT ));
+		EXPECT_FALSE ( ZLMemoryReserve::HasRunOut ());
+		EXPECT_TRUE ( ZLMemoryReserve::IsHeld ());
+		EXPECT_EQ ( EndLines (), 0u );
+	}
+}
+
+//----------------------------------------------------------------//
+// A std::bad_alloc out of a native function is memory running out: the
+// script sees the VM's own words for it, and so does the report when no
+// script catches it, with the failing frame. Compiler on and off.
+TEST_F ( KGELuaRuntimeMemoryTest, ABadAllocOutOfANativeFunctionIsMemoryRunningOut ) {
+
+	lua_register ( mState, "makeNothing", []( lua_State* ) -> int { throw std::bad_alloc (); });
+	for ( const char* compiler : { "jit.off ()", "jit.on ()" }) {
+		SCOPED_TRACE ( compiler );
+		ASSERT_EQ ( Run ( compiler ), 0 );
+		ASSERT_EQ ( Eval ( "local caught for i = 1, 100 do if i == 90 then caught = select ( 2, pcall ( makeNothing )) end end return caught" ), 0 );
+		EXPECT_STREQ ( mState.ValueOr < const char* >( -1, "" ), "not enough memory" );
+		mState.PopValues ( 1 );
+		EXPECT_TRUE ( ZLMemoryReserve::HasRunOut ());
+		EXPECT_TRUE ( mRuntime->RecoverMemory ( KGELuaRuntime::FRAME_POINT ));
+
+		LuaReports::Errors ().clear ();
+		EXPECT_NE ( Run ( "for i = 1, 100 do if i == 90 then makeNothing () end end" ), 0 );
+		ASSERT_EQ ( LuaReports::Errors ().size (), 1u );
+		EXPECT_EQ ( LuaReports::Errors ()[ 0 ].mMessage, "not enough memory" );
+		EXPECT_FALSE ( ZLMemoryReserve::HasRunOut ()) << "collected after the call";
+		EXPECT_TRUE ( ZLMemoryReserve::IsHeld ());
 	}
 }
 
@@ -433,7 +578,7 @@ TEST_F ( KGELuaRuntimeTest, RuntimeTableOffersItsFunctions ) {
 
 	ASSERT_EQ ( Run ( "kge.traceback ({})" ), 0 );
 	ASSERT_EQ ( LuaReports::Errors ().size (), 1u );
-	EXPECT_EQ ( LuaReports::Errors ()[ 0 ].mMessage, "" );
+	EXPECT_EQ ( LuaReports::Errors ()[ 0 ].mMessage, "(error object is a table value)" );
 
 	// debugCall contains the error: the outer chunk goes on.
 	LuaReports::Errors ().clear ();
@@ -461,12 +606,13 @@ TEST_F ( KGELuaRuntimeTest, ReportErrorWritesTheMessageAndPopsIt ) {
 	EXPECT_EQ ( mState.StackTop (), 0 );
 
 	std::rewind ( file );
-	char text [ 64 ] = {};
-	EXPECT_EQ ( std::fread ( text, 1, sizeof ( text ) - 1, file ), 19u );
-	EXPECT_STREQ ( text, "-- went 100% wrong\n" );
+	char text [ 128 ] = {};
+	std::fread ( text, 1, sizeof ( text ) - 1, file );
+	EXPECT_STREQ ( text, "-- went 100% wrong\n-- (error object is a table value)\n" );
 	std::fclose ( file );
-	ASSERT_EQ ( LuaReports::Errors ().size (), 1u );
+	ASSERT_EQ ( LuaReports::Errors ().size (), 2u );
 	EXPECT_EQ ( LuaReports::Errors ()[ 0 ].mLevel, 1 );
+	EXPECT_EQ ( LuaReports::Errors ()[ 1 ].mMessage, "(error object is a table value)" );
 }
 
 //----------------------------------------------------------------//

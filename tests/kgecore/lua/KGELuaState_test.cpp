@@ -15,12 +15,12 @@ TEST_F ( KGELuaStateTest, FailingDebugCallLeavesTheStackAsItWas ) {
 	struct Case {
 		const char*     mName;
 		const char*     mPush;          // evaluated to the value that is called
-		const char*     mReported;      // part of the reported message; null: the empty message
+		const char*     mReported;      // part of the reported message
 	};
 	const Case cases [] = {
 		{ "error string", "return function ( a, b ) error ( 'boom' ) end", "boom" },
-		{ "error table", "return function ( a, b ) error ({ code = 1 }) end", nullptr },
-		{ "error nil", "return function ( a, b ) error () end", nullptr },
+		{ "error table", "return function ( a, b ) error ({ code = 1 }) end", "(error object is a table value)" },
+		{ "error nil", "return function ( a, b ) error () end", "(error object is a nil value)" },
 		{ "error number", "return function ( a, b ) error ( 42, 0 ) end", "42" },
 		{ "not a function", "return 17", "attempt to call" },
 		{ "recursion", "local function f ( n ) return 1 + f ( n + 1 ) end return f", "stack overflow" },
@@ -42,15 +42,48 @@ TEST_F ( KGELuaStateTest, FailingDebugCallLeavesTheStackAsItWas ) {
 
 		ASSERT_EQ ( LuaReports::Errors ().size (), 1u );
 		const std::string& message = LuaReports::Errors ()[ 0 ].mMessage;
-		if ( c.mReported ) {
-			EXPECT_NE ( message.find ( c.mReported ), std::string::npos ) << message;
-		}
-		else {
-			EXPECT_EQ ( message, "" );
-		}
+		EXPECT_NE ( message.find ( c.mReported ), std::string::npos ) << message;
 		EXPECT_EQ ( LuaReports::Errors ()[ 0 ].mLevel, 1 );
 		mState.SetStackTop ( 0 );
 	}
+}
+
+//----------------------------------------------------------------//
+// Every report says an error value the same way. Where memory may be out no
+// Lua runs: a value's "__tostring" is left uncalled, and it reads by its type.
+TEST_F ( KGELuaStateTest, ErrorTextSaysEachValueAsTheInterpreterDoes ) {
+
+	struct Case {
+		const char*     mValue;         // evaluated
+		const char*     mText;
+		const char*     mTextWithoutLua;
+	};
+	const Case cases [] = {
+		{ "return 'boom'", "boom", "boom" },
+		{ "return 42", "42", "42" },
+		{ "return 0.5", "0.5", "0.5" },
+		{ "return { code = 7 }", "(error object is a table value)", "(error object is a table value)" },
+		{ "return setmetatable ({}, { __tostring = function () return 'code 7' end })", "code 7", "(error object is a table value)" },
+		{ "return setmetatable ({}, { __tostring = function () error ( 'fails' ) end })", "(error object is a table value)", "(error object is a table value)" },
+		{ "return setmetatable ({}, { __tostring = function () return {} end })", "(error object is a table value)", "(error object is a table value)" },
+		{ "return nil", "(error object is a nil value)", "(error object is a nil value)" },
+		{ "return false", "(error object is a boolean value)", "(error object is a boolean value)" },
+		{ "return newproxy ()", "(error object is a userdata value)", "(error object is a userdata value)" },
+		{ "local p = newproxy ( true ) getmetatable ( p ).__tostring = function () return 'proxy' end return p", "proxy", "(error object is a userdata value)" },
+	};
+	for ( const Case& c : cases ) {
+		SCOPED_TRACE ( c.mValue );
+		mState.PushString ( "below" );
+		ASSERT_EQ ( Eval ( c.mValue ), 0 );
+		int type = lua_type ( mState, -1 );
+		char buffer [ KGELuaState::ERROR_TEXT_SIZE ];
+		EXPECT_STREQ ( mState.ErrorText ( -1, buffer, sizeof ( buffer ), true ), c.mText );
+		EXPECT_STREQ ( mState.ErrorText ( -1, buffer, sizeof ( buffer ), false ), c.mTextWithoutLua );
+		EXPECT_EQ ( mState.StackTop (), 2 );
+		EXPECT_EQ ( lua_type ( mState, -1 ), type ) << "a number is not made a string in its place";
+		mState.SetStackTop ( 0 );
+	}
+	EXPECT_TRUE ( LuaReports::Errors ().empty ());
 }
 
 //----------------------------------------------------------------//

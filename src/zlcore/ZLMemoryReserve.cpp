@@ -1,0 +1,144 @@
+#include "zlcore/ZLMemoryReserve.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+namespace {
+
+void* TakeFromHeap ( size_t bytes ) {
+	return malloc ( bytes );
+}
+
+void GiveToHeap ( void* block ) {
+	free ( block );
+}
+
+// Constant-initialised: the allocators may say memory ran out before static
+// constructors run.
+std::atomic < void* >   sBlock { nullptr };
+std::atomic < void* >   sEndBlock { nullptr };
+std::atomic < bool >    sRanOut { false };
+size_t                  sBytes = 0;         // 0: no reserve installed
+size_t                  sHeadroom = 0;
+ZLMemoryReserve::TakeFunc sTake = TakeFromHeap;
+ZLMemoryReserve::GiveFunc sGive = GiveToHeap;
+
+//----------------------------------------------------------------//
+// Written through, so that a block holds pages and not only addresses: a
+// limit on resident memory gets room back as well as one on address space.
+void* TakeBlock ( size_t bytes ) {
+	void* block = sTake ( bytes );
+	if ( block ) {
+		memset ( block, 0, bytes );
+	}
+	return block;
+}
+
+//----------------------------------------------------------------//
+// Whether there was a block to give back.
+bool GiveBack ( std::atomic < void* >& held ) {
+	void* block = held.exchange ( nullptr );
+	if ( !block ) return false;
+	sGive ( block );
+	return true;
+}
+
+//----------------------------------------------------------------//
+bool GiveBlockBack () {
+	sRanOut.store ( true );
+	return GiveBack ( sBlock );
+}
+
+//----------------------------------------------------------------//
+bool HasHeadroom () {
+	if ( !sHeadroom ) return true;
+	void* room = sTake ( sHeadroom );
+	if ( !room ) return false;
+	sGive ( room );
+	return true;
+}
+
+} // namespace
+
+//================================================================//
+// ZLMemoryReserve
+//================================================================//
+
+//----------------------------------------------------------------//
+bool ZLMemoryReserve::HasRunOut () {
+	return sRanOut.load ();
+}
+
+//----------------------------------------------------------------//
+bool ZLMemoryReserve::Install ( size_t bytes, size_t endBytes, size_t headroom, TakeFunc take, GiveFunc give ) {
+
+	Uninstall ();
+	sTake = take ? take : TakeFromHeap;
+	sGive = give ? give : GiveToHeap;
+	sBytes = bytes;
+	sHeadroom = headroom;
+
+	sBlock.store ( bytes ? TakeBlock ( bytes ) : nullptr );
+	sEndBlock.store ( endBytes ? TakeBlock ( endBytes ) : nullptr );
+	if ( !sBlock.load () || ( endBytes && !sEndBlock.load ())) {
+		Uninstall ();
+		return false;
+	}
+	return true;
+}
+
+//----------------------------------------------------------------//
+bool ZLMemoryReserve::IsHeld () {
+	return sBlock.load () != nullptr;
+}
+
+//----------------------------------------------------------------//
+void ZLMemoryReserve::OnNewFailed () {
+	if ( !GiveBlockBack ()) throw std::bad_alloc ();
+}
+
+//----------------------------------------------------------------//
+void ZLMemoryReserve::RanOut () {
+	GiveBlockBack ();
+}
+
+//----------------------------------------------------------------//
+// Another thread may say memory ran out while the block is taken back: it
+// then finds none to give, and the next call takes a block again.
+bool ZLMemoryReserve::TakeBack () {
+
+	if ( !sRanOut.load ()) return true;
+	if ( !sBytes ) {
+		sRanOut.store ( false );
+		return true;
+	}
+
+	void* block = TakeBlock ( sBytes );
+	if ( !block ) return false;
+	if ( !HasHeadroom ()) {
+		sGive ( block );
+		return false;
+	}
+	sRanOut.store ( false );
+	void* held = sBlock.exchange ( block );
+	if ( held ) {
+		sGive ( held );
+	}
+	return true;
+}
+
+//----------------------------------------------------------------//
+void ZLMemoryReserve::GiveEndBack () {
+	GiveBack ( sEndBlock );
+}
+
+//----------------------------------------------------------------//
+void ZLMemoryReserve::Uninstall () {
+	GiveBack ( sBlock );
+	GiveBack ( sEndBlock );
+	sRanOut.store ( false );
+	sBytes = 0;
+	sHeadroom = 0;
+}
