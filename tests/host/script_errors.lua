@@ -55,7 +55,8 @@ hungry:setListener ( KGETimer.EVENT_TIMER_END_SPAN, function ()
 end )
 hungry:start ()
 
--- an error value that says itself
+-- an error value that is no string or number: the coroutine's report says
+-- "<nil error>", whatever the value's "__tostring" would say
 KGECoroutine.new ():run ( function ()
 	coroutine.yield ()
 	error ( setmetatable ({ code = 7 }, { __tostring = function ( e ) return "error code " .. e.code end }))

@@ -23,7 +23,7 @@ for program in "$1" "$2"; do
 	[ "$status" -eq 0 ] || fail "$name: exit status $status"
 	[ ! -s "$name.err" ] || fail "$name: standard error: $(head -c 2000 "$name.err")"
 	for line in "No such attribute" "main_error.lua:2: main chunk failed" "frames went on" \
-			"KGETimer's listener: not enough memory" "error code 7" \
+			"KGETimer's listener: not enough memory" "<nil error>" \
 			"resumed by hand with run's argument" "the hand resume answers true yielded" "then updated with step 0"; do
 		grep -qxF -- "$line" "$name.txt" || fail "$name: no output line: $line"
 	done

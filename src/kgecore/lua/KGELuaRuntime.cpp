@@ -707,14 +707,13 @@ int KGELuaRuntime::_dumpStack ( lua_State* L ) {
 
 //----------------------------------------------------------------//
 // lua: kge.traceback ( message )
-// The error handler of every protected call the engine makes. The message is
-// said as every report says an error value: a table by its "__tostring", or
-// as "(error object is a table value)".
+// The error handler of every protected call the engine makes. An error value
+// that is no string or number is reported with the empty message.
 int KGELuaRuntime::_traceback ( lua_State* L ) {
 	KGE_LUA_SETUP_CLASS ( "" )
 
 	char buffer [ KGELuaState::ERROR_TEXT_SIZE ];
-	KGELuaRuntime::ReportScriptError ( L, state.ErrorText ( 1, buffer, sizeof ( buffer ), true ));
+	KGELuaRuntime::ReportScriptError ( L, state.MessageText ( 1, buffer, sizeof ( buffer ), "" ));
 	return 0;
 }
 

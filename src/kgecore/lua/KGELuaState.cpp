@@ -842,14 +842,8 @@ const char* KGELuaState::ErrorText ( int index, char* buffer, size_t size, bool 
 
 	lua_State* L = this->mState;
 	int value = this->AbsoluteIndex ( index );
-	switch ( lua_type ( L, value )) {
-		case LUA_TSTRING:
-			return lua_tostring ( L, value );
-		case LUA_TNUMBER:
-			// formatted here: lua_tostring would make a string in the value's place
-			snprintf ( buffer, size, LUA_NUMBER_FMT, lua_tonumber ( L, value ));
-			return buffer;
-	}
+	const char* text = this->MessageText ( value, buffer, size, nullptr );
+	if ( text ) return text;
 	// The metamethod's name is interned for good, and a value and its
 	// metatable fit in the room every caller has: nothing here is allocated
 	// outside the protected call, which may run where nothing catches.
@@ -867,6 +861,19 @@ const char* KGELuaState::ErrorText ( int index, char* buffer, size_t size, bool 
 }
 
 //----------------------------------------------------------------//
+const char* KGELuaState::MessageText ( int index, char* buffer, size_t size, const char* fallback ) const {
+
+	switch ( lua_type ( this->mState, index )) {
+		case LUA_TSTRING:
+			return lua_tostring ( this->mState, index );
+		case LUA_TNUMBER:
+			snprintf ( buffer, size, LUA_NUMBER_FMT, lua_tonumber ( this->mState, index ));
+			return buffer;
+	}
+	return fallback;
+}
+
+//----------------------------------------------------------------//
 // The line is the same guarded one of fixed size as a run's error: a load
 // that failed for want of memory is reported with memory still out.
 bool KGELuaState::ReportError ( FILE* file, int status ) {
@@ -875,9 +882,11 @@ bool KGELuaState::ReportError ( FILE* file, int status ) {
 	if ( lua_gettop ( this->mState ) == 0 ) return true;
 
 	char buffer [ ERROR_TEXT_SIZE ];
-	const char* text = this->ErrorText ( -1, buffer, sizeof ( buffer ), true );
-	fprintf ( file ? file : stdout, "-- %s\n", text );
-	KGELuaRuntime::ReportToHost ( this->mState, text, 1 );
+	const char* text = this->MessageText ( -1, buffer, sizeof ( buffer ), nullptr );
+	if ( text ) {
+		fprintf ( file ? file : stdout, "-- %s\n", text );
+		KGELuaRuntime::ReportToHost ( this->mState, text, 1 );
+	}
 	lua_pop ( this->mState, 1 );
 	return true;
 }

@@ -285,7 +285,9 @@ public:
 
 	// errors and tracebacks
 	void            BuildStackTrace         ( int level, std::string& out, bool header );
-	// The text every report gives the error value at the index: a string or
+	// The text the engine's own reports (an error no handler heard, a
+	// finalizer's, failed protected work, the traceback function's failure)
+	// give the error value at the index: a string or
 	// a number as it is; a value whose metatable has "__tostring" by the
 	// string that answers, called protected; anything else, and such a value
 	// whose "__tostring" fails or answers no string, as "(error object is a
@@ -294,6 +296,11 @@ public:
 	// out (runLua false, or memory ran out) nothing is allocated and no Lua
 	// runs: a value with "__tostring" is then read by its type.
 	const char*     ErrorText               ( int index, char* buffer, size_t size, bool runLua );
+	// The text of a string or number error value as Lua converts it (a
+	// number written into the buffer, not made a string in its place); the
+	// fallback for any other value. The message handler and the coroutine's
+	// report read an error value so, with the fallback their contract names.
+	const char*     MessageText             ( int index, char* buffer, size_t size, const char* fallback ) const;
 	static constexpr size_t ERROR_TEXT_SIZE = 512;
 	std::string     GetStackTrace           ( int level, bool header );
 	void            ReportBadCast           ( int index, const char* typeName );

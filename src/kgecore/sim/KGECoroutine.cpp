@@ -23,6 +23,9 @@ char sStartAfterYieldKey = 0;
 // failing frame before the update reports.
 const char sFrameGone [] = "(the failing frame is gone: Lua called no message handler for this error)";
 
+// The message of an error value that is no string or number.
+const char sNoMessage [] = "<nil error>";
+
 //----------------------------------------------------------------//
 int FrameCount ( lua_State* L ) {
 
@@ -165,12 +168,12 @@ void KGECoroutine::ReportError ( lua_State* thread, const char* message, int lev
 // An error that ended the thread unseen by the message handler: its text is
 // reported with the news that the failing frame is gone, and from under the
 // frames left on the dead thread, which are the engine's own. The value is
-// read without allocating or running Lua, as memory may be out.
+// read without allocating, as memory may be out.
 void KGECoroutine::ReportUnseenError ( lua_State* thread ) {
 
 	char text [ KGELuaState::ERROR_TEXT_SIZE ];
 	char message [ 1024 ];
-	snprintf ( message, sizeof ( message ), "%.900s\n%s", KGELuaState ( thread ).ErrorText ( -1, text, sizeof ( text ), false ), sFrameGone );
+	snprintf ( message, sizeof ( message ), "%.900s\n%s", KGELuaState ( thread ).MessageText ( -1, text, sizeof ( text ), sNoMessage ), sFrameGone );
 	this->ReportError ( thread, message, FrameCount ( thread ));
 }
 
@@ -266,7 +269,7 @@ int KGECoroutine::ThreadErrorHandler ( lua_State* L ) {
 	if ( self && ( self->mResumedThread == L )) {
 		self->mIsErrorReported = true;
 		char text [ KGELuaState::ERROR_TEXT_SIZE ];
-		self->ReportError ( L, KGELuaState ( L ).ErrorText ( 1, text, sizeof ( text ), true ), 1 );
+		self->ReportError ( L, KGELuaState ( L ).MessageText ( 1, text, sizeof ( text ), sNoMessage ), 1 );
 	}
 	return 1;
 }

@@ -10,7 +10,9 @@
 // Runs a Lua function as a Lua thread inside the action tree: every step
 // resumes the thread once with the step; the script yields to wait for the
 // next step, or blocks on another action until that one finishes. Errors in
-// the thread go to the host's error report and stop the coroutine.
+// the thread go to the host's error report and stop the coroutine; an error
+// value that is no string or number is reported as "<nil error>", and kept
+// as getLuaCoroutine's second answer.
 //
 // The thread runs the coroutine's function with run's arguments under Lua's
 // own xpcall, whose message handler reports an error before the thread

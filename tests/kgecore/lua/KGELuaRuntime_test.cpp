@@ -578,7 +578,7 @@ TEST_F ( KGELuaRuntimeTest, RuntimeTableOffersItsFunctions ) {
 
 	ASSERT_EQ ( Run ( "kge.traceback ({})" ), 0 );
 	ASSERT_EQ ( LuaReports::Errors ().size (), 1u );
-	EXPECT_EQ ( LuaReports::Errors ()[ 0 ].mMessage, "(error object is a table value)" );
+	EXPECT_EQ ( LuaReports::Errors ()[ 0 ].mMessage, "" );
 
 	// debugCall contains the error: the outer chunk goes on.
 	LuaReports::Errors ().clear ();
@@ -606,13 +606,12 @@ TEST_F ( KGELuaRuntimeTest, ReportErrorWritesTheMessageAndPopsIt ) {
 	EXPECT_EQ ( mState.StackTop (), 0 );
 
 	std::rewind ( file );
-	char text [ 128 ] = {};
-	std::fread ( text, 1, sizeof ( text ) - 1, file );
-	EXPECT_STREQ ( text, "-- went 100% wrong\n-- (error object is a table value)\n" );
+	char text [ 64 ] = {};
+	EXPECT_EQ ( std::fread ( text, 1, sizeof ( text ) - 1, file ), 19u );
+	EXPECT_STREQ ( text, "-- went 100% wrong\n" );
 	std::fclose ( file );
-	ASSERT_EQ ( LuaReports::Errors ().size (), 2u );
+	ASSERT_EQ ( LuaReports::Errors ().size (), 1u );
 	EXPECT_EQ ( LuaReports::Errors ()[ 0 ].mLevel, 1 );
-	EXPECT_EQ ( LuaReports::Errors ()[ 1 ].mMessage, "(error object is a table value)" );
 }
 
 //----------------------------------------------------------------//

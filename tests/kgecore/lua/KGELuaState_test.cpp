@@ -15,12 +15,12 @@ TEST_F ( KGELuaStateTest, FailingDebugCallLeavesTheStackAsItWas ) {
 	struct Case {
 		const char*     mName;
 		const char*     mPush;          // evaluated to the value that is called
-		const char*     mReported;      // part of the reported message
+		const char*     mReported;      // part of the reported message; null: the empty message
 	};
 	const Case cases [] = {
 		{ "error string", "return function ( a, b ) error ( 'boom' ) end", "boom" },
-		{ "error table", "return function ( a, b ) error ({ code = 1 }) end", "(error object is a table value)" },
-		{ "error nil", "return function ( a, b ) error () end", "(error object is a nil value)" },
+		{ "error table", "return function ( a, b ) error ({ code = 1 }) end", nullptr },
+		{ "error nil", "return function ( a, b ) error () end", nullptr },
 		{ "error number", "return function ( a, b ) error ( 42, 0 ) end", "42" },
 		{ "not a function", "return 17", "attempt to call" },
 		{ "recursion", "local function f ( n ) return 1 + f ( n + 1 ) end return f", "stack overflow" },
@@ -42,15 +42,22 @@ TEST_F ( KGELuaStateTest, FailingDebugCallLeavesTheStackAsItWas ) {
 
 		ASSERT_EQ ( LuaReports::Errors ().size (), 1u );
 		const std::string& message = LuaReports::Errors ()[ 0 ].mMessage;
-		EXPECT_NE ( message.find ( c.mReported ), std::string::npos ) << message;
+		if ( c.mReported ) {
+			EXPECT_NE ( message.find ( c.mReported ), std::string::npos ) << message;
+		}
+		else {
+			EXPECT_EQ ( message, "" );
+		}
 		EXPECT_EQ ( LuaReports::Errors ()[ 0 ].mLevel, 1 );
 		mState.SetStackTop ( 0 );
 	}
 }
 
 //----------------------------------------------------------------//
-// Every report says an error value the same way. Where memory may be out no
-// Lua runs: a value's "__tostring" is left uncalled, and it reads by its type.
+// The engine's own reports (an error no handler heard, a finalizer's, failed
+// protected work, the traceback function's) say an error value the same way.
+// Where memory may be out no Lua runs: a value's "__tostring" is left
+// uncalled, and it reads by its type.
 TEST_F ( KGELuaStateTest, ErrorTextSaysEachValueAsTheInterpreterDoes ) {
 
 	struct Case {
