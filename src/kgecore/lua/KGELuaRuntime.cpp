@@ -64,7 +64,6 @@ std::string KeyPath ( lua_State* L, const std::string& path, int key ) {
 	return path + "[" + text + "]";
 }
 
-
 //----------------------------------------------------------------//
 u64 Now () {
 	u64 ticks = 0;

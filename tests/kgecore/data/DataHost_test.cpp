@@ -59,10 +59,6 @@ protected:
 			( error.find ( "the call is refused" ) != std::string::npos ) || ( error.find ( "KGEJsonParser." ) != std::string::npos );
 	}
 
-	// Runs the script and its frames; with patience, goes on a frame each
-	// millisecond until its check passes or ten seconds have gone by (the file
-	// thread works in real time, the frames don't). No save may leave its
-	// temporary file behind.
 	// Whether the process writes a file that its permission bits keep from
 	// the owner (root with its capabilities does).
 	bool MayWriteEveryFile () {
@@ -76,6 +72,10 @@ protected:
 	}
 
 	//----------------------------------------------------------------//
+	// Runs the script and its frames; with patience, goes on a frame each
+	// millisecond until its check passes or ten seconds have gone by (the file
+	// thread works in real time, the frames don't). No save may leave its
+	// temporary file behind.
 	void RunScript ( const std::string& name, bool patient ) {
 		SimTestHost host;
 		ASSERT_EQ ( AKUSetWorkingDirectory ( mTemp.Path ().c_str ()), 0 );
