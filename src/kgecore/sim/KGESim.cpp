@@ -488,6 +488,10 @@ int KGESim::_getDeviceTime ( lua_State* L ) {
 
 //----------------------------------------------------------------//
 // lua: frames = KGESim.getElapsedFrames ()
+// The simulation time over the step: a fractional number, which the
+// rounding of the steps' sum keeps off their count (97.999999999999943
+// after 98 steps), so frames % 15 == 0 almost never holds; round it first
+// (math.floor ( frames + 0.5 )).
 int KGESim::_getElapsedFrames ( lua_State* L ) {
 	KGE_LUA_SETUP_SINGLETON ( KGESim, "" )
 	state.PushDouble ( self->mSimTime / self->mStep );
