@@ -1,5 +1,6 @@
 #include "zlcore/ZLFileSystem.h"
 #include "zlcore/ZLAssert.h"
+#include "zlcore/ZLSaveTicket.h"
 #include "zlcore/ZLZipArchive.h"
 #include "zlcore/zl_mutex.h"
 #include "zlcore/zl_sys.h"
@@ -314,12 +315,13 @@ int ZLFileSystem::RemoveMounts ( const std::string& key, bool byArchive ) {
 }
 
 //----------------------------------------------------------------//
-int ZLFileSystem::Rename ( const char* from, const char* to ) {
+int ZLFileSystem::Rename ( const char* from, const char* to, bool inOrder ) {
 
 	if ( !from || !to ) return -1;
 	std::string absoluteFrom = this->GetAbsoluteFilePath ( from );
 	std::string absoluteTo = this->GetAbsoluteFilePath ( to );
 	if ( this->IsVirtualPath ( absoluteFrom.c_str ()) || this->IsVirtualPath ( absoluteTo.c_str ())) return -1;
+	if ( inOrder ) return ZLSaveTicket::Replace ( absoluteFrom, ZLSaveTicket::TargetOf ( absoluteTo )) ? 0 : -1;
 	return rename ( absoluteFrom.c_str (), absoluteTo.c_str ()) == 0 ? 0 : -1;
 }
 

@@ -61,7 +61,9 @@ public:
 	bool                    RemapPath                   ( const char* path, std::string& out );
 	int                     Remove                      ( const char* path );
 	int                     RemoveDirectory             ( const char* path );
-	int                     Rename                      ( const char* from, const char* to );
+	// With inOrder, the move is a save of the destination asked now: saves
+	// of it asked before land under it (ZLSaveTicket::Replace).
+	int                     Rename                      ( const char* from, const char* to, bool inOrder = false );
 	void                    SetPathRemapCallback        ( ZLPathRemapCallback callback );
 	int                     UnmountVirtualDirectory     ( const char* archive );
 

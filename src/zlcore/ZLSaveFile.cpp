@@ -110,8 +110,7 @@ void ZLSaveFile::Note ( bool done ) {
 
 //----------------------------------------------------------------//
 // Nothing is written into a mounted archive, nor beside a path inside one.
-// The target is named by its folder's own path, links resolved, so that
-// every name of a file keeps the order of its saves.
+// The target is named as the order of saves knows it.
 bool ZLSaveFile::Open ( const char* filename, ZLSaveTicket ticket ) {
 
 	this->Discard ();
@@ -128,12 +127,8 @@ bool ZLSaveFile::Open ( const char* filename, ZLSaveTicket ticket ) {
 	if ( zl_sys_check_writable ( this->mTarget.c_str ()) != 0 ) return this->Fail ( strerror ( errno ));
 
 	// A folder that cannot be made fails the creation below, which says why.
-	std::string folder = fileSystem.GetPathPart ( this->mTarget.c_str ());
-	zl_affirm_path ( folder.c_str ());
-	std::string resolved;
-	if ( zl_sys_realpath ( folder.c_str (), resolved )) {
-		this->mTarget = resolved + ( resolved.back () == '/' ? "" : "/" ) + this->mTarget.substr ( folder.size ());
-	}
+	zl_affirm_path ( fileSystem.GetPathPart ( this->mTarget.c_str ()).c_str ());
+	this->mTarget = ZLSaveTicket::TargetOf ( this->mTarget );
 
 	FILE* stream = zl_sys_create_beside ( this->mTarget.c_str (), this->mTemp, this->mLock );
 	if ( !stream ) return this->Fail ( strerror ( errno ));

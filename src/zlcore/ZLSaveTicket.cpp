@@ -1,4 +1,6 @@
 #include "zlcore/ZLSaveTicket.h"
+#include "zlcore/ZLFileSystem.h"
+#include "zlcore/zl_sys.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -33,6 +35,14 @@ struct SaveOrder {
 		u64 oldestHeld = this->mHeld.empty () ? UINT64_MAX : *this->mHeld.begin ();
 		for ( auto landed = this->mLanded.begin (); landed != this->mLanded.end (); ) {
 			landed = landed->second < oldestHeld ? this->mLanded.erase ( landed ) : std::next ( landed );
+		}
+	}
+
+	//----------------------------------------------------------------//
+	// Kept while a held ticket is older: that one's save is to give way.
+	void Record ( u64 number, const std::string& target ) {
+		if ( !this->mHeld.empty () && ( *this->mHeld.begin () < number )) {
+			this->mLanded [ target ] = number;
 		}
 	}
 
@@ -83,8 +93,20 @@ bool ZLSaveTicket::Land ( const std::string& file, const std::string& target, bo
 	if ( superseded ) return true;
 	if ( rename ( file.c_str (), target.c_str ()) != 0 ) return false;
 	if ( this->mNumber ) {
-		order.mLanded [ target ] = this->mNumber;
+		order.Record ( this->mNumber, target );
 	}
+	return true;
+}
+
+//----------------------------------------------------------------//
+// The number is taken under the lock of the rename, so no save asked later
+// can have landed first.
+bool ZLSaveTicket::Replace ( const std::string& file, const std::string& target ) {
+
+	SaveOrder& order = Order ();
+	std::lock_guard < std::mutex > lock ( order.mMutex );
+	if ( rename ( file.c_str (), target.c_str ()) != 0 ) return false;
+	order.Record ( ++order.mLastTaken, target );
 	return true;
 }
 
@@ -101,6 +123,15 @@ ZLSaveTicket ZLSaveTicket::Take () {
 	ZLSaveTicket ticket;
 	ticket.mNumber = Order ().Take ();
 	return ticket;
+}
+
+//----------------------------------------------------------------//
+std::string ZLSaveTicket::TargetOf ( const std::string& path ) {
+
+	std::string folder = ZLFileSystem::Get ().GetPathPart ( path.c_str ());
+	std::string resolved;
+	if ( !zl_sys_realpath ( folder.c_str (), resolved )) return path;
+	return resolved + ( resolved.back () == '/' ? "" : "/" ) + path.substr ( folder.size ());
 }
 
 //----------------------------------------------------------------//

@@ -39,7 +39,15 @@ public:
 	// Whether a save of the target asked after this one has landed there.
 	bool            IsSuperseded    ( const std::string& target ) const;
 
-	static ZLSaveTicket     Take    ();
+	// Renames the file over the target (an absolute path without links) as a
+	// save asked and landed at once: no save asked before lands over it.
+	// False, with errno, when the rename fails.
+	static bool             Replace     ( const std::string& file, const std::string& target );
+	static ZLSaveTicket     Take        ();
+	// The name the order knows the file at the path (absolute) by: its
+	// folder's own path, links resolved, so that every name of a file keeps
+	// the order of its saves. The path as it is while its folder is missing.
+	static std::string      TargetOf    ( const std::string& path );
 };
 
 #endif

@@ -202,13 +202,14 @@ bool USFileOps::MountVirtualDirectory ( const char* path, const char* archive, b
 }
 
 //----------------------------------------------------------------//
-// What is moved replaces what the destination names as a save does.
+// What is moved replaces what the destination names as a save does, asked
+// after the saves of it asked before: one of them that lands later gives way.
 bool USFileOps::Rename ( const char* from, const char* to ) {
 
 	std::string target;
 	if ( !from || !zl_save_target ( to, target )) return false;
 	errno = 0;
-	if ( zl_rename ( from, target.c_str ()) == 0 ) return true;
+	if ( ZLFileSystem::Get ().Rename ( from, target.c_str (), true ) == 0 ) return true;
 	zl_printf ( "USFileOps: cannot rename '%s' to '%s': %s\n", from, to, errno ? strerror ( errno ) : "a path in a mounted archive" );
 	return false;
 }

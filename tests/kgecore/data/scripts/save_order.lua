@@ -1,8 +1,9 @@
 -- Saves of one file stay in the order they were asked, whichever finishes
--- last: a save asked after saveAsyncs of its file is not replaced by them,
--- in the same frame or the next. Every save answers true and every
--- saveAsync calls back with its buffer, its bytes superseded or not; the
--- file ends whole with the bytes of the last request.
+-- last: a save asked after saveAsyncs of its file, or a rename onto it, is
+-- not replaced by them, in the same frame or the next. Every save and
+-- rename answers true and every saveAsync calls back with its buffer, its
+-- bytes superseded or not; the file ends whole with the bytes of the last
+-- request.
 
 FRAMES = 3
 
@@ -26,13 +27,19 @@ local cases = {
 	steps ( 0, "save", "saveAsync" ),
 	steps ( 2 ),
 	steps ( 1, "save", "saveAsync", "frame", "save" ),
+	steps ( 1, "rename" ),
+	steps ( 1, "frame", "rename" ),
+	steps ( 5, "rename" ),
+	steps ( 0, "rename", "saveAsync" ),
+	steps ( 1, "rename", "saveAsync", "frame", "rename" ),
 }
 
 local saves = {}
 local callbacks = {}
 local asked = 0
 
--- Each request's bytes tell it from the others.
+-- Each request's bytes tell it from the others. A rename moves a file of
+-- another name, saved just before, onto the file.
 local function run ( index, case )
 	local name = "order" .. index .. ".bin"
 	local last
@@ -46,6 +53,8 @@ local function run ( index, case )
 			last = buffer:getString ()
 			if step == "save" then
 				saves [ #saves + 1 ] = buffer:save ( name )
+			elseif step == "rename" then
+				saves [ #saves + 1 ] = buffer:save ( name .. ".moved" ) and KGEFileSystem.rename ( name .. ".moved", name )
 			else
 				asked = asked + 1
 				buffer:saveAsync ( name ):setCallback ( function ( given )
