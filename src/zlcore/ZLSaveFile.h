@@ -14,10 +14,10 @@
 // that is renamed over the target only once every byte, the flush and the
 // close succeeded. Until then, and whenever the save fails, the target is as
 // it was, and a save that does not finish removes its temporary file; one
-// cut short by the end of its process is removed by the next save of the
-// target. The target is where zl_write_target lands: through a link, the
-// file it names, and nothing but a regular file that the process could open
-// for writing. Saves of one target land in the order they were asked
+// cut short by the end of its process is removed by a later save of the
+// target (zl_sys_create_beside says which). The target is where
+// zl_write_target lands: through a link, the file it names, and nothing but
+// a regular file that the process could open for writing. Saves of one target land in the order they were asked
 // (ZLSaveTicket). Each failure prints one line naming the file as the writer
 // gave it, with the cause.
 class ZLSaveFile {

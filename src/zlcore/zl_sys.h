@@ -50,10 +50,12 @@ FILE*       zl_sys_fopen_writable   ( const char* path, const char* mode, ZLSysS
 // two saves share one and nothing already there is touched or waited on. It
 // is locked (flock) from its creation until zl_sys_unlock_beside of lock,
 // which outlives the stream: a save's file that nothing holds locked is the
-// leftover of a save cut short, and each new save of the target first
-// removes those of its target's name (regular files only). A regular file at
-// the target lends it its permission bits, and its owner and group where the
-// process may give them. The stream reads and writes; path answers the name.
+// leftover of a save cut short. The process's first save of the target
+// first removes those of its target's name (regular files only) that the
+// process found in the folder, read once, at its first save there; one a
+// save still held then goes at a later save of the target once nothing
+// holds it. A regular file at the target lends it its permission bits, and
+// its owner and group where the process may give them. The stream reads and writes; path answers the name.
 FILE*       zl_sys_create_beside    ( const char* target, std::string& path, int& lock );
 void        zl_sys_unlock_beside    ( int lock );
 // 0 when the process could open the file at the path for writing, or nothing

@@ -11,7 +11,12 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <map>
+#include <mutex>
+#include <set>
+#include <vector>
 
 namespace {
 
@@ -75,45 +80,119 @@ int LockFile ( int fd, int operation ) {
 }
 
 //----------------------------------------------------------------//
-// A name zl_sys_create_beside gives the stem's saves: the stem's name part,
-// SAVING and a suffix RandomSuffix draws.
-bool IsSavingName ( const char* name, const std::string& prefix ) {
-	return ( strlen ( name ) == prefix.size () + SUFFIX_LENGTH ) && ( strncmp ( name, prefix.c_str (), prefix.size ()) == 0 ) &&
-		( strspn ( name + prefix.size (), NAME_CHARS ) == SUFFIX_LENGTH );
+// The length of the prefix of a name zl_sys_create_beside gives a save's
+// file (its target's name part and SAVING, before a suffix RandomSuffix
+// draws), or 0 for any other name.
+size_t SavingPrefixLength ( const char* name ) {
+
+	const size_t mark = sizeof ( SAVING ) - 1;
+	size_t length = strlen ( name );
+	if ( length < mark + SUFFIX_LENGTH ) return 0;
+	size_t prefix = length - SUFFIX_LENGTH;
+	bool saving = ( strncmp ( name + prefix - mark, SAVING, mark ) == 0 ) && ( strspn ( name + prefix, NAME_CHARS ) == SUFFIX_LENGTH );
+	return saving ? prefix : 0;
 }
 
 //----------------------------------------------------------------//
-// A save's file that no save holds: a regular file that takes the lock at
-// once. The lock is held while the name goes, so a save that has just made
-// it and waits for its lock finds its name gone and draws another.
-void RemoveIfLeftover ( const std::string& path ) {
+// Removes a save's file that no save holds: a regular file that takes the
+// lock at once. The lock is held while the name goes, so a save that has
+// just made it and waits for its lock finds its name gone and draws another.
+// True while a save still holds it: it may be left over later.
+bool RemoveIfLeftover ( const std::string& path ) {
 
 	struct stat status;
-	if (( lstat ( path.c_str (), &status ) != 0 ) || !S_ISREG ( status.st_mode )) return;
+	if (( lstat ( path.c_str (), &status ) != 0 ) || !S_ISREG ( status.st_mode )) return false;
 	int fd = open ( path.c_str (), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC );
-	if ( fd < 0 ) return;
-	if (( fstat ( fd, &status ) == 0 ) && S_ISREG ( status.st_mode ) && ( LockFile ( fd, LOCK_EX | LOCK_NB ) == 0 ) && IsNamedBy ( fd, path.c_str ())) {
-		unlink ( path.c_str ());
+	if ( fd < 0 ) return false;
+	bool held = false;
+	if (( fstat ( fd, &status ) == 0 ) && S_ISREG ( status.st_mode )) {
+		if ( LockFile ( fd, LOCK_EX | LOCK_NB ) != 0 ) {
+			held = errno == EWOULDBLOCK;
+		} else if ( IsNamedBy ( fd, path.c_str ())) {
+			unlink ( path.c_str ());
+		}
 	}
 	close ( fd );
+	return held;
 }
 
 //----------------------------------------------------------------//
-// The stem is the target's path, or its folder's with its closing '/'.
-void RemoveLeftovers ( const std::string& stem ) {
+// The saves' files in a folder, by their paths; false when the folder
+// cannot be read.
+bool ListSavingFiles ( const std::string& folder, std::vector < std::string >& paths ) {
 
-	size_t slash = stem.rfind ( '/' );
-	std::string folder = slash == std::string::npos ? "./" : stem.substr ( 0, slash + 1 );
-	std::string prefix = stem.substr ( slash == std::string::npos ? 0 : slash + 1 ) + SAVING;
 	DIR* dir = opendir ( folder.c_str ());
-	if ( !dir ) return;
+	if ( !dir ) return false;
 	while ( dirent* entry = readdir ( dir )) {
-		if ( IsSavingName ( entry->d_name, prefix )) {
-			RemoveIfLeftover ( folder + entry->d_name );
-		}
+		if ( SavingPrefixLength ( entry->d_name )) paths.push_back ( folder + entry->d_name );
 	}
 	closedir ( dir );
+	return true;
 }
+
+//================================================================//
+// LeftoverSweep
+//================================================================//
+// The saves' files a process found in the folders it saves into, to remove
+// those that no save holds any more. A folder is read once, at the process's
+// first save there: a save that read it whole would cost as much as the
+// folder holds. The first save of each target removes what was found of its
+// name; what a save still held then is looked at again by the target's
+// later saves, and goes once that save ended without it (a process killed
+// while it wrote).
+class LeftoverSweep {
+private:
+
+	std::mutex                                              mMutex;
+	std::set < std::string >                                mReadFolders;
+	std::map < std::string, std::vector < std::string >>    mFound;     // by their paths' part before the suffix
+
+	//----------------------------------------------------------------//
+	bool IsRead ( const std::string& folder ) {
+		std::lock_guard < std::mutex > lock ( this->mMutex );
+		return this->mReadFolders.count ( folder ) != 0;
+	}
+
+	//----------------------------------------------------------------//
+	// A folder two saves read at once is taken once.
+	void Take ( const std::string& folder, const std::vector < std::string >& paths ) {
+		std::lock_guard < std::mutex > lock ( this->mMutex );
+		if ( !this->mReadFolders.insert ( folder ).second ) return;
+		const size_t name = folder.size ();
+		for ( const std::string& path : paths ) {
+			this->mFound [ path.substr ( 0, name + SavingPrefixLength ( path.c_str () + name ))].push_back ( path );
+		}
+	}
+
+public:
+
+	//----------------------------------------------------------------//
+	// The stem is the target's path, or its folder's with its closing '/'.
+	// The folder is read without the lock, so a save elsewhere does not wait
+	// for it, and again at the next save while it cannot be read.
+	void Sweep ( const std::string& stem ) {
+
+		size_t slash = stem.rfind ( '/' );
+		std::string folder = slash == std::string::npos ? "./" : stem.substr ( 0, slash + 1 );
+		std::string prefix = ( slash == std::string::npos ? folder + stem : stem ) + SAVING;
+		std::vector < std::string > paths;
+		if ( !this->IsRead ( folder ) && ListSavingFiles ( folder, paths )) this->Take ( folder, paths );
+
+		std::lock_guard < std::mutex > lock ( this->mMutex );
+		auto found = this->mFound.find ( prefix );
+		if ( found == this->mFound.end ()) return;
+		std::vector < std::string >& held = found->second;
+		held.erase ( std::remove_if ( held.begin (), held.end (), [] ( const std::string& path ) { return !RemoveIfLeftover ( path ); }), held.end ());
+		if ( held.empty ()) this->mFound.erase ( found );
+	}
+
+	//----------------------------------------------------------------//
+	// Never destroyed: a save may begin while the process ends.
+	static LeftoverSweep& Get () {
+		static LeftoverSweep* sweep = new LeftoverSweep ();
+		return *sweep;
+	}
+};
 
 //----------------------------------------------------------------//
 // Locks a save's new file as its own. False when a leftover sweep took the
@@ -265,7 +344,7 @@ FILE* zl_sys_create_beside ( const char* target, std::string& path, int& lock ) 
 	size_t slash = stem.rfind ( '/' );
 	size_t nameLength = stem.size () - ( slash == std::string::npos ? 0 : slash + 1 );
 	if ( nameLength + sizeof ( SAVING ) + SUFFIX_LENGTH > NAME_MAX ) stem.resize ( stem.size () - nameLength );
-	RemoveLeftovers ( stem );
+	LeftoverSweep::Get ().Sweep ( stem );
 
 	int flags = O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC;
 	int fd = -1;

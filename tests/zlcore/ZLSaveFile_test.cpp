@@ -200,13 +200,15 @@ TEST_F ( ZLSaveFileTest, WhatIsBesideTheTargetIsLeftAlone ) {
 	EXPECT_EQ ( Entries ().size (), 5u );
 }
 
-// A save begins by removing what earlier saves of its file left: their
-// temporary files that no save holds any more (one locks its own while it
-// writes), here made by a process killed in the middle of a save and by the
-// test as one would be left. A temporary file another process or this one
-// still writes stays (their saves began first: the killed one's kept them),
-// and so does all the engine did not make: other names and patterns, and a
-// link, a named pipe or a folder named as a temporary.
+// A process's first save of a file begins by removing what earlier saves of
+// it left: their temporary files that no save holds any more (one locks its
+// own while it writes), here made by a process killed in the middle of a
+// save and by the test as one would be left. A temporary file another
+// process still writes stays until a later save finds its save ended, and
+// so does one this process writes; so does all the engine did not make:
+// other names and patterns, and a link, a named pipe or a folder named as a
+// temporary. The folder is read once, at the process's first save there:
+// what it held of another file's saves goes at that file's first save.
 TEST_F ( ZLSaveFileTest, ASaveRemovesTheLeftoversOfEarlierSavesOfItsFile ) {
 	ASSERT_TRUE ( mTemp.Write ( "save.bin", "old" ));
 	ASSERT_TRUE ( mTemp.Write ( "other.txt", "other" ));
@@ -221,18 +223,21 @@ TEST_F ( ZLSaveFileTest, ASaveRemovesTheLeftoversOfEarlierSavesOfItsFile ) {
 
 	SaveInChild writing ( "save.bin" );
 	ASSERT_TRUE ( writing.IsWriting ());
-	ZLSaveFile concurrent;
-	ASSERT_TRUE ( concurrent.Open ( "save.bin" ));
-	ASSERT_TRUE ( Save ( concurrent, "concurrent" ));
-	const std::vector < std::string > stillWritten = NewEntries ( engineDidNotMake );
-	ASSERT_EQ ( stillWritten.size (), 2u );
-
+	const std::vector < std::string > writtenElsewhere = NewEntries ( engineDidNotMake );
+	ASSERT_EQ ( writtenElsewhere.size (), 1u );
 	SaveInChild killed ( "save.bin" );
 	ASSERT_TRUE ( killed.IsWriting ());
 	killed.Kill ();
 	ASSERT_TRUE ( mTemp.Write ( "save.bin.saving-abc123", "cut short" ));
 	ASSERT_TRUE ( mTemp.Write ( "save.bin.saving-ZZZZZZ", "" ));
-	ASSERT_EQ ( NewEntries ( engineDidNotMake ).size (), 5u );
+	ASSERT_EQ ( NewEntries ( engineDidNotMake ).size (), 4u );
+
+	ZLSaveFile concurrent;
+	ASSERT_TRUE ( concurrent.Open ( "save.bin" ));
+	ASSERT_TRUE ( Save ( concurrent, "concurrent" ));
+	const std::vector < std::string > stillWritten = NewEntries ( engineDidNotMake );
+	ASSERT_EQ ( stillWritten.size (), 2u );
+	EXPECT_TRUE ( std::includes ( stillWritten.begin (), stillWritten.end (), writtenElsewhere.begin (), writtenElsewhere.end ()));
 
 	EXPECT_TRUE ( SaveWhole ( "save.bin", "new" ));
 	EXPECT_EQ ( NewEntries ( engineDidNotMake ), stillWritten );
@@ -250,6 +255,9 @@ TEST_F ( ZLSaveFileTest, ASaveRemovesTheLeftoversOfEarlierSavesOfItsFile ) {
 	EXPECT_TRUE ( std::filesystem::is_symlink ( mTemp.Path ( "save.bin.saving-link00" )));
 	EXPECT_TRUE ( std::filesystem::is_fifo ( mTemp.Path ( "save.bin.saving-fifo00" )));
 	EXPECT_EQ ( mTemp.Read ( "save.bin.saving-dir000/inside.txt" ), "inside" );
+
+	EXPECT_TRUE ( SaveWhole ( "other.bin", "other" ));
+	EXPECT_FALSE ( std::filesystem::exists ( mTemp.Path ( "other.bin.saving-abc123" )));
 }
 
 // Where the process may (it runs as root), a replaced file keeps its owner
