@@ -97,6 +97,23 @@ TEST_F ( KGESystemTest, EveryClassIsAGlobalOfItsForm ) {
 	}
 }
 
+// The node class stands after the map: a class scripts make, whose nodes
+// link with the engine's own.
+TEST_F ( KGESystemTest, NodesAreMadeByScriptsAndLinkWithEngineNodes ) {
+	Script (
+		"assert ( type ( KGENode ) == 'table' and KGENode.getClassName () == 'KGENode' )\n"
+		"local node, prop = KGENode.new (), KGEProp.new ()\n"
+		"assert ( node:getClassName () == 'KGENode' and node:getClass () == KGENode )\n"
+		"prop:setAttrLink ( KGEProp.ATTR_X_LOC, node, KGEProp.ATTR_X_LOC )\n"
+		"assert ( prop:getAttrLink ( KGEProp.ATTR_X_LOC ) == nil, 'a bare node owns no attribute' )\n"
+		"prop:setNodeLink ( node )\n"
+		"assert ( prop:getAttrLink ( 0x3fffffff ) == node )\n"
+		"node:setAttrLink ( KGEProp.ATTR_X_LOC, prop, KGEProp.ATTR_X_LOC )\n"
+		"assert ( node:getAttrLink ( KGEProp.ATTR_X_LOC ) == prop, 'held, though the node reports no such attribute' )\n"
+		"node:forceUpdate ()\n"
+		"assert ( select ( '#', node:getAttr ( KGEProp.ATTR_X_LOC )) == 0 )\n" );
+}
+
 TEST_F ( KGESystemTest, GlobalsWithoutALuaClassAreNotPublished ) {
 	for ( const char* name : { "KGELuaRuntime", "KGECurlMultiMgr", "KGENodeMgr", "KGEPartitionResultMgr", "KGEVertexFormatMgr" }) {
 		EXPECT_EQ ( Text ( name ), "nil" ) << name;
