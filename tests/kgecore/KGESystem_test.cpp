@@ -3,6 +3,7 @@
 #include "kgecore/sim/KGEActionMgr.h"
 #include "kgecore/core/KGEEnvironment.h"
 #include "kgecore/data/KGECurlMultiMgr.h"
+#include "kgecore/anim/KGEEaseType.h"
 #include "kgecore/data/KGEFileSystem.h"
 #include "kgecore/data/KGEJsonParser.h"
 #include "kgecore/data/KGEXmlParser.h"
@@ -112,6 +113,20 @@ TEST_F ( KGESystemTest, NodesAreMadeByScriptsAndLinkWithEngineNodes ) {
 		"assert ( node:getAttrLink ( KGEProp.ATTR_X_LOC ) == prop, 'held, though the node reports no such attribute' )\n"
 		"node:forceUpdate ()\n"
 		"assert ( select ( '#', node:getAttr ( KGEProp.ATTR_X_LOC )) == 0 )\n" );
+}
+
+// The two singletons without a type record of their own answer casts as
+// their nearest registered base, and scripts still reach them by name.
+TEST_F ( KGESystemTest, EaseTypeAndFileSystemAnswerAsLuaObjects ) {
+	KGELuaObject* singletons [] = { KGEGlobals::Get < KGEEaseType >(), KGEGlobals::Get < KGEFileSystem >() };
+	for ( KGELuaObject* singleton : singletons ) {
+		EXPECT_EQ ( &singleton->GetTypeRecord (), &RTTITypeRecord::Get < KGELuaObject >()) << singleton->TypeName ();
+		EXPECT_EQ ( RTTITypeRecord::AsTypeOf < KGELuaObject >( singleton ), singleton );
+	}
+	EXPECT_EQ ( RTTITypeRecord::AsTypeOf < KGEFileSystem >( singletons [ 1 ]), nullptr );
+	Script (
+		"assert ( KGEEaseType.getClassName () == 'KGEEaseType' and KGEEaseType.SMOOTH ~= nil )\n"
+		"assert ( KGEFileSystem.getClassName () == 'KGEFileSystem' and KGEFileSystem.checkPathExists ( '.' ))\n" );
 }
 
 TEST_F ( KGESystemTest, GlobalsWithoutALuaClassAreNotPublished ) {

@@ -6,13 +6,6 @@
 //================================================================//
 
 //----------------------------------------------------------------//
-KGEEaseType::KGEEaseType () {
-	RTTI_BEGIN
-		RTTI_EXTEND ( KGELuaObject )
-	RTTI_END
-}
-
-//----------------------------------------------------------------//
 void KGEEaseType::RegisterClassTable ( KGELuaState& state ) {
 
 	KGE_LUA_SCOPED_CONSTANT ( state, USEase, EASE_IN );

@@ -6,7 +6,9 @@
 //================================================================//
 // KGEEaseType
 //================================================================//
-// Publishes the ease curves' constants to scripts; it has no behaviour.
+// Publishes the ease curves' constants to scripts; it has no behaviour. It
+// registers no type record of its own: casts answer for it as a KGELuaObject,
+// and the engine reaches it as a global only.
 class KGEEaseType :
 	public KGEGlobalClass < KGEEaseType, KGELuaObject > {
 public:
@@ -15,8 +17,6 @@ public:
 
 	//----------------------------------------------------------------//
 	void            RegisterClassTable      ( KGELuaState& state ) override;
-
-	                KGEEaseType             ();
 };
 
 #endif
