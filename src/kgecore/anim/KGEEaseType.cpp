@@ -4,6 +4,8 @@
 //================================================================//
 // KGEEaseType
 //================================================================//
+// The class registers no type record of its own: casts answer for it as a
+// KGELuaObject, and the engine reaches it as a global only.
 
 //----------------------------------------------------------------//
 void KGEEaseType::RegisterClassTable ( KGELuaState& state ) {

@@ -6,9 +6,7 @@
 //================================================================//
 // KGEEaseType
 //================================================================//
-// Publishes the ease curves' constants to scripts; it has no behaviour. It
-// registers no type record of its own: casts answer for it as a KGELuaObject,
-// and the engine reaches it as a global only.
+// Publishes the ease curves' constants to scripts; it has no behaviour.
 class KGEEaseType :
 	public KGEGlobalClass < KGEEaseType, KGELuaObject > {
 public:

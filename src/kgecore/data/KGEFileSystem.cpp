@@ -40,6 +40,12 @@ int PushTextResult ( KGELuaState& state, const std::string& text ) {
 } // namespace
 
 //================================================================//
+// KGEFileSystem
+//================================================================//
+// The class registers no type record of its own: casts answer for it as a
+// KGELuaObject, and the engine reaches it as a global only.
+
+//================================================================//
 // KGEFileSystem: Lua
 //================================================================//
 

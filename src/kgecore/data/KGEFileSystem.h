@@ -13,9 +13,6 @@
 //
 // The calls that create, change or delete refuse an empty or non-string
 // path: the empty path names the working folder itself.
-//
-// It registers no type record of its own: casts answer for it as a
-// KGELuaObject, and the engine reaches it as a global only.
 class KGEFileSystem :
 	public KGEGlobalClass < KGEFileSystem, KGELuaObject > {
 private:
