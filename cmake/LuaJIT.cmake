@@ -7,7 +7,9 @@
 # objects' own finalizer; and stack overflows that reach the error handler
 # with their position, found by compiled code too; errors that compiled code
 # raises (a memory error on a trace) read the trace's frame, not the
-# interpreter's stale one. The compiler's state also reads from C
+# interpreter's stale one, and a runtime error's message gets its position
+# once the trace exit restored the frames; a NaN key leaves the trace, to be
+# refused by the interpreter. The compiler's state also reads from C
 # (luaJIT_getmode: its switch, and whether machine code is kept).
 # LuaJIT's own Makefile
 # builds it as one static library (the amalgamated build) and its luajit

@@ -81,6 +81,7 @@
 #include "kgecore/core/KGELogMgr.h"
 #include "kgecore/lua/KGELuaRuntime.h"
 #include "kgecore/input/KGEMotionSensor.h"
+#include "kgecore/node/KGENode.h"
 #include "kgecore/node/KGENodeMgr.h"
 #include "kgecore/particles/KGEParticleCallbackPlugin.h"
 #include "kgecore/particles/KGEParticleDistanceEmitter.h"
@@ -284,6 +285,10 @@ void kgecore::InitGlobals ( KGEGlobals* globals ) {
 	for ( const ClassEntry& entry : sClasses ) {
 		entry.mRegister ();
 	}
+	// The base of every attribute-bearing class is a class of its own, made
+	// by scripts with "new"; it stands outside the map, after it, as the
+	// game's and the audio classes do.
+	KGERegisterLuaClass < KGENode >();
 	KGEGlobals::Get < KGEEnvironment >()->DetectEnvironment ();
 }
 

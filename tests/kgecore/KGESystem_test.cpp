@@ -3,6 +3,7 @@
 #include "kgecore/sim/KGEActionMgr.h"
 #include "kgecore/core/KGEEnvironment.h"
 #include "kgecore/data/KGECurlMultiMgr.h"
+#include "kgecore/anim/KGEEaseType.h"
 #include "kgecore/data/KGEFileSystem.h"
 #include "kgecore/data/KGEJsonParser.h"
 #include "kgecore/data/KGEXmlParser.h"
@@ -95,6 +96,37 @@ TEST_F ( KGESystemTest, EveryClassIsAGlobalOfItsForm ) {
 			EXPECT_EQ ( Text ( name + ".new ():getClassName ()" ), name );
 		}
 	}
+}
+
+// The node class stands after the map: a class scripts make, whose nodes
+// link with the engine's own.
+TEST_F ( KGESystemTest, NodesAreMadeByScriptsAndLinkWithEngineNodes ) {
+	Script (
+		"assert ( type ( KGENode ) == 'table' and KGENode.getClassName () == 'KGENode' )\n"
+		"local node, prop = KGENode.new (), KGEProp.new ()\n"
+		"assert ( node:getClassName () == 'KGENode' and node:getClass () == KGENode )\n"
+		"prop:setAttrLink ( KGEProp.ATTR_X_LOC, node, KGEProp.ATTR_X_LOC )\n"
+		"assert ( prop:getAttrLink ( KGEProp.ATTR_X_LOC ) == nil, 'a bare node owns no attribute' )\n"
+		"prop:setNodeLink ( node )\n"
+		"assert ( prop:getAttrLink ( 0x3fffffff ) == node )\n"
+		"node:setAttrLink ( KGEProp.ATTR_X_LOC, prop, KGEProp.ATTR_X_LOC )\n"
+		"assert ( node:getAttrLink ( KGEProp.ATTR_X_LOC ) == prop, 'held, though the node reports no such attribute' )\n"
+		"node:forceUpdate ()\n"
+		"assert ( select ( '#', node:getAttr ( KGEProp.ATTR_X_LOC )) == 0 )\n" );
+}
+
+// The two singletons without a type record of their own answer casts as
+// their nearest registered base, and scripts still reach them by name.
+TEST_F ( KGESystemTest, EaseTypeAndFileSystemAnswerAsLuaObjects ) {
+	KGELuaObject* singletons [] = { KGEGlobals::Get < KGEEaseType >(), KGEGlobals::Get < KGEFileSystem >() };
+	for ( KGELuaObject* singleton : singletons ) {
+		EXPECT_EQ ( &singleton->GetTypeRecord (), &RTTITypeRecord::Get < KGELuaObject >()) << singleton->TypeName ();
+		EXPECT_EQ ( RTTITypeRecord::AsTypeOf < KGELuaObject >( singleton ), singleton );
+	}
+	EXPECT_EQ ( RTTITypeRecord::AsTypeOf < KGEFileSystem >( singletons [ 1 ]), nullptr );
+	Script (
+		"assert ( KGEEaseType.getClassName () == 'KGEEaseType' and KGEEaseType.SMOOTH ~= nil )\n"
+		"assert ( KGEFileSystem.getClassName () == 'KGEFileSystem' and KGEFileSystem.checkPathExists ( '.' ))\n" );
 }
 
 TEST_F ( KGESystemTest, GlobalsWithoutALuaClassAreNotPublished ) {

@@ -4,13 +4,8 @@
 //================================================================//
 // KGEEaseType
 //================================================================//
-
-//----------------------------------------------------------------//
-KGEEaseType::KGEEaseType () {
-	RTTI_BEGIN
-		RTTI_EXTEND ( KGELuaObject )
-	RTTI_END
-}
+// The class registers no type record of its own: casts answer for it as a
+// KGELuaObject, and the engine reaches it as a global only.
 
 //----------------------------------------------------------------//
 void KGEEaseType::RegisterClassTable ( KGELuaState& state ) {

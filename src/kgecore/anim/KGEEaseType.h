@@ -15,8 +15,6 @@ public:
 
 	//----------------------------------------------------------------//
 	void            RegisterClassTable      ( KGELuaState& state ) override;
-
-	                KGEEaseType             ();
 };
 
 #endif

@@ -42,17 +42,8 @@ int PushTextResult ( KGELuaState& state, const std::string& text ) {
 //================================================================//
 // KGEFileSystem
 //================================================================//
-
-//----------------------------------------------------------------//
-KGEFileSystem::KGEFileSystem () {
-	RTTI_BEGIN
-		RTTI_EXTEND ( KGELuaObject )
-	RTTI_END
-}
-
-//----------------------------------------------------------------//
-KGEFileSystem::~KGEFileSystem () {
-}
+// The class registers no type record of its own: casts answer for it as a
+// KGELuaObject, and the engine reaches it as a global only.
 
 //================================================================//
 // KGEFileSystem: Lua

@@ -43,9 +43,6 @@ public:
 
 	//----------------------------------------------------------------//
 	void            RegisterClassTable          ( KGELuaState& state ) override;
-
-	                KGEFileSystem               ();
-	                ~KGEFileSystem              () override;
 };
 
 #endif

@@ -7,12 +7,14 @@
 // USLexStream
 //================================================================//
 // Passes another stream through byte by byte, keeping the line number of the
-// cursor (1 at the start) for parsers' messages.
+// cursor (1 at the start) for parsers' messages. A second counter beside the
+// line starts at 1 as well; the stream itself never changes it.
 class USLexStream : public USStream {
 private:
 
 	USStream*   mStream = nullptr;      // not owned
 	u32         mLine = 1;
+	u32         mSecondCounter = 1;
 
 	bool        ReadCounted         ( u8& c );
 	bool        UnreadByte          ();
@@ -21,6 +23,7 @@ public:
 
 	//----------------------------------------------------------------//
 	u32         GetLine             () const { return this->mLine; }
+	u32         GetSecondCounter    () const { return this->mSecondCounter; }
 	u8          ReadByte            ();
 	void        SetStream           ( USStream* stream );
 

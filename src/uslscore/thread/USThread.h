@@ -12,6 +12,8 @@ class USThread;
 //================================================================//
 // The platform part of a thread (USThread_posix.cpp). Its exit code reads as
 // STILL_ACTIVE while the platform thread runs and as the main's answer after.
+// Its thread id is the platform's, 0 without a platform thread and until the
+// platform thread has begun, which records it before the main function runs.
 class USThreadImpl {
 public:
 
@@ -26,6 +28,7 @@ public:
 
 	void            Close               ();
 	u32             GetExitCode         () const;
+	u32             GetThreadID         () const;
 	bool            IsRunning           () const;
 	void            Join                ();
 	void            Start               ( USThread& thread, u32 stackSize );

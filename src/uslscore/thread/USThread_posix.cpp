@@ -9,16 +9,20 @@
 #include <memory>
 #include <pthread.h>
 #include <sched.h>
+#include <sys/syscall.h>
 #include <time.h>
+#include <unistd.h>
 
 namespace {
 
 // Linux thread names hold 15 characters and the terminator.
 const size_t kPlatformNameLength = 16;
 
-// What the platform thread reports back; shared so that it may outlive the
-// thread object when an owner forgets to join.
+// What the platform thread reports back: its id as its first act, its exit
+// code as its last; shared so that it may outlive the thread object when an
+// owner forgets to join.
 struct ExitCell {
+	std::atomic < u32 > mID { 0 };
 	std::atomic < u32 > mCode { USThreadImpl::STILL_ACTIVE };
 };
 
@@ -59,6 +63,11 @@ u32 USThreadImpl::GetExitCode () const {
 }
 
 //----------------------------------------------------------------//
+u32 USThreadImpl::GetThreadID () const {
+	return this->mThread ? this->mThread->mExit->mID.load () : 0;
+}
+
+//----------------------------------------------------------------//
 void USThreadImpl::Join () {
 
 	if ( !( this->mThread && this->mThread->mJoinable )) return;
@@ -77,6 +86,7 @@ void USThreadImpl::Start ( USThread& thread, u32 stackSize ) {
 	struct Entry {
 		static void* Run ( void* arg ) {
 			std::unique_ptr < StartRecord > record ( static_cast < StartRecord* >( arg ));
+			record->mExit->mID.store (( u32 )syscall ( SYS_gettid ));
 
 			char name [ kPlatformNameLength ];
 			strncpy ( name, record->mThread->GetName ().GetText (), sizeof ( name ) - 1 );

@@ -105,14 +105,20 @@ protected:
 
 //----------------------------------------------------------------//
 // Loops that fill the heap with each kind of object compiled code makes,
-// calling a C function after every 20,000 passes, and one whose serializer
-// finds a function in its last table; the error is raised on a trace with
-// the compiler on, where it has no position. Each is caught by a protected call and in a coroutine
-// resumed by hand, compiler on and off, with the heap's limit at several
-// sizes, so that the allocation that fails differs. The interpreter's frame
-// is stale on a trace: the error read a C function's frame, long returned,
-// as the current one, and crashed, or wrote over the catching frame's
-// locals.
+// calling a C function after every 20,000 passes, one that stores NaN keys
+// from its 500th pass, one that asks for too large a table in its last, and
+// one whose serializer finds a function in its last table. Each is caught by
+// a protected call and in a coroutine resumed by hand, compiler on and off,
+// with the heap's limit at several sizes, so that the allocation that fails
+// differs. With the compiler on the error is raised on a trace, where the
+// interpreter's frame is stale: the error read a C function's frame, long
+// returned, as the current one, and crashed, or wrote over the catching
+// frame's locals. The NaN key leaves the trace and is refused where the
+// interpreter refuses it (the trace stored it, and lost the table's pairs
+// when it grew); the runtime error raised on the trace carries the position
+// the trace exit finds (it had none), while the interpreter's, raised in
+// the builtin, has none; the serializer's refusal, raised for the builtin's
+// caller, has none on the trace.
 TEST_F ( LuaJITTraceErrorsTest, AnErrorRaisedOnATraceReachesItsCatcher ) {
 
 	struct Case {
@@ -139,6 +145,14 @@ TEST_F ( LuaJITTraceErrorsTest, AnErrorRaisedOnATraceReachesItsCatcher ) {
 		  "return function ( warm ) local t = {} for pass = 1, warm and 2 or math.huge do "
 		  "for i = 1, 20000 do t [ #t + 1 ] = ffi.new ( 'double[4]', i ) end os.clock () end end",
 		  "not enough memory", "not enough memory" },
+		{ "NaN keys",
+		  "return function ( warm ) local t = {} "
+		  "for i = 1, warm and 100 or 1000 do t [ i + 0.5 + 0 * ( 1 / math.max ( 0, 500 - i ))] = i end end",
+		  "fill:1: table index is NaN", "fill:1: table index is NaN" },
+		{ "too large a table",
+		  "local tnew, keep = require ( 'table.new' ), {} "
+		  "return function ( warm ) for i = 1, warm and 100 or 1000 do keep [ 1 ] = tnew ( 0, 1 + math.floor ( i / 1000 ) * 2 ^ 27 ) end end",
+		  "fill:1: table overflow", "table overflow" },
 		{ "a serializer's refusal",
 		  "local values = {} for i = 1, 2000 do values [ i ] = { i } end values [ 2001 ] = { print } "
 		  "local buffer = require ( 'string.buffer' ).new () "

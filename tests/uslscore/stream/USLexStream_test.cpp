@@ -6,6 +6,8 @@
 
 namespace {
 
+// The second counter starts at 1 beside the line, and stays there however
+// the line moves.
 TEST ( USLexStream, CountsLinesBothWays ) {
 	USMemStream inner;
 	inner.WriteBytes ( "a\nb\n", 4 );
@@ -13,6 +15,7 @@ TEST ( USLexStream, CountsLinesBothWays ) {
 	USLexStream lex;
 	lex.SetStream ( &inner );
 	EXPECT_EQ ( lex.GetCaps (), ( u32 )( USStream::CAN_READ | USStream::CAN_SEEK ));
+	EXPECT_EQ ( lex.GetSecondCounter (), 1u );
 
 	char bytes [ 8 ] = {};
 	EXPECT_EQ ( lex.ReadBytes ( bytes, 8 ), 4u );
@@ -28,6 +31,7 @@ TEST ( USLexStream, CountsLinesBothWays ) {
 	lex.Seek ( 0, SEEK_END );
 	EXPECT_EQ ( lex.ReadByte (), 0 );
 	EXPECT_EQ ( lex.GetLine (), 3u );
+	EXPECT_EQ ( lex.GetSecondCounter (), 1u );
 }
 
 TEST ( USLexStream, WithoutAnInnerStreamNothingHappens ) {

@@ -64,6 +64,29 @@ TEST ( USThread, ExitCodeIsStillActiveUntilTheMainReturns ) {
 	EXPECT_TRUE ( thread.IsRunning ());             // no Stop: the state stays running
 }
 
+// Two threads running at once have platform ids of their own, which stay
+// after they end; a platform part without a thread has none.
+TEST ( USThread, EachThreadKeepsAPlatformIDOfItsOwn ) {
+	Gate firstGate, secondGate;
+	USThread first, second;
+	first.Start ( Gate::Main, &firstGate, 0 );
+	second.Start ( Gate::Main, &secondGate, 0 );
+	firstGate.mStarted.Wait ( USSemaphore::INFINITE_WAIT );
+	secondGate.mStarted.Wait ( USSemaphore::INFINITE_WAIT );
+
+	u32 firstID = first.GetImpl ()->GetThreadID ();
+	EXPECT_NE ( firstID, 0u );
+	EXPECT_NE ( second.GetImpl ()->GetThreadID (), 0u );
+	EXPECT_NE ( second.GetImpl ()->GetThreadID (), firstID );
+
+	firstGate.mRelease.Signal ( 1 );
+	secondGate.mRelease.Signal ( 1 );
+	first.Join ();
+	second.Join ();
+	EXPECT_EQ ( first.GetImpl ()->GetThreadID (), firstID );
+	EXPECT_EQ ( USThreadImpl ().GetThreadID (), 0u );
+}
+
 TEST ( USThread, JoinWithoutStartReturnsAtOnce ) {
 	USThread thread;
 	thread.Join ();
