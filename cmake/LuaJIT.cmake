@@ -4,7 +4,8 @@
 # off their debt, where LuaJIT's stop at a fixed amount of work and can let a
 # cycle never end, and explicit ones (lua_gc's) that owe what was allocated
 # past the threshold; finalizer errors reported instead of rethrown; engine
-# objects' own finalizer; and stack overflows that reach the error handler
+# objects' own finalizer; a switch that calls only C finalizers, for once
+# scripts may no longer run; and stack overflows that reach the error handler
 # with their position, found by compiled code too; errors that compiled code
 # raises (a memory error on a trace) read the trace's frame, not the
 # interpreter's stale one, and a runtime error's message gets its position

@@ -176,8 +176,9 @@ bool RunArguments ( int argc, char** argv, const char*& lastScript ) {
 	bool debuggerStarted = false;
 	lastScript = nullptr;
 
-	for ( int i = 1; i < argc && HostGameGoesOn (); ++i ) {
+	for ( int i = 1; i < argc; ++i ) {
 
+		HostRecoverMemoryOrEnd ();
 		const char* arg = argv [ i ];
 		const char* value = TakeValue ( argc, argv, i );
 
@@ -283,7 +284,7 @@ void HostRunCommandLine ( int argc, char** argv ) {
 
 	const char* lastScript = nullptr;
 	bool debuggerStarted = RunArguments ( argc, argv, lastScript );
-	if ( !HostGameGoesOn ()) return;
+	HostRecoverMemoryOrEnd ();
 	#ifdef KGE_DEV_BUILD
 		if ( !debuggerStarted ) {
 			StartDebugger ( nullptr );
@@ -333,7 +334,8 @@ int HostMain ( int argc, char** argv ) {
 	#endif
 	HostRunCommandLine ( argc, argv );
 
-	if ( HostGameGoesOn () && HostIsWindowOpened ()) {
+	HostRecoverMemoryOrEnd ();
+	if ( HostIsWindowOpened ()) {
 		glutTimerFunc ( 0, HostOnFrame, 0 );
 		glutMainLoop ();
 	}
@@ -341,7 +343,19 @@ int HostMain ( int argc, char** argv ) {
 	#ifdef KGE_DEV_BUILD
 		ScriptDebuggerShutdown ();
 	#endif
-	return HostIsOutOfMemory () ? HOST_OUT_OF_MEMORY_STATUS : 0;
+	return 0;
+}
+
+//----------------------------------------------------------------//
+// The exit handlers of the engine and the host, in the order exit would run
+// them; freeglut's, which closes the display, is left out with the others.
+void HostEndOutOfMemory () {
+	#ifdef KGE_DEV_BUILD
+		ScriptDebuggerShutdown ();
+	#endif
+	HostShutdown ();
+	fflush ( nullptr );
+	_Exit ( HOST_OUT_OF_MEMORY_STATUS );
 }
 
 //----------------------------------------------------------------//

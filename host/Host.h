@@ -19,4 +19,14 @@ bool    HostIsLiveReloadOn  ();
 // and Xlib's fatal errors and a script's os.exit ( false ) give.
 const int HOST_OUT_OF_MEMORY_STATUS = 3;
 
+// The game cannot go on for want of memory: the engine's and the host's exit
+// work is done (the debugger's shutdown, AKUFinalize, the folder watcher's),
+// standard output and error are flushed, and the process ends at once with
+// HOST_OUT_OF_MEMORY_STATUS. The other exit handlers do not run: the window
+// system's teardown (freeglut's closing of the display) allocates, and ends
+// the process when it finds nothing, which it may not once memory is out
+// for good (an allocator that refuses every block while the process holds
+// more than its limit). The window goes with the process.
+[[noreturn]] void HostEndOutOfMemory ();
+
 #endif

@@ -43,7 +43,6 @@ int     sSavedHeight = 1;
 int     sRestoreAttempts = 0;     // reshapes left to force the saved size after full screen
 bool    sGameMode = false;
 int     sLastModifiers = 0;
-bool    sOutOfMemory = false;
 
 int     ( *sModifierSource )() = glutGetModifiers;
 
@@ -121,23 +120,10 @@ void HostExitFullscreen () {
 }
 
 //----------------------------------------------------------------//
-bool HostGameGoesOn () {
-
-	if ( sOutOfMemory ) return false;
-	if ( AKURecoverMemory ()) return true;
-
-	sOutOfMemory = true;
-	if ( sWindowOpened ) {
-		sWindowOpened = false;
-		glutDestroyWindow ( sWindowID );
-		glutLeaveMainLoop ();
+void HostRecoverMemoryOrEnd () {
+	if ( !AKURecoverMemory ()) {
+		HostEndOutOfMemory ();
 	}
-	return false;
-}
-
-//----------------------------------------------------------------//
-bool HostIsOutOfMemory () {
-	return sOutOfMemory;
 }
 
 //----------------------------------------------------------------//
@@ -204,9 +190,10 @@ void HostShowCursor ( bool visible ) {
 
 //----------------------------------------------------------------//
 void HostOnDisplay () {
-	if ( HostIsHeldByDebugger () || !HostGameGoesOn ()) return;
+	if ( HostIsHeldByDebugger ()) return;
+	HostRecoverMemoryOrEnd ();
 	AKURender ();
-	if ( !HostGameGoesOn ()) return;
+	HostRecoverMemoryOrEnd ();
 	glutSwapBuffers ();
 }
 
@@ -224,7 +211,7 @@ void HostOnFrame ( int value ) {
 	#endif
 
 	AKUUpdate ();
-	if ( !HostGameGoesOn ()) return;
+	HostRecoverMemoryOrEnd ();
 	AKUFmodDesignerUpdate (( float )step );
 	if ( HostIsLiveReloadOn ()) {
 		FolderWatcherPoll ();
@@ -260,7 +247,9 @@ void HostOnMouseMove ( int x, int y ) {
 
 //----------------------------------------------------------------//
 // After leaving full screen, reshapes to another size are forced back to the
-// saved one until it arrives.
+// saved one until it arrives. The environment's listener runs here, outside
+// any frame: memory it ran out of is recovered, or the game ended, before
+// the window system runs on.
 void HostOnReshape ( int width, int height ) {
 
 	if ( sRestoreAttempts > 0 ) {
@@ -274,6 +263,7 @@ void HostOnReshape ( int width, int height ) {
 	}
 	AKUSetScreenSize ( width, height );
 	AKUSetViewSize ( width, height );
+	HostRecoverMemoryOrEnd ();
 }
 
 //----------------------------------------------------------------//

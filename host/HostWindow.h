@@ -10,13 +10,10 @@ void    HostSetDisplayAvailable     ( bool available );
 bool    HostIsWindowOpened          ();
 
 // The host's frame points (after the update, before the render, before the
-// swap) and its start ask it: memory having run out, the engine collects its
-// garbage. False once the game cannot go on: then the window is closed and
-// the main loop left, so the program ends by returning from main, with its
-// exit handlers, and draws nothing more, which the window system would find
-// no memory for.
-bool    HostGameGoesOn              ();
-bool    HostIsOutOfMemory           ();
+// swap, after a reshape's listeners) and its start call it: memory having
+// run out, the engine collects its garbage and takes its reserve back. When
+// it cannot, the game ends here (HostEndOutOfMemory), drawing nothing more.
+void    HostRecoverMemoryOrEnd      ();
 
 // the context's host callbacks
 void    HostEnterFullscreen         ( bool gameMode );

@@ -2,7 +2,6 @@
 
 #include <atomic>
 #include <cstdlib>
-#include <cstring>
 #include <new>
 
 namespace {
@@ -24,17 +23,6 @@ size_t                  sBytes = 0;         // 0: no reserve installed
 size_t                  sHeadroom = 0;
 ZLMemoryReserve::TakeFunc sTake = TakeFromHeap;
 ZLMemoryReserve::GiveFunc sGive = GiveToHeap;
-
-//----------------------------------------------------------------//
-// Written through, so that a block holds pages and not only addresses: a
-// limit on resident memory gets room back as well as one on address space.
-void* TakeBlock ( size_t bytes ) {
-	void* block = sTake ( bytes );
-	if ( block ) {
-		memset ( block, 0, bytes );
-	}
-	return block;
-}
 
 //----------------------------------------------------------------//
 // Whether there was a block to give back.
@@ -80,8 +68,8 @@ bool ZLMemoryReserve::Install ( size_t bytes, size_t endBytes, size_t headroom, 
 	sBytes = bytes;
 	sHeadroom = headroom;
 
-	sBlock.store ( bytes ? TakeBlock ( bytes ) : nullptr );
-	sEndBlock.store ( endBytes ? TakeBlock ( endBytes ) : nullptr );
+	sBlock.store ( bytes ? sTake ( bytes ) : nullptr );
+	sEndBlock.store ( endBytes ? sTake ( endBytes ) : nullptr );
 	if ( !sBlock.load () || ( endBytes && !sEndBlock.load ())) {
 		Uninstall ();
 		return false;
@@ -115,7 +103,7 @@ bool ZLMemoryReserve::TakeBack () {
 		return true;
 	}
 
-	void* block = TakeBlock ( sBytes );
+	void* block = sTake ( sBytes );
 	if ( !block ) return false;
 	if ( !HasHeadroom ()) {
 		sGive ( block );

@@ -14,6 +14,11 @@
 // fails memory stays run out. The second block is kept for a clean end: the
 // program gives it back once it knows it cannot go on, whatever ate the room
 // of the first meanwhile.
+// The blocks are not written: what they keep is address space, which an
+// allocation here fails for want of (a limit such as ulimit -v) and which a
+// block given back returns whether or not its pages were ever touched.
+// Written through, they would cost every process their size in resident
+// memory and its start the time the system takes to give it pages.
 // One reserve serves the process: the host's main installs it; the engine
 // only says that memory ran out. Saying so allocates nothing and may come
 // from any thread, as the allocators and the C++ new-handler say it.

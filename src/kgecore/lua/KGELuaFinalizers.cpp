@@ -134,8 +134,10 @@ void KGELuaFinalizers::Protect ( lua_State* L, int index ) {
 // Runs the script's finalizer (upvalue 1) under the engine's traceback
 // handler, which reports an error; raises nothing. The collector is at work
 // meanwhile: after memory ran out here, its garbage waits for the next
-// place where a collection is safe.
+// place where a collection is safe. Where the VM calls only C finalizers
+// (the game ended for memory), the one it wraps is held to that as well.
 int KGELuaFinalizers::ProtectedFinalizer ( lua_State* L ) {
+	if ( luaJIT_gchooks ( L )->c_finalizers_only && !lua_iscfunction ( L, lua_upvalueindex ( 1 ))) return 0;
 	KGELuaRuntime::CollectorScope collecting;
 	int count = lua_gettop ( L );
 	lua_pushvalue ( L, lua_upvalueindex ( 1 ));

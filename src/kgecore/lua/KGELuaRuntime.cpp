@@ -182,10 +182,13 @@ void KGELuaRuntime::CloseVM () {
 	this->mCollector.Clear ();
 	this->mWeakRefTable.Clear ( this->mMainState );
 	// The finalizers lua_close runs still report their errors (a guarded one
-	// raises, the traceback handler being gone); the other hooks are done.
+	// raises, the traceback handler being gone), and once the game ended for
+	// memory still only C ones run; the other hooks are done.
 	luaJIT_GCHooks* hooks = luaJIT_gchooks ( this->mMainState );
-	*hooks = luaJIT_GCHooks ();
-	hooks->finalizer_error = KGELuaRuntime::ReportFinalizerError;
+	luaJIT_GCHooks closing = luaJIT_GCHooks ();
+	closing.finalizer_error = KGELuaRuntime::ReportFinalizerError;
+	closing.c_finalizers_only = hooks->c_finalizers_only;
+	*hooks = closing;
 	lua_close ( this->mMainState );
 	this->mMainState = KGELuaState ();
 }
@@ -607,6 +610,9 @@ bool KGELuaRuntime::RecoverMemory ( SafePoint point, lua_State* L ) {
 	if ( ZLMemoryReserve::TakeBack () || point == AFTER_CALL ) return true;
 
 	this->mOutOfMemory = true;
+	if ( this->IsOpen ()) {
+		luaJIT_gchooks ( this->mMainState )->c_finalizers_only = 1;
+	}
 	ZLMemoryReserve::GiveEndBack ();
 	try {
 		KGELogMgr::Print ( "%s", OUT_OF_MEMORY_LINE );

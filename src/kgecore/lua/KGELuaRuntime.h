@@ -108,8 +108,10 @@ public:
 	// for their update). Then the reserve's block kept for the end is given
 	// back, that is said once, in the line below, every later call answers
 	// false, and no script runs any more (DebugCall and the coroutines'
-	// updates call nothing): the window system and the end need what memory
-	// is left.
+	// updates call nothing, and the VM calls no script's finalizer, in a
+	// collection or as it closes, while engine objects and the libraries'
+	// C values are still finalized): the window system and the end need
+	// what memory is left.
 	enum SafePoint {
 		AFTER_CALL,
 		FRAME_POINT,

@@ -75,21 +75,14 @@ bool KGEAction::Attach ( KGEAction* parent ) {
 }
 
 //----------------------------------------------------------------//
-// The children are taken first and stopped one by one, so a stop listener
-// that starts its action again under this one ends the clear rather than
-// feeding it forever. Each taken child is held until its turn.
+// The children are stopped from the head, as many as there were, so a stop
+// listener that starts its action again under this one (at the tail) ends
+// the clear rather than feeding it forever. Nothing is allocated: a game
+// that ran out of memory for good clears its actions as it ends.
 void KGEAction::ClearChildren () {
 
-	std::vector < KGEAction* > taken;
-	for ( ChildLink* link = this->mChildren.Head (); link; link = link->Next ()) {
-		link->Item ()->Retain ();
-		taken.push_back ( link->Item ());
-	}
-	for ( KGEAction* child : taken ) {
-		if ( child->mParent == this ) {
-			child->Attach ( nullptr );
-		}
-		child->Release ();
+	for ( u32 left = this->mChildren.Count (); left && this->mChildren.Head (); --left ) {
+		this->mChildren.Head ()->Item ()->Attach ( nullptr );
 	}
 }
 

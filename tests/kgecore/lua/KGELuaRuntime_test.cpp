@@ -1,3 +1,4 @@
+#include "kgecore/core/KGEFoo.h"
 #include "support/FailingAlloc.h"
 #include "support/LuaFixture.h"
 #include "support/ProfilerZones.h"
@@ -267,6 +268,46 @@ TEST_F ( KGELuaRuntimeMemoryTest, AFinalizerOutOfMemoryIsCollectedAtTheNextSafeP
 		EXPECT_TRUE ( ZLMemoryReserve::IsHeld ());
 		EXPECT_EQ ( EndLines (), 0u );
 	}
+}
+
+//----------------------------------------------------------------//
+int sScriptFinalizerCalls = 0;
+
+// Once the game ended for memory no script's finalizer runs, whichever way a
+// script gave it (guarded, written raw, through debug.setmetatable or
+// ffi.gc), neither when what held its value lets go and the engine collects
+// nor as the VM closes; engine objects are still released.
+TEST_F ( KGELuaRuntimeMemoryTest, AfterTheEndNoScriptFinalizerRuns ) {
+
+	sScriptFinalizerCalls = 0;
+	KGERegisterLuaClass < KGEFoo >();
+	lua_register ( mState, "finalized", []( lua_State* ) -> int { ++sScriptFinalizerCalls; return 0; });
+	s32 objects = mRuntime->GetObjectCount ();
+	ASSERT_EQ ( Run (
+		"local ffi = require ( 'ffi' ) "
+		"local function note () finalized () end "
+		"local function give () "
+		"  local values = { KGEFoo.new (), newproxy ( true ), newproxy ( true ), newproxy (), ffi.new ( 'int[1]' )} "
+		"  getmetatable ( values [ 2 ]).__gc = note "
+		"  rawset ( getmetatable ( values [ 3 ]), '__gc', note ) "
+		"  debug.setmetatable ( values [ 4 ], { __gc = note }) "
+		"  ffi.gc ( values [ 5 ], note ) "
+		"  return values "
+		"end "
+		"dropped = give () kept = give ()" ), 0 );
+	EXPECT_EQ ( mRuntime->GetObjectCount (), objects + 2 );
+
+	ASSERT_EQ ( luaL_loadstring ( mState, "leak = {} while true do leak [ #leak + 1 ] = { 1, 2 } end" ), 0 );
+	EXPECT_EQ ( mState.DebugCall ( 0, 0, "the test's fill" ), LUA_ERRMEM );
+	ASSERT_FALSE ( mRuntime->RecoverMemory ( KGELuaRuntime::FRAME_POINT ));
+
+	lua_pushnil ( mState );
+	lua_setglobal ( mState, "dropped" );
+	mRuntime->ForceFullCollect ();
+	EXPECT_EQ ( mRuntime->GetObjectCount (), objects + 1 );
+	mRuntime->Close ();
+	EXPECT_EQ ( mRuntime->GetObjectCount (), objects );
+	EXPECT_EQ ( sScriptFinalizerCalls, 0 );
 }
 
 //----------------------------------------------------------------//

@@ -5,6 +5,7 @@
 #include "support/ClosedUpvalueChurn.h"
 #include "support/CyclesBelowTheHeap.h"
 #include "support/FailingAlloc.h"
+#include "support/TempDir.h"
 #include "support/VMStillWorks.h"
 
 #include <gtest/gtest.h>
@@ -132,7 +133,7 @@ TEST_F ( LuaJITCollectorHooksTest, TheSlotsStartEmpty ) {
 
 	const luaJIT_GCHooks* hooks = mHooks;
 	EXPECT_FALSE ( hooks->time_begin || hooks->time_check || hooks->time_end || hooks->budget ||
-				   hooks->profile_enter || hooks->profile_leave || hooks->finalizer_error );
+				   hooks->profile_enter || hooks->profile_leave || hooks->finalizer_error || hooks->c_finalizers_only );
 }
 
 //----------------------------------------------------------------//
@@ -417,6 +418,63 @@ TEST_F ( LuaJITCollectorHooksTest, OwnedUserdataHaveTheOwnerFinalizer ) {
 	luaJIT_setownerfinalizer ( mL );
 	Run ( "ran = 0 function mine () ran = ran + 1 end for i = 1, 10 do makeOwned () end collectgarbage () assert ( ran == 10, ran )" );
 	EXPECT_EQ ( sOwnerCalls, 301 );
+}
+
+//----------------------------------------------------------------//
+int sLuaFinalizerCalls = 0;
+
+// lua: noteLuaFinalizer (): what the Lua finalizers call
+int NoteLuaFinalizer ( lua_State* ) {
+	++sLuaFinalizerCalls;
+	return 0;
+}
+
+// Set, c_finalizers_only leaves every finalizer that is no C function
+// uncalled, in a collection and in lua_close, whichever way it was given (a
+// userdata's __gc, a callable table, a cdata's ffi.gc), and its object is
+// freed all the same; the owner finalizer, a C __gc and a file's, which
+// writes out what the file buffered, still run. Clear, all of them run.
+TEST_F ( LuaJITCollectorHooksTest, WithCFinalizersOnlyNoLuaFinalizerIsCalled ) {
+
+	for ( int cOnly : { 0, 1 }) {
+		SCOPED_TRACE ( cOnly );
+		TearDown ();
+		SetUp ();
+		TempDir folder;
+		sOwnerCalls = 0;
+		sLuaFinalizerCalls = 0;
+		lua_pushcfunction ( mL, OwnerFinalizer );
+		luaJIT_setownerfinalizer ( mL );
+		lua_register ( mL, "makeOwned", MakeOwned );
+		lua_register ( mL, "countC", OwnerFinalizer );
+		lua_register ( mL, "noteLuaFinalizer", NoteLuaFinalizer );
+		Run ( "collectgarbage ( 'stop' ) function mine () noteLuaFinalizer () end local ffi = require ( 'ffi' ) "
+			  "function make () "
+			  "  local values = { makeOwned (), newproxy ( true ), newproxy ( true ), newproxy (), ffi.new ( 'int[1]' )} "
+			  "  getmetatable ( values [ 2 ]).__gc = countC "
+			  "  getmetatable ( values [ 3 ]).__gc = mine "
+			  "  debug.setmetatable ( values [ 4 ], { __gc = setmetatable ( {}, { __call = mine })}) "
+			  "  ffi.gc ( values [ 5 ], mine ) "
+			  "  return values "
+			  "end "
+			  "gone = setmetatable ( {}, { __mode = 'k' }) "
+			  "for i = 1, 10 do for _, value in ipairs ( make ()) do gone [ value ] = true end end "
+			  "kept = make ()" );
+		lua_pushstring ( mL, folder.Path ( "buffered.txt" ).c_str ());
+		lua_setglobal ( mL, "path" );
+		Run ( "kept.file = io.open ( path, 'w' ) kept.file:write ( 'buffered' )" );
+
+		mHooks->c_finalizers_only = cOnly;
+		Run ( "collectgarbage () collectgarbage () assert ( next ( gone ) == nil, 'all freed' )" );
+		EXPECT_EQ ( sOwnerCalls, 20 );
+		EXPECT_EQ ( sLuaFinalizerCalls, cOnly ? 0 : 30 );
+
+		lua_close ( mL );
+		mL = luaL_newstate ();
+		EXPECT_EQ ( sOwnerCalls, 22 );
+		EXPECT_EQ ( sLuaFinalizerCalls, cOnly ? 0 : 33 );
+		EXPECT_EQ ( folder.Read ( "buffered.txt" ), "buffered" );
+	}
 }
 
 //----------------------------------------------------------------//
