@@ -8,8 +8,9 @@
 // KGEFileStream
 //================================================================//
 // A file of the file layer as a script stream, so mounted archives read like
-// folders. After a failed open the stream counts as open but has no file:
-// reads and writes move nothing and its length is 0.
+// folders and the asset path redirect applies. After a failed open the stream
+// counts as open but has no file: reads and writes move nothing and its length
+// is 0.
 class KGEFileStream :
 	public KGEStream {
 private:

@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <filesystem>
+#include <string>
+
 namespace {
 
 class USFileStreamTest : public FileSystemFixture {};
@@ -64,6 +68,35 @@ TEST_F ( USFileStreamTest, ExistingFilesOpenOnlyWhenTheStreamCanMeasureThem ) {
 		::testing::internal::GetCapturedStdout ();
 		EXPECT_EQ ( stream.GetLength (), c.mLength ) << c.mName << " " << c.mMode;
 	}
+}
+
+// A name the path remap hook answers for opens where the hook points, also
+// when nothing is at the name itself: the modes that open an existing file
+// read the file pointed to, with its length; the modes that create a missing
+// file create it at the name given.
+TEST_F ( USFileStreamTest, NamesTheRemapHookAnswersForOpenWhereItPoints ) {
+	ZLFileSystem::Get ().SetPathRemapCallback ([]( const char* path, std::string* out ) {
+		if ( strcmp ( path, "game/munged/a.txt" ) != 0 ) return false;
+		*out = "game/_cache/a.txt";
+		return true;
+	});
+	ASSERT_TRUE ( mTemp.Write ( "game/_cache/a.txt", "cached text" ));
+	const struct { u32 mMode; bool mCreates; } cases [] = {
+		{ USFileStream::READ, false }, { USFileStream::READ_WRITE, false }, { USFileStream::WRITE, false },
+		{ USFileStream::READ_WRITE_AFFIRM, true }, { USFileStream::READ_WRITE_NEW, true },
+	};
+	for ( const auto& c : cases ) {
+		USFileStream stream;
+		ASSERT_TRUE ( stream.Open ( "game/munged/a.txt", c.mMode )) << c.mMode;
+		EXPECT_EQ ( stream.GetLength (), c.mCreates ? 0u : 11u ) << c.mMode;
+		if ( stream.GetCaps () & USStream::CAN_READ ) {
+			EXPECT_EQ ( stream.ReadString ( 64 ), c.mCreates ? "" : "cached text" ) << c.mMode;
+		}
+		EXPECT_EQ ( mTemp.Exists ( "game/munged/a.txt" ), c.mCreates ) << c.mMode;
+		stream.Close ();
+		std::filesystem::remove ( mTemp.Path ( "game/munged/a.txt" ));
+	}
+	EXPECT_EQ ( mTemp.Read ( "game/_cache/a.txt" ), "cached text" );
 }
 
 TEST_F ( USFileStreamTest, WriteModeKeepsTheBytesBeyondThoseWritten ) {
