@@ -60,7 +60,9 @@ bool USFileStream::Close () {
 		this->mSave.Discard ();
 	}
 	else if ( this->mFile ) {
-		closed = zl_fclose ( this->mFile ) == 0;
+		errno = 0;
+		closed = zl_fclose ( std::exchange ( this->mFile, nullptr )) == 0;
+		this->NoteWrite ( closed );
 	}
 	this->mFile = nullptr;
 	this->mLength = 0;
@@ -82,13 +84,27 @@ void USFileStream::Flush () {
 		this->mSave.Flush ();
 	}
 	else {
-		zl_fflush ( this->mFile );
+		errno = 0;
+		this->NoteWrite ( zl_fflush ( this->mFile ) == 0 );
 	}
 }
 
 //----------------------------------------------------------------//
 u32 USFileStream::GetCursor () {
 	return ( u32 )zl_ftell ( this->mFile );
+}
+
+//----------------------------------------------------------------//
+// A write, flush or close the file refuses (a full disk, an entry of a
+// mounted archive) is said once for the open file, in the file layer's line,
+// as the log says the first line its file refuses: the writes after it fail
+// alike.
+void USFileStream::NoteWrite ( bool done ) {
+
+	if ( done || this->mWriteRefused || !( this->mCaps & CAN_WRITE )) return;
+	this->mWriteRefused = true;
+	bool archive = this->mFile && this->mFile->mIsArchive;
+	zl_refuse_write ( this->mName.c_str (), archive ? "a path in a mounted archive" : strerror ( errno ? errno : EIO ));
 }
 
 //----------------------------------------------------------------//
@@ -113,6 +129,8 @@ bool USFileStream::Open ( const char* filename, u32 mode ) {
 	this->mFile = creates ? OpenCreating ( filename, cmode ) : zl_fopen_regular ( filename, cmode );
 	if ( !this->mFile ) return false;
 	this->mCaps = openMode.mCaps;
+	this->mName = filename;
+	this->mWriteRefused = false;
 
 	std::string remapped;
 	if ( ZLFileSystem::Get ().RemapPath ( filename, remapped )) {
@@ -156,7 +174,15 @@ int USFileStream::SetCursor ( u32 offset ) {
 //----------------------------------------------------------------//
 u32 USFileStream::WriteBytes ( const void* buffer, u32 size ) {
 	if ( !( this->GetCaps () & CAN_WRITE )) return 0;
-	u32 written = ( u32 )( this->mSave.GetFile () ? this->mSave.Write ( buffer, size ) : zl_fwrite ( buffer, 1, size, this->mFile ));
+	u32 written;
+	if ( this->mSave.GetFile ()) {
+		written = ( u32 )this->mSave.Write ( buffer, size );
+	}
+	else {
+		errno = 0;
+		written = ( u32 )zl_fwrite ( buffer, 1, size, this->mFile );
+		this->NoteWrite ( written == size );
+	}
 	long cursor = zl_ftell ( this->mFile );
 	if ( cursor > 0 && ( u32 )cursor > this->mLength ) {
 		this->mLength = ( u32 )cursor;
