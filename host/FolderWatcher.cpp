@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,7 @@ struct Watcher {
 	std::string                     mRoot;
 	std::map < std::string, FileEntry > mFiles;
 	std::map < std::string, int >   mFolders;       // path -> watch id, -1 when it has none
+	std::set < std::string >        mUnlisted;      // folders said to fail their listing
 	bool                            mUnwatched = false;
 	bool                            mFullReported = false;
 	double                          mLastScan = 0.0;
@@ -102,15 +104,20 @@ void VisitScript ( Watcher& watcher, const std::string& path, s64 modified ) {
 }
 
 //----------------------------------------------------------------//
-// A folder met by a scan: watched, then listed onto the scan's stack.
+// A folder met by a scan: watched, then listed onto the scan's stack. One
+// that cannot be listed is said once while it stays so, not at each rescan
+// (those of a folder without a watch come every second).
 void OpenFolder ( Watcher& watcher, std::vector < ScanFrame >& frames, const std::string& folder ) {
 
 	WatchFolder ( watcher, folder );
 	ScanFrame frame { folder, {}, 0 };
 	if ( !FolderSystemList ( folder, frame.mEntries )) {
-		printf ( "Failed to list directory!\n" );
+		if ( watcher.mUnlisted.insert ( folder ).second ) {
+			printf ( "Failed to list directory!\n" );
+		}
 		return;
 	}
+	watcher.mUnlisted.erase ( folder );
 	frames.push_back ( std::move ( frame ));
 }
 

@@ -290,7 +290,12 @@ ZLFile* zl_fopen_write_quiet ( const char* filename, const char* mode, std::stri
 
 //----------------------------------------------------------------//
 void zl_refuse_folder ( const char* name ) {
-	ReportRefusal ( "open", name, NOT_REGULAR );
+	zl_refuse_open ( name, NOT_REGULAR );
+}
+
+//----------------------------------------------------------------//
+void zl_refuse_open ( const char* name, const std::string& cause ) {
+	ReportRefusal ( "open", name, cause );
 }
 
 //----------------------------------------------------------------//

@@ -165,6 +165,10 @@ void        zl_refuse_folder        ( const char* name );
 // with nothing there, or one in a mount, is left to the caller: nothing is
 // printed and the answer is false.
 bool        zl_refuse_unreachable   ( const char* name );
+// The line an open gets that fails or is refused, for a caller that opens
+// files in several ways and says each refusal alike: the file as the caller
+// was given it, and the cause (an empty cause says nothing).
+void        zl_refuse_open          ( const char* name, const std::string& cause );
 // The line a write gets that fails or is refused: the file as the writer was
 // given it, and the cause.
 void        zl_refuse_write         ( const char* name, const std::string& cause );

@@ -6,10 +6,17 @@
 local big = string.rep ( "0123456789abcdef", 4096 )
 
 -- Writers in place say why they cannot: a stream opened to write a new file
--- and a log file on the read-only disk, and the first log line the full disk
--- refuses (the lines after it go on to standard output alone). First, while
--- the full disk has no room at all.
+-- and a log file on the read-only disk, and the first write of a stream and
+-- the first log line the full disk refuses, once each (the log lines after it
+-- go on to standard output alone). First, while the full disk has no room at
+-- all.
 print ( "stream ro", KGEFileStream.new ():open ( "ro/stream.bin", KGEFileStream.READ_WRITE_NEW ))
+local stream = KGEFileStream.new ()
+stream:open ( "full/stream.bin", KGEFileStream.READ_WRITE_NEW )
+print ( "stream full", stream:write ( big ) < #big )
+stream:write ( big )
+stream:close ()
+os.remove ( "full/stream.bin" )
 KGELogMgr.openFile ( "ro/log.txt" )
 KGELogMgr.openFile ( "full/log.txt" )
 for line = 1, 3 do KGELogMgr.log ( "log line " .. line ) end

@@ -39,8 +39,10 @@ mount -o remount,ro "$work/ro" || { echo "FAIL: cannot make the tmpfs read-only"
 timeout 60 "$program" "$script" > out.txt 2> err.txt || fail "exit status $?"
 
 cat > want.txt <<-EOF
-	ZLFile: cannot write 'ro/stream.bin': Read-only file system
+	ZLFile: cannot open 'ro/stream.bin': Read-only file system
 	stream ro	false
+	ZLFile: cannot write 'full/stream.bin': No space left on device
+	stream full	true
 	ZLFile: cannot write 'ro/log.txt': Read-only file system
 	log line 1
 	ZLFile: cannot write 'full/log.txt': No space left on device

@@ -348,6 +348,31 @@ file_stream_special_files)
 	expect_err
 	;;
 
+munged_files_from_the_cache)
+	# a file that is only where the path remap hook points (game/_cache/ for
+	# game/munged/, the original missing) is read by a stream, a data buffer
+	# and an image as io.open reads it, and nothing is made at the name given
+	mkdir -p game/_cache
+	printf 'cached text' > game/_cache/a.txt
+	cat > munged.lua <<-'EOF'
+		local image = KGEImage.new ()
+		image:init ( 2, 3 )
+		image:writePNG ( "game/_cache/p.png" )
+		local stream = KGEFileStream.new ()
+		print ( "stream", stream:open ( "game/munged/a.txt" ), stream:getLength (), stream:read ())
+		local buffer = KGEDataBuffer.new ()
+		print ( "buffer", buffer:load ( "game/munged/a.txt" ), buffer:getString ())
+		local loaded = KGEImage.new ()
+		loaded:load ( "game/munged/p.png" )
+		print ( "image", loaded:getSize ())
+		print ( "io.open", io.open ( "game/munged/a.txt" ):read ( "*a" ))
+	EOF
+	run munged.lua
+	expect_out $'stream\ttrue\t11\tcached text\t11' $'buffer\ttrue\tcached text' $'image\t2\t3' $'io.open\tcached text'
+	[ ! -e game/munged ] || fail "game/munged was made"
+	expect_err
+	;;
+
 memory_leaks_dump)
 	# this build tracks no memory: the dump says it writes nothing
 	run -s 'KGESim.dumpMemoryLeaks ( "leaks.txt" ) print ( "went on" )'

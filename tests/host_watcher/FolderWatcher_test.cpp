@@ -225,6 +225,27 @@ TEST_F ( FolderWatcherTest, LongPathsAndFoldersThatCannotBeListed ) {
 }
 
 //----------------------------------------------------------------//
+// A root that cannot be listed, as one named from a working folder a start
+// script has left, is said once, not at each of the rescans its missing watch
+// brings every second; those still find the folder once it is there.
+TEST_F ( FolderWatcherTest, ARootThatCannotBeListedIsSaidOnce ) {
+
+	ASSERT_EQ ( AKUSetWorkingDirectory ( mTemp.Path ().c_str ()), 0 );
+	EXPECT_EQ ( Init ( "Scripts/main.lua" ), "Failed to list directory!\n" );
+	for ( sTicks = 2; sTicks <= 6; sTicks += 2 ) {
+		EXPECT_EQ ( Poll (), "" ) << sTicks;
+	}
+
+	Save ( "Scripts/main.lua" );
+	sTicks = 8;
+	EXPECT_EQ ( Poll (), "" );
+	Save ( "Scripts/main.lua" );
+	sTicks = 10;
+	EXPECT_EQ ( Poll (), "Scripts/main.lua reloaded.\n" );
+	EXPECT_EQ ( Runs ( "Scripts/main.lua" ), 1 );
+}
+
+//----------------------------------------------------------------//
 // Past the table's 1024 scripts the rest are left out, said once.
 TEST_F ( FolderWatcherTest, MoreScriptsThanTheTableHolds ) {
 

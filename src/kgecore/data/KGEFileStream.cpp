@@ -64,8 +64,9 @@ void KGEFileStream::RegisterInterfaceTable ( KGELuaState& state ) {
 // lua: ok = stream:open ( filename [, mode ])
 // What is there but cannot be opened (a socket, a folder, a link that loops or
 // leads nowhere, a file or folder the game may not write) is logged with the
-// cause, in every mode; a missing file is not, in a mode that opens only an
-// existing one.
+// cause, in the same words in every mode; a missing file is not, in a mode
+// that opens only an existing one. A name the asset path redirect answers for
+// opens where it points, in the modes that open an existing file.
 int KGEFileStream::_open ( lua_State* L ) {
 	KGE_LUA_SETUP ( KGEFileStream, "US" )
 	state.PushBool ( self->Open ( state.FileNameOr ( 2, "" ), state.ValueOr < u32 >( 3, USFileStream::READ )));

@@ -8,8 +8,11 @@
 // KGEFileStream
 //================================================================//
 // A file of the file layer as a script stream, so mounted archives read like
-// folders. After a failed open the stream counts as open but has no file:
-// reads and writes move nothing and its length is 0.
+// folders and the asset path redirect applies. After a failed open the stream
+// counts as open but has no file: reads and writes move nothing and its length
+// is 0. A write the file refuses (a full disk) answers the bytes it took, and
+// the first such write, flush or close of an open file is said in one line
+// with the cause.
 class KGEFileStream :
 	public KGEStream {
 private:

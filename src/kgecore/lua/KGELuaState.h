@@ -290,8 +290,8 @@ public:
 	// give the error value at the index: a string or
 	// a number as it is; a value whose metatable has "__tostring" by the
 	// string that answers, called protected; anything else, and such a value
-	// whose "__tostring" fails or answers no string, as "(error object is a
-	// <type> value)", the standalone interpreter's words. A text that is not
+	// whose "__tostring" fails or answers no string, by its type, in the
+	// engine's own words: "(error object is a <type> value)". A text that is not
 	// the string value itself is written into the buffer. Where memory may be
 	// out (runLua false, or memory ran out) nothing is allocated and no Lua
 	// runs: a value with "__tostring" is then read by its type.

@@ -11,21 +11,36 @@
 namespace {
 
 struct OpenMode {
-	const char*     mExisting;      // the C runtime mode when the file exists
-	const char*     mMissing;       // ... when it does not; null: the open fails
-	bool            mAffirmPath;    // make the directory before creating the file
+	const char*     mMode;          // the C runtime mode
+	const char*     mMissing;       // ... in its place for a missing file, or null
 	u32             mCaps;
 };
 
 const u32 ALL_CAPS = USStream::CAN_READ | USStream::CAN_WRITE | USStream::CAN_SEEK;
 
+// The modes that create ('w') make the file's folder first.
 const OpenMode sModes [] = {
-	{ "rb", nullptr, false, USStream::CAN_READ | USStream::CAN_SEEK },     // READ
-	{ "rb+", nullptr, false, ALL_CAPS },                                    // READ_WRITE
-	{ "rb+", "wb+", true, ALL_CAPS },                                       // READ_WRITE_AFFIRM
-	{ "wb+", "wb+", true, ALL_CAPS },                                       // READ_WRITE_NEW
-	{ "rb+", nullptr, false, USStream::CAN_WRITE | USStream::CAN_SEEK },   // WRITE
+	{ "rb", nullptr, USStream::CAN_READ | USStream::CAN_SEEK },     // READ
+	{ "rb+", nullptr, ALL_CAPS },                                   // READ_WRITE
+	{ "rb+", "wb+", ALL_CAPS },                                     // READ_WRITE_AFFIRM
+	{ "wb+", nullptr, ALL_CAPS },                                   // READ_WRITE_NEW
+	{ "rb+", nullptr, USStream::CAN_WRITE | USStream::CAN_SEEK },   // WRITE
 };
+
+//----------------------------------------------------------------//
+// Made and emptied as a save's file is; what is refused is said as an open's
+// refusal, as it is in the modes that open an existing file.
+ZLFile* OpenCreating ( const char* filename, const char* mode ) {
+
+	if ( !USFileOps::AffirmPath ( USFileOps::GetPathPart ( filename ).c_str ())) {
+		zl_refuse_open ( filename, strerror ( errno ));
+		return nullptr;
+	}
+	std::string refusal;
+	ZLFile* file = zl_fopen_write_quiet ( filename, mode, refusal );
+	if ( !file ) zl_refuse_open ( filename, refusal );
+	return file;
+}
 
 } // namespace
 
@@ -45,7 +60,9 @@ bool USFileStream::Close () {
 		this->mSave.Discard ();
 	}
 	else if ( this->mFile ) {
-		closed = zl_fclose ( this->mFile ) == 0;
+		errno = 0;
+		closed = zl_fclose ( std::exchange ( this->mFile, nullptr )) == 0;
+		this->NoteWrite ( closed );
 	}
 	this->mFile = nullptr;
 	this->mLength = 0;
@@ -67,7 +84,8 @@ void USFileStream::Flush () {
 		this->mSave.Flush ();
 	}
 	else {
-		zl_fflush ( this->mFile );
+		errno = 0;
+		this->NoteWrite ( zl_fflush ( this->mFile ) == 0 );
 	}
 }
 
@@ -77,7 +95,24 @@ u32 USFileStream::GetCursor () {
 }
 
 //----------------------------------------------------------------//
-// A file created or truncated by the open starts empty, whatever it held before.
+// A write, flush or close the file refuses (a full disk, an entry of a
+// mounted archive) is said once for the open file, in the file layer's line,
+// as the log says the first line its file refuses: the writes after it fail
+// alike.
+void USFileStream::NoteWrite ( bool done ) {
+
+	if ( done || this->mWriteRefused || !( this->mCaps & CAN_WRITE )) return;
+	this->mWriteRefused = true;
+	bool archive = this->mFile && this->mFile->mIsArchive;
+	zl_refuse_write ( this->mName.c_str (), archive ? "a path in a mounted archive" : strerror ( errno ? errno : EIO ));
+}
+
+//----------------------------------------------------------------//
+// The C runtime mode is the mode's own, whatever is at the name: the modes
+// that open an existing file leave it to the file layer to find one, through
+// the path remap hook too, and to say what is there but cannot be opened (a
+// missing file stays quiet). A file created or truncated by the open starts
+// empty, whatever it held before.
 bool USFileStream::Open ( const char* filename, u32 mode ) {
 
 	this->Close ();
@@ -86,28 +121,16 @@ bool USFileStream::Open ( const char* filename, u32 mode ) {
 	const OpenMode& openMode = sModes [ mode ];
 	ZLSTAT filestat;
 	bool exists = USFileOps::GetFileStat ( filename, filestat ) && filestat.mExists;
-
-	// A mode that opens only an existing file tells of a name that is there
-	// all the same, as a link that loops or leads nowhere.
-	const char* cmode = exists ? openMode.mExisting : openMode.mMissing;
-	if ( !cmode ) {
-		zl_refuse_unreachable ( filename );
-		return false;
-	}
-
-	// A folder that cannot be made is said as the file's cause, and so is a
-	// file that cannot be opened, in every mode.
-	bool creates = cmode [ 0 ] == 'w';
-	if ( creates && openMode.mAffirmPath && !USFileOps::AffirmPath ( USFileOps::GetPathPart ( filename ).c_str ())) {
-		zl_refuse_write ( filename, strerror ( errno ));
-		return false;
-	}
+	const char* cmode = !exists && openMode.mMissing ? openMode.mMissing : openMode.mMode;
 
 	// An existing file must be one the stream can measure and seek: a regular
-	// file below 4 GiB. One emptied is written as a save is.
-	this->mFile = creates ? zl_fopen_write ( filename, cmode ) : zl_fopen_regular ( filename, cmode );
+	// file below 4 GiB.
+	bool creates = cmode [ 0 ] == 'w';
+	this->mFile = creates ? OpenCreating ( filename, cmode ) : zl_fopen_regular ( filename, cmode );
 	if ( !this->mFile ) return false;
 	this->mCaps = openMode.mCaps;
+	this->mName = filename;
+	this->mWriteRefused = false;
 
 	std::string remapped;
 	if ( ZLFileSystem::Get ().RemapPath ( filename, remapped )) {
@@ -151,7 +174,15 @@ int USFileStream::SetCursor ( u32 offset ) {
 //----------------------------------------------------------------//
 u32 USFileStream::WriteBytes ( const void* buffer, u32 size ) {
 	if ( !( this->GetCaps () & CAN_WRITE )) return 0;
-	u32 written = ( u32 )( this->mSave.GetFile () ? this->mSave.Write ( buffer, size ) : zl_fwrite ( buffer, 1, size, this->mFile ));
+	u32 written;
+	if ( this->mSave.GetFile ()) {
+		written = ( u32 )this->mSave.Write ( buffer, size );
+	}
+	else {
+		errno = 0;
+		written = ( u32 )zl_fwrite ( buffer, 1, size, this->mFile );
+		this->NoteWrite ( written == size );
+	}
 	long cursor = zl_ftell ( this->mFile );
 	if ( cursor > 0 && ( u32 )cursor > this->mLength ) {
 		this->mLength = ( u32 )cursor;

@@ -4,6 +4,8 @@
 #include "uslscore/stream/USStream.h"
 #include "zlcore/ZLSaveFile.h"
 
+#include <string>
+
 //================================================================//
 // USFileStream
 //================================================================//
@@ -26,6 +28,11 @@ private:
 	u32         mLength = 0;
 	u32         mCaps = 0;
 	ZLSaveFile  mSave;      // the file of a save (OpenSave), whose mFile it is
+	std::string mName;      // as Open was given it, for the line of a refused write
+	bool        mWriteRefused = false;  // a write the file refused: said once
+
+	//----------------------------------------------------------------//
+	void        NoteWrite           ( bool done );
 
 public:
 

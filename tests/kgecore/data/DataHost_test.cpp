@@ -111,21 +111,24 @@ TEST_F ( DataHostTest, TheLaterAskedSaveOfAFileStays ) {
 
 // Every writer over a read-only file of the user's own keeps it and says why
 // in one line (read_only_targets.lua); so do streams opened to write a new
-// file there, or in a folder the user cannot write to, and the log file.
+// file there, or in a folder the user cannot write to (the line of an open),
+// and the log file.
 // A process that may write every file skips it: ctest runs it as the test user
 // (kgecore.data.read_only_targets_as_test_user).
 TEST_F ( DataHostTest, AReadOnlyFileIsKeptByEveryWriter ) {
 	if ( MayWriteEveryFile ()) GTEST_SKIP () << "this process may write every file: ctest runs this as the test user";
 	std::vector < std::string > lines = {
-		"ZLFile: cannot write 'locked/new.bin': Permission denied",
-		"ZLFile: cannot write 'locked/sub/new.bin': Permission denied",
+		"ZLFile: cannot open 'locked/new.bin': Permission denied",
+		"ZLFile: cannot open 'locked/sub/new.bin': Permission denied",
 	};
 	const char* const writers [] = { "save", "saveAsync", "writePNG", "copy", "serializeToFile", "exportToFile", "grid", "stream", "log" };
 	for ( const char* writer : writers ) {
 		const std::string name = std::string ( writer ) + ".ro";
 		ASSERT_TRUE ( mTemp.Write ( name, writer ));
 		ASSERT_EQ ( chmod ( mTemp.Path ( name ).c_str (), 0444 ), 0 );
-		lines.push_back ( "ZLFile: cannot write '" + name + "': Permission denied" );
+		// a stream says so of its open, as it does in every mode
+		const std::string verb = std::string ( writer ) == "stream" ? "open" : "write";
+		lines.push_back ( "ZLFile: cannot " + verb + " '" + name + "': Permission denied" );
 	}
 	ASSERT_EQ ( mkdir ( mTemp.Path ( "locked" ).c_str (), 0555 ), 0 );
 

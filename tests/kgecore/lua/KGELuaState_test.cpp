@@ -55,10 +55,11 @@ TEST_F ( KGELuaStateTest, FailingDebugCallLeavesTheStackAsItWas ) {
 
 //----------------------------------------------------------------//
 // The engine's own reports (an error no handler heard, a finalizer's, failed
-// protected work, the traceback function's) say an error value the same way.
+// protected work, the traceback function's) say an error value the same way:
+// by its text, else by its type in the engine's own words.
 // Where memory may be out no Lua runs: a value's "__tostring" is left
 // uncalled, and it reads by its type.
-TEST_F ( KGELuaStateTest, ErrorTextSaysEachValueAsTheInterpreterDoes ) {
+TEST_F ( KGELuaStateTest, ErrorTextSaysEachValueByItsTextOrItsType ) {
 
 	struct Case {
 		const char*     mValue;         // evaluated

@@ -1,7 +1,12 @@
 #include "support/FileSystemFixture.h"
+#include "support/SmallDisk.h"
 #include "uslscore/stream/USFileStream.h"
 
 #include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
 
 namespace {
 
@@ -66,6 +71,35 @@ TEST_F ( USFileStreamTest, ExistingFilesOpenOnlyWhenTheStreamCanMeasureThem ) {
 	}
 }
 
+// A name the path remap hook answers for opens where the hook points, also
+// when nothing is at the name itself: the modes that open an existing file
+// read the file pointed to, with its length; the modes that create a missing
+// file create it at the name given.
+TEST_F ( USFileStreamTest, NamesTheRemapHookAnswersForOpenWhereItPoints ) {
+	ZLFileSystem::Get ().SetPathRemapCallback ([]( const char* path, std::string* out ) {
+		if ( strcmp ( path, "game/munged/a.txt" ) != 0 ) return false;
+		*out = "game/_cache/a.txt";
+		return true;
+	});
+	ASSERT_TRUE ( mTemp.Write ( "game/_cache/a.txt", "cached text" ));
+	const struct { u32 mMode; bool mCreates; } cases [] = {
+		{ USFileStream::READ, false }, { USFileStream::READ_WRITE, false }, { USFileStream::WRITE, false },
+		{ USFileStream::READ_WRITE_AFFIRM, true }, { USFileStream::READ_WRITE_NEW, true },
+	};
+	for ( const auto& c : cases ) {
+		USFileStream stream;
+		ASSERT_TRUE ( stream.Open ( "game/munged/a.txt", c.mMode )) << c.mMode;
+		EXPECT_EQ ( stream.GetLength (), c.mCreates ? 0u : 11u ) << c.mMode;
+		if ( stream.GetCaps () & USStream::CAN_READ ) {
+			EXPECT_EQ ( stream.ReadString ( 64 ), c.mCreates ? "" : "cached text" ) << c.mMode;
+		}
+		EXPECT_EQ ( mTemp.Exists ( "game/munged/a.txt" ), c.mCreates ) << c.mMode;
+		stream.Close ();
+		std::filesystem::remove ( mTemp.Path ( "game/munged/a.txt" ));
+	}
+	EXPECT_EQ ( mTemp.Read ( "game/_cache/a.txt" ), "cached text" );
+}
+
 TEST_F ( USFileStreamTest, WriteModeKeepsTheBytesBeyondThoseWritten ) {
 	ASSERT_TRUE ( mTemp.Write ( "keep.bin", "0123456789" ));
 	{
@@ -76,6 +110,41 @@ TEST_F ( USFileStreamTest, WriteModeKeepsTheBytesBeyondThoseWritten ) {
 		EXPECT_EQ ( stream.ReadBytes ( &byte, 1 ), 0u );
 	}
 	EXPECT_EQ ( mTemp.Read ( "keep.bin" ), "abc3456789" );
+}
+
+// A write the file refuses (a full disk, an entry of a mounted archive) is
+// said once, in the file layer's line, whether a write, the flush or the close
+// meets it first; the writes answer what they took.
+TEST_F ( USFileStreamTest, ARefusedWriteIsSaidOnce ) {
+	SmallDisk full ( mTemp.Path ( "full" ));
+	if ( !full.IsMounted ()) GTEST_SKIP () << "no tmpfs can be mounted here (it takes root)";
+	full.Fill ();
+	TestArchiveWriter pack;
+	pack.AddFile ( "entry.txt", "packed" );
+	ASSERT_EQ ( zl_mount_virtual ( "pack", this->WriteArchive ( "pack.zip", pack ).c_str ()), 0 );
+
+	const std::string big ( 65536, 'x' );
+	const struct {
+		const char*     mName;
+		u32             mMode;
+		u32             mSize;
+		bool            mShort;     // the write itself answers fewer bytes
+		const char*     mCause;
+	} cases [] = {
+		{ "full/big.bin", USFileStream::READ_WRITE_NEW, 65536, true, "No space left on device" },
+		{ "full/small.bin", USFileStream::READ_WRITE_NEW, 10, false, "No space left on device" },
+		{ "pack/entry.txt", USFileStream::READ_WRITE, 10, true, "a path in a mounted archive" },
+	};
+	for ( const auto& c : cases ) {
+		USFileStream stream;
+		ASSERT_TRUE ( stream.Open ( c.mName, c.mMode )) << c.mName;
+		::testing::internal::CaptureStdout ();
+		EXPECT_EQ ( stream.WriteBytes ( big.data (), c.mSize ) < c.mSize, c.mShort ) << c.mName;
+		stream.WriteBytes ( big.data (), c.mSize );
+		stream.Flush ();
+		stream.Close ();
+		EXPECT_EQ ( ::testing::internal::GetCapturedStdout (), "ZLFile: cannot write '" + std::string ( c.mName ) + "': " + c.mCause + "\n" ) << c.mName;
+	}
 }
 
 TEST_F ( USFileStreamTest, WritesGrowTheLengthAndSeeksHoldToIt ) {
