@@ -64,6 +64,7 @@ public:
 		this->mOpen.Wait ( USSemaphore::INFINITE_WAIT );
 		*this->mLetGo = true;
 	}
+	void Fail ( const char* cause ) override {}
 };
 
 // A wait that finds the "IO Thread" busy with other work waits for the
