@@ -1,8 +1,8 @@
 -- Saves asked for around memory running out, in CASE:
 --   props, images, buffers: engine objects of that kind made in the main
---     chunk until memory runs out, then dropped. A saveAsync asked before
---     and one asked 60 frames after land, their callbacks run, and the game
---     leaves by KGESim.exit.
+--     chunk until memory runs out, then dropped, before any background
+--     task was started. A saveAsync asked before and one asked 60 frames
+--     after land, their callbacks run, and the game leaves by KGESim.exit.
 --   held_main, held_listener: a saveAsync asked, then a leak held in a
 --     global in the same code (the main chunk, a timer's listener), which
 --     ends the game. The file is written before the game ends.
@@ -21,10 +21,11 @@ local function saveAsync ( name, bytes, onSaved )
 	return buffer
 end
 
+-- A chain of small tables: every block is small, so memory is full to its
+-- last bytes when an allocation fails.
 local function holdUntilMemoryRunsOut ()
 	saveAsync ( "async.bin", string.rep ( "A", MIB ))
-	leak = {}
-	while true do leak [ #leak + 1 ] = { 1, 2, 3, 4 } end
+	while true do leak = { leak, 1, 2 } end
 end
 
 local makers = {

@@ -48,7 +48,11 @@ for case in props images buffers held_main held_listener; do
 	[ "$(stat -c %s async.bin 2>/dev/null)" = 1048576 ] || fail "$case: async.bin was not written whole"
 	! grep -q "was not saved" out.txt || fail "$case: a save was lost"
 	! grep -q "Assertion failed" out.txt err.txt || fail "$case: an assertion"
-	[ ! -s err.txt ] || fail "$case: standard error: $(head -c 500 err.txt)"
+	# The development program's debugger starts its network thread after the
+	# scripts of the command line, where the dropped leak left no room for
+	# its stack: it says so in its own line and the game goes on without it.
+	grep -vxF "QN2trel: could not start the network thread" err.txt > unexpected.txt
+	[ ! -s unexpected.txt ] || fail "$case: standard error: $(head -c 500 unexpected.txt)"
 	if [[ "$case" = held_* ]]; then
 		[ "$status" -eq 3 ] || fail "$case: exit status $status"
 		grep -qxF "Memory ran out: the game ends" out.txt || fail "$case: no end line"
