@@ -25,6 +25,7 @@ public:
 	KGEObjectHold   mHold;
 
 	void    Execute     () override {}
+	void    Fail        ( const char* cause ) override {}
 	explicit AsyncPublishTask ( QNAssetData& owner ) : mHold ( &owner ) {}
 };
 
@@ -41,6 +42,7 @@ public:
 	std::unique_ptr < AsyncPublishTask > mPublish;
 
 	void    Execute     () override { this->mOwner->RunRead ( this->mPath ); }
+	void    Fail        ( const char* cause ) override { this->mOwner->FailRead ( cause ); }
 	explicit AsyncLoadTask_LoadData ( QNAssetData& owner ) : mOwner ( &owner ) {}
 };
 
@@ -59,6 +61,16 @@ void QNAssetData::Fail ( const char* format, ... ) {
 
 	KGELogMgr::Log ( KGELogMgr::LOG_ERROR, "%s: %s", this->TypeName (), reason );
 	this->mState = STATE_FAILED;
+}
+
+//----------------------------------------------------------------//
+// The read never ran: its outcome is the failure, settled as a parse's.
+void QNAssetData::FailRead ( const char* cause ) {
+
+	if ( !this->mRead.Claim ()) return;
+	this->mParseError = cause;
+	this->mParse.store ( PARSE_FAILED, std::memory_order_release );
+	this->mRead.Finish ();
 }
 
 //----------------------------------------------------------------//

@@ -57,6 +57,7 @@ private:
 
 	//----------------------------------------------------------------//
 	void            Fail                    ( const char* format, ... ) __attribute__ (( format ( printf, 2, 3 )));
+	void            FailRead                ( const char* cause );
 	void            OnReadFinished          ( AsyncLoadTask_LoadData* task );
 	void            OnLoadPublished         ( AsyncPublishTask* task );
 	void            ReadFile                ( const std::string& path );

@@ -8,6 +8,7 @@
 #include "kgecore/lua/KGELuaJitModules.h"
 #include "kgecore/lua/KGELuaRuntime.h"
 #include "kgecore/scene/KGERenderMgr.h"
+#include "kgecore/sim/KGEDataIOAction.h"
 #include "kgecore/sim/KGESim.h"
 #include "kgecore/KGESystem.h"
 #include "uslscore/profile/USProfiler.h"
@@ -380,9 +381,17 @@ void AKURunString ( const char* script ) {
 }
 
 //----------------------------------------------------------------//
+// The block kept for the end, given back as the end is decided, leaves the
+// saves room.
 bool AKURecoverMemory () {
 	KGELuaRuntime* runtime = KGEGlobals::Find < KGELuaRuntime >();
-	return !runtime || runtime->RecoverMemory ( KGELuaRuntime::FRAME_POINT );
+	if ( !runtime ) return true;
+	bool ended = runtime->IsOutOfMemory ();
+	if ( runtime->RecoverMemory ( KGELuaRuntime::FRAME_POINT )) return true;
+	if ( !ended ) {
+		KGEDataIOAction::WriteAskedSaves ();
+	}
+	return false;
 }
 
 //================================================================//

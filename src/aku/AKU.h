@@ -73,7 +73,7 @@ void            AKURunString                    ( const char* script );
 // the window system are about to run: memory having run out since the last
 // call (a script, an engine object), the garbage is collected and the memory
 // reserve taken back. False once the game cannot go on, which the engine
-// says in a line of its own.
+// says in a line of its own; the saves scripts asked for are written then.
 bool            AKURecoverMemory                ();
 
 //================================================================//

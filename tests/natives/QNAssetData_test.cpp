@@ -6,6 +6,7 @@
 #include "uslscore/thread/USSemaphore.h"
 #include "uslscore/thread/USTask.h"
 #include "uslscore/thread/USThread.h"
+#include "support/RefusedThreadStarts.h"
 
 #include <atomic>
 #include <chrono>
@@ -64,6 +65,7 @@ public:
 		this->mOpen.Wait ( USSemaphore::INFINITE_WAIT );
 		*this->mLetGo = true;
 	}
+	void Fail ( const char* cause ) override {}
 };
 
 // A wait that finds the "IO Thread" busy with other work waits for the
@@ -97,6 +99,33 @@ TEST_F ( QNAssetDataTest, AWaitWaitsForTheBusyIOThreadToRead ) {
 		mHost.Frames ( 1, 1.0 );
 	}
 	EXPECT_TRUE ( mHost.GetErrors ().empty ()) << mHost.GetErrors ().front ();
+}
+
+// With the "IO Thread" refused by the platform from the simulation's start
+// on, a background load fails, named in one line, and a wait for it returns.
+TEST ( QNAssetDataRefusedThread, ALoadWhoseThreadCannotStartFailsInALine ) {
+	TempDir temp;
+	Rig rig;
+	rig.mMeshes = { PlainMesh ( 3 )};
+	ASSERT_TRUE ( temp.Write ( "a.rig", Pack ( RIG_MAGIC, Write ( rig ))));
+	std::string path = temp.Path ( "a.rig" );
+
+	static std::vector < std::string > lines;
+	lines.clear ();
+	RefusedThreadStarts refused;
+	SimTestHost host;
+	AKUQNKavoInit ();
+	KGEHostCallbacks::Get ().mLogLine = []( const char* line ) { lines.push_back ( line ); };
+
+	QNRigData* data = new QNRigData ();
+	data->Retain ();
+	data->LoadAsync ( path.c_str ());
+	EXPECT_FALSE ( data->WaitForLoad ());
+	EXPECT_EQ ( data->GetState (), ( u32 )QNAssetData::STATE_FAILED );
+	host.Frames ( 2, 1.0 );
+	data->Release ();
+	KGEHostCallbacks::Get ().mLogLine = nullptr;
+	EXPECT_EQ ( lines, std::vector < std::string > { "QNRigData: " + path + " could not be loaded: its thread could not start" });
 }
 
 // A context that ends while loads are under way drops their tasks, and

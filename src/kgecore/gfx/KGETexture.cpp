@@ -26,6 +26,7 @@ public:
 	KGEObjectHold   mHold;
 
 	void    Execute     () override {}
+	void    Fail        ( const char* cause ) override {}
 	explicit AsyncFinishTask ( KGETexture& texture ) : mHold ( &texture ) {}
 };
 

@@ -60,6 +60,7 @@ public:
 		const char*             mReason = nullptr;
 
 		void    Execute         () override;
+		void    Fail            ( const char* cause ) override { this->mReason = cause; }
 		bool    ReadTex         ( USStream& file, u32 length );
 		explicit AsyncLoadTask_LoadData ( KGETexture& texture ) : mHold ( &texture ) {}
 	};
@@ -77,6 +78,7 @@ public:
 		const char*             mReason = nullptr;
 
 		void    Execute         () override;
+		void    Fail            ( const char* cause ) override { this->mReason = cause; }
 		explicit AsyncLoadTask_DecompressData ( KGETexture& texture ) : mHold ( &texture ) {}
 	};
 

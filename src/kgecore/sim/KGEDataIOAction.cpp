@@ -126,6 +126,10 @@ void KGEDataIOAction::StartSave () {
 	}
 	this->mTicket = ZLSaveTicket::Take ();
 	this->mState = STATE_SAVE;
+	KGESim* sim = KGEGlobals::Find < KGESim >();
+	if ( sim ) {
+		sim->GetAskedSaves ().PushBack ( this->mAskedLink );
+	}
 	this->Start ();
 }
 
@@ -138,6 +142,9 @@ void KGEDataIOAction::StartTask () {
 
 	KGEDataBuffer* data = this->mData.Get ();
 	KGESim* sim = KGEGlobals::Find < KGESim >();
+	if ( sim ) {
+		sim->GetAskedSaves ().Remove ( this->mAskedLink );
+	}
 	if ( !data || !sim ) {
 		this->mTicket.Release ();
 		this->mState = STATE_DONE;
@@ -156,6 +163,19 @@ void KGEDataIOAction::StartTask () {
 		task->SaveData ( this->mFilename.c_str (), this->mSaved, std::move ( this->mTicket ));
 	}
 	this->mState = STATE_BUSY;
+}
+
+//----------------------------------------------------------------//
+// Those whose task had not started yet start now, and the "IO Thread" runs
+// what it has left here: no frame comes any more to wait for.
+void KGEDataIOAction::WriteAskedSaves () {
+
+	KGESim* sim = KGEGlobals::Find < KGESim >();
+	if ( !sim ) return;
+	while ( USLinkedList < KGEDataIOAction* >::Node* node = sim->GetAskedSaves ().PopFront ()) {
+		node->Item ()->StartTask ();
+	}
+	sim->GetDataIOThread ().RunPending ();
 }
 
 //================================================================//

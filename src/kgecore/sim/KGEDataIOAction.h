@@ -17,7 +17,9 @@ class USDataIOTask;
 // it is published or dropped. A save writes the bytes the buffer held when
 // it was asked for, whatever the script does with the buffer meanwhile, and
 // takes its place among the saves of its file then: one asked after it that
-// lands first stays (ZLSaveTicket).
+// lands first stays (ZLSaveTicket). A save asked for is written, or named in
+// a line as lost, also when the game ends for want of memory before the
+// action's next update.
 class KGEDataIOAction :
 	public KGEAction {
 public:
@@ -38,6 +40,7 @@ private:
 	ZLSaveTicket                        mTicket;    // the save's place in the order of saves, taken when it was asked for
 	KGELuaMemberRef                     mOnFinish;
 	u32                                 mState = STATE_IDLE;
+	USLinkedList < KGEDataIOAction* >::Node mAskedLink { this };    // in the simulation's asked saves
 
 	//----------------------------------------------------------------//
 	void            Finish                  ( USDataIOTask* task );
@@ -59,6 +62,8 @@ public:
 	void            Init                    ( const char* filename, KGEDataBuffer* data );
 	void            StartLoad               ();
 	void            StartSave               ();
+	// The game cannot go on: every save asked for is written before it ends.
+	static void     WriteAskedSaves         ();
 
 	void            RegisterClassTable      ( KGELuaState& state ) override;
 	void            RegisterInterfaceTable  ( KGELuaState& state ) override;

@@ -51,6 +51,8 @@ KGESim::KGESim () :
 		RTTI_EXTEND ( KGEGlobalEventSource )
 	RTTI_END
 	KGESimServices::SetFinder ([]() -> KGESimServices* { return KGESim::Find (); });
+	this->mDataIOThread.StartThread ();
+	this->mTaskThread.StartThread ();
 
 	// the first frame delta is measured from construction
 	this->mFrameTime = USClock::GetSeconds ();

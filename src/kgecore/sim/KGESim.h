@@ -11,6 +11,8 @@
 
 #include <list>
 
+class KGEDataIOAction;
+
 //================================================================//
 // KGESim
 //================================================================//
@@ -19,7 +21,8 @@
 // pre-step callbacks, then as many fixed steps (input, action tree, node
 // updates) as its loop flags and CPU budget allow, the post-step callbacks and
 // a bounded slice of Lua garbage collection. It owns the engine's two
-// background task threads and its worker pool.
+// background task threads, started with it while there is room for their
+// stacks, and its worker pool.
 class KGESim :
 	public KGEGlobalsFinalizer,
 	public KGESimServices,
@@ -78,6 +81,9 @@ private:
 	USTaskThread            mDataIOThread;
 	USTaskThread            mTaskThread;
 	USThreadPool            mTaskPool;
+
+	// The saves scripts asked for whose task has not started yet.
+	USLinkedList < KGEDataIOAction* > mAskedSaves;
 
 	std::list < USCallback > mPreStepCallbacks;
 	std::list < USCallback > mPostStepCallbacks;
@@ -160,6 +166,7 @@ public:
 	void            ClearLoopFlags          ( u32 mask ) { this->mLoopFlags &= ~mask; }
 	void            SetLoopFlags            ( u32 mask ) { this->mLoopFlags |= mask; }
 
+	USLinkedList < KGEDataIOAction* >& GetAskedSaves () { return this->mAskedSaves; }
 	USTaskThread&   GetDataIOThread         () override { return this->mDataIOThread; }
 	USTaskThread&   GetTaskThread           () override { return this->mTaskThread; }
 	USThreadPool&   GetTaskPool             () { return this->mTaskPool; }

@@ -1,6 +1,7 @@
 #include "uslscore/stream/USDataIOTask.h"
 #include "uslscore/stream/USDataBuffer.h"
 #include "uslscore/profile/USProfilerScope.h"
+#include "zlcore/zl_file.h"
 
 #include <utility>
 
@@ -31,6 +32,17 @@ void USDataIOTask::Execute () {
 	else if ( this->mState == SAVE ) {
 		this->mBuffer->Save ( this->mFilename.c_str (), std::move ( this->mTicket ));
 	}
+	this->mState = IDLE;
+}
+
+//----------------------------------------------------------------//
+// The save gives its place back: the saves asked after it land as ever.
+void USDataIOTask::Fail ( const char* cause ) {
+
+	if ( this->mState != IDLE ) {
+		zl_printf ( "USDataIOTask: '%s' was not %s: %s\n", this->mFilename.c_str (), this->mState == SAVE ? "saved" : "loaded", cause );
+	}
+	this->mTicket.Release ();
 	this->mState = IDLE;
 }
 

@@ -37,6 +37,7 @@ public:
 
 	//----------------------------------------------------------------//
 	void            Execute                 () override;
+	void            Fail                    ( const char* cause ) override;
 	// Only an idle task starts; the others ignore the call.
 	void            LoadData                ( const char* filename, USDataBuffer& buffer ) { this->Begin ( filename, buffer, LOAD ); }
 	void            SaveData                ( const char* filename, USDataBuffer& buffer, ZLSaveTicket ticket );

@@ -34,6 +34,11 @@ public:
 	s32                 mPriority = PRIORITY_IMMEDIATE;
 
 	virtual void        Execute         () = 0;
+	// In place of Execute when the task cannot be run (its thread could not
+	// start): the task says in one line what was not done, with the cause (a
+	// text that lives as long as the program), and leaves itself as a failed
+	// Execute would. It is published all the same.
+	virtual void        Fail            ( const char* cause ) = 0;
 	virtual void        Publish         () = 0;
 	// Hands the task to its thread, which owns it until it is published.
 	void                Start           ();

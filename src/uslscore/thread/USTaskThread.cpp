@@ -3,6 +3,15 @@
 #include "uslscore/system/USClock.h"
 #include "uslscore/profile/USProfiler.h"
 
+#include <new>
+
+namespace {
+
+const char* const THREAD_NOT_STARTED = "its thread could not start";
+const char* const NO_MEMORY = "not enough memory";
+
+} // namespace
+
 //================================================================//
 // USTaskThread
 //================================================================//
@@ -13,6 +22,16 @@ void USTaskThread::DeleteTasks ( USTaskList& list ) {
 
 	while ( USTaskList::Node* node = list.PopFront ()) {
 		delete node->Item ();
+	}
+}
+
+//----------------------------------------------------------------//
+// Outside the lock: a task published here may push another.
+void USTaskThread::FailPending ( const char* cause ) {
+
+	while ( USTaskBase* task = this->TakeFirst ( this->mPending )) {
+		task->Fail ( cause );
+		this->Finish ( *task );
 	}
 }
 
@@ -52,14 +71,42 @@ void USTaskThread::Publish () {
 // read under the same lock as it is set, so a push from another thread (a
 // task finishing on its own thread while the owner stops it) either comes
 // before the stop and is joined with the thread, or waits unrun.
+// A platform thread that cannot start leaves no worker to run the task, nor
+// the ones pending before it: they fail here.
 void USTaskThread::PushTask ( USTaskBase& task ) {
 
-	USScopedLock lock ( this->mMutex );
-	this->mPending.PushBack ( task.mLink );
-	if ( this->mStopped ) return;
+	{
+		USScopedLock lock ( this->mMutex );
+		this->mPending.PushBack ( task.mLink );
+		if ( this->mStopped ) return;
 
-	this->mSemaphore.Signal ( 1 );
-	this->mThread.Start ( USTaskThread::ThreadMain, this, 0 );
+		this->mSemaphore.Signal ( 1 );
+		if ( this->mThread.Start ( USTaskThread::ThreadMain, this, 0 )) return;
+	}
+	this->FailPending ( THREAD_NOT_STARTED );
+}
+
+//----------------------------------------------------------------//
+// Memory may be out at the end: a task that finds none fails with its line.
+void USTaskThread::RunPending () {
+
+	this->Stop ();
+	while ( USTaskBase* task = this->TakeFirst ( this->mPending )) {
+		try {
+			task->Execute ();
+		}
+		catch ( const std::bad_alloc& ) {
+			task->Fail ( NO_MEMORY );
+		}
+		this->Finish ( *task );
+	}
+}
+
+//----------------------------------------------------------------//
+bool USTaskThread::StartThread () {
+
+	USScopedLock lock ( this->mMutex );
+	return !this->mStopped && this->mThread.Start ( USTaskThread::ThreadMain, this, 0 );
 }
 
 //----------------------------------------------------------------//

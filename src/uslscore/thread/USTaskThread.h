@@ -13,7 +13,8 @@
 // wait in two lists for the main thread's publishing step; the platform thread
 // starts with the first push and runs until the task thread is stopped. A
 // task pushed once the stop has begun waits unrun, and is dropped with the
-// task thread.
+// task thread. While the platform refuses the thread, every push tries to
+// start it again and fails the tasks pending, which are published as ever.
 class USTaskThread {
 private:
 
@@ -28,6 +29,7 @@ private:
 	double          mLatency = 0.1; // seconds of budgeted publishing per step
 
 	void                DeleteTasks     ( USTaskList& list );
+	void                FailPending     ( const char* cause );
 	void                Finish          ( USTaskBase& task );
 	static void         ThreadMain      ( void* param, USThread& thread );
 	USTaskBase*         TakeFirst       ( USTaskList& list, bool* more = nullptr );
@@ -36,6 +38,13 @@ public:
 
 	void                Publish         ();
 	void                PushTask        ( USTaskBase& task );
+	// Stops the thread once its current task is done, then executes the tasks
+	// it left pending here, at once, in push order; they are published as
+	// ever. For an end that must not drop work asked for.
+	void                RunPending      ();
+	// Starts the platform thread now, before a push needs it, while there is
+	// room for its stack; false when the platform refused it.
+	bool                StartThread     ();
 	void                Stop            ();
 
 	                    USTaskThread    ( const USHashedString& name, bool profile );

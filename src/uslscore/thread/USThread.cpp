@@ -1,6 +1,9 @@
 #include "uslscore/thread/USThread.h"
 
 #include "zlcore/ZLAssert.h"
+#include "zlcore/zl_file.h"
+
+#include <cstring>
 
 namespace {
 
@@ -47,14 +50,15 @@ void USThread::Join () {
 
 //----------------------------------------------------------------//
 // A thread is started at most once. Starting again after Stop only reports:
-// replacing the platform part would lose the first platform thread.
-void USThread::Start ( MainFunc mainFunc, void* param, u32 stackSize ) {
+// replacing the platform part would lose the first platform thread. A start
+// the platform refused leaves the thread as it was before it.
+bool USThread::Start ( MainFunc mainFunc, void* param, u32 stackSize ) {
 
-	if ( this->IsRunning ()) return;
+	if ( this->IsRunning ()) return true;
 
 	if ( this->mImpl ) {
 		KGE_ASSERT ( !this->mImpl );
-		return;
+		return false;
 	}
 
 	// Set before the platform thread exists, so it sees running from its first line.
@@ -63,7 +67,14 @@ void USThread::Start ( MainFunc mainFunc, void* param, u32 stackSize ) {
 	this->mParam = param;
 
 	this->mImpl = new USThreadImpl ();
-	this->mImpl->Start ( *this, stackSize );
+	int error = this->mImpl->Start ( *this, stackSize );
+	if ( !error ) return true;
+
+	delete this->mImpl;
+	this->mImpl = nullptr;
+	this->mState.store ( STATE_IDLE, std::memory_order_relaxed );
+	zl_printf ( "USThread: \"%s\" could not start: %s\n", this->mName.GetText (), strerror ( error ));
+	return false;
 }
 
 //----------------------------------------------------------------//

@@ -31,7 +31,13 @@ public:
 	u32             GetThreadID         () const;
 	bool            IsRunning           () const;
 	void            Join                ();
-	void            Start               ( USThread& thread, u32 stackSize );
+	// 0, or the platform's error number when it refused the thread (no room
+	// for its stack, say).
+	int             Start               ( USThread& thread, u32 stackSize );
+
+	// Tests make the platform refuse every new thread with this error number,
+	// as it does when memory is out; 0 lets threads start again.
+	static void     SetStartRefusal     ( int error );
 
 	                USThreadImpl        () = default;
 	                USThreadImpl        ( const USThreadImpl& ) = delete;
@@ -45,6 +51,8 @@ public:
 // A named worker thread running one main function. Stopping is cooperative:
 // the owner calls Stop, wakes the worker through whatever it waits on, then
 // joins it. The state stays running after the main function returns by itself.
+// A thread the platform refuses to start says so in one line and stays idle,
+// so that its owner may start it again later.
 class USThread {
 public:
 
@@ -78,7 +86,8 @@ public:
 	bool                IsRunning           () const;
 	void                Join                ();
 	void                SetName             ( const USHashedString& name ) { this->mName = name; }
-	void                Start               ( MainFunc mainFunc, void* param, u32 stackSize );
+	// True when the thread runs, from before or from now.
+	bool                Start               ( MainFunc mainFunc, void* param, u32 stackSize );
 	void                Stop                ();
 
 	                    USThread            () = default;

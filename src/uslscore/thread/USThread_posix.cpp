@@ -31,6 +31,8 @@ struct StartRecord {
 	std::shared_ptr < ExitCell > mExit;
 };
 
+std::atomic < int > sStartRefusal { 0 };
+
 } // namespace
 
 //================================================================//
@@ -76,7 +78,7 @@ void USThreadImpl::Join () {
 }
 
 //----------------------------------------------------------------//
-void USThreadImpl::Start ( USThread& thread, u32 stackSize ) {
+int USThreadImpl::Start ( USThread& thread, u32 stackSize ) {
 
 	if ( this->mThread ) {
 		KGE_ASSERT ( !this->IsRunning ());
@@ -107,18 +109,25 @@ void USThreadImpl::Start ( USThread& thread, u32 stackSize ) {
 
 	Platform* platform = new Platform ();
 	StartRecord* record = new StartRecord { &thread, platform->mExit };
-	bool created = pthread_create ( &platform->mHandle, &attr, Entry::Run, record ) == 0;
+	int error = sStartRefusal.load ();
+	if ( !error ) {
+		error = pthread_create ( &platform->mHandle, &attr, Entry::Run, record );
+	}
 	pthread_attr_destroy ( &attr );
 
-	if ( created ) {
-		platform->mJoinable = true;
-		this->mThread = platform;
-	}
-	else {
+	if ( error ) {
 		delete record;
 		delete platform;
+		return error;
 	}
-	KGE_ASSERT ( this->mThread );
+	platform->mJoinable = true;
+	this->mThread = platform;
+	return 0;
+}
+
+//----------------------------------------------------------------//
+void USThreadImpl::SetStartRefusal ( int error ) {
+	sStartRefusal.store ( error );
 }
 
 //================================================================//

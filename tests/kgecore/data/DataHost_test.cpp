@@ -1,4 +1,6 @@
+#include "kgecore/sim/KGEDataIOAction.h"
 #include "sim_host/SimTestHost.h"
+#include "support/RefusedThreadStarts.h"
 #include "support/TempDir.h"
 #include "support/TestArchiveWriter.h"
 
@@ -107,6 +109,45 @@ TEST_F ( DataHostTest, FileThreadLoadsAndSavesCallBackInLaterFrames ) {
 
 TEST_F ( DataHostTest, TheLaterAskedSaveOfAFileStays ) {
 	RunScript ( "save_order", true );
+}
+
+// With the "IO Thread" refused by the platform, from the simulation's start
+// on, each background save and load says in a line that it was not done,
+// and calls back (io_thread_refused.lua).
+TEST_F ( DataHostTest, WorkOfAnIOThreadThatCannotStartFailsInALineAndCallsBack ) {
+	RefusedThreadStarts refused;
+	testing::internal::CaptureStdout ();
+	RunScript ( "io_thread_refused", false );
+	std::string out = testing::internal::GetCapturedStdout ();
+	EXPECT_NE ( out.find ( "USThread: \"IO Thread\" could not start: Resource temporarily unavailable\n" ), std::string::npos ) << out;
+	EXPECT_NE ( out.find ( "USDataIOTask: 'lost.bin' was not saved: its thread could not start\n" ), std::string::npos ) << out;
+	EXPECT_NE ( out.find ( "USDataIOTask: 'text.txt' was not loaded: its thread could not start\n" ), std::string::npos ) << out;
+}
+
+// The game ending for want of memory writes the saves asked for before it,
+// the ones whose action has not had its first update too, in the order they
+// were asked; no callback runs.
+TEST_F ( DataHostTest, TheEndWritesTheSavesAskedForBeforeTheirFrame ) {
+	ASSERT_TRUE ( mTemp.Write ( "ask.lua",
+		"called = false\n"
+		"for _, bytes in ipairs { 'first', 'second' } do\n"
+		"  local buffer = KGEDataBuffer.new () buffer:setString ( bytes )\n"
+		"  buffer:saveAsync ( 'asked.bin' ):setCallback ( function () called = true end )\n"
+		"end\n"
+		"function check ()\n"
+		"  local file = io.open ( 'asked.bin' )\n"
+		"  if not file then return false, 'not written' end\n"
+		"  local bytes = file:read ( '*a' ) file:close ()\n"
+		"  if bytes ~= 'second' then return false, 'asked.bin holds ' .. bytes end\n"
+		"  if called then return false, 'a callback ran' end\n"
+		"  return true\n"
+		"end\n" ));
+	SimTestHost host;
+	ASSERT_EQ ( AKUSetWorkingDirectory ( mTemp.Path ().c_str ()), 0 );
+	host.Run ( mTemp.Path ( "ask.lua" ));
+	KGEDataIOAction::WriteAskedSaves ();
+	EXPECT_EQ ( host.Check (), "" );
+	EXPECT_TRUE ( host.GetErrors ().empty ());
 }
 
 // Every writer over a read-only file of the user's own keeps it and says why

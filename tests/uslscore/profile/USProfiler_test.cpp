@@ -263,6 +263,7 @@ struct ZoneTask : public USTask < ZoneTask > {
 		USProfilerScope scope ( sZone );
 		TestClock::AdvanceMicroseconds ( 11 );
 	}
+	void Fail ( const char* cause ) override {}
 };
 
 struct Completion {

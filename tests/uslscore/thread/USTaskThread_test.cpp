@@ -4,11 +4,13 @@
 
 #include "support/TestClock.h"
 #include "support/AssertCapture.h"
+#include "support/RefusedThreadStarts.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <mutex>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -23,13 +25,24 @@ struct TestTask : public USTask < TestTask > {
 	Events*             mEvents;
 	std::mutex*         mEventsMutex;
 	u64                 mPublishMicroseconds = 0;   // what the completion costs on the clock
+	bool                mOutOfMemory = false;       // Execute finds no memory
 
 	TestTask () { ++sAlive; }
 	~TestTask () override { --sAlive; }
 
 	void Execute () override {
+		if ( this->mOutOfMemory ) throw std::bad_alloc ();
+		USThread* thread = USThread::GetCurrentThread ();
+		this->Record ( "execute " + this->mName + " on " + ( thread ? thread->GetName ().GetText () : "main" ));
+	}
+
+	void Fail ( const char* cause ) override {
+		this->Record ( "fail " + this->mName + ": " + cause );
+	}
+
+	void Record ( const std::string& event ) {
 		std::lock_guard < std::mutex > lock ( *this->mEventsMutex );
-		this->mEvents->push_back ( "execute " + this->mName + " on " + USThread::GetCurrentThread ()->GetName ().GetText ());
+		this->mEvents->push_back ( event );
 	}
 };
 
@@ -37,6 +50,7 @@ std::atomic < int > TestTask::sAlive { 0 };
 
 struct MarkerTask : public USTask < MarkerTask > {
 	void Execute () override {}
+	void Fail ( const char* cause ) override {}
 };
 
 // Owns the task thread and receives every completion.
@@ -153,6 +167,41 @@ TEST_F ( USTaskThreadTest, CompletionOnTheMainThreadMayPushMoreTasks ) {
 	EXPECT_EQ ( this->TakeEvents (), ( Events { "execute first on IO Thread", "execute next on IO Thread", "publish next" }));
 }
 
+// While the platform refuses the thread every task fails where it is pushed,
+// in one line of its own, and is published all the same; the first push the
+// platform lets start runs on the thread again.
+TEST_F ( USTaskThreadTest, TasksOfAThreadThatCannotStartFailAndArePublished ) {
+	{
+		RefusedThreadStarts refused;
+		testing::internal::CaptureStdout ();
+		this->Push ( "a", 1 );
+		this->Push ( "b", 0 );
+		EXPECT_EQ ( testing::internal::GetCapturedStdout (), std::string (
+			"USThread: \"IO Thread\" could not start: Resource temporarily unavailable\n"
+			"USThread: \"IO Thread\" could not start: Resource temporarily unavailable\n" ));
+		this->mThread.Publish ();
+	}
+	EXPECT_EQ ( this->TakeEvents (), ( Events {
+		"fail a: its thread could not start", "fail b: its thread could not start", "publish b", "publish a",
+	}));
+
+	this->Push ( "c", 1 );
+	this->WaitUntilExecuted ();
+	this->mThread.Publish ();
+	EXPECT_EQ ( this->TakeEvents (), ( Events { "execute c on IO Thread", "publish c" }));
+	EXPECT_EQ ( TestTask::sAlive.load (), 0 );
+}
+
+// A thread started before the platform refuses threads runs what comes later.
+TEST_F ( USTaskThreadTest, AThreadStartedAheadRunsTasksPushedWhileStartsAreRefused ) {
+	ASSERT_TRUE ( this->mThread.StartThread ());
+	RefusedThreadStarts refused;
+	this->Push ( "a", 1 );
+	this->WaitUntilExecuted ();
+	this->mThread.Publish ();
+	EXPECT_EQ ( this->TakeEvents (), ( Events { "execute a on IO Thread", "publish a" }));
+}
+
 TEST_F ( USTaskThreadTest, TaskWithoutThreadIsRefused ) {
 	AssertCapture asserts;
 	TestTask* task = this->Make ( "lost", 1 );
@@ -246,6 +295,39 @@ TEST ( USTaskThread, APushOnceTheStopHasBegunIsDroppedUnrun ) {
 		EXPECT_TRUE ( asserts.Expressions ().empty ()) << "case " << when << ": " << asserts.Expressions ().front ();
 		EXPECT_EQ ( TestTask::sAlive.load (), 0 ) << "case " << when;
 	}
+}
+
+// At an end that keeps what was asked for, the thread finishes the task it
+// runs and the caller runs the rest, in push order; one that finds no memory
+// fails with its line. All are published as ever; later pushes wait unrun.
+TEST ( USTaskThread, RunPendingRunsWhatTheThreadLeftOnTheCaller ) {
+	std::mutex eventsMutex;
+	Events events;
+	USSemaphore started;
+	USTaskThread thread ( USHashedString ( "IO Thread" ), false );
+
+	BlockingTask* blocker = new BlockingTask ();
+	blocker->mName = "running";
+	blocker->mStarted = &started;
+	blocker->mThread = &thread;
+	blocker->mEvents = &events;
+	blocker->mEventsMutex = &eventsMutex;
+	blocker->Start ();
+	started.Wait ( USSemaphore::INFINITE_WAIT );
+
+	for ( const char* name : { "a", "b", "c" }) {
+		TestTask* task = new TestTask ();
+		task->mName = name;
+		task->mEvents = &events;
+		task->mEventsMutex = &eventsMutex;
+		task->mThread = &thread;
+		task->mOutOfMemory = std::string ( name ) == "b";
+		task->Start ();
+	}
+	thread.RunPending ();
+	EXPECT_EQ ( events, ( Events { "execute a on main", "fail b: not enough memory", "execute c on main" }));
+	thread.Publish ();
+	EXPECT_EQ ( TestTask::sAlive.load (), 0 );
 }
 
 TEST ( USTaskThread, DestroyingBeforeAnyPushEndsCleanly ) {

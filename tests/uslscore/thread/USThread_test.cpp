@@ -2,6 +2,7 @@
 #include "uslscore/thread/USSemaphore.h"
 
 #include "support/AssertCapture.h"
+#include "support/RefusedThreadStarts.h"
 
 #include <gtest/gtest.h>
 
@@ -109,6 +110,31 @@ TEST ( USThread, RestartAfterStopIsRefused ) {
 	thread.Join ();
 	EXPECT_EQ ( asserts.Expressions (), std::vector < std::string > { "!this->mImpl" });
 	EXPECT_EQ ( gate.mRuns.load (), 1 );
+}
+
+// The platform refusing a thread (no room for its stack) is said in one line,
+// not an assertion, and leaves the thread idle: a later start may succeed.
+TEST ( USThread, ARefusedStartSaysSoAndMayBeTriedAgain ) {
+	AssertCapture asserts;
+	Gate gate;
+	USThread thread;
+	thread.SetName ( USHashedString ( "IO Thread" ));
+	{
+		RefusedThreadStarts refused;
+		testing::internal::CaptureStdout ();
+		EXPECT_FALSE ( thread.Start ( Gate::Main, &gate, 0 ));
+		EXPECT_EQ ( testing::internal::GetCapturedStdout (), "USThread: \"IO Thread\" could not start: Resource temporarily unavailable\n" );
+		EXPECT_FALSE ( thread.IsRunning ());
+		EXPECT_EQ ( thread.GetImpl (), nullptr );
+		thread.Join ();
+	}
+
+	EXPECT_TRUE ( thread.Start ( Gate::Main, &gate, 0 ));
+	gate.mStarted.Wait ( USSemaphore::INFINITE_WAIT );
+	gate.mRelease.Signal ( 1 );
+	thread.Join ();
+	EXPECT_EQ ( gate.mRuns.load (), 1 );
+	EXPECT_TRUE ( asserts.Expressions ().empty ());
 }
 
 TEST ( USThread, SleepYieldsOrSleepsOneMillisecond ) {
