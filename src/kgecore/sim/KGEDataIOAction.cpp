@@ -3,7 +3,9 @@
 #include "kgecore/core/KGELogMgr.h"
 #include "kgecore/sim/KGESim.h"
 #include "uslscore/stream/USDataIOTask.h"
+#include "zlcore/ZLMemoryReserve.h"
 
+#include <new>
 #include <utility>
 
 namespace {
@@ -133,7 +135,8 @@ void KGEDataIOAction::StartSave () {
 // A load waits while a data-buffer stream has the buffer open: the stream
 // holds the buffer's lock on the main thread until it closes, and the task
 // would stop the "IO Thread" for every other load meanwhile. A save writes
-// its own copy of the bytes.
+// its own copy of the bytes. Memory having run out, the task is asked again
+// at the next update, after the frame point has decided on the memory.
 void KGEDataIOAction::StartTask () {
 
 	KGEDataBuffer* data = this->mData.Get ();
@@ -146,14 +149,27 @@ void KGEDataIOAction::StartTask () {
 	bool loading = this->mState == STATE_LOAD;
 	if ( loading && data->IsHeldByStream ()) return;
 
-	USDataIOTask* task = new HeldTask ( *this );
+	USDataIOTask* task = new ( std::nothrow ) HeldTask ( *this );
+	if ( !task ) {
+		ZLMemoryReserve::RanOut ();
+		return;
+	}
 	task->mThread = &sim->GetDataIOThread ();
 	task->SetCallback ( this, &KGEDataIOAction::Finish );
-	if ( loading ) {
-		task->LoadData ( this->mFilename.c_str (), *data );
+	try {
+		if ( loading ) {
+			task->LoadData ( this->mFilename.c_str (), *data );
+		}
+		else {
+			task->SaveData ( this->mFilename.c_str (), this->mSaved, std::move ( this->mTicket ));
+		}
 	}
-	else {
-		task->SaveData ( this->mFilename.c_str (), this->mSaved, std::move ( this->mTicket ));
+	catch ( const std::bad_alloc& ) {
+		ZLMemoryReserve::RanOut ();
+		if ( !task->IsStarted ()) {
+			delete task;
+			return;
+		}
 	}
 	this->mState = STATE_BUSY;
 }

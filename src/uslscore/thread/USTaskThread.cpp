@@ -2,6 +2,10 @@
 
 #include "uslscore/system/USClock.h"
 #include "uslscore/profile/USProfiler.h"
+#include "zlcore/ZLMemoryReserve.h"
+
+#include <cstdio>
+#include <new>
 
 //================================================================//
 // USTaskThread
@@ -13,6 +17,22 @@ void USTaskThread::DeleteTasks ( USTaskList& list ) {
 
 	while ( USTaskList::Node* node = list.PopFront ()) {
 		delete node->Item ();
+	}
+}
+
+//----------------------------------------------------------------//
+// A task that finds no memory ends as a script that does: memory is said to
+// have run out, the thread names it in one line, and the task is published
+// all the same, so its owner hears that it ended.
+void USTaskThread::Execute ( USTaskBase& task ) {
+
+	try {
+		task.Execute ();
+	}
+	catch ( const std::bad_alloc& ) {
+		ZLMemoryReserve::RanOut ();
+		printf ( "%s: not enough memory\n", this->mThread.GetName ().GetText ());
+		fflush ( stdout );
 	}
 }
 
@@ -106,7 +126,7 @@ void USTaskThread::ThreadMain ( void* param, USThread& thread ) {
 		while ( more && thread.IsRunning ()) {
 			USTaskBase* task = self.TakeFirst ( self.mPending, &more );
 			if ( !task ) break;
-			task->Execute ();
+			self.Execute ( *task );
 			self.Finish ( *task );
 			if ( more ) {
 				self.mSemaphore.Wait ( 0 );
