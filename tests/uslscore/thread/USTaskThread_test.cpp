@@ -4,11 +4,13 @@
 
 #include "support/TestClock.h"
 #include "support/AssertCapture.h"
+#include "zlcore/ZLMemoryReserve.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <mutex>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -23,13 +25,17 @@ struct TestTask : public USTask < TestTask > {
 	Events*             mEvents;
 	std::mutex*         mEventsMutex;
 	u64                 mPublishMicroseconds = 0;   // what the completion costs on the clock
+	bool                mFindsNoMemory = false;     // Execute throws std::bad_alloc
 
 	TestTask () { ++sAlive; }
 	~TestTask () override { --sAlive; }
 
 	void Execute () override {
-		std::lock_guard < std::mutex > lock ( *this->mEventsMutex );
-		this->mEvents->push_back ( "execute " + this->mName + " on " + USThread::GetCurrentThread ()->GetName ().GetText ());
+		{
+			std::lock_guard < std::mutex > lock ( *this->mEventsMutex );
+			this->mEvents->push_back ( "execute " + this->mName + " on " + USThread::GetCurrentThread ()->GetName ().GetText ());
+		}
+		if ( this->mFindsNoMemory ) throw std::bad_alloc ();
 	}
 };
 
@@ -58,9 +64,10 @@ public:
 
 	void OnDrained ( MarkerTask* ) { this->mDrained.Signal ( 1 ); }
 
-	TestTask* Push ( const char* name, s32 priority, u64 publishMilliseconds = 0 ) {
+	TestTask* Push ( const char* name, s32 priority, u64 publishMilliseconds = 0, bool findsNoMemory = false ) {
 		TestTask* task = this->Make ( name, priority );
 		task->mPublishMicroseconds = publishMilliseconds * 1000;
+		task->mFindsNoMemory = findsNoMemory;
 		task->SetCallback ( this, &USTaskThreadTest::OnDone );
 		task->Start ();
 		return task;
@@ -108,6 +115,28 @@ TEST_F ( USTaskThreadTest, PriorityDecidesWhereCompletionRuns ) {
 
 	this->mThread.Publish ();
 	EXPECT_EQ ( this->TakeEvents (), ( Events { "publish b", "publish d", "publish c" }));
+	EXPECT_EQ ( TestTask::sAlive.load (), 0 );
+}
+
+// A task that finds no memory ends as a script's memory error does: memory
+// is said to have run out, and the task is published all the same, so its
+// owner hears that it ended. The thread goes on with the next task.
+TEST_F ( USTaskThreadTest, ATaskThatFindsNoMemoryEndsAndIsPublished ) {
+	ZLMemoryReserve::Uninstall ();
+	for ( s32 priority : { 0, 1 }) {
+		this->Push ( "starved", priority, 0, true );
+	}
+	this->Push ( "next", 1 );
+	this->WaitUntilExecuted ();
+	EXPECT_TRUE ( ZLMemoryReserve::HasRunOut ());
+	ZLMemoryReserve::Uninstall ();
+
+	this->mThread.Publish ();
+	EXPECT_EQ ( this->TakeEvents (), ( Events {
+		"execute starved on IO Thread", "publish starved on task thread",
+		"execute starved on IO Thread", "execute next on IO Thread",
+		"publish starved", "publish next",
+	}));
 	EXPECT_EQ ( TestTask::sAlive.load (), 0 );
 }
 
