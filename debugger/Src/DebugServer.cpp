@@ -4,6 +4,7 @@
 #include "debugger/Src/ScriptDebugger.h"
 
 #include "broadcast.pb.h"
+#include "zlcore/ZLMemoryReserve.h"
 
 #include <event2/buffer.h>
 #include <event2/bufferevent.h>
@@ -17,6 +18,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
+#include <new>
 
 namespace {
 
@@ -34,6 +37,21 @@ sockaddr_in LoopbackAddress ( uint16_t port ) {
 	address.sin_addr.s_addr = htonl ( INADDR_LOOPBACK );
 	address.sin_port = htons ( port );
 	return address;
+}
+
+//----------------------------------------------------------------//
+// The network thread's callbacks come from the event loop, where nothing may
+// throw: one that finds no memory drops its work (a datagram, a front end's
+// frames read again with the next bytes), memory is said to have run out,
+// and the loop goes on.
+template < typename WORK >
+void OnLoop ( WORK&& work ) {
+	try {
+		work ();
+	}
+	catch ( const std::bad_alloc& ) {
+		ZLMemoryReserve::RanOut ();
+	}
 }
 
 } // namespace
@@ -233,19 +251,25 @@ void DebugServer::OnAccept ( evconnlistener* listener, evutil_socket_t socket, s
 	linger lingering = { 1, 1 };
 	setsockopt ( socket, SOL_SOCKET, SO_LINGER, &lingering, sizeof ( lingering ));
 
-	DebugConnection* connection = new DebugConnection ();
-	connection->mServer = server;
-	connection->mBuffer = buffer;
-	bufferevent_setcb ( buffer, OnConnectionRead, nullptr, OnConnectionEvent, connection );
-	bufferevent_enable ( buffer, EV_READ | EV_WRITE );
-
-	ScopedLock lock ( server->mListLock );
-	server->mConnections.push_back ( connection );
+	bool listed = false;
+	OnLoop ([ server, buffer, &listed ]() {
+		std::unique_ptr < DebugConnection > connection ( new DebugConnection ());
+		connection->mServer = server;
+		connection->mBuffer = buffer;
+		ScopedLock lock ( server->mListLock );
+		server->mConnections.push_back ( connection.get ());
+		bufferevent_setcb ( buffer, OnConnectionRead, nullptr, OnConnectionEvent, connection.release ());
+		bufferevent_enable ( buffer, EV_READ | EV_WRITE );
+		listed = true;
+	});
+	if ( !listed ) {
+		bufferevent_free ( buffer );
+	}
 }
 
 //----------------------------------------------------------------//
 void DebugServer::OnBroadcastTimer ( evutil_socket_t, short, void* arg ) {
-	(( DebugServer* )arg )->Broadcast ();
+	OnLoop ([ arg ]() { (( DebugServer* )arg )->Broadcast (); });
 }
 
 //----------------------------------------------------------------//
@@ -261,7 +285,7 @@ void DebugServer::OnConnectionEvent ( bufferevent* buffer, short events, void* a
 //----------------------------------------------------------------//
 void DebugServer::OnConnectionRead ( bufferevent* buffer, void* arg ) {
 	DebugConnection* connection = ( DebugConnection* )arg;
-	connection->mServer->ReadFrames ( connection );
+	OnLoop ([ connection ]() { connection->mServer->ReadFrames ( connection ); });
 }
 
 //----------------------------------------------------------------//

@@ -1,19 +1,28 @@
 -- Memory runs out in one place of the frame loop, PLACE, once: the leak is
 -- a local the failing code drops (MODE "dropped") or a global it holds
--- (MODE "held") and that grows on every frame after. Dropped, the game goes
--- on drawing frames and leaves by KGESim.exit once a later frame is grabbed;
--- held, the engine ends the game. The window's title is TITLE, which a key
--- is sent to.
+-- (MODE "held") and that grows on every frame after. It is made of KIND:
+-- small tables ("table"), or engine objects ("prop", "timer", "image",
+-- "buffer"). Dropped, the game goes on drawing frames and leaves by
+-- KGESim.exit once a later frame is grabbed; held, the engine ends the game.
+-- The window's title is TITLE, which a key is sent to.
 KGESim.openWindow ( TITLE, 64, 48 )
 -- frames at a fast pace: the run waits for frames, not for time
 KGESim.setStep ( 1 / 500 )
 
 local leaking = false
 
+local objectClasses = { prop = KGEProp, timer = KGETimer, image = KGEImage, buffer = KGEDataBuffer }
+
 -- A chain of small tables: every block is small, so memory is full to its
--- last bytes when an allocation fails.
+-- last bytes when an allocation fails. Engine objects are kept in a list.
 local function fill ()
 	leaking = true
+	local class = objectClasses [ KIND ]
+	if class then
+		local made = {}
+		if MODE == "held" then leak = made end
+		while true do made [ #made + 1 ] = class.new () end
+	end
 	if MODE == "held" then
 		while true do leak = { leak, 1, 2 } end
 	end

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# memory_exhaustion_frames.sh <program> <script> <press_key>: memory runs out
-# once in each place of the frame loop, under a limit of address space, in a
-# window of the test run's display, with the compiler off and on. The leak
-# dropped, the game says which code died in one line and goes on drawing
-# until it leaves by itself with status 0; held, it says so, then that the
-# game ends, and ends with status 3. No run may end by a signal or hang.
+# memory_exhaustion_frames.sh <program> <script> <press_key> <kind> <compilers>:
+# memory runs out once in each place of the frame loop, under a limit of
+# address space, in a window of the test run's display, the leak made of the
+# kind (tables, or engine objects: prop, timer, image, buffer), with the
+# compiler in each state given ("off on", "off" or "on"). The leak dropped,
+# the game says which code died in one line and goes on drawing until it
+# leaves by itself with status 0; held, it says so, then that the game ends,
+# and ends with status 3. No run may end by a signal or hang.
 # Answers 77 (skipped) without a display, and in a sanitizer's build, whose
 # shadow memory does not fit under the limit.
 set -u
@@ -12,6 +14,8 @@ set -u
 program=$1
 script=$2
 press_key=$3
+kind=$4
+compilers=$5
 ! ldd "$program" | grep -qE "lib[at]san" || exit 77
 
 work=$(mktemp -d)
@@ -39,28 +43,31 @@ rest=$(head -n 1 rest.txt)
 [[ "$rest" =~ ^[0-9]+$ ]] || { echo "FAIL: no size at rest: $(head -c 500 rest.txt)"; exit 1; }
 limit=$(( rest + 262144 ))
 
-# place|the line that names the failing code (the message handler hears a
-# bad_alloc of new with its frame, a failed allocation of Lua's it does not)
+# place|the line that names the failing code, a pattern (a bad_alloc of new
+# the message handler hears and a failed allocation of Lua's it does not
+# are named alike; a coroutine by its function's place, as a traceback is)
 places=(
-	"coroutine|not enough memory"
+	"coroutine|function <.*memory_exhaustion_frames\.lua:[0-9]+>: not enough memory"
 	"timer|KGETimer's listener: not enough memory"
 	"keyboard|KGEKeyboardSensor's callback: not enough memory"
 	"finalizer|a script's finalizer: not enough memory"
-	"grab|KGERenderMgr.grabNextFrame's callback: not enough memory"
+	"grab|KGERenderMgr\.grabNextFrame's callback: not enough memory"
 	"node|KGEScriptNode's callback: not enough memory"
 	"loadAsync|KGEDataIOAction's callback: not enough memory"
-	"new|KGETimer's listener: not enough memory|not enough memory"
+	"new|KGETimer's listener: not enough memory"
 )
 
-for compiler in off on; do
+for compiler in $compilers; do
 	for entry in "${places[@]}"; do
-		IFS='|' read -r place named alsoNamed <<< "$entry"
+		IFS='|' read -r place named <<< "$entry"
+		# "new" makes objects of its own: once, with the tables
+		[ "$place" != new ] || [ "$kind" = table ] || continue
 		for mode in dropped held; do
-			run="$place $mode, compiler $compiler"
-			title="memory $place $mode $compiler $$"      # one of its kind on the display
+			run="$place $mode, $kind, compiler $compiler"
+			title="memory $place $mode $kind $compiler $$"      # one of its kind on the display
 			rm -f ready
 			( ulimit -v "$limit"; exec timeout 60 "$program" \
-				-s "jit.$compiler () PLACE = '$place' MODE = '$mode' TITLE = '$title'" "$script" ) > out.txt 2> err.txt &
+				-s "jit.$compiler () PLACE = '$place' MODE = '$mode' KIND = '$kind' TITLE = '$title'" "$script" ) > out.txt 2> err.txt &
 			game=$!
 			if [ "$place" = keyboard ]; then
 				for _ in $(seq 600); do [ -e ready ] && break; sleep 0.1; done
@@ -71,8 +78,7 @@ for compiler in off on; do
 
 			said=$(grep -c "not enough memory$" out.txt)
 			[ "$said" -eq 1 ] || fail "$run: $said lines of memory running out"
-			grep -qxF -- "$named" out.txt || { [ -n "$alsoNamed" ] && grep -qxF -- "$alsoNamed" out.txt; } ||
-				fail "$run: no line \"$named\""
+			grep -qxE -- "$named" out.txt || fail "$run: no line \"$named\""
 			! grep -q "C++ exception" out.txt || fail "$run: a C++ exception"
 			[ ! -s err.txt ] || fail "$run: standard error: $(head -c 500 err.txt)"
 			if [ "$mode" = dropped ]; then

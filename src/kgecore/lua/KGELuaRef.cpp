@@ -2,8 +2,22 @@
 #include "kgecore/core/KGEGlobals.h"
 #include "kgecore/lua/KGELuaRuntime.h"
 #include "zlcore/ZLAssert.h"
+#include "zlcore/ZLMemoryReserve.h"
+
+#include <new>
 
 namespace {
+
+// The registry key of StoreValue's function, made with the first table.
+char sStoreKey = 0;
+
+//----------------------------------------------------------------//
+// lua: ( table, id, value ): table [ id ] = value
+int StoreValue ( lua_State* L ) {
+	lua_settop ( L, 3 );
+	lua_rawset ( L, 1 );
+	return 0;
+}
 
 //----------------------------------------------------------------//
 // The context's runtime while its VM is open; references outliving it only reset.
@@ -50,6 +64,10 @@ void KGELuaRefTable::Clear ( lua_State* state ) {
 
 //----------------------------------------------------------------//
 void KGELuaRefTable::Init ( lua_State* state, bool weak ) {
+
+	lua_pushlightuserdata ( state, &sStoreKey );
+	lua_pushcfunction ( state, StoreValue );
+	lua_rawset ( state, LUA_REGISTRYINDEX );
 
 	lua_newtable ( state );
 	if ( weak ) {
@@ -102,6 +120,37 @@ u32 KGELuaRefTable::Ref ( lua_State* state, int index ) {
 	lua_rawseti ( state, -2, ( int )id );
 	lua_pop ( state, 1 );
 	return id;
+}
+
+//----------------------------------------------------------------//
+// The store runs in a protected call whose function was made with the table,
+// so nothing is allocated before the protection; a refused id goes back on
+// the free stack, which has room for every id handed out.
+u32 KGELuaRefTable::TryRef ( lua_State* state, int index ) noexcept {
+
+	if ( this->mTableID == LUA_NOREF ) return 0;
+
+	int absIndex = index < 0 ? lua_gettop ( state ) + index + 1 : index;
+	u32 id = 0;
+	try {
+		id = this->AllocId ();
+	}
+	catch ( const std::bad_alloc& ) {
+		ZLMemoryReserve::RanOut ();
+		return 0;
+	}
+
+	lua_pushlightuserdata ( state, &sStoreKey );
+	lua_rawget ( state, LUA_REGISTRYINDEX );
+	this->PushTable ( state );
+	lua_pushinteger ( state, ( lua_Integer )id );
+	lua_pushvalue ( state, absIndex );
+	if ( lua_pcall ( state, 3, 0, 0 ) == 0 ) return id;
+
+	lua_pop ( state, 1 );
+	this->mFreeIDs [ this->mRefIDStackTop++ ] = id;
+	ZLMemoryReserve::RanOut ();
+	return 0;
 }
 
 //----------------------------------------------------------------//
@@ -186,20 +235,28 @@ void KGELuaRef::MakeWeak () {
 }
 
 //----------------------------------------------------------------//
-// Moves the id to the other table, keeping the value.
+// Moves the id to the other table, keeping the value. Native code lets go of
+// objects and takes them again anywhere in the frame, also right after memory
+// ran out, so nothing here may throw or raise: when the other table has no
+// room the value stays where it is (a released object's userdata stays
+// strong, a retained one's weak) and the frame point decides on the memory.
 void KGELuaRef::Move ( bool weak ) {
 
-	bool wasWeak = this->mWeak;
-	this->mWeak = weak;
-
 	KGELuaRuntime* runtime = OpenRuntime ();
-	if ( !runtime ) return;
+	if ( !runtime ) {
+		this->mWeak = weak;
+		return;
+	}
 
 	KGELuaStateGuard state = runtime->ScopedState ();
-	KGELuaRefTable& from = runtime->GetRefTable ( wasWeak );
+	KGELuaRefTable& from = runtime->GetRefTable ( this->mWeak );
 	from.PushValue ( state, ( u32 )this->mID );
+	u32 id = runtime->GetRefTable ( weak ).TryRef ( state, -1 );
+	if ( !id ) return;
+
 	from.Unref ( state, ( u32 )this->mID );
-	this->mID = ( s32 )runtime->GetRefTable ( weak ).Ref ( state, -1 );
+	this->mID = ( s32 )id;
+	this->mWeak = weak;
 }
 
 //----------------------------------------------------------------//

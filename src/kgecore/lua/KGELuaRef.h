@@ -34,6 +34,9 @@ public:
 	bool            IsReady         () const { return this->mTableID != LUA_NOREF; }
 	void            PushValue       ( lua_State* state, u32 id );
 	u32             Ref             ( lua_State* state, int index );
+	// Ref where nothing may throw or raise: 0, with the table as it was and
+	// memory said to have run out, when no id or no room for it is had.
+	u32             TryRef          ( lua_State* state, int index ) noexcept;
 	void            Unref           ( lua_State* state, u32 id );
 };
 

@@ -7,6 +7,7 @@
 #include "kgecore/lua/KGELuaFinalizers.h"
 #include "kgecore/lua/KGELuaObject.h"
 #include "uslscore/system/USClock.h"
+#include "uslscore/system/USProcessMemory.h"
 #include "uslscore/profile/USProfilerScope.h"
 #include "uslscore/profile/USProfilerZone.h"
 #include "zlcore/ZLMemoryReserve.h"
@@ -22,6 +23,7 @@ namespace {
 
 u32 sScriptErrorReportDepth = 0;
 u32 sCollectorDepth = 0;
+const char* sCallName = nullptr;      // the innermost named call of the engine's
 
 // Lines made while memory may be out are cut to this size.
 constexpr size_t REPORT_LINE_SIZE = 512;
@@ -163,7 +165,7 @@ int KGELuaRuntime::CallNative ( lua_State* L, lua_CFunction function ) {
 	catch ( const std::bad_alloc& ) {
 		ZLMemoryReserve::RanOut ();
 	}
-	lua_pushliteral ( L, "not enough memory" );
+	lua_pushstring ( L, MEMORY_ERROR_TEXT );
 	return lua_error ( L );
 }
 
@@ -576,9 +578,35 @@ void KGELuaRuntime::ReportFinalizerError ( lua_State* L ) {
 }
 
 //----------------------------------------------------------------//
+// Twice: a userdata with a finalizer is freed by the cycle after the one that
+// ran its finalizer, and with it what only it kept (an engine object's Lua
+// face, its tables). Then the C allocator gives back what it can of the
+// memory freed, so that the reserve, taken back in blocks of its own, finds
+// the room.
 int KGELuaRuntime::CollectAll ( lua_State* L ) {
 	lua_gc ( L, LUA_GCCOLLECT, 0 );
+	lua_gc ( L, LUA_GCCOLLECT, 0 );
+	USProcessMemory::ReturnFreedHeap ();
 	return 0;
+}
+
+//----------------------------------------------------------------//
+KGELuaRuntime::CallName::CallName ( const char* name ) :
+	mOuter ( sCallName ) {
+	sCallName = name;
+}
+
+//----------------------------------------------------------------//
+KGELuaRuntime::CallName::~CallName () {
+	sCallName = this->mOuter;
+}
+
+//----------------------------------------------------------------//
+const char* KGELuaRuntime::NameMemoryError ( const char* message, const char* name, char* buffer, size_t size ) {
+
+	if ( !name || !message || strcmp ( message, MEMORY_ERROR_TEXT ) != 0 ) return message;
+	snprintf ( buffer, size, "%s: %s", name, message );
+	return buffer;
 }
 
 //----------------------------------------------------------------//
@@ -718,7 +746,9 @@ int KGELuaRuntime::_traceback ( lua_State* L ) {
 	KGE_LUA_SETUP_CLASS ( "" )
 
 	char buffer [ KGELuaState::ERROR_TEXT_SIZE ];
-	KGELuaRuntime::ReportScriptError ( L, state.MessageText ( 1, buffer, sizeof ( buffer ), "" ));
+	char named [ REPORT_LINE_SIZE ];
+	const char* message = state.MessageText ( 1, buffer, sizeof ( buffer ), "" );
+	KGELuaRuntime::ReportScriptError ( L, NameMemoryError ( message, sCallName, named, sizeof ( named )));
 	return 0;
 }
 

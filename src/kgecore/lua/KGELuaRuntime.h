@@ -119,6 +119,24 @@ public:
 	bool            RecoverMemory           ( SafePoint point, lua_State* L = nullptr );
 	bool            IsOutOfMemory           () const { return this->mOutOfMemory; }
 	static constexpr const char* OUT_OF_MEMORY_LINE = "Memory ran out: the game ends";
+	// The VM's own words for memory running out, also a native function's.
+	static constexpr const char* MEMORY_ERROR_TEXT = "not enough memory";
+
+	// While one lives, the engine's call it names runs (a callback, a
+	// listener); inner ones name theirs. The message handler hears a native
+	// function's std::bad_alloc as the bare "not enough memory" and names it
+	// by the call, as the line of an error no handler heard is named.
+	class CallName {
+		const char*     mOuter;
+	public:
+		explicit CallName       ( const char* name );
+		~CallName               ();
+		CallName                ( const CallName& ) = delete;
+		CallName& operator =    ( const CallName& ) = delete;
+	};
+	// A memory error's message as "<name>: not enough memory", written into
+	// the buffer; any other message, or no name, as it is.
+	static const char* NameMemoryError ( const char* message, const char* name, char* buffer, size_t size );
 
 	// While one lives the collector is at work: a finalizer runs, or the
 	// recovery collects. A full collection must not start inside it.

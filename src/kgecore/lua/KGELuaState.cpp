@@ -763,7 +763,11 @@ int KGELuaState::DebugCall ( int argCount, int resultCount, const char* what ) {
 	runtime->TracebackHandlerRef ().Push ( *this );
 	lua_insert ( this->mState, handler );
 
-	int status = lua_pcall ( this->mState, argCount, resultCount, handler );
+	int status = 0;
+	{
+		KGELuaRuntime::CallName name ( what );
+		status = lua_pcall ( this->mState, argCount, resultCount, handler );
+	}
 	if ( status == 0 ) {
 		lua_remove ( this->mState, handler );
 		return 0;

@@ -137,19 +137,33 @@ void KGECoroutine::OnUpdate ( float step ) {
 
 //----------------------------------------------------------------//
 // Kept for getLuaCoroutine: the error value on top of the thread. Nothing is
-// kept when memory runs out.
+// kept, and nothing said, when memory runs out: the error itself says it.
 void KGECoroutine::KeepErrorValue ( lua_State* thread ) {
 
 	KGELuaRuntime* runtime = KGELuaRuntime::FindOpen ();
 	if ( !runtime ) return;
 
+	struct Keep {
+		KGECoroutine*   mSelf;
+		lua_State*      mThread;
+	} kept { this, thread };
+
+	// the guard drops the error value of a keeping that failed
 	KGELuaStateGuard state = runtime->ScopedState ();
-	state.RunProtected ( "KGECoroutine: keeping the error value", [ this, thread ]( lua_State* L ) {
+	lua_cpcall ( state, []( lua_State* L ) {
+		Keep& keep = *static_cast < Keep* >( lua_touserdata ( L, 1 ));
 		KGELuaState protectedState ( L );
-		lua_pushvalue ( thread, -1 );
-		lua_xmove ( thread, L, 1 );
-		this->SetMemberRef ( protectedState, -1, this->mErrorRef );
-	});
+		lua_pushvalue ( keep.mThread, -1 );
+		lua_xmove ( keep.mThread, L, 1 );
+		keep.mSelf->SetMemberRef ( protectedState, -1, keep.mSelf->mErrorRef );
+		return 0;
+	}, &kept );
+}
+
+//----------------------------------------------------------------//
+// A memory error is named by the place of run's function.
+const char* KGECoroutine::NameMemoryError ( const char* message, char* buffer, size_t size ) const {
+	return KGELuaRuntime::NameMemoryError ( message, this->mPlace.empty () ? nullptr : this->mPlace.c_str (), buffer, size );
 }
 
 //----------------------------------------------------------------//
@@ -172,8 +186,10 @@ void KGECoroutine::ReportError ( lua_State* thread, const char* message, int lev
 void KGECoroutine::ReportUnseenError ( lua_State* thread ) {
 
 	char text [ KGELuaState::ERROR_TEXT_SIZE ];
+	char named [ KGELuaState::ERROR_TEXT_SIZE ];
 	char message [ 1024 ];
-	snprintf ( message, sizeof ( message ), "%.900s\n%s", KGELuaState ( thread ).MessageText ( -1, text, sizeof ( text ), sNoMessage ), sFrameGone );
+	const char* said = this->NameMemoryError ( KGELuaState ( thread ).MessageText ( -1, text, sizeof ( text ), sNoMessage ), named, sizeof ( named ));
+	snprintf ( message, sizeof ( message ), "%.900s\n%s", said, sFrameGone );
 	this->ReportError ( thread, message, FrameCount ( thread ));
 }
 
@@ -252,6 +268,20 @@ void KGECoroutine::SetDebugInfo ( lua_State* L, int index ) {
 }
 
 //----------------------------------------------------------------//
+void KGECoroutine::SetPlace ( lua_State* L, int index ) {
+
+	lua_Debug info;
+	lua_pushvalue ( L, index );
+	if ( !lua_getinfo ( L, ">S", &info )) {
+		this->mPlace.clear ();
+		return;
+	}
+	char buffer [ sizeof ( info.short_src ) + 32 ];
+	snprintf ( buffer, sizeof ( buffer ), "function <%s:%d>", info.short_src, info.linedefined );
+	this->mPlace = buffer;
+}
+
+//----------------------------------------------------------------//
 void KGECoroutine::SetThreadCreatedHook ( ThreadCreatedHook hook ) {
 	sThreadCreatedHook = hook;
 }
@@ -269,7 +299,8 @@ int KGECoroutine::ThreadErrorHandler ( lua_State* L ) {
 	if ( self && ( self->mResumedThread == L )) {
 		self->mIsErrorReported = true;
 		char text [ KGELuaState::ERROR_TEXT_SIZE ];
-		self->ReportError ( L, KGELuaState ( L ).MessageText ( 1, text, sizeof ( text ), sNoMessage ), 1 );
+		char named [ KGELuaState::ERROR_TEXT_SIZE ];
+		self->ReportError ( L, self->NameMemoryError ( KGELuaState ( L ).MessageText ( 1, text, sizeof ( text ), sNoMessage ), named, sizeof ( named )), 1 );
 	}
 	return 1;
 }
@@ -453,6 +484,7 @@ int KGECoroutine::_run ( lua_State* L ) {
 	if ( actionMgr->IsThreadInfoEnabled ()) {
 		self->SetDebugInfo ( L, 2 );
 	}
+	self->SetPlace ( L, 2 );
 
 	// the thread's stack: start, the function and its arguments
 	if ( !PushKeptFunction ( L, &sStartKey )) {

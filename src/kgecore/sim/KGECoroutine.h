@@ -49,6 +49,7 @@ private:
 	lua_State*          mState = nullptr;
 	u32                 mNarg = 0;          // run's arguments waiting on the thread's stack
 	std::string         mDebugInfo;
+	std::string         mPlace;         // "function <file:line>" of run's function, as a traceback names it
 	bool                mIsFirstRun = true;         // the next resume is the thread's first
 	bool                mIsErrorReported = false;   // the handler reported the last resume's error
 	lua_State*          mResumedThread = nullptr;   // the thread an update is resuming now
@@ -61,10 +62,12 @@ private:
 	//----------------------------------------------------------------//
 	void            DropThread              ();
 	void            KeepErrorValue          ( lua_State* thread );
+	const char*     NameMemoryError         ( const char* message, char* buffer, size_t size ) const;
 	void            ReportError             ( lua_State* thread, const char* message, int level );
 	void            ReportUnseenError       ( lua_State* thread );
 	int             Resume                  ( lua_State* thread, ThreadStand stand, float step );
 	void            SetDebugInfo            ( lua_State* L, int index );
+	void            SetPlace                ( lua_State* L, int index );
 	void            StartToFirstYield       ();
 	static void     KeepThreadFunctions     ( KGELuaState& state );
 	static ThreadStand StandOf              ( lua_State* thread );

@@ -3,7 +3,10 @@
 #include "kgecore/core/KGELogMgr.h"
 #include "kgecore/sim/KGESim.h"
 #include "uslscore/stream/USDataIOTask.h"
+#include "zlcore/ZLMemoryReserve.h"
+#include "zlcore/zl_file.h"
 
+#include <new>
 #include <utility>
 
 namespace {
@@ -137,15 +140,16 @@ void KGEDataIOAction::StartSave () {
 // A load waits while a data-buffer stream has the buffer open: the stream
 // holds the buffer's lock on the main thread until it closes, and the task
 // would stop the "IO Thread" for every other load meanwhile. A save writes
-// its own copy of the bytes.
+// its own copy of the bytes. Memory having run out, the task is asked again
+// at the next update, after the frame point has decided on the memory.
 void KGEDataIOAction::StartTask () {
 
 	KGEDataBuffer* data = this->mData.Get ();
 	KGESim* sim = KGEGlobals::Find < KGESim >();
-	if ( sim ) {
-		sim->GetAskedSaves ().Remove ( this->mAskedLink );
-	}
 	if ( !data || !sim ) {
+		if ( sim ) {
+			sim->GetAskedSaves ().Remove ( this->mAskedLink );
+		}
 		this->mTicket.Release ();
 		this->mState = STATE_DONE;
 		return;
@@ -153,27 +157,48 @@ void KGEDataIOAction::StartTask () {
 	bool loading = this->mState == STATE_LOAD;
 	if ( loading && data->IsHeldByStream ()) return;
 
-	USDataIOTask* task = new HeldTask ( *this );
+	USDataIOTask* task = new ( std::nothrow ) HeldTask ( *this );
+	if ( !task ) {
+		ZLMemoryReserve::RanOut ();
+		return;
+	}
 	task->mThread = &sim->GetDataIOThread ();
 	task->SetCallback ( this, &KGEDataIOAction::Finish );
-	if ( loading ) {
-		task->LoadData ( this->mFilename.c_str (), *data );
+	try {
+		if ( loading ) {
+			task->LoadData ( this->mFilename.c_str (), *data );
+		}
+		else {
+			task->SaveData ( this->mFilename.c_str (), this->mSaved, std::move ( this->mTicket ));
+		}
 	}
-	else {
-		task->SaveData ( this->mFilename.c_str (), this->mSaved, std::move ( this->mTicket ));
+	catch ( const std::bad_alloc& ) {
+		ZLMemoryReserve::RanOut ();
+		if ( !task->IsStarted ()) {
+			delete task;
+			return;
+		}
 	}
+	sim->GetAskedSaves ().Remove ( this->mAskedLink );
 	this->mState = STATE_BUSY;
 }
 
 //----------------------------------------------------------------//
 // Those whose task had not started yet start now, and the "IO Thread" runs
-// what it has left here: no frame comes any more to wait for.
+// what it has left here: no frame comes any more to wait for. A save that
+// cannot start even now is named as lost.
 void KGEDataIOAction::WriteAskedSaves () {
 
 	KGESim* sim = KGEGlobals::Find < KGESim >();
 	if ( !sim ) return;
 	while ( USLinkedList < KGEDataIOAction* >::Node* node = sim->GetAskedSaves ().PopFront ()) {
-		node->Item ()->StartTask ();
+		KGEDataIOAction& action = *node->Item ();
+		action.StartTask ();
+		if ( action.mState == STATE_SAVE ) {
+			zl_printf ( "KGEDataIOAction: '%s' was not saved: not enough memory\n", action.mFilename.c_str ());
+			action.mTicket.Release ();
+			action.mState = STATE_DONE;
+		}
 	}
 	sim->GetDataIOThread ().RunPending ();
 }

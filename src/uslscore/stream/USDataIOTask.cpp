@@ -10,10 +10,13 @@
 //================================================================//
 
 //----------------------------------------------------------------//
-void USDataIOTask::Begin ( const char* filename, USDataBuffer& buffer, u32 state ) {
+void USDataIOTask::Begin ( const char* filename, USDataBuffer& buffer, u32 state, ZLSaveTicket* ticket ) {
 
 	if ( this->mState != IDLE ) return;
 	this->mFilename = filename ? filename : "";
+	if ( ticket ) {
+		this->mTicket = std::move ( *ticket );
+	}
 	this->mBuffer = &buffer;
 	this->mState = state;
 	this->Start ();
@@ -47,7 +50,6 @@ void USDataIOTask::Fail ( const char* cause ) {
 }
 
 //----------------------------------------------------------------//
-void USDataIOTask::SaveData ( const char* filename, USDataBuffer& buffer, ZLSaveTicket ticket ) {
-	this->mTicket = std::move ( ticket );
-	this->Begin ( filename, buffer, SAVE );
+void USDataIOTask::SaveData ( const char* filename, USDataBuffer& buffer, ZLSaveTicket&& ticket ) {
+	this->Begin ( filename, buffer, SAVE, &ticket );
 }

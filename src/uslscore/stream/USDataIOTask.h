@@ -31,16 +31,19 @@ private:
 	ZLSaveTicket    mTicket;    // a save's place in the order of saves, taken when it was asked
 	u32             mState = IDLE;
 
-	void            Begin                   ( const char* filename, USDataBuffer& buffer, u32 state );
+	void            Begin                   ( const char* filename, USDataBuffer& buffer, u32 state, ZLSaveTicket* ticket = nullptr );
 
 public:
 
 	//----------------------------------------------------------------//
 	void            Execute                 () override;
 	void            Fail                    ( const char* cause ) override;
-	// Only an idle task starts; the others ignore the call.
+	bool            IsStarted               () const { return this->mState != IDLE; }
+	// Only an idle task starts; the others ignore the call. Copying the name
+	// may throw std::bad_alloc: the task is then not started, and a save's
+	// ticket stays the caller's. Once started, the task is its thread's.
 	void            LoadData                ( const char* filename, USDataBuffer& buffer ) { this->Begin ( filename, buffer, LOAD ); }
-	void            SaveData                ( const char* filename, USDataBuffer& buffer, ZLSaveTicket ticket );
+	void            SaveData                ( const char* filename, USDataBuffer& buffer, ZLSaveTicket&& ticket );
 };
 
 #endif

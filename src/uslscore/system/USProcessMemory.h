@@ -22,6 +22,10 @@ public:
 	static bool     ReadProcessCounters     ( u64& virtualBytes, u64& residentBytes );
 	static bool     ReadAvailableMemory     ( u64& bytes );
 	static void     KeepFreedHeap           ();
+	// Hands the free memory the C allocator keeps back to the system, as far
+	// as it can: once a large amount was freed, for allocations of other
+	// kinds (a block mapped of its own) that the system would refuse.
+	static void     ReturnFreedHeap         ();
 
 	// The whole text of a system status table such as /proc/meminfo.
 	static bool     ReadStatusTable         ( const char* path, std::string& text );

@@ -39,6 +39,11 @@ void USProcessMemory::KeepFreedHeap () {
 }
 
 //----------------------------------------------------------------//
+void USProcessMemory::ReturnFreedHeap () {
+	malloc_trim ( 0 );
+}
+
+//----------------------------------------------------------------//
 bool USProcessMemory::ReadAvailableMemory ( u64& bytes ) {
 	std::string text;
 	return USProcessMemory::ReadStatusTable ( "/proc/meminfo", text ) && ParseKibibyteField ( text, "MemAvailable:", bytes );

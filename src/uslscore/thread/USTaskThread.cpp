@@ -2,6 +2,7 @@
 
 #include "uslscore/system/USClock.h"
 #include "uslscore/profile/USProfiler.h"
+#include "zlcore/ZLMemoryReserve.h"
 
 #include <new>
 
@@ -32,6 +33,21 @@ void USTaskThread::FailPending ( const char* cause ) {
 	while ( USTaskBase* task = this->TakeFirst ( this->mPending )) {
 		task->Fail ( cause );
 		this->Finish ( *task );
+	}
+}
+
+//----------------------------------------------------------------//
+// A task that finds no memory ends as a script that does: memory is said to
+// have run out, the task fails with its line, and it is published all the
+// same, so its owner hears that it ended.
+void USTaskThread::Execute ( USTaskBase& task ) {
+
+	try {
+		task.Execute ();
+	}
+	catch ( const std::bad_alloc& ) {
+		ZLMemoryReserve::RanOut ();
+		task.Fail ( NO_MEMORY );
 	}
 }
 
@@ -92,12 +108,7 @@ void USTaskThread::RunPending () {
 
 	this->Stop ();
 	while ( USTaskBase* task = this->TakeFirst ( this->mPending )) {
-		try {
-			task->Execute ();
-		}
-		catch ( const std::bad_alloc& ) {
-			task->Fail ( NO_MEMORY );
-		}
+		this->Execute ( *task );
 		this->Finish ( *task );
 	}
 }
@@ -153,7 +164,7 @@ void USTaskThread::ThreadMain ( void* param, USThread& thread ) {
 		while ( more && thread.IsRunning ()) {
 			USTaskBase* task = self.TakeFirst ( self.mPending, &more );
 			if ( !task ) break;
-			task->Execute ();
+			self.Execute ( *task );
 			self.Finish ( *task );
 			if ( more ) {
 				self.mSemaphore.Wait ( 0 );

@@ -29,6 +29,7 @@ private:
 	double          mLatency = 0.1; // seconds of budgeted publishing per step
 
 	void                DeleteTasks     ( USTaskList& list );
+	void                Execute         ( USTaskBase& task );
 	void                FailPending     ( const char* cause );
 	void                Finish          ( USTaskBase& task );
 	static void         ThreadMain      ( void* param, USThread& thread );

@@ -2,10 +2,12 @@
 
 #include "uslscore/profile/USProfiler.h"
 #include "zlcore/ZLAssert.h"
+#include "zlcore/ZLMemoryReserve.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 //================================================================//
 // USThreadPool
@@ -94,10 +96,17 @@ void USThreadPool::PushTask ( Callback callback, void* userData ) {
 
 //----------------------------------------------------------------//
 // Runs a job TakeJob handed out, outside the pool's lock; a ticket's job
-// is not touched once its ticket is finished.
+// is not touched once its ticket is finished. A job that finds no memory
+// ends there, finished for its waiter, and the main thread's next frame
+// point decides on the memory.
 void USThreadPool::RunTakenJob ( Job& job ) {
 
-	job.mCallback ( *this, job.mUserData );
+	try {
+		job.mCallback ( *this, job.mUserData );
+	}
+	catch ( const std::bad_alloc& ) {
+		ZLMemoryReserve::RanOut ();
+	}
 
 	if ( job.mTicket ) {
 		job.mTicket->Finish ();

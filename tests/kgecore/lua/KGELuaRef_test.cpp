@@ -1,5 +1,6 @@
 #include "kgecore/anim/KGETimer.h"
 #include "support/FailingHeap.h"
+#include "zlcore/ZLMemoryReserve.h"
 #include "support/NodeScriptFixture.h"
 
 #include <new>
@@ -227,6 +228,53 @@ TEST_F ( KGELuaRefTest, AFailedRefillCostsTheNewReferenceOnly ) {
 	EXPECT_EQ ( table.Ref ( mState, -1 ), next + 1 );
 	EXPECT_TRUE ( asserts.Expressions ().empty ()) << asserts.Expressions ()[ 0 ];
 	table.Clear ( mState );
+}
+
+//----------------------------------------------------------------//
+// Native code lets go of an object and takes it again anywhere in the frame:
+// moving its reference to the weak table throws nothing when that table's
+// free stack cannot grow. The reference stays strong, its value intact,
+// memory is said to have run out, and a later move goes through.
+TEST_F ( KGELuaRefTest, AMoveWithNoRoomKeepsTheReferenceWhereItWas ) {
+
+	if ( !FailingHeap::Works ()) GTEST_SKIP () << "this build's operator new does not reach malloc";
+
+	KGELuaRefTable& weakTable = mRuntime->GetRefTable ( true );
+	mState.PushString ( "kept" );
+	KGELuaRef ref = mState.StrongRefAt ( -1 );
+	mState.SetStackTop ( 0 );
+
+	// the weak table's free stack is left empty: its next id needs a refill
+	std::vector < KGELuaRef > filler;
+	filler.reserve ( 2 * KGELuaRefTable::REFID_CHUNK_SIZE );
+	lua_newtable ( mState );
+	u32 ids = weakTable.CountIds ();
+	while ( weakTable.CountIds () == ids ) {
+		filler.push_back ( mState.WeakRefAt ( -1 ));
+	}
+	for ( u32 i = 1; i < KGELuaRefTable::REFID_CHUNK_SIZE; ++i ) {
+		filler.push_back ( mState.WeakRefAt ( -1 ));
+	}
+	mState.SetStackTop ( 0 );
+	ZLMemoryReserve::Uninstall ();
+	{
+		FailingHeap failing ( RefillBytes ( weakTable ));
+		EXPECT_NO_THROW ( ref.MakeWeak ());
+		ASSERT_TRUE ( failing.Failed ());
+	}
+	EXPECT_FALSE ( ref.IsWeak ());
+	EXPECT_TRUE ( ZLMemoryReserve::HasRunOut ());
+	ZLMemoryReserve::Uninstall ();
+	ForceCollect ();
+	ASSERT_TRUE ( ref.Push ( mState ));
+	EXPECT_STREQ ( mState.ValueOr < const char* >( -1, "" ), "kept" );
+	mState.SetStackTop ( 0 );
+
+	ref.MakeWeak ();
+	EXPECT_TRUE ( ref.IsWeak ());
+	ASSERT_TRUE ( ref.Push ( mState ));
+	EXPECT_STREQ ( mState.ValueOr < const char* >( -1, "" ), "kept" );
+	mState.SetStackTop ( 0 );
 }
 
 //----------------------------------------------------------------//

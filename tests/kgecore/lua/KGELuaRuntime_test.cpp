@@ -312,8 +312,9 @@ TEST_F ( KGELuaRuntimeMemoryTest, AfterTheEndNoScriptFinalizerRuns ) {
 
 //----------------------------------------------------------------//
 // A std::bad_alloc out of a native function is memory running out: the
-// script sees the VM's own words for it, and so does the report when no
-// script catches it, with the failing frame. Compiler on and off.
+// script sees the VM's own words for it, and the report when no script
+// catches it names the call, as a failed allocation of the VM's is named;
+// inside a call of no name the words stand alone. Compiler on and off.
 TEST_F ( KGELuaRuntimeMemoryTest, ABadAllocOutOfANativeFunctionIsMemoryRunningOut ) {
 
 	lua_register ( mState, "makeNothing", []( lua_State* ) -> int { throw std::bad_alloc (); });
@@ -326,12 +327,15 @@ TEST_F ( KGELuaRuntimeMemoryTest, ABadAllocOutOfANativeFunctionIsMemoryRunningOu
 		EXPECT_TRUE ( ZLMemoryReserve::HasRunOut ());
 		EXPECT_TRUE ( mRuntime->RecoverMemory ( KGELuaRuntime::FRAME_POINT ));
 
-		LuaReports::Errors ().clear ();
-		EXPECT_NE ( Run ( "for i = 1, 100 do if i == 90 then makeNothing () end end" ), 0 );
-		ASSERT_EQ ( LuaReports::Errors ().size (), 1u );
-		EXPECT_EQ ( LuaReports::Errors ()[ 0 ].mMessage, "not enough memory" );
-		EXPECT_FALSE ( ZLMemoryReserve::HasRunOut ()) << "collected after the call";
-		EXPECT_TRUE ( ZLMemoryReserve::IsHeld ());
+		for ( const char* name : { "the test's listener", static_cast < const char* >( nullptr )}) {
+			LuaReports::Errors ().clear ();
+			ASSERT_EQ ( luaL_loadstring ( mState, "for i = 1, 100 do if i == 90 then makeNothing () end end" ), 0 );
+			EXPECT_NE ( mState.DebugCall ( 0, 0, name ), 0 );
+			ASSERT_EQ ( LuaReports::Errors ().size (), 1u );
+			EXPECT_EQ ( LuaReports::Errors ()[ 0 ].mMessage, name ? "the test's listener: not enough memory" : "not enough memory" );
+			EXPECT_FALSE ( ZLMemoryReserve::HasRunOut ()) << "collected after the call";
+			EXPECT_TRUE ( ZLMemoryReserve::IsHeld ());
+		}
 	}
 }
 

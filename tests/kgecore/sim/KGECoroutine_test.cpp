@@ -597,7 +597,7 @@ TEST_F ( KGECoroutineTest, ACoroutineDyingOfMemoryExhaustionIsReportedAndTheGame
 		std::string errors = testing::internal::GetCapturedStderr ();
 		ASSERT_EQ ( LuaReports::Errors ().size (), 1u );
 		EXPECT_NE ( LuaReports::Errors ()[ 0 ].mMessage.find ( "not enough memory" ), std::string::npos ) << LuaReports::Errors ()[ 0 ].mMessage;
-		EXPECT_EQ ( errors.find ( "not enough memory to report a script error: not enough memory" ) != std::string::npos, c.mFallsBack ) << errors;
+		EXPECT_EQ ( errors.find ( "not enough memory to report a script error: function <[string \"ticks = 0...\"]:6>: not enough memory" ) != std::string::npos, c.mFallsBack ) << errors;
 		EXPECT_EQ ( Text ( "hog:isActive ()" ), "false" );
 
 		Step ( 0.1f );
@@ -632,10 +632,11 @@ TEST_F ( KGECoroutineTest, AnErrorNoHandlerSeesIsReportedWithItsFrameGone ) {
 	struct Case {
 		const char*     mFail;          // the coroutine's failing code
 		const char*     mError;         // its error value
+		bool            mNamed;         // memory running out: named by the function's place
 	};
 	const Case cases [] = {
-		{ "local t = {} for i = 1, 1000 do if i == 500 then failNextGrowth () end t [ i ] = { i } end", "not enough memory" },
-		{ "for i = 1, 500 do if i == 500 then throwNative () end end", "C++ exception" },
+		{ "local t = {} for i = 1, 1000 do if i == 500 then failNextGrowth () end t [ i ] = { i } end", "not enough memory", true },
+		{ "for i = 1, 500 do if i == 500 then throwNative () end end", "C++ exception", false },
 	};
 	// one growth fails: the report and the script's traceback function find
 	// memory again
@@ -665,7 +666,8 @@ TEST_F ( KGECoroutineTest, AnErrorNoHandlerSeesIsReportedWithItsFrameGone ) {
 
 			ASSERT_EQ ( PrintedReport::All ().size (), 1u );
 			const PrintedReport& report = PrintedReport::All ()[ 0 ];
-			EXPECT_EQ ( report.mMessage.find ( c.mError ), 0u ) << report.mMessage;
+			std::string place = "function <[string \"jit." + std::string ( compiler ) + " ()...\"]:5>: ";
+			EXPECT_EQ ( report.mMessage.find (( c.mNamed ? place : "" ) + c.mError ), 0u ) << report.mMessage;
 			EXPECT_NE ( report.mMessage.find ( "the failing frame is gone" ), std::string::npos ) << report.mMessage;
 			EXPECT_EQ ( report.mTrace, "stack traceback:\n" );
 			EXPECT_EQ ( Text ( "traced" ), report.mMessage );

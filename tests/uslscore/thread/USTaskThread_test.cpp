@@ -5,6 +5,7 @@
 #include "support/TestClock.h"
 #include "support/AssertCapture.h"
 #include "support/RefusedThreadStarts.h"
+#include "zlcore/ZLMemoryReserve.h"
 
 #include <gtest/gtest.h>
 
@@ -25,13 +26,13 @@ struct TestTask : public USTask < TestTask > {
 	Events*             mEvents;
 	std::mutex*         mEventsMutex;
 	u64                 mPublishMicroseconds = 0;   // what the completion costs on the clock
-	bool                mOutOfMemory = false;       // Execute finds no memory
+	bool                mFindsNoMemory = false;     // Execute throws std::bad_alloc
 
 	TestTask () { ++sAlive; }
 	~TestTask () override { --sAlive; }
 
 	void Execute () override {
-		if ( this->mOutOfMemory ) throw std::bad_alloc ();
+		if ( this->mFindsNoMemory ) throw std::bad_alloc ();
 		USThread* thread = USThread::GetCurrentThread ();
 		this->Record ( "execute " + this->mName + " on " + ( thread ? thread->GetName ().GetText () : "main" ));
 	}
@@ -72,9 +73,10 @@ public:
 
 	void OnDrained ( MarkerTask* ) { this->mDrained.Signal ( 1 ); }
 
-	TestTask* Push ( const char* name, s32 priority, u64 publishMilliseconds = 0 ) {
+	TestTask* Push ( const char* name, s32 priority, u64 publishMilliseconds = 0, bool findsNoMemory = false ) {
 		TestTask* task = this->Make ( name, priority );
 		task->mPublishMicroseconds = publishMilliseconds * 1000;
+		task->mFindsNoMemory = findsNoMemory;
 		task->SetCallback ( this, &USTaskThreadTest::OnDone );
 		task->Start ();
 		return task;
@@ -122,6 +124,28 @@ TEST_F ( USTaskThreadTest, PriorityDecidesWhereCompletionRuns ) {
 
 	this->mThread.Publish ();
 	EXPECT_EQ ( this->TakeEvents (), ( Events { "publish b", "publish d", "publish c" }));
+	EXPECT_EQ ( TestTask::sAlive.load (), 0 );
+}
+
+// A task that finds no memory ends as a script's memory error does: memory
+// is said to have run out, and the task is published all the same, so its
+// owner hears that it ended. The thread goes on with the next task.
+TEST_F ( USTaskThreadTest, ATaskThatFindsNoMemoryEndsAndIsPublished ) {
+	ZLMemoryReserve::Uninstall ();
+	for ( s32 priority : { 0, 1 }) {
+		this->Push ( "starved", priority, 0, true );
+	}
+	this->Push ( "next", 1 );
+	this->WaitUntilExecuted ();
+	EXPECT_TRUE ( ZLMemoryReserve::HasRunOut ());
+	ZLMemoryReserve::Uninstall ();
+
+	this->mThread.Publish ();
+	EXPECT_EQ ( this->TakeEvents (), ( Events {
+		"fail starved: not enough memory", "publish starved on task thread",
+		"fail starved: not enough memory", "execute next on IO Thread",
+		"publish starved", "publish next",
+	}));
 	EXPECT_EQ ( TestTask::sAlive.load (), 0 );
 }
 
@@ -321,7 +345,7 @@ TEST ( USTaskThread, RunPendingRunsWhatTheThreadLeftOnTheCaller ) {
 		task->mEvents = &events;
 		task->mEventsMutex = &eventsMutex;
 		task->mThread = &thread;
-		task->mOutOfMemory = std::string ( name ) == "b";
+		task->mFindsNoMemory = std::string ( name ) == "b";
 		task->Start ();
 	}
 	thread.RunPending ();
