@@ -358,9 +358,11 @@ memory_leaks_dump)
 
 exit_during_background_load)
 	# the game ends while the IO thread still reads a large file: the publishing
-	# task it queues as it finishes is dropped, and nothing asserts
+	# task it queues as it finishes is dropped, and nothing asserts. The game
+	# ends at once, so 20 MB is still being read then; a larger file only makes
+	# the ten runs outlast the test's time on a loaded machine.
 	printf 'QNRigData.new ():loadAsync ( "big.rig" )\nKGESim.exit ()\n' > exit.lua
-	truncate -s 200000000 big.rig
+	truncate -s 20000000 big.rig
 	for i in 1 2 3 4 5 6 7 8 9 10; do
 		run exit.lua
 		expect_out
