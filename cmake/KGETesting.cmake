@@ -16,10 +16,16 @@ function(kge_add_gtest target)
   if(ARG_ENVIRONMENT)
     set(properties PROPERTIES ENVIRONMENT "${ARG_ENVIRONMENT}")
   endif()
-  # Listing a sanitizer build's tests on a loaded machine can take longer than
-  # GoogleTest's default of five seconds.
-  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
-                       WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR} ${properties})
+  kge_discover_gtests(${target} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR} ${properties})
+endfunction()
+
+# kge_discover_gtests(<target> [options of gtest_discover_tests...]): the
+# GoogleTest program's tests registered with CTest test by test, listed as
+# the run starts. Listing a sanitizer build's tests on a loaded machine can
+# take longer than GoogleTest's default of five seconds, and a listing that
+# times out ends the whole run.
+function(kge_discover_gtests target)
+  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 ${ARGN})
 endfunction()
 
 # kge_add_test_folders(): adds every child folder of the calling folder that

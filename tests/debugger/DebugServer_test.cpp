@@ -1,5 +1,7 @@
 #include "DebuggerFixture.h"
 
+#include "support/StderrCapture.h"
+
 #include <unistd.h>
 
 #include <climits>
@@ -13,6 +15,14 @@ std::string StatusFrame () {
 	debug::DebugRequestMessage request;
 	request.MutableExtension ( debug::request_status );
 	return DebugTestClient::Frame ( request );
+}
+
+//----------------------------------------------------------------//
+// The line the server says a frame it drops with.
+std::string BadLengthLine ( uint32_t length ) {
+	char line [ 64 ];
+	snprintf ( line, sizeof ( line ), "QN2trel: Bad message len 0x%x\n", length );
+	return line;
 }
 
 //----------------------------------------------------------------//
@@ -114,16 +124,18 @@ TEST_F ( DebugServerTest, LengthOverTheLimitClosesWithAZeroFrame ) {
 			ASSERT_TRUE ( client.SendBytes ( header + "abc" ));
 			EXPECT_TRUE ( client.ReadsZeroFrameThenEnd ());
 			std::string err = testing::internal::GetCapturedStderr ();
-			char expected [ 64 ];
-			snprintf ( expected, sizeof ( expected ), "QN2trel: Bad message len 0x%x\n", length );
-			EXPECT_NE ( err.find ( expected ), std::string::npos ) << err;
+			EXPECT_NE ( err.find ( BadLengthLine ( length )), std::string::npos ) << err;
 		});
 	}
 	EXPECT_FALSE ( ScriptDebugger::Get ()->HasDebugConnections ());
 }
 
 //----------------------------------------------------------------//
-// Frames that do not parse are dropped; the connection stays and serves the next.
+// Frames that do not parse are dropped, each with its line; the connection
+// stays and serves the next. The server stops reading at a bad body and
+// reads what waits behind it when more bytes arrive: each write here follows
+// the line of the bad body before it, as bytes sent sooner may be read with
+// that body.
 TEST_F ( DebugServerTest, BadBodiesAreDroppedAndTheConnectionStays ) {
 
 	debug::DebugRequestMessage badStep;
@@ -145,17 +157,24 @@ TEST_F ( DebugServerTest, BadBodiesAreDroppedAndTheConnectionStays ) {
 	WithClient ([ & ] {
 		DebugTestClient client;
 		ASSERT_TRUE ( client.Connect ( Port ()));
-		testing::internal::CaptureStderr ();
+		StderrCapture err;
+		std::string said;
 		for ( const std::string& body : bodies ) {
 			ASSERT_TRUE ( client.SendBytes ( DebugTestClient::Frame ( body )));
-			std::this_thread::sleep_for ( std::chrono::milliseconds ( 20 ));
+			said += BadLengthLine (( uint32_t )body.size ());
+			ASSERT_TRUE ( err.WaitFor ( said )) << err.Text ();
 		}
-		std::string err = testing::internal::GetCapturedStderr ();
-		EXPECT_NE ( err.find ( "QN2trel: Bad message len 0x4\n" ), std::string::npos ) << err;
+
+		// a Status sent behind a bad body is answered once more bytes arrive, if not before
+		ASSERT_TRUE ( client.SendBytes ( DebugTestClient::Frame ( bodies [ 0 ]) + StatusFrame ()));
+		said += BadLengthLine (( uint32_t )bodies [ 0 ].size ());
+		ASSERT_TRUE ( err.WaitFor ( said )) << err.Text ();
 		ASSERT_TRUE ( client.SendBytes ( StatusFrame ()));
 		debug::DebugResponseMessage response;
-		ASSERT_TRUE ( client.ReadResponse ( response ));
-		EXPECT_TRUE ( response.HasExtension ( debug::status ));
+		for ( int i = 0; i < 2; ++i ) {
+			ASSERT_TRUE ( client.ReadResponse ( response ));
+			EXPECT_TRUE ( response.HasExtension ( debug::status ));
+		}
 	});
 }
 

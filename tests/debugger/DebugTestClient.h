@@ -13,6 +13,8 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -158,18 +160,22 @@ public:
 		inet_pton ( AF_INET, "225.0.0.3", &membership.imr_multiaddr );
 		membership.imr_interface.s_addr = htonl ( INADDR_LOOPBACK );
 		setsockopt ( this->mSocket, IPPROTO_IP, IP_ADD_MEMBERSHIP, &membership, sizeof ( membership ));
-		timeval timeout = { 5, 0 };
+		timeval timeout = { 1, 0 };
 		setsockopt ( this->mSocket, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof ( timeout ));
 	}
 
 	//----------------------------------------------------------------//
-	// The next announcement of the given process; other games may announce too.
+	// The next announcement of the given process. Other games on the machine
+	// may announce any number of times meanwhile, and a program started on a
+	// loaded machine may take long to announce: only a test that fails waits
+	// out the minute.
 	bool Receive ( int pid, broadcast::status_update& update ) {
 		char buffer [ 4096 ];
-		for ( int i = 0; i < 200; ++i ) {
+		auto deadline = std::chrono::steady_clock::now () + std::chrono::minutes ( 1 );
+		while ( std::chrono::steady_clock::now () < deadline ) {
 			ssize_t got = recv ( this->mSocket, buffer, sizeof ( buffer ), 0 );
-			if ( got < 0 ) return false;
-			if ( update.ParseFromArray ( buffer, ( int )got ) && update.pid () == pid ) return true;
+			if (( got < 0 ) && ( errno != EAGAIN ) && ( errno != EWOULDBLOCK ) && ( errno != EINTR )) return false;
+			if (( got >= 0 ) && update.ParseFromArray ( buffer, ( int )got ) && ( update.pid () == pid )) return true;
 		}
 		return false;
 	}

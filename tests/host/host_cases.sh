@@ -383,9 +383,11 @@ memory_leaks_dump)
 
 exit_during_background_load)
 	# the game ends while the IO thread still reads a large file: the publishing
-	# task it queues as it finishes is dropped, and nothing asserts
+	# task it queues as it finishes is dropped, and nothing asserts. The game
+	# ends at once, so 20 MB is still being read then; a larger file only makes
+	# the ten runs outlast the test's time on a loaded machine.
 	printf 'QNRigData.new ():loadAsync ( "big.rig" )\nKGESim.exit ()\n' > exit.lua
-	truncate -s 200000000 big.rig
+	truncate -s 20000000 big.rig
 	for i in 1 2 3 4 5 6 7 8 9 10; do
 		run exit.lua
 		expect_out
@@ -461,18 +463,21 @@ memory_exhaustion)
 	;;
 
 memory_exhaustion_sanitizer)
-	# the sanitizer's allocator refusing every block once the process holds
+	# the sanitizer's allocator refusing every block while the process holds
 	# more than its limit: the text that fills memory is reported in one
-	# line, and as its garbage frees nothing the allocator will give again,
-	# the game ends with its line and status 3; the next text never runs.
-	# Only a sanitizer's build has that allocator: skipped elsewhere.
+	# line; its leak is a global chain, held, that freed no block as it grew,
+	# so nothing the allocator can give back brings the process under its
+	# limit again, and the game ends with its line and status 3; the next
+	# text never runs. (A leak the text drops may be given back before the
+	# end is decided, and the game then rightly goes on.) Only a sanitizer's
+	# build has that allocator: skipped elsewhere.
 	ldd "$program" | grep -q libasan || exit 77
 	ASAN_OPTIONS="allocator_may_return_null=1:soft_rss_limit_mb=1024:detect_leaks=0" timeout 300 "$program" \
-		-s 'local t = {} while true do t [ #t + 1 ] = { 1, 2, 3, 4 } end' -s 'print ( "next" )' \
+		-s 'while true do leak = { leak, 1, 2, 3 } end' -s 'print ( "next" )' \
 		> "$work/out.txt" 2> "$work/err.txt"
 	status=$?
 	[ "$status" -eq 3 ] || fail "exit status $status"
-	expect_out '[string "local t = {} while true do t [ #t + 1 ] = { 1..."]: not enough memory' "stack traceback:" \
+	expect_out '[string "while true do leak = { leak, 1, 2, 3 } end"]: not enough memory' "stack traceback:" \
 		"Memory ran out: the game ends"
 	! grep -v "soft rss limit exhausted" "$work/err.txt" | grep -qvxF "$NO_DISPLAY" ||
 		fail "standard error: $(head -c 2000 "$work/err.txt")"
