@@ -12,7 +12,7 @@ namespace {
 char sStoreKey = 0;
 
 //----------------------------------------------------------------//
-// lua: ( table, id, value ): table [ id ] = value
+// Called protected with ( table, id, value ): table [ id ] = value, raw.
 int StoreValue ( lua_State* L ) {
 	lua_settop ( L, 3 );
 	lua_rawset ( L, 1 );
