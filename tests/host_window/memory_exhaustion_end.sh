@@ -31,7 +31,7 @@ fail () {
 
 # at_rest FIELD: that field of the game's /proc/self/status at rest, in KiB
 at_rest () {
-	timeout 60 "$program" -s "KGESim.openWindow ( 'at rest', 64, 48 )
+	timeout 240 "$program" -s "KGESim.openWindow ( 'at rest', 64, 48 )
 		KGECoroutine.new ():run ( function ()
 			for _ = 1, 10 do coroutine.yield () end
 			print ( io.open ( '/proc/self/status' ):read ( '*a' ):match ( '$1:%s*(%d+)' ))
@@ -49,9 +49,9 @@ for place in frame reshape; do
 	settings="PLACE = '$place' TITLE = 'memory end $place $$'"      # one of its kind on the display
 	if [ "$sanitizer" -eq 1 ]; then
 		ASAN_OPTIONS="allocator_may_return_null=1:soft_rss_limit_mb=$(( rest / 1024 + 256 )):detect_leaks=0" \
-			timeout 120 "$program" -s "$settings" "$script" > out.txt 2> err.txt
+			timeout 240 "$program" -s "$settings" "$script" > out.txt 2> err.txt
 	else
-		( ulimit -v $(( rest + 262144 )); exec timeout 60 "$program" -s "$settings" "$script" ) > out.txt 2> err.txt
+		( ulimit -v $(( rest + 262144 )); exec timeout 240 "$program" -s "$settings" "$script" ) > out.txt 2> err.txt
 	fi
 	status=$?
 

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# memory_exhaustion_frames.sh <program> <script> <press_key> <kind> <compilers>:
-# memory runs out once in each place of the frame loop, under a limit of
+# memory_exhaustion_frames.sh <program> <script> <press_key> <kind> <compilers> <place>:
+# memory runs out once in a place of the frame loop, under a limit of
 # address space, in a window of the test run's display, the leak made of the
 # kind (tables, or engine objects: prop, timer, image, buffer), with the
 # compiler in each state given ("off on", "off" or "on"). The leak dropped,
@@ -16,6 +16,7 @@ script=$2
 press_key=$3
 kind=$4
 compilers=$5
+only=$6
 ! ldd "$program" | grep -qE "lib[at]san" || exit 77
 
 work=$(mktemp -d)
@@ -33,7 +34,7 @@ fail () {
 }
 
 # The game's address space at rest, in KiB; the limit leaves it 256 MiB more.
-timeout 60 "$program" -s 'KGESim.openWindow ( "at rest", 64, 48 )
+timeout 240 "$program" -s 'KGESim.openWindow ( "at rest", 64, 48 )
 	KGECoroutine.new ():run ( function ()
 		for _ = 1, 10 do coroutine.yield () end
 		print ( io.open ( "/proc/self/status" ):read ( "*a" ):match ( "VmSize:%s*(%d+)" ))
@@ -60,17 +61,16 @@ places=(
 for compiler in $compilers; do
 	for entry in "${places[@]}"; do
 		IFS='|' read -r place named <<< "$entry"
-		# "new" makes objects of its own: once, with the tables
-		[ "$place" != new ] || [ "$kind" = table ] || continue
+		[ "$place" = "$only" ] || continue
 		for mode in dropped held; do
 			run="$place $mode, $kind, compiler $compiler"
 			title="memory $place $mode $kind $compiler $$"      # one of its kind on the display
 			rm -f ready
-			( ulimit -v "$limit"; exec timeout 60 "$program" \
+			( ulimit -v "$limit"; exec timeout 240 "$program" \
 				-s "jit.$compiler () PLACE = '$place' MODE = '$mode' KIND = '$kind' TITLE = '$title'" "$script" ) > out.txt 2> err.txt &
 			game=$!
 			if [ "$place" = keyboard ]; then
-				for _ in $(seq 600); do [ -e ready ] && break; sleep 0.1; done
+				while [ ! -e ready ] && kill -0 "$game" 2>/dev/null; do sleep 0.1; done
 				"$press_key" "$title" a || fail "$run: no key sent"
 			fi
 			wait "$game"

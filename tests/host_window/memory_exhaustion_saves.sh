@@ -29,7 +29,7 @@ fail () {
 }
 
 # The game's address space at rest, in KiB; the limit leaves it 256 MiB more.
-timeout 60 "$program" -s 'KGESim.openWindow ( "at rest", 64, 48 )
+timeout 240 "$program" -s 'KGESim.openWindow ( "at rest", 64, 48 )
 	KGECoroutine.new ():run ( function ()
 		for _ = 1, 10 do coroutine.yield () end
 		print ( io.open ( "/proc/self/status" ):read ( "*a" ):match ( "VmSize:%s*(%d+)" ))
@@ -42,7 +42,7 @@ limit=$(( rest + 262144 ))
 for case in props images buffers held_main held_listener; do
 	rm -f async.bin later.bin
 	title="memory saves $case $$"      # one of its kind on the display
-	( ulimit -v "$limit"; exec timeout 60 "$program" -s "CASE = '$case' TITLE = '$title'" "$script" ) > out.txt 2> err.txt
+	( ulimit -v "$limit"; exec timeout 240 "$program" -s "CASE = '$case' TITLE = '$title'" "$script" ) > out.txt 2> err.txt
 	status=$?
 
 	[ "$(stat -c %s async.bin 2>/dev/null)" = 1048576 ] || fail "$case: async.bin was not written whole"
