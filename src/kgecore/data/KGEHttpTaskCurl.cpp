@@ -2,10 +2,12 @@
 #include "kgecore/data/KGECurlMultiMgr.h"
 #include "kgecore/core/KGELogMgr.h"
 #include "zlcore/ZLFileSystem.h"
+#include "zlcore/ZLMemoryReserve.h"
 #include "zlcore/zl_file.h"
 
 #include <cctype>
 #include <cstring>
+#include <new>
 
 namespace {
 
@@ -209,12 +211,20 @@ KGEHttpTaskCurl::~KGEHttpTaskCurl () {
 }
 
 //----------------------------------------------------------------//
-// A count short of the bytes given fails the transfer.
+// A count short of the bytes given fails the transfer. No exception may
+// cross libcurl's frames: memory running out fails the transfer, and the
+// frame point decides on the memory.
 size_t KGEHttpTaskCurl::OnHttpData ( char* data, size_t size, size_t count, void* task ) {
 
 	size_t total = size * count;
 	KGEHttpTaskCurl* self = ( KGEHttpTaskCurl* )task;
-	return self->TakeBody ( data, total ) ? total : 0;
+	try {
+		return self->TakeBody ( data, total ) ? total : 0;
+	}
+	catch ( const std::bad_alloc& ) {
+		ZLMemoryReserve::RanOut ();
+		return 0;
+	}
 }
 
 //----------------------------------------------------------------//
@@ -222,8 +232,14 @@ size_t KGEHttpTaskCurl::OnHttpHeader ( char* data, size_t size, size_t count, vo
 
 	size_t total = size * count;
 	KGEHttpTaskCurl* self = ( KGEHttpTaskCurl* )task;
-	if ( data && total ) {
-		self->OnHeaderLine ( data, total );
+	try {
+		if ( data && total ) {
+			self->OnHeaderLine ( data, total );
+		}
+	}
+	catch ( const std::bad_alloc& ) {
+		ZLMemoryReserve::RanOut ();
+		return 0;
 	}
 	return total;
 }
