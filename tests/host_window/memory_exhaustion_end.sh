@@ -29,15 +29,7 @@ fail () {
 	failed=1
 }
 
-# at_rest FIELD: that field of the game's /proc/self/status at rest, in KiB
-at_rest () {
-	timeout 240 "$program" -s "KGESim.openWindow ( 'at rest', 64, 48 )
-		KGECoroutine.new ():run ( function ()
-			for _ = 1, 10 do coroutine.yield () end
-			print ( io.open ( '/proc/self/status' ):read ( '*a' ):match ( '$1:%s*(%d+)' ))
-			KGESim.exit ()
-		end )" 2>&1 | head -n 1
-}
+source "$(dirname "$0")/at_rest.sh"
 
 sanitizer=0
 ldd "$program" | grep -q libasan && sanitizer=1

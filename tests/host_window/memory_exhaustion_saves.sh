@@ -29,14 +29,9 @@ fail () {
 }
 
 # The game's address space at rest, in KiB; the limit leaves it 256 MiB more.
-timeout 240 "$program" -s 'KGESim.openWindow ( "at rest", 64, 48 )
-	KGECoroutine.new ():run ( function ()
-		for _ = 1, 10 do coroutine.yield () end
-		print ( io.open ( "/proc/self/status" ):read ( "*a" ):match ( "VmSize:%s*(%d+)" ))
-		KGESim.exit ()
-	end )' > rest.txt 2>&1
-rest=$(head -n 1 rest.txt)
-[[ "$rest" =~ ^[0-9]+$ ]] || { echo "FAIL: no size at rest: $(head -c 500 rest.txt)"; exit 1; }
+source "$(dirname "$0")/at_rest.sh"
+rest=$(at_rest VmSize)
+[[ "$rest" =~ ^[0-9]+$ ]] || { echo "FAIL: no size at rest: $rest"; exit 1; }
 limit=$(( rest + 262144 ))
 
 for case in props images buffers held_main held_listener; do
