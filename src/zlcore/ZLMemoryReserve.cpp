@@ -40,12 +40,27 @@ bool GiveBlockBack () {
 }
 
 //----------------------------------------------------------------//
+// The headroom is asked for in pieces, all held at once, then given back.
+// The work that follows allocates in blocks far smaller than the headroom,
+// and the room freed by collected garbage lies between what survived it: a
+// heap that has the room in stretches of a few MiB would refuse one block of
+// all of it.
 bool HasHeadroom () {
-	if ( !sHeadroom ) return true;
-	void* room = sTake ( sHeadroom );
-	if ( !room ) return false;
-	sGive ( room );
-	return true;
+
+	static const size_t PIECES = 16;
+
+	void* pieces [ PIECES ] = {};
+	size_t pieceSize = sHeadroom / PIECES;
+	bool found = true;
+	for ( size_t i = 0; found && ( i < PIECES ); ++i ) {
+		size_t size = ( i + 1 < PIECES ) ? pieceSize : sHeadroom - ( pieceSize * i );
+		pieces [ i ] = size ? sTake ( size ) : nullptr;
+		found = !size || pieces [ i ];
+	}
+	for ( void* piece : pieces ) {
+		if ( piece ) sGive ( piece );
+	}
+	return found;
 }
 
 } // namespace

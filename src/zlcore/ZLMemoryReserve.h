@@ -10,8 +10,8 @@
 // taken at start. The first is given back when memory runs out, so that the
 // report of what failed and the collection of its garbage have room; once the
 // garbage is collected it is taken back, together with room beyond it for the
-// work that follows (the headroom: taken and given back at once). When that
-// fails memory stays run out. The second block is kept for a clean end: the
+// work that follows (the headroom: taken in pieces and given back at once).
+// When that fails memory stays run out. The second block is kept for a clean end: the
 // program gives it back once it knows it cannot go on, whatever ate the room
 // of the first meanwhile.
 // The blocks are not written: what they keep is address space, which an

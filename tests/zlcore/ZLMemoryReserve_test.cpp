@@ -13,14 +13,17 @@ namespace {
 // LimitedHeap
 //================================================================//
 // A heap that counts what it gives out and refuses a block that would pass
-// its limit; each block keeps its size in front of it.
+// its limit, or that is larger than its largest free stretch (0: any size);
+// each block keeps its size in front of it.
 struct LimitedHeap {
 
 	static size_t& Used () { static size_t used = 0; return used; }
 	static size_t& Limit () { static size_t limit = 0; return limit; }
+	static size_t& Stretch () { static size_t stretch = 0; return stretch; }
 
 	static void* Take ( size_t bytes ) {
 		if ( Used () + bytes > Limit ()) return nullptr;
+		if ( Stretch () && bytes > Stretch ()) return nullptr;
 		size_t* block = static_cast < size_t* >( malloc ( sizeof ( size_t ) + bytes ));
 		if ( !block ) return nullptr;
 		*block = bytes;
@@ -44,6 +47,7 @@ protected:
 
 	void SetUp () override {
 		LimitedHeap::Used () = 0;
+		LimitedHeap::Stretch () = 0;
 		LimitedHeap::Limit () = RESERVE + END + HEADROOM;
 		ASSERT_TRUE ( ZLMemoryReserve::Install ( RESERVE, END, HEADROOM, LimitedHeap::Take, LimitedHeap::Give ));
 	}
@@ -56,23 +60,28 @@ protected:
 
 //----------------------------------------------------------------//
 // Memory running out gives the first block back; once the garbage is
-// collected it is taken back only with the headroom free beside it. Without
-// that room memory stays run out and the block given back, until room comes.
+// collected it is taken back only with the headroom free beside it, which may
+// lie in stretches far smaller than the whole. Without that room memory stays
+// run out and the block given back, until room comes.
 // The block kept for the end stays held all along.
 TEST_F ( ZLMemoryReserveTest, TheBlockComesBackOnlyWithTheHeadroomFree ) {
 
 	struct Case {
 		const char*     mName;
 		size_t          mTakenMeanwhile;    // by others, after the block was given back
+		size_t          mStretch;           // the heap's largest free stretch, 0: any
 		bool            mTakenBack;
 	};
 	const Case cases [] = {
-		{ "all the room free", 0, true },
-		{ "the headroom short by a byte", 1, false },
-		{ "not even the block's room", HEADROOM + 1, false },
+		{ "all the room free", 0, 0, true },
+		{ "the headroom free only in stretches of the block's size", 0, RESERVE, true },
+		{ "the headroom short by a byte", 1, 0, false },
+		{ "short by a byte, in stretches", 1, RESERVE, false },
+		{ "not even the block's room", HEADROOM + 1, 0, false },
 	};
 	for ( const Case& c : cases ) {
 		SCOPED_TRACE ( c.mName );
+		LimitedHeap::Stretch () = 0;
 		EXPECT_TRUE ( ZLMemoryReserve::IsHeld ());
 		EXPECT_FALSE ( ZLMemoryReserve::HasRunOut ());
 		EXPECT_TRUE ( ZLMemoryReserve::TakeBack ()) << "nothing ran out: nothing to do";
@@ -83,6 +92,7 @@ TEST_F ( ZLMemoryReserveTest, TheBlockComesBackOnlyWithTheHeadroomFree ) {
 		EXPECT_EQ ( LimitedHeap::Used (), END );
 
 		void* others = c.mTakenMeanwhile ? LimitedHeap::Take ( c.mTakenMeanwhile ) : nullptr;
+		LimitedHeap::Stretch () = c.mStretch;
 		EXPECT_EQ ( ZLMemoryReserve::TakeBack (), c.mTakenBack );
 		EXPECT_EQ ( ZLMemoryReserve::HasRunOut (), !c.mTakenBack );
 		EXPECT_EQ ( ZLMemoryReserve::IsHeld (), c.mTakenBack );
