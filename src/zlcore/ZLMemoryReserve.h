@@ -11,9 +11,9 @@
 // report of what failed and the collection of its garbage have room; once the
 // garbage is collected it is taken back, together with room beyond it for the
 // work that follows (the headroom: taken in pieces and given back at once).
-// When that fails memory stays run out. The second block is kept for a clean end: the
-// program gives it back once it knows it cannot go on, whatever ate the room
-// of the first meanwhile.
+// When that fails memory stays run out. The second block is kept for a clean
+// end: the program gives it back once it knows it cannot go on, whatever ate
+// the room of the first meanwhile.
 // The blocks are not written: what they keep is address space, which an
 // allocation here fails for want of (a limit such as ulimit -v) and which a
 // block given back returns whether or not its pages were ever touched.
