@@ -1,4 +1,5 @@
 #include "zlcore/ZLMemoryReserve.h"
+#include "zlcore/ZLAllocationFailure.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -6,8 +7,10 @@
 
 namespace {
 
+// The reserve's blocks are the engine's allocations too: a test that fails
+// every one from some point on finds the reserve cannot be taken back.
 void* TakeFromHeap ( size_t bytes ) {
-	return malloc ( bytes );
+	return ZLAllocationFailure::Fails () ? nullptr : malloc ( bytes );
 }
 
 void GiveToHeap ( void* block ) {

@@ -1,4 +1,5 @@
 #include "zlcore/zl_mem.h"
+#include "zlcore/ZLAllocationFailure.h"
 #include "zlcore/zl_tlsf.h"
 
 #include <atomic>
@@ -43,11 +44,13 @@ void* PoolMalloc ( ZLTlsfPool* pool, size_t size ) {
 //================================================================//
 
 void* zl_malloc ( size_t size ) {
+	if ( ZLAllocationFailure::Fails ()) return nullptr;
 	ZLTlsfPool* pool = sInstalled.load ( std::memory_order_acquire );
 	return pool ? PoolMalloc ( pool, size ) : malloc ( size );
 }
 
 void* zl_calloc ( size_t count, size_t size ) {
+	if ( ZLAllocationFailure::Fails ()) return nullptr;
 	ZLTlsfPool* pool = sInstalled.load ( std::memory_order_acquire );
 	if ( !pool ) return calloc ( count, size );
 	if ( size && count > SIZE_MAX / size ) return nullptr;
@@ -60,6 +63,7 @@ void* zl_calloc ( size_t count, size_t size ) {
 // heap even while a pool is installed, since its old size is not known here.
 void* zl_realloc ( void* ptr, size_t size ) {
 	if ( !ptr ) return zl_malloc ( size );
+	if ( ZLAllocationFailure::Fails ()) return nullptr;
 	ZLTlsfPool* pool = PoolOf ( ptr );
 	if ( !pool ) return realloc ( ptr, size );
 	std::lock_guard < std::mutex > lock ( pool->mLock );
