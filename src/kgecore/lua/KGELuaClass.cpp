@@ -328,13 +328,18 @@ int KGELuaClass::LuaExtendSingleton ( lua_State* L ) {
 
 //----------------------------------------------------------------//
 // lua: Subclass.new ()
-// Runs the super class's creator, then swaps the instance's interface.
+// Runs the super class's creator, then swaps the instance's interface. The
+// creator's error is reported, and nothing answered; memory running out is
+// raised, as the super class's own new raises it: a loop making instances
+// until memory runs out ends at once.
 int KGELuaClass::LuaNewSubclassInstance ( lua_State* L ) {
 
 	KGELuaState state ( L );
 	state.PushCopy ( lua_upvalueindex ( 2 ));
 	if ( !state.IsOfType ( -1, LUA_TFUNCTION )) return 0;
-	if ( state.DebugCall ( 0, 1, "the super class's new" ) != 0 ) return 0;
+	int status = state.DebugCallPassingMemoryErrors ( 0, 1, "the super class's new" );
+	if ( status == KGELuaState::MEMORY_ERROR_PASSED ) return lua_error ( L );
+	if ( status != 0 ) return 0;
 
 	if ( state.RawObjectAt ( -1 ) && lua_getmetatable ( state, -1 )) {
 		if ( lua_getmetatable ( state, -1 )) {

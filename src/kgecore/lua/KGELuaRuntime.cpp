@@ -24,6 +24,7 @@ namespace {
 u32 sScriptErrorReportDepth = 0;
 u32 sCollectorDepth = 0;
 const char* sCallName = nullptr;      // the innermost named call of the engine's
+bool sCallPassesMemoryErrors = false; // and whether it passes memory errors on
 
 // Lines made while memory may be out are cut to this size.
 constexpr size_t REPORT_LINE_SIZE = 512;
@@ -234,6 +235,7 @@ KGELuaStateGuard KGELuaRuntime::Open () {
 	KGELuaObject::InstallCollectorHook ( state );
 	this->mNoticesGiven = 0;
 	this->mOutOfMemory = false;
+	this->mCollectedAfterCall = false;
 	this->mWeakRefTable.InitWeak ( state );
 	this->mStrongRefTable.InitStrong ( state );
 	return KGELuaStateGuard ( this->mMainState );
@@ -591,20 +593,28 @@ int KGELuaRuntime::CollectAll ( lua_State* L ) {
 }
 
 //----------------------------------------------------------------//
-KGELuaRuntime::CallName::CallName ( const char* name ) :
-	mOuter ( sCallName ) {
+KGELuaRuntime::CallName::CallName ( const char* name, bool passesMemoryErrors ) :
+	mOuter ( sCallName ),
+	mOuterPasses ( sCallPassesMemoryErrors ) {
 	sCallName = name;
+	sCallPassesMemoryErrors = passesMemoryErrors;
 }
 
 //----------------------------------------------------------------//
 KGELuaRuntime::CallName::~CallName () {
 	sCallName = this->mOuter;
+	sCallPassesMemoryErrors = this->mOuterPasses;
+}
+
+//----------------------------------------------------------------//
+bool KGELuaRuntime::IsMemoryError ( const char* message ) {
+	return message && ( strcmp ( message, MEMORY_ERROR_TEXT ) == 0 );
 }
 
 //----------------------------------------------------------------//
 const char* KGELuaRuntime::NameMemoryError ( const char* message, const char* name, char* buffer, size_t size ) {
 
-	if ( !name || !message || strcmp ( message, MEMORY_ERROR_TEXT ) != 0 ) return message;
+	if ( !name || !IsMemoryError ( message )) return message;
 	snprintf ( buffer, size, "%s: %s", name, message );
 	return buffer;
 }
@@ -620,23 +630,11 @@ KGELuaRuntime::CollectorScope::~CollectorScope () {
 }
 
 //----------------------------------------------------------------//
-// LuaJIT collects nothing when an allocation fails: the garbage of the code
-// that died stays until a step reaches it, and the engine's code and the
-// window system would find no memory first.
-bool KGELuaRuntime::RecoverMemory ( SafePoint point, lua_State* L ) {
+// Once a script's finalizer cannot run, nor any script, the window system
+// and the end have what memory is left.
+void KGELuaRuntime::EndForMemory () {
 
-	if ( this->mOutOfMemory ) return false;
-	if ( !ZLMemoryReserve::HasRunOut () || sCollectorDepth ) return true;
-
-	// Protected, by a call that allocates nothing; a collection that fails
-	// (its string table cannot shrink) has freed what it could.
-	KGELuaStateGuard state ( L ? L : this->mMainState.GetState ());
-	if ( state.IsValid () && this->mCollector.Push ( state )) {
-		CollectorScope scope;
-		lua_pcall ( state, 0, 0, 0 );
-	}
-	if ( ZLMemoryReserve::TakeBack () || point == AFTER_CALL ) return true;
-
+	if ( this->mOutOfMemory ) return;
 	this->mOutOfMemory = true;
 	if ( this->IsOpen ()) {
 		luaJIT_gchooks ( this->mMainState )->c_finalizers_only = 1;
@@ -649,6 +647,36 @@ bool KGELuaRuntime::RecoverMemory ( SafePoint point, lua_State* L ) {
 		// a log hook that found no memory: the line is not printed yet
 		printf ( "%s\n", OUT_OF_MEMORY_LINE );
 	}
+}
+
+//----------------------------------------------------------------//
+// LuaJIT collects nothing when an allocation fails: the garbage of the code
+// that died stays until a step reaches it, and the engine's code and the
+// window system would find no memory first. A full collection of a heap
+// near its limit takes long: after a call it runs once until the next frame
+// point, however many calls fail meanwhile.
+bool KGELuaRuntime::RecoverMemory ( SafePoint point, lua_State* L ) {
+
+	if ( this->mOutOfMemory ) return false;
+	if ( point == FRAME_POINT ) {
+		this->mCollectedAfterCall = false;
+	}
+	if ( !ZLMemoryReserve::HasRunOut () || sCollectorDepth ) return true;
+	if ( point == AFTER_CALL ) {
+		if ( this->mCollectedAfterCall ) return true;
+		this->mCollectedAfterCall = true;
+	}
+
+	// Protected, by a call that allocates nothing; a collection that fails
+	// (its string table cannot shrink) has freed what it could.
+	KGELuaStateGuard state ( L ? L : this->mMainState.GetState ());
+	if ( state.IsValid () && this->mCollector.Push ( state )) {
+		CollectorScope scope;
+		lua_pcall ( state, 0, 0, 0 );
+	}
+	if ( ZLMemoryReserve::TakeBack () || point == AFTER_CALL ) return true;
+
+	this->EndForMemory ();
 	return false;
 }
 
@@ -748,6 +776,10 @@ int KGELuaRuntime::_traceback ( lua_State* L ) {
 	char buffer [ KGELuaState::ERROR_TEXT_SIZE ];
 	char named [ REPORT_LINE_SIZE ];
 	const char* message = state.MessageText ( 1, buffer, sizeof ( buffer ), "" );
+	if ( sCallPassesMemoryErrors && KGELuaRuntime::IsMemoryError ( message )) {
+		lua_settop ( L, 1 );
+		return 1;
+	}
 	KGELuaRuntime::ReportScriptError ( L, NameMemoryError ( message, sCallName, named, sizeof ( named )));
 	return 0;
 }

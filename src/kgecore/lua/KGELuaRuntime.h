@@ -39,6 +39,7 @@ private:
 	bool                                mAllocLogEnabled = false;
 	u32                                 mNoticesGiven = 0;
 	bool                                mOutOfMemory = false;   // the game cannot go on
+	bool                                mCollectedAfterCall = false;    // since the last frame point
 
 	//----------------------------------------------------------------//
 	static void*    Alloc                   ( void* userdata, void* block, size_t oldSize, size_t newSize );
@@ -102,7 +103,9 @@ public:
 	// start). When memory ran out since the last call (the memory reserve
 	// says so), the garbage is collected, protected, on L (the main state
 	// when null), and the reserve is taken back. Inside the collector (a
-	// finalizer's error) that waits for the next call. When the reserve
+	// finalizer's error) that waits for the next call; after a call it is
+	// done once until the next frame point, where it is done again (a loop
+	// of failing calls would collect a full heap each time). When the reserve
 	// cannot be taken back at a frame point the game cannot go on: after a
 	// call, the engine may still hold what the frame let go (nodes waiting
 	// for their update). Then the reserve's block kept for the end is given
@@ -117,6 +120,12 @@ public:
 		FRAME_POINT,
 	};
 	bool            RecoverMemory           ( SafePoint point, lua_State* L = nullptr );
+	// The end decided whatever memory is left: what RecoverMemory does when
+	// the reserve cannot be taken back at a frame point. The engine's own
+	// work that found no memory outside any script (a std::bad_alloc out of
+	// the frame loop) may have left its state half updated, so the game
+	// cannot go on even where the garbage would make room.
+	void            EndForMemory            ();
 	bool            IsOutOfMemory           () const { return this->mOutOfMemory; }
 	static constexpr const char* OUT_OF_MEMORY_LINE = "Memory ran out: the game ends";
 	// The VM's own words for memory running out, also a native function's.
@@ -125,15 +134,19 @@ public:
 	// While one lives, the engine's call it names runs (a callback, a
 	// listener); inner ones name theirs. The message handler hears a native
 	// function's std::bad_alloc as the bare "not enough memory" and names it
-	// by the call, as the line of an error no handler heard is named.
+	// by the call, as the line of an error no handler heard is named; a call
+	// that passes memory errors on has the handler leave them as they are,
+	// unreported, for its caller to raise again.
 	class CallName {
 		const char*     mOuter;
+		bool            mOuterPasses;
 	public:
-		explicit CallName       ( const char* name );
+		explicit CallName       ( const char* name, bool passesMemoryErrors = false );
 		~CallName               ();
 		CallName                ( const CallName& ) = delete;
 		CallName& operator =    ( const CallName& ) = delete;
 	};
+	static bool     IsMemoryError           ( const char* message );
 	// A memory error's message as "<name>: not enough memory", written into
 	// the buffer; any other message, or no name, as it is.
 	static const char* NameMemoryError ( const char* message, const char* name, char* buffer, size_t size );

@@ -744,6 +744,18 @@ void KGELuaState::SetPackagePath ( const char* path ) {
 // an error that no handler heard of. Once memory ran out for good nothing is
 // called: the game is ending.
 int KGELuaState::DebugCall ( int argCount, int resultCount, const char* what ) {
+	return this->Call ( argCount, resultCount, what, false );
+}
+
+//----------------------------------------------------------------//
+int KGELuaState::DebugCallPassingMemoryErrors ( int argCount, int resultCount, const char* what ) {
+	return this->Call ( argCount, resultCount, what, true );
+}
+
+//----------------------------------------------------------------//
+// A passed memory error is not the failed call's garbage to collect: the
+// code that raises it again fails too, and its caller's recovery collects.
+int KGELuaState::Call ( int argCount, int resultCount, const char* what, bool passMemoryErrors ) {
 
 	int top = lua_gettop ( this->mState );
 	KGE_ASSERT ( argCount >= 0 && top > argCount );
@@ -765,12 +777,16 @@ int KGELuaState::DebugCall ( int argCount, int resultCount, const char* what ) {
 
 	int status = 0;
 	{
-		KGELuaRuntime::CallName name ( what );
+		KGELuaRuntime::CallName name ( what, passMemoryErrors );
 		status = lua_pcall ( this->mState, argCount, resultCount, handler );
 	}
 	if ( status == 0 ) {
 		lua_remove ( this->mState, handler );
 		return 0;
+	}
+	if ( passMemoryErrors && this->IsMemoryErrorOnTop ( status )) {
+		lua_replace ( this->mState, handler );
+		return MEMORY_ERROR_PASSED;
 	}
 	if ( !lua_isnil ( this->mState, -1 )) {
 		KGELuaRuntime::ReportUnheardScriptError ( this->mState, what );
@@ -778,6 +794,15 @@ int KGELuaState::DebugCall ( int argCount, int resultCount, const char* what ) {
 	lua_settop ( this->mState, handler - 1 );
 	runtime->RecoverMemory ( KGELuaRuntime::AFTER_CALL, this->mState );
 	return status;
+}
+
+//----------------------------------------------------------------//
+// The VM's own failed allocation, or a native function's std::bad_alloc,
+// which it raised as the VM's words. Reading a number as a string would
+// allocate.
+bool KGELuaState::IsMemoryErrorOnTop ( int status ) {
+	if ( status == LUA_ERRMEM ) return true;
+	return ( lua_type ( this->mState, -1 ) == LUA_TSTRING ) && KGELuaRuntime::IsMemoryError ( lua_tostring ( this->mState, -1 ));
 }
 
 //----------------------------------------------------------------//

@@ -32,6 +32,10 @@ protected:
 
 	lua_State*      mState = nullptr;
 
+	//----------------------------------------------------------------//
+	int             Call                    ( int argCount, int resultCount, const char* what, bool passMemoryErrors );
+	bool            IsMemoryErrorOnTop      ( int status );
+
 public:
 
 	// The payload of an engine object's userdata: the object (null once it
@@ -271,6 +275,12 @@ public:
 	// overflow leaves it no room) is reported here in a fixed line, after
 	// what names the call when given: a text the caller has at no cost.
 	int             DebugCall               ( int argCount, int resultCount, const char* what = nullptr );
+	// DebugCall for a function that stands for a native one (a subclass's
+	// new for its super class's): a memory error is not reported but left on
+	// the stack, answering MEMORY_ERROR_PASSED, for the caller to raise
+	// again as the native function would have raised it.
+	int             DebugCallPassingMemoryErrors ( int argCount, int resultCount, const char* what );
+	static const int MEMORY_ERROR_PASSED = -1;
 	// DebugCall of a compiled chunk below its arguments, which an unheard
 	// error names by its source.
 	int             CallChunk               ( int argCount, int resultCount );

@@ -335,8 +335,94 @@ TEST_F ( KGELuaRuntimeMemoryTest, ABadAllocOutOfANativeFunctionIsMemoryRunningOu
 			EXPECT_EQ ( LuaReports::Errors ()[ 0 ].mMessage, name ? "the test's listener: not enough memory" : "not enough memory" );
 			EXPECT_FALSE ( ZLMemoryReserve::HasRunOut ()) << "collected after the call";
 			EXPECT_TRUE ( ZLMemoryReserve::IsHeld ());
+			EXPECT_TRUE ( mRuntime->RecoverMemory ( KGELuaRuntime::FRAME_POINT ));
 		}
 	}
+}
+
+//----------------------------------------------------------------//
+// A full collection of a heap near its limit takes long: after failed calls
+// the recovery collects once until the next frame point, which collects
+// again, however many calls fail meanwhile.
+TEST_F ( KGELuaRuntimeMemoryTest, AfterCallsTheRecoveryCollectsOnceAFramePoint ) {
+
+	const char* fill = "local t = {} while true do t [ #t + 1 ] = { 1, 2 } end";
+	for ( int frame = 0; frame < 2; ++frame ) {
+		SCOPED_TRACE ( frame );
+		for ( int call = 0; call < 3; ++call ) {
+			ASSERT_EQ ( luaL_loadstring ( mState, fill ), 0 );
+			EXPECT_EQ ( mState.DebugCall ( 0, 0, "the test's fill" ), LUA_ERRMEM );
+			EXPECT_EQ ( ZLMemoryReserve::HasRunOut (), call > 0 ) << "call " << call;
+		}
+		EXPECT_TRUE ( mRuntime->RecoverMemory ( KGELuaRuntime::FRAME_POINT ));
+		EXPECT_FALSE ( ZLMemoryReserve::HasRunOut ());
+		EXPECT_TRUE ( ZLMemoryReserve::IsHeld ());
+	}
+	EXPECT_EQ ( EndLines (), 0u );
+}
+
+//----------------------------------------------------------------//
+// A class made with extend makes its instances through the super class's
+// new, which reports a script's error and answers nothing; memory running
+// out there, in the VM's allocations or a native's std::bad_alloc, is raised
+// as the super class's new raises it, unreported, so that a loop making
+// instances until memory runs out ends at once (it used to make nothing
+// on, a full collection a turn). Compiler on and off.
+TEST_F ( KGELuaRuntimeMemoryTest, ASubclassNewRaisesMemoryRunningOut ) {
+
+	struct Case {
+		const char*     mName;
+		const char*     mSuperNew;      // the super class's new, for the class it is extended as
+		const char*     mCaught;        // what a pcall around the making loop answers
+		const char*     mReport;        // the one report, if any
+	};
+	const Case cases [] = {
+		{ "the VM's memory", "KGEFoo.new", "false not enough memory", nullptr },
+		{ "a native's bad_alloc", "makeNothing", "false not enough memory", nullptr },
+		{ "a script's error", "function () error ( 'broken', 0 ) end", "true made nothing", "broken" },
+	};
+	KGERegisterLuaClass < KGEFoo >();
+	lua_register ( mState, "makeNothing", []( lua_State* ) -> int { throw std::bad_alloc (); });
+	const char* loop =
+		"local made = {} "
+		"local ok, err = pcall ( function () "
+		"  repeat local foo = Made.new () made [ #made + 1 ] = foo until not foo "
+		"  return 'made nothing' "
+		"end ) "
+		"return tostring ( ok ) .. ' ' .. err";
+	for ( const char* compiler : { "jit.off ()", "jit.on ()" }) {
+		for ( const Case& c : cases ) {
+			SCOPED_TRACE ( std::string ( compiler ) + " " + c.mName );
+			ASSERT_EQ ( Run ( std::string ( compiler ) +
+				" local real = KGEFoo.new KGEFoo.new = " + c.mSuperNew + " KGEFoo.extend ( 'Made' ) KGEFoo.new = real" ), 0 );
+			LuaReports::Errors ().clear ();
+			ASSERT_EQ ( Eval ( loop ), 0 );
+			EXPECT_STREQ ( mState.ValueOr < const char* >( -1, "" ), c.mCaught );
+			mState.SetStackTop ( 0 );
+			ASSERT_EQ ( LuaReports::Errors ().size (), c.mReport ? 1u : 0u );
+			if ( c.mReport ) {
+				EXPECT_EQ ( LuaReports::Errors ()[ 0 ].mMessage, c.mReport );
+			}
+			EXPECT_TRUE ( mRuntime->RecoverMemory ( KGELuaRuntime::FRAME_POINT ));
+			EXPECT_TRUE ( ZLMemoryReserve::IsHeld ());
+		}
+	}
+	EXPECT_EQ ( EndLines (), 0u );
+}
+
+//----------------------------------------------------------------//
+// The end decided by the engine's own work that found no memory, however
+// much the garbage would free: said once, no script runs any more.
+TEST_F ( KGELuaRuntimeMemoryTest, TheEndForMemoryIsSaidOnceAndNoScriptRunsAfter ) {
+	mRuntime->EndForMemory ();
+	mRuntime->EndForMemory ();
+	EXPECT_TRUE ( mRuntime->IsOutOfMemory ());
+	EXPECT_FALSE ( mRuntime->RecoverMemory ( KGELuaRuntime::FRAME_POINT ));
+	EXPECT_EQ ( EndLines (), 1u );
+	EXPECT_NE ( Run ( "called = true" ), 0 );
+	lua_getglobal ( mState, "called" );
+	EXPECT_TRUE ( lua_isnil ( mState, -1 ));
+	mState.SetStackTop ( 0 );
 }
 
 //----------------------------------------------------------------//
