@@ -324,15 +324,17 @@ int HostMain ( int argc, char** argv ) {
 		fprintf ( stderr, "No display found: scripts run without a window\n" );
 	}
 
-	AKUInitialize ();
-	#ifdef KGE_DEV_BUILD
-		// Registered after the engine's own exit handler, so it runs before
-		// it: a script that ends the game (KGESim.exit, os.exit) has its
-		// debugger's front ends get their zero frame while the context it
-		// hooks still stands.
-		atexit ( ScriptDebuggerShutdown );
-	#endif
-	HostRunCommandLine ( argc, argv );
+	HostRunEngineWork ([ & ] {
+		AKUInitialize ();
+		#ifdef KGE_DEV_BUILD
+			// Registered after the engine's own exit handler, so it runs
+			// before it: a script that ends the game (KGESim.exit, os.exit)
+			// has its debugger's front ends get their zero frame while the
+			// context it hooks still stands.
+			atexit ( ScriptDebuggerShutdown );
+		#endif
+		HostRunCommandLine ( argc, argv );
+	});
 
 	HostRecoverMemoryOrEnd ();
 	if ( HostIsWindowOpened ()) {
@@ -349,13 +351,27 @@ int HostMain ( int argc, char** argv ) {
 //----------------------------------------------------------------//
 // The exit handlers of the engine and the host, in the order exit would run
 // them; freeglut's, which closes the display, is left out with the others.
+// Each may find no memory even so: what it leaves undone goes with the
+// process. The engine's destructors never need memory.
 void HostEndOutOfMemory () {
 	#ifdef KGE_DEV_BUILD
-		ScriptDebuggerShutdown ();
+		try {
+			ScriptDebuggerShutdown ();
+		}
+		catch ( const std::bad_alloc& ) {}
 	#endif
-	HostShutdown ();
+	try {
+		HostShutdown ();
+	}
+	catch ( const std::bad_alloc& ) {}
 	fflush ( nullptr );
 	_Exit ( HOST_OUT_OF_MEMORY_STATUS );
+}
+
+//----------------------------------------------------------------//
+void HostEndForMemory () {
+	AKUEndForMemory ();
+	HostEndOutOfMemory ();
 }
 
 //----------------------------------------------------------------//

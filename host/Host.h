@@ -1,6 +1,8 @@
 #ifndef HOST_H
 #define HOST_H
 
+#include <new>
+
 // The host's start-up and shutdown: finds the game's data, builds the engine
 // context, runs the command line and drives the main loop when a window opened.
 int     HostMain            ( int argc, char** argv );
@@ -28,5 +30,25 @@ const int HOST_OUT_OF_MEMORY_STATUS = 3;
 // for good (an allocator that refuses every block while the process holds
 // more than its limit). The window goes with the process.
 [[noreturn]] void HostEndOutOfMemory ();
+
+// The engine's own work found no memory outside any script: the end is
+// decided at once (the line, the asked saves), then HostEndOutOfMemory.
+[[noreturn]] void HostEndForMemory ();
+
+// Runs the engine's work at an entry from the window system or the start.
+// A script's memory error never reaches here (it is a Lua error, and the
+// frame points decide whether the game goes on); a std::bad_alloc does only
+// when the engine's own work found no memory once the reserve was spent,
+// and may have left the engine's state half updated: the game ends, as a
+// held leak ends it, never by std::terminate in the window system's frames.
+template < typename WORK >
+void HostRunEngineWork ( WORK work ) {
+	try {
+		work ();
+	}
+	catch ( const std::bad_alloc& ) {
+		HostEndForMemory ();
+	}
+}
 
 #endif

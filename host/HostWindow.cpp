@@ -1,5 +1,6 @@
 #include "HostWindow.h"
 #include "FolderWatcher.h"
+#include "HostAllocationFailure.h"
 #include "Host.h"
 #include "HostHeap.h"
 
@@ -191,9 +192,11 @@ void HostShowCursor ( bool visible ) {
 //----------------------------------------------------------------//
 void HostOnDisplay () {
 	if ( HostIsHeldByDebugger ()) return;
-	HostRecoverMemoryOrEnd ();
-	AKURender ();
-	HostRecoverMemoryOrEnd ();
+	HostRunEngineWork ([] {
+		HostRecoverMemoryOrEnd ();
+		AKURender ();
+		HostRecoverMemoryOrEnd ();
+	});
 	glutSwapBuffers ();
 }
 
@@ -205,28 +208,30 @@ void HostOnFrame ( int value ) {
 	double step = AKUGetSimStep ();
 	glutTimerFunc ( HostFramePeriod ( step ), HostOnFrame, value );
 	if ( HostIsHeldByDebugger ()) return;
+	HostAllocationFailureOnFrame ();
 
-	#ifdef KGE_DEV_BUILD
-		ScriptDebuggerPoll ();
-	#endif
-
-	AKUUpdate ();
-	HostRecoverMemoryOrEnd ();
-	AKUFmodDesignerUpdate (( float )step );
-	if ( HostIsLiveReloadOn ()) {
-		FolderWatcherPoll ();
-	}
+	HostRunEngineWork ([ step ] {
+		#ifdef KGE_DEV_BUILD
+			ScriptDebuggerPoll ();
+		#endif
+		AKUUpdate ();
+		HostRecoverMemoryOrEnd ();
+		AKUFmodDesignerUpdate (( float )step );
+		if ( HostIsLiveReloadOn ()) {
+			FolderWatcherPoll ();
+		}
+	});
 	glutPostRedisplay ();
 }
 
 //----------------------------------------------------------------//
 void HostOnKeyDown ( unsigned char key, int x, int y ) {
-	KeyEvent ( key, true );
+	HostRunEngineWork ([ key ] { KeyEvent ( key, true ); });
 }
 
 //----------------------------------------------------------------//
 void HostOnKeyUp ( unsigned char key, int x, int y ) {
-	KeyEvent ( key, false );
+	HostRunEngineWork ([ key ] { KeyEvent ( key, false ); });
 }
 
 //----------------------------------------------------------------//
@@ -234,15 +239,17 @@ void HostOnKeyUp ( unsigned char key, int x, int y ) {
 // position is not sent.
 void HostOnMouseButton ( int button, int state, int x, int y ) {
 
-	HostSyncModifiers ();
-	if (( button < 0 ) || ( button >= TOTAL_BUTTONS )) return;
-	AKUEnqueueButtonEvent ( INPUT_DEVICE, ( u8 )( FIRST_BUTTON + button ), state == GLUT_DOWN );
+	HostRunEngineWork ([ button, state ] {
+		HostSyncModifiers ();
+		if (( button < 0 ) || ( button >= TOTAL_BUTTONS )) return;
+		AKUEnqueueButtonEvent ( INPUT_DEVICE, ( u8 )( FIRST_BUTTON + button ), state == GLUT_DOWN );
+	});
 }
 
 //----------------------------------------------------------------//
 // Both motion callbacks: the pointer in window pixels.
 void HostOnMouseMove ( int x, int y ) {
-	AKUEnqueuePointerEvent ( INPUT_DEVICE, POINTER_SENSOR, x, y );
+	HostRunEngineWork ([ x, y ] { AKUEnqueuePointerEvent ( INPUT_DEVICE, POINTER_SENSOR, x, y ); });
 }
 
 //----------------------------------------------------------------//
@@ -261,19 +268,21 @@ void HostOnReshape ( int width, int height ) {
 		width = sSavedWidth;
 		height = sSavedHeight;
 	}
-	AKUSetScreenSize ( width, height );
-	AKUSetViewSize ( width, height );
-	HostRecoverMemoryOrEnd ();
+	HostRunEngineWork ([ width, height ] {
+		AKUSetScreenSize ( width, height );
+		AKUSetViewSize ( width, height );
+		HostRecoverMemoryOrEnd ();
+	});
 }
 
 //----------------------------------------------------------------//
 void HostOnSpecialDown ( int key, int x, int y ) {
-	SpecialEvent ( key, true );
+	HostRunEngineWork ([ key ] { SpecialEvent ( key, true ); });
 }
 
 //----------------------------------------------------------------//
 void HostOnSpecialUp ( int key, int x, int y ) {
-	SpecialEvent ( key, false );
+	HostRunEngineWork ([ key ] { SpecialEvent ( key, false ); });
 }
 
 //================================================================//

@@ -1,4 +1,5 @@
 #include "Host.h"
+#include "HostAllocationFailure.h"
 
 #include "zlcore/ZLMemoryReserve.h"
 
@@ -6,6 +7,7 @@
 	#include "kgecore/profile/KGEGpuProfiler.h"
 #endif
 
+#include <cstdlib>
 #include <new>
 
 namespace {
@@ -30,10 +32,12 @@ const size_t FRAME_HEADROOM = 16 << 20;
 // on standard error, so there is no error mode to set. Only the development
 // build serves GPU captures and key presses to a local profiler client: the
 // release build opens no port. The memory reserve and the new-handler that
-// gives it back are the process's.
+// gives it back are the process's, as is the allocators' test mode that
+// fails them on purpose (KGE_FAIL_ALLOCATION, never set in a game's run).
 int main ( int argc, char** argv ) {
 	ZLMemoryReserve::Install ( MEMORY_RESERVE, END_RESERVE, FRAME_HEADROOM );
 	std::set_new_handler ( ZLMemoryReserve::OnNewFailed );
+	HostAllocationFailureInit ( getenv ( "KGE_FAIL_ALLOCATION" ));
 	#ifdef KGE_DEV_BUILD
 		KGEGpuProfiler::SetServerPort ( KGEGpuProfiler::DEFAULT_PORT );
 	#endif

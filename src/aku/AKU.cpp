@@ -394,6 +394,15 @@ bool AKURecoverMemory () {
 	return false;
 }
 
+//----------------------------------------------------------------//
+void AKUEndForMemory () {
+	KGELuaRuntime* runtime = KGEGlobals::Find < KGELuaRuntime >();
+	if ( runtime && !runtime->IsOutOfMemory ()) {
+		runtime->EndForMemory ();
+		KGEDataIOAction::WriteAskedSaves ();
+	}
+}
+
 //================================================================//
 // simulation and screen
 //================================================================//

@@ -75,6 +75,11 @@ void            AKURunString                    ( const char* script );
 // reserve taken back. False once the game cannot go on, which the engine
 // says in a line of its own; the saves scripts asked for are written then.
 bool            AKURecoverMemory                ();
+// The engine's own work found no memory outside any script (the host caught
+// its std::bad_alloc): the end is decided as when the reserve cannot be
+// taken back, the line said and the asked saves written, as the state the
+// work left may be half updated.
+void            AKUEndForMemory                 ();
 
 //================================================================//
 // simulation and screen
