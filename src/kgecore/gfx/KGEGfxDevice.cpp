@@ -1,4 +1,7 @@
 #include "kgecore/gfx/KGEGfxDevice.h"
+#include "zlcore/ZLMemoryReserve.h"
+
+#include <new>
 #include "kgecore/gfx/KGEGpuZoneScope.h"
 #include "kgecore/gfx/KGEFrameBuffer.h"
 #include "kgecore/gfx/KGEGLFuncs.h"
@@ -16,10 +19,12 @@
 #include "kgecore/gfx/KGEViewport.h"
 #include "kgecore/node/KGENode.h"
 #include "uslscore/math/USColor.h"
+#include "zlcore/ZLMemoryReserve.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
 
 namespace {
 
@@ -1111,12 +1116,20 @@ void KGEGfxDevice::SubtractTextureMemory ( const char* name, u32 size ) {
 //================================================================//
 
 //----------------------------------------------------------------//
-// Room grows in whole chunks of 32 entries.
+// Room grows in whole chunks of 32 entries. Resources are deleted by their
+// destructors, which may not throw: with no room for the entry, memory ran
+// out, and the object is left to the context.
 void KGEGfxDevice::QueueGLDelete ( u32 kind, u32 name ) {
 
 	size_t wanted = (( this->mDeleteQueue.size () + 1 ) / DELETE_QUEUE_CHUNK + 1 ) * DELETE_QUEUE_CHUNK;
-	if ( wanted > this->mDeleteQueue.capacity ()) {
-		this->mDeleteQueue.reserve ( wanted );
+	try {
+		if ( wanted > this->mDeleteQueue.capacity ()) {
+			this->mDeleteQueue.reserve ( wanted );
+		}
+	}
+	catch ( const std::bad_alloc& ) {
+		ZLMemoryReserve::RanOut ();
+		return;
 	}
 	this->mDeleteQueue.push_back ({ name, kind });
 }
