@@ -2,7 +2,9 @@
 -- a local the failing code drops (MODE "dropped") or a global it holds
 -- (MODE "held") and that grows on every frame after. It is made of KIND:
 -- small tables ("table"), or engine objects ("prop", "timer", "image",
--- "buffer"). Dropped, the game goes on drawing frames and leaves by
+-- "buffer", "prop2d" of a class made with extend, "layer" for props kept
+-- in a layer, drawn when held, "ease" for eases a prop runs from the next
+-- frame on). Dropped, the game goes on drawing frames and leaves by
 -- KGESim.exit once a later frame is grabbed; held, the engine ends the game.
 -- The window's title is TITLE, which a key is sent to.
 KGESim.openWindow ( TITLE, 64, 48 )
@@ -11,17 +13,47 @@ KGESim.setStep ( 1 / 500 )
 
 local leaking = false
 
-local objectClasses = { prop = KGEProp, timer = KGETimer, image = KGEImage, buffer = KGEDataBuffer }
+local objectClasses = { prop = KGEProp, timer = KGETimer, image = KGEImage, buffer = KGEDataBuffer, prop2d = KGEProp2D }
+
+local deck = KGEGfxQuad2D.new ()
+deck:setRect ( -1, -1, 1, 1 )
+
+-- The kinds made by more than a class's new: each gives the function that
+-- makes one.
+local makers = {
+	layer = function ()
+		local layer = KGELayer2D.new ()
+		if MODE == "held" then
+			local viewport = KGEViewport.new ()
+			viewport:setSize ( 64, 48 )
+			viewport:setScale ( 64, 48 )
+			layer:setViewport ( viewport )
+			KGESim.pushRenderPass ( layer )
+		end
+		return function ()
+			local prop = KGEProp2D.new ()
+			prop:setDeck ( deck )
+			prop:setLoc ( math.random ( -30, 30 ), math.random ( -20, 20 ))
+			layer:insertProp ( prop )
+			return prop
+		end
+	end,
+	ease = function ()
+		local prop = KGEProp2D.new ()
+		return function () return prop:moveLoc ( 1, 1, 1 / 1000 ) end
+	end,
+}
 
 -- A chain of small tables: every block is small, so memory is full to its
 -- last bytes when an allocation fails. Engine objects are kept in a list.
 local function fill ()
 	leaking = true
 	local class = objectClasses [ KIND ]
-	if class then
+	local make = makers [ KIND ] and makers [ KIND ]() or class and class.new
+	if make then
 		local made = {}
 		if MODE == "held" then leak = made end
-		while true do made [ #made + 1 ] = class.new () end
+		while true do made [ #made + 1 ] = make () end
 	end
 	if MODE == "held" then
 		while true do leak = { leak, 1, 2 } end
