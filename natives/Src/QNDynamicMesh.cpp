@@ -259,7 +259,8 @@ u32 QNDynamicMesh::ComputeBounds ( USBox& bounds ) {
 
 //----------------------------------------------------------------//
 // The gradient and rim light from the sampled light state, once a step. A
-// rim direction of zero length gives a zero direction.
+// rim direction of zero length gives a zero direction. A mesh drawn without
+// vertices is reported, and centred on the origin.
 void QNDynamicMesh::ComputeShading () {
 
 	Shading& shading = this->mShading;
@@ -269,7 +270,9 @@ void QNDynamicMesh::ComputeShading () {
 	this->UpdateLightStates ();
 
 	USMetaVec3D < float > center { 0.0f, 0.0f, 0.0f };
-	if ( this->mVertexBuffer && this->mVertexBuffer->IsDrawable ()) {
+	bool hasVertices = this->mVertexBuffer && this->mVertexBuffer->IsStreamValid ();
+	KGE_ASSERT_TEXT ( hasVertices, "vertexBuffer.IsStreamValid ()" );
+	if ( hasVertices ) {
 		this->mVertexBuffer->GetBounds ().GetCenter ( center );
 	}
 	shading.mLocalCenter [ 0 ] = center.mX;

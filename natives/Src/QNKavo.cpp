@@ -136,13 +136,17 @@ QNKavo::~QNKavo () {
 // turned into "/_cache/". It answers when it exists and the original is
 // missing or older; modification times compare as unsigned numbers, so a
 // time before 1970 counts as the latest. Only file status is read. A path
-// too long for the redirect is left as it is without a report: scripts and
-// the command line reach it with paths of any length.
+// too long for the redirect is reported and left as it is: scripts and the
+// command line reach it with paths of any length, so the report only says
+// so and the open goes on.
 bool QNKavo::RemapAssetPath ( const char* path, std::string* out ) {
 
 	if ( !path || !out ) return false;
 	size_t length = strlen ( path );
-	if ( length >= MAX_REMAP_PATH ) return false;
+	if ( length >= MAX_REMAP_PATH ) {
+		KGE_ASSERT ( 0 );
+		return false;
+	}
 
 	std::string cached ( path, length );
 	for ( char& c : cached ) c = ( char )tolower (( unsigned char )c );

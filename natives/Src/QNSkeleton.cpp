@@ -2,6 +2,7 @@
 #include "kgecore/gfx/KGEDraw.h"
 #include "kgecore/gfx/KGEGLFuncs.h"
 #include "kgecore/gfx/KGEGfxDevice.h"
+#include "kgecore/gfx/KGESavedVertexTransforms.h"
 #include "kgecore/scene/KGELayer.h"
 #include "kgecore/space/KGETransform.h"
 #include "natives/Src/QNRigData.h"
@@ -91,6 +92,38 @@ bool Project ( const USMatrix4x4& mtx, const Vec3& point, Vec3& out ) {
 }
 
 //----------------------------------------------------------------//
+// What the skeleton's debug drawing draws, in window coordinates: the bones
+// as pairs of ends, the joints' squares as pairs of triangles, and the lines
+// of the joints' x and y axes.
+struct SkeletonLines {
+	std::vector < KGEDraw::Vec3 >   mBones;
+	std::vector < KGEDraw::Vec2 >   mMarks;
+	std::vector < KGEDraw::Vec3 >   mAxes [ 2 ];
+};
+
+//----------------------------------------------------------------//
+// The points are window coordinates already: they go through none of the
+// matrices of the layer or the prop that draws them, which get theirs back.
+void DrawInWindow ( KGEGfxDevice& device, const SkeletonLines& lines, bool drawAxes ) {
+
+	KGEDraw::Bind ();
+	KGESavedVertexTransforms saved ( device );
+	device.SetVertexTransformIdentity ( KGEGfxDevice::VTX_WORLD );
+	device.SetVertexTransformIdentity ( KGEGfxDevice::VTX_VIEW );
+	device.SetVertexTransform ( KGEGfxDevice::VTX_PROJ, device.GetWindowToNormMatrix ());
+
+	KGEDraw::DrawVertexArray3D ( lines.mBones.data (), ( u32 )lines.mBones.size (), MAGENTA, GL_LINES );
+	device.Flush ();
+	KGEDraw::DrawVertexArray ( lines.mMarks.data (), ( u32 )lines.mMarks.size (), MAGENTA, GL_TRIANGLES );
+	device.Flush ();
+	if ( drawAxes ) {
+		KGEDraw::DrawVertexArray3D ( lines.mAxes [ 0 ].data (), ( u32 )lines.mAxes [ 0 ].size (), RED, GL_LINES );
+		KGEDraw::DrawVertexArray3D ( lines.mAxes [ 1 ].data (), ( u32 )lines.mAxes [ 1 ].size (), GREEN, GL_LINES );
+		device.Flush ();
+	}
+}
+
+//----------------------------------------------------------------//
 // The channel of a joint or a const joint, or null for a channel joints do
 // not have.
 template < typename JOINT >
@@ -135,10 +168,7 @@ void QNSkeleton::DebugDrawJointHierarchy ( KGELayer* layer, bool drawAxes ) {
 		window = layer->GetWorldToWndMtx ();
 	}
 
-	std::vector < KGEDraw::Vec3 > bones;
-	std::vector < KGEDraw::Vec2 > marks;
-	std::vector < KGEDraw::Vec3 > xAxes;
-	std::vector < KGEDraw::Vec3 > yAxes;
+	SkeletonLines lines;
 	const Vec3 offScreen { OFF_SCREEN, OFF_SCREEN, OFF_SCREEN };
 
 	for ( u32 i = 1; i < total; ++i ) {
@@ -154,15 +184,14 @@ void QNSkeleton::DebugDrawJointHierarchy ( KGELayer* layer, bool drawAxes ) {
 			p0 = offScreen;
 			p1 = offScreen;
 		}
-		bones.push_back ({ p0.mX, p0.mY, p0.mZ });
-		bones.push_back ({ p1.mX, p1.mY, p1.mZ });
+		lines.mBones.push_back ({ p0.mX, p0.mY, p0.mZ });
+		lines.mBones.push_back ({ p1.mX, p1.mY, p1.mZ });
 
 		const float s = JOINT_MARK_HALF_SIZE;
 		KGEDraw::Vec2 corners [] = {{ p0.mX - s, p0.mY - s }, { p0.mX + s, p0.mY - s }, { p0.mX + s, p0.mY + s }, { p0.mX - s, p0.mY + s }};
-		marks.insert ( marks.end (), { corners [ 0 ], corners [ 1 ], corners [ 2 ], corners [ 0 ], corners [ 2 ], corners [ 3 ]});
+		lines.mMarks.insert ( lines.mMarks.end (), { corners [ 0 ], corners [ 1 ], corners [ 2 ], corners [ 0 ], corners [ 2 ], corners [ 3 ]});
 
 		if ( !drawAxes ) continue;
-		std::vector < KGEDraw::Vec3 >* lines [] = { &xAxes, &yAxes };
 		for ( u32 axis = 0; axis < 2; ++axis ) {
 			Vec3 tip = at;
 			tip.Add ( Scaled ( Axis ( world, axis ), AXIS_LENGTH ));
@@ -170,22 +199,14 @@ void QNSkeleton::DebugDrawJointHierarchy ( KGELayer* layer, bool drawAxes ) {
 			if ( !projected || !Project ( window, tip, end )) {
 				end = offScreen;
 			}
-			lines [ axis ]->push_back ({ p0.mX, p0.mY, p0.mZ });
-			lines [ axis ]->push_back ({ end.mX, end.mY, end.mZ });
+			lines.mAxes [ axis ].push_back ({ p0.mX, p0.mY, p0.mZ });
+			lines.mAxes [ axis ].push_back ({ end.mX, end.mY, end.mZ });
 		}
 	}
 
 	KGEGfxDevice* device = KGEGfxDevice::Find ();
-	if ( !device ) return;
-	KGEDraw::Bind ();
-	KGEDraw::DrawVertexArray3D ( bones.data (), ( u32 )bones.size (), MAGENTA, GL_LINES );
-	device->Flush ();
-	KGEDraw::DrawVertexArray ( marks.data (), ( u32 )marks.size (), MAGENTA, GL_TRIANGLES );
-	device->Flush ();
-	if ( drawAxes ) {
-		KGEDraw::DrawVertexArray3D ( xAxes.data (), ( u32 )xAxes.size (), RED, GL_LINES );
-		KGEDraw::DrawVertexArray3D ( yAxes.data (), ( u32 )yAxes.size (), GREEN, GL_LINES );
-		device->Flush ();
+	if ( device ) {
+		DrawInWindow ( *device, lines, drawAxes );
 	}
 }
 

@@ -7,6 +7,7 @@
 #include "natives/Src/QNDynamicMesh.h"
 #include "natives/Src/QNDynamicMeshDrawContext.h"
 #include "natives/Src/QNKavo.h"
+#include "support/AssertCapture.h"
 #include "uslscore/thread/USSemaphore.h"
 #include "uslscore/thread/USThreadPool.h"
 
@@ -334,6 +335,27 @@ TEST_F ( QNDynamicMeshTest, ChangesWaitForTheMeshsJob ) {
 		kept.WaitForJob ();
 		EXPECT_TRUE ( kept.GetDrawContext ().IsPrepared ());
 	}
+}
+
+//----------------------------------------------------------------//
+// Shading a mesh for drawing reports one that has no vertices, once a step,
+// and centres it on the origin; a mesh with vertices reports nothing.
+TEST_F ( QNDynamicMeshTest, ShadingAMeshWithoutVerticesIsReported ) {
+	QNDynamicMesh& bound = this->BoundMesh ();
+	QNDynamicMesh& empty = this->Make < QNDynamicMesh >();
+	KGEMaterial& material = this->Make < KGEMaterial >();
+	AssertCapture asserts;
+
+	bound.ApplyShaderFlags ( material, true, false );
+	EXPECT_TRUE ( asserts.Expressions ().empty ());
+	for ( u32 step = 0; step < 2; ++step ) {
+		empty.OnUpdate ( 0.0f );
+		empty.ApplyShaderFlags ( material, false, false );
+		empty.ApplyShaderFlags ( material, true, false );
+	}
+	EXPECT_EQ ( asserts.Expressions (), ( std::vector < std::string >{ "vertexBuffer.IsStreamValid ()", "vertexBuffer.IsStreamValid ()" }));
+	EXPECT_EQ ( empty.GetShading ().mLocalCenter [ 0 ], 0.0f );
+	EXPECT_EQ ( empty.GetShading ().mLocalCenter [ 1 ], 0.0f );
 }
 
 //----------------------------------------------------------------//

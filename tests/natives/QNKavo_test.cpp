@@ -1,12 +1,14 @@
 #include "natives/Src/AKUQNKavo.h"
 #include "natives/Src/QNKavo.h"
 #include "sim_host/SimTestHost.h"
+#include "support/AssertCapture.h"
 #include "support/FileSystemFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <utime.h>
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -76,7 +78,9 @@ TEST_F ( QNKavoTest, OnlyTheFirstMungedFolderOfAShortPathIsRedirected ) {
 	for ( size_t length : { ( size_t )383, ( size_t )384 }) {
 		std::string path = longPath.substr ( 0, length );
 		this->Put ( "a/_cache/" + path.substr ( 9 ), "c", 2000 );
+		AssertCapture asserts;
 		EXPECT_EQ ( QNKavo::RemapAssetPath ( path.c_str (), &out ), length < 384 ) << length;
+		EXPECT_EQ ( asserts.Expressions (), length < 384 ? std::vector < std::string >{} : std::vector < std::string >{ "0" }) << length;
 	}
 	EXPECT_FALSE ( QNKavo::RemapAssetPath ( nullptr, &out ));
 }
@@ -98,6 +102,15 @@ TEST_F ( QNKavoTest, InitInstallsTheRedirectForReads ) {
 	zl_fputs ( "+", file );
 	zl_fclose ( file );
 	EXPECT_EQ ( mTemp.Read ( "d/munged/level.lua" ), "original+" );
+
+	// a name too long for the redirect is read as it is named, and reported
+	std::string folder ( 200, 'f' );
+	this->Put ( "d/munged/" + folder + "/" + folder + ".lua", "long original", 1000 );
+	this->Put ( "d/_cache/" + folder + "/" + folder + ".lua", "long cached", 2000 );
+	AssertCapture asserts;
+	EXPECT_EQ ( ReadAll (( "d/munged/" + folder + "/" + folder + ".lua" ).c_str ()), "long original" );
+	EXPECT_FALSE ( asserts.Expressions ().empty ());
+	EXPECT_EQ ( std::count ( asserts.Expressions ().begin (), asserts.Expressions ().end (), "0" ), ( long )asserts.Expressions ().size ());
 }
 
 } // namespace

@@ -21,6 +21,7 @@ INSTANTIATE_TEST_SUITE_P ( Scripts, SimHostScript, ::testing::Values (
 	"long_delay",
 	"action_tree",
 	"paused",
+	"paused_when_started",
 	"block_outside_tree"
 ), []( const ::testing::TestParamInfo < const char* >& test ) { return std::string ( test.param ); });
 

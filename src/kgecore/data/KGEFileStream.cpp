@@ -62,6 +62,14 @@ void KGEFileStream::RegisterInterfaceTable ( KGELuaState& state ) {
 
 //----------------------------------------------------------------//
 // lua: ok = stream:open ( filename [, mode ])
+// The modes (READ when none is given): READ reads an existing file. READ_WRITE
+// reads and writes an existing file from its start, keeping its bytes. WRITE
+// writes an existing file from its start without reading it, keeping the
+// bytes past those written; it creates no file. READ_WRITE_AFFIRM opens an
+// existing file as READ_WRITE does, and otherwise creates it, and its folder,
+// empty. READ_WRITE_NEW creates the file and its folder, or empties the file
+// that is there, and reads and writes it. READ, READ_WRITE and WRITE answer
+// false for a missing file; any other mode opens nothing.
 // What is there but cannot be opened (a socket, a folder, a link that loops or
 // leads nowhere, a file or folder the game may not write) is logged with the
 // cause, in the same words in every mode; a missing file is not, in a mode

@@ -568,6 +568,7 @@ int KGEParticlePexPlugin::_load ( lua_State* L ) {
 
 	KGEParticlePexPlugin* plugin = new KGEParticlePexPlugin ();
 	plugin->Parse ( KGEXmlParser::LoadText ( filename ).c_str (), filename );
+	plugin->mFileName = filename;
 	state.PushObject ( plugin );
 	return 1;
 }

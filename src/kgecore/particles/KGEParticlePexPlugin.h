@@ -37,6 +37,7 @@ private:
 	s32             mBlendFuncSource = 0;
 	s32             mBlendFuncDestination = 0;
 	std::string     mTextureName;
+	std::string     mFileName;              // as load was given it
 	float           mDuration = 0.0f;
 
 	float           mLifespan = 0.0f;
@@ -119,6 +120,7 @@ public:
 
 	//----------------------------------------------------------------//
 	u32             GetEmissionCount        () const { return this->mEmissionCount; }
+	const std::string& GetFileName          () const { return this->mFileName; }
 	float           GetEmissionInterval     () const { return this->mEmissionInterval; }
 	// Reads a description from its text. A document that does not parse,
 	// or is nested too deep to parse safely, reads as nothing; so does one

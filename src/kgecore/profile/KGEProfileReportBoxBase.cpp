@@ -1,6 +1,7 @@
 #include "kgecore/core/KGELogMgr.h"
 #include "kgecore/gfx/KGEDraw.h"
 #include "kgecore/gfx/KGEGfxDevice.h"
+#include "kgecore/gfx/KGESavedVertexTransforms.h"
 #include "kgecore/text/KGETextDraw.h"
 #include "kgecore/profile/KGEProfileReportBoxBase.h"
 #include "kgecore/lua/KGELuaClass.h"
@@ -25,17 +26,14 @@ u32 Pack ( float r, float g, float b, float a ) {
 class SavedDeviceState {
 	KGEGfxDevice&       mDevice;
 	USMatrix4x4         mUV;
-	USMatrix4x4         mTransforms [ KGEGfxDevice::TOTAL_VTX_TRANSFORMS ];
+	KGESavedVertexTransforms mTransforms;
 	bool                mBlendEnabled;
 	KGEBlendFactors     mBlendFactors;
 
 public:
 
-	explicit SavedDeviceState ( KGEGfxDevice& device ) : mDevice ( device ) {
+	explicit SavedDeviceState ( KGEGfxDevice& device ) : mDevice ( device ), mTransforms ( device ) {
 		mUV = device.GetUVTransform ();
-		for ( u32 i = 0; i < KGEGfxDevice::TOTAL_VTX_TRANSFORMS; ++i ) {
-			mTransforms [ i ] = device.GetVertexTransform ( i );
-		}
 		// The device's blend state rather than the render state's last
 		// factors, which with blending off would switch it on when set.
 		mBlendEnabled = device.IsBlendEnabled ();
@@ -44,13 +42,10 @@ public:
 
 	~SavedDeviceState () {
 		mDevice.SetUVTransform ( mUV );
-		for ( u32 i = 0; i < KGEGfxDevice::TOTAL_VTX_TRANSFORMS; ++i ) {
-			mDevice.SetVertexTransform ( i, mTransforms [ i ]);
-		}
 		mDevice.RestoreBlend ( mBlendEnabled, mBlendFactors );
 	}
 
-	const USMatrix4x4& GetProjection () const { return mTransforms [ KGEGfxDevice::VTX_PROJ ]; }
+	const USMatrix4x4& GetProjection () const { return mTransforms.Get ( KGEGfxDevice::VTX_PROJ ); }
 };
 
 //----------------------------------------------------------------//

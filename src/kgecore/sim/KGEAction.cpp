@@ -58,9 +58,7 @@ bool KGEAction::Attach ( KGEAction* parent ) {
 		parent->mChildren.PushBack ( this->mLink );
 		this->mParent = parent;
 		if ( !oldParent ) {
-			KGEActionMgr* actionMgr = KGEGlobals::Find < KGEActionMgr >();
-			this->mNew = true;
-			this->mPass = actionMgr ? actionMgr->NextPass () : 0;
+			this->TakeNextPass ( KGEGlobals::Find < KGEActionMgr >());
 			if ( !this->mIsPaused ) {
 				this->OnStart ();
 			}
@@ -201,8 +199,7 @@ void KGEAction::OnUnblock () {
 	this->LeaveRun ();
 	KGEActionMgr* actionMgr = KGEGlobals::Find < KGEActionMgr >();
 	if ( actionMgr ) {
-		this->mNew = true;
-		this->mPass = actionMgr->NextPass ();
+		this->TakeNextPass ( actionMgr );
 	}
 }
 
@@ -253,6 +250,13 @@ void KGEAction::SetTimeScaleByType ( u32 type, float scale ) {
 }
 
 //----------------------------------------------------------------//
+void KGEAction::TakeNextPass ( KGEActionMgr* actionMgr ) {
+	this->mNew = true;
+	this->mPass = actionMgr ? actionMgr->NextPass () : 0;
+	this->mPassUpdate = actionMgr ? actionMgr->GetUpdateCount () : 0;
+}
+
+//----------------------------------------------------------------//
 void KGEAction::Start () {
 
 	KGEActionMgr* actionMgr = KGEGlobals::Find < KGEActionMgr >();
@@ -274,13 +278,23 @@ void KGEAction::Stop () {
 }
 
 //----------------------------------------------------------------//
+// A pass holds only in the update that gave it: an action whose pass went by
+// while it was skipped (paused, blocked, or below an action that was) runs at
+// its next visit, whichever pass that is, rather than waiting for a pass
+// number later updates may never reach. Without a manager there are no
+// updates to tell apart.
+inline bool KGEAction::WaitsForLaterPass ( const KGEActionMgr* actionMgr, u32 pass ) const {
+	return ( pass < this->mPass ) && ( !actionMgr || ( actionMgr->GetUpdateCount () == this->mPassUpdate ));
+}
+
+//----------------------------------------------------------------//
 // A paused, blocked or later-pass action is skipped with its whole subtree.
 // A new action runs a zero step and passes it down without the pass test.
 // A leaf has no walk to start. The body is inlined into the child walk, so a
 // child costs the walk no call of its own.
 inline __attribute__(( always_inline )) void KGEAction::UpdateInline ( KGEActionMgr* actionMgr, float step, u32 pass, bool checkPass ) {
 
-	if ( this->IsPaused () || this->IsBlocked () || ( checkPass && ( pass < this->mPass ))) return;
+	if ( this->IsPaused () || this->IsBlocked () || ( checkPass && this->WaitsForLaterPass ( actionMgr, pass ))) return;
 
 	float scaled = sTimeScaleByType [ this->mActionType ] * this->mThrottle * step;
 

@@ -66,6 +66,7 @@ private:
 	u32             mPass = 0;
 	float           mThrottle = 1.0f;
 	u32             mRunSlot = KGEChildRuns::NO_SLOT;   // its record in the parent's runs
+	u32             mPassUpdate = 0;        // the manager's update that mPass belongs to
 	KGEAction*      mParent = nullptr;
 	ChildLink       mLink { this };
 	ChildList       mChildren;
@@ -91,6 +92,9 @@ private:
 	// it did, the iterator then after the run's last child.
 	bool            StepChildRun            ( KGEAction& child, float step );
 	void            ProfiledUpdate          ( float step );
+	// New, to run first in the manager's next pass (pass 0 without one).
+	void            TakeNextPass            ( KGEActionMgr* actionMgr );
+	bool            WaitsForLaterPass       ( const KGEActionMgr* actionMgr, u32 pass ) const;
 	// The pass test as a constant: a walk under a new action has none.
 	// OnUpdate and IsDone are overridden by nearly every action, so the walk
 	// calls them straight through the table, without guessing at the base

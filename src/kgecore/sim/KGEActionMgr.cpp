@@ -55,12 +55,14 @@ void KGEActionMgr::SetRoot ( KGEAction* root ) {
 
 //----------------------------------------------------------------//
 // Each pass walks the whole tree; an action attached in pass p asks for pass
-// p + 1, so the loop re-reads the total after every pass.
+// p + 1, so the loop re-reads the total after every pass. The count of
+// updates tells a pass of this update from one of an earlier update.
 void KGEActionMgr::Update ( float step ) {
 
 	KGEAction* root = this->mRoot.Get ();
 	if ( !root ) return;
 
+	++this->mUpdateCount;
 	this->mTotalPasses = this->mPass + 2;
 	root->Retain ();
 	for ( this->mPass = 0; this->mPass < this->mTotalPasses; ++this->mPass ) {

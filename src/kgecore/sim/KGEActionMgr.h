@@ -17,6 +17,7 @@ private:
 
 	u32                         mPass = NO_PASS;
 	u32                         mTotalPasses = 0;
+	u32                         mUpdateCount = 0;       // updates begun; a pass belongs to one
 	bool                        mProfilingEnabled = false;
 	bool                        mThreadInfoEnabled = false;
 	KGELuaSharedPtr < KGEAction > mRoot;
@@ -42,6 +43,7 @@ public:
 	u32             GetPass                 () const { return this->mPass; }
 	KGEAction*      GetRoot                 () const { return this->mRoot.Get (); }
 	u32             GetTotalPasses          () const { return this->mTotalPasses; }
+	u32             GetUpdateCount          () const { return this->mUpdateCount; }
 	bool            IsProfilingEnabled      () const { return this->mProfilingEnabled; }
 	bool            IsThreadInfoEnabled     () const { return this->mThreadInfoEnabled; }
 	// The pass in which an action attached or released now runs first.

@@ -112,7 +112,9 @@ void USFileStream::NoteWrite ( bool done ) {
 // that open an existing file leave it to the file layer to find one, through
 // the path remap hook too, and to say what is there but cannot be opened (a
 // missing file stays quiet). A file created or truncated by the open starts
-// empty, whatever it held before.
+// empty, whatever it held before. A name that reads as missing but is there
+// (a link that loops or leads nowhere) is no file to create: every mode
+// refuses it with the cause the modes that open an existing file give.
 bool USFileStream::Open ( const char* filename, u32 mode ) {
 
 	this->Close ();
@@ -126,6 +128,7 @@ bool USFileStream::Open ( const char* filename, u32 mode ) {
 	// An existing file must be one the stream can measure and seek: a regular
 	// file below 4 GiB.
 	bool creates = cmode [ 0 ] == 'w';
+	if ( creates && !exists && zl_refuse_unreachable ( filename )) return false;
 	this->mFile = creates ? OpenCreating ( filename, cmode ) : zl_fopen_regular ( filename, cmode );
 	if ( !this->mFile ) return false;
 	this->mCaps = openMode.mCaps;

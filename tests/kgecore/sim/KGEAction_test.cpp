@@ -239,6 +239,61 @@ TEST_F ( KGEActionTest, BlockedActionsWaitForTheirBlocker ) {
 }
 
 //----------------------------------------------------------------//
+// An action started in a pass and skipped in the next (paused, blocked, or
+// below an action that is) runs at its first visit once let go, though the
+// updates after that run one pass only.
+TEST_F ( KGEActionTest, AnActionSkippedInItsPassRunsOnceLetGo ) {
+	struct Actions { Recorder& mLate; Recorder& mGroup; Recorder& mBlocker; };
+	const struct {
+		const char*     mWhat;
+		void            ( *mHold )( Actions& );
+		void            ( *mLetGo )( Actions& );
+	} cases [] = {
+		{ "paused",
+			[]( Actions& a ) { a.mLate.Start (); a.mLate.SetPaused ( true ); },
+			[]( Actions& a ) { a.mLate.SetPaused ( false ); }},
+		{ "its type paused",
+			[]( Actions& a ) { a.mLate.Start (); KGEAction::SetPausedByType ( KGEAction::ACTIONTYPE_GAMEPLAY, true ); },
+			[]( Actions& a ) { KGEAction::SetPausedByType ( KGEAction::ACTIONTYPE_GAMEPLAY, false ); }},
+		{ "blocked",
+			[]( Actions& a ) { a.mLate.Start (); a.mLate.SetBlocker ( &a.mBlocker ); },
+			[]( Actions& a ) { a.mBlocker.Detach (); }},
+		{ "below a paused action",
+			[]( Actions& a ) { a.mLate.Attach ( &a.mGroup ); a.mGroup.SetPaused ( true ); },
+			[]( Actions& a ) { a.mGroup.SetPaused ( false ); }},
+		{ "below a blocked action",
+			[]( Actions& a ) { a.mLate.Attach ( &a.mGroup ); a.mGroup.SetBlocker ( &a.mBlocker ); },
+			[]( Actions& a ) { a.mBlocker.Detach (); }},
+	};
+	for ( const auto& c : cases ) {
+		Actions actions { *Make ( "late" ), *Make ( "group" ), *Make ( "blocker" )};
+		Recorder* starter = Make ( "starter" );
+		actions.mGroup.Start ();
+		actions.mBlocker.Start ();
+		starter->Start ();
+		bool held = false;
+		starter->mOnUpdate = [ &c, &actions, &held ]() {
+			if ( !held ) c.mHold ( actions );
+			held = true;
+		};
+
+		for ( u32 i = 0; i < 3; ++i ) {
+			mActionMgr->Update ( 0.1f );
+		}
+		EXPECT_TRUE ( actions.mLate.mSteps.empty ()) << c.mWhat << ": ran while held";
+		c.mLetGo ( actions );
+		mActionMgr->Update ( 0.1f );
+		mActionMgr->Update ( 0.1f );
+		EXPECT_EQ ( mActionMgr->GetTotalPasses (), 1u ) << c.mWhat;
+		EXPECT_EQ ( actions.mLate.mSteps, ( std::vector < float >{ 0.0f, 0.1f })) << c.mWhat;
+
+		for ( Recorder* action : { &actions.mLate, &actions.mGroup, &actions.mBlocker, starter }) {
+			action->Detach ();
+		}
+	}
+}
+
+//----------------------------------------------------------------//
 TEST_F ( KGEActionTest, RemovingTheMiddleWaiterReversesTheOthers ) {
 	KGEBlocker blocker;
 	KGEBlocker a, b, c;

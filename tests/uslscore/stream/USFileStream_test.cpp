@@ -71,6 +71,33 @@ TEST_F ( USFileStreamTest, ExistingFilesOpenOnlyWhenTheStreamCanMeasureThem ) {
 	}
 }
 
+// A link that loops or leads nowhere is refused by every mode in the same
+// line, the creating modes included: nothing is made through it, and the
+// link stays as it was.
+TEST_F ( USFileStreamTest, ABadLinkIsRefusedAlikeInEveryMode ) {
+	ASSERT_TRUE ( this->MakeLink ( "a", "b" ) && this->MakeLink ( "b", "a" ));
+	ASSERT_TRUE ( this->MakeLink ( "dangling", "nowhere" ));
+	ASSERT_TRUE ( this->MakeLink ( "lost", "gone/nowhere" ));
+	const struct { const char* mName; const char* mText; const char* mCause; } links [] = {
+		{ "a", "b", "Too many levels of symbolic links" },
+		{ "dangling", "nowhere", "No such file or directory" },
+		{ "lost", "gone/nowhere", "No such file or directory" },
+	};
+	const u32 modes [] = { USFileStream::READ, USFileStream::READ_WRITE, USFileStream::READ_WRITE_AFFIRM, USFileStream::READ_WRITE_NEW, USFileStream::WRITE };
+	for ( const auto& link : links ) {
+		for ( u32 mode : modes ) {
+			USFileStream stream;
+			::testing::internal::CaptureStdout ();
+			EXPECT_FALSE ( stream.Open ( link.mName, mode )) << link.mName << " " << mode;
+			EXPECT_EQ ( ::testing::internal::GetCapturedStdout (), "ZLFile: cannot open '" + std::string ( link.mName ) + "': " + link.mCause + "\n" ) << link.mName << " " << mode;
+			EXPECT_EQ ( stream.GetCaps (), 0u ) << link.mName << " " << mode;
+			EXPECT_EQ ( std::filesystem::read_symlink ( mTemp.Path ( link.mName )), link.mText ) << link.mName << " " << mode;
+		}
+	}
+	EXPECT_FALSE ( mTemp.Exists ( "nowhere" ));
+	EXPECT_FALSE ( mTemp.Exists ( "gone" ));
+}
+
 // A name the path remap hook answers for opens where the hook points, also
 // when nothing is at the name itself: the modes that open an existing file
 // read the file pointed to, with its length; the modes that create a missing
