@@ -436,23 +436,24 @@ TEST_F ( KGELuaRuntimeGCTest, CollectionAndItsStepsAreProfilerZones ) {
 }
 
 //----------------------------------------------------------------//
-// A step that raises, as the string table's shrink at the end of a sweep
-// does when its allocation fails, leaves its "luaC_step" zone as any step
-// does: the frame's zones do not nest.
-TEST_F ( KGELuaRuntimeGCTest, AStepThatRaisesLeavesItsZone ) {
+// Steps whose every block is refused, shrinks included (the string table's
+// at the end of a sweep raised when its new table was refused): none raises,
+// and each is one "luaC_step" zone, the frame's zones flat.
+TEST_F ( KGELuaRuntimeGCTest, StepsRefusedEveryBlockRaiseNothing ) {
 
 	ASSERT_EQ ( Run ( "function steps () local failed = 0 for i = 1, 1000 do if not pcall ( collectgarbage, 'step' ) then failed = failed + 1 end end return failed end\n"
 					  "local t = {} for i = 1, 100000 do t [ i ] = 'string ' .. i end" ), 0 );
 	mRuntime->SetGCProfilingEnabled ( true );
 	FailingAlloc refusing;
 	refusing.mRefuseGrowth = true;
+	refusing.mShrinksToo = true;
 
 	std::vector < std::string > zones = ProfilerZonesOf ([ & ] {
 		lua_getglobal ( mState, "steps" );
 		refusing.Install ( mState );
 		EXPECT_EQ ( mState.DebugCall ( 0, 1 ), 0 );
 		refusing.Uninstall ( mState );
-		EXPECT_GT ( mState.ValueOr < u32 >( -1, 0 ), 0u ) << "steps raised";
+		EXPECT_EQ ( mState.ValueOr < u32 >( -1, 1 ), 0u ) << "no step raised";
 		mState.PopValues ( 1 );
 	});
 	EXPECT_EQ ( zones, ( std::vector < std::string > { "1:luaC_step" }));

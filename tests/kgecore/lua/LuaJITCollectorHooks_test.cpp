@@ -64,9 +64,6 @@ int Budget () {
 }
 
 //----------------------------------------------------------------//
-// Every growth while a profiled step runs.
-bool InAProfiledStep ( size_t, size_t ) { return sLog.mDepth > 0; }
-
 void FinalizerError ( lua_State* L ) {
 	sLog.mFinalizerErrors += lua_tostring ( L, -1 );
 	sLog.mFinalizerErrors += ";";
@@ -278,42 +275,77 @@ TEST_F ( LuaJITCollectorHooksTest, ProfileHooksPairOnEveryExit ) {
 }
 
 //----------------------------------------------------------------//
-// A step that raises, as the string table's shrink at the end of a sweep
-// does when its allocation fails: the memory error reaches the caller's
-// protected call, and the profile hooks pair all the same, in explicit steps
-// and in the steps of a loop compiled before.
-TEST_F ( LuaJITCollectorHooksTest, ProfileHooksPairWhenAStepRaises ) {
+// lua_cpcall's function: one explicit step; its userdata, an int, tells
+// whether the step finished a cycle.
+int ProtectedStep ( lua_State* L ) {
+	*static_cast < int* >( lua_touserdata ( L, 1 )) = lua_gc ( L, LUA_GCSTEP, 0 );
+	return 0;
+}
 
-	Run ( COMPILED_CHURN );
-	SetProfileHooks ();
-	FailingAlloc allocator;
-	allocator.mRefuses = InAProfiledStep;
+int sRefusedTables = 0;
+int sRefusedShrinks = 0;
 
-	Run ( GARBAGE_STRINGS );
-	allocator.Install ( mL );
-	int memoryErrors = 0;
-	for ( int step = 0; step < 1000000 && memoryErrors < 3; ++step ) {
-		int status = lua_cpcall ( mL, []( lua_State* L ) { lua_gc ( L, LUA_GCSTEP, 0 ); return 0; }, nullptr );
-		ASSERT_TRUE ( status == 0 || status == LUA_ERRMEM ) << status;
-		if ( status ) {
-			++memoryErrors;
-			lua_pop ( mL, 1 );
+// The collector's shrinks: a smaller block in place of the old (a stack's,
+// the temporary buffer's), and the string table's new, smaller table, the
+// only block this large asked for new while the compiled churn runs.
+bool AShrink ( size_t oldSize, size_t newSize ) {
+	if ( oldSize == 0 && newSize >= 256 * 1024 ) return ++sRefusedTables;
+	return newSize < oldSize && ++sRefusedShrinks;
+}
+
+// The collector's shrinks, all refused, as an allocator past its limit that
+// moves every block refuses them: the string table's, a stack's (a
+// coroutine that grew its stack and waits with little of it in use) and the
+// temporary buffer's, which the atomic phase shrinks. Each keeps its old
+// block and no step raises, whether explicit or started by a loop compiled
+// before, whose trace exits run the atomic phase, profiled or not (the
+// profile hooks pair); what they kept works on, and so does the VM.
+TEST_F ( LuaJITCollectorHooksTest, TheCollectorsShrinksRefusedRaiseNothing ) {
+
+	for ( bool compiled : { false, true }) {
+		for ( bool profiled : { false, true }) {
+			SCOPED_TRACE ( std::string ( compiled ? "a compiled loop's steps" : "explicit steps" ) + ( profiled ? ", profiled" : "" ));
+			TearDown ();
+			SetUp ();
+			sRefusedTables = 0;
+			sRefusedShrinks = 0;
+			Run ( COMPILED_CHURN );
+			Run ( GARBAGE_STRINGS );
+			Run ( "local grown = string.rep ( 'x', 1000000 ) "
+				  "local function down ( n ) if n > 0 then return 1 + down ( n - 1 ) end return 0 end "
+				  "waiting = coroutine.create ( function () down ( 5000 ) coroutine.yield () return 'resumed' end ) "
+				  "coroutine.resume ( waiting )" );
+			if ( profiled ) {
+				SetProfileHooks ();
+			}
+			FailingAlloc allocator;
+			allocator.mShrinksToo = true;
+			allocator.mRefuses = AShrink;
+			allocator.Install ( mL );
+			if ( compiled ) {
+				ASSERT_EQ ( luaL_loadstring ( mL, "churn ( 3000000 )" ), 0 );
+				EXPECT_EQ ( lua_pcall ( mL, 0, 0, 0 ), 0 ) << lua_tostring ( mL, -1 );
+			}
+			else {
+				int cycles = 0;
+				for ( int step = 0; step < 1000000 && cycles < 2; ++step ) {
+					int finished = 0;
+					ASSERT_EQ ( lua_cpcall ( mL, ProtectedStep, &finished ), 0 ) << lua_tostring ( mL, -1 );
+					cycles += finished;
+				}
+				EXPECT_EQ ( cycles, 2 );
+			}
+			allocator.Uninstall ( mL );
+
+			EXPECT_GT ( sRefusedTables, 0 );
+			EXPECT_GT ( sRefusedShrinks, 0 );
+			EXPECT_EQ ( sLog.mEnter, sLog.mLeave );
+			EXPECT_EQ ( sLog.mEnter > 0, profiled );
+			Run ( "assert ( select ( 2, coroutine.resume ( waiting )) == 'resumed' ) "
+				  "assert ( #string.rep ( 'y', 100000 ) == 100000 and ( 'string ' .. 7 ) == 'string 7' )" );
+			EXPECT_EQ ( WhatTheVMNoLongerDoes ( mL ), "" );
 		}
 	}
-	EXPECT_EQ ( memoryErrors, 3 );
-	allocator.Uninstall ( mL );
-	StepsToFinishACycle ( 1000000 );
-
-	Run ( GARBAGE_STRINGS );
-	allocator.Install ( mL );
-	ASSERT_EQ ( luaL_loadstring ( mL, "churn ( 3000000 )" ), 0 );
-	EXPECT_EQ ( lua_pcall ( mL, 0, 0, 0 ), LUA_ERRMEM );
-	allocator.Uninstall ( mL );
-
-	EXPECT_GT ( sLog.mEnter, 3 );
-	EXPECT_EQ ( sLog.mEnter, sLog.mLeave );
-	EXPECT_EQ ( sLog.mDepth, 0 );
-	EXPECT_EQ ( sLog.mMaxDepth, 1 );
 }
 
 //----------------------------------------------------------------//
@@ -614,29 +646,6 @@ TEST_F ( LuaJITCollectorHooksTest, AFullCollectionLeavesTheStepAfterItNoDebt ) {
 	lua_newtable ( mL );
 	EXPECT_EQ ( sLog.mTimeBegin, 1 ) << "one step";
 	EXPECT_LT ( sLog.mTimeCheck, 1000 ) << "units of work";
-}
-
-//----------------------------------------------------------------//
-// Only the string table's shrink at the end of a sweep asks for a new block
-// this large while the compiled churn runs.
-bool ALargeNewBlock ( size_t oldSize, size_t newSize ) { return oldSize == 0 && newSize >= 256 * 1024; }
-
-// A memory error in a step that compiled code started, with no profile
-// hooks: the unwinder finds the trace the error leaves, the error reaches the
-// script's protected call, and the VM works on.
-TEST_F ( LuaJITCollectorHooksTest, AMemoryErrorInAStepOnATraceReachesTheCaller ) {
-
-	Run ( COMPILED_CHURN );
-	Run ( GARBAGE_STRINGS );
-	FailingAlloc allocator;
-	allocator.mRefuses = ALargeNewBlock;
-	allocator.Install ( mL );
-	ASSERT_EQ ( luaL_loadstring ( mL, "churn ( 3000000 )" ), 0 );
-	EXPECT_EQ ( lua_pcall ( mL, 0, 0, 0 ), LUA_ERRMEM );
-	lua_pop ( mL, 1 );
-	allocator.Uninstall ( mL );
-
-	EXPECT_EQ ( WhatTheVMNoLongerDoes ( mL ), "" );
 }
 
 //----------------------------------------------------------------//
