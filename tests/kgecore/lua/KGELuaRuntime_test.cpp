@@ -275,39 +275,57 @@ int sScriptFinalizerCalls = 0;
 
 // Once the game ended for memory no script's finalizer runs, whichever way a
 // script gave it (guarded, written raw, through debug.setmetatable or
-// ffi.gc), neither when what held its value lets go and the engine collects
-// nor as the VM closes; engine objects are still released.
+// ffi.gc), a builtin that would call script code among them (pcall of a
+// callable userdata, tostring with __tostring, a coroutine.wrap function),
+// neither when what held its value lets go and the engine collects nor as
+// the VM closes; engine objects are still released. Compiler off and on
+// (the script function they call warmed up so that it is compiled).
 TEST_F ( KGELuaRuntimeMemoryTest, AfterTheEndNoScriptFinalizerRuns ) {
 
-	sScriptFinalizerCalls = 0;
-	KGERegisterLuaClass < KGEFoo >();
-	lua_register ( mState, "finalized", []( lua_State* ) -> int { ++sScriptFinalizerCalls; return 0; });
-	s32 objects = mRuntime->GetObjectCount ();
-	ASSERT_EQ ( Run (
-		"local ffi = require ( 'ffi' ) "
-		"local function note () finalized () end "
-		"local function give () "
-		"  local values = { KGEFoo.new (), newproxy ( true ), newproxy ( true ), newproxy (), ffi.new ( 'int[1]' )} "
-		"  getmetatable ( values [ 2 ]).__gc = note "
-		"  rawset ( getmetatable ( values [ 3 ]), '__gc', note ) "
-		"  debug.setmetatable ( values [ 4 ], { __gc = note }) "
-		"  ffi.gc ( values [ 5 ], note ) "
-		"  return values "
-		"end "
-		"dropped = give () kept = give ()" ), 0 );
-	EXPECT_EQ ( mRuntime->GetObjectCount (), objects + 2 );
+	for ( const char* compiler : { "jit.off ()", "jit.on ()" }) {
+		SCOPED_TRACE ( compiler );
+		OpenVM ();
+		KGERegisterLuaClass < KGEFoo >();
+		ASSERT_EQ ( Run ( compiler ), 0 );
+		lua_register ( mState, "finalized", []( lua_State* ) -> int { ++sScriptFinalizerCalls; return 0; });
+		s32 objects = mRuntime->GetObjectCount ();
+		ASSERT_EQ ( Run (
+			"local ffi = require ( 'ffi' ) "
+			"local function note () finalized () end "
+			"local function warm () for i = 1, 1000 do note () end end jit.off ( warm ) warm () "
+			"local function raw ( metatable ) "
+			"  local value = newproxy ( true ) "
+			"  for key, field in pairs ( metatable ) do rawset ( getmetatable ( value ), key, field ) end "
+			"  return value "
+			"end "
+			"local function give () "
+			"  local values = { KGEFoo.new (), newproxy ( true ), newproxy ( true ), newproxy (), ffi.new ( 'int[1]' ), "
+			"    raw { __gc = pcall, __call = note }, "
+			"    raw { __gc = tostring, __tostring = function () note () return '' end }, "
+			"    raw { __gc = coroutine.wrap ( note )}, "
+			"    ffi.gc ( ffi.new ( 'int[1]' ), coroutine.wrap ( note ))} "
+			"  getmetatable ( values [ 2 ]).__gc = note "
+			"  rawset ( getmetatable ( values [ 3 ]), '__gc', note ) "
+			"  debug.setmetatable ( values [ 4 ], { __gc = note }) "
+			"  ffi.gc ( values [ 5 ], note ) "
+			"  return values "
+			"end "
+			"dropped = give () kept = give ()" ), 0 );
+		EXPECT_EQ ( mRuntime->GetObjectCount (), objects + 2 );
+		sScriptFinalizerCalls = 0;
 
-	ASSERT_EQ ( luaL_loadstring ( mState, "leak = {} while true do leak [ #leak + 1 ] = { 1, 2 } end" ), 0 );
-	EXPECT_EQ ( mState.DebugCall ( 0, 0, "the test's fill" ), LUA_ERRMEM );
-	ASSERT_FALSE ( mRuntime->RecoverMemory ( KGELuaRuntime::FRAME_POINT ));
+		ASSERT_EQ ( luaL_loadstring ( mState, "leak = {} while true do leak [ #leak + 1 ] = { 1, 2 } end" ), 0 );
+		EXPECT_EQ ( mState.DebugCall ( 0, 0, "the test's fill" ), LUA_ERRMEM );
+		ASSERT_FALSE ( mRuntime->RecoverMemory ( KGELuaRuntime::FRAME_POINT ));
 
-	lua_pushnil ( mState );
-	lua_setglobal ( mState, "dropped" );
-	mRuntime->ForceFullCollect ();
-	EXPECT_EQ ( mRuntime->GetObjectCount (), objects + 1 );
-	mRuntime->Close ();
-	EXPECT_EQ ( mRuntime->GetObjectCount (), objects );
-	EXPECT_EQ ( sScriptFinalizerCalls, 0 );
+		lua_pushnil ( mState );
+		lua_setglobal ( mState, "dropped" );
+		mRuntime->ForceFullCollect ();
+		EXPECT_EQ ( mRuntime->GetObjectCount (), objects + 1 );
+		mRuntime->Close ();
+		EXPECT_EQ ( mRuntime->GetObjectCount (), objects );
+		EXPECT_EQ ( sScriptFinalizerCalls, 0 );
+	}
 }
 
 //----------------------------------------------------------------//

@@ -454,6 +454,7 @@ TEST_F ( LuaJITCollectorHooksTest, OwnedUserdataHaveTheOwnerFinalizer ) {
 
 //----------------------------------------------------------------//
 int sLuaFinalizerCalls = 0;
+std::string sRefusals;
 
 // lua: noteLuaFinalizer (): what the Lua finalizers call
 int NoteLuaFinalizer ( lua_State* ) {
@@ -461,51 +462,115 @@ int NoteLuaFinalizer ( lua_State* ) {
 	return 0;
 }
 
+// lua: callMine (): a C finalizer that calls the Lua function mine
+int CallMine ( lua_State* L ) {
+	lua_getglobal ( L, "mine" );
+	if ( lua_pcall ( L, 0, 0, 0 )) {
+		sRefusals += lua_tostring ( L, -1 );
+		sRefusals += ";";
+		lua_pop ( L, 1 );
+	}
+	return 0;
+}
+
+// lua: resumeWaiting (): a C finalizer that resumes the coroutine waiting,
+// suspended in a loop that calls mine
+int ResumeWaiting ( lua_State* L ) {
+	lua_getglobal ( L, "waiting" );
+	lua_State* thread = lua_tothread ( L, -1 );
+	if ( lua_resume ( thread, 0 ) > LUA_YIELD ) {
+		sRefusals += lua_tostring ( thread, -1 );
+		sRefusals += ";";
+		lua_pop ( thread, 1 );
+	}
+	lua_pop ( L, 1 );
+	return 0;
+}
+
 // Set, c_finalizers_only leaves every finalizer that is no C function
 // uncalled, in a collection and in lua_close, whichever way it was given (a
-// userdata's __gc, a callable table, a cdata's ffi.gc), and its object is
-// freed all the same; the owner finalizer, a C __gc and a file's, which
-// writes out what the file buffered, still run. Clear, all of them run.
+// userdata's __gc, a callable table, a cdata's ffi.gc), builtins that would
+// call script code among them (pcall of a callable userdata, tostring with
+// __tostring, a coroutine.wrap function, new or suspended), and its object
+// is freed all the same; the owner finalizer, a C __gc and a file's, which
+// writes out what the file buffered, still run, and a C finalizer's call of
+// a Lua function or resume of a coroutine is refused. Clear, all of them
+// run. The compiler on, mine, which all of them call, was compiled first.
 TEST_F ( LuaJITCollectorHooksTest, WithCFinalizersOnlyNoLuaFinalizerIsCalled ) {
 
-	for ( int cOnly : { 0, 1 }) {
-		SCOPED_TRACE ( cOnly );
-		TearDown ();
-		SetUp ();
-		TempDir folder;
-		sOwnerCalls = 0;
-		sLuaFinalizerCalls = 0;
-		lua_pushcfunction ( mL, OwnerFinalizer );
-		luaJIT_setownerfinalizer ( mL );
-		lua_register ( mL, "makeOwned", MakeOwned );
-		lua_register ( mL, "countC", OwnerFinalizer );
-		lua_register ( mL, "noteLuaFinalizer", NoteLuaFinalizer );
-		Run ( "collectgarbage ( 'stop' ) function mine () noteLuaFinalizer () end local ffi = require ( 'ffi' ) "
-			  "function make () "
-			  "  local values = { makeOwned (), newproxy ( true ), newproxy ( true ), newproxy (), ffi.new ( 'int[1]' )} "
-			  "  getmetatable ( values [ 2 ]).__gc = countC "
-			  "  getmetatable ( values [ 3 ]).__gc = mine "
-			  "  debug.setmetatable ( values [ 4 ], { __gc = setmetatable ( {}, { __call = mine })}) "
-			  "  ffi.gc ( values [ 5 ], mine ) "
-			  "  return values "
-			  "end "
-			  "gone = setmetatable ( {}, { __mode = 'k' }) "
-			  "for i = 1, 10 do for _, value in ipairs ( make ()) do gone [ value ] = true end end "
-			  "kept = make ()" );
-		lua_pushstring ( mL, folder.Path ( "buffered.txt" ).c_str ());
-		lua_setglobal ( mL, "path" );
-		Run ( "kept.file = io.open ( path, 'w' ) kept.file:write ( 'buffered' )" );
+	for ( const char* compiler : { "jit.off ()", "jit.on ()" }) {
+		for ( int cOnly : { 0, 1 }) {
+			SCOPED_TRACE ( std::string ( compiler ) + ( cOnly ? " C finalizers only" : " all finalizers" ));
+			TearDown ();
+			SetUp ();
+			TempDir folder;
+			sOwnerCalls = 0;
+			sRefusals.clear ();
+			lua_pushcfunction ( mL, OwnerFinalizer );
+			luaJIT_setownerfinalizer ( mL );
+			lua_register ( mL, "makeOwned", MakeOwned );
+			lua_register ( mL, "countC", OwnerFinalizer );
+			lua_register ( mL, "noteLuaFinalizer", NoteLuaFinalizer );
+			lua_register ( mL, "callMine", CallMine );
+			lua_register ( mL, "resumeWaiting", ResumeWaiting );
+			Run ( compiler );
+			Run ( "collectgarbage ( 'stop' ) function mine () noteLuaFinalizer () end local ffi = require ( 'ffi' ) "
+				  "mineCompiled = false "
+				  "local started = {} "
+				  "local function watch ( what, trace, func ) "
+				  "  if what == 'start' then started [ trace ] = func == mine elseif what == 'stop' and started [ trace ] then mineCompiled = true end "
+				  "end "
+				  "local function warm () for i = 1, 1000 do mine () end end "
+				  "jit.attach ( watch, 'trace' ) jit.off ( warm ) warm () jit.attach ( watch ) "
+				  "waiting = coroutine.create ( function () while true do coroutine.yield () mine () end end ) coroutine.resume ( waiting ) "
+				  "local function withFinalizer ( metatable ) local value = newproxy () debug.setmetatable ( value, metatable ) return value end "
+				  "local function suspended () local resume = coroutine.wrap ( function () coroutine.yield () mine () end ) resume () return resume end "
+				  "function make () "
+				  "  local values = { makeOwned (), newproxy ( true ), newproxy ( true ), newproxy (), ffi.new ( 'int[1]' ), "
+				  "    withFinalizer ({ __gc = pcall, __call = mine }), "
+				  "    withFinalizer ({ __gc = tostring, __tostring = function () mine () return '' end }), "
+				  "    withFinalizer ({ __gc = coroutine.wrap ( mine )}), "
+				  "    withFinalizer ({ __gc = suspended ()}), "
+				  "    ffi.gc ( ffi.new ( 'int[1]' ), coroutine.wrap ( mine )), "
+				  "    withFinalizer ({ __gc = callMine }), "
+				  "    withFinalizer ({ __gc = resumeWaiting })} "
+				  "  getmetatable ( values [ 2 ]).__gc = countC "
+				  "  getmetatable ( values [ 3 ]).__gc = mine "
+				  "  debug.setmetatable ( values [ 4 ], { __gc = setmetatable ( {}, { __call = mine })}) "
+				  "  ffi.gc ( values [ 5 ], mine ) "
+				  "  return values "
+				  "end "
+				  "gone = setmetatable ( {}, { __mode = 'k' }) "
+				  "for i = 1, 10 do for _, value in ipairs ( make ()) do gone [ value ] = true end end "
+				  "kept = make ()" );
+			lua_getglobal ( mL, "mineCompiled" );
+			EXPECT_EQ ( lua_toboolean ( mL, -1 ) != 0, std::string ( compiler ) == "jit.on ()" );
+			lua_pop ( mL, 1 );
+			lua_pushstring ( mL, folder.Path ( "buffered.txt" ).c_str ());
+			lua_setglobal ( mL, "path" );
+			Run ( "kept.file = io.open ( path, 'w' ) kept.file:write ( 'buffered' )" );
+			sLuaFinalizerCalls = 0;
 
-		mHooks->c_finalizers_only = cOnly;
-		Run ( "collectgarbage () collectgarbage () assert ( next ( gone ) == nil, 'all freed' )" );
-		EXPECT_EQ ( sOwnerCalls, 20 );
-		EXPECT_EQ ( sLuaFinalizerCalls, cOnly ? 0 : 30 );
+			auto refusals = [ cOnly ]( int count ) {
+				std::string text;
+				for ( int i = 0; i < count * cOnly; ++i ) {
+					text += "only C finalizers run;";
+				}
+				return text;
+			};
+			mHooks->c_finalizers_only = cOnly;
+			Run ( "collectgarbage () collectgarbage () assert ( next ( gone ) == nil, 'all freed' )" );
+			EXPECT_EQ ( sOwnerCalls, 20 );
+			EXPECT_EQ ( sLuaFinalizerCalls, cOnly ? 0 : 100 );
+			EXPECT_EQ ( sRefusals, refusals ( 20 ));
 
-		lua_close ( mL );
-		mL = luaL_newstate ();
-		EXPECT_EQ ( sOwnerCalls, 22 );
-		EXPECT_EQ ( sLuaFinalizerCalls, cOnly ? 0 : 33 );
-		EXPECT_EQ ( folder.Read ( "buffered.txt" ), "buffered" );
+			lua_close ( mL );
+			mL = luaL_newstate ();
+			EXPECT_EQ ( sOwnerCalls, 22 );
+			EXPECT_EQ ( sLuaFinalizerCalls, cOnly ? 0 : 110 );
+			EXPECT_EQ ( sRefusals, refusals ( 22 ));
+			EXPECT_EQ ( folder.Read ( "buffered.txt" ), "buffered" );
+		}
 	}
 }
 
