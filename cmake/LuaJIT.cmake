@@ -5,12 +5,15 @@
 # cycle never end, and explicit ones (lua_gc's) that owe what was allocated
 # past the threshold; finalizer errors reported instead of rethrown; engine
 # objects' own finalizer; a switch that calls only C finalizers, for once
-# scripts may no longer run; and stack overflows that reach the error handler
+# scripts may no longer run, and then lets no script code run at all;
+# collector shrinks that keep their blocks when refused, so a step raises no
+# memory error; and stack overflows that reach the error handler
 # with their position, found by compiled code too; errors that compiled code
 # raises (a memory error on a trace) read the trace's frame, not the
 # interpreter's stale one, and a runtime error's message gets its position
-# once the trace exit restored the frames; a NaN key leaves the trace, to be
-# refused by the interpreter. The compiler's state also reads from C
+# once the trace exit restored the frames, a builtin's refusal its caller's,
+# compiled as interpreted; a NaN key leaves the trace, to be refused by the
+# interpreter, and so does a length a compiled ffi.new cannot take. The compiler's state also reads from C
 # (luaJIT_getmode: its switch, and whether machine code is kept).
 # LuaJIT's own Makefile
 # builds it as one static library (the amalgamated build) and its luajit

@@ -4,7 +4,9 @@
 -- "reshape": the window is made full screen, and its new size is heard).
 -- The leak grows on after the failing code died, so the game cannot go on.
 -- Nothing a script left behind runs after the end: a finalizer given as
--- scripts give them, one written raw into a metatable in use, and KGESim's
+-- scripts give them, one written raw into a metatable in use, builtins
+-- that would call script code (a coroutine.wrap function, given or written
+-- raw, pcall of a callable value, tostring with __tostring), and KGESim's
 -- finalize listener each print a line if they run. The window's title is
 -- TITLE.
 KGESim.openWindow ( TITLE, 64, 48 )
@@ -22,9 +24,15 @@ local function sayRan ( what )
 	return function () print ( what .. " ran" ) end
 end
 
-kept = { newproxy ( true ), newproxy ( true )}
+kept = { newproxy ( true ), newproxy ( true ), newproxy ( true ), newproxy ( true ), newproxy ( true ), newproxy ( true )}
 getmetatable ( kept [ 1 ]).__gc = sayRan ( "a finalizer" )
+getmetatable ( kept [ 6 ]).__gc = coroutine.wrap ( sayRan ( "a given coroutine.wrap finalizer" ))
 rawset ( getmetatable ( kept [ 2 ]), "__gc", sayRan ( "a raw finalizer" ))
+rawset ( getmetatable ( kept [ 3 ]), "__gc", coroutine.wrap ( sayRan ( "a coroutine.wrap finalizer" )))
+rawset ( getmetatable ( kept [ 4 ]), "__gc", pcall )
+rawset ( getmetatable ( kept [ 4 ]), "__call", sayRan ( "pcall's callee" ))
+rawset ( getmetatable ( kept [ 5 ]), "__gc", tostring )
+rawset ( getmetatable ( kept [ 5 ]), "__tostring", function () print ( "tostring's metamethod ran" ) return "" end )
 KGESim.setListener ( KGESim.EVENT_FINALIZE, sayRan ( "the finalize listener" ))
 
 local places = {

@@ -10,8 +10,9 @@
 //================================================================//
 // Stands in for a VM's allocator: fails the n-th allocation the VM asks for,
 // then passes through again; or every one that grows a block while growth
-// is refused; or each growth a rule picks. Frees and shrinks always reach the
-// VM's own allocator.
+// is refused; or each growth a rule picks. Frees always reach the VM's own
+// allocator, and so do shrinks, unless they are refused too (as an allocator
+// past its limit that moves every block refuses them: a sanitizer's).
 struct FailingAlloc {
 	typedef bool ( *Rule )( size_t oldSize, size_t newSize );
 
@@ -19,16 +20,18 @@ struct FailingAlloc {
 	void*           mUserdata = nullptr;
 	int             mCountdown = 0;
 	bool            mRefuseGrowth = false;
+	bool            mShrinksToo = false;
 	Rule            mRefuses = nullptr;
 	lua_State*      mInstalledIn = nullptr;
 
 	static void* Alloc ( void* userdata, void* block, size_t oldSize, size_t newSize ) {
 		FailingAlloc* self = static_cast < FailingAlloc* >( userdata );
-		if ( newSize > oldSize && self->Refuses ( oldSize, newSize )) return nullptr;
+		bool asked = newSize > oldSize || ( self->mShrinksToo && newSize != 0 );
+		if ( asked && self->Refuses ( oldSize, newSize )) return nullptr;
 		return self->mAlloc ( self->mUserdata, block, oldSize, newSize );
 	}
 
-	// Asked of growths only.
+	// Asked of growths only, and of shrinks when they are refused too.
 	bool Refuses ( size_t oldSize, size_t newSize ) {
 		return this->mRefuseGrowth || ( this->mRefuses && this->mRefuses ( oldSize, newSize )) || --this->mCountdown == 0;
 	}

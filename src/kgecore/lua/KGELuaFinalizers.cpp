@@ -135,9 +135,11 @@ void KGELuaFinalizers::Protect ( lua_State* L, int index ) {
 // handler, which reports an error; raises nothing. The collector is at work
 // meanwhile: after memory ran out here, its garbage waits for the next
 // place where a collection is safe. Where the VM calls only C finalizers
-// (the game ended for memory), the one it wraps is held to that as well.
+// (the game ended for memory), the one it wraps is not called: a script gave
+// it, and a builtin it gave would call its code (coroutine.wrap's function,
+// pcall), while the engine's runtime, which DebugCall asks, may be gone.
 int KGELuaFinalizers::ProtectedFinalizer ( lua_State* L ) {
-	if ( luaJIT_gchooks ( L )->c_finalizers_only && !lua_iscfunction ( L, lua_upvalueindex ( 1 ))) return 0;
+	if ( luaJIT_gchooks ( L )->c_finalizers_only ) return 0;
 	KGELuaRuntime::CollectorScope collecting;
 	int count = lua_gettop ( L );
 	lua_pushvalue ( L, lua_upvalueindex ( 1 ));

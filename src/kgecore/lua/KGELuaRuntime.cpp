@@ -667,8 +667,8 @@ bool KGELuaRuntime::RecoverMemory ( SafePoint point, lua_State* L ) {
 		this->mCollectedAfterCall = true;
 	}
 
-	// Protected, by a call that allocates nothing; a collection that fails
-	// (its string table cannot shrink) has freed what it could.
+	// Protected, by a call that allocates nothing: whatever a hook of the
+	// collection throws ends here, and what was freed by then stays freed.
 	KGELuaStateGuard state ( L ? L : this->mMainState.GetState ());
 	if ( state.IsValid () && this->mCollector.Push ( state )) {
 		CollectorScope scope;

@@ -761,17 +761,17 @@ int KGELuaState::Call ( int argCount, int resultCount, const char* what, bool pa
 	KGE_ASSERT ( argCount >= 0 && top > argCount );
 	if ( argCount < 0 || top <= argCount ) return LUA_ERRRUN;
 
+	int handler = top - argCount;
 	KGELuaRuntime* runtime = KGEGlobals::Find < KGELuaRuntime >();
+	if ( runtime && runtime->IsOutOfMemory ()) {
+		lua_settop ( this->mState, handler - 1 );
+		return LUA_ERRMEM;
+	}
 	if ( !runtime || runtime->TracebackHandlerRef ().IsNil ()) {
 		lua_call ( this->mState, argCount, resultCount );
 		return 0;
 	}
 
-	int handler = top - argCount;
-	if ( runtime->IsOutOfMemory ()) {
-		lua_settop ( this->mState, handler - 1 );
-		return LUA_ERRMEM;
-	}
 	runtime->TracebackHandlerRef ().Push ( *this );
 	lua_insert ( this->mState, handler );
 

@@ -275,39 +275,57 @@ int sScriptFinalizerCalls = 0;
 
 // Once the game ended for memory no script's finalizer runs, whichever way a
 // script gave it (guarded, written raw, through debug.setmetatable or
-// ffi.gc), neither when what held its value lets go and the engine collects
-// nor as the VM closes; engine objects are still released.
+// ffi.gc), a builtin that would call script code among them (pcall of a
+// callable userdata, tostring with __tostring, a coroutine.wrap function),
+// neither when what held its value lets go and the engine collects nor as
+// the VM closes; engine objects are still released. Compiler off and on
+// (the script function they call warmed up so that it is compiled).
 TEST_F ( KGELuaRuntimeMemoryTest, AfterTheEndNoScriptFinalizerRuns ) {
 
-	sScriptFinalizerCalls = 0;
-	KGERegisterLuaClass < KGEFoo >();
-	lua_register ( mState, "finalized", []( lua_State* ) -> int { ++sScriptFinalizerCalls; return 0; });
-	s32 objects = mRuntime->GetObjectCount ();
-	ASSERT_EQ ( Run (
-		"local ffi = require ( 'ffi' ) "
-		"local function note () finalized () end "
-		"local function give () "
-		"  local values = { KGEFoo.new (), newproxy ( true ), newproxy ( true ), newproxy (), ffi.new ( 'int[1]' )} "
-		"  getmetatable ( values [ 2 ]).__gc = note "
-		"  rawset ( getmetatable ( values [ 3 ]), '__gc', note ) "
-		"  debug.setmetatable ( values [ 4 ], { __gc = note }) "
-		"  ffi.gc ( values [ 5 ], note ) "
-		"  return values "
-		"end "
-		"dropped = give () kept = give ()" ), 0 );
-	EXPECT_EQ ( mRuntime->GetObjectCount (), objects + 2 );
+	for ( const char* compiler : { "jit.off ()", "jit.on ()" }) {
+		SCOPED_TRACE ( compiler );
+		OpenVM ();
+		KGERegisterLuaClass < KGEFoo >();
+		ASSERT_EQ ( Run ( compiler ), 0 );
+		lua_register ( mState, "finalized", []( lua_State* ) -> int { ++sScriptFinalizerCalls; return 0; });
+		s32 objects = mRuntime->GetObjectCount ();
+		ASSERT_EQ ( Run (
+			"local ffi = require ( 'ffi' ) "
+			"local function note () finalized () end "
+			"local function warm () for i = 1, 1000 do note () end end jit.off ( warm ) warm () "
+			"local function raw ( metatable ) "
+			"  local value = newproxy ( true ) "
+			"  for key, field in pairs ( metatable ) do rawset ( getmetatable ( value ), key, field ) end "
+			"  return value "
+			"end "
+			"local function give () "
+			"  local values = { KGEFoo.new (), newproxy ( true ), newproxy ( true ), newproxy (), ffi.new ( 'int[1]' ), "
+			"    raw { __gc = pcall, __call = note }, "
+			"    raw { __gc = tostring, __tostring = function () note () return '' end }, "
+			"    raw { __gc = coroutine.wrap ( note )}, "
+			"    ffi.gc ( ffi.new ( 'int[1]' ), coroutine.wrap ( note ))} "
+			"  getmetatable ( values [ 2 ]).__gc = note "
+			"  rawset ( getmetatable ( values [ 3 ]), '__gc', note ) "
+			"  debug.setmetatable ( values [ 4 ], { __gc = note }) "
+			"  ffi.gc ( values [ 5 ], note ) "
+			"  return values "
+			"end "
+			"dropped = give () kept = give ()" ), 0 );
+		EXPECT_EQ ( mRuntime->GetObjectCount (), objects + 2 );
+		sScriptFinalizerCalls = 0;
 
-	ASSERT_EQ ( luaL_loadstring ( mState, "leak = {} while true do leak [ #leak + 1 ] = { 1, 2 } end" ), 0 );
-	EXPECT_EQ ( mState.DebugCall ( 0, 0, "the test's fill" ), LUA_ERRMEM );
-	ASSERT_FALSE ( mRuntime->RecoverMemory ( KGELuaRuntime::FRAME_POINT ));
+		ASSERT_EQ ( luaL_loadstring ( mState, "leak = {} while true do leak [ #leak + 1 ] = { 1, 2 } end" ), 0 );
+		EXPECT_EQ ( mState.DebugCall ( 0, 0, "the test's fill" ), LUA_ERRMEM );
+		ASSERT_FALSE ( mRuntime->RecoverMemory ( KGELuaRuntime::FRAME_POINT ));
 
-	lua_pushnil ( mState );
-	lua_setglobal ( mState, "dropped" );
-	mRuntime->ForceFullCollect ();
-	EXPECT_EQ ( mRuntime->GetObjectCount (), objects + 1 );
-	mRuntime->Close ();
-	EXPECT_EQ ( mRuntime->GetObjectCount (), objects );
-	EXPECT_EQ ( sScriptFinalizerCalls, 0 );
+		lua_pushnil ( mState );
+		lua_setglobal ( mState, "dropped" );
+		mRuntime->ForceFullCollect ();
+		EXPECT_EQ ( mRuntime->GetObjectCount (), objects + 1 );
+		mRuntime->Close ();
+		EXPECT_EQ ( mRuntime->GetObjectCount (), objects );
+		EXPECT_EQ ( sScriptFinalizerCalls, 0 );
+	}
 }
 
 //----------------------------------------------------------------//
@@ -522,23 +540,24 @@ TEST_F ( KGELuaRuntimeGCTest, CollectionAndItsStepsAreProfilerZones ) {
 }
 
 //----------------------------------------------------------------//
-// A step that raises, as the string table's shrink at the end of a sweep
-// does when its allocation fails, leaves its "luaC_step" zone as any step
-// does: the frame's zones do not nest.
-TEST_F ( KGELuaRuntimeGCTest, AStepThatRaisesLeavesItsZone ) {
+// Steps whose every block is refused, shrinks included (the string table's
+// at the end of a sweep raised when its new table was refused): none raises,
+// and each is one "luaC_step" zone, the frame's zones flat.
+TEST_F ( KGELuaRuntimeGCTest, StepsRefusedEveryBlockRaiseNothing ) {
 
 	ASSERT_EQ ( Run ( "function steps () local failed = 0 for i = 1, 1000 do if not pcall ( collectgarbage, 'step' ) then failed = failed + 1 end end return failed end\n"
 					  "local t = {} for i = 1, 100000 do t [ i ] = 'string ' .. i end" ), 0 );
 	mRuntime->SetGCProfilingEnabled ( true );
 	FailingAlloc refusing;
 	refusing.mRefuseGrowth = true;
+	refusing.mShrinksToo = true;
 
 	std::vector < std::string > zones = ProfilerZonesOf ([ & ] {
 		lua_getglobal ( mState, "steps" );
 		refusing.Install ( mState );
 		EXPECT_EQ ( mState.DebugCall ( 0, 1 ), 0 );
 		refusing.Uninstall ( mState );
-		EXPECT_GT ( mState.ValueOr < u32 >( -1, 0 ), 0u ) << "steps raised";
+		EXPECT_EQ ( mState.ValueOr < u32 >( -1, 1 ), 0u ) << "no step raised";
 		mState.PopValues ( 1 );
 	});
 	EXPECT_EQ ( zones, ( std::vector < std::string > { "1:luaC_step" }));

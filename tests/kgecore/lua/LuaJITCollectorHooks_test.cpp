@@ -64,9 +64,6 @@ int Budget () {
 }
 
 //----------------------------------------------------------------//
-// Every growth while a profiled step runs.
-bool InAProfiledStep ( size_t, size_t ) { return sLog.mDepth > 0; }
-
 void FinalizerError ( lua_State* L ) {
 	sLog.mFinalizerErrors += lua_tostring ( L, -1 );
 	sLog.mFinalizerErrors += ";";
@@ -278,42 +275,77 @@ TEST_F ( LuaJITCollectorHooksTest, ProfileHooksPairOnEveryExit ) {
 }
 
 //----------------------------------------------------------------//
-// A step that raises, as the string table's shrink at the end of a sweep
-// does when its allocation fails: the memory error reaches the caller's
-// protected call, and the profile hooks pair all the same, in explicit steps
-// and in the steps of a loop compiled before.
-TEST_F ( LuaJITCollectorHooksTest, ProfileHooksPairWhenAStepRaises ) {
+// lua_cpcall's function: one explicit step; its userdata, an int, tells
+// whether the step finished a cycle.
+int ProtectedStep ( lua_State* L ) {
+	*static_cast < int* >( lua_touserdata ( L, 1 )) = lua_gc ( L, LUA_GCSTEP, 0 );
+	return 0;
+}
 
-	Run ( COMPILED_CHURN );
-	SetProfileHooks ();
-	FailingAlloc allocator;
-	allocator.mRefuses = InAProfiledStep;
+int sRefusedTables = 0;
+int sRefusedShrinks = 0;
 
-	Run ( GARBAGE_STRINGS );
-	allocator.Install ( mL );
-	int memoryErrors = 0;
-	for ( int step = 0; step < 1000000 && memoryErrors < 3; ++step ) {
-		int status = lua_cpcall ( mL, []( lua_State* L ) { lua_gc ( L, LUA_GCSTEP, 0 ); return 0; }, nullptr );
-		ASSERT_TRUE ( status == 0 || status == LUA_ERRMEM ) << status;
-		if ( status ) {
-			++memoryErrors;
-			lua_pop ( mL, 1 );
+// The collector's shrinks: a smaller block in place of the old (a stack's,
+// the temporary buffer's), and the string table's new, smaller table, the
+// only block this large asked for new while the compiled churn runs.
+bool AShrink ( size_t oldSize, size_t newSize ) {
+	if ( oldSize == 0 && newSize >= 256 * 1024 ) return ++sRefusedTables;
+	return newSize < oldSize && ++sRefusedShrinks;
+}
+
+// The collector's shrinks, all refused, as an allocator past its limit that
+// moves every block refuses them: the string table's, a stack's (a
+// coroutine that grew its stack and waits with little of it in use) and the
+// temporary buffer's, which the atomic phase shrinks. Each keeps its old
+// block and no step raises, whether explicit or started by a loop compiled
+// before, whose trace exits run the atomic phase, profiled or not (the
+// profile hooks pair); what they kept works on, and so does the VM.
+TEST_F ( LuaJITCollectorHooksTest, TheCollectorsShrinksRefusedRaiseNothing ) {
+
+	for ( bool compiled : { false, true }) {
+		for ( bool profiled : { false, true }) {
+			SCOPED_TRACE ( std::string ( compiled ? "a compiled loop's steps" : "explicit steps" ) + ( profiled ? ", profiled" : "" ));
+			TearDown ();
+			SetUp ();
+			sRefusedTables = 0;
+			sRefusedShrinks = 0;
+			Run ( COMPILED_CHURN );
+			Run ( GARBAGE_STRINGS );
+			Run ( "local grown = string.rep ( 'x', 1000000 ) "
+				  "local function down ( n ) if n > 0 then return 1 + down ( n - 1 ) end return 0 end "
+				  "waiting = coroutine.create ( function () down ( 5000 ) coroutine.yield () return 'resumed' end ) "
+				  "coroutine.resume ( waiting )" );
+			if ( profiled ) {
+				SetProfileHooks ();
+			}
+			FailingAlloc allocator;
+			allocator.mShrinksToo = true;
+			allocator.mRefuses = AShrink;
+			allocator.Install ( mL );
+			if ( compiled ) {
+				ASSERT_EQ ( luaL_loadstring ( mL, "churn ( 3000000 )" ), 0 );
+				EXPECT_EQ ( lua_pcall ( mL, 0, 0, 0 ), 0 ) << lua_tostring ( mL, -1 );
+			}
+			else {
+				int cycles = 0;
+				for ( int step = 0; step < 1000000 && cycles < 2; ++step ) {
+					int finished = 0;
+					ASSERT_EQ ( lua_cpcall ( mL, ProtectedStep, &finished ), 0 ) << lua_tostring ( mL, -1 );
+					cycles += finished;
+				}
+				EXPECT_EQ ( cycles, 2 );
+			}
+			allocator.Uninstall ( mL );
+
+			EXPECT_GT ( sRefusedTables, 0 );
+			EXPECT_GT ( sRefusedShrinks, 0 );
+			EXPECT_EQ ( sLog.mEnter, sLog.mLeave );
+			EXPECT_EQ ( sLog.mEnter > 0, profiled );
+			Run ( "assert ( select ( 2, coroutine.resume ( waiting )) == 'resumed' ) "
+				  "assert ( #string.rep ( 'y', 100000 ) == 100000 and ( 'string ' .. 7 ) == 'string 7' )" );
+			EXPECT_EQ ( WhatTheVMNoLongerDoes ( mL ), "" );
 		}
 	}
-	EXPECT_EQ ( memoryErrors, 3 );
-	allocator.Uninstall ( mL );
-	StepsToFinishACycle ( 1000000 );
-
-	Run ( GARBAGE_STRINGS );
-	allocator.Install ( mL );
-	ASSERT_EQ ( luaL_loadstring ( mL, "churn ( 3000000 )" ), 0 );
-	EXPECT_EQ ( lua_pcall ( mL, 0, 0, 0 ), LUA_ERRMEM );
-	allocator.Uninstall ( mL );
-
-	EXPECT_GT ( sLog.mEnter, 3 );
-	EXPECT_EQ ( sLog.mEnter, sLog.mLeave );
-	EXPECT_EQ ( sLog.mDepth, 0 );
-	EXPECT_EQ ( sLog.mMaxDepth, 1 );
 }
 
 //----------------------------------------------------------------//
@@ -422,6 +454,7 @@ TEST_F ( LuaJITCollectorHooksTest, OwnedUserdataHaveTheOwnerFinalizer ) {
 
 //----------------------------------------------------------------//
 int sLuaFinalizerCalls = 0;
+std::string sRefusals;
 
 // lua: noteLuaFinalizer (): what the Lua finalizers call
 int NoteLuaFinalizer ( lua_State* ) {
@@ -429,51 +462,115 @@ int NoteLuaFinalizer ( lua_State* ) {
 	return 0;
 }
 
+// lua: callMine (): a C finalizer that calls the Lua function mine
+int CallMine ( lua_State* L ) {
+	lua_getglobal ( L, "mine" );
+	if ( lua_pcall ( L, 0, 0, 0 )) {
+		sRefusals += lua_tostring ( L, -1 );
+		sRefusals += ";";
+		lua_pop ( L, 1 );
+	}
+	return 0;
+}
+
+// lua: resumeWaiting (): a C finalizer that resumes the coroutine waiting,
+// suspended in a loop that calls mine
+int ResumeWaiting ( lua_State* L ) {
+	lua_getglobal ( L, "waiting" );
+	lua_State* thread = lua_tothread ( L, -1 );
+	if ( lua_resume ( thread, 0 ) > LUA_YIELD ) {
+		sRefusals += lua_tostring ( thread, -1 );
+		sRefusals += ";";
+		lua_pop ( thread, 1 );
+	}
+	lua_pop ( L, 1 );
+	return 0;
+}
+
 // Set, c_finalizers_only leaves every finalizer that is no C function
 // uncalled, in a collection and in lua_close, whichever way it was given (a
-// userdata's __gc, a callable table, a cdata's ffi.gc), and its object is
-// freed all the same; the owner finalizer, a C __gc and a file's, which
-// writes out what the file buffered, still run. Clear, all of them run.
+// userdata's __gc, a callable table, a cdata's ffi.gc), builtins that would
+// call script code among them (pcall of a callable userdata, tostring with
+// __tostring, a coroutine.wrap function, new or suspended), and its object
+// is freed all the same; the owner finalizer, a C __gc and a file's, which
+// writes out what the file buffered, still run, and a C finalizer's call of
+// a Lua function or resume of a coroutine is refused. Clear, all of them
+// run. The compiler on, mine, which all of them call, was compiled first.
 TEST_F ( LuaJITCollectorHooksTest, WithCFinalizersOnlyNoLuaFinalizerIsCalled ) {
 
-	for ( int cOnly : { 0, 1 }) {
-		SCOPED_TRACE ( cOnly );
-		TearDown ();
-		SetUp ();
-		TempDir folder;
-		sOwnerCalls = 0;
-		sLuaFinalizerCalls = 0;
-		lua_pushcfunction ( mL, OwnerFinalizer );
-		luaJIT_setownerfinalizer ( mL );
-		lua_register ( mL, "makeOwned", MakeOwned );
-		lua_register ( mL, "countC", OwnerFinalizer );
-		lua_register ( mL, "noteLuaFinalizer", NoteLuaFinalizer );
-		Run ( "collectgarbage ( 'stop' ) function mine () noteLuaFinalizer () end local ffi = require ( 'ffi' ) "
-			  "function make () "
-			  "  local values = { makeOwned (), newproxy ( true ), newproxy ( true ), newproxy (), ffi.new ( 'int[1]' )} "
-			  "  getmetatable ( values [ 2 ]).__gc = countC "
-			  "  getmetatable ( values [ 3 ]).__gc = mine "
-			  "  debug.setmetatable ( values [ 4 ], { __gc = setmetatable ( {}, { __call = mine })}) "
-			  "  ffi.gc ( values [ 5 ], mine ) "
-			  "  return values "
-			  "end "
-			  "gone = setmetatable ( {}, { __mode = 'k' }) "
-			  "for i = 1, 10 do for _, value in ipairs ( make ()) do gone [ value ] = true end end "
-			  "kept = make ()" );
-		lua_pushstring ( mL, folder.Path ( "buffered.txt" ).c_str ());
-		lua_setglobal ( mL, "path" );
-		Run ( "kept.file = io.open ( path, 'w' ) kept.file:write ( 'buffered' )" );
+	for ( const char* compiler : { "jit.off ()", "jit.on ()" }) {
+		for ( int cOnly : { 0, 1 }) {
+			SCOPED_TRACE ( std::string ( compiler ) + ( cOnly ? " C finalizers only" : " all finalizers" ));
+			TearDown ();
+			SetUp ();
+			TempDir folder;
+			sOwnerCalls = 0;
+			sRefusals.clear ();
+			lua_pushcfunction ( mL, OwnerFinalizer );
+			luaJIT_setownerfinalizer ( mL );
+			lua_register ( mL, "makeOwned", MakeOwned );
+			lua_register ( mL, "countC", OwnerFinalizer );
+			lua_register ( mL, "noteLuaFinalizer", NoteLuaFinalizer );
+			lua_register ( mL, "callMine", CallMine );
+			lua_register ( mL, "resumeWaiting", ResumeWaiting );
+			Run ( compiler );
+			Run ( "collectgarbage ( 'stop' ) function mine () noteLuaFinalizer () end local ffi = require ( 'ffi' ) "
+				  "mineCompiled = false "
+				  "local started = {} "
+				  "local function watch ( what, trace, func ) "
+				  "  if what == 'start' then started [ trace ] = func == mine elseif what == 'stop' and started [ trace ] then mineCompiled = true end "
+				  "end "
+				  "local function warm () for i = 1, 1000 do mine () end end "
+				  "jit.attach ( watch, 'trace' ) jit.off ( warm ) warm () jit.attach ( watch ) "
+				  "waiting = coroutine.create ( function () while true do coroutine.yield () mine () end end ) coroutine.resume ( waiting ) "
+				  "local function withFinalizer ( metatable ) local value = newproxy () debug.setmetatable ( value, metatable ) return value end "
+				  "local function suspended () local resume = coroutine.wrap ( function () coroutine.yield () mine () end ) resume () return resume end "
+				  "function make () "
+				  "  local values = { makeOwned (), newproxy ( true ), newproxy ( true ), newproxy (), ffi.new ( 'int[1]' ), "
+				  "    withFinalizer ({ __gc = pcall, __call = mine }), "
+				  "    withFinalizer ({ __gc = tostring, __tostring = function () mine () return '' end }), "
+				  "    withFinalizer ({ __gc = coroutine.wrap ( mine )}), "
+				  "    withFinalizer ({ __gc = suspended ()}), "
+				  "    ffi.gc ( ffi.new ( 'int[1]' ), coroutine.wrap ( mine )), "
+				  "    withFinalizer ({ __gc = callMine }), "
+				  "    withFinalizer ({ __gc = resumeWaiting })} "
+				  "  getmetatable ( values [ 2 ]).__gc = countC "
+				  "  getmetatable ( values [ 3 ]).__gc = mine "
+				  "  debug.setmetatable ( values [ 4 ], { __gc = setmetatable ( {}, { __call = mine })}) "
+				  "  ffi.gc ( values [ 5 ], mine ) "
+				  "  return values "
+				  "end "
+				  "gone = setmetatable ( {}, { __mode = 'k' }) "
+				  "for i = 1, 10 do for _, value in ipairs ( make ()) do gone [ value ] = true end end "
+				  "kept = make ()" );
+			lua_getglobal ( mL, "mineCompiled" );
+			EXPECT_EQ ( lua_toboolean ( mL, -1 ) != 0, std::string ( compiler ) == "jit.on ()" );
+			lua_pop ( mL, 1 );
+			lua_pushstring ( mL, folder.Path ( "buffered.txt" ).c_str ());
+			lua_setglobal ( mL, "path" );
+			Run ( "kept.file = io.open ( path, 'w' ) kept.file:write ( 'buffered' )" );
+			sLuaFinalizerCalls = 0;
 
-		mHooks->c_finalizers_only = cOnly;
-		Run ( "collectgarbage () collectgarbage () assert ( next ( gone ) == nil, 'all freed' )" );
-		EXPECT_EQ ( sOwnerCalls, 20 );
-		EXPECT_EQ ( sLuaFinalizerCalls, cOnly ? 0 : 30 );
+			auto refusals = [ cOnly ]( int count ) {
+				std::string text;
+				for ( int i = 0; i < count * cOnly; ++i ) {
+					text += "only C finalizers run;";
+				}
+				return text;
+			};
+			mHooks->c_finalizers_only = cOnly;
+			Run ( "collectgarbage () collectgarbage () assert ( next ( gone ) == nil, 'all freed' )" );
+			EXPECT_EQ ( sOwnerCalls, 20 );
+			EXPECT_EQ ( sLuaFinalizerCalls, cOnly ? 0 : 100 );
+			EXPECT_EQ ( sRefusals, refusals ( 20 ));
 
-		lua_close ( mL );
-		mL = luaL_newstate ();
-		EXPECT_EQ ( sOwnerCalls, 22 );
-		EXPECT_EQ ( sLuaFinalizerCalls, cOnly ? 0 : 33 );
-		EXPECT_EQ ( folder.Read ( "buffered.txt" ), "buffered" );
+			lua_close ( mL );
+			mL = luaL_newstate ();
+			EXPECT_EQ ( sOwnerCalls, 22 );
+			EXPECT_EQ ( sLuaFinalizerCalls, cOnly ? 0 : 110 );
+			EXPECT_EQ ( sRefusals, refusals ( 22 ));
+			EXPECT_EQ ( folder.Read ( "buffered.txt" ), "buffered" );
+		}
 	}
 }
 
@@ -614,29 +711,6 @@ TEST_F ( LuaJITCollectorHooksTest, AFullCollectionLeavesTheStepAfterItNoDebt ) {
 	lua_newtable ( mL );
 	EXPECT_EQ ( sLog.mTimeBegin, 1 ) << "one step";
 	EXPECT_LT ( sLog.mTimeCheck, 1000 ) << "units of work";
-}
-
-//----------------------------------------------------------------//
-// Only the string table's shrink at the end of a sweep asks for a new block
-// this large while the compiled churn runs.
-bool ALargeNewBlock ( size_t oldSize, size_t newSize ) { return oldSize == 0 && newSize >= 256 * 1024; }
-
-// A memory error in a step that compiled code started, with no profile
-// hooks: the unwinder finds the trace the error leaves, the error reaches the
-// script's protected call, and the VM works on.
-TEST_F ( LuaJITCollectorHooksTest, AMemoryErrorInAStepOnATraceReachesTheCaller ) {
-
-	Run ( COMPILED_CHURN );
-	Run ( GARBAGE_STRINGS );
-	FailingAlloc allocator;
-	allocator.mRefuses = ALargeNewBlock;
-	allocator.Install ( mL );
-	ASSERT_EQ ( luaL_loadstring ( mL, "churn ( 3000000 )" ), 0 );
-	EXPECT_EQ ( lua_pcall ( mL, 0, 0, 0 ), LUA_ERRMEM );
-	lua_pop ( mL, 1 );
-	allocator.Uninstall ( mL );
-
-	EXPECT_EQ ( WhatTheVMNoLongerDoes ( mL ), "" );
 }
 
 //----------------------------------------------------------------//

@@ -115,49 +115,46 @@ protected:
 // returned, as the current one, and crashed, or wrote over the catching
 // frame's locals. The NaN key leaves the trace and is refused where the
 // interpreter refuses it (the trace stored it, and lost the table's pairs
-// when it grew); the runtime error raised on the trace carries the position
-// the trace exit finds (it had none), while the interpreter's, raised in
-// the builtin, has none; the serializer's refusal, raised for the builtin's
-// caller, has none on the trace.
+// when it grew); a builtin's refusal carries its caller's position,
+// compiled as interpreted.
 TEST_F ( LuaJITTraceErrorsTest, AnErrorRaisedOnATraceReachesItsCatcher ) {
 
 	struct Case {
 		const char*     mName;
 		const char*     mBody;
 		const char*     mMessage;
-		const char*     mInterpretedMessage;    // the interpreter knows where it stands
 	};
 	const Case cases [] = {
 		{ "tables",
 		  "return function ( warm ) local t = {} for pass = 1, warm and 2 or math.huge do "
 		  "for i = 1, 20000 do t [ #t + 1 ] = { i, i } end collectgarbage ( 'count' ) end end",
-		  "not enough memory", "not enough memory" },
+		  "not enough memory" },
 		{ "strings",
 		  "return function ( warm ) local t, n = {}, 0 for pass = 1, warm and 2 or math.huge do "
 		  "for i = 1, 20000 do n = n + 1 t [ n ] = 'string ' .. n end os.clock () end end",
-		  "not enough memory", "not enough memory" },
+		  "not enough memory" },
 		{ "hash keys",
 		  "return function ( warm ) local t, n = {}, 0 for pass = 1, warm and 2 or math.huge do "
 		  "for i = 1, 20000 do n = n + 1 t [ 'key ' .. n ] = n end os.clock () end end",
-		  "not enough memory", "not enough memory" },
+		  "not enough memory" },
 		{ "cdata",
 		  "local ffi = require ( 'ffi' ) "
 		  "return function ( warm ) local t = {} for pass = 1, warm and 2 or math.huge do "
 		  "for i = 1, 20000 do t [ #t + 1 ] = ffi.new ( 'double[4]', i ) end os.clock () end end",
-		  "not enough memory", "not enough memory" },
+		  "not enough memory" },
 		{ "NaN keys",
 		  "return function ( warm ) local t = {} "
 		  "for i = 1, warm and 100 or 1000 do t [ i + 0.5 + 0 * ( 1 / math.max ( 0, 500 - i ))] = i end end",
-		  "fill:1: table index is NaN", "fill:1: table index is NaN" },
+		  "fill:1: table index is NaN" },
 		{ "too large a table",
 		  "local tnew, keep = require ( 'table.new' ), {} "
 		  "return function ( warm ) for i = 1, warm and 100 or 1000 do keep [ 1 ] = tnew ( 0, 1 + math.floor ( i / 1000 ) * 2 ^ 27 ) end end",
-		  "fill:1: table overflow", "table overflow" },
+		  "fill:1: table overflow" },
 		{ "a serializer's refusal",
 		  "local values = {} for i = 1, 2000 do values [ i ] = { i } end values [ 2001 ] = { print } "
 		  "local buffer = require ( 'string.buffer' ).new () "
 		  "return function ( warm ) for i = 1, warm and 2000 or 2001 do buffer:reset () buffer:encode ( values [ i ] ) end end",
-		  "cannot serialize 'function'", "fill:1: cannot serialize 'function'" },
+		  "fill:1: cannot serialize 'function'" },
 	};
 	for ( const Case& c : cases ) {
 		for ( bool compiler : { true, false }) {
@@ -174,7 +171,7 @@ TEST_F ( LuaJITTraceErrorsTest, AnErrorRaisedOnATraceReachesItsCatcher ) {
 					lua_pushboolean ( mL, inCoroutine );
 					ASSERT_EQ ( lua_pcall ( mL, 1, 8, 0 ), 0 ) << lua_tostring ( mL, -1 );
 					EXPECT_FALSE ( lua_toboolean ( mL, 1 ));
-					EXPECT_STREQ ( lua_tostring ( mL, 2 ), compiler ? c.mMessage : c.mInterpretedMessage );
+					EXPECT_STREQ ( lua_tostring ( mL, 2 ), c.mMessage );
 					EXPECT_EQ ( lua_toboolean ( mL, 3 ) != 0, inCoroutine );
 					std::string locals;
 					for ( int i = 4; i <= 8; ++i ) {
