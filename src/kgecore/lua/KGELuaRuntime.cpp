@@ -233,6 +233,7 @@ KGELuaStateGuard KGELuaRuntime::Open () {
 	luaJIT_gchooks ( state )->finalizer_error = KGELuaRuntime::ReportFinalizerError;
 	KGELuaObject::InstallCollectorHook ( state );
 	this->mNoticesGiven = 0;
+	this->mFaceCutShortUnsaid = false;
 	this->mOutOfMemory = false;
 	this->mWeakRefTable.InitWeak ( state );
 	this->mStrongRefTable.InitStrong ( state );
@@ -304,6 +305,13 @@ bool KGELuaRuntime::FirstNotice ( Notice notice ) {
 	bool first = ( this->mNoticesGiven & notice ) == 0;
 	this->mNoticesGiven |= notice;
 	return first;
+}
+
+//----------------------------------------------------------------//
+void KGELuaRuntime::NoteErrorLine ( const char* line ) {
+	if ( strstr ( line, MEMORY_ERROR_TEXT )) {
+		this->mFaceCutShortUnsaid = false;
+	}
 }
 
 //----------------------------------------------------------------//
@@ -765,6 +773,9 @@ void KGELuaRuntime::ReportScriptError ( lua_State* L, const char* message, int l
 	KGELuaRuntime::ReportToHost ( L, message, level );
 
 	KGELuaRuntime* runtime = KGEGlobals::Find < KGELuaRuntime >();
+	if ( runtime ) {
+		runtime->NoteErrorLine ( message );
+	}
 	if ( sScriptErrorReportDepth > 1 || !runtime || runtime->mTracebackFunc.IsNil ()) return;
 
 	// Protected: the report may be of memory running out. The function is
