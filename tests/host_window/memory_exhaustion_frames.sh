@@ -75,6 +75,7 @@ for compiler in $compilers; do
 			said=$(grep -c "not enough memory$" out.txt)
 			[ "$said" -eq 1 ] || fail "$run: $said lines of memory running out"
 			grep -qxE -- "$named" out.txt || fail "$run: no line \"$named\""
+			! grep -q "the unfinished face is collected" out.txt || fail "$run: a second line for the memory error"
 			! grep -q "C++ exception" out.txt || fail "$run: a C++ exception"
 			[ ! -s err.txt ] || fail "$run: standard error: $(head -c 500 err.txt)"
 			if [ "$mode" = dropped ]; then
