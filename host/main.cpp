@@ -8,6 +8,7 @@
 #endif
 
 #include <cstdlib>
+#include <malloc.h>
 #include <new>
 
 namespace {
@@ -25,6 +26,13 @@ const size_t END_RESERVE = 4 << 20;
 // buffers of the window's size (5 MiB each at 1280 x 1024), and the window
 // system's own requests allocate besides.
 const size_t FRAME_HEADROOM = 16 << 20;
+// glibc gives threads arenas of their own (up to eight a core), each a new
+// reservation of 64 MiB of address space. Once a leak the main thread
+// dropped has filled the address space, the room it freed stays in the main
+// arena, and a worker's arena made or grown then finds none: a save or a
+// load fails with memory free beside it. One arena serves every thread from
+// the same room; each thread's cache of small blocks spares it the lock.
+const int MALLOC_ARENAS = 1;
 
 } // namespace
 
@@ -32,9 +40,11 @@ const size_t FRAME_HEADROOM = 16 << 20;
 // on standard error, so there is no error mode to set. Only the development
 // build serves GPU captures and key presses to a local profiler client: the
 // release build opens no port. The memory reserve and the new-handler that
-// gives it back are the process's, as is the allocators' test mode that
+// gives it back are the process's, and so are the C allocator's arena
+// count, set before any thread starts, and the allocators' test mode that
 // fails them on purpose (KGE_FAIL_ALLOCATION, never set in a game's run).
 int main ( int argc, char** argv ) {
+	mallopt ( M_ARENA_MAX, MALLOC_ARENAS );
 	ZLMemoryReserve::Install ( MEMORY_RESERVE, END_RESERVE, FRAME_HEADROOM );
 	std::set_new_handler ( ZLMemoryReserve::OnNewFailed );
 	HostAllocationFailureInit ( getenv ( "KGE_FAIL_ALLOCATION" ));

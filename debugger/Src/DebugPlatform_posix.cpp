@@ -7,6 +7,8 @@
 #include <pthread.h>
 #include <signal.h>
 #include <stdio.h>
+#include <stdlib.h>
+#include <sys/mman.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -21,11 +23,40 @@ struct DebugThread {
 	pthread_t       mThread;
 	void            ( *mEntry )( void* );
 	void*           mArg;
+	char*           mStack;
 };
 
 namespace {
 
 bool sPumping = false;
+
+// The network thread starts after the scripts of the command line, which may
+// have filled the address space with a leak they dropped: the room it freed
+// stays in the C heap, where a stack of the system's own would need address
+// space anew. So the stack is a block of the heap, its lowest page a guard;
+// the network loop asks far less than this.
+const size_t STACK_BYTES = 1 << 20;
+
+//----------------------------------------------------------------//
+size_t PageBytes () {
+	return ( size_t )sysconf ( _SC_PAGESIZE );
+}
+
+//----------------------------------------------------------------//
+char* NewStack () {
+	char* stack = static_cast < char* >( aligned_alloc ( PageBytes (), STACK_BYTES ));
+	if ( stack && ( mprotect ( stack, PageBytes (), PROT_NONE ) != 0 )) {
+		free ( stack );
+		return nullptr;
+	}
+	return stack;
+}
+
+//----------------------------------------------------------------//
+void DeleteStack ( char* stack ) {
+	mprotect ( stack, PageBytes (), PROT_READ | PROT_WRITE );
+	free ( stack );
+}
 
 //----------------------------------------------------------------//
 // The network thread writes to front ends that may hang up: with SIGPIPE
@@ -130,6 +161,7 @@ bool JoinThread ( DebugThread* thread, double seconds ) {
 	deadline.tv_nsec = ( long )( nanoseconds % 1000000000 );
 
 	if ( pthread_timedjoin_np ( thread->mThread, nullptr, &deadline ) != 0 ) return false;
+	DeleteStack ( thread->mStack );
 	delete thread;
 	return true;
 }
@@ -156,12 +188,22 @@ void PumpWindowMessages () {
 
 //----------------------------------------------------------------//
 DebugThread* StartThread ( void ( *entry )( void* ), void* arg ) {
-	DebugThread* thread = new DebugThread { pthread_t (), entry, arg };
-	if ( pthread_create ( &thread->mThread, nullptr, DebugThreadEntry, thread ) != 0 ) {
-		delete thread;
-		return nullptr;
+	DebugThread* thread = new DebugThread { pthread_t (), entry, arg, NewStack ()};
+	int error = ENOMEM;
+	if ( thread->mStack ) {
+		pthread_attr_t attributes;
+		pthread_attr_init ( &attributes );
+		pthread_attr_setstack ( &attributes, thread->mStack, STACK_BYTES );
+		error = pthread_create ( &thread->mThread, &attributes, DebugThreadEntry, thread );
+		pthread_attr_destroy ( &attributes );
 	}
-	return thread;
+	if ( error == 0 ) return thread;
+
+	if ( thread->mStack ) {
+		DeleteStack ( thread->mStack );
+	}
+	delete thread;
+	return nullptr;
 }
 
 //----------------------------------------------------------------//

@@ -19,9 +19,10 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
 
-# glibc's arenas and Mesa's threads take address space by the processor
-# count; bounded, the room the game leaves itself is the same everywhere.
-export MALLOC_ARENA_MAX=2 LP_NUM_THREADS=2
+# Mesa's threads take address space by the processor count; bounded, the
+# room the game leaves itself is the same everywhere. The C allocator is as
+# the program sets it.
+export LP_NUM_THREADS=2
 
 failed=0
 fail () {

@@ -24,9 +24,10 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
 
-# glibc's arenas and Mesa's threads take address space by the processor
-# count; bounded, the room the game leaves itself is the same everywhere.
-export MALLOC_ARENA_MAX=2 LP_NUM_THREADS=2
+# Mesa's threads take address space by the processor count; bounded, the
+# room the game leaves itself is the same everywhere. The C allocator is as
+# the program sets it.
+export LP_NUM_THREADS=2
 
 failed=0
 fail () {
@@ -75,6 +76,7 @@ for compiler in $compilers; do
 			said=$(grep -c "not enough memory$" out.txt)
 			[ "$said" -eq 1 ] || fail "$run: $said lines of memory running out"
 			grep -qxE -- "$named" out.txt || fail "$run: no line \"$named\""
+			! grep -q "the unfinished face is collected" out.txt || fail "$run: a second line for the memory error"
 			! grep -q "C++ exception" out.txt || fail "$run: a C++ exception"
 			[ ! -s err.txt ] || fail "$run: standard error: $(head -c 500 err.txt)"
 			if [ "$mode" = dropped ]; then

@@ -1,8 +1,10 @@
--- Saves asked for around memory running out, in CASE:
---   props, images, buffers: engine objects of that kind made in the main
---     chunk until memory runs out, then dropped, before any background
---     task was started. A saveAsync asked before and one asked 60 frames
---     after land, their callbacks run, and the game leaves by KGESim.exit.
+-- Saves and loads asked for around memory running out, in CASE:
+--   props, images, buffers, http, mixed: engine objects of that kind (of
+--     every kind in turn) made in the main chunk until memory runs out, then
+--     dropped, before any background task was started. A saveAsync asked
+--     before and one asked 60 frames after land, a loadAsync of the first
+--     then reads its 1 MiB, their callbacks run, and the game leaves by
+--     KGESim.exit.
 --   held_main, held_listener: a saveAsync asked, then a leak held in a
 --     global in the same code (the main chunk, a timer's listener), which
 --     ends the game. The file is written before the game ends.
@@ -32,7 +34,14 @@ local makers = {
 	props = KGEProp.new,
 	images = KGEImage.new,
 	buffers = KGEDataBuffer.new,
+	http = KGEHttpTask.new,
 }
+local kinds = { makers.images, makers.buffers, makers.http, makers.props }
+local made = 0
+makers.mixed = function ()
+	made = made + 1
+	return kinds [ made % #kinds + 1 ]()
+end
 
 local function dropAfterMemoryRunsOut ( make )
 	local saved = {}
@@ -42,6 +51,11 @@ local function dropAfterMemoryRunsOut ( make )
 		saveAsync ( "later.bin", "later", function () saved [ #saved + 1 ] = "later.bin" end )
 		while #saved < 2 do coroutine.yield () end
 		print ( "called back: " .. table.concat ( saved, ", " ))
+		local loaded = KGEDataBuffer.new ()
+		local loading = true
+		loaded:loadAsync ( "async.bin" ):setCallback ( function () loading = false end )
+		while loading do coroutine.yield () end
+		print ( "loaded: " .. loaded:getSize ())
 		KGESim.exit ()
 	end )
 	local made = {}

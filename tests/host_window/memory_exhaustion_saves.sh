@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
-# memory_exhaustion_saves.sh <program> <script>: saves asked for around memory
-# running out, under a limit of address space, in a window of the test run's
-# display. Engine objects dropped once memory ran out leave the background
-# saves working: those asked before and after land and call back, and the
-# game leaves with status 0. A saveAsync asked just before a held leak ends
-# the game is written whole before the end (status 3). No line says a save
-# was lost, no assertion fires, no run ends by a signal or hangs.
+# memory_exhaustion_saves.sh <program> <script>: saves and loads asked for
+# around memory running out, under a limit of address space, in a window of
+# the test run's display, with the C allocator as the program sets it.
+# Engine objects dropped once memory ran out leave the background work
+# going: saves asked before and after land and call back, a 1 MiB load after
+# them reads the file whole, the development program's network thread
+# starts, and the game leaves with status 0. A saveAsync asked just before a
+# held leak ends the game is written whole before the end (status 3). No
+# line says a save or a load was lost, no assertion fires, nothing is said
+# on standard error, no run ends by a signal or hangs.
 # Answers 77 (skipped) without a display, and in a sanitizer's build, whose
 # shadow memory does not fit under the limit.
 set -u
@@ -18,9 +21,8 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
 
-# One arena of glibc's: memory the threads' arenas keep cannot give a held
-# leak room, so the held cases end where they leak. Mesa's threads bounded.
-export MALLOC_ARENA_MAX=1 LP_NUM_THREADS=2
+# Mesa's threads bounded.
+export LP_NUM_THREADS=2
 
 failed=0
 fail () {
@@ -34,20 +36,16 @@ rest=$(at_rest VmSize)
 [[ "$rest" =~ ^[0-9]+$ ]] || { echo "FAIL: no size at rest: $rest"; exit 1; }
 limit=$(( rest + 262144 ))
 
-for case in props images buffers held_main held_listener; do
+for case in props images buffers http mixed held_main held_listener; do
 	rm -f async.bin later.bin
 	title="memory saves $case $$"      # one of its kind on the display
 	( ulimit -v "$limit"; exec timeout 240 "$program" -s "CASE = '$case' TITLE = '$title'" "$script" ) > out.txt 2> err.txt
 	status=$?
 
 	[ "$(stat -c %s async.bin 2>/dev/null)" = 1048576 ] || fail "$case: async.bin was not written whole"
-	! grep -q "was not saved" out.txt || fail "$case: a save was lost"
+	! grep -qE "was not (saved|loaded)" out.txt || fail "$case: a save or a load was lost"
 	! grep -q "Assertion failed" out.txt err.txt || fail "$case: an assertion"
-	# The development program's debugger starts its network thread after the
-	# scripts of the command line, where the dropped leak left no room for
-	# its stack: it says so in its own line and the game goes on without it.
-	grep -vxF "QN2trel: could not start the network thread" err.txt > unexpected.txt
-	[ ! -s unexpected.txt ] || fail "$case: standard error: $(head -c 500 unexpected.txt)"
+	[ ! -s err.txt ] || fail "$case: standard error: $(head -c 500 err.txt)"
 	if [[ "$case" = held_* ]]; then
 		[ "$status" -eq 3 ] || fail "$case: exit status $status"
 		grep -qxF "Memory ran out: the game ends" out.txt || fail "$case: no end line"
@@ -55,6 +53,7 @@ for case in props images buffers held_main held_listener; do
 		[ "$status" -eq 0 ] || fail "$case: exit status $status"
 		[ "$(cat later.bin 2>/dev/null)" = later ] || fail "$case: later.bin was not written"
 		grep -qxF "called back: async.bin, later.bin" out.txt || fail "$case: the callbacks did not run"
+		grep -qxF "loaded: 1048576" out.txt || fail "$case: async.bin was not loaded whole"
 	fi
 	[ "$failed" -eq 0 ] || { cat out.txt; exit 1; }
 done

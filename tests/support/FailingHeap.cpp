@@ -6,6 +6,7 @@ namespace {
 
 // Plain thread-locals: reaching them allocates nothing.
 thread_local size_t tRefusedSize = 0;
+thread_local unsigned tCountdown = 0;
 thread_local bool tRefused = false;
 
 } // namespace
@@ -17,8 +18,9 @@ extern "C" {
 void* __real_malloc ( size_t size );
 
 void* __wrap_malloc ( size_t size ) {
-	if ( tRefusedSize && size == tRefusedSize ) {
+	if (( tRefusedSize && size == tRefusedSize ) || ( tCountdown && --tCountdown == 0 )) {
 		tRefusedSize = 0;
+		tCountdown = 0;
 		tRefused = true;
 		return nullptr;
 	}
@@ -38,8 +40,15 @@ FailingHeap::FailingHeap ( size_t bytes ) {
 }
 
 //----------------------------------------------------------------//
+FailingHeap::FailingHeap ( Nth nth ) {
+	tCountdown = nth.mCount;
+	tRefused = false;
+}
+
+//----------------------------------------------------------------//
 FailingHeap::~FailingHeap () {
 	tRefusedSize = 0;
+	tCountdown = 0;
 }
 
 //----------------------------------------------------------------//

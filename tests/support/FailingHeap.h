@@ -7,8 +7,8 @@
 // FailingHeap
 //================================================================//
 // While it lives, the next malloc of the given size the calling thread makes
-// returns null, which the engine's operator new turns into std::bad_alloc;
-// every other block is served. A test program fails blocks only when its
+// (or its nth malloc, whatever the size) returns null, which the engine's
+// operator new turns into std::bad_alloc; every other block is served. A test program fails blocks only when its
 // CMakeLists.txt calls kge_fail_allocations for it; Works tells whether it
 // does, and whether this build's operator new reaches malloc (a thread
 // sanitizer build keeps the sanitizer's own).
@@ -20,7 +20,13 @@ public:
 	bool            Failed          () const;
 	static bool     Works           ();
 
+	// The calling thread's nth malloc from now, 1 the next.
+	struct Nth {
+		unsigned    mCount;
+	};
+
 	explicit        FailingHeap     ( size_t bytes );
+	explicit        FailingHeap     ( Nth nth );
 	                ~FailingHeap    ();
 	                FailingHeap     ( const FailingHeap& ) = delete;
 	FailingHeap&    operator =      ( const FailingHeap& ) = delete;

@@ -1,11 +1,46 @@
 #include "kgecore/data/KGEJsonParser.h"
 #include "kgecore/core/KGELogMgr.h"
+#include "zlcore/zl_mem.h"
 
 #include <jansson.h>
 
-#include <cstdlib>
+#include <memory>
+#include <new>
 
 namespace {
+
+// Whether jansson was refused a block on this thread since the call began.
+// It answers such a refusal as it answers a value with no JSON form, or not
+// at all (a byte of the text it reads is dropped), so a call is judged by
+// this alone: memory that ran out fails it whole.
+thread_local bool tJsonRefused = false;
+
+void* JsonMalloc ( size_t size ) {
+	void* block = zl_malloc ( size );
+	if ( !block ) {
+		tJsonRefused = true;
+	}
+	return block;
+}
+
+// The allocator is the process's: set before main, before any thread uses
+// jansson.
+struct JsonAllocator {
+	JsonAllocator () { json_set_alloc_funcs ( JsonMalloc, zl_free ); }
+} sJsonAllocator;
+
+struct JsonRelease {
+	void operator () ( json_t* json ) const { json_decref ( json ); }
+	void operator () ( char* text ) const { zl_free ( text ); }
+};
+// Let go of however the call ends: a Lua error unwinds as an exception does.
+typedef std::unique_ptr < json_t, JsonRelease > JsonHold;
+typedef std::unique_ptr < char, JsonRelease > JsonText;
+
+//----------------------------------------------------------------//
+void ThrowIfRefused () {
+	if ( tJsonRefused ) throw std::bad_alloc ();
+}
 
 //----------------------------------------------------------------//
 // Items t[1], t[2], ... up to the first that has no JSON form (a function,
@@ -13,11 +48,11 @@ namespace {
 json_t* ArrayToJson ( KGELuaState& state, int index, size_t length, u32 depth, bool& tooDeep ) {
 
 	json_t* array = json_array ();
-	for ( size_t i = 1; i <= length; ++i ) {
+	for ( size_t i = 1; array && !tJsonRefused && ( i <= length ); ++i ) {
 		lua_pushinteger ( state, ( lua_Integer )i );
 		lua_gettable ( state, index );
 		json_t* item = KGEJsonParser::ToJson ( state, -1, depth + 1, tooDeep );
-		if ( !item && !tooDeep ) {
+		if ( !item && !tooDeep && !tJsonRefused ) {
 			KGELogMgr::Log ( KGELogMgr::LOG_WARNING, "KGEJsonParser.encode: array item %u (%s) has no JSON form; the array ends before it\n",
 				( u32 )i, lua_isnumber ( state, -1 ) ? "a number that is not finite" : lua_typename ( state, lua_type ( state, -1 )));
 		}
@@ -34,7 +69,7 @@ json_t* ObjectToJson ( KGELuaState& state, int index, u32 depth, bool& tooDeep )
 
 	json_t* object = json_object ();
 	lua_pushnil ( state );
-	while ( !tooDeep && lua_next ( state, index )) {
+	while ( object && !tooDeep && !tJsonRefused && lua_next ( state, index )) {
 		if ( lua_type ( state, -2 ) == LUA_TSTRING ) {
 			size_t keyLength = 0;
 			const char* key = lua_tolstring ( state, -2, &keyLength );
@@ -176,16 +211,16 @@ int KGEJsonParser::_decode ( lua_State* L ) {
 	size_t length = 0;
 	const char* text = lua_tolstring ( L, 1, &length );
 	json_error_t error;
-	json_t* json = json_loadb ( text, length, JSON_DISABLE_EOF_CHECK | JSON_DECODE_INT_AS_REAL, &error );
+	tJsonRefused = false;
+	JsonHold json ( json_loadb ( text, length, JSON_DISABLE_EOF_CHECK | JSON_DECODE_INT_AS_REAL, &error ));
+	ThrowIfRefused ();
 	if ( !json ) {
 		KGELogMgr::Log ( KGELogMgr::LOG_ERROR, "KGEJsonParser.decode: %s at line %d, column %d", error.text, error.line, error.column );
 		return 0;
 	}
 
 	int top = state.StackTop ();
-	bool pushed = PushJson ( state, json, 0 );
-	json_decref ( json );
-	if ( pushed ) return 1;
+	if ( PushJson ( state, json.get (), 0 )) return 1;
 
 	state.SetStackTop ( top );
 	KGELogMgr::Log ( KGELogMgr::LOG_ERROR, "KGEJsonParser.decode: nested deeper than %u", MAX_DEPTH );
@@ -200,18 +235,18 @@ int KGEJsonParser::_encode ( lua_State* L ) {
 
 	size_t flags = state.ValueOr < u32 >( 2, 0 );
 	bool tooDeep = false;
-	json_t* json = ToJson ( state, 1, 0, tooDeep );
+	tJsonRefused = false;
+	JsonHold json ( ToJson ( state, 1, 0, tooDeep ));
+	ThrowIfRefused ();
 	if ( tooDeep ) {
-		json_decref ( json );
 		KGELogMgr::Log ( KGELogMgr::LOG_ERROR, "KGEJsonParser.encode: nested deeper than %u, or a table holds itself", MAX_DEPTH );
 		return 0;
 	}
 	if ( !json ) return 0;
 
-	char* text = json_dumps ( json, flags );
-	json_decref ( json );
+	JsonText text ( json_dumps ( json.get (), flags ));
+	ThrowIfRefused ();
 	if ( !text ) return 0;
-	state.PushString ( text );
-	free ( text );
+	state.PushString ( text.get ());
 	return 1;
 }

@@ -11,7 +11,9 @@ struct json_t;
 // JSON text to Lua tables and back, through jansson. JSON null and any
 // light userdata stand for each other; numbers go out as reals; values with
 // no counterpart are left out. Nesting is held to MAX_DEPTH both ways, so a
-// table that holds itself ends the encoding instead of the stack.
+// table that holds itself ends the encoding instead of the stack. Memory that
+// runs out fails the call whole, as the memory error ("not enough memory"):
+// never a shorter text, nor a part of a value.
 class KGEJsonParser :
 	public KGEGlobalClass < KGEJsonParser, KGELuaObject > {
 public:
@@ -44,6 +46,8 @@ public:
 	static bool     PushJson                ( KGELuaState& state, json_t* json, u32 depth );
 	// The JSON value of the Lua value at the index (a new reference), or null
 	// for what has no counterpart; tooDeep is set when nesting went too far.
+	// When jansson is refused memory it stops where it is: what it answers
+	// then is the caller's to throw away.
 	static json_t*  ToJson                  ( KGELuaState& state, int index, u32 depth, bool& tooDeep );
 
 	void            RegisterClassTable      ( KGELuaState& state ) override;

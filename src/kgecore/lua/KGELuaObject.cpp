@@ -152,10 +152,24 @@ void KGELuaObject::CreateUserdata ( KGELuaState& state ) {
 	state.PushObjectHandle ( this );
 	luaJIT_ownudata ( state, -1 );
 
+	// Until the face has its metatable, a memory error that unwinds through
+	// here (as an exception does) leaves it cut short. The error is named
+	// after the unwinding, if at all: LuaJIT calls no handler for it.
+	struct CutShort {
+		KGELuaRuntime*  mRuntime;
+		bool            mMade;
+		~CutShort () {
+			if ( this->mRuntime && !this->mMade ) {
+				this->mRuntime->FaceCutShort ();
+			}
+		}
+	} cutShort { KGEGlobals::Find < KGELuaRuntime >(), false };
+
 	lua_newtable ( state );
 	this->BindMemberTable ( state, -1 );
 	lua_pushvalue ( state, -1 );
 	lua_setmetatable ( state, -3 );
+	cutShort.mMade = true;
 	this->mMemberTable.HoldWeak ( state, -1 );
 
 	lua_newtable ( state );
@@ -476,7 +490,8 @@ int KGELuaObject::_setInterface ( lua_State* L ) {
 // The collector calls it for every face, whatever the metatable holds; a
 // metatable without it is said once, as a script's finalizer there never
 // runs. A face whose making ran out of memory before it got its metatable
-// (the object never held it) is said once apart.
+// (the object never held it) is said once apart, and only when no line
+// named that memory error (a script's pcall took it): one error, one line.
 int KGELuaObject::LuaGC ( lua_State* L ) {
 
 	KGELuaRuntime::CollectorScope collecting;
@@ -487,7 +502,8 @@ int KGELuaObject::LuaGC ( lua_State* L ) {
 	KGELuaRuntime* runtime = KGEGlobals::Find < KGELuaRuntime >();
 	if ( runtime && !HasCollectorHook ( L, 1, LuaGC )) {
 		bool cutShort = object->mUserdata.IsNil () && !HasMetatable ( L, 1 );
-		if ( runtime->FirstNotice ( cutShort ? KGELuaRuntime::NOTICE_FACE_CUT_SHORT : KGELuaRuntime::NOTICE_COLLECTOR_HOOK_CHANGED )) {
+		bool unsaid = !cutShort || runtime->IsFaceCutShortUnsaid ();
+		if ( unsaid && runtime->FirstNotice ( cutShort ? KGELuaRuntime::NOTICE_FACE_CUT_SHORT : KGELuaRuntime::NOTICE_COLLECTOR_HOOK_CHANGED )) {
 			KGELogMgr::Log ( KGELogMgr::LOG_ERROR, cutShort ?
 				"KGELuaObject: memory ran out while a %s's Lua face was made; the unfinished face is collected (said once)" :
 				"KGELuaObject: a script changed the collector hook in a %s's metatable; engine objects keep their own (said once)",

@@ -234,6 +234,7 @@ KGELuaStateGuard KGELuaRuntime::Open () {
 	luaJIT_gchooks ( state )->finalizer_error = KGELuaRuntime::ReportFinalizerError;
 	KGELuaObject::InstallCollectorHook ( state );
 	this->mNoticesGiven = 0;
+	this->mFaceCutShortUnsaid = false;
 	this->mOutOfMemory = false;
 	this->mCollectedAfterCall = false;
 	this->mWeakRefTable.InitWeak ( state );
@@ -306,6 +307,13 @@ bool KGELuaRuntime::FirstNotice ( Notice notice ) {
 	bool first = ( this->mNoticesGiven & notice ) == 0;
 	this->mNoticesGiven |= notice;
 	return first;
+}
+
+//----------------------------------------------------------------//
+void KGELuaRuntime::NoteErrorLine ( const char* line ) {
+	if ( strstr ( line, MEMORY_ERROR_TEXT )) {
+		this->mFaceCutShortUnsaid = false;
+	}
 }
 
 //----------------------------------------------------------------//
@@ -797,6 +805,9 @@ void KGELuaRuntime::ReportScriptError ( lua_State* L, const char* message, int l
 	KGELuaRuntime::ReportToHost ( L, message, level );
 
 	KGELuaRuntime* runtime = KGEGlobals::Find < KGELuaRuntime >();
+	if ( runtime ) {
+		runtime->NoteErrorLine ( message );
+	}
 	if ( sScriptErrorReportDepth > 1 || !runtime || runtime->mTracebackFunc.IsNil ()) return;
 
 	// Protected: the report may be of memory running out. The function is

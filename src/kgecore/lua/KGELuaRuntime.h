@@ -38,6 +38,7 @@ private:
 	s32                                 mObjectCount = 0;
 	bool                                mAllocLogEnabled = false;
 	u32                                 mNoticesGiven = 0;
+	bool                                mFaceCutShortUnsaid = false;   // no line named the memory error since
 	bool                                mOutOfMemory = false;   // the game cannot go on
 	bool                                mCollectedAfterCall = false;    // since the last frame point
 
@@ -168,6 +169,13 @@ public:
 	};
 	// True the first time in a VM.
 	bool            FirstNotice             ( Notice notice );
+	// A face's making ran out of memory. The line of an error that names
+	// memory running out (a script error's report, failed protected work)
+	// names that memory error; so does the end's line. Until one does, the
+	// face cut short is unsaid.
+	void            FaceCutShort            () { this->mFaceCutShortUnsaid = true; }
+	bool            IsFaceCutShortUnsaid    () const { return this->mFaceCutShortUnsaid && !this->mOutOfMemory; }
+	void            NoteErrorLine           ( const char* line );
 
 	// live objects
 	void            ClearAllocTracebacks    ();

@@ -824,7 +824,11 @@ bool KGELuaState::RunProtectedCall ( const char* what, lua_CFunction call, void*
 
 	if ( lua_cpcall ( this->mState, call, work ) == 0 ) return true;
 	char buffer [ ERROR_TEXT_SIZE ];
-	KGELogMgr::Log ( KGELogMgr::LOG_ERROR, "%s failed: %s", what, this->ErrorText ( -1, buffer, sizeof ( buffer ), false ));
+	const char* error = this->ErrorText ( -1, buffer, sizeof ( buffer ), false );
+	KGELogMgr::Log ( KGELogMgr::LOG_ERROR, "%s failed: %s", what, error );
+	if ( KGELuaRuntime* runtime = KGEGlobals::Find < KGELuaRuntime >()) {
+		runtime->NoteErrorLine ( error );
+	}
 	lua_pop ( this->mState, 1 );
 	return false;
 }

@@ -1,9 +1,12 @@
 #include "uslscore/thread/USThread.h"
 
 #include "zlcore/ZLAssert.h"
+#include "zlcore/ZLMemoryReserve.h"
 #include "zlcore/zl_file.h"
 
+#include <cerrno>
 #include <cstring>
+#include <new>
 
 namespace {
 
@@ -51,7 +54,8 @@ void USThread::Join () {
 //----------------------------------------------------------------//
 // A thread is started at most once. Starting again after Stop only reports:
 // replacing the platform part would lose the first platform thread. A start
-// the platform refused leaves the thread as it was before it.
+// the platform refused, or one that found no memory, leaves the thread as it
+// was before it.
 bool USThread::Start ( MainFunc mainFunc, void* param, u32 stackSize ) {
 
 	if ( this->IsRunning ()) return true;
@@ -66,8 +70,16 @@ bool USThread::Start ( MainFunc mainFunc, void* param, u32 stackSize ) {
 	this->mMainFunc = mainFunc;
 	this->mParam = param;
 
-	this->mImpl = new USThreadImpl ();
-	int error = this->mImpl->Start ( *this, stackSize );
+	// Memory that runs out before the platform thread exists refuses the
+	// start as the platform would.
+	int error = ENOMEM;
+	try {
+		this->mImpl = new USThreadImpl ();
+		error = this->mImpl->Start ( *this, stackSize );
+	}
+	catch ( const std::bad_alloc& ) {
+		ZLMemoryReserve::RanOut ();
+	}
 	if ( !error ) return true;
 
 	delete this->mImpl;

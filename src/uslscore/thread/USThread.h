@@ -32,7 +32,8 @@ public:
 	bool            IsRunning           () const;
 	void            Join                ();
 	// 0, or the platform's error number when it refused the thread (no room
-	// for its stack, say).
+	// for its stack, say); std::bad_alloc, leaving nothing made, when there
+	// is no memory for what it records.
 	int             Start               ( USThread& thread, u32 stackSize );
 
 	// Tests make the platform refuse every new thread with this error number,
@@ -51,8 +52,9 @@ public:
 // A named worker thread running one main function. Stopping is cooperative:
 // the owner calls Stop, wakes the worker through whatever it waits on, then
 // joins it. The state stays running after the main function returns by itself.
-// A thread the platform refuses to start says so in one line and stays idle,
-// so that its owner may start it again later.
+// A thread the platform refuses to start, or whose start finds no memory,
+// says so in one line and stays idle, so that its owner may start it again
+// later.
 class USThread {
 public:
 

@@ -101,27 +101,25 @@ int USThreadImpl::Start ( USThread& thread, u32 stackSize ) {
 		}
 	};
 
+	// A std::bad_alloc out of these leaves nothing behind.
+	std::unique_ptr < Platform > platform ( new Platform ());
+	std::unique_ptr < StartRecord > record ( new StartRecord { &thread, platform->mExit });
+
 	pthread_attr_t attr;
 	pthread_attr_init ( &attr );
 	if ( stackSize ) {
 		pthread_attr_setstacksize ( &attr, std::max < size_t >( stackSize, PTHREAD_STACK_MIN ));
 	}
-
-	Platform* platform = new Platform ();
-	StartRecord* record = new StartRecord { &thread, platform->mExit };
 	int error = sStartRefusal.load ();
 	if ( !error ) {
-		error = pthread_create ( &platform->mHandle, &attr, Entry::Run, record );
+		error = pthread_create ( &platform->mHandle, &attr, Entry::Run, record.get ());
 	}
 	pthread_attr_destroy ( &attr );
+	if ( error ) return error;
 
-	if ( error ) {
-		delete record;
-		delete platform;
-		return error;
-	}
+	record.release ();      // the platform thread's now
 	platform->mJoinable = true;
-	this->mThread = platform;
+	this->mThread = platform.release ();
 	return 0;
 }
 

@@ -182,29 +182,42 @@ TEST_F ( KGELuaObjectTest, CollectedObjectsAreReleasedWhateverScriptsDidToTheirM
 //----------------------------------------------------------------//
 // Objects made while the VM fails one allocation after another, compiler on
 // and off: faces whose making ran out of memory are collected with their
-// objects, and said (once) to be so, never taken for a script's change to
-// the collector hook.
+// objects, never taken for a script's change to the collector hook. One
+// memory error is one line: when the call's report names it, the collection
+// says nothing more; when a script's pcall took it, the collection says it,
+// once.
 TEST_F ( KGELuaObjectTest, FacesCutShortByMemoryAreNotTakenForScriptChanges ) {
 
-	s32 before = mRuntime->GetObjectCount ();
-	for ( const char* compiler : { "jit.off ()", "jit.on ()" }) {
-		SCOPED_TRACE ( compiler );
-		Script ( std::string ( compiler ) + " make = function () for i = 1, 3 do local foo = KGEFoo.new () end end" );
-		FailingAlloc failing;
-		int status = -1;
-		for ( int n = 1; n < 1000 && status != 0; ++n ) {
-			lua_getglobal ( mState, "make" );
-			failing.mCountdown = n;
-			failing.Install ( mState );
-			status = mState.DebugCall ( 0, 0 );
-			failing.Uninstall ( mState );
+	struct Case {
+		const char*                 mMake;
+		bool                        mNamed;
+	};
+	const Case cases [] = {
+		{ "local foo = KGEFoo.new ()", true },
+		{ "pcall ( KGEFoo.new )", false },
+	};
+	const std::string notice = "KGELuaObject: memory ran out while a KGEFoo's Lua face was made; the unfinished face is collected (said once)";
+	for ( const Case& c : cases ) {
+		LuaReports::Errors ().clear ();
+		LuaReports::Lines ().clear ();
+		s32 before = mRuntime->GetObjectCount ();
+		for ( const char* compiler : { "jit.off ()", "jit.on ()" }) {
+			SCOPED_TRACE ( std::string ( c.mMake ) + ", " + compiler );
+			Script ( std::string ( compiler ) + " make = function () for i = 1, 3 do " + c.mMake + " end end" );
+			FailingAlloc failing;
+			for ( int n = 1; failing.mCountdown <= 0; ++n ) {
+				lua_getglobal ( mState, "make" );
+				failing.mCountdown = n;
+				failing.Install ( mState );
+				mState.DebugCall ( 0, 0, "make" );
+				failing.Uninstall ( mState );
+				Collect ();
+			}
+			EXPECT_EQ ( mRuntime->GetObjectCount (), before );
 		}
-		ASSERT_EQ ( status, 0 );
-		Collect ();
-		EXPECT_EQ ( mRuntime->GetObjectCount (), before );
+		EXPECT_EQ ( ReportedErrors ().find ( "make: not enough memory\n" ) != std::string::npos, c.mNamed );
+		EXPECT_EQ ( LuaReports::Lines (), c.mNamed ? std::vector < std::string > () : std::vector < std::string > { notice });
 	}
-	EXPECT_EQ ( LuaReports::Lines (), std::vector < std::string >({
-		"KGELuaObject: memory ran out while a KGEFoo's Lua face was made; the unfinished face is collected (said once)" }));
 }
 
 //----------------------------------------------------------------//

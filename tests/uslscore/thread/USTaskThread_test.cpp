@@ -4,6 +4,7 @@
 
 #include "support/TestClock.h"
 #include "support/AssertCapture.h"
+#include "support/FailingHeap.h"
 #include "support/RefusedThreadStarts.h"
 #include "zlcore/ZLMemoryReserve.h"
 
@@ -213,6 +214,33 @@ TEST_F ( USTaskThreadTest, TasksOfAThreadThatCannotStartFailAndArePublished ) {
 	this->WaitUntilExecuted ();
 	this->mThread.Publish ();
 	EXPECT_EQ ( this->TakeEvents (), ( Events { "execute c on IO Thread", "publish c" }));
+	EXPECT_EQ ( TestTask::sAlive.load (), 0 );
+}
+
+// A start that finds no memory (its first block refused) fails as a refused
+// one: the tasks pending fail and are published, and a later push starts
+// the thread.
+TEST_F ( USTaskThreadTest, TasksOfAThreadWhoseStartFindsNoMemoryFailAndArePublished ) {
+	if ( !FailingHeap::Works ()) GTEST_SKIP () << "this build's operator new does not reach malloc";
+	ZLMemoryReserve::Uninstall ();
+	TestTask* task = this->Make ( "a", 1 );
+	task->SetCallback ( static_cast < USTaskThreadTest* >( this ), &USTaskThreadTest::OnDone );
+	testing::internal::CaptureStdout ();
+	{
+		FailingHeap failing ( FailingHeap::Nth { 1 });
+		task->Start ();
+		EXPECT_TRUE ( failing.Failed ());
+	}
+	EXPECT_EQ ( testing::internal::GetCapturedStdout (), "USThread: \"IO Thread\" could not start: Cannot allocate memory\n" );
+	EXPECT_TRUE ( ZLMemoryReserve::HasRunOut ());
+	ZLMemoryReserve::Uninstall ();
+	this->mThread.Publish ();
+	EXPECT_EQ ( this->TakeEvents (), ( Events { "fail a: its thread could not start", "publish a" }));
+
+	this->Push ( "b", 1 );
+	this->WaitUntilExecuted ();
+	this->mThread.Publish ();
+	EXPECT_EQ ( this->TakeEvents (), ( Events { "execute b on IO Thread", "publish b" }));
 	EXPECT_EQ ( TestTask::sAlive.load (), 0 );
 }
 

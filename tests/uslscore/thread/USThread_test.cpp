@@ -2,6 +2,7 @@
 #include "uslscore/thread/USSemaphore.h"
 
 #include "support/AssertCapture.h"
+#include "support/FailingHeap.h"
 #include "support/RefusedThreadStarts.h"
 
 #include <gtest/gtest.h>
@@ -134,6 +135,45 @@ TEST ( USThread, ARefusedStartSaysSoAndMayBeTriedAgain ) {
 	gate.mRelease.Signal ( 1 );
 	thread.Join ();
 	EXPECT_EQ ( gate.mRuns.load (), 1 );
+	EXPECT_TRUE ( asserts.Expressions ().empty ());
+}
+
+// Memory that runs out inside the start, in whichever of its allocations,
+// fails it as a refusal does: one line, the thread idle, a later start runs.
+TEST ( USThread, AStartThatFindsNoMemorySaysSoAndMayBeTriedAgain ) {
+	if ( !FailingHeap::Works ()) GTEST_SKIP () << "this build's operator new does not reach malloc";
+	AssertCapture asserts;
+	bool refused = true;
+	for ( unsigned n = 1; refused; ++n ) {
+		SCOPED_TRACE ( n );
+		Gate gate;
+		USThread thread;
+		thread.SetName ( USHashedString ( "IO Thread" ));
+		testing::internal::CaptureStdout ();
+		bool started = false;
+		{
+			FailingHeap failing ( FailingHeap::Nth { n });
+			started = thread.Start ( Gate::Main, &gate, 0 );
+			refused = failing.Failed ();
+		}
+		std::string said = testing::internal::GetCapturedStdout ();
+		if ( refused ) {
+			EXPECT_FALSE ( started );
+			EXPECT_EQ ( said, "USThread: \"IO Thread\" could not start: Cannot allocate memory\n" );
+			EXPECT_FALSE ( thread.IsRunning ());
+			EXPECT_EQ ( thread.GetImpl (), nullptr );
+			EXPECT_TRUE ( thread.Start ( Gate::Main, &gate, 0 ));
+		}
+		else {
+			EXPECT_GT ( n, 1u );        // the start allocates
+			EXPECT_TRUE ( started );
+			EXPECT_EQ ( said, "" );
+		}
+		gate.mStarted.Wait ( USSemaphore::INFINITE_WAIT );
+		gate.mRelease.Signal ( 1 );
+		thread.Join ();
+		EXPECT_EQ ( gate.mRuns.load (), 1 );
+	}
 	EXPECT_TRUE ( asserts.Expressions ().empty ());
 }
 
