@@ -5,8 +5,9 @@
 -- The leak grows on after the failing code died, so the game cannot go on.
 -- Nothing a script left behind runs after the end: a finalizer given as
 -- scripts give them, one written raw into a metatable in use, and KGESim's
--- finalize listener each print a line if they run. The window's title is
--- TITLE.
+-- finalize listener each print a line if they run. A graph of nodes linked
+-- to one is held too: the end takes it down without asking for memory. The
+-- window's title is TITLE.
 KGESim.openWindow ( TITLE, 64, 48 )
 -- frames at a fast pace: the run waits for frames, not for time
 KGESim.setStep ( 1 / 500 )
@@ -23,6 +24,14 @@ local function sayRan ( what )
 end
 
 kept = { newproxy ( true ), newproxy ( true )}
+kept.root = KGETransform.new ()
+for i = 1, 2000 do
+	local child = KGETransform.new ()
+	child:setParent ( kept.root )
+	child:setAttrLink ( KGETransform.ATTR_X_LOC, kept.root, KGETransform.ATTR_X_LOC )
+	kept.root:setNodeLink ( child )
+	kept [ i + 2 ] = child
+end
 getmetatable ( kept [ 1 ]).__gc = sayRan ( "a finalizer" )
 rawset ( getmetatable ( kept [ 2 ]), "__gc", sayRan ( "a raw finalizer" ))
 KGESim.setListener ( KGESim.EVENT_FINALIZE, sayRan ( "the finalize listener" ))
