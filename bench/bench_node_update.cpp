@@ -4,13 +4,23 @@
 // their matrices, colours and bounds. Measured with the props in a
 // partition (re-filed on every move) and in none (matrices, colour and
 // bounds alone); the share of the second in the first is printed.
+//
+// The close of a game holding many linked nodes: a script makes N transforms
+// kept in a global, each linked to one root (its parent, or an attribute
+// link), or the root linked to each; the context is then deleted (the VM
+// closed, its finalizers run, the node manager gone). Each close is printed
+// against the close of N transforms without links: a close linear in the
+// links keeps the ratio the same at every N.
 
 #include "RatioReporter.h"
 #include "SceneContext.h"
 
+#include "kgecore/space/KGETransform.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -101,13 +111,62 @@ void Alone ( benchmark::State& state ) {
 BENCHMARK ( InPartition )->Unit ( benchmark::kMillisecond );
 BENCHMARK ( Alone )->Unit ( benchmark::kMillisecond );
 
+// How each transform t of the close's scripts is joined to the root.
+const struct Shape {
+	const char*     mName;
+	const char*     mLink;
+} SHAPES [] = {
+	{ "Unlinked", "" },
+	{ "Parent", "t:setParent ( root )" },
+	{ "AttrLink", "t:setAttrLink ( KGETransform.ATTR_X_LOC, root, KGETransform.ATTR_X_LOC )" },
+	{ "RootLinked", "root:setNodeLink ( t )" },
+};
+
+const int CLOSE_COUNTS [] = { 5000, 10000, 20000, 40000 };
+
+void Close ( benchmark::State& state, const Shape& shape ) {
+	std::string source = std::string (
+		"root = KGETransform.new ()\n"
+		"nodes = {}\n"
+		"for i = 1, " ) + std::to_string ( state.range ( 0 )) + " do\n"
+		"	local t = KGETransform.new ()\n"
+		"	" + shape.mLink + "\n"
+		"	nodes [ i ] = t\n"
+		"end\n";
+	for ( auto _ : state ) {
+		state.PauseTiming ();
+		std::unique_ptr < SceneContext > scene ( new SceneContext ());
+		KGERegisterLuaClass < KGETransform >();
+		scene->Run ( source );
+		state.ResumeTiming ();
+		scene.reset ();
+	}
+}
+
+void RegisterCloses () {
+	for ( const Shape& shape : SHAPES ) {
+		benchmark::RegisterBenchmark (( std::string ( "Close" ) + shape.mName ).c_str (), Close, shape )
+			->ArgsProduct ({ std::vector < int64_t >( std::begin ( CLOSE_COUNTS ), std::end ( CLOSE_COUNTS ))})
+			->Unit ( benchmark::kMillisecond );
+	}
+}
+
 } // namespace
 
 int main ( int argc, char** argv ) {
 	benchmark::Initialize ( &argc, argv );
+	RegisterCloses ();
 	RatioReporter reporter;
 	benchmark::RunSpecifiedBenchmarks ( &reporter );
 
 	reporter.PrintRatio ( "node update without / with a partition, time ratio", "Alone", "InPartition" );
+	for ( const Shape& shape : SHAPES ) {
+		if ( !*shape.mLink ) continue;
+		for ( int count : CLOSE_COUNTS ) {
+			std::string label = "close of " + std::to_string ( count ) + " " + shape.mName + " / Unlinked, time ratio";
+			std::string suffix = "/" + std::to_string ( count );
+			reporter.PrintRatio ( label.c_str (), ( std::string ( "Close" ) + shape.mName + suffix ).c_str (), ( "CloseUnlinked" + suffix ).c_str ());
+		}
+	}
 	return 0;
 }

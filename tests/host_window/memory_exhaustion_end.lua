@@ -7,8 +7,9 @@
 -- scripts give them, one written raw into a metatable in use, builtins
 -- that would call script code (a coroutine.wrap function, given or written
 -- raw, pcall of a callable value, tostring with __tostring), and KGESim's
--- finalize listener each print a line if they run. The window's title is
--- TITLE.
+-- finalize listener each print a line if they run. A graph of nodes linked
+-- to one is held too: the end takes it down without asking for memory. The
+-- window's title is TITLE.
 KGESim.openWindow ( TITLE, 64, 48 )
 -- frames at a fast pace: the run waits for frames, not for time
 KGESim.setStep ( 1 / 500 )
@@ -25,6 +26,15 @@ local function sayRan ( what )
 end
 
 kept = { newproxy ( true ), newproxy ( true ), newproxy ( true ), newproxy ( true ), newproxy ( true ), newproxy ( true )}
+kept.root = KGETransform.new ()
+kept.children = {}
+for i = 1, 2000 do
+	local child = KGETransform.new ()
+	child:setParent ( kept.root )
+	child:setAttrLink ( KGETransform.ATTR_X_LOC, kept.root, KGETransform.ATTR_X_LOC )
+	kept.root:setNodeLink ( child )
+	kept.children [ i ] = child
+end
 getmetatable ( kept [ 1 ]).__gc = sayRan ( "a finalizer" )
 getmetatable ( kept [ 6 ]).__gc = coroutine.wrap ( sayRan ( "a given coroutine.wrap finalizer" ))
 rawset ( getmetatable ( kept [ 2 ]), "__gc", sayRan ( "a raw finalizer" ))

@@ -24,7 +24,7 @@ bool KGEEaseRuns::CanJoin ( KGEEaseDriver& driver ) {
 
 	if ( driver.IsNew () || driver.IsPausedFlag () || driver.IsBlocked () || driver.CountChildren ()) return false;
 	if (( driver.GetMode () != KGETimer::NORMAL ) || driver.HasCurveKeys ()) return false;
-	if ( driver.HasPullLinks () || driver.GetPushLinks ()) return false;
+	if ( driver.HasPullLinks () || driver.HasPushLinks ()) return false;
 	if ( !driver.HasOneTargetFields () || !driver.mLinks [ 0 ].mTarget.Peek ()) return false;
 
 	const KGEFloatAttr& first = driver.mLinks [ 0 ].mTargetField;

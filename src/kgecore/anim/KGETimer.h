@@ -78,7 +78,7 @@ private:
 	// update does nothing (OnDepNodeUpdate is final): a timer without links
 	// has nothing to schedule when it steps.
 	void            ScheduleIfLinked        () {
-		if ( this->HasPullLinks () || this->GetPushLinks ()) {
+		if ( this->HasPullLinks () || this->HasPushLinks ()) {
 			this->ScheduleUpdate ();
 		}
 	}

@@ -7,31 +7,6 @@
 #include "uslscore/math/USColorVec.h"
 #include "uslscore/math/USEase.h"
 
-#include <unordered_set>
-
-namespace {
-
-typedef KGENodeLink* KGENodeLink::*LinkNext;
-
-//----------------------------------------------------------------//
-// Takes the link out of a list; the links that stay are rebuilt in reverse order.
-void UnhookLink ( KGENodeLink*& head, KGENodeLink* link, LinkNext next ) {
-
-	KGENodeLink* cursor = head;
-	head = nullptr;
-	while ( cursor ) {
-		KGENodeLink* following = cursor->*next;
-		if ( cursor != link ) {
-			cursor->*next = head;
-			head = cursor;
-		}
-		cursor = following;
-	}
-	link->*next = nullptr;
-}
-
-} // namespace
-
 KGENode::EaseStarter KGENode::sEaseStarter = nullptr;
 KGENode::MoveStarter KGENode::sMoveStarter = nullptr;
 
@@ -50,7 +25,7 @@ void KGENode::Activate ( KGENode& before ) {
 	nodeMgr->InsertBefore ( before, *this );
 	this->mState = STATE_ACTIVE;
 
-	for ( KGENodeLink* link = this->mPullLinks; link; link = link->mNextInDest ) {
+	for ( KGENodeLink* link = this->mPullLinks.First (); link; link = this->mPullLinks.Next ( *link )) {
 		link->mSourceNode->Activate ( *this );
 	}
 }
@@ -88,46 +63,10 @@ void KGENode::ClearNodeLink ( KGENode& source ) {
 KGENodeLink* KGENode::FindAttrLink ( u32 attrID ) {
 
 	u32 wanted = StripFlags ( attrID );
-	for ( KGENodeLink* link = this->mPullLinks; link; link = link->mNextInDest ) {
+	for ( KGENodeLink* link = this->mPullLinks.First (); link; link = this->mPullLinks.Next ( *link )) {
 		if ( StripFlags ( link->mDestAttrID ) == wanted ) return link;
 	}
 	return nullptr;
-}
-
-//----------------------------------------------------------------//
-// Every node link from the sources, in one walk of the pull list. Each
-// removal of ClearNodeLink leaves the rest reversed, so the links that stay
-// end as one ClearNodeLink per source would leave them: reversed when an
-// odd number went.
-void KGENode::ClearNodeLinks ( const std::vector < KGENode* >& sources ) {
-
-	std::unordered_set < KGENode* > cleared ( sources.begin (), sources.end ());
-	KGENodeLink* kept = nullptr;
-	size_t removed = 0;
-	for ( KGENodeLink* link = this->mPullLinks; link; ) {
-		KGENodeLink* next = link->mNextInDest;
-		if ( link->IsNodeLink () && cleared.count ( link->mSourceNode )) {
-			UnhookLink ( link->mSourceNode->mPushLinks, link, &KGENodeLink::mNextInSource );
-			delete link;
-			++removed;
-		}
-		else {
-			link->mNextInDest = kept;
-			kept = link;
-		}
-		link = next;
-	}
-	this->mPullLinks = nullptr;
-	if ( removed & 1 ) {
-		this->mPullLinks = kept;
-		return;
-	}
-	while ( kept ) {
-		KGENodeLink* next = kept->mNextInDest;
-		kept->mNextInDest = this->mPullLinks;
-		this->mPullLinks = kept;
-		kept = next;
-	}
 }
 
 //----------------------------------------------------------------//
@@ -136,9 +75,9 @@ void KGENode::ClearNodeLinks ( const std::vector < KGENode* >& sources ) {
 // walks nothing.
 KGENodeLink* KGENode::FindNodeLink ( KGENode& source ) {
 
-	KGENodeLink* pull = this->mPullLinks;
-	KGENodeLink* push = source.mPushLinks;
-	for ( ; pull && push; pull = pull->mNextInDest, push = push->mNextInSource ) {
+	KGENodeLink* pull = this->mPullLinks.First ();
+	KGENodeLink* push = source.mPushLinks.First ();
+	for ( ; pull && push; pull = this->mPullLinks.Next ( *pull ), push = source.mPushLinks.Next ( *push )) {
 		if (( pull->mSourceNode == &source ) && pull->IsNodeLink ()) return pull;
 		if (( push->mDestNode == this ) && push->IsNodeLink ()) return push;
 	}
@@ -187,13 +126,16 @@ KGENode::KGENode () {
 }
 
 //----------------------------------------------------------------//
-// Former dependents keep their last values; nothing is scheduled.
+// Former dependents keep their last values; nothing is scheduled. A
+// removal takes the same time however many links the node at the other end
+// has, so a graph is taken down in time linear in its links; nothing is
+// allocated, as the end after memory ran out comes here too.
 KGENode::~KGENode () {
 
-	while ( KGENodeLink* link = this->mPullLinks ) {
+	while ( KGENodeLink* link = this->mPullLinks.First ()) {
 		this->RemoveLink ( *link );
 	}
-	while ( KGENodeLink* link = this->mPushLinks ) {
+	while ( KGENodeLink* link = this->mPushLinks.First ()) {
 		this->RemoveLink ( *link );
 	}
 }
@@ -208,7 +150,7 @@ void KGENode::OnDepNodeUpdate () {
 void KGENode::PullAttributes () {
 
 	KGEAttrValue value;
-	for ( KGENodeLink* link = this->mPullLinks; link; link = link->mNextInDest ) {
+	for ( KGENodeLink* link = this->mPullLinks.First (); link; link = this->mPullLinks.Next ( *link )) {
 
 		KGENode* source = link->mSourceNode;
 		if ( source->mState == STATE_SCHEDULED ) {
@@ -225,7 +167,7 @@ void KGENode::PullAttributes () {
 bool KGENode::PullLinkedAttr ( u32 attrID, KGEAttrValue& value ) {
 
 	u32 wanted = StripFlags ( attrID );
-	for ( KGENodeLink* link = this->mPullLinks; link; link = link->mNextInDest ) {
+	for ( KGENodeLink* link = this->mPullLinks.First (); link; link = this->mPullLinks.Next ( *link )) {
 		if (( StripFlags ( link->mDestAttrID ) == wanted ) && ( link->mSourceAttrID & ATTR_FLAG_READ )) {
 			link->mSourceNode->ApplyAttr ( link->mSourceAttrID, value, ATTR_OP_GET );
 			return true;
@@ -238,8 +180,8 @@ bool KGENode::PullLinkedAttr ( u32 attrID, KGEAttrValue& value ) {
 // Unhooks the link from both of its nodes and frees it.
 void KGENode::RemoveLink ( KGENodeLink& link ) {
 
-	UnhookLink ( link.mSourceNode->mPushLinks, &link, &KGENodeLink::mNextInSource );
-	UnhookLink ( link.mDestNode->mPullLinks, &link, &KGENodeLink::mNextInDest );
+	link.mSourceNode->mPushLinks.Remove ( link );
+	link.mDestNode->mPullLinks.Remove ( link );
 	delete &link;
 }
 
@@ -274,7 +216,7 @@ void KGENode::Enqueue () {
 	this->mState = STATE_SCHEDULED;
 
 	// one test for both lists of links
-	if (( reinterpret_cast < uintptr_t >( this->mPullLinks ) | reinterpret_cast < uintptr_t >( this->mPushLinks )) != 0 ) {
+	if (( this->mPullLinks.GetWord () | this->mPushLinks.GetWord ()) != 0 ) {
 		this->EnqueueLinked ( *nodeMgr, listed );
 	}
 	else if ( !listed ) {
@@ -289,11 +231,11 @@ void KGENode::EnqueueLinked ( KGENodeMgr& nodeMgr, bool listed ) {
 
 	if ( !listed ) {
 		nodeMgr.PushBack ( *this );
-		for ( KGENodeLink* link = this->mPullLinks; link; link = link->mNextInDest ) {
+		for ( KGENodeLink* link = this->mPullLinks.First (); link; link = this->mPullLinks.Next ( *link )) {
 			link->mSourceNode->Activate ( *this );
 		}
 	}
-	for ( KGENodeLink* link = this->mPushLinks; link; link = link->mNextInSource ) {
+	for ( KGENodeLink* link = this->mPushLinks.First (); link; link = this->mPushLinks.Next ( *link )) {
 		link->mDestNode->ScheduleUpdate ();
 	}
 }
@@ -316,19 +258,16 @@ void KGENode::SetAttrLink ( u32 attrID, KGENode* source, u32 sourceAttrID ) {
 	KGENodeLink* link = this->FindAttrLink ( attrID );
 	if ( link ) {
 		if ( link->mSourceNode != source ) {
-			UnhookLink ( link->mSourceNode->mPushLinks, link, &KGENodeLink::mNextInSource );
-			link->mNextInSource = source->mPushLinks;
-			source->mPushLinks = link;
+			link->mSourceNode->mPushLinks.Remove ( *link );
+			source->mPushLinks.PushFront ( *link );
 		}
 	}
 	else {
 		link = new KGENodeLink ();
 		link->mDestNode = this;
 		link->mDestAttrID = attrID;
-		link->mNextInSource = source->mPushLinks;
-		source->mPushLinks = link;
-		link->mNextInDest = this->mPullLinks;
-		this->mPullLinks = link;
+		source->mPushLinks.PushFront ( *link );
+		this->mPullLinks.PushFront ( *link );
 	}
 
 	link->mSourceNode = source;
@@ -348,10 +287,8 @@ void KGENode::SetNodeLink ( KGENode& source ) {
 	link->mSourceNode = &source;
 	link->mDestNode = this;
 	link->mIsActive = true;
-	link->mNextInSource = source.mPushLinks;
-	source.mPushLinks = link;
-	link->mNextInDest = this->mPullLinks;
-	this->mPullLinks = link;
+	source.mPushLinks.PushFront ( *link );
+	this->mPullLinks.PushFront ( *link );
 
 	this->ReorderAfterLink ( source );
 	this->OnLinked ();

@@ -4,11 +4,10 @@
 #include "kgecore/node/KGEAttrValue.h"
 #include "kgecore/node/KGEFloatAttr.h"
 #include "kgecore/lua/KGELuaClass.h"
-#include "kgecore/node/KGENodeLink.h"
+#include "kgecore/node/KGENodeLinkRing.h"
 #include "kgecore/core/KGEWeakPtr.h"
 #include "uslscore/math/USColorVec.h"
 
-#include <vector>
 
 class USAffine3D;
 class USColorVec;
@@ -49,6 +48,10 @@ public:
 	// fields at once and answers 0.
 	typedef int ( *MoveStarter )( KGELuaState& state, KGENode& target, const EaseChannel* channels, u32 count, bool seek );
 
+	// The links whose destination is this node, and those whose source it is.
+	typedef KGENodeLinkRing < &KGENodeLink::mInDest > PullLinks;
+	typedef KGENodeLinkRing < &KGENodeLink::mInSource > PushLinks;
+
 private:
 
 	friend class KGENodeMgr;
@@ -56,8 +59,8 @@ private:
 	static EaseStarter sEaseStarter;
 	static MoveStarter sMoveStarter;
 
-	KGENodeLink*    mPullLinks = nullptr;
-	KGENodeLink*    mPushLinks = nullptr;
+	PullLinks       mPullLinks;
+	PushLinks       mPushLinks;
 	u32             mState = STATE_IDLE;
 	KGENode*        mPrev = nullptr;
 	KGENode*        mNext = nullptr;
@@ -142,8 +145,6 @@ public:
 	bool            CheckAttrExists         ( u32 attrID );
 	void            ClearAttrLink           ( u32 attrID );
 	void            ClearNodeLink           ( KGENode& source );
-	// ClearNodeLink of each source, in one walk however many there are.
-	void            ClearNodeLinks          ( const std::vector < KGENode* >& sources );
 	void            DepNodeUpdate           () {
 		if ( this->mState == STATE_SCHEDULED ) {
 			this->mState = STATE_UPDATING;
@@ -166,10 +167,11 @@ public:
 	USColorVec*     GetLinkedColor          ( u32 attrID, USColorVec* fallback );
 	KGENode*        GetNextListed           () const { return this->mNext; }
 	u32             GetState                () const { return this->mState; }
-	KGENodeLink*    GetPullLinks            () { return this->mPullLinks; }
-	KGENodeLink*    GetPushLinks            () { return this->mPushLinks; }
+	const PullLinks& GetPullLinks           () const { return this->mPullLinks; }
+	const PushLinks& GetPushLinks           () const { return this->mPushLinks; }
 	void            PullAttributes          ();
-	bool            HasPullLinks            () const { return this->mPullLinks != nullptr; }
+	bool            HasPullLinks            () const { return !this->mPullLinks.IsEmpty (); }
+	bool            HasPushLinks            () const { return !this->mPushLinks.IsEmpty (); }
 	bool            PullLinkedAttr          ( u32 attrID, KGEAttrValue& value );
 	// A node already waiting or updating has nothing to do: most calls end on
 	// that inline test.

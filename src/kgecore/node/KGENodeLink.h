@@ -18,8 +18,10 @@ struct KGENodeLink {
 
 	KGENode*        mSourceNode = nullptr;
 	KGENode*        mDestNode = nullptr;
-	KGENodeLink*    mNextInSource = nullptr;    // the source's push list
-	KGENodeLink*    mNextInDest = nullptr;      // the destination's pull list
+	// The link's neighbours in each list, one each way round its ring
+	// (KGENodeLinkRing).
+	KGENodeLink*    mInSource [ 2 ] = {};      // the source's push list
+	KGENodeLink*    mInDest [ 2 ] = {};        // the destination's pull list
 	u32             mSourceAttrID = NULL_ATTR;
 	u32             mDestAttrID = NULL_ATTR;
 	bool            mIsActive = false;

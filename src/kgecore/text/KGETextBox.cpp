@@ -17,7 +17,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <new>
 
 namespace {
 
@@ -464,23 +463,10 @@ void KGETextBox::ReserveCurveSlots ( u32 count ) {
 }
 
 //----------------------------------------------------------------//
-// The copies' links go in one walk: a text of many colour tags holds many.
-// That walk needs memory, which the destructor may not find: then a walk a
-// copy, which leaves the links in the same order.
 void KGETextBox::ResetStyling () {
 
-	try {
-		std::vector < KGENode* > copies;
-		copies.reserve ( this->mColoredStyles.size ());
-		for ( KGETextStyleRef& ref : this->mColoredStyles ) {
-			copies.push_back ( ref.mStyle );
-		}
-		this->ClearNodeLinks ( copies );
-	}
-	catch ( const std::bad_alloc& ) {
-		for ( KGETextStyleRef& ref : this->mColoredStyles ) {
-			this->ClearNodeLink ( *ref.mStyle );
-		}
+	for ( KGETextStyleRef& ref : this->mColoredStyles ) {
+		this->ClearNodeLink ( *ref.mStyle );
 	}
 	for ( KGETextStyleRef& ref : this->mColoredStyles ) {
 		this->ReleaseMember ( ref.mStyle );

@@ -1,6 +1,10 @@
 #include "kgecore/sim/SimFixture.h"
 #include "uslscore/math/USAffine3D.h"
 
+#include <algorithm>
+#include <map>
+#include <tuple>
+
 namespace {
 
 // A node the test holds with one retain.
@@ -30,7 +34,8 @@ protected:
 
 	static std::vector < KGENodeLink* > PullLinks ( KGENode& node ) {
 		std::vector < KGENodeLink* > links;
-		for ( KGENodeLink* link = node.GetPullLinks (); link; link = link->mNextInDest ) links.push_back ( link );
+		const KGENode::PullLinks& pullLinks = node.GetPullLinks ();
+		for ( KGENodeLink* link = pullLinks.First (); link; link = pullLinks.Next ( *link )) links.push_back ( link );
 		return links;
 	}
 
@@ -187,8 +192,8 @@ TEST_F ( KGENodeTest, ASecondLinkOnAnAttributeReplacesTheFirst ) {
 	auto links = PullLinks ( *dest );
 	ASSERT_EQ ( links.size (), 1u );
 	EXPECT_EQ ( links [ 0 ]->mSourceNode, second.mNode );
-	EXPECT_EQ ( first->GetPushLinks (), nullptr );
-	EXPECT_EQ ( second->GetPushLinks (), links [ 0 ]);
+	EXPECT_FALSE ( first->HasPushLinks ());
+	EXPECT_EQ ( second->GetPushLinks ().First (), links [ 0 ]);
 	EXPECT_EQ ( links [ 0 ]->mSourceAttrID, Y | ATTR_FLAG_READ | ATTR_FLAG_WRITE );
 	EXPECT_TRUE ( links [ 0 ]->mIsActive );
 }
@@ -209,7 +214,7 @@ TEST_F ( KGENodeTest, LinkingToNothingClearsTheAttribute ) {
 		ASSERT_EQ ( PullLinks ( *dest ).size (), 1u );
 		dest->SetAttrLink ( X, c.mSource, c.mSourceID );
 		EXPECT_TRUE ( PullLinks ( *dest ).empty ());
-		EXPECT_EQ ( source->GetPushLinks (), nullptr );
+		EXPECT_FALSE ( source->HasPushLinks ());
 	}
 	mNodeMgr->OnUpdate ();
 }
@@ -311,44 +316,140 @@ TEST_F ( KGENodeTest, RemovingALinkReversesTheOthers ) {
 }
 
 //----------------------------------------------------------------//
-// Clearing many sources at once leaves every list as one ClearNodeLink per
-// source would, an attribute link from a cleared source included.
-TEST_F ( KGENodeTest, ClearingSeveralSourcesAtOnceLeavesWhatClearingEachLeaves ) {
+// The links of a graph written out beside its nodes: each node's lists as
+// the graph's rule leaves them, newest first and the rest reversed by every
+// removal. A link is named by its two nodes and its destination attribute.
+struct LinkModel {
 
-	const std::vector < std::vector < int >> cases = {{}, { 1 }, { 1, 3 }, { 0, 2, 4 }, { 4, 0, 1, 2 }, { 0, 1, 2, 3, 4 }};
-	for ( const std::vector < int >& cleared : cases ) {
-		Held one, other;
-		Held sources [ 5 ];
-		for ( TestNode* dest : { one.mNode, other.mNode }) {
-			for ( Held& source : sources ) {
-				dest->SetNodeLink ( *source );
-			}
-			dest->SetAttrLink ( X, sources [ 1 ], X );
-			dest->SetNodeLink ( *sources [ 2 ]);
-		}
-		std::vector < KGENode* > nodes;
-		for ( int i : cleared ) {
-			nodes.push_back ( sources [ i ].mNode );
-			one->ClearNodeLink ( *sources [ i ]);
-		}
-		other->ClearNodeLinks ( nodes );
+	typedef std::tuple < size_t, size_t, u32 > Link;  // source, destination, attribute
+	typedef std::vector < Link > List;
 
-		auto expected = PullLinks ( *one );
-		auto links = PullLinks ( *other );
-		ASSERT_EQ ( links.size (), expected.size ()) << cleared.size ();
-		for ( size_t i = 0; i < links.size (); ++i ) {
-			EXPECT_EQ ( links [ i ]->mSourceNode, expected [ i ]->mSourceNode ) << cleared.size () << " at " << i;
-			EXPECT_EQ ( links [ i ]->IsNodeLink (), expected [ i ]->IsNodeLink ()) << cleared.size () << " at " << i;
+	std::vector < List > mPull;
+	std::vector < List > mPush;
+
+	explicit LinkModel ( size_t count ) : mPull ( count ), mPush ( count ) {}
+
+	void Add ( const Link& link ) {
+		mPush [ std::get < 0 >( link )].insert ( mPush [ std::get < 0 >( link )].begin (), link );
+		mPull [ std::get < 1 >( link )].insert ( mPull [ std::get < 1 >( link )].begin (), link );
+	}
+
+	static void Erase ( List& list, const Link& link ) {
+		list.erase ( std::find ( list.begin (), list.end (), link ));
+		std::reverse ( list.begin (), list.end ());
+	}
+
+	// What a node's destructor does: each of its links, first pull then
+	// push, leaves both ends.
+	void Destroy ( size_t node ) {
+		while ( !mPull [ node ].empty ()) {
+			Link link = mPull [ node ][ 0 ];
+			Erase ( mPush [ std::get < 0 >( link )], link );
+			Erase ( mPull [ node ], link );
 		}
-		// the sources' push lists hold exactly the links that stay
-		for ( Held& source : sources ) {
-			size_t pushed = 0;
-			for ( KGENodeLink* link = source->GetPushLinks (); link; link = link->mNextInSource ) {
-				pushed += link->mDestNode == other.mNode;
+		while ( !mPush [ node ].empty ()) {
+			Link link = mPush [ node ][ 0 ];
+			Erase ( mPull [ std::get < 1 >( link )], link );
+			Erase ( mPush [ node ], link );
+		}
+	}
+
+	// A node's list of links as the model names them; a link to a node not
+	// in the index (one that went) throws.
+	template < typename LINKS >
+	static List Read ( const LINKS& links, const std::map < KGENode*, size_t >& index ) {
+		List list;
+		for ( KGENodeLink* link = links.First (); link; link = links.Next ( *link )) {
+			list.emplace_back ( index.at ( link->mSourceNode ), index.at ( link->mDestNode ), KGENode::StripFlags ( link->mDestAttrID ));
+		}
+		return list;
+	}
+};
+
+//----------------------------------------------------------------//
+// A node that goes unhooks each of its links from the node at the other end
+// and leaves that node's lists as removing the link there leaves them, for
+// graphs around one node (0) taken down in several orders: the nodes left
+// hold just their links to each other, in the rule's order, nothing points
+// at a node or link that went (the sanitizer's build sees a stray read),
+// and the last node has no links.
+TEST_F ( KGENodeTest, NodesThatGoLeaveTheirNeighboursAsRemovingEachLinkWould ) {
+
+	const size_t COUNT = 200;
+	typedef LinkModel::Link Link;
+	const u32 NODE = KGENode::NULL_ATTR;
+
+	// the links node i (from 1 on) makes
+	const struct {
+		const char* mName;
+		std::vector < Link > ( *mLinks )( size_t i, u32 x, u32 y );
+	} shapes [] = {
+		{ "many pull from one", []( size_t i, u32 x, u32 ) { return std::vector < Link >{{ 0, i, x }}; }},
+		{ "one pulls from many", []( size_t i, u32, u32 ) { return std::vector < Link >{{ i, 0, KGENode::NULL_ATTR }}; }},
+		{ "a chain", []( size_t i, u32 x, u32 ) { return std::vector < Link >{{ i - 1, i, x }}; }},
+		{ "parents and attribute links mixed", []( size_t i, u32 x, u32 y ) {
+			std::vector < Link > links {{ 0, i, x }, { 0, i, KGENode::NULL_ATTR }, { i - 1, i, y }};
+			if ( i % 3 == 0 ) links.emplace_back ( i, 0, KGENode::NULL_ATTR );
+			return links;
+		}},
+	};
+
+	std::vector < size_t > forward ( COUNT );
+	for ( size_t i = 0; i < COUNT; ++i ) forward [ i ] = i;
+	std::vector < size_t > backward ( forward.rbegin (), forward.rend ());
+	std::vector < size_t > alternate;
+	for ( size_t i = 1; i < COUNT; i += 2 ) alternate.push_back ( i );
+	for ( size_t i = 0; i < COUNT; i += 2 ) alternate.push_back ( i );
+	std::vector < size_t > rootLast ( forward.begin () + 1, forward.end ());
+	rootLast.push_back ( 0 );
+	const struct { const char* mName; const std::vector < size_t >& mOrder; } orders [] = {
+		{ "first made first", forward },
+		{ "last made first", backward },
+		{ "every other, then the rest", alternate },
+		{ "node 0 last", rootLast },
+	};
+
+	for ( const auto& shape : shapes ) {
+		for ( const auto& order : orders ) {
+			SCOPED_TRACE ( std::string ( shape.mName ) + ", " + order.mName );
+			s32 before = mRuntime->GetObjectCount ();
+
+			std::vector < TestNode* > nodes;
+			std::map < KGENode*, size_t > index;
+			for ( size_t i = 0; i < COUNT; ++i ) {
+				nodes.push_back ( new TestNode ());
+				nodes.back ()->Retain ();
+				index [ nodes.back ()] = i;
 			}
-			size_t kept = 0;
-			for ( KGENodeLink* link : links ) kept += link->mSourceNode == source.mNode;
-			EXPECT_EQ ( pushed, kept ) << cleared.size ();
+			LinkModel model ( COUNT );
+			for ( size_t i = 1; i < COUNT; ++i ) {
+				for ( const Link& link : shape.mLinks ( i, X, Y )) {
+					TestNode* source = nodes [ std::get < 0 >( link )];
+					TestNode* dest = nodes [ std::get < 1 >( link )];
+					if ( std::get < 2 >( link ) == NODE ) {
+						dest->SetNodeLink ( *source );
+					}
+					else {
+						dest->SetAttrLink ( std::get < 2 >( link ), source, std::get < 2 >( link ));
+					}
+					model.Add ( link );
+				}
+			}
+
+			for ( size_t gone = 0; gone < COUNT; ++gone ) {
+				size_t node = order.mOrder [ gone ];
+				index.erase ( nodes [ node ]);
+				nodes [ node ]->Release ();
+				model.Destroy ( node );
+				if (( gone != COUNT / 2 ) && ( gone != COUNT - 2 )) continue;
+
+				for ( const auto& entry : index ) {
+					size_t i = entry.second;
+					ASSERT_EQ ( LinkModel::Read ( nodes [ i ]->GetPullLinks (), index ), model.mPull [ i ]) << "pull links of " << i;
+					ASSERT_EQ ( LinkModel::Read ( nodes [ i ]->GetPushLinks (), index ), model.mPush [ i ]) << "push links of " << i;
+				}
+			}
+			EXPECT_EQ ( mRuntime->GetObjectCount (), before );
 		}
 	}
 }
@@ -426,6 +527,37 @@ TEST_F ( KGENodeTest, LuaDeleteOfAScheduledNodeIsRefused ) {
 	mNodeMgr->OnUpdate ();
 	Script ( "kge.deleteLuaData ( n )\n" );
 	EXPECT_EQ ( mRuntime->GetObjectCount (), before ) << "deleted once the list let go";
+}
+
+//----------------------------------------------------------------//
+// Closing the VM frees the nodes a script kept in a global, each linked to
+// a node native code holds, both ways and down a chain, in whatever order
+// its finalizers run: the held node is left without links and the others
+// are gone. The script's loop runs compiled.
+TEST_F ( KGENodeTest, LuaClosingTheVMLeavesAHeldNodeWithoutLinks ) {
+	Held root;
+	s32 before = mRuntime->GetObjectCount ();
+	mState.PushObject ( root.mNode );
+	lua_setglobal ( mState, "root" );
+	Script (
+		"nodes = {}\n"
+		"local previous = root\n"
+		"for i = 1, 2000 do\n"
+		"	local t = TestNode.new ()\n"
+		"	t:setAttrLink ( TestNode.ATTR_X, root, TestNode.ATTR_X )\n"
+		"	t:setNodeLink ( root )\n"
+		"	root:setNodeLink ( t )\n"
+		"	t:setAttrLink ( TestNode.ATTR_Y, previous, TestNode.ATTR_Y )\n"
+		"	previous = t\n"
+		"	nodes [ i ] = t\n"
+		"end\n" );
+	mNodeMgr->OnUpdate ();
+	ASSERT_EQ ( mRuntime->GetObjectCount (), before + 2000 );
+
+	mRuntime->Close ();
+	EXPECT_FALSE ( root->HasPullLinks ());
+	EXPECT_FALSE ( root->HasPushLinks ());
+	EXPECT_EQ ( mRuntime->GetObjectCount (), before );
 }
 
 } // namespace

@@ -37,7 +37,8 @@ TEST_F ( KGELayerBridgeTest, InitTiesTheBridgeToATransformAndTwoLayers ) {
 	EXPECT_EQ ( bridge->GetDestLayer (), Global < KGENode >( "dest" ));
 
 	u32 links = 0;
-	for ( KGENodeLink* link = bridge->GetPullLinks (); link; link = link->mNextInDest ) {
+	const KGENode::PullLinks& pullLinks = bridge->GetPullLinks ();
+	for ( KGENodeLink* link = pullLinks.First (); link; link = pullLinks.Next ( *link )) {
 		EXPECT_TRUE ( link->IsNodeLink ());
 		++links;
 	}
@@ -47,7 +48,7 @@ TEST_F ( KGELayerBridgeTest, InitTiesTheBridgeToATransformAndTwoLayers ) {
 	// a new transform replaces the old one's link
 	Script ( "other = KGETransform.new () bridge:init ( other, source, dest )" );
 	EXPECT_EQ ( bridge->GetTransform (), Global < KGETransformBase >( "other" ));
-	EXPECT_EQ ( Global < KGENode >( "transform" )->GetPushLinks (), nullptr );
+	EXPECT_FALSE ( Global < KGENode >( "transform" )->HasPushLinks ());
 }
 
 //----------------------------------------------------------------//
@@ -94,7 +95,7 @@ TEST_P ( KGELayerBridgeBadInput, ChangesNothing ) {
 	KGELayerBridge* bridge = Bridge ();
 	ASSERT_NE ( bridge, nullptr );
 	EXPECT_EQ ( bridge->GetTransform (), nullptr );
-	EXPECT_EQ ( bridge->GetPullLinks (), nullptr );
+	EXPECT_FALSE ( bridge->HasPullLinks ());
 }
 
 INSTANTIATE_TEST_SUITE_P ( Calls, KGELayerBridgeBadInput, ::testing::Values (
