@@ -4,12 +4,19 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <mutex>
-#include <set>
+#include <vector>
 
 namespace {
+
+// A held ticket; a deferred save's knows its target and its save.
+struct HeldTicket {
+	std::string                                 mTarget;
+	std::weak_ptr < ZLSaveTicket::Deferred >    mSave;
+};
 
 //================================================================//
 // SaveOrder
@@ -19,10 +26,10 @@ namespace {
 // older than can supersede nothing and goes, so the table stays as small as
 // the saves in flight.
 struct SaveOrder {
-	std::mutex                      mMutex;
-	u64                             mLastTaken = 0;
-	std::set < u64 >                mHeld;
-	std::map < std::string, u64 >   mLanded;
+	std::mutex                          mMutex;
+	u64                                 mLastTaken = 0;
+	std::map < u64, HeldTicket >        mHeld;
+	std::map < std::string, u64 >       mLanded;
 
 	//----------------------------------------------------------------//
 	bool IsSuperseded ( u64 number, const std::string& target ) const {
@@ -32,7 +39,7 @@ struct SaveOrder {
 
 	//----------------------------------------------------------------//
 	void Prune () {
-		u64 oldestHeld = this->mHeld.empty () ? UINT64_MAX : *this->mHeld.begin ();
+		u64 oldestHeld = this->mHeld.empty () ? UINT64_MAX : this->mHeld.begin ()->first;
 		for ( auto landed = this->mLanded.begin (); landed != this->mLanded.end (); ) {
 			landed = landed->second < oldestHeld ? this->mLanded.erase ( landed ) : std::next ( landed );
 		}
@@ -41,17 +48,39 @@ struct SaveOrder {
 	//----------------------------------------------------------------//
 	// Kept while a held ticket is older: that one's save is to give way.
 	void Record ( u64 number, const std::string& target ) {
-		if ( !this->mHeld.empty () && ( *this->mHeld.begin () < number )) {
+		if ( !this->mHeld.empty () && ( this->mHeld.begin ()->first < number )) {
 			this->mLanded [ target ] = number;
 		}
 	}
 
 	//----------------------------------------------------------------//
-	u64 Take () {
+	u64 Take ( HeldTicket held = HeldTicket ()) {
 		std::lock_guard < std::mutex > lock ( this->mMutex );
-		u64 number = ++this->mLastTaken;
-		this->mHeld.insert ( number );
+		u64 number = this->mLastTaken + 1;
+		this->mHeld.emplace ( number, std::move ( held ));
+		this->mLastTaken = number;
 		return number;
+	}
+
+	//----------------------------------------------------------------//
+	// Outside the lock, in the order asked: a save lands under it, and one
+	// whose last holder lets it go here gives its ticket back under it.
+	void WriteDeferred ( const std::function < bool ( const std::string& target ) >& concerned ) {
+		std::vector < std::shared_ptr < ZLSaveTicket::Deferred >> saves;
+		{
+			std::lock_guard < std::mutex > lock ( this->mMutex );
+			saves.reserve ( this->mHeld.size ());
+			for ( auto& held : this->mHeld ) {
+				if ( concerned ( held.second.mTarget )) {
+					saves.push_back ( held.second.mSave.lock ());
+				}
+			}
+		}
+		for ( const std::shared_ptr < ZLSaveTicket::Deferred >& save : saves ) {
+			if ( save ) {
+				save->Write ();
+			}
+		}
 	}
 
 	//----------------------------------------------------------------//
@@ -111,6 +140,23 @@ bool ZLSaveTicket::Replace ( const std::string& file, const std::string& target 
 }
 
 //----------------------------------------------------------------//
+// A folder's own name, links resolved, stands for every file in it.
+void ZLSaveTicket::Settle ( const char* path, bool itself ) {
+
+	if ( !path ) return;
+	std::string target = TargetOf ( ZLFileSystem::Get ().GetAbsoluteFilePath ( path ));
+	std::string folder = target + ( target.back () == '/' ? "" : "/" );
+	Order ().WriteDeferred ([ & ]( const std::string& held ) {
+		return ( itself && ( held == target )) || ( held.compare ( 0, folder.size (), folder ) == 0 );
+	});
+}
+
+//----------------------------------------------------------------//
+void ZLSaveTicket::SettleAll () {
+	Order ().WriteDeferred ([]( const std::string& ) { return true; });
+}
+
+//----------------------------------------------------------------//
 void ZLSaveTicket::Release () {
 	if ( this->mNumber ) {
 		Order ().Release ( this->mNumber );
@@ -126,11 +172,23 @@ ZLSaveTicket ZLSaveTicket::Take () {
 }
 
 //----------------------------------------------------------------//
+ZLSaveTicket ZLSaveTicket::TakeDeferred ( const std::string& target, const std::weak_ptr < Deferred >& save ) {
+	ZLSaveTicket ticket;
+	ticket.mNumber = Order ().Take ({ target, save });
+	return ticket;
+}
+
+//----------------------------------------------------------------//
+// A save asked before its folder is made is known by the name it lands at.
 std::string ZLSaveTicket::TargetOf ( const std::string& path ) {
 
-	std::string folder = ZLFileSystem::Get ().GetPathPart ( path.c_str ());
+	ZLFileSystem& fileSystem = ZLFileSystem::Get ();
+	std::string folder = fileSystem.GetPathPart ( path.c_str ());
 	std::string resolved;
-	if ( !zl_sys_realpath ( folder.c_str (), resolved )) return path;
+	while ( !zl_sys_realpath ( folder.c_str (), resolved )) {
+		if ( folder.size () < 2 ) return path;
+		folder = fileSystem.GetPathPart ( folder.substr ( 0, folder.size () - 1 ).c_str ());
+	}
 	return resolved + ( resolved.back () == '/' ? "" : "/" ) + path.substr ( folder.size ());
 }
 

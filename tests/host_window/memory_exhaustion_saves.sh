@@ -4,7 +4,8 @@
 # display. Engine objects dropped once memory ran out leave the background
 # saves working: those asked before and after land and call back, and the
 # game leaves with status 0. A saveAsync asked just before a held leak ends
-# the game is written whole before the end (status 3). No line says a save
+# the game is written whole before the end (status 3), one stopped is not
+# written. No line says a save
 # was lost, no assertion fires, no run ends by a signal or hangs.
 # Answers 77 (skipped) without a display, and in a sanitizer's build, whose
 # shadow memory does not fit under the limit.
@@ -35,12 +36,13 @@ rest=$(at_rest VmSize)
 limit=$(( rest + 262144 ))
 
 for case in props images buffers held_main held_listener; do
-	rm -f async.bin later.bin
+	rm -f async.bin later.bin stopped.bin
 	title="memory saves $case $$"      # one of its kind on the display
 	( ulimit -v "$limit"; exec timeout 240 "$program" -s "CASE = '$case' TITLE = '$title'" "$script" ) > out.txt 2> err.txt
 	status=$?
 
 	[ "$(stat -c %s async.bin 2>/dev/null)" = 1048576 ] || fail "$case: async.bin was not written whole"
+	[ ! -e stopped.bin ] || fail "$case: the stopped save was written"
 	! grep -q "was not saved" out.txt || fail "$case: a save was lost"
 	! grep -q "Assertion failed" out.txt err.txt || fail "$case: an assertion"
 	# The development program's debugger starts its network thread after the
