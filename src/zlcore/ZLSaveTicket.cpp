@@ -4,11 +4,9 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <functional>
 #include <iterator>
 #include <map>
 #include <mutex>
-#include <vector>
 
 namespace {
 
@@ -63,23 +61,25 @@ struct SaveOrder {
 	}
 
 	//----------------------------------------------------------------//
-	// Outside the lock, in the order asked: a save lands under it, and one
-	// whose last holder lets it go here gives its ticket back under it.
-	void WriteDeferred ( const std::function < bool ( const std::string& target ) >& concerned ) {
-		std::vector < std::shared_ptr < ZLSaveTicket::Deferred >> saves;
-		{
-			std::lock_guard < std::mutex > lock ( this->mMutex );
-			saves.reserve ( this->mHeld.size ());
-			for ( auto& held : this->mHeld ) {
-				if ( concerned ( held.second.mTarget )) {
-					saves.push_back ( held.second.mSave.lock ());
+	// One at a time, in the order asked, each outside the lock: a save lands
+	// under it, and one whose last holder lets it go here gives its ticket
+	// back under it. Nothing is allocated: the end for want of memory writes
+	// its saves so.
+	template < typename CONCERNED >
+	void WriteDeferred ( const CONCERNED& concerned ) {
+		for ( u64 after = 0;; ) {
+			std::shared_ptr < ZLSaveTicket::Deferred > save;
+			{
+				std::lock_guard < std::mutex > lock ( this->mMutex );
+				for ( auto held = this->mHeld.upper_bound ( after ); !save && ( held != this->mHeld.end ()); ++held ) {
+					after = held->first;
+					if ( concerned ( held->second.mTarget )) {
+						save = held->second.mSave.lock ();
+					}
 				}
 			}
-		}
-		for ( const std::shared_ptr < ZLSaveTicket::Deferred >& save : saves ) {
-			if ( save ) {
-				save->Write ();
-			}
+			if ( !save ) return;
+			save->Write ();
 		}
 	}
 

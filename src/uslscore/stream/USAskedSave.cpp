@@ -17,6 +17,7 @@ std::shared_ptr < USAskedSave > USAskedSave::Ask ( const char* filename, const v
 	std::shared_ptr < USAskedSave > save ( new USAskedSave ( filename ));
 	save->mBytes.SetBytes ( bytes, size );
 	std::string target = ZLSaveTicket::TargetOf ( ZLFileSystem::Get ().GetAbsoluteFilePath ( save->mFilename.c_str ()));
+	USScopedLock lock ( save->mMutex );
 	save->mTicket = ZLSaveTicket::TakeDeferred ( target, save );
 	return save;
 }
