@@ -7,6 +7,7 @@
 #include <iterator>
 #include <map>
 #include <mutex>
+#include <new>
 
 namespace {
 
@@ -93,9 +94,11 @@ struct SaveOrder {
 
 //----------------------------------------------------------------//
 // Never destroyed: tickets may be given back by objects the process ends
-// after its statics.
+// after its statics. Made in place, so that its making allocates nothing:
+// the end for want of memory may be the first to ask for it.
 SaveOrder& Order () {
-	static SaveOrder* order = new SaveOrder ();
+	alignas ( SaveOrder ) static unsigned char storage [ sizeof ( SaveOrder )];
+	static SaveOrder* order = new ( storage ) SaveOrder ();
 	return *order;
 }
 
@@ -140,12 +143,20 @@ bool ZLSaveTicket::Replace ( const std::string& file, const std::string& target 
 }
 
 //----------------------------------------------------------------//
-// A folder's own name, links resolved, stands for every file in it.
+// A folder is known by its own path, links resolved: what is in it is
+// reached through a link to it too.
 void ZLSaveTicket::Settle ( const char* path, bool itself ) {
 
 	if ( !path ) return;
-	std::string target = TargetOf ( ZLFileSystem::Get ().GetAbsoluteFilePath ( path ));
-	std::string folder = target + ( target.back () == '/' ? "" : "/" );
+	std::string absolute = ZLFileSystem::Get ().GetAbsoluteFilePath ( path );
+	std::string target = TargetOf ( absolute );
+	std::string folder;
+	if ( !zl_sys_realpath ( absolute.c_str (), folder )) {
+		folder = target;
+	}
+	if ( folder.back () != '/' ) {
+		folder += '/';
+	}
 	Order ().WriteDeferred ([ & ]( const std::string& held ) {
 		return ( itself && ( held == target )) || ( held.compare ( 0, folder.size (), folder ) == 0 );
 	});

@@ -39,6 +39,7 @@ TEST_F ( USAskedSaveTest, SettlingAPathWritesTheSavesOfWhatItTouches ) {
 		{ "slot/linked.bin", true, { "link/linked.bin" }},
 		{ "slot", false, { "slot/save.bin", "slot/deep/more.bin", "link/linked.bin" }},
 		{ "slot/../slot/", true, { "slot/save.bin", "slot/deep/more.bin", "link/linked.bin" }},
+		{ "link", false, { "slot/save.bin", "slot/deep/more.bin", "link/linked.bin" }},
 		{ "slot/deep", true, { "slot/deep/more.bin" }},
 		{ "slot2", true, { "slot2/save.bin" }},
 		{ "top.bin", true, { "top.bin" }},
