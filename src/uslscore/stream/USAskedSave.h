@@ -15,8 +15,8 @@
 // thread gets to it first: its task on a task thread, a file operation on
 // the file asked meanwhile, or the end of the game (ZLSaveTicket::Settle).
 // The bytes are copied when it is asked, and its place in the order of saves
-// is taken then. It is written once, whole (USDataBuffer::Save), or given up
-// before; either way only once.
+// is taken then. It is written once, whole (USDataBuffer::Save), unless it
+// was given up before.
 class USAskedSave :
 	public ZLSaveTicket::Deferred {
 private:
@@ -38,7 +38,8 @@ public:
 	// Gives the save up, unless it was written or is being written: true
 	// when it was still to be written.
 	bool                Withdraw        ();
-	// A save that finds no memory is named in a line, as memory run out.
+	// A save that finds no memory is named in a line, and memory is said to
+	// have run out (ZLMemoryReserve).
 	void                Write           () override;
 };
 
