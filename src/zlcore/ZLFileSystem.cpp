@@ -276,20 +276,24 @@ bool ZLFileSystem::RemapPath ( const char* path, std::string& out ) {
 }
 
 //----------------------------------------------------------------//
+// The saves asked before of what goes are written first: it goes after them.
 int ZLFileSystem::Remove ( const char* path ) {
 
 	if ( !path ) return -1;
 	std::string absolute = this->GetAbsoluteFilePath ( path );
 	if ( this->IsVirtualPath ( absolute.c_str ())) return -1;
+	ZLSaveTicket::Settle ( absolute.c_str (), true );
 	return remove ( absolute.c_str ()) == 0 ? 0 : -1;
 }
 
 //----------------------------------------------------------------//
+// A folder that saves asked before fill is not empty.
 int ZLFileSystem::RemoveDirectory ( const char* path ) {
 
 	if ( !path ) return -1;
 	std::string absolute = this->GetAbsoluteFilePath ( path );
 	if ( this->IsVirtualPath ( absolute.c_str ())) return -1;
+	ZLSaveTicket::Settle ( absolute.c_str (), true );
 	return zl_sys_rmdir ( absolute.c_str ());
 }
 
@@ -315,14 +319,17 @@ int ZLFileSystem::RemoveMounts ( const std::string& key, bool byArchive ) {
 }
 
 //----------------------------------------------------------------//
-int ZLFileSystem::Rename ( const char* from, const char* to, bool inOrder ) {
+// What is moved takes the bytes of the saves of it asked before along; the
+// saves of the destination asked before give way to it.
+int ZLFileSystem::Rename ( const char* from, const char* to ) {
 
 	if ( !from || !to ) return -1;
 	std::string absoluteFrom = this->GetAbsoluteFilePath ( from );
 	std::string absoluteTo = this->GetAbsoluteFilePath ( to );
 	if ( this->IsVirtualPath ( absoluteFrom.c_str ()) || this->IsVirtualPath ( absoluteTo.c_str ())) return -1;
-	if ( inOrder ) return ZLSaveTicket::Replace ( absoluteFrom, ZLSaveTicket::TargetOf ( absoluteTo )) ? 0 : -1;
-	return rename ( absoluteFrom.c_str (), absoluteTo.c_str ()) == 0 ? 0 : -1;
+	ZLSaveTicket::Settle ( absoluteFrom.c_str (), true );
+	ZLSaveTicket::Settle ( absoluteTo.c_str (), false );
+	return ZLSaveTicket::Replace ( absoluteFrom, ZLSaveTicket::TargetOf ( absoluteTo )) ? 0 : -1;
 }
 
 //----------------------------------------------------------------//

@@ -61,9 +61,10 @@ public:
 	bool                    RemapPath                   ( const char* path, std::string& out );
 	int                     Remove                      ( const char* path );
 	int                     RemoveDirectory             ( const char* path );
-	// With inOrder, the move is a save of the destination asked now: saves
-	// of it asked before land under it (ZLSaveTicket::Replace).
-	int                     Rename                      ( const char* from, const char* to, bool inOrder = false );
+	// Remove, RemoveDirectory and Rename come after the saves asked before
+	// them (ZLSaveTicket::Settle). The move is a save of the destination
+	// asked now: saves of it asked before land under it (ZLSaveTicket::Replace).
+	int                     Rename                      ( const char* from, const char* to );
 	void                    SetPathRemapCallback        ( ZLPathRemapCallback callback );
 	int                     UnmountVirtualDirectory     ( const char* archive );
 

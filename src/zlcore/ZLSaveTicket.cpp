@@ -7,9 +7,15 @@
 #include <iterator>
 #include <map>
 #include <mutex>
-#include <set>
+#include <new>
 
 namespace {
+
+// A held ticket; a deferred save's knows its target and its save.
+struct HeldTicket {
+	std::string                                 mTarget;
+	std::weak_ptr < ZLSaveTicket::Deferred >    mSave;
+};
 
 //================================================================//
 // SaveOrder
@@ -19,10 +25,10 @@ namespace {
 // older than can supersede nothing and goes, so the table stays as small as
 // the saves in flight.
 struct SaveOrder {
-	std::mutex                      mMutex;
-	u64                             mLastTaken = 0;
-	std::set < u64 >                mHeld;
-	std::map < std::string, u64 >   mLanded;
+	std::mutex                          mMutex;
+	u64                                 mLastTaken = 0;
+	std::map < u64, HeldTicket >        mHeld;
+	std::map < std::string, u64 >       mLanded;
 
 	//----------------------------------------------------------------//
 	bool IsSuperseded ( u64 number, const std::string& target ) const {
@@ -32,7 +38,7 @@ struct SaveOrder {
 
 	//----------------------------------------------------------------//
 	void Prune () {
-		u64 oldestHeld = this->mHeld.empty () ? UINT64_MAX : *this->mHeld.begin ();
+		u64 oldestHeld = this->mHeld.empty () ? UINT64_MAX : this->mHeld.begin ()->first;
 		for ( auto landed = this->mLanded.begin (); landed != this->mLanded.end (); ) {
 			landed = landed->second < oldestHeld ? this->mLanded.erase ( landed ) : std::next ( landed );
 		}
@@ -41,17 +47,41 @@ struct SaveOrder {
 	//----------------------------------------------------------------//
 	// Kept while a held ticket is older: that one's save is to give way.
 	void Record ( u64 number, const std::string& target ) {
-		if ( !this->mHeld.empty () && ( *this->mHeld.begin () < number )) {
+		if ( !this->mHeld.empty () && ( this->mHeld.begin ()->first < number )) {
 			this->mLanded [ target ] = number;
 		}
 	}
 
 	//----------------------------------------------------------------//
-	u64 Take () {
+	u64 Take ( HeldTicket held = HeldTicket ()) {
 		std::lock_guard < std::mutex > lock ( this->mMutex );
-		u64 number = ++this->mLastTaken;
-		this->mHeld.insert ( number );
+		u64 number = this->mLastTaken + 1;
+		this->mHeld.emplace ( number, std::move ( held ));
+		this->mLastTaken = number;
 		return number;
+	}
+
+	//----------------------------------------------------------------//
+	// One at a time, in the order asked, each outside the lock: a save lands
+	// under it, and one whose last holder lets it go here gives its ticket
+	// back under it. Nothing is allocated: the end for want of memory writes
+	// its saves so.
+	template < typename CONCERNED >
+	void WriteDeferred ( const CONCERNED& concerned ) {
+		for ( u64 after = 0;; ) {
+			std::shared_ptr < ZLSaveTicket::Deferred > save;
+			{
+				std::lock_guard < std::mutex > lock ( this->mMutex );
+				for ( auto held = this->mHeld.upper_bound ( after ); !save && ( held != this->mHeld.end ()); ++held ) {
+					after = held->first;
+					if ( concerned ( held->second.mTarget )) {
+						save = held->second.mSave.lock ();
+					}
+				}
+			}
+			if ( !save ) return;
+			save->Write ();
+		}
 	}
 
 	//----------------------------------------------------------------//
@@ -64,9 +94,11 @@ struct SaveOrder {
 
 //----------------------------------------------------------------//
 // Never destroyed: tickets may be given back by objects the process ends
-// after its statics.
+// after its statics. Made in place, so that its making allocates nothing:
+// the end for want of memory may be the first to ask for it.
 SaveOrder& Order () {
-	static SaveOrder* order = new SaveOrder ();
+	alignas ( SaveOrder ) static unsigned char storage [ sizeof ( SaveOrder )];
+	static SaveOrder* order = new ( storage ) SaveOrder ();
 	return *order;
 }
 
@@ -111,6 +143,31 @@ bool ZLSaveTicket::Replace ( const std::string& file, const std::string& target 
 }
 
 //----------------------------------------------------------------//
+// A folder is known by its own path, links resolved: what is in it is
+// reached through a link to it too.
+void ZLSaveTicket::Settle ( const char* path, bool itself ) {
+
+	if ( !path ) return;
+	std::string absolute = ZLFileSystem::Get ().GetAbsoluteFilePath ( path );
+	std::string target = TargetOf ( absolute );
+	std::string folder;
+	if ( !zl_sys_realpath ( absolute.c_str (), folder )) {
+		folder = target;
+	}
+	if ( folder.back () != '/' ) {
+		folder += '/';
+	}
+	Order ().WriteDeferred ([ & ]( const std::string& held ) {
+		return ( itself && ( held == target )) || ( held.compare ( 0, folder.size (), folder ) == 0 );
+	});
+}
+
+//----------------------------------------------------------------//
+void ZLSaveTicket::SettleAll () {
+	Order ().WriteDeferred ([]( const std::string& ) { return true; });
+}
+
+//----------------------------------------------------------------//
 void ZLSaveTicket::Release () {
 	if ( this->mNumber ) {
 		Order ().Release ( this->mNumber );
@@ -126,11 +183,23 @@ ZLSaveTicket ZLSaveTicket::Take () {
 }
 
 //----------------------------------------------------------------//
+ZLSaveTicket ZLSaveTicket::TakeDeferred ( const std::string& target, const std::weak_ptr < Deferred >& save ) {
+	ZLSaveTicket ticket;
+	ticket.mNumber = Order ().Take ({ target, save });
+	return ticket;
+}
+
+//----------------------------------------------------------------//
+// A save asked before its folder is made is known by the name it lands at.
 std::string ZLSaveTicket::TargetOf ( const std::string& path ) {
 
-	std::string folder = ZLFileSystem::Get ().GetPathPart ( path.c_str ());
+	ZLFileSystem& fileSystem = ZLFileSystem::Get ();
+	std::string folder = fileSystem.GetPathPart ( path.c_str ());
 	std::string resolved;
-	if ( !zl_sys_realpath ( folder.c_str (), resolved )) return path;
+	while ( !zl_sys_realpath ( folder.c_str (), resolved )) {
+		if ( folder.size () < 2 ) return path;
+		folder = fileSystem.GetPathPart ( folder.substr ( 0, folder.size () - 1 ).c_str ());
+	}
 	return resolved + ( resolved.back () == '/' ? "" : "/" ) + path.substr ( folder.size ());
 }
 

@@ -5,9 +5,10 @@
 --     before and one asked 60 frames after land, a loadAsync of the first
 --     then reads its 1 MiB, their callbacks run, and the game leaves by
 --     KGESim.exit.
---   held_main, held_listener: a saveAsync asked, then a leak held in a
---     global in the same code (the main chunk, a timer's listener), which
---     ends the game. The file is written before the game ends.
+--   held_main, held_listener: a saveAsync asked, and one stopped, then a
+--     leak held in a global in the same code (the main chunk, a timer's
+--     listener), which ends the game. The file is written before the game
+--     ends; the stopped save's is not.
 -- The window's title is TITLE.
 KGESim.openWindow ( TITLE, 64, 48 )
 -- frames at a fast pace: the run waits for frames, not for time
@@ -27,6 +28,9 @@ end
 -- last bytes when an allocation fails.
 local function holdUntilMemoryRunsOut ()
 	saveAsync ( "async.bin", string.rep ( "A", MIB ))
+	local stopped = KGEDataBuffer.new ()
+	stopped:setString ( "stopped" )
+	stopped:saveAsync ( "stopped.bin" ):stop ()
 	while true do leak = { leak, 1, 2 } end
 end
 

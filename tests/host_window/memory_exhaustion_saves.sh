@@ -6,9 +6,10 @@
 # going: saves asked before and after land and call back, a 1 MiB load after
 # them reads the file whole, the development program's network thread
 # starts, and the game leaves with status 0. A saveAsync asked just before a
-# held leak ends the game is written whole before the end (status 3). No
-# line says a save or a load was lost, no assertion fires, nothing is said
-# on standard error, no run ends by a signal or hangs.
+# held leak ends the game is written whole before the end (status 3), one
+# stopped is not written. No line says a save or a load was lost, no
+# assertion fires, nothing is said on standard error, no run ends by a
+# signal or hangs.
 # Answers 77 (skipped) without a display, and in a sanitizer's build, whose
 # shadow memory does not fit under the limit.
 set -u
@@ -37,12 +38,13 @@ rest=$(at_rest VmSize)
 limit=$(( rest + 262144 ))
 
 for case in props images buffers http mixed held_main held_listener; do
-	rm -f async.bin later.bin
+	rm -f async.bin later.bin stopped.bin
 	title="memory saves $case $$"      # one of its kind on the display
 	( ulimit -v "$limit"; exec timeout 240 "$program" -s "CASE = '$case' TITLE = '$title'" "$script" ) > out.txt 2> err.txt
 	status=$?
 
 	[ "$(stat -c %s async.bin 2>/dev/null)" = 1048576 ] || fail "$case: async.bin was not written whole"
+	[ ! -e stopped.bin ] || fail "$case: the stopped save was written"
 	! grep -qE "was not (saved|loaded)" out.txt || fail "$case: a save or a load was lost"
 	! grep -q "Assertion failed" out.txt err.txt || fail "$case: an assertion"
 	[ ! -s err.txt ] || fail "$case: standard error: $(head -c 500 err.txt)"

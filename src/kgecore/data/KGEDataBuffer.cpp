@@ -275,7 +275,10 @@ int KGEDataBuffer::_save ( lua_State* L ) {
 // Saved as buffer:save saves, on the IO thread; a failure's line is its answer.
 // Its place among the saves of the file is taken at this call: a save asked
 // after it (the same frame or later) is not replaced by it, even if it lands
-// first; the callback is called all the same, with no line.
+// first; the callback is called all the same, with no line. A rename, copy
+// or removal of the file, or of its folder, asked after it comes after it.
+// However the game ends, the file is written first, unless the action was
+// stopped before its first update.
 int KGEDataBuffer::_saveAsync ( lua_State* L ) {
 	return StartAsync ( L, true );
 }

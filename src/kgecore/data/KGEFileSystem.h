@@ -9,7 +9,9 @@
 // The file layer for scripts: tests, folders, copies, renames, deletions,
 // paths against the working folder, listings and mounted archives. Every
 // path goes through the file layer, so mounts answer like folders (read
-// only). The state it works on belongs to the file layer.
+// only). The state it works on belongs to the file layer. Copies, renames
+// and deletions come after the saves asked before them of what they touch
+// (buffer:saveAsync).
 //
 // The calls that create, change or delete refuse an empty or non-string
 // path: the empty path names the working folder itself.

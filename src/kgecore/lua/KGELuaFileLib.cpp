@@ -767,6 +767,8 @@ int KGELuaFileLib::_loadfile ( lua_State* L ) {
 
 //----------------------------------------------------------------//
 // lua: os.remove ( name )
+// Comes after the saves asked before it of the file, or of what the folder
+// holds (buffer:saveAsync).
 int KGELuaFileLib::_osRemove ( lua_State* L ) {
 	const char* path = luaL_checkstring ( L, 1 );
 	errno = 0;
@@ -775,6 +777,8 @@ int KGELuaFileLib::_osRemove ( lua_State* L ) {
 
 //----------------------------------------------------------------//
 // lua: os.rename ( from, to )
+// Comes after the saves asked before it: the bytes they give what is moved
+// go with it, and those of the destination give way.
 int KGELuaFileLib::_osRename ( lua_State* L ) {
 	const char* from = luaL_checkstring ( L, 1 );
 	const char* to = luaL_checkstring ( L, 2 );

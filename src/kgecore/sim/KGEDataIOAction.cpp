@@ -4,10 +4,9 @@
 #include "kgecore/sim/KGESim.h"
 #include "uslscore/stream/USDataIOTask.h"
 #include "zlcore/ZLMemoryReserve.h"
-#include "zlcore/zl_file.h"
+#include "zlcore/ZLSaveTicket.h"
 
 #include <new>
-#include <utility>
 
 namespace {
 
@@ -70,7 +69,7 @@ void KGEDataIOAction::Finish ( USDataIOTask* task ) {
 			state.DebugCall ( 1, 0, "KGEDataIOAction's callback" );
 		}
 	}
-	this->mSaved.Clear ();
+	this->mSave.reset ();
 	this->mState = STATE_DONE;
 }
 
@@ -100,6 +99,19 @@ KGEDataIOAction::~KGEDataIOAction () {
 }
 
 //----------------------------------------------------------------//
+// A save whose task has not started is no longer asked for: it is neither
+// written nor called back.
+void KGEDataIOAction::OnStop () {
+
+	if ( this->mState == STATE_SAVE ) {
+		this->mSave->Withdraw ();
+		this->mSave.reset ();
+		this->mState = STATE_DONE;
+	}
+	KGEAction::OnStop ();
+}
+
+//----------------------------------------------------------------//
 void KGEDataIOAction::OnUpdate ( float step ) {
 
 	if (( this->mState == STATE_LOAD ) || ( this->mState == STATE_SAVE )) {
@@ -120,19 +132,16 @@ void KGEDataIOAction::StartLoad () {
 void KGEDataIOAction::StartSave () {
 
 	KGEDataBuffer* data = this->mData.Get ();
+	void* bytes = nullptr;
+	u32 size = 0;
 	if ( data ) {
-		void* bytes = nullptr;
-		u32 size = 0;
 		data->Lock ( &bytes, &size );
-		this->mSaved.SetBytes ( bytes, size );
+	}
+	this->mSave = USAskedSave::Ask ( this->mFilename.c_str (), bytes, size );
+	if ( data ) {
 		data->Unlock ();
 	}
-	this->mTicket = ZLSaveTicket::Take ();
 	this->mState = STATE_SAVE;
-	KGESim* sim = KGEGlobals::Find < KGESim >();
-	if ( sim ) {
-		sim->GetAskedSaves ().PushBack ( this->mAskedLink );
-	}
 	this->Start ();
 }
 
@@ -147,10 +156,10 @@ void KGEDataIOAction::StartTask () {
 	KGEDataBuffer* data = this->mData.Get ();
 	KGESim* sim = KGEGlobals::Find < KGESim >();
 	if ( !data || !sim ) {
-		if ( sim ) {
-			sim->GetAskedSaves ().Remove ( this->mAskedLink );
+		if ( this->mSave ) {
+			this->mSave->Withdraw ();
 		}
-		this->mTicket.Release ();
+		this->mSave.reset ();
 		this->mState = STATE_DONE;
 		return;
 	}
@@ -169,7 +178,7 @@ void KGEDataIOAction::StartTask () {
 			task->LoadData ( this->mFilename.c_str (), *data );
 		}
 		else {
-			task->SaveData ( this->mFilename.c_str (), this->mSaved, std::move ( this->mTicket ));
+			task->SaveData ( this->mSave );
 		}
 	}
 	catch ( const std::bad_alloc& ) {
@@ -179,28 +188,21 @@ void KGEDataIOAction::StartTask () {
 			return;
 		}
 	}
-	sim->GetAskedSaves ().Remove ( this->mAskedLink );
 	this->mState = STATE_BUSY;
 }
 
 //----------------------------------------------------------------//
-// Those whose task had not started yet start now, and the "IO Thread" runs
-// what it has left here: no frame comes any more to wait for. A save that
-// cannot start even now is named as lost.
+// No frame comes any more to start or publish a task: the "IO Thread"
+// finishes the one it runs and starts no other, so the saves have what
+// memory is left to themselves, and every save not yet written, its task
+// started or not, is written here, in the order asked. No callback runs.
 void KGEDataIOAction::WriteAskedSaves () {
 
 	KGESim* sim = KGEGlobals::Find < KGESim >();
-	if ( !sim ) return;
-	while ( USLinkedList < KGEDataIOAction* >::Node* node = sim->GetAskedSaves ().PopFront ()) {
-		KGEDataIOAction& action = *node->Item ();
-		action.StartTask ();
-		if ( action.mState == STATE_SAVE ) {
-			zl_printf ( "KGEDataIOAction: '%s' was not saved: not enough memory\n", action.mFilename.c_str ());
-			action.mTicket.Release ();
-			action.mState = STATE_DONE;
-		}
+	if ( sim ) {
+		sim->GetDataIOThread ().Stop ();
 	}
-	sim->GetDataIOThread ().RunPending ();
+	ZLSaveTicket::SettleAll ();
 }
 
 //================================================================//

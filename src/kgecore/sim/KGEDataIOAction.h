@@ -2,7 +2,9 @@
 #define KGE_DATA_IO_ACTION_H
 
 #include "kgecore/sim/KGEAction.h"
-#include "uslscore/stream/USDataBuffer.h"
+#include "uslscore/stream/USAskedSave.h"
+
+#include <memory>
 
 class KGEDataBuffer;
 class USDataIOTask;
@@ -17,9 +19,10 @@ class USDataIOTask;
 // it is published or dropped. A save writes the bytes the buffer held when
 // it was asked for, whatever the script does with the buffer meanwhile, and
 // takes its place among the saves of its file then: one asked after it that
-// lands first stays (ZLSaveTicket). A save asked for is written, or named in
-// a line as lost, also when the game ends for want of memory before the
-// action's next update.
+// lands first stays (ZLSaveTicket). A file operation on the file asked after
+// it (a rename, a removal, a copy) comes after it. However the game ends, a
+// save asked for is written before, or named in a line as lost. A save whose
+// action is stopped before its first update is given up.
 class KGEDataIOAction :
 	public KGEAction {
 public:
@@ -36,11 +39,9 @@ private:
 
 	std::string                         mFilename;
 	KGELuaSharedPtr < KGEDataBuffer >   mData;
-	USDataBuffer                        mSaved;     // the bytes a save writes, as the buffer held them when it was asked for
-	ZLSaveTicket                        mTicket;    // the save's place in the order of saves, taken when it was asked for
+	std::shared_ptr < USAskedSave >     mSave;      // a save's bytes as the buffer held them when it was asked for
 	KGELuaMemberRef                     mOnFinish;
 	u32                                 mState = STATE_IDLE;
-	USLinkedList < KGEDataIOAction* >::Node mAskedLink { this };    // in the simulation's asked saves
 
 	//----------------------------------------------------------------//
 	void            Finish                  ( USDataIOTask* task );
@@ -54,6 +55,7 @@ public:
 	KGE_LUA_FACTORY_CLASS ( KGEDataIOAction )
 
 	//----------------------------------------------------------------//
+	void            OnStop                  () override;
 	void            OnUpdate                ( float step ) override;
 	bool            IsDone                  () override;
 
@@ -62,7 +64,8 @@ public:
 	void            Init                    ( const char* filename, KGEDataBuffer* data );
 	void            StartLoad               ();
 	void            StartSave               ();
-	// The game cannot go on: every save asked for is written before it ends.
+	// The game ends, however it ends: every save asked for and not given up
+	// is written first.
 	static void     WriteAskedSaves         ();
 
 	void            RegisterClassTable      ( KGELuaState& state ) override;

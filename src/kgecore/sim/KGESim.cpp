@@ -1,4 +1,5 @@
 #include "kgecore/sim/KGEActionMgr.h"
+#include "kgecore/sim/KGEDataIOAction.h"
 #include "kgecore/data/KGECurlMultiMgr.h"
 #include "kgecore/input/KGEInputMgr.h"
 #include "kgecore/core/KGELogMgr.h"
@@ -86,13 +87,15 @@ double KGESim::MeasureFrameDelta () {
 }
 
 //----------------------------------------------------------------//
+// The context ends: the saves asked for, by the listener too, are written
+// while everything still stands.
 void KGESim::OnGlobalsFinalize () {
 
 	KGELuaStateGuard state = KGELuaRuntime::OpenScopedState ();
-	if ( state.IsNull () ) return;
-	if ( this->PushListener ( EVENT_FINALIZE, state )) {
+	if ( !state.IsNull () && this->PushListener ( EVENT_FINALIZE, state )) {
 		state.DebugCall ( 0, 0, "KGESim's finalize listener" );
 	}
+	KGEDataIOAction::WriteAskedSaves ();
 }
 
 //----------------------------------------------------------------//

@@ -11,8 +11,6 @@
 
 #include <list>
 
-class KGEDataIOAction;
-
 //================================================================//
 // KGESim
 //================================================================//
@@ -81,9 +79,6 @@ private:
 	USTaskThread            mDataIOThread;
 	USTaskThread            mTaskThread;
 	USThreadPool            mTaskPool;
-
-	// The saves scripts asked for whose task has not started yet.
-	USLinkedList < KGEDataIOAction* > mAskedSaves;
 
 	std::list < USCallback > mPreStepCallbacks;
 	std::list < USCallback > mPostStepCallbacks;
@@ -166,7 +161,6 @@ public:
 	void            ClearLoopFlags          ( u32 mask ) { this->mLoopFlags &= ~mask; }
 	void            SetLoopFlags            ( u32 mask ) { this->mLoopFlags |= mask; }
 
-	USLinkedList < KGEDataIOAction* >& GetAskedSaves () { return this->mAskedSaves; }
 	USTaskThread&   GetDataIOThread         () override { return this->mDataIOThread; }
 	USTaskThread&   GetTaskThread           () override { return this->mTaskThread; }
 	USThreadPool&   GetTaskPool             () { return this->mTaskPool; }

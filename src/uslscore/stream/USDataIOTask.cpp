@@ -3,24 +3,9 @@
 #include "uslscore/profile/USProfilerScope.h"
 #include "zlcore/zl_file.h"
 
-#include <utility>
-
 //================================================================//
 // USDataIOTask
 //================================================================//
-
-//----------------------------------------------------------------//
-void USDataIOTask::Begin ( const char* filename, USDataBuffer& buffer, u32 state, ZLSaveTicket* ticket ) {
-
-	if ( this->mState != IDLE ) return;
-	this->mFilename = filename ? filename : "";
-	if ( ticket ) {
-		this->mTicket = std::move ( *ticket );
-	}
-	this->mBuffer = &buffer;
-	this->mState = state;
-	this->Start ();
-}
 
 //----------------------------------------------------------------//
 // The result is not kept: the owner sees it in the buffer's bytes.
@@ -33,7 +18,7 @@ void USDataIOTask::Execute () {
 		this->mBuffer->Load ( this->mFilename.c_str ());
 	}
 	else if ( this->mState == SAVE ) {
-		this->mBuffer->Save ( this->mFilename.c_str (), std::move ( this->mTicket ));
+		this->mSave->Write ();
 	}
 	this->mState = IDLE;
 }
@@ -42,14 +27,30 @@ void USDataIOTask::Execute () {
 // The save gives its place back: the saves asked after it land as ever.
 void USDataIOTask::Fail ( const char* cause ) {
 
-	if ( this->mState != IDLE ) {
-		zl_printf ( "USDataIOTask: '%s' was not %s: %s\n", this->mFilename.c_str (), this->mState == SAVE ? "saved" : "loaded", cause );
+	if ( this->mState == LOAD ) {
+		zl_printf ( "USDataIOTask: '%s' was not loaded: %s\n", this->mFilename.c_str (), cause );
 	}
-	this->mTicket.Release ();
+	else if (( this->mState == SAVE ) && this->mSave->Withdraw ()) {
+		zl_printf ( "USDataIOTask: '%s' was not saved: %s\n", this->mSave->GetFilename ().c_str (), cause );
+	}
 	this->mState = IDLE;
 }
 
 //----------------------------------------------------------------//
-void USDataIOTask::SaveData ( const char* filename, USDataBuffer& buffer, ZLSaveTicket&& ticket ) {
-	this->Begin ( filename, buffer, SAVE, &ticket );
+void USDataIOTask::LoadData ( const char* filename, USDataBuffer& buffer ) {
+
+	if ( this->mState != IDLE ) return;
+	this->mFilename = filename ? filename : "";
+	this->mBuffer = &buffer;
+	this->mState = LOAD;
+	this->Start ();
+}
+
+//----------------------------------------------------------------//
+void USDataIOTask::SaveData ( const std::shared_ptr < USAskedSave >& save ) {
+
+	if ( this->mState != IDLE ) return;
+	this->mSave = save;
+	this->mState = SAVE;
+	this->Start ();
 }

@@ -1,6 +1,7 @@
 #include "uslscore/system/USFileOps.h"
 #include "zlcore/ZLFileSystem.h"
 #include "zlcore/ZLSaveFile.h"
+#include "zlcore/ZLSaveTicket.h"
 #include "zlcore/zl_file.h"
 
 #include <cerrno>
@@ -126,8 +127,10 @@ bool USFileOps::CheckPathExists ( const char* path ) {
 }
 
 //----------------------------------------------------------------//
+// The source is read as the saves of it asked before leave it.
 bool USFileOps::Copy ( const char* source, const char* destination ) {
 
+	ZLSaveTicket::Settle ( source, true );
 	ZLSTAT filestat;
 	if ( !GetFileStat ( source, filestat ) || !filestat.mExists || !destination ) return false;
 	if ( !filestat.mIsDir ) return CopyFile ( source, destination );
@@ -143,8 +146,10 @@ bool USFileOps::Copy ( const char* source, const char* destination ) {
 }
 
 //----------------------------------------------------------------//
+// What is there is what the saves asked before leave.
 bool USFileOps::DeleteDirectory ( const char* path, bool deleteFiles, bool recurse ) {
 
+	ZLSaveTicket::Settle ( path, true );
 	ZLSTAT filestat;
 	if ( !GetFileStat ( path, filestat ) || !filestat.mExists || !filestat.mIsDir ) return true;
 	if ( zl_rmdir ( path ) == 0 ) return true;
@@ -156,8 +161,10 @@ bool USFileOps::DeleteDirectory ( const char* path, bool deleteFiles, bool recur
 }
 
 //----------------------------------------------------------------//
+// What is there is what the saves asked before leave.
 bool USFileOps::DeleteFile ( const char* path ) {
 
+	ZLSaveTicket::Settle ( path, true );
 	ZLSTAT filestat;
 	if ( !GetFileStat ( path, filestat ) || !filestat.mExists || filestat.mIsDir ) return true;
 	return zl_remove ( path ) == 0;
@@ -209,7 +216,7 @@ bool USFileOps::Rename ( const char* from, const char* to ) {
 	std::string target;
 	if ( !from || !zl_save_target ( to, target )) return false;
 	errno = 0;
-	if ( ZLFileSystem::Get ().Rename ( from, target.c_str (), true ) == 0 ) return true;
+	if ( ZLFileSystem::Get ().Rename ( from, target.c_str ()) == 0 ) return true;
 	zl_printf ( "USFileOps: cannot rename '%s' to '%s': %s\n", from, to, errno ? strerror ( errno ) : "a path in a mounted archive" );
 	return false;
 }

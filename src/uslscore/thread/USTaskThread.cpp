@@ -103,17 +103,6 @@ void USTaskThread::PushTask ( USTaskBase& task ) {
 }
 
 //----------------------------------------------------------------//
-// Memory may be out at the end: a task that finds none fails with its line.
-void USTaskThread::RunPending () {
-
-	this->Stop ();
-	while ( USTaskBase* task = this->TakeFirst ( this->mPending )) {
-		this->Execute ( *task );
-		this->Finish ( *task );
-	}
-}
-
-//----------------------------------------------------------------//
 bool USTaskThread::StartThread () {
 
 	USScopedLock lock ( this->mMutex );

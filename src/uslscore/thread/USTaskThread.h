@@ -39,10 +39,6 @@ public:
 
 	void                Publish         ();
 	void                PushTask        ( USTaskBase& task );
-	// Stops the thread once its current task is done, then executes the tasks
-	// it left pending here, at once, in push order; they are published as
-	// ever. For an end that must not drop work asked for.
-	void                RunPending      ();
 	// Starts the platform thread now, before a push needs it, while there is
 	// room for its stack; false when the platform refused it.
 	bool                StartThread     ();

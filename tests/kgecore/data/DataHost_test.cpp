@@ -1,4 +1,5 @@
 #include "kgecore/sim/KGEDataIOAction.h"
+#include "kgecore/sim/KGESim.h"
 #include "sim_host/SimTestHost.h"
 #include "support/RefusedThreadStarts.h"
 #include "support/TempDir.h"
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <climits>
 #include <filesystem>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -74,26 +76,78 @@ protected:
 	}
 
 	//----------------------------------------------------------------//
-	// Runs the script and its frames; with patience, goes on a frame each
-	// millisecond until its check passes or ten seconds have gone by (the file
-	// thread works in real time, the frames don't). No save may leave its
-	// temporary file behind.
-	void RunScript ( const std::string& name, bool patient ) {
-		SimTestHost host;
-		ASSERT_EQ ( AKUSetWorkingDirectory ( mTemp.Path ().c_str ()), 0 );
-		std::string verdict = host.Run ( std::string ( DATA_SCRIPT_DIR ) + name + ".lua" );
-		for ( u32 wait = 0; patient && !verdict.empty () && ( wait < 10000 ); ++wait ) {
+	// Goes on a frame each millisecond until the check passes or ten seconds
+	// have gone by (the file thread works in real time, the frames don't).
+	static std::string Patiently ( SimTestHost& host, std::string verdict ) {
+		for ( u32 wait = 0; !verdict.empty () && ( wait < 10000 ); ++wait ) {
 			usleep ( 1000 );
 			host.Frames ( 1, 1.0 );
 			verdict = host.Check ();
 		}
-		EXPECT_EQ ( verdict, "" );
+		return verdict;
+	}
+
+	//----------------------------------------------------------------//
+	// No save may leave its temporary file behind.
+	void ExpectNoStrayErrorsOrFiles ( SimTestHost& host ) {
 		for ( const std::string& error : host.GetErrors ()) {
 			EXPECT_TRUE ( IsExpectedError ( error )) << error;
 		}
 		for ( const auto& entry : std::filesystem::recursive_directory_iterator ( mTemp.Path ())) {
 			EXPECT_EQ ( entry.path ().filename ().string ().find ( ".saving-" ), std::string::npos ) << "a save left " << entry.path ();
 		}
+	}
+
+	//----------------------------------------------------------------//
+	// Runs the script and its frames; with patience, goes on until its check
+	// passes.
+	void RunScript ( const std::string& name, bool patient ) {
+		SimTestHost host;
+		ASSERT_EQ ( AKUSetWorkingDirectory ( mTemp.Path ().c_str ()), 0 );
+		std::string verdict = host.Run ( std::string ( DATA_SCRIPT_DIR ) + name + ".lua" );
+		EXPECT_EQ ( patient ? Patiently ( host, verdict ) : verdict, "" );
+		this->ExpectNoStrayErrorsOrFiles ( host );
+	}
+};
+
+//================================================================//
+// HeldTaskThread
+//================================================================//
+// Holds a task thread on a task of its own from its making until Release (or
+// its end), so the tasks pushed meanwhile wait behind it.
+class HeldTaskThread {
+private:
+
+	class Hold : public USTaskBase {
+	public:
+		std::shared_ptr < USSemaphore > mGo;
+		void Execute () override { mGo->Wait ( USSemaphore::INFINITE_WAIT ); }
+		void Fail ( const char* ) override {}
+		void Publish () override { delete this; }
+	};
+
+	std::shared_ptr < USSemaphore > mGo = std::make_shared < USSemaphore >();
+	bool mHeld = true;
+
+public:
+
+	explicit HeldTaskThread ( USTaskThread& thread ) {
+		Hold* hold = new Hold ();
+		hold->mGo = mGo;
+		hold->mThread = &thread;
+		hold->Start ();
+	}
+
+	~HeldTaskThread () {
+		this->Release ();
+	}
+
+	HeldTaskThread ( const HeldTaskThread& ) = delete;
+	HeldTaskThread& operator = ( const HeldTaskThread& ) = delete;
+
+	void Release () {
+		if ( mHeld ) mGo->Signal ( 1 );
+		mHeld = false;
 	}
 };
 
@@ -111,6 +165,21 @@ TEST_F ( DataHostTest, TheLaterAskedSaveOfAFileStays ) {
 	RunScript ( "save_order", true );
 }
 
+// A rename, a copy or a removal asked after a saveAsync of a file it touches
+// comes after it, both in the saveAsync's frame and with the save's task
+// queued on the "IO Thread", which the test holds meanwhile; the tasks then
+// run change nothing (file_operations_after_saves.lua).
+TEST_F ( DataHostTest, AFileOperationAskedAfterASaveComesAfterIt ) {
+	SimTestHost host;
+	ASSERT_EQ ( AKUSetWorkingDirectory ( mTemp.Path ().c_str ()), 0 );
+	HeldTaskThread held ( KGESim::Find ()->GetDataIOThread ());
+	EXPECT_EQ ( host.Run ( DATA_SCRIPT_DIR "file_operations_after_saves.lua" ), "" );
+	held.Release ();
+	AKURunString ( "released = true" );
+	EXPECT_EQ ( Patiently ( host, "not yet run" ), "" );
+	this->ExpectNoStrayErrorsOrFiles ( host );
+}
+
 // With the "IO Thread" refused by the platform, from the simulation's start
 // on, each background save and load says in a line that it was not done,
 // and calls back (io_thread_refused.lua).
@@ -126,7 +195,8 @@ TEST_F ( DataHostTest, WorkOfAnIOThreadThatCannotStartFailsInALineAndCallsBack )
 
 // The game ending for want of memory writes the saves asked for before it,
 // the ones whose action has not had its first update too, in the order they
-// were asked; no callback runs.
+// were asked; no callback runs. A save whose action was stopped is not asked
+// for any more.
 TEST_F ( DataHostTest, TheEndWritesTheSavesAskedForBeforeTheirFrame ) {
 	ASSERT_TRUE ( mTemp.Write ( "ask.lua",
 		"called = false\n"
@@ -134,12 +204,15 @@ TEST_F ( DataHostTest, TheEndWritesTheSavesAskedForBeforeTheirFrame ) {
 		"  local buffer = KGEDataBuffer.new () buffer:setString ( bytes )\n"
 		"  buffer:saveAsync ( 'asked.bin' ):setCallback ( function () called = true end )\n"
 		"end\n"
+		"local stopped = KGEDataBuffer.new () stopped:setString ( 'stopped' )\n"
+		"stopped:saveAsync ( 'stopped.bin' ):stop ()\n"
 		"function check ()\n"
 		"  local file = io.open ( 'asked.bin' )\n"
 		"  if not file then return false, 'not written' end\n"
 		"  local bytes = file:read ( '*a' ) file:close ()\n"
 		"  if bytes ~= 'second' then return false, 'asked.bin holds ' .. bytes end\n"
 		"  if called then return false, 'a callback ran' end\n"
+		"  if io.open ( 'stopped.bin' ) then return false, 'the stopped save was written' end\n"
 		"  return true\n"
 		"end\n" ));
 	SimTestHost host;

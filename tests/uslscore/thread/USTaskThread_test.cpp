@@ -349,39 +349,6 @@ TEST ( USTaskThread, APushOnceTheStopHasBegunIsDroppedUnrun ) {
 	}
 }
 
-// At an end that keeps what was asked for, the thread finishes the task it
-// runs and the caller runs the rest, in push order; one that finds no memory
-// fails with its line. All are published as ever; later pushes wait unrun.
-TEST ( USTaskThread, RunPendingRunsWhatTheThreadLeftOnTheCaller ) {
-	std::mutex eventsMutex;
-	Events events;
-	USSemaphore started;
-	USTaskThread thread ( USHashedString ( "IO Thread" ), false );
-
-	BlockingTask* blocker = new BlockingTask ();
-	blocker->mName = "running";
-	blocker->mStarted = &started;
-	blocker->mThread = &thread;
-	blocker->mEvents = &events;
-	blocker->mEventsMutex = &eventsMutex;
-	blocker->Start ();
-	started.Wait ( USSemaphore::INFINITE_WAIT );
-
-	for ( const char* name : { "a", "b", "c" }) {
-		TestTask* task = new TestTask ();
-		task->mName = name;
-		task->mEvents = &events;
-		task->mEventsMutex = &eventsMutex;
-		task->mThread = &thread;
-		task->mFindsNoMemory = std::string ( name ) == "b";
-		task->Start ();
-	}
-	thread.RunPending ();
-	EXPECT_EQ ( events, ( Events { "execute a on main", "fail b: not enough memory", "execute c on main" }));
-	thread.Publish ();
-	EXPECT_EQ ( TestTask::sAlive.load (), 0 );
-}
-
 TEST ( USTaskThread, DestroyingBeforeAnyPushEndsCleanly ) {
 	USTaskThread thread ( USHashedString ( "RenderTask" ), true );
 }
