@@ -512,8 +512,10 @@ int KGELuaObject::LuaGC ( lua_State* L ) {
 	}
 	ClearObjectHandle ( state, 1 );
 
+	// The member table goes with the face, and the references into it with
+	// the face's count: letting go of one there would ask the VM for memory,
+	// which a finalizer may not find.
 	bool unretained = object->GetRefCount () == 0;
-	object->ClearMemberRef ( object->mRetainedMembers );
 	object->mUserdata.Clear ();
 	object->mMemberTable.Clear ();
 	++object->mFace;

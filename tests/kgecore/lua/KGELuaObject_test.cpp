@@ -317,6 +317,26 @@ TEST_F ( KGELuaObjectTest, RetainedMembersKeepTheirLuaFace ) {
 }
 
 //----------------------------------------------------------------//
+// Objects collected while the VM refuses to grow anything are released all
+// the same, an owner of members among them: the finalizer asks the VM for
+// no memory (the references to its members go with its face).
+TEST_F ( KGELuaObjectTest, ObjectsCollectedWhileMemoryRunsOutAreReleased ) {
+
+	FailingAlloc refusing;
+	refusing.RegisterRefuseGrowth ( mState );
+	s32 before = mRuntime->GetObjectCount ();
+
+	Owner* owner = new Owner ();
+	mState.PushObject ( owner );
+	lua_setglobal ( mState, "owner" );
+	Script ( "member = KGEFoo.new () owner.name = 'owner' owner.size = 2" );
+	owner->mHeld.Set ( *owner, ObjectOf ( "member" ));
+	Script ( "owner = nil member = nil refuseGrowth ( true ) collectgarbage () collectgarbage () refuseGrowth ( false )" );
+	EXPECT_EQ ( mRuntime->GetObjectCount (), before );
+	EXPECT_FALSE ( Logged ( "finalizer" ));
+}
+
+//----------------------------------------------------------------//
 // Objects destroyed while the VM refuses to grow anything (an image, and an
 // owner letting go of its member): each lets go of its Lua face all the
 // same, whose userdata then holds nothing and otherwise stays as it was; the
