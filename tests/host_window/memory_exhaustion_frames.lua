@@ -3,8 +3,8 @@
 -- (MODE "held") and that grows on every frame after. It is made of KIND:
 -- small tables ("table"), or engine objects ("prop", "timer", "image",
 -- "buffer", "prop2d" of a class made with extend, "layer" for props kept
--- in a layer, drawn when held, "ease" for eases a prop runs from the next
--- frame on). Dropped, the game goes on drawing frames and leaves by
+-- in a layer, drawn when held), or tables after 5,000 eases were started
+-- ("ease"). Dropped, the game goes on drawing frames and leaves by
 -- KGESim.exit once a later frame is grabbed; held, the engine ends the game.
 -- The window's title is TITLE, which a key is sent to.
 KGESim.openWindow ( TITLE, 64, 48 )
@@ -38,16 +38,22 @@ local makers = {
 			return prop
 		end
 	end,
-	ease = function ()
-		local prop = KGEProp2D.new ()
-		return function () return prop:moveLoc ( 1, 1, 1 / 1000 ) end
-	end,
 }
+
+-- Eases started on some props before a leak of tables, which the walk of
+-- the actions takes up in the same update.
+local function startEases ()
+	for _ = 1, 50 do
+		local prop = KGEProp2D.new ()
+		for _ = 1, 100 do prop:moveLoc ( 1, 1, 1 / 1000 ) end
+	end
+end
 
 -- A chain of small tables: every block is small, so memory is full to its
 -- last bytes when an allocation fails. Engine objects are kept in a list.
 local function fill ()
 	leaking = true
+	if KIND == "ease" then startEases () end
 	local class = objectClasses [ KIND ]
 	local make = makers [ KIND ] and makers [ KIND ]() or class and class.new
 	if make then

@@ -2,12 +2,12 @@
 # memory_exhaustion_frames.sh <program> <script> <press_key> <kind> <compilers> <place>:
 # memory runs out once in a place of the frame loop, under a limit of
 # address space, in a window of the test run's display, the leak made of the
-# kind (tables, or engine objects: prop, timer, image, buffer, prop2d, layer,
-# ease), with the compiler in each state given ("off on", "off" or "on"). The
-# leak dropped, the game says which code died in one line and goes on
-# drawing until it leaves by itself with status 0; held, it says so, then
-# that the game ends, and ends with status 3. No run may end by a signal or
-# hang.
+# kind (tables, or engine objects: prop, timer, image, buffer, prop2d,
+# layer; or tables after eases: ease), with the compiler in each state given
+# ("off on", "off" or "on"). The leak dropped, the game says which code died
+# in one line and goes on drawing until it leaves by itself with status 0;
+# held, it says so, then that the game ends, and ends with status 3. No run
+# may end by a signal or hang.
 # Answers 77 (skipped) without a display, and in a sanitizer's build, whose
 # shadow memory does not fit under the limit.
 set -u
