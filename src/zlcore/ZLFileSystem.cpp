@@ -60,8 +60,7 @@ int ZLFileSystem::ChangeDirectory ( const char* path ) {
 	std::string absolute = this->GetAbsoluteDirPath ( path );
 	int result = -1;
 
-	zl_mutex_lock ( this->mMutex );
-
+	ZLMutexScope lock ( this->mMutex );
 	ZLVirtualPath* mount = this->FindBestVirtualPath ( absolute.c_str ());
 	if ( mount ) {
 		if ( mount->GetLocalPath ( absolute.c_str ())) result = 0;
@@ -72,8 +71,6 @@ int ZLFileSystem::ChangeDirectory ( const char* path ) {
 	if ( result == 0 ) {
 		this->mWorkingPath = absolute;
 	}
-
-	zl_mutex_unlock ( this->mMutex );
 	return result;
 }
 
@@ -202,10 +199,8 @@ std::string ZLFileSystem::GetRelativePath ( const char* path ) {
 //----------------------------------------------------------------//
 std::string ZLFileSystem::GetWorkingPath () {
 
-	zl_mutex_lock ( this->mMutex );
-	std::string path = this->mWorkingPath;
-	zl_mutex_unlock ( this->mMutex );
-	return path;
+	ZLMutexScope lock ( this->mMutex );
+	return this->mWorkingPath;
 }
 
 //----------------------------------------------------------------//

@@ -1,13 +1,16 @@
 #include "support/FileSystemFixture.h"
 #include "support/WithinASecond.h"
+#include "zlcore/ZLAllocationFailure.h"
 #include "zlcore/ZLFileSystem.h"
 #include "zlcore/zl_file.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <new>
 #include <set>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -81,6 +84,25 @@ TEST_F ( ZLFileSystemTest, RelativePathsJoinTheWorkingPath ) {
 	EXPECT_EQ ( mFS.GetAbsoluteFilePath ( "/abs/p" ), "/abs/p" );          // no drive is given
 	EXPECT_EQ ( mFS.GetAbsoluteFilePath ( nullptr ), "/" );
 	EXPECT_EQ ( mFS.GetAbsoluteDirPath ( "a" ), "C:/game/a/" );
+}
+
+// The working path is copied under the file system's lock: a copy that
+// finds no memory throws, and lets go of the lock on its way out, so that
+// another thread's read, the IO thread's say, still returns.
+TEST_F ( ZLFileSystemTest, AReadThatFindsNoMemoryLeavesTheLockFree ) {
+	const char* folder = "C:/a/folder/long/enough/to/be/copied/";
+	this->StandAt ( folder, folder );
+
+	ZLAllocationFailure::Arm ( 1, false );
+	EXPECT_THROW ( mFS.GetWorkingPath (), std::bad_alloc );
+	ZLAllocationFailure::Disarm ();
+
+	std::string read;
+	PrintedWithinASecond ([ & ] {
+		std::thread other ([ & ] { read = mFS.GetWorkingPath (); });
+		other.join ();
+	});
+	EXPECT_EQ ( read, folder );
 }
 
 TEST_F ( ZLFileSystemTest, RelativeFormClimbsOutOfTheWorkingPath ) {
