@@ -79,13 +79,15 @@ void USProfileContext::EndFrame () {
 	curFrame.mCurrentScope = nullptr;
 	curFrame.mLastScope = nullptr;
 
+	// A worker's report is read by the main thread; feeding it may find no
+	// memory, and the lock goes with the scope whichever way it is left.
 	if ( curFrame.mScopeCount.load () > 0 ) {
-		if ( !this->mIsMain ) {
-			this->mReportMutex.Lock ();
+		if ( this->mIsMain ) {
+			this->FeedReport ( curFrame );
 		}
-		this->FeedReport ( curFrame );
-		if ( !this->mIsMain ) {
-			this->mReportMutex.Unlock ();
+		else {
+			USScopedLock lock ( this->mReportMutex );
+			this->FeedReport ( curFrame );
 		}
 	}
 	this->RecycleScopes ( curFrame );
