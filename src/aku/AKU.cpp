@@ -7,6 +7,7 @@
 #include "kgecore/core/KGELogMgr.h"
 #include "kgecore/lua/KGELuaJitModules.h"
 #include "kgecore/lua/KGELuaRuntime.h"
+#include "kgecore/node/KGENodeMgr.h"
 #include "kgecore/scene/KGERenderMgr.h"
 #include "kgecore/sim/KGEDataIOAction.h"
 #include "kgecore/sim/KGESim.h"
@@ -14,6 +15,7 @@
 #include "uslscore/profile/USProfiler.h"
 #include "uslscore/system/USFileOps.h"
 #include "zlcore/ZLAssert.h"
+#include "zlcore/ZLMemoryReserve.h"
 #include "zlcore/zl_file.h"
 #include "zlcore/zl_mem.h"
 
@@ -382,11 +384,19 @@ void AKURunString ( const char* script ) {
 
 //----------------------------------------------------------------//
 // The block kept for the end, given back as the end is decided, leaves the
-// saves room.
+// saves room. As before KGESim.forceGarbageCollection's, the node manager's
+// pass runs before the recovery's collection: the nodes a script scheduled
+// since the update's pass (while drawing, in a reshape's listener) are held
+// by its list alone until then, and the leak they were made in would not be
+// freed.
 bool AKURecoverMemory () {
 	KGELuaRuntime* runtime = KGEGlobals::Find < KGELuaRuntime >();
 	if ( !runtime ) return true;
 	bool ended = runtime->IsOutOfMemory ();
+	KGENodeMgr* nodeMgr = KGEGlobals::FindCached < KGENodeMgr >();
+	if ( !ended && nodeMgr && ZLMemoryReserve::HasRunOut ()) {
+		nodeMgr->OnUpdate ();
+	}
 	if ( runtime->RecoverMemory ( KGELuaRuntime::FRAME_POINT )) return true;
 	if ( !ended ) {
 		KGEDataIOAction::WriteAskedSaves ();

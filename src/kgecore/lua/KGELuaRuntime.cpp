@@ -588,14 +588,26 @@ void KGELuaRuntime::ReportFinalizerError ( lua_State* L ) {
 }
 
 //----------------------------------------------------------------//
-// Twice: a userdata with a finalizer is freed by the cycle after the one that
-// ran its finalizer, and with it what only it kept (an engine object's Lua
-// face, its tables). Then the C allocator gives back what it can of the
-// memory freed, so that the reserve, taken back in blocks of its own, finds
-// the room.
+// Until a cycle frees nothing more, bytes or engine objects, and at least
+// twice: a userdata with a finalizer is freed by the cycle after the one
+// that ran its finalizer, and with it what only it kept (an engine object's
+// Lua face, its tables), among them the faces of the members an owner held
+// (a layer's props), whose finalizers run in that cycle. A few cycles at
+// most, as finalizers may make garbage of their own in every one. Then the
+// C allocator gives back what it can of the memory freed, so that the
+// reserve, taken back in blocks of its own, finds the room.
 int KGELuaRuntime::CollectAll ( lua_State* L ) {
+
+	static const u32 MOST_CYCLES = 8;
+
+	KGELuaRuntime* runtime = KGEGlobals::Find < KGELuaRuntime >();
 	lua_gc ( L, LUA_GCCOLLECT, 0 );
-	lua_gc ( L, LUA_GCCOLLECT, 0 );
+	for ( u32 cycle = 1; runtime && cycle < MOST_CYCLES; ++cycle ) {
+		s64 bytes = runtime->mAllocatedBytes;
+		s32 objects = runtime->mObjectCount;
+		lua_gc ( L, LUA_GCCOLLECT, 0 );
+		if (( bytes == runtime->mAllocatedBytes ) && ( objects == runtime->mObjectCount )) break;
+	}
 	USProcessMemory::ReturnFreedHeap ();
 	return 0;
 }
