@@ -247,7 +247,8 @@ int KGELuaObject::MissingObjectHandler ( lua_State* L ) {
 //----------------------------------------------------------------//
 // A weak userdata the collector already took is made anew, after a full
 // collection has run its finalizer. The object is held across that
-// collection: a finalizer must not free an object that is being pushed.
+// collection: a finalizer must not free an object that is being pushed. The
+// hold goes with the scope, as memory running out in either unwinds it.
 void KGELuaObject::PushUserdata ( KGELuaState& state ) {
 
 	bool wasSet = !this->mUserdata.IsNil ();
@@ -257,10 +258,13 @@ void KGELuaObject::PushUserdata ( KGELuaState& state ) {
 	KGELuaRuntime* runtime = KGELuaRuntime::FindOpen ();
 	if ( wasSet && runtime ) {
 		printf ( "Attempt to access KGELuaObject userdata tagged for garbage collection; running a full cycle of GC prior to reallocation.\n" );
-		this->Retain ();
+		struct Held {
+			KGELuaObject& mObject;
+			explicit Held ( KGELuaObject& object ) : mObject ( object ) { object.Retain (); }
+			~Held () { this->mObject.Release (); }
+		} held ( *this );
 		runtime->ForceFullCollect ();
 		this->CreateUserdata ( state );
-		this->Release ();
 	}
 	else {
 		this->CreateUserdata ( state );
