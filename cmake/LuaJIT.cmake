@@ -14,7 +14,8 @@
 # once the trace exit restored the frames, a builtin's refusal its caller's,
 # compiled as interpreted; a NaN key leaves the trace, to be refused by the
 # interpreter, and so does a length a compiled ffi.new cannot take. The compiler's state also reads from C
-# (luaJIT_getmode: its switch, and whether machine code is kept).
+# (luaJIT_getmode: its switch, and whether machine code is kept). Machine
+# code areas lie below the program's code, out of the C heap's way.
 # LuaJIT's own Makefile
 # builds it as one static library (the amalgamated build) and its luajit
 # program. PREFIX and MULTILIB are Debian's, so package.path and package.cpath
