@@ -1,5 +1,6 @@
 #include "zlcore/ZLMemoryReserve.h"
 #include "zlcore/ZLAllocationFailure.h"
+#include "zlcore/zl_types.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -26,6 +27,9 @@ size_t                  sBytes = 0;         // 0: no reserve installed
 size_t                  sHeadroom = 0;
 ZLMemoryReserve::TakeFunc sTake = TakeFromHeap;
 ZLMemoryReserve::GiveFunc sGive = GiveToHeap;
+// the calls open on this thread, and whether the innermost took the block
+thread_local u32        tCallDepth = 0;
+thread_local bool       tCallTookBlock = false;
 
 //----------------------------------------------------------------//
 // Whether there was a block to give back.
@@ -103,6 +107,9 @@ bool ZLMemoryReserve::IsHeld () {
 //----------------------------------------------------------------//
 void ZLMemoryReserve::OnNewFailed () {
 	if ( !GiveBlockBack ()) throw std::bad_alloc ();
+	if ( tCallDepth ) {
+		tCallTookBlock = true;
+	}
 }
 
 //----------------------------------------------------------------//
@@ -147,4 +154,30 @@ void ZLMemoryReserve::Uninstall () {
 	sRanOut.store ( false );
 	sBytes = 0;
 	sHeadroom = 0;
+}
+
+//================================================================//
+// ZLMemoryReserve::CallScope
+//================================================================//
+
+//----------------------------------------------------------------//
+ZLMemoryReserve::CallScope::CallScope () :
+	mOuterMarked ( tCallTookBlock ) {
+	tCallTookBlock = false;
+	++tCallDepth;
+}
+
+//----------------------------------------------------------------//
+// An outer call hears nothing of an inner one's block: that one failed, or
+// ended in an error all the same.
+ZLMemoryReserve::CallScope::~CallScope () {
+	--tCallDepth;
+	tCallTookBlock = this->mOuterMarked;
+}
+
+//----------------------------------------------------------------//
+bool ZLMemoryReserve::CallScope::TookBlock () {
+	bool took = tCallTookBlock;
+	tCallTookBlock = false;
+	return took;
 }

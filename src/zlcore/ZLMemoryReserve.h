@@ -49,6 +49,32 @@ public:
 	// The C++ new-handler: gives the first block back so that operator new
 	// can try again; with none left it throws std::bad_alloc.
 	static void     OnNewFailed     ();
+
+	//================================================================//
+	// CallScope
+	//================================================================//
+	// A call a script made, open on its thread. A new in it that succeeded
+	// only on the first block given back marks the innermost scope: its
+	// owner fails the call as memory running out once the call is done, as
+	// Lua's allocator fails the script's code at once. The call's own work
+	// is whole, and the block's room stays for the report and the
+	// collection, not for the script going on to eat it.
+	class CallScope {
+	private:
+
+		bool        mOuterMarked;
+
+	public:
+
+		//----------------------------------------------------------------//
+		// Whether a new in the scope took the first block; asking clears it.
+		bool        TookBlock       ();
+
+					CallScope       ();
+					~CallScope      ();
+					CallScope       ( const CallScope& ) = delete;
+		CallScope&  operator =      ( const CallScope& ) = delete;
+	};
 };
 
 #endif

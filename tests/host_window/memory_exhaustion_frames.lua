@@ -91,9 +91,17 @@ local places = {
 		afterASpan ( fill )
 	end,
 	keyboard = function ()
-		-- a press and a release: the press leaks. The key is sent once the
+		-- a press and a release: the press leaks, and takes the callback
+		-- away first, so that the release, which a later step may take up
+		-- with memory full, calls no script. The key is sent once the
 		-- frames run, as a player's comes, when "ready" is written.
-		KGEInputMgr.device.keyboard:setCallback ( function ( key, down ) if down then fill () end end )
+		local keyboard = KGEInputMgr.device.keyboard
+		keyboard:setCallback ( function ( key, down )
+			if down then
+				keyboard:setCallback ()
+				fill ()
+			end
+		end )
 		KGECoroutine.new ():run ( function ()
 			for _ = 1, 5 do coroutine.yield () end
 			io.open ( "ready", "w" ):close ()
@@ -141,11 +149,17 @@ if MODE == "held" then
 	end )
 end
 
-KGECoroutine.new ():run ( function ()
-	while not leaking do coroutine.yield () end
-	for _ = 1, 30 do coroutine.yield () end
-	KGERenderMgr.grabNextFrame ( KGEImage.new (), function ()
-		print ( "frames went on" )
-		KGESim.exit ()
+-- Dropped, the game leaves by itself once frames went on. Held, it must end
+-- for want of memory, and no other script runs after the failing code: the
+-- leak's growth may fill memory in a step before the frame point, where
+-- any script would fail in a line of its own.
+if MODE == "dropped" then
+	KGECoroutine.new ():run ( function ()
+		while not leaking do coroutine.yield () end
+		for _ = 1, 30 do coroutine.yield () end
+		KGERenderMgr.grabNextFrame ( KGEImage.new (), function ()
+			print ( "frames went on" )
+			KGESim.exit ()
+		end )
 	end )
-end )
+end

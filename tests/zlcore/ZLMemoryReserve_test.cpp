@@ -133,6 +133,34 @@ TEST_F ( ZLMemoryReserveTest, TheNewHandlerGivesTheBlockOnceThenThrows ) {
 }
 
 //----------------------------------------------------------------//
+// The new-handler's turn marks the innermost call scope open on the thread,
+// once, and only when it gave the block: outside any scope, or with the
+// block already given, nothing is marked.
+TEST_F ( ZLMemoryReserveTest, TheNewHandlerMarksTheInnermostCallThatTookTheBlock ) {
+
+	ZLMemoryReserve::OnNewFailed ();
+	{
+		ZLMemoryReserve::CallScope outer;
+		EXPECT_FALSE ( outer.TookBlock ()) << "given outside any call";
+		EXPECT_THROW ( ZLMemoryReserve::OnNewFailed (), std::bad_alloc );
+		EXPECT_FALSE ( outer.TookBlock ()) << "no block to take";
+		ASSERT_TRUE ( ZLMemoryReserve::TakeBack ());
+		{
+			ZLMemoryReserve::CallScope inner;
+			ZLMemoryReserve::OnNewFailed ();
+		}
+		EXPECT_FALSE ( outer.TookBlock ()) << "the inner call's";
+		ASSERT_TRUE ( ZLMemoryReserve::TakeBack ());
+		ZLMemoryReserve::OnNewFailed ();
+		EXPECT_TRUE ( outer.TookBlock ());
+		EXPECT_FALSE ( outer.TookBlock ()) << "heard once";
+	}
+	ZLMemoryReserve::CallScope later;
+	EXPECT_FALSE ( later.TookBlock ());
+	EXPECT_TRUE ( ZLMemoryReserve::TakeBack ());
+}
+
+//----------------------------------------------------------------//
 // Without a reserve, memory running out is still said and heard; there is
 // nothing to take back, so the program goes on.
 TEST ( ZLMemoryReserve, WithoutAReserveMemoryRunningOutIsStillHeard ) {

@@ -158,13 +158,20 @@ void* KGELuaRuntime::Alloc ( void* userdata, void* block, size_t oldSize, size_t
 // Every native function the VM calls goes through here. A std::bad_alloc
 // thrown out of one is memory running out: raised as a Lua error with the
 // VM's own words for it, which the message handler hears with the frame
-// that failed. LuaJIT would take it for any C++ exception.
+// that failed. LuaJIT would take it for any C++ exception. So is a new in
+// it that succeeded only on the reserve's block, once the function is done:
+// the script fails there, as at its own allocation, and the block's room
+// stays for the report and the collection.
 int KGELuaRuntime::CallNative ( lua_State* L, lua_CFunction function ) {
-	try {
-		return function ( L );
-	}
-	catch ( const std::bad_alloc& ) {
-		ZLMemoryReserve::RanOut ();
+	{
+		ZLMemoryReserve::CallScope scope;
+		try {
+			int results = function ( L );
+			if ( !scope.TookBlock ()) return results;
+		}
+		catch ( const std::bad_alloc& ) {
+			ZLMemoryReserve::RanOut ();
+		}
 	}
 	lua_pushstring ( L, MEMORY_ERROR_TEXT );
 	return lua_error ( L );
@@ -595,12 +602,16 @@ void KGELuaRuntime::ReportFinalizerError ( lua_State* L ) {
 // (a layer's props), whose finalizers run in that cycle. A few cycles at
 // most, as finalizers may make garbage of their own in every one. Then the
 // C allocator gives back what it can of the memory freed, so that the
-// reserve, taken back in blocks of its own, finds the room.
+// reserve, taken back in blocks of its own, finds the room. Compiled code
+// goes first: a trace holds the closures it was compiled through, and
+// whatever their upvalues keep (a leak's layer, with its props); the
+// compiler makes the traces again as the code runs.
 int KGELuaRuntime::CollectAll ( lua_State* L ) {
 
 	static const u32 MOST_CYCLES = 8;
 
 	KGELuaRuntime* runtime = KGEGlobals::Find < KGELuaRuntime >();
+	luaJIT_setmode ( L, 0, LUAJIT_MODE_ENGINE | LUAJIT_MODE_FLUSH );
 	lua_gc ( L, LUA_GCCOLLECT, 0 );
 	for ( u32 cycle = 1; runtime && cycle < MOST_CYCLES; ++cycle ) {
 		s64 bytes = runtime->mAllocatedBytes;

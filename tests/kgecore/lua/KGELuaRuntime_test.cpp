@@ -359,6 +359,75 @@ TEST_F ( KGELuaRuntimeMemoryTest, ABadAllocOutOfANativeFunctionIsMemoryRunningOu
 }
 
 //----------------------------------------------------------------//
+// A new in a native that succeeded only on the reserve's block (the
+// new-handler's turn, called as the heap refusing it would) fails the call
+// once the native is done: its work stands, the script hears memory running
+// out, and the block's room is left. A native calling another hears nothing
+// of the inner one's failure, which its protected call caught; nor does a
+// later call. Compiler on and off.
+TEST_F ( KGELuaRuntimeMemoryTest, ANativeThatTookTheReserveFailsOnceDone ) {
+
+	lua_register ( mState, "takeReserve", []( lua_State* L ) -> int {
+		ZLMemoryReserve::OnNewFailed ();
+		lua_pushinteger ( L, 1 );
+		lua_setglobal ( L, "done" );
+		return 0;
+	});
+	lua_register ( mState, "callInner", []( lua_State* L ) -> int {
+		lua_getglobal ( L, "takeReserve" );
+		lua_pushboolean ( L, lua_pcall ( L, 0, 0, 0 ) != 0 );
+		return 1;
+	});
+	struct Case {
+		const char*     mNative;
+		const char*     mAnswer;        // done, and what pcall answers
+	};
+	const Case cases [] = {
+		{ "takeReserve", "1 false not enough memory" },
+		{ "callInner", "1 true true" },
+		{ "type", "nil true number" },
+	};
+	for ( const char* compiler : { "jit.off ()", "jit.on ()" }) {
+		for ( const Case& c : cases ) {
+			SCOPED_TRACE ( std::string ( compiler ) + " " + c.mNative );
+			ASSERT_EQ ( Run ( std::string ( compiler ) + " done = nil" ), 0 );
+			ASSERT_EQ ( Eval ( std::string ( "local ok, answer = pcall ( " ) + c.mNative + ", 1 ) "
+				"return tostring ( done ) .. ' ' .. tostring ( ok ) .. ' ' .. tostring ( answer )" ), 0 );
+			EXPECT_STREQ ( mState.ValueOr < const char* >( -1, "" ), c.mAnswer );
+			mState.SetStackTop ( 0 );
+			EXPECT_TRUE ( mRuntime->RecoverMemory ( KGELuaRuntime::FRAME_POINT ));
+			EXPECT_TRUE ( ZLMemoryReserve::IsHeld ());
+		}
+	}
+}
+
+//----------------------------------------------------------------//
+// Compiled code holds the closures it was compiled through, and what their
+// upvalues keep, while the function it was compiled in lives: once memory
+// ran out, the recovery frees that too.
+TEST_F ( KGELuaRuntimeMemoryTest, TheRecoveryFreesWhatCompiledCodeHeld ) {
+
+	ASSERT_EQ ( Run ( "jit.on ()" ), 0 );
+	mRuntime->ForceFullCollect ();
+	s64 before = VMBytes ();
+	ASSERT_EQ ( Run (
+		"function leak () "
+		"  local held = {} for i = 1, 50000 do held [ i ] = { i } end "
+		"  local function keep () return held end "
+		"  for _ = 1, 1000 do keep () end "
+		"end "
+		"leak ()" ), 0 );
+	mRuntime->ForceFullCollect ();
+	ASSERT_GT ( VMBytes (), before + ( 1 << 20 )) << "the trace holds the tables";
+
+	ZLMemoryReserve::RanOut ();
+	EXPECT_TRUE ( mRuntime->RecoverMemory ( KGELuaRuntime::FRAME_POINT ));
+	EXPECT_LT ( VMBytes (), before + ( 1 << 20 ));
+	ASSERT_EQ ( Eval ( "return ( jit.status ())" ), 0 );
+	EXPECT_TRUE ( lua_toboolean ( mState, -1 )) << "the compiler stays on";
+}
+
+//----------------------------------------------------------------//
 // A full collection of a heap near its limit takes long: after failed calls
 // the recovery collects once until the next frame point, which collects
 // again, however many calls fail meanwhile.
