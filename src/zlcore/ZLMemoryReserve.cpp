@@ -1,6 +1,5 @@
 #include "zlcore/ZLMemoryReserve.h"
 #include "zlcore/ZLAllocationFailure.h"
-#include "zlcore/zl_types.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -27,8 +26,8 @@ size_t                  sBytes = 0;         // 0: no reserve installed
 size_t                  sHeadroom = 0;
 ZLMemoryReserve::TakeFunc sTake = TakeFromHeap;
 ZLMemoryReserve::GiveFunc sGive = GiveToHeap;
-// the calls open on this thread, and whether the innermost took the block
-thread_local u32        tCallDepth = 0;
+// whether the innermost call open on this thread took the block (set
+// outside any call too: a call clears it as it opens)
 thread_local bool       tCallTookBlock = false;
 
 //----------------------------------------------------------------//
@@ -107,9 +106,7 @@ bool ZLMemoryReserve::IsHeld () {
 //----------------------------------------------------------------//
 void ZLMemoryReserve::OnNewFailed () {
 	if ( !GiveBlockBack ()) throw std::bad_alloc ();
-	if ( tCallDepth ) {
-		tCallTookBlock = true;
-	}
+	tCallTookBlock = true;
 }
 
 //----------------------------------------------------------------//
@@ -164,14 +161,12 @@ void ZLMemoryReserve::Uninstall () {
 ZLMemoryReserve::CallScope::CallScope () :
 	mOuterMarked ( tCallTookBlock ) {
 	tCallTookBlock = false;
-	++tCallDepth;
 }
 
 //----------------------------------------------------------------//
 // An outer call hears nothing of an inner one's block: that one failed, or
 // ended in an error all the same.
 ZLMemoryReserve::CallScope::~CallScope () {
-	--tCallDepth;
 	tCallTookBlock = this->mOuterMarked;
 }
 
